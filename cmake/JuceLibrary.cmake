@@ -1,0 +1,46 @@
+# JUCE's modules compile once into velmora_juce; the program, the scanner, the tests and the benchmarks
+# link it and take its include directories and definitions, so none of them compiles a module again.
+find_package(JUCE 7.0.5 CONFIG REQUIRED)
+find_package(PkgConfig REQUIRED)
+pkg_check_modules(VELMORA_SYSTEM_CODECS REQUIRED IMPORTED_TARGET
+    flac vorbis vorbisenc vorbisfile ogg libpng libjpeg zlib)
+pkg_check_modules(VELMORA_JACK REQUIRED IMPORTED_TARGET jack)
+pkg_check_modules(VELMORA_LTC REQUIRED IMPORTED_TARGET ltc)
+pkg_check_modules(VELMORA_GTK REQUIRED IMPORTED_TARGET gtk+-3.0)
+
+include(${CMAKE_CURRENT_LIST_DIR}/Vst2Shim.cmake)
+juce_set_vst2_sdk_path("${VELMORA_VST2_SHIM_DIR}")
+
+add_library(velmora_juce STATIC)
+target_link_libraries(velmora_juce
+    PRIVATE
+        juce::juce_core juce::juce_events juce::juce_data_structures juce::juce_graphics
+        juce::juce_gui_basics juce::juce_gui_extra juce::juce_audio_basics juce::juce_audio_devices
+        juce::juce_audio_formats juce::juce_audio_processors juce::juce_audio_utils juce::juce_osc
+    PUBLIC
+        PkgConfig::VELMORA_SYSTEM_CODECS PkgConfig::VELMORA_GTK
+        Threads::Threads ${CMAKE_DL_LIBS} rt)
+
+set(_juce_definitions
+    JUCE_STANDALONE_APPLICATION=1
+    JUCE_PLUGINHOST_VST3=1
+    JUCE_PLUGINHOST_VST=1
+    JUCE_PLUGINHOST_LV2=1
+    JUCE_PLUGINHOST_LADSPA=0
+    JUCE_JACK=1
+    JUCE_ALSA=1
+    JUCE_WEB_BROWSER=0
+    JUCE_USE_CURL=0
+    JUCE_MODAL_LOOPS_PERMITTED=1
+    JUCE_DISPLAY_SPLASH_SCREEN=0
+    JUCE_REPORT_APP_USAGE=0
+    JUCE_USE_XRANDR=1
+    JUCE_STRICT_REFCOUNTEDPOINTER=1)
+target_compile_definitions(velmora_juce PUBLIC ${_juce_definitions})
+target_include_directories(velmora_juce BEFORE PRIVATE "${VELMORA_VST2_SHIM_DIR}")
+
+# Re-export what the modules' interface targets give their users, without their sources.
+target_include_directories(velmora_juce INTERFACE
+    $<TARGET_PROPERTY:velmora_juce,INCLUDE_DIRECTORIES>)
+target_compile_definitions(velmora_juce INTERFACE
+    $<TARGET_PROPERTY:velmora_juce,COMPILE_DEFINITIONS>)

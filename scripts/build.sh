@@ -1,0 +1,13 @@
+#!/usr/bin/env bash
+# Configures and builds into build/ at the repository's root. Extra arguments go to the configure step.
+set -euo pipefail
+root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+
+# A fresh clone elsewhere on the same machine (as CI makes) still hits the compiler cache.
+export CCACHE_BASEDIR="$(dirname "$root")"
+export CCACHE_NOHASHDIR=1
+export CCACHE_SLOPPINESS=time_macros
+export CCACHE_MAXSIZE="${CCACHE_MAXSIZE:-5G}"
+
+cmake -S "$root" -B "$root/build" -G Ninja "$@"
+cmake --build "$root/build" --parallel "$(nproc)"

@@ -1,0 +1,150 @@
+#include "app/ApplicationWindow.h"
+#include "app/ApiController.h"
+#include "app/AppGlobals.h"
+#include "app/AppSupportFolder.h"
+#include "app/SettingsFile.h"
+#include "app/SettingsKeys.h"
+#include "ui/shell/UiComponent.h"
+
+namespace
+{
+    constexpr int currentSettingsVersion = 57;
+}
+
+ApplicationWindow::ApplicationWindow()
+    : MainWindow ("Velmora", juce::Colours::lightgrey, juce::DocumentWindow::allButtons, true)
+{
+    setResizable (true, false);
+
+    openSettings();
+    keepCrashBookkeeping();
+
+    dataModule = new DataModule();
+    facade = std::make_unique<ApiController> (dataModule);
+    apiController = facade.get();
+
+    mainComponent = new UiComponent (dataModule);
+    setContentOwned (mainComponent, true);
+    setMenuBarModel (mainComponent);
+
+    auto storedState = appSettings->getValue (SettingsKeys::mainWindowStateString);
+    centreWithSize (getWidth(), getHeight());
+    restoreWindowStateFromString (storedState);
+    setVisible (true);
+
+    commandManager->registerAllCommandsForTarget (this);
+    commandManager->setFirstCommandTarget (this);
+    addKeyListener (commandManager->getKeyMappings());
+    loadKeyMappings();
+
+    setFullScreen (appSettings->getBoolValue (SettingsKeys::mainWindowFullScreen, false));
+
+    if (storedState.isEmpty())
+        maybeAskAboutPluginThumbnails();
+}
+
+ApplicationWindow::~ApplicationWindow()
+{
+    // Listeners destroyed from here on find no facade and skip their removal from managers that are
+    // going away with the data module.
+    apiController = nullptr;
+
+    setMenuBarModel (nullptr);
+    facade.reset();
+    dataModule = nullptr;
+    // The base class deletes the main component, which releases the last reference to the data module.
+}
+
+void ApplicationWindow::openSettings()
+{
+    jassert (appSettings == nullptr);
+    appSettings = openSettingsFile().release();
+}
+
+void ApplicationWindow::keepCrashBookkeeping()
+{
+    auto& settings = *appSettings;
+
+    if (settings.getIntValue ("AppVerionNumber", -1) < currentSettingsVersion)
+    {
+        settings.setValue ("CrashCounter", juce::var());
+        settings.setValue ("AppVerionNumber", currentSettingsVersion);
+    }
+
+    // Still "running" means the previous run never reached its quit.
+    if (settings.getBoolValue ("APPRUNNING", false))
+    {
+        settings.setValue ("CrashCounter", settings.getIntValue ("CrashCounter", 0) + 1);
+
+        // A project that crashed the program while loading must not be reopened automatically.
+        if (settings.getBoolValue ("PROJECTLOADING", false))
+        {
+            settings.setValue (SettingsKeys::openProjectOnStartup, false);
+            settings.saveIfNeeded();
+        }
+    }
+
+    settings.setValue ("APPRUNNING", true);
+    settings.save();
+}
+
+void ApplicationWindow::loadKeyMappings()
+{
+    if (auto xml = juce::parseXML (getAppSupportFile ("KeyCommands.xml")))
+        commandManager->getKeyMappings()->restoreFromXml (*xml);
+}
+
+void ApplicationWindow::maybeAskAboutPluginThumbnails()
+{
+    auto& settings = *appSettings;
+
+    if (settings.getBoolValue (SettingsKeys::askedAboutPluginThumnails, false)
+         || settings.containsKey (SettingsKeys::createPluginThumnails))
+        return;
+
+    // Marked before the box shows, so that quitting with the box open does not ask again.
+    settings.setValue (SettingsKeys::askedAboutPluginThumnails, true);
+    settings.saveIfNeeded();
+
+    auto onAnswer = [] (int result)
+    {
+        if (appSettings == nullptr)
+            return;
+
+        appSettings->setValue (SettingsKeys::createPluginThumnails, result == 1 || result == 2);
+        appSettings->setValue (SettingsKeys::uploadPluginThumnails, result == 1);
+        appSettings->saveIfNeeded();
+    };
+
+    juce::AlertWindow::showYesNoCancelBox (juce::MessageBoxIconType::QuestionIcon, "Plugin Images",
+        "Velmora can create small images of your plugins so they are easier to recognise in the plugin menu.\n\n"
+        "Would you also like to help improve the shared image database by anonymously contributing these "
+        "images? No personal data is collected, and you can change this any time in the options.",
+        "Create and contribute", "Create only", "No thanks", nullptr,
+        juce::ModalCallbackFunction::create (onAnswer));
+}
+
+void ApplicationWindow::closeButtonPressed()
+{
+    appSettings->setValue (SettingsKeys::mainWindowFullScreen, isFullScreen());
+    appSettings->setValue (SettingsKeys::mainWindowStateString, getWindowStateAsString());
+    juce::JUCEApplication::getInstance()->systemRequestedQuit();
+}
+
+juce::ApplicationCommandTarget* ApplicationWindow::getNextCommandTarget()
+{
+    return mainComponent;
+}
+
+void ApplicationWindow::getAllCommands (juce::Array<juce::CommandID>&)
+{
+}
+
+void ApplicationWindow::getCommandInfo (juce::CommandID, juce::ApplicationCommandInfo&)
+{
+}
+
+bool ApplicationWindow::perform (const InvocationInfo&)
+{
+    return false;
+}

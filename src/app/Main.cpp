@@ -1,0 +1,21 @@
+#include "app/DisplayConnection.h"
+#include "app/VelmoraApplication.h"
+
+#include <iostream>
+
+static juce::JUCEApplicationBase* createVelmoraApplication()
+{
+    return new VelmoraApplication();
+}
+
+int main (int argc, char* argv[])
+{
+    if (auto problem = DisplayConnection::checkAvailable(); problem.isNotEmpty())
+    {
+        std::cerr << "velmora: " << problem << std::endl;
+        return 1;
+    }
+
+    juce::JUCEApplicationBase::createInstance = &createVelmoraApplication;
+    return juce::JUCEApplicationBase::main (argc, const_cast<const char**> (argv));
+}

@@ -1,0 +1,235 @@
+#include "app/VelmoraApplication.h"
+#include "app/AppGlobals.h"
+#include "app/AppSupportFolder.h"
+#include "app/ApplicationWindow.h"
+#include "app/ProjectManager.h"
+#include "app/SettingsFile.h"
+#include "app/SettingsKeys.h"
+#include "app/SingleInstanceLock.h"
+#include "app/TestCommandHandler.h"
+#include "ui/look/SpecialLooks.h"
+#include "ui/panels/MeterUpdater.h"
+#include "ui/shell/UiComponent.h"
+#include "ui/shell/VmSplashScreen.h"
+
+#include <csignal>
+#include <iostream>
+
+namespace
+{
+    constexpr int meterInterval = 83;
+    constexpr int splashMinimumMs = 6000;
+    constexpr int quitGraceMs = 500;
+
+    template <typename Object>
+    void deleteGlobal (Object*& global)
+    {
+        delete global;
+        global = nullptr;
+    }
+}
+
+VelmoraApplication::VelmoraApplication()
+    : testCentre (std::make_unique<vadozurev::e2e::TestCentre> (0))
+{
+}
+
+VelmoraApplication::~VelmoraApplication()
+{
+    mainWindow.reset();
+    testCommandHandler.reset();
+    testCentre.reset();
+    debugLogger.reset();
+}
+
+VelmoraApplication& VelmoraApplication::getApp()
+{
+    auto* app = dynamic_cast<VelmoraApplication*> (juce::JUCEApplication::getInstance());
+    jassert (app != nullptr);
+    return *app;
+}
+
+juce::File VelmoraApplication::getDebugLogFile()
+{
+    return getAppSupportFile ("/CrashLogs/debuglog.log");
+}
+
+const juce::String VelmoraApplication::getApplicationName()    { return "Quillon"; }
+const juce::String VelmoraApplication::getApplicationVersion() { return SettingsKeys::appVersion; }
+
+bool VelmoraApplication::moreThanOneInstanceAllowed()
+{
+    // The framework's own single-instance lock is one for all users on Linux and hands over an empty
+    // command line; the per-user lock of initialise() takes its place.
+    return true;
+}
+
+bool VelmoraApplication::settingsAllowMoreInstances()
+{
+    return openSettingsFile()->getBoolValue ("AllowMulitpleInstances", false);
+}
+
+bool VelmoraApplication::handOverToRunningInstance (const juce::String& commandLine)
+{
+    if (settingsAllowMoreInstances())
+        return false;
+
+    instanceLock = std::make_unique<SingleInstanceLock> (getAppSupportFolder());
+
+    if (instanceLock->acquire ([this] (const juce::String& text) { anotherInstanceStarted (text); }))
+        return false;
+
+    if (! instanceLock->sendToRunningInstance (commandLine))
+        std::cerr << "Velmora is already running for this user, but did not answer." << std::endl;
+
+    instanceLock.reset();
+    return true;
+}
+
+void VelmoraApplication::initialise (const juce::String& commandLine)
+{
+    if (handOverToRunningInstance (commandLine))
+    {
+        handedOver = true;
+        quit();
+        return;
+    }
+
+    std::signal (SIGPIPE, SIG_IGN);
+
+    juce::LookAndFeel::setDefaultLookAndFeel (&look);
+    specialLooks = new SpecialLooks();
+
+    if (! commandLine.contains ("splash"))
+        showSplashScreen();
+
+    createCommandManager();
+
+    meterUpdater = new MeterUpdater();
+    meterUpdater->setInterval (meterInterval);
+
+    mainWindow = std::make_unique<ApplicationWindow>();
+
+    scheduleSplashScreenRemoval();
+    meterUpdater->start();
+
+    undoManager = new juce::UndoManager (30000, 30);
+
+    if (appSettings->getBoolValue (SettingsKeys::minimizeOnStartUp, false))
+        mainWindow->setMinimised (true);
+
+    // Before the log opens: messages of a project loaded from here go to standard error.
+    mainWindow->getMainComponent()->openProjectFromCommandLine (commandLine);
+
+    debugLogger = std::make_unique<juce::FileLogger> (getDebugLogFile(), "DebugLog", 128 * 1024);
+    juce::Logger::setCurrentLogger (debugLogger.get());
+
+    testCommandHandler = std::make_unique<TestCommandHandler> (mainWindow->getDataModule());
+    testCentre->addCommandHandler (*testCommandHandler);
+}
+
+void VelmoraApplication::showSplashScreen()
+{
+    splash = new VmSplashScreen();
+}
+
+void VelmoraApplication::scheduleSplashScreenRemoval()
+{
+    if (splash == nullptr)
+        return;
+
+    if (appSettings->getBoolValue (SettingsKeys::openProjectOnStartup, false))
+        splash->setAlwaysOnTop (false);
+
+    splash->deleteAfterDelay (juce::RelativeTime::milliseconds (splashMinimumMs), true);
+}
+
+void VelmoraApplication::createCommandManager()
+{
+    commandManager = new juce::ApplicationCommandManager();
+    commandManager->registerAllCommandsForTarget (this);
+    commandManager->getKeyMappings()->resetToDefaultMappings();
+    commandManager->setFirstCommandTarget (this);
+}
+
+void VelmoraApplication::shutdown()
+{
+    if (handedOver)
+        return;
+
+    if (testCommandHandler != nullptr)
+        testCentre->removeCommandHandler (*testCommandHandler);
+
+    testCentre.reset();
+    testCommandHandler.reset();
+
+    juce::Logger::setCurrentLogger (nullptr);
+
+    if (meterUpdater != nullptr)
+        meterUpdater->stop();
+
+    mainWindow.reset();
+
+    deleteGlobal (undoManager);
+    deleteGlobal (meterUpdater);
+    deleteGlobal (appSettings);
+    deleteGlobal (commandManager);
+    juce::LookAndFeel::setDefaultLookAndFeel (nullptr);
+    deleteGlobal (specialLooks);
+
+    instanceLock.reset();
+
+    auto log = getDebugLogFile();
+    if (log.existsAsFile())
+        log.deleteFile();
+}
+
+void VelmoraApplication::anotherInstanceStarted (const juce::String& commandLine)
+{
+    if (mainWindow != nullptr)
+        if (auto* main = mainWindow->getMainComponent())
+            main->openProjectFromCommandLine (commandLine);
+}
+
+void VelmoraApplication::systemRequestedQuit()
+{
+    if (! appSettings->getBoolValue (SettingsKeys::warnOnClose, false))
+    {
+        closeProjectAndQuit();
+        return;
+    }
+
+    juce::AlertWindow::showOkCancelBox (juce::MessageBoxIconType::QuestionIcon, "Quit?",
+                                        "Do you want to shutdown the application?", "Yes", "No", nullptr,
+                                        juce::ModalCallbackFunction::create ([] (int result)
+                                        {
+                                            if (result == 1)
+                                                getApp().closeProjectAndQuit();
+                                        }));
+}
+
+void VelmoraApplication::closeProjectAndQuit()
+{
+    if (quitting)
+        return;
+
+    appSettings->setValue ("APPRUNNING", false);
+    appSettings->saveIfNeeded();
+
+    if (! mainWindow->getDataModule()->getProjectManager().closeProject (true))
+    {
+        appSettings->setValue ("APPRUNNING", true);
+        appSettings->saveIfNeeded();
+        return;
+    }
+
+    quitting = true;
+    meterUpdater->stop();
+
+    // Queued message-thread work (timers, asynchronous updates) still runs before the loop stops.
+    juce::Timer::callAfterDelay (quitGraceMs, [] { juce::JUCEApplicationBase::quit(); });
+}
+
+void VelmoraApplication::unhandledException (const std::exception*, const juce::String&, int)
+{
+}

@@ -1,0 +1,60 @@
+#pragma once
+
+#include <juce_gui_extra/juce_gui_extra.h>
+
+#include "ui/look/VelmoraLook.h"
+#include "e2e/TestCentre.h"
+
+class ApplicationWindow;
+class SingleInstanceLock;
+class TestCommandHandler;
+
+/**
+    The application object: builds the process-wide services and the main window at start-up, answers
+    quit requests with the project's save question, and tears everything down in reverse order at
+    shut-down, deleting the debug log last so that a log file survives only a run that did not end here.
+    Everything runs on the message thread.
+*/
+class VelmoraApplication  : public juce::JUCEApplication
+{
+public:
+    VelmoraApplication();
+    ~VelmoraApplication() override;
+
+    const juce::String getApplicationName() override;
+    const juce::String getApplicationVersion() override;
+    bool moreThanOneInstanceAllowed() override;
+    void initialise (const juce::String& commandLine) override;
+    void shutdown() override;
+    void anotherInstanceStarted (const juce::String& commandLine) override;
+    void systemRequestedQuit() override;
+    void unhandledException (const std::exception*, const juce::String&, int) override;
+
+    /** Ends the run: records the clean exit, asks to save the project (Cancel keeps the program
+        running), silences the engine, stops the meters and lets the message loop run 500 ms more. */
+    void closeProjectAndQuit();
+
+    static VelmoraApplication& getApp();
+
+    /** The debug log: "CrashLogs/debuglog.log" in the per-user folder. */
+    static juce::File getDebugLogFile();
+
+private:
+    static bool settingsAllowMoreInstances();
+    bool handOverToRunningInstance (const juce::String& commandLine);
+    void showSplashScreen();
+    void createCommandManager();
+    void scheduleSplashScreenRemoval();
+
+    VelmoraLook look;
+    std::unique_ptr<juce::FileLogger> debugLogger;
+    std::unique_ptr<vadozurev::e2e::TestCentre> testCentre;
+    std::unique_ptr<TestCommandHandler> testCommandHandler;
+    std::unique_ptr<ApplicationWindow> mainWindow;
+
+    std::unique_ptr<SingleInstanceLock> instanceLock;
+    juce::Component::SafePointer<juce::SplashScreen> splash;
+    bool handedOver = false, quitting = false;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VelmoraApplication)
+};

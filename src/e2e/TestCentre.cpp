@@ -1,0 +1,142 @@
+#include "e2e/TestCentre.h"
+
+namespace vadozurev::e2e
+{
+
+namespace
+{
+    constexpr int connectTimeoutMs = 3000;
+    const juce::String portOption ("--e2e-test-port=");
+}
+
+TestCentre::TestCentre (int level)
+    : TestCentre (level, juce::JUCEApplicationBase::getCommandLineParameters())
+{
+}
+
+TestCentre::TestCentre (int level, const juce::String& commandLine)
+    : logLevel (level)
+{
+    JUCE_ASSERT_MESSAGE_THREAD
+
+    // Made before the reading thread starts, which only copies it.
+    selfReference = this;
+
+    auto port = findPort (commandLine);
+
+    if (port == 0)
+        return;
+
+    connection = FramedConnection::connectToLocalPort (port, connectTimeoutMs, *this);
+    log (1, connection != nullptr ? "connected to port " + juce::String (port)
+                                  : "could not connect to port " + juce::String (port));
+}
+
+TestCentre::~TestCentre()
+{
+    JUCE_ASSERT_MESSAGE_THREAD
+    connection.reset();
+}
+
+int TestCentre::findPort (const juce::String& commandLine)
+{
+    auto start = commandLine.indexOf (portOption);
+
+    if (start < 0)
+        return 0;
+
+    auto rest = commandLine.substring (start + portOption.length());
+    auto digits = rest.initialSectionContainingOnly ("0123456789");
+    auto next = rest[digits.length()];
+
+    if (digits.isEmpty() || digits.length() > 5 || ! (next == 0 || next == '"' || juce::CharacterFunctions::isWhitespace (next)))
+        return 0;
+
+    auto port = digits.getIntValue();
+    return port <= 65535 ? port : 0;
+}
+
+//==============================================================================
+void TestCentre::addCommandHandler (CommandHandler& handler)
+{
+    JUCE_ASSERT_MESSAGE_THREAD
+    handlers.addIfNotAlreadyThere (&handler);
+}
+
+void TestCentre::removeCommandHandler (CommandHandler& handler)
+{
+    JUCE_ASSERT_MESSAGE_THREAD
+    handlers.removeFirstMatchingValue (&handler);
+}
+
+void TestCentre::sendEvent (const juce::String& name, const juce::var& data)
+{
+    if (connection == nullptr)
+        return;
+
+    auto event = std::make_unique<juce::DynamicObject>();
+    event->setProperty ("type", "event");
+    event->setProperty ("name", name);
+    event->setProperty ("data", data);
+    connection->send (event.release());
+}
+
+bool TestCentre::isConnected() const noexcept
+{
+    return connection != nullptr && connection->isConnected();
+}
+
+//==============================================================================
+void TestCentre::messageReceived (const juce::var& message)
+{
+    auto command = Command::fromMessage (message);
+
+    if (! command.has_value())
+    {
+        log (1, "dropped a message without \"type\" and \"uuid\"");
+        return;
+    }
+
+    // Each command in its own message, so that one that runs a modal loop lets the next ones run inside it.
+    juce::MessageManager::callAsync ([self = selfReference, command = *command]
+    {
+        if (auto* centre = self.get())
+            centre->execute (command);
+    });
+}
+
+void TestCentre::connectionClosed()
+{
+    log (1, "connection closed by the driver");
+}
+
+void TestCentre::execute (const Command& command)
+{
+    log (2, "command " + command.getType());
+    auto response = dispatch (command);
+
+    if (connection != nullptr)
+        connection->send (response.toMessage (command.getUuid()));
+}
+
+Response TestCentre::dispatch (const Command& command)
+{
+    // A copy, because a handler may remove itself (or another) while it runs.
+    for (auto* handler : juce::Array<CommandHandler*> (handlers))
+        if (handlers.contains (handler))
+            if (auto response = handler->process (command))
+                return *response;
+
+    if (auto response = genericCommands.process (command))
+        return *response;
+
+    return Response::fail ("Unknown command type: " + command.getType());
+}
+
+void TestCentre::log (int level, const juce::String& text) const
+{
+    if (logLevel >= level)
+        juce::Logger::writeToLog ("e2e: " + text);
+}
+
+} // namespace vadozurev::e2e

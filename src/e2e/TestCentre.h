@@ -1,0 +1,77 @@
+#pragma once
+
+#include "e2e/CommandHandler.h"
+#include "e2e/FramedConnection.h"
+#include "e2e/GenericCommands.h"
+
+#include <juce_events/juce_events.h>
+
+namespace vadozurev::e2e
+{
+
+/** The program's end of the end-to-end test connection.
+
+    When the command line holds "--e2e-test-port=" and a port (1 to 65535), the centre connects as a
+    TCP client to 127.0.0.1 on that port (3000 ms time-out) and from then on answers the test driver's
+    commands; otherwise it stays inactive and costs nothing.
+
+    Messages are JSON objects in frames (see FrameCodec): a command {"type", "uuid", "args"} gets the
+    response {"type": "response", "uuid", "success", and "data" (an object) or "error" (a text)}; events
+    go out as {"type": "event", "name", "data"}. A message that is not a JSON object with a text "type"
+    and a "uuid" is dropped, and so is a damaged frame; the connection stays open for the next one.
+
+    Every command runs on the message thread, in the order received, each in its own message: it goes to
+    the added handlers in order, then to the kit's own commands (GenericCommands), and an unknown type
+    is answered with a failure. A command whose handler runs a modal loop does not block the connection:
+    the commands that arrive meanwhile run inside that loop, and its own response follows when it ends.
+
+    Create, use and delete the centre on the message thread; deleting it closes the connection.
+*/
+class TestCentre  : private FramedConnection::Listener
+{
+public:
+    /** Reads the process's command line. A log level above 0 writes the connection's state (1) and
+        each command (2) to the current logger.
+    */
+    explicit TestCentre (int logLevel);
+
+    /** Uses the given command-line text instead of the process's. */
+    TestCentre (int logLevel, const juce::String& commandLine);
+
+    ~TestCentre() override;
+
+    //==============================================================================
+    /** Adds a handler that sees commands before the kit's own ones; the handler must outlive the centre
+        or be removed first.
+    */
+    void addCommandHandler (CommandHandler& handler);
+    void removeCommandHandler (CommandHandler& handler);
+
+    //==============================================================================
+    /** Sends an event to the driver; may be called from any thread. Does nothing without a connection. */
+    void sendEvent (const juce::String& name, const juce::var& data = {});
+
+    /** True while the connection to the driver is open. */
+    bool isConnected() const noexcept;
+
+    /** The port that a command line asks for, or 0 when it asks for none (or an invalid one). */
+    static int findPort (const juce::String& commandLine);
+
+private:
+    void messageReceived (const juce::var& message) override;
+    void connectionClosed() override;
+    void execute (const Command& command);
+    Response dispatch (const Command& command);
+    void log (int level, const juce::String& text) const;
+
+    const int logLevel;
+    juce::Array<CommandHandler*> handlers;
+    GenericCommands genericCommands;
+    juce::WeakReference<TestCentre> selfReference;
+    std::unique_ptr<FramedConnection> connection;
+
+    JUCE_DECLARE_WEAK_REFERENCEABLE (TestCentre)
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TestCentre)
+};
+
+} // namespace vadozurev::e2e

@@ -1,0 +1,62 @@
+#include "ui/look/ToolWindowHider.h"
+
+JUCE_IMPLEMENT_SINGLETON (ToolWindowHider)
+
+ToolWindowHider::ToolWindowHider() = default;
+
+ToolWindowHider::~ToolWindowHider()
+{
+    clearSingletonInstance();
+}
+
+void ToolWindowHider::addWindow (juce::Component& window)
+{
+    jassert (window.isOnDesktop());
+
+    windows.addIfNotAlreadyThere (&window);
+
+    if (! isTimerRunning())
+        startTimer (pollIntervalMs);
+}
+
+void ToolWindowHider::setApplicationActive (bool isActive)
+{
+    if (isActive)
+    {
+        for (auto& window : hiddenWindows)
+            if (window != nullptr)
+                window->setVisible (true);
+
+        hiddenWindows.clear();
+        return;
+    }
+
+    for (auto& window : windows)
+    {
+        if (window != nullptr && window->isVisible())
+        {
+            window->setVisible (false);
+            hiddenWindows.addIfNotAlreadyThere (window);
+        }
+    }
+}
+
+void ToolWindowHider::timerCallback()
+{
+    windows.removeIf ([] (auto& window) { return window == nullptr; });
+    hiddenWindows.removeIf ([] (auto& window) { return window == nullptr; });
+
+    if (windows.isEmpty())
+    {
+        stopTimer();
+        return;
+    }
+
+    const auto isForeground = juce::Process::isForegroundProcess();
+
+    if (isForeground != wasForeground)
+    {
+        wasForeground = isForeground;
+        setApplicationActive (isForeground);
+    }
+}

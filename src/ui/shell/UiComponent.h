@@ -1,0 +1,38 @@
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include "app/DataModule.h"
+
+/**
+    The main component: the main window's content, its menu-bar model and the next command target after
+    the window. It holds one of the counted references to the data module and registers itself there.
+*/
+class UiComponent  : public juce::Component,
+                     public juce::MenuBarModel,
+                     public juce::ApplicationCommandTarget
+{
+public:
+    explicit UiComponent (DataModule::Ptr dataModule);
+    ~UiComponent() override;
+
+    /** Opens a project named on the command line (a text starting with "~" or "/", quotes removed), or
+        else reopens the most recent project when "OpenProjectOnStartup" is set. */
+    void openProjectFromCommandLine (const juce::String& commandLine);
+
+    void paint (juce::Graphics&) override;
+
+    juce::StringArray getMenuBarNames() override;
+    juce::PopupMenu getMenuForIndex (int menuIndex, const juce::String& menuName) override;
+    void menuItemSelected (int menuItemID, int topLevelMenuIndex) override;
+
+    juce::ApplicationCommandTarget* getNextCommandTarget() override;
+    void getAllCommands (juce::Array<juce::CommandID>&) override;
+    void getCommandInfo (juce::CommandID, juce::ApplicationCommandInfo&) override;
+    bool perform (const InvocationInfo&) override;
+
+private:
+    DataModule::Ptr dataModule;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (UiComponent)
+};

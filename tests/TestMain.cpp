@@ -1,0 +1,36 @@
+#include <gtest/gtest.h>
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <cstdlib>
+
+// Unit tests never touch the real user's folder: the process gets a private HOME before JUCE reads it.
+static juce::File makePrivateHome()
+{
+    char pattern[] = "/tmp/velmora-unit-home-XXXXXX";
+    auto* path = mkdtemp (pattern);
+    if (path == nullptr)
+        std::abort();
+
+    setenv ("HOME", path, 1);
+    setenv ("XDG_CONFIG_HOME", (std::string (path) + "/.config").c_str(), 1);
+    return juce::File (path);
+}
+
+int main (int argc, char** argv)
+{
+    ::testing::InitGoogleTest (&argc, argv);
+    auto home = makePrivateHome();
+
+    // Without an application instance JUCE sets up X threads and its error handlers itself; otherwise a
+    // window opened under Xvfb without a window manager ends the process with a BadAtom error.
+    juce::JUCEApplicationBase::createInstance = []() -> juce::JUCEApplicationBase* { return nullptr; };
+
+    int result = 0;
+    {
+        juce::ScopedJuceInitialiser_GUI juce;
+        result = RUN_ALL_TESTS();
+    }
+
+    home.deleteRecursively();
+    return result;
+}

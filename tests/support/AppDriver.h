@@ -1,0 +1,147 @@
+#pragma once
+
+#include "support/DriverConnection.h"
+#include "support/Subprocess.h"
+#include "support/XvfbServer.h"
+
+#include <juce_graphics/juce_graphics.h>
+
+namespace velmora::test
+{
+
+/** Runs the program for an end-to-end test and drives it through its test connection.
+
+    start() gives the program its own X server, a private HOME (the fresh temporary folder that the
+    driver makes at construction, so that tests can put files there first, unless another is given;
+    XDG_CONFIG_HOME and its kin are removed so that every per-user file lands in that HOME), the extra
+    argument "--e2e-test-port=N", and waits until it connects. The program's standard output and
+    error are appended to "velmora-stdout.log" and "velmora-stderr.log" in the HOME folder.
+
+    @code
+    AppDriver app;
+    ASSERT_TRUE (app.start ({ "splash" })) << app.getError();
+    EXPECT_TRUE (app.click ("open-button").ok());
+    EXPECT_EQ (app.getText ("project-name"), "No Project");
+    EXPECT_TRUE (app.quit().ok());
+    EXPECT_EQ (app.waitForExit (20000), 0);
+    @endcode
+
+    After the program has exited (or been killed), start() may be called again: the X server and, unless
+    another folder is given, the HOME stay the same, as for a restart. Deleting the driver kills what is
+    left of the program and the X server and removes a temporary HOME unless setKeepHome (true) was
+    called. Every wait has a time-out, so a crashed or stuck program never hangs a test.
+*/
+class AppDriver
+{
+public:
+    using Reply = DriverConnection::Reply;
+
+    static constexpr int defaultTimeoutMs = 10000;
+
+    AppDriver();
+    ~AppDriver();
+
+    //==============================================================================
+    /** The program to run; the velmora executable of this build unless changed. */
+    void setExecutable (const juce::File& executable);
+
+    /** Sets a variable in the program's environment (for example JACK_DEFAULT_SERVER). */
+    void setEnvironmentVariable (const juce::String& name, const juce::String& value);
+
+    /** Keeps a temporary HOME after the driver is deleted, to look at after a failure. */
+    void setKeepHome (bool shouldKeep) noexcept             { keepHome = shouldKeep; }
+
+    /** Starts the program with these arguments, in the given HOME (which then stays the HOME) or the
+        current one; false, with the reason in getError(), when it could not be started or did not
+        connect within the time-out.
+    */
+    bool start (const juce::StringArray& args = {}, const juce::File& home = {}, int connectTimeoutMs = 20000);
+    const juce::String& getError() const noexcept           { return error; }
+
+    const juce::File& getHome() const noexcept              { return home; }
+    juce::String getDisplay() const                         { return xvfb.getDisplay(); }
+
+    /** The file of that name in the program's per-user folder, "<HOME>/.config/tarnwick/Velmora 2/";
+        usable before start(), to prepare the files a previous run would have left.
+    */
+    juce::File appSupportFile (const juce::String& name) const;
+
+    /** What the program wrote to its standard output and error, for failure messages. */
+    juce::String getProgramOutput() const;
+
+    //==============================================================================
+    /** Sends a command and waits for its response. */
+    Reply send (const juce::String& type, const juce::var& args = {}, int timeoutMs = defaultTimeoutMs);
+
+    /** Sends a command without waiting, for commands that run a modal loop (see waitForReply). */
+    juce::String post (const juce::String& type, const juce::var& args = {});
+    Reply waitForReply (const juce::String& uuid, int timeoutMs = defaultTimeoutMs);
+
+    /** Waits for the next event of that name and returns its data. */
+    std::optional<juce::var> waitForEvent (const juce::String& name, int timeoutMs = defaultTimeoutMs);
+
+    /** The connection itself, for what the helpers below do not cover. */
+    DriverConnection& getConnection() noexcept              { return *connection; }
+
+    //==============================================================================
+    /** Helpers for the kit's own commands. A component is named by its test-id (in alert windows also by
+        its button text); a window id, when given, limits the search to that window.
+    */
+    Reply click (const juce::String& componentId, const juce::String& windowId = {});
+    Reply pressKey (const juce::String& key, const juce::String& componentId = {});
+    Reply invokeMenu (const juce::String& menu, const juce::String& item);
+    Reply quit();
+    Reply setText (const juce::String& componentId, const juce::String& text, const juce::String& windowId = {});
+    Reply setSliderValue (const juce::String& componentId, double value, const juce::String& windowId = {});
+
+    /** The component's text; empty when it has none or does not exist. */
+    juce::String getText (const juce::String& componentId, const juce::String& windowId = {});
+
+    /** False also when the component does not exist. */
+    bool isVisible (const juce::String& componentId, const juce::String& windowId = {});
+    bool isEnabled (const juce::String& componentId, const juce::String& windowId = {});
+
+    /** The number of components with that test-id (with any test-id when empty). */
+    int countComponents (const juce::String& componentId = {}, const juce::String& windowId = {});
+
+    /** Waits until the component exists and is showing, for example a dialog that opens later. */
+    bool waitForComponent (const juce::String& componentId, int timeoutMs = defaultTimeoutMs,
+                           const juce::String& windowId = {});
+
+    /** A screenshot of the component, or of the window (the front-most one when no id is given). */
+    juce::Image getScreenshot (const juce::String& componentId = {}, const juce::String& windowId = {});
+
+    //==============================================================================
+    bool isRunning();
+
+    /** The program's exit code (128 + the signal's number when a signal ended it), or nothing when it
+        is still running after the time-out.
+    */
+    std::optional<int> waitForExit (int timeoutMs);
+
+    /** Kills the program at once (SIGKILL), as a crash would end it. */
+    void kill();
+
+    /** Runs another instance of the program with the same HOME and display but no test connection, and
+        returns its exit code; nothing (and the instance is killed) when it runs past the time-out.
+    */
+    std::optional<int> runSecondInstance (const juce::StringArray& args, int timeoutMs = defaultTimeoutMs);
+
+private:
+    Subprocess::Options makeOptions (const juce::StringArray& args, const juce::String& logName) const;
+    bool fail (const juce::String& reason);
+    void removeTemporaryHome();
+
+    juce::File executable, home, temporaryHome;
+    std::map<juce::String, std::optional<juce::String>> extraEnvironment;
+    bool keepHome = false;
+    juce::String error;
+
+    XvfbServer xvfb;
+    Subprocess program;
+    std::unique_ptr<DriverConnection> connection;
+
+    JUCE_DECLARE_NON_COPYABLE (AppDriver)
+};
+
+} // namespace velmora::test

@@ -1,0 +1,35 @@
+#pragma once
+
+#include "support/Subprocess.h"
+
+namespace velmora::test
+{
+
+/** A private X server (Xvfb, 1920 x 1080, 24 bits) on a display number it chooses itself, so that tests
+    running side by side never share or fight over a display. Deleting it stops the server.
+*/
+class XvfbServer
+{
+public:
+    XvfbServer() = default;
+    ~XvfbServer();
+
+    /** Starts the server and waits until it reports its display; the server's messages go to the file. */
+    bool start (const juce::File& logFile = {}, int timeoutMs = 10000);
+    const juce::String& getError() const noexcept       { return error; }
+
+    /** The display for DISPLAY, for example ":5"; empty when not running. */
+    const juce::String& getDisplay() const noexcept     { return display; }
+
+    void stop();
+
+private:
+    juce::String readDisplayNumber (int descriptor, int timeoutMs);
+
+    Subprocess process;
+    juce::String display, error;
+
+    JUCE_DECLARE_NON_COPYABLE (XvfbServer)
+};
+
+} // namespace velmora::test

@@ -1,0 +1,310 @@
+#include <gtest/gtest.h>
+
+#include "support/AppDriver.h"
+#include "SettingsXml.h"
+
+using velmora::test::AppDriver;
+using velmora::test::SettingsXml;
+
+namespace
+{
+    constexpr int exitTimeoutMs = 20000;
+
+    // A previous run that already answered the first-run question, so that no box gets in the way.
+    const std::map<juce::String, juce::String> answeredBefore { { "CreatePluginThumnails", "0" } };
+
+    struct StartUpShutDown  : public ::testing::Test
+    {
+        // A HOME of the test's own, so that settings can be laid out before the first start.
+        juce::TemporaryFile homeName;
+        juce::File home = homeName.getFile();
+        AppDriver app;
+
+        void SetUp() override    { ASSERT_TRUE (home.createDirectory()); }
+        void TearDown() override { app.kill(); app.waitForExit (exitTimeoutMs); home.deleteRecursively(); }
+
+        juce::File appSupportFile (const juce::String& name) const { return home.getChildFile (".config/tarnwick/Velmora 2/" + name); }
+        juce::File settingsFile() const { return appSupportFile ("settings.xml"); }
+        juce::File debugLog() const     { return appSupportFile ("CrashLogs/debuglog.log"); }
+
+        std::optional<juce::String> setting (const juce::String& key) const
+        {
+            return SettingsXml::get (settingsFile(), key);
+        }
+
+        void startOrFail (const juce::StringArray& args = { "splash" })
+        {
+            ASSERT_TRUE (app.start (args, home)) << app.getError() << app.getProgramOutput();
+
+            // The connection opens while the program is still starting; commands run once it has.
+            auto ready = app.send ("get-component-count");
+            ASSERT_TRUE (ready.ok()) << ready.error << "\n" << app.getProgramOutput();
+        }
+
+        void quitCleanly()
+        {
+            ASSERT_TRUE (app.quit().ok());
+            auto exitCode = app.waitForExit (exitTimeoutMs);
+            ASSERT_TRUE (exitCode.has_value()) << "the program did not end after quit";
+            EXPECT_EQ (*exitCode, 0) << app.getProgramOutput();
+        }
+
+        void seedSettings (const std::map<juce::String, juce::String>& values)
+        {
+            SettingsXml::write (settingsFile(), values);
+        }
+    };
+
+    juce::MemoryBlock readBytes (const juce::File& file)
+    {
+        juce::MemoryBlock bytes;
+        file.loadFileAsData (bytes);
+        return bytes;
+    }
+
+    bool allLinesEndWithCrLf (const juce::MemoryBlock& bytes)
+    {
+        auto* data = static_cast<const char*> (bytes.getData());
+
+        for (size_t i = 0; i < bytes.getSize(); ++i)
+            if (data[i] == '\n' && (i == 0 || data[i - 1] != '\r'))
+                return false;
+
+        return true;
+    }
+
+    const juce::String logHeaderStart = "\r\n" + juce::String::repeatedString ("*", 58) + "\r\nDebugLog\r\nLog started: ";
+
+    //==============================================================================
+    TEST_F (StartUpShutDown, AFirstStartKeepsItsBookkeepingAndLogsUntilACleanQuit)
+    {
+        startOrFail();
+
+        EXPECT_EQ (setting ("AppVerionNumber"), juce::String ("57"));
+        EXPECT_EQ (setting ("APPRUNNING"), juce::String ("1"));
+        EXPECT_EQ (setting ("CrashCounter"), juce::String());
+        EXPECT_EQ (setting ("AskedAboutPluginThumnails"), juce::String ("1"));
+
+        auto log = readBytes (debugLog());
+        auto text = log.toString();
+        EXPECT_TRUE (text.startsWith (logHeaderStart)) << text;
+        EXPECT_TRUE (text.endsWith ("m\r\n\r\n")) << text; // "... 8:02:21am", then the logger's own line end
+        EXPECT_TRUE (allLinesEndWithCrLf (log));
+
+        quitCleanly();
+
+        EXPECT_EQ (setting ("APPRUNNING"), juce::String ("0"));
+        EXPECT_FALSE (debugLog().exists());
+        EXPECT_TRUE (debugLog().getParentDirectory().isDirectory());
+    }
+
+    struct FirstRunAnswer { const char* button; const char* create; const char* upload; };
+
+    struct FirstRunQuestion  : public StartUpShutDown,
+                               public ::testing::WithParamInterface<FirstRunAnswer> {};
+
+    TEST_P (FirstRunQuestion, TheAnswerIsStoredAndTheQuestionNeverComesBack)
+    {
+        startOrFail();
+        ASSERT_TRUE (app.waitForComponent (GetParam().button)) << "no first-run question";
+        ASSERT_TRUE (app.click (GetParam().button).ok());
+        quitCleanly();
+
+        EXPECT_EQ (setting ("CreatePluginThumnails"), juce::String (GetParam().create));
+        EXPECT_EQ (setting ("UploadPluginThumnails"), juce::String (GetParam().upload));
+
+        startOrFail();
+        EXPECT_FALSE (app.waitForComponent ("No thanks", 1500));
+        quitCleanly();
+    }
+
+    INSTANTIATE_TEST_SUITE_P (Answers, FirstRunQuestion, ::testing::Values (
+        FirstRunAnswer { "Create and contribute", "1", "1" },
+        FirstRunAnswer { "Create only",           "1", "0" },
+        FirstRunAnswer { "No thanks",             "0", "0" }));
+
+    TEST_F (StartUpShutDown, QuittingWithTheQuestionOpenDoesNotAskAgain)
+    {
+        startOrFail();
+        ASSERT_TRUE (app.waitForComponent ("No thanks"));
+        quitCleanly();
+
+        EXPECT_FALSE (setting ("CreatePluginThumnails").has_value());
+
+        startOrFail();
+        EXPECT_FALSE (app.waitForComponent ("No thanks", 1500));
+        quitCleanly();
+    }
+
+    TEST_F (StartUpShutDown, WithWarnOnCloseTheUserConfirmsTheQuit)
+    {
+        seedSettings ({ { "CreatePluginThumnails", "0" }, { "WarnOnClose", "1" } });
+        startOrFail();
+
+        ASSERT_TRUE (app.quit().ok());
+        ASSERT_TRUE (app.waitForComponent ("No", AppDriver::defaultTimeoutMs, "Quit?"));
+        ASSERT_TRUE (app.click ("No", "Quit?").ok());
+
+        EXPECT_FALSE (app.waitForExit (1500).has_value());
+        EXPECT_EQ (setting ("APPRUNNING"), juce::String ("1"));
+
+        ASSERT_TRUE (app.quit().ok());
+        ASSERT_TRUE (app.waitForComponent ("Yes", AppDriver::defaultTimeoutMs, "Quit?"));
+        ASSERT_TRUE (app.click ("Yes", "Quit?").ok());
+        EXPECT_EQ (app.waitForExit (exitTimeoutMs), std::optional<int> (0));
+        EXPECT_EQ (setting ("APPRUNNING"), juce::String ("0"));
+    }
+
+    TEST_F (StartUpShutDown, CtrlQQuits)
+    {
+        seedSettings (answeredBefore);
+        startOrFail();
+        ASSERT_TRUE (app.pressKey ("ctrl + Q").ok());
+        EXPECT_EQ (app.waitForExit (exitTimeoutMs), std::optional<int> (0));
+        EXPECT_FALSE (debugLog().exists());
+    }
+
+    //==============================================================================
+    TEST_F (StartUpShutDown, AKilledRunLeavesItsLogAndTheNextStartCountsTheCrashAndTrimsTheLog)
+    {
+        seedSettings (answeredBefore);
+        startOrFail();
+        app.kill();
+        ASSERT_TRUE (app.waitForExit (exitTimeoutMs).has_value());
+
+        ASSERT_TRUE (debugLog().existsAsFile());
+        EXPECT_EQ (setting ("APPRUNNING"), juce::String ("1"));
+
+        // Grow the crashed run's log past the 128 KB that a start keeps.
+        juce::String filler;
+        for (int i = 0; filler.length() < 200000; ++i)
+            filler << "message " << i << " of the crashed run\r\n";
+        debugLog().appendText (filler, false, false, nullptr);
+
+        startOrFail();
+
+        EXPECT_EQ (setting ("CrashCounter"), juce::String ("1"));
+
+        auto text = readBytes (debugLog()).toString();
+        auto newHeader = text.lastIndexOf (logHeaderStart);
+        ASSERT_GT (newHeader, 0);
+        EXPECT_LE (newHeader, 131072);
+        EXPECT_TRUE (text.startsWithChar ('\r') || text.startsWithChar ('\n'));
+        EXPECT_TRUE (text.substring (0, newHeader).trimStart().startsWith ("message "));
+        EXPECT_TRUE (text.substring (0, newHeader).endsWith (" of the crashed run\r\n"));
+
+        quitCleanly();
+        EXPECT_FALSE (debugLog().exists());
+    }
+
+    struct Bookkeeping
+    {
+        const char* description;
+        std::map<juce::String, juce::String> before;
+        std::map<juce::String, juce::String> after;
+    };
+
+    struct CrashBookkeeping  : public StartUpShutDown,
+                               public ::testing::WithParamInterface<Bookkeeping> {};
+
+    TEST_P (CrashBookkeeping, StartUpReadsHowThePreviousRunEnded)
+    {
+        auto before = GetParam().before;
+        before.insert (answeredBefore.begin(), answeredBefore.end());
+        seedSettings (before);
+
+        startOrFail();
+
+        for (auto& [key, value] : GetParam().after)
+            EXPECT_EQ (setting (key), value) << GetParam().description << ": " << key;
+
+        quitCleanly();
+    }
+
+    INSTANTIATE_TEST_SUITE_P (PreviousRuns, CrashBookkeeping, ::testing::Values (
+        Bookkeeping { "clean quit",
+                      { { "AppVerionNumber", "57" }, { "APPRUNNING", "0" }, { "CrashCounter", "2" }, { "OpenProjectOnStartup", "1" } },
+                      { { "CrashCounter", "2" }, { "OpenProjectOnStartup", "1" }, { "APPRUNNING", "1" } } },
+        Bookkeeping { "crash",
+                      { { "AppVerionNumber", "57" }, { "APPRUNNING", "1" }, { "CrashCounter", "2" }, { "OpenProjectOnStartup", "1" } },
+                      { { "CrashCounter", "3" }, { "OpenProjectOnStartup", "1" } } },
+        Bookkeeping { "crash while loading a project",
+                      { { "AppVerionNumber", "57" }, { "APPRUNNING", "1" }, { "PROJECTLOADING", "1" }, { "CrashCounter", "4" }, { "OpenProjectOnStartup", "1" } },
+                      { { "CrashCounter", "5" }, { "OpenProjectOnStartup", "0" }, { "PROJECTLOADING", "1" } } },
+        Bookkeeping { "older settings: the counter starts again",
+                      { { "AppVerionNumber", "56" }, { "APPRUNNING", "1" }, { "CrashCounter", "9" } },
+                      { { "CrashCounter", "1" }, { "AppVerionNumber", "57" } } },
+        Bookkeeping { "older settings after a clean quit",
+                      { { "AppVerionNumber", "12" }, { "APPRUNNING", "0" }, { "CrashCounter", "9" } },
+                      { { "CrashCounter", "" }, { "AppVerionNumber", "57" } } }),
+        [] (const auto& info) { return juce::String (info.param.description).replaceCharacters (" :", "__").toStdString(); });
+
+    //==============================================================================
+    TEST_F (StartUpShutDown, TheSplashScreenStaysAtLeastSixSecondsUnlessTheCommandLineSaysSplash)
+    {
+        seedSettings (answeredBefore);
+        auto started = juce::Time::getMillisecondCounter();
+        startOrFail ({});
+
+        ASSERT_TRUE (app.isVisible ("versionLabel"));
+        EXPECT_TRUE (app.getText ("versionLabel").startsWith ("Version: 2026.3.0 Compiled "));
+
+        while (app.isVisible ("versionLabel") && juce::Time::getMillisecondCounter() - started < 30000)
+            juce::Thread::sleep (100);
+
+        EXPECT_FALSE (app.isVisible ("versionLabel"));
+        EXPECT_GE (juce::Time::getMillisecondCounter() - started, 6000u);
+        quitCleanly();
+    }
+
+    struct SplashSwitch { const char* commandLine; bool shows; };
+
+    struct SplashCommandLine  : public StartUpShutDown,
+                                public ::testing::WithParamInterface<SplashSwitch> {};
+
+    TEST_P (SplashCommandLine, OnlyTheExactWordAnywhereSuppressesTheSplash)
+    {
+        seedSettings (answeredBefore);
+        startOrFail ({ GetParam().commandLine });
+        EXPECT_EQ (app.countComponents ("versionLabel"), GetParam().shows ? 1 : 0);
+        quitCleanly();
+    }
+
+    INSTANTIATE_TEST_SUITE_P (Words, SplashCommandLine, ::testing::Values (
+        SplashSwitch { "splash", false },
+        SplashSwitch { "nosplash", false },
+        SplashSwitch { "Splash", true }));
+
+    //==============================================================================
+    TEST_F (StartUpShutDown, ASecondStartHandsItsProjectPathToTheRunningInstanceAndExits)
+    {
+        seedSettings (answeredBefore);
+        startOrFail();
+
+        auto notAProject = app.getHome().getChildFile ("set list.rack2");
+        ASSERT_TRUE (notAProject.replaceWithText ("not a project"));
+
+        auto exitCode = app.runSecondInstance ({ notAProject.getFullPathName() });
+        ASSERT_TRUE (exitCode.has_value()) << "the second start kept running";
+        EXPECT_EQ (*exitCode, 0);
+
+        // The running instance tried to open it, and says why it could not.
+        ASSERT_TRUE (app.waitForComponent ("OK", AppDriver::defaultTimeoutMs, "Can't load project"));
+        EXPECT_EQ (app.getText ({}, "Can't load project"),
+                   "Can't load project. The file set list can not be loaded. Not a valid project file");
+        EXPECT_TRUE (app.isRunning());
+        EXPECT_TRUE (debugLog().existsAsFile());
+
+        ASSERT_TRUE (app.click ("OK", "Can't load project").ok());
+        quitCleanly();
+    }
+
+    TEST_F (StartUpShutDown, MoreInstancesRunSideBySideWhenTheSettingsAllowIt)
+    {
+        seedSettings ({ { "CreatePluginThumnails", "0" }, { "AllowMulitpleInstances", "1" } });
+        startOrFail();
+
+        EXPECT_FALSE (app.runSecondInstance ({ "splash" }, 4000).has_value()) << "the second instance should keep running";
+        quitCleanly();
+    }
+}

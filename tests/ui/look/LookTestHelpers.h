@@ -1,0 +1,73 @@
+#pragma once
+
+#include <gtest/gtest.h>
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <functional>
+
+namespace looktest
+{
+    /** An off-screen image of w x h, cleared to transparent, with `draw` painted into it. */
+    inline juce::Image render (int w, int h, const std::function<void (juce::Graphics&)>& draw)
+    {
+        juce::Image image (juce::Image::ARGB, w, h, true);
+        juce::Graphics g (image);
+        draw (g);
+        return image;
+    }
+
+    /** The component with its children, as the framework paints it. */
+    inline juce::Image render (juce::Component& component)
+    {
+        return render (component.getWidth(), component.getHeight(),
+                       [&] (juce::Graphics& g) { component.paintEntireComponent (g, false); });
+    }
+
+    /** Channel by channel within `tolerance` (anti-aliasing, gradients and premultiplied pixels). */
+    inline ::testing::AssertionResult coloursMatch (juce::Colour actual, juce::Colour expected, int tolerance)
+    {
+        const auto near = [tolerance] (int a, int b) { return std::abs (a - b) <= tolerance; };
+
+        if (near (actual.getAlpha(), expected.getAlpha())
+             && (expected.getAlpha() == 0
+                  || (near (actual.getRed(), expected.getRed())
+                       && near (actual.getGreen(), expected.getGreen())
+                       && near (actual.getBlue(), expected.getBlue()))))
+            return ::testing::AssertionSuccess();
+
+        return ::testing::AssertionFailure() << "pixel is 0x" << actual.toDisplayString (true)
+                                             << ", expected 0x" << expected.toDisplayString (true)
+                                             << " (tolerance " << tolerance << ")";
+    }
+
+    /** How many pixels of the area differ from `colour`. */
+    inline int countPixelsNotOf (const juce::Image& image, juce::Rectangle<int> area, juce::Colour colour)
+    {
+        int count = 0;
+
+        for (int y = area.getY(); y < area.getBottom(); ++y)
+            for (int x = area.getX(); x < area.getRight(); ++x)
+                if (image.getPixelAt (x, y) != colour)
+                    ++count;
+
+        return count;
+    }
+
+    /** Installs a look as the framework's default for one scope: fonts resolve through the default look. */
+    struct ScopedDefaultLook
+    {
+        explicit ScopedDefaultLook (juce::LookAndFeel& look)    { juce::LookAndFeel::setDefaultLookAndFeel (&look); }
+        ~ScopedDefaultLook()                                    { juce::LookAndFeel::setDefaultLookAndFeel (nullptr); }
+    };
+
+    /** Runs the message loop until `done` holds or the time-out passes; returns whether it holds. */
+    inline bool runMessageLoopUntil (const std::function<bool()>& done, int timeoutMs = 5000)
+    {
+        const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
+
+        while (! done() && juce::Time::getMillisecondCounter() < end)
+            juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
+
+        return done();
+    }
+}
