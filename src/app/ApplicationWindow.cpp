@@ -15,6 +15,7 @@ ApplicationWindow::ApplicationWindow()
     : MainWindow ("Velmora", juce::Colours::lightgrey, juce::DocumentWindow::allButtons, true)
 {
     setResizable (true, false);
+    getProperties().set ("window-id", "MainWindow");
 
     openSettings();
     keepCrashBookkeeping();

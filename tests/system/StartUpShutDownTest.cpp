@@ -307,4 +307,50 @@ namespace
         EXPECT_FALSE (app.runSecondInstance ({ "splash" }, 4000).has_value()) << "the second instance should keep running";
         quitCleanly();
     }
+
+    TEST_F (StartUpShutDown, TheMainWindowAndSplashAreDrawnInTheSchemeWithVisibleText)
+    {
+        seedSettings (answeredBefore);
+        startOrFail ({});
+
+        auto splash = app.getScreenshot ({}, "Splash");
+        ASSERT_TRUE (splash.isValid());
+        EXPECT_EQ (splash.getWidth(), 700);
+        EXPECT_EQ (splash.getHeight(), 467);
+
+        auto window = app.getScreenshot ({}, "MainWindow");
+        ASSERT_TRUE (window.isValid());
+
+        // Below the title bar lies the main component in the application background.
+        EXPECT_EQ (window.getPixelAt (window.getWidth() / 2, window.getHeight() / 2).getARGB(), 0xff151515u);
+
+        // The title bar (below the window's 4 pixel frame) is the scheme's grey, active or not, and the menu
+        // bar in it draws its names.
+        auto titleBar = window.getPixelAt (window.getWidth() - 200, 12).getARGB();
+        EXPECT_TRUE (titleBar == 0xff464646u || titleBar == 0xff565656u) << std::hex << titleBar;
+
+        int textPixels = 0;
+        for (int y = 6; y < 26; ++y)
+            for (int x = 70; x < 460; ++x)
+                if (window.getPixelAt (x, y).getBrightness() > 0.6f)
+                    ++textPixels;
+
+        EXPECT_GT (textPixels, 30) << "no menu names drawn in the title bar";
+        quitCleanly();
+    }
+
+    TEST_F (StartUpShutDown, AMalformedFrameIsDroppedAndTheProgramKeepsAnswering)
+    {
+        seedSettings (answeredBefore);
+        startOrFail();
+
+        const unsigned char wrongMagic[] = { 0x01, 0x02, 0x03, 0x04, 0x05, 0x00, 0x00, 0x00, 'h', 'e', 'l', 'l', 'o' };
+        const unsigned char notJson[] = { 0x90, 0x19, 0x06, 0x30, 0x03, 0x00, 0x00, 0x00, '{', '{', '{' };
+        ASSERT_TRUE (app.getConnection().sendBytes (wrongMagic, sizeof (wrongMagic)));
+        ASSERT_TRUE (app.getConnection().sendBytes (notJson, sizeof (notJson)));
+
+        EXPECT_TRUE (app.send ("get-component-count").ok());
+        EXPECT_TRUE (app.isRunning());
+        quitCleanly();
+    }
 }

@@ -7,6 +7,7 @@ VmSplashScreen::VmSplashScreen()
     : juce::SplashScreen ("Velmora", getSplashImage(), false)
 {
     setName ("Velmora");
+    getProperties().set ("window-id", "Splash");
 
     auto year = getBuildDateText().fromLastOccurrenceOf (" ", false, false);
     setUpLabel (versionLabel, "Version: " + SettingsKeys::appVersion + " Compiled " + getBuildDateText(),
