@@ -1,0 +1,178 @@
+#pragma once
+
+#include "engine/graph/Node.h"
+#include "engine/graph/PreparedGraph.h"
+#include "engine/graph/ReaderGate.h"
+
+#include <atomic>
+#include <functional>
+#include <memory>
+
+namespace graph
+{
+
+//==============================================================================
+/**
+    Plays a graph of nodes once per block, with worker threads from a pool helping the audio thread.
+
+    The graph is built and prepared on the calling (message) thread by setNode() and left in a single
+    pending slot. The audio thread takes it at the start of its next process() call with an atomic
+    exchange; if the message thread is writing the slot at that moment, the audio thread keeps the
+    graph it has for one more block. A graph that was replaced is freed on the message thread (at the
+    next setNode(), clearNode() or destruction), never on the audio thread.
+
+    In a block, every node is processed exactly once, after its inputs. The audio thread queues the
+    nodes without inputs, wakes the pool, processes nodes itself and waits for the root at the end.
+
+    Threads: one message thread calls everything but process(); one audio thread calls process().
+    prepareToPlay() and clearNode() wait for a block in progress to end (the audio thread skips blocks
+    meanwhile); setNode() never waits for the audio thread.
+*/
+class LockFreeMultiThreadedNodePlayer : private PreparedGraph::QueueListener
+{
+public:
+    class ThreadPool;
+
+    /** Makes the pool of worker threads for a player. */
+    using ThreadPoolCreator = std::function<std::unique_ptr<ThreadPool> (LockFreeMultiThreadedNodePlayer&)>;
+
+    explicit LockFreeMultiThreadedNodePlayer (ThreadPoolCreator);
+    ~LockFreeMultiThreadedNodePlayer() override;
+
+    //==============================================================================
+    /** Prepares the graph under newRoot for the given rate and block size, which become the
+        player's, and hands it to the audio thread. A graph handed over earlier and not yet taken is
+        dropped. Returns false, keeping the playing graph, when the nodes form a cycle or a node is
+        already part of a prepared graph.
+    */
+    bool setNode (std::unique_ptr<Node> newRoot, double sampleRate, int blockSize);
+
+    /** Prepares the newest graph again for a new rate and block size and restarts the workers. */
+    void prepareToPlay (double sampleRate, int blockSize);
+
+    /** Stops the workers, frees the playing and the pending graph here, and starts the workers
+        again. process() plays nothing until the next setNode().
+    */
+    void clearNode();
+
+    /** Restarts the pool with that many workers (0: the audio thread works alone); does nothing when
+        the count is unchanged.
+    */
+    void setNumThreads (int numThreads);
+    int getNumThreads() const noexcept          { return numThreads; }
+
+    double getSampleRate() const noexcept       { return sampleRate; }
+    int getBlockSize() const noexcept           { return blockSize; }
+
+    //==============================================================================
+    /** Audio thread: takes a newly handed-over graph, if any, processes one block of at most the
+        prepared block size and adds the root's audio output into output (as many channels as both
+        have, over the frames processed). Returns the number of frames processed: 0 when there is no
+        graph or the block was skipped. No locks, no allocation.
+
+        The output is delivered here, while the graph is certain to be alive: once process() has
+        returned, the message thread may re-prepare or free it.
+    */
+    int process (int numFrames, const AudioView& output) noexcept;
+
+private:
+    // PreparedGraph::QueueListener
+    void nodeQueued() noexcept override;
+    void nodeTaken() noexcept override;
+    void wakeWorkers (int numNodesQueued) noexcept override;
+
+    // Audio thread.
+    void takePendingGraph() noexcept;
+    static void addToOutput (const AudioView& source, const AudioView& destination) noexcept;
+    void processBlock (PreparedGraph&, int numFrames) noexcept;
+    bool processQueuedNode (PreparedGraph&, int slot) noexcept;
+
+    // Worker threads, through the pool's helpers.
+    bool processQueuedNodeOfPublishedGraph() noexcept;
+    int getWorkerSlot() noexcept;
+
+    // Message thread.
+    struct Graphs
+    {
+        std::unique_ptr<PreparedGraph> pending, current, retired;
+    };
+
+    void stopProcessing() noexcept;
+    void resumeProcessing() noexcept;
+    Graphs takeAllGraphs() noexcept;
+
+    std::unique_ptr<ThreadPool> pool;
+    int numThreads = 0;
+    double sampleRate = 44100.0;
+    int blockSize = 512;
+
+    // Hand-over: the message thread fills pendingGraph; the audio thread swaps it with its current
+    // graph and leaves the old one in retiredGraph. slotBusy keeps both sides from writing at once.
+    std::atomic<PreparedGraph*> pendingGraph { nullptr };
+    std::atomic<PreparedGraph*> retiredGraph { nullptr };
+    std::atomic_flag slotBusy = ATOMIC_FLAG_INIT;
+
+    // Held by the audio thread for a whole block; held by the message thread to keep blocks out.
+    std::atomic_flag processingBusy = ATOMIC_FLAG_INIT;
+    PreparedGraph* currentGraph = nullptr;
+
+    // What the workers see of the current graph.
+    std::atomic<PreparedGraph*> publishedGraph { nullptr };
+    ReaderGate workersInGraph;
+    static constexpr int audioThreadSlot = 0;
+    std::atomic<int> nextWorkerSlot { 0 };
+    alignas (64) std::atomic<int> numQueuedNodes { 0 };
+    alignas (64) std::atomic<bool> blockInProgress { false };
+    std::atomic<unsigned> blocksStarted { 0 };
+};
+
+//==============================================================================
+/**
+    The worker threads of a player.
+
+    The player asks for threads when it starts or restarts its workers, signals when nodes become
+    ready (at the start of a block as many as there are nodes ready, when that is more than one) and,
+    on the audio thread, calls waitForFinalNode() when it finds nothing to do while the root is not
+    yet processed. Workers call processNextFreeNode() in a loop and decide themselves how to wait
+    when it finds nothing.
+*/
+class LockFreeMultiThreadedNodePlayer::ThreadPool
+{
+public:
+    explicit ThreadPool (LockFreeMultiThreadedNodePlayer& owner) : player (owner) {}
+    virtual ~ThreadPool() = default;
+
+    /** Message thread: starts that many worker threads (a pool may start fewer). */
+    virtual void createThreads (int numThreads) = 0;
+
+    /** Message thread: stops and joins every worker. */
+    virtual void clearThreads() = 0;
+
+    // Audio or worker thread, real-time safe.
+    virtual void signalOne() = 0;
+    virtual void signal (int numNodesReady) = 0;
+    virtual void signalAll() = 0;
+
+    /** Audio thread: back off briefly while workers finish the block. */
+    virtual void waitForFinalNode() = 0;
+
+protected:
+    //==============================================================================
+    // Helpers for the pool's threads; real-time safe, none of them waits.
+
+    /** Processes a queued node (and the nodes it readies for this thread); false when none was queued. */
+    bool processNextFreeNode() noexcept             { return player.processQueuedNodeOfPublishedGraph(); }
+
+    /** True while nodes are queued for processing. */
+    bool hasQueuedNodes() const noexcept            { return player.numQueuedNodes.load() > 0; }
+
+    /** True when the player has a graph. */
+    bool hasCurrentGraph() const noexcept           { return player.publishedGraph.load() != nullptr; }
+
+    /** True when no block is in progress or its root has been processed. */
+    bool isFinalNodeProcessed() const noexcept      { return ! player.blockInProgress.load (std::memory_order_acquire); }
+
+    LockFreeMultiThreadedNodePlayer& player;
+};
+
+} // namespace graph

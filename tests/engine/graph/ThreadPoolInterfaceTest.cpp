@@ -1,0 +1,184 @@
+#include "OutputBuffer.h"
+#include "ProbeNode.h"
+
+#include "engine/graph/LockFreeMultiThreadedNodePlayer.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
+
+namespace graph::test
+{
+namespace
+{
+
+// A pool of its own, written against the pool interface only, that records what the player asks.
+class RecordingPool : public LockFreeMultiThreadedNodePlayer::ThreadPool
+{
+public:
+    RecordingPool (LockFreeMultiThreadedNodePlayer& player, std::vector<std::string>& callLog)
+        : ThreadPool (player), calls (callLog)
+    {
+    }
+
+    ~RecordingPool() override
+    {
+        clearThreads();
+    }
+
+    void createThreads (int numThreads) override
+    {
+        calls.push_back ("create " + std::to_string (numThreads));
+        threadsShouldExit = false;
+
+        for (int i = 0; i < numThreads; ++i)
+            threads.emplace_back ([this]
+            {
+                while (! threadsShouldExit.load())
+                    if (! processNextFreeNode() && ! hasQueuedNodes())
+                        std::this_thread::yield();
+            });
+    }
+
+    void clearThreads() override
+    {
+        calls.push_back ("clear");
+        threadsShouldExit = true;
+
+        for (auto& thread : threads)
+            thread.join();
+
+        threads.clear();
+    }
+
+    void signalOne() override               { signal (1); }
+    void signalAll() override               { signal ((int) threads.size()); }
+
+    void signal (int numNodesReady) override
+    {
+        numSignals.fetch_add (1);
+        numNodesSignalled.fetch_add (numNodesReady);
+    }
+
+    void waitForFinalNode() override
+    {
+        // Only asked while a graph plays; its root may have been finished by a worker just now.
+        if (! hasCurrentGraph())
+            numWrongWaits.fetch_add (1);
+
+        if (! isFinalNodeProcessed())
+            std::this_thread::yield();
+    }
+
+    std::vector<std::string>& calls;
+    std::atomic<int> numSignals { 0 }, numNodesSignalled { 0 }, numWrongWaits { 0 };
+
+private:
+    std::vector<std::thread> threads;
+    std::atomic<bool> threadsShouldExit { false };
+};
+
+struct ThreadPoolInterfaceTest : public ::testing::Test
+{
+    LockFreeMultiThreadedNodePlayer::ThreadPoolCreator creator()
+    {
+        return [this] (LockFreeMultiThreadedNodePlayer& player) -> std::unique_ptr<LockFreeMultiThreadedNodePlayer::ThreadPool>
+        {
+            auto made = std::make_unique<RecordingPool> (player, calls);
+            pool = made.get();
+            return made;
+        };
+    }
+
+    std::vector<std::string> takeCalls()
+    {
+        return std::exchange (calls, {});
+    }
+
+    using Calls = std::vector<std::string>;
+
+    std::vector<std::string> calls;
+    RecordingPool* pool = nullptr;
+    ProbeNode::Log log;
+};
+
+TEST_F (ThreadPoolInterfaceTest, ThePlayerRestartsItsWorkersWhenItHasTo)
+{
+    {
+        LockFreeMultiThreadedNodePlayer player (creator());
+        EXPECT_EQ (player.getNumThreads(), 0);
+        EXPECT_EQ (takeCalls(), Calls {});
+
+        player.setNumThreads (3);
+        EXPECT_EQ (player.getNumThreads(), 3);
+        EXPECT_EQ (takeCalls(), (Calls { "clear", "create 3" }));
+
+        player.setNumThreads (3);
+        EXPECT_EQ (takeCalls(), Calls {});
+
+        player.setNode (std::make_unique<ProbeNode> (1, 2, 1.0f, log), 48000.0, 64);
+        EXPECT_EQ (takeCalls(), Calls {});
+
+        player.prepareToPlay (44100.0, 128);
+        EXPECT_EQ (takeCalls(), (Calls { "clear", "create 3" }));
+
+        player.clearNode();
+        EXPECT_EQ (takeCalls(), (Calls { "clear", "create 3" }));
+
+        player.setNumThreads (-2);
+        EXPECT_EQ (player.getNumThreads(), 0);
+        EXPECT_EQ (takeCalls(), (Calls { "clear", "create 0" }));
+    }
+
+    ASSERT_FALSE (calls.empty());
+    EXPECT_EQ (calls.front(), "clear");
+}
+
+TEST_F (ThreadPoolInterfaceTest, AnOutsidePoolHelpsAndIsSignalledForEveryBlockWithSeveralNodesReady)
+{
+    LockFreeMultiThreadedNodePlayer player (creator());
+    player.setNumThreads (2);
+
+    auto root = std::make_unique<ProbeNode> (100, 1, 0.0f, log);
+    std::vector<std::shared_ptr<ProbeNode>> sources;
+
+    for (int i = 1; i <= 5; ++i)
+    {
+        sources.push_back (std::make_shared<ProbeNode> ((std::size_t) i, 1, (float) i, log));
+        ASSERT_TRUE (root->addAudioConnection (sources.back(), { 0, 0 }));
+    }
+
+    ASSERT_TRUE (player.setNode (std::move (root), 48000.0, 64));
+    OutputBuffer output (1, 64);
+
+    for (int block = 0; block < 50; ++block)
+    {
+        ASSERT_EQ (player.process (64, output.cleared()), 64);
+        EXPECT_EQ (output.get (0, 63), 15.0f);
+    }
+
+    // Five sources ready at the start of each block; nothing else is ever queued in this graph.
+    EXPECT_EQ (pool->numSignals.load(), 50);
+    EXPECT_EQ (pool->numNodesSignalled.load(), 250);
+    EXPECT_EQ (pool->numWrongWaits.load(), 0);
+
+    for (auto& source : sources)
+        EXPECT_EQ (source->getNumProcessCalls(), 50);
+
+    // A chain has one node ready at a time: no signals at all.
+    auto chainRoot = std::make_unique<ProbeNode> (200, 1, 1.0f, log);
+    ASSERT_TRUE (chainRoot->addAudioConnection (std::make_shared<ProbeNode> (201, 1, 1.0f, log), { 0, 0 }));
+    ASSERT_TRUE (player.setNode (std::move (chainRoot), 48000.0, 64));
+
+    for (int block = 0; block < 10; ++block)
+        ASSERT_EQ (player.process (64, output.cleared()), 64);
+
+    EXPECT_EQ (pool->numSignals.load(), 50);
+}
+
+} // namespace
+} // namespace graph::test
