@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include "support/XvfbServer.h"
+
 #include <cstdlib>
+#include <iostream>
 
 // Unit tests never touch the real user's folder: the process gets a private HOME before JUCE reads it.
 static juce::File makePrivateHome()
@@ -19,6 +22,16 @@ static juce::File makePrivateHome()
 int main (int argc, char** argv)
 {
     ::testing::InitGoogleTest (&argc, argv);
+    // Each test process gets a display of its own: processes sharing one X server without a window
+    // manager take the keyboard focus from each other's windows.
+    velmora::test::XvfbServer xvfb;
+    if (! xvfb.start())
+    {
+        std::cerr << "Could not start Xvfb: " << xvfb.getError() << std::endl;
+        return 1;
+    }
+
+    setenv ("DISPLAY", xvfb.getDisplay().toRawUTF8(), 1);
     auto home = makePrivateHome();
 
     // Without an application instance JUCE sets up X threads and its error handlers itself; otherwise a
