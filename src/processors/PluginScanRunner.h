@@ -1,0 +1,77 @@
+#pragma once
+
+#include <juce_events/juce_events.h>
+
+#include <functional>
+
+/**
+    Runs the plug-in scanner for one format until the scanner reports the format scanned completely
+    (exit code 100). Any other end of the scanner (another exit code, a crash, a failure to start) starts
+    it again for the same format at the next poll; the scanner itself skips what earlier runs did and
+    records the plug-in that brought it down.
+
+    The scanner is started through juce::ChildProcess with neither of its outputs read, and polled every
+    500 ms on the message thread, never waited for. While it runs, onListChanged is called at the first
+    poll and then every 20 polls (10 seconds), also across restarts, so that the caller can read
+    "Plugins.xml" again; onScanFinished is called once the format is done or the scan was cancelled.
+    Destroying the runner leaves a running scanner running to its end. Message thread only.
+*/
+class PluginScanRunner  : private juce::Timer
+{
+public:
+    /** The scanner executable defaults to "Plugin Scanner" beside the program's executable. */
+    explicit PluginScanRunner (const juce::File& scannerExecutable = getDefaultScannerExecutable());
+    ~PluginScanRunner() override;
+
+    static juce::File getDefaultScannerExecutable();
+
+    /** The scanner's command line for a format: the executable, "childProcessMode", "scan" followed by
+        the format's name as one word, and "quitOnceScanned".
+    */
+    juce::StringArray getScannerCommand (const juce::String& formatName) const;
+
+    /** Starts scanning the format (by its name, e.g. "VST3") unless a scanner is already running, and
+        (re)starts the polling.
+    */
+    void startScan (const juce::String& formatName);
+
+    /** Kills a running scanner and ends the scan at the next poll without starting it again. The next
+        scan of the format starts from the beginning; the plug-in the killed scanner was loading is not
+        taken for one that crashed it.
+    */
+    void cancelScan();
+
+    /** True from startScan until the scan has finished. */
+    bool isScanning() const noexcept                    { return isTimerRunning(); }
+
+    /** True while a scanner process is alive. */
+    bool isScannerRunning() const;
+
+    /** How many times the scanner was started since this runner was made. */
+    int getNumLaunches() const noexcept                 { return numLaunches; }
+
+    /** Called on the message thread while the scanner runs, when the list is due to be read again. */
+    std::function<void()> onListChanged;
+
+    /** Called on the message thread when the scan has ended: true when the format was scanned
+        completely, false when the scan was cancelled first.
+    */
+    std::function<void (bool scannedCompletely)> onScanFinished;
+
+private:
+    void timerCallback() override;
+    void launch();
+    void finish (bool scannedCompletely);
+
+    static constexpr int pollIntervalMs = 500;
+    static constexpr int pollsPerListReload = 20;
+
+    const juce::File scanner;
+    std::unique_ptr<juce::ChildProcess> process;
+    juce::String formatName;
+    bool cancelled = false;
+    int reloadCountdown = 1;
+    int numLaunches = 0;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PluginScanRunner)
+};

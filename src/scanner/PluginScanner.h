@@ -1,0 +1,49 @@
+#pragma once
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include "processors/PluginScanRecord.h"
+
+class PluginListFile;
+
+/**
+    Scans the installed plug-ins of one format into "Plugins.xml", one file at a time, saving each
+    result as soon as it is known. A plug-in that brings the process down therefore costs only itself:
+    the run started after the crash blacklists it (the plug-in manager lists it as crashed) and goes on
+    with the files the crashed run had not reached.
+
+    A file that loads but holds no plug-in goes into the failed list. Files that are blacklisted, or
+    whose listing is still up to date, are not loaded again.
+*/
+class PluginScanner
+{
+public:
+    PluginScanner (juce::AudioPluginFormat& format, PluginListFile& listFile);
+
+    /** Where the format's plug-ins are looked for, searched recursively. */
+    static juce::FileSearchPath getSearchPath (juce::AudioPluginFormat& format);
+
+    /** Scans what this pass has not done yet. True when the whole format is done and saved; false when
+        a result or the pass's record could not be written.
+    */
+    bool scan();
+
+private:
+    bool scanFile (const juce::String& fileOrIdentifier);
+
+    /** Replaces everything "Plugins.xml" says about the file by the types found, a failed-list entry
+        when none were found, or a blacklist entry when the file crashed the scanner.
+    */
+    bool saveResult (const juce::String& fileOrIdentifier,
+                     const juce::OwnedArray<juce::PluginDescription>& typesFound,
+                     bool crashed);
+
+    juce::AudioPluginFormat& format;
+    PluginListFile& listFile;
+    PluginScanRecord record;
+
+    // The list as this run found it, for the blacklist and up-to-date checks.
+    juce::KnownPluginList knownAtStart;
+
+    JUCE_DECLARE_NON_COPYABLE (PluginScanner)
+};

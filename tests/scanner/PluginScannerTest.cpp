@@ -1,0 +1,211 @@
+#include <gtest/gtest.h>
+
+#include "processors/PluginListFile.h"
+#include "processors/PluginScanRecord.h"
+#include "scanner/ScanTestHome.h"
+
+#include <csignal>
+
+namespace
+{
+    constexpr int formatScanned = 100;
+
+    struct ExpectedType
+    {
+        juce::String fileOrIdentifier;   // a path relative to HOME, an absolute path, or an LV2 URI
+        juce::String name;
+        int numInputs, numOutputs;
+        bool isInstrument;
+    };
+
+    struct FormatCase
+    {
+        juce::String format;
+        std::vector<ExpectedType> expected;
+    };
+
+    void PrintTo (const FormatCase& c, std::ostream* os)     { *os << c.format; }
+
+    const juce::String testUri ("http://velmora.invalid/test-plugins/");
+
+    class ScannerScansEachFormat  : public ::testing::TestWithParam<FormatCase> {};
+
+    // The in-tree plug-ins are installed in the private HOME; the others come from Debian's packages:
+    // DPF's and Dragonfly's, the latter in /usr/lib/lxvst, which JUCE's default VST path lacks.
+    INSTANTIATE_TEST_SUITE_P (Formats, ScannerScansEachFormat, ::testing::Values (
+        FormatCase { "VST3", {
+            { ".vst3/VelmoraTestGain.vst3", "Velmora Test Gain", 2, 2, false },
+            { ".vst3/VelmoraTestNoteLevel.vst3", "Velmora Test Note Level", 0, 2, true },
+            { ".vst3/VelmoraTestMono.vst3", "Velmora Test Mono", 1, 1, false } } },
+        FormatCase { "LV2", {
+            { testUri + "VelmoraTestGain", "Velmora Test Gain", 2, 2, false },
+            { testUri + "VelmoraTestNoteLevel", "Velmora Test Note Level", 0, 2, true },
+            { testUri + "VelmoraTestMono", "Velmora Test Mono", 1, 1, false },
+            { "urn:dragonfly:room", "Dragonfly Room Reverb", 2, 2, false },
+            { "http://distrho.sf.net/plugins/3BandEQ", "3 Band EQ", 2, 2, false } } },
+        FormatCase { "VST", {
+            { "/usr/lib/lxvst/DragonflyRoomReverb-vst.so", "DragonflyRoomReverb-vst", 2, 2, false },
+            { "/usr/lib/vst/3BandEQ-vst.so", "3BandEQ-vst", 2, 2, false } } }));
+
+    TEST_P (ScannerScansEachFormat, IntoThePluginListAndExitsWith100)
+    {
+        ScanTestHome home;
+        const auto& format = GetParam().format;
+
+        for (auto* name : { "VelmoraTestGain", "VelmoraTestNoteLevel", "VelmoraTestMono" })
+            for (auto* testFormat : { "VST3", "LV2" })
+                home.installTestPlugin (name, testFormat);
+
+        ASSERT_EQ (home.runScanner (format), formatScanned);
+
+        auto known = home.readKnownList();
+
+        for (auto& expected : GetParam().expected)
+        {
+            const auto file = expected.fileOrIdentifier.startsWith (".")
+                                  ? home.getFolder().getChildFile (expected.fileOrIdentifier).getFullPathName()
+                                  : expected.fileOrIdentifier;
+            SCOPED_TRACE (file);
+
+            auto types = getTypesOfFile (*known, format, file);
+            ASSERT_EQ (types.size(), 1);
+            EXPECT_EQ (types[0].name, expected.name);
+            EXPECT_EQ (types[0].numInputChannels, expected.numInputs);
+            EXPECT_EQ (types[0].numOutputChannels, expected.numOutputs);
+            EXPECT_EQ (types[0].isInstrument, expected.isInstrument);
+        }
+
+        for (auto& type : known->getTypes())
+            EXPECT_EQ (type.pluginFormatName, format) << "only the format asked for is scanned";
+
+        EXPECT_TRUE (known->getBlacklistedFiles().isEmpty());
+        auto failed = home.readFailedList();
+        ASSERT_NE (failed, nullptr);
+        EXPECT_EQ (failed->getNumChildElements(), 0);
+        EXPECT_TRUE (PluginScanRecord (format).getInterruptedFile().isEmpty());
+    }
+
+    TEST (PluginScanner, ScanningAgainKeepsOneEntryPerPluginAndTakesInAChangedOne)
+    {
+        ScanTestHome home;
+        auto gain = home.installTestPlugin ("VelmoraTestGain", "VST3");
+        home.installTestPlugin ("VelmoraTestMono", "VST3");
+
+        ASSERT_EQ (home.runScanner ("VST3"), formatScanned);
+        const auto firstFileTime = getTypesOfFile (*home.readKnownList(), "VST3", gain.getFullPathName())[0].lastFileModTime;
+
+        gain.setLastModificationTime (juce::Time::getCurrentTime() + juce::RelativeTime::hours (1));
+        ASSERT_EQ (home.runScanner ("VST3"), formatScanned);
+
+        auto known = home.readKnownList();
+        EXPECT_EQ (known->getNumTypes(), 2);
+        auto types = getTypesOfFile (*known, "VST3", gain.getFullPathName());
+        ASSERT_EQ (types.size(), 1);
+        EXPECT_NE (types[0].lastFileModTime, firstFileTime) << "a changed plug-in is scanned again";
+    }
+
+    TEST (PluginScanner, KeepsWhatOthersWroteInTheSharedFile)
+    {
+        ScanTestHome home;
+        auto gain = home.installTestPlugin ("VelmoraTestGain", "VST3");
+
+        const auto otherFormatsType = juce::String ("<PLUGIN name=\"Kept\" format=\"LV2\" file=\"urn:kept\" uniqueId=\"1\"/>");
+
+        PluginListFile().update ([&] (juce::PropertiesFile& p)
+        {
+            p.setValue ("RecentPlugin0", "VST3-Velmora Test Gain-1-2");
+            p.setValue (PluginListFile::knownPluginListKey,
+                        "<KNOWNPLUGINS>" + otherFormatsType + "<BLACKLISTED id=\"/somewhere/Bad.vst3\"/></KNOWNPLUGINS>");
+            p.setValue (PluginListFile::failedPluginListKey, juce::String());   // as "Clear list" leaves it
+        });
+
+        ASSERT_EQ (home.runScanner ("VST3"), formatScanned);
+
+        PluginListFile file;
+        EXPECT_EQ (file.getProperties().getValue ("RecentPlugin0"), "VST3-Velmora Test Gain-1-2");
+
+        auto known = home.readKnownList();
+        EXPECT_EQ (getTypesOfFile (*known, "LV2", "urn:kept").size(), 1);
+        EXPECT_EQ (getTypesOfFile (*known, "VST3", gain.getFullPathName()).size(), 1);
+        EXPECT_EQ (known->getBlacklistedFiles(), juce::StringArray ("/somewhere/Bad.vst3"));
+    }
+
+    TEST (PluginScanner, ListsAFileThatHoldsNoPluginAsFailedOnce)
+    {
+        ScanTestHome home;
+        auto broken = home.installMisbehavingVst3 ("Crashing", "Broken");
+        broken.getChildFile ("Contents").findChildFiles (juce::File::findFiles, true, "*.so")[0]
+              .replaceWithText ("not a plug-in");
+
+        for (int run = 0; run < 2; ++run)
+        {
+            ASSERT_EQ (home.runScanner ("VST3"), formatScanned);
+
+            auto failed = home.readFailedList();
+            ASSERT_NE (failed, nullptr);
+            ASSERT_EQ (failed->getNumChildElements(), 1);
+            auto* entry = failed->getFirstChildElement();
+            EXPECT_EQ (entry->getStringAttribute (PluginListFile::nameAttribute), "Broken");
+            EXPECT_EQ (entry->getStringAttribute (PluginListFile::fileAttribute), broken.getFullPathName());
+        }
+
+        EXPECT_EQ (home.readKnownList()->getNumTypes(), 0);
+    }
+
+    TEST (PluginScanner, DropsAFailedEntryOnceThePluginScansWell)
+    {
+        ScanTestHome home;
+        auto gain = home.installTestPlugin ("VelmoraTestGain", "VST3");
+
+        PluginListFile().update ([&] (juce::PropertiesFile& p)
+        {
+            p.setValue (PluginListFile::failedPluginListKey,
+                        "<FAILEDPLUGINS><PLUGIN name=\"VelmoraTestGain\" file=\"" + gain.getFullPathName() + "\"/>"
+                        "<PLUGIN name=\"Other\" file=\"/somewhere/Other.vst3\"/></FAILEDPLUGINS>");
+        });
+
+        ASSERT_EQ (home.runScanner ("VST3"), formatScanned);
+
+        auto failed = home.readFailedList();
+        ASSERT_NE (failed, nullptr);
+        ASSERT_EQ (failed->getNumChildElements(), 1);
+        EXPECT_EQ (failed->getFirstChildElement()->getStringAttribute (PluginListFile::fileAttribute), "/somewhere/Other.vst3");
+        EXPECT_EQ (getTypesOfFile (*home.readKnownList(), "VST3", gain.getFullPathName()).size(), 1);
+    }
+
+    TEST (PluginScanner, ARunAfterACrashBlacklistsTheCrashingPluginAndGoesOn)
+    {
+        ScanTestHome home;
+        home.installTestPlugin ("VelmoraTestGain", "VST3");
+        home.installTestPlugin ("VelmoraTestMono", "VST3");
+        auto crashing = home.installMisbehavingVst3 ("Crashing", "Crashing");
+
+        // The crash may come before or after the good plug-ins, whatever order the folder lists them in.
+        ASSERT_EQ (home.runScanner ("VST3"), 128 + SIGSEGV);
+        EXPECT_EQ (PluginScanRecord ("VST3").getInterruptedFile(), crashing.getFullPathName());
+
+        ASSERT_EQ (home.runScanner ("VST3"), formatScanned);
+
+        auto known = home.readKnownList();
+        EXPECT_EQ (known->getNumTypes(), 2);
+        EXPECT_EQ (known->getBlacklistedFiles(), juce::StringArray (crashing.getFullPathName()));
+        EXPECT_EQ (home.readFailedList()->getNumChildElements(), 0) << "listed once, as crashed";
+
+        ASSERT_EQ (home.runScanner ("VST3"), formatScanned) << "a blacklisted plug-in is not loaded again";
+        EXPECT_EQ (home.readKnownList()->getBlacklistedFiles().size(), 1);
+    }
+
+    TEST (PluginScanner, WithoutAFormatItKnowsItFailsAndWritesNothing)
+    {
+        for (auto& arguments : { juce::StringArray { "childProcessMode", "quitOnceScanned" },
+                                 juce::StringArray { "childProcessMode", "scanAudioUnit", "quitOnceScanned" },
+                                 juce::StringArray { "childProcessMode", "scanvst3", "quitOnceScanned" } })
+        {
+            SCOPED_TRACE (arguments.joinIntoString (" "));
+            ScanTestHome home;
+
+            EXPECT_EQ (home.runScannerWith (arguments), 1);
+            EXPECT_FALSE (PluginListFile::getDefaultFile().exists());
+        }
+    }
+}
