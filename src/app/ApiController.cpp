@@ -1,4 +1,21 @@
 #include "app/ApiController.h"
+#include "cues/CueListManager.h"
+#include "engine/AudioCore.h"
+#include "processors/GlobalSnapshotList.h"
+#include "processors/ProcessorManager.h"
+#include "processors/VmProcessorBase.h"
+
+namespace
+{
+    std::shared_ptr<VmProcessorBase> findById (const juce::Array<std::shared_ptr<VmProcessorBase>>& list, juce::uint32 id)
+    {
+        for (const auto& processor : list)
+            if (processor->getUid() == id)
+                return processor;
+
+        return {};
+    }
+}
 
 ApiController::ApiController (DataModule::Ptr dm)
     : dataModule (std::move (dm))
@@ -7,3 +24,112 @@ ApiController::ApiController (DataModule::Ptr dm)
 }
 
 ApiController::~ApiController() = default;
+
+//==============================================================================
+std::shared_ptr<VmProcessorBase> ApiController::getProcessorById (juce::uint32 id) const
+{
+    return findById (dataModule->getProcessorManager().getProcessors(), id);
+}
+
+std::shared_ptr<VmProcessorBase> ApiController::getPluginById (juce::uint32 id) const
+{
+    return findById (dataModule->getProcessorManager().getPlugins(), id);
+}
+
+void ApiController::renameProcessor (juce::uint32 id, const juce::String& newName)
+{
+    if (auto processor = getProcessorById (id))
+        processor->setName (newName, true);
+}
+
+void ApiController::addProcessorListener (juce::uint32 id, vmProcessorListener* listener)
+{
+    if (listener == nullptr)
+        return;
+
+    if (auto processor = getProcessorById (id))
+        processor->addListener (listener);
+}
+
+void ApiController::removeProcessorListener (juce::uint32 id, vmProcessorListener* listener)
+{
+    if (listener == nullptr)
+        return;
+
+    if (auto processor = getProcessorById (id))
+        processor->removeListener (listener);
+}
+
+bool ApiController::isIdInUse (juce::uint32 id) const
+{
+    auto& processors = dataModule->getProcessorManager();
+
+    return getProcessorById (id) != nullptr
+        || findById (processors.getChainManager().getChains(), id) != nullptr
+        || dataModule->getAudioCore().getRouter().getNodeForId ((int) id) != nullptr;
+}
+
+//==============================================================================
+void ApiController::fireCueInList (const juce::String& listNumber, const juce::String& cueNumber)
+{
+    auto& cueLists = dataModule->getCueListManager();
+
+    for (int i = 0; i < cueLists.getNumCueLists(); ++i)
+    {
+        auto* list = cueLists.getCueList (i);
+
+        if (list->getListNumber() != listNumber)
+            continue;
+
+        if (auto* cue = list->findCueByNumber (cueNumber))
+            list->fireCue (cue, false);
+        else
+            go (*list);
+
+        return;
+    }
+}
+
+void ApiController::fireCue (const juce::String& cueNumber)
+{
+    auto* list = dataModule->getCueListManager().getArmedList();
+
+    if (list == nullptr)
+        return;
+
+    if (cueNumber.isEmpty())
+        go (*list);
+    else if (auto* cue = list->findCueByNumber (cueNumber))
+        list->fireCue (cue, false);
+}
+
+void ApiController::go (CueList& list)
+{
+    if (list.getNumChildren() == 0)
+        return;
+
+    if (list.getNextCue() == nullptr)
+        list.setNextCue (list.getFirstCue());
+
+    list.fireCue (list.getNextCue(), true);
+}
+
+//==============================================================================
+void ApiController::recallGlobalSnapshotById (juce::uint32 id)
+{
+    if (auto* snapshots = dataModule->getGlobalSnapshotList())
+        if (auto* snapshot = snapshots->findSnapshotById (id))
+            snapshots->recallSnapshot (snapshot);
+}
+
+void ApiController::setSampleRate (double sampleRate)
+{
+    auto& devices = dataModule->getAudioCore();
+
+    if (devices.getCurrentAudioDevice() == nullptr)
+        return;
+
+    auto setup = devices.getAudioDeviceSetup();
+    setup.sampleRate = sampleRate;
+    devices.setAudioDeviceSetup (setup, true);
+}

@@ -1,9 +1,90 @@
 #include "app/DataModule.h"
+#include "app/AppGlobals.h"
 #include "app/ProjectManager.h"
+#include "app/SettingsKeys.h"
+#include "controllers/ControllerManager.h"
+#include "controllers/GlobalOscController.h"
+#include "cues/CueListManager.h"
+#include "engine/AudioCore.h"
+#include "processors/GlobalSnapshotList.h"
+#include "processors/LibraryController.h"
+#include "processors/PluginTypeManager.h"
+#include "processors/ProcessorManager.h"
+#include "redundancy/RedundancyModule.h"
 
 DataModule::DataModule()
-    : projectManager (std::make_unique<ProjectManager> (*this))
 {
+    controllerManager = std::make_unique<ControllerManager> (*this);
+    controllerManager->clear();
+
+    pluginTypeManager = std::make_unique<PluginTypeManager> (*this);
+    pluginTypeManager->loadPluginList();
+
+    audioCore = std::make_unique<AudioCore> (*this);
+
+    processorManager = std::make_unique<ProcessorManager> (*this);
+    audioCore->getRouter().addChangeListener (&processorManager->getChainManager());
+
+    cueListManager = std::make_unique<CueListManager> (*this);
+    projectManager = std::make_unique<ProjectManager> (*this);
+
+    libraryController = std::make_unique<LibraryController>();
+    processorManager->addListener (libraryController.get());
+
+    // The audio device is opened here from "AudioMidiSettings.xml" once the audio core reads its setup
+    // file; until then the device manager stays without a device.
+
+    globalOscController = std::make_unique<GlobalOscController>();
+
+    // The engine is started here once the audio core owns the processing graph and graph processor.
+
+    redundancyModule = std::make_unique<RedundancyModule>();
+    applyStoredRedundancySettings();
 }
 
-DataModule::~DataModule() = default;
+DataModule::~DataModule()
+{
+    globalOscController->setEnabled (false);
+
+    // The device setup is saved to "AudioMidiSettings.xml" here once the audio core writes that file.
+    audioCore->closeAudioDevice();
+
+    redundancyModule.reset();
+
+    processorManager->removeListener (libraryController.get());
+    libraryController.reset();
+
+    globalOscController.reset();
+
+    audioCore->getRouter().removeChangeListener (&processorManager->getChainManager());
+    processorManager.reset();
+
+    controllerManager.reset();
+    cueListManager.reset();
+    projectManager.reset();
+    globalSnapshotList.reset();
+    audioCore.reset();
+    pluginTypeManager.reset();
+}
+
+void DataModule::setGlobalSnapshotList (std::unique_ptr<GlobalSnapshotList> list)
+{
+    globalSnapshotList = std::move (list);
+}
+
+void DataModule::applyStoredRedundancySettings()
+{
+    auto* settings = appSettings;
+    auto text = [settings] (const juce::String& key) { return settings != nullptr ? settings->getValue (key) : juce::String(); };
+
+    redundancyModule->setBackupId (text (SettingsKeys::red_backupid));
+    redundancyModule->setBackupDeviceName (text (SettingsKeys::red_backupdevice));
+
+    const auto role = settings != nullptr ? settings->getIntValue (SettingsKeys::red_role, RedundancyModule::standalone)
+                                          : (int) RedundancyModule::standalone;
+    const auto enable = settings != nullptr && settings->getBoolValue (SettingsKeys::red_enable, false);
+
+    // Switched on first, so that the role is applied to a running module.
+    redundancyModule->setEnabled (enable);
+    redundancyModule->setRole (role);
+}

@@ -2,6 +2,7 @@
 #include "app/AppGlobals.h"
 #include "app/ProjectManager.h"
 #include "app/SettingsKeys.h"
+#include "processors/GlobalSnapshotList.h"
 #include "ui/look/ThemeColours.h"
 
 UiComponent::UiComponent (DataModule::Ptr dm)
@@ -9,6 +10,7 @@ UiComponent::UiComponent (DataModule::Ptr dm)
 {
     jassert (dataModule != nullptr);
     dataModule->setMainComponent (this);
+    dataModule->setGlobalSnapshotList (std::make_unique<GlobalSnapshotList> (*dataModule, this));
     setOpaque (true);
     setSize (1280, 800);
 }

@@ -1,0 +1,35 @@
+#pragma once
+
+#include "controllers/ControllerMap.h"
+
+class DataModule;
+
+/**
+    The one owner of the project's controllers and controller maps; it keeps one map active. Built
+    first of the data module's managers and cleared at once, so it always starts with the empty map
+    "Default Controller Map" active. Its change message says that the active map changed. Weakly
+    referenceable: controllables refer to it.
+*/
+class ControllerManager  : public juce::ChangeBroadcaster
+{
+public:
+    explicit ControllerManager (DataModule&);
+    ~ControllerManager() override;
+
+    /** Deletes every map and makes a new, empty "Default Controller Map" active. */
+    void clear();
+
+    /** Makes the map the active one; null changes nothing. */
+    void setActiveMap (ControllerMap*);
+    ControllerMap* getActiveMap() const noexcept             { return activeMap.get(); }
+
+    const juce::OwnedArray<ControllerMap>& getMaps() const noexcept  { return maps; }
+
+private:
+    juce::OwnedArray<ControllerMap> maps;
+    juce::WeakReference<ControllerMap> activeMap;
+    DataModule& dataModule;
+
+    JUCE_DECLARE_WEAK_REFERENCEABLE (ControllerManager)
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ControllerManager)
+};

@@ -1,0 +1,160 @@
+#include "controllers/VmControllable.h"
+
+#include "app/ControllerMapIDs.h"
+
+namespace
+{
+    // The node type of the parameter trees that the controller-map editors read.
+    const juce::Identifier controllerMapNodeType ("ControllerMapNode");
+}
+
+VmControllable::VmControllable (juce::WeakReference<ControllerManager> manager)
+    : controllerManager (std::move (manager))
+{
+    discardPendingFeedback();
+}
+
+VmControllable::~VmControllable()
+{
+    beingDeleted = true;
+    feedbackDrain.cancelPendingUpdate();
+    discardPendingFeedback();
+    masterReference.clear();
+}
+
+VmControllable* VmControllable::findControllable (const juce::String& id)
+{
+    return getControllableId() == id ? this : nullptr;
+}
+
+ControllerManager* VmControllable::getControllerManager() const noexcept
+{
+    return controllerManager.get();
+}
+
+//==============================================================================
+void VmControllable::sendUpdateToControlls (int parameterId, float value, VmControl* source)
+{
+    if (beingDeleted.load())
+        return;
+
+    if (pushFeedback ({ value, parameterId, source }))
+        feedbackDrain.triggerAsyncUpdate();
+}
+
+void VmControllable::sendUpdateToControlls (int parameterId, bool state, VmControl*)
+{
+    if (beingDeleted.load() || ! hasAssignments())
+        return;
+
+    if (pushFeedback ({ state ? 1.0f : 0.0f, parameterId, nullptr }))
+        feedbackDrain.triggerAsyncUpdate();
+}
+
+bool VmControllable::handleQueuedUpdate()
+{
+    FeedbackEntry entry;
+
+    if (! popFeedback (entry))
+        return false;
+
+    handOn (entry);
+    return true;
+}
+
+void VmControllable::handOn (const FeedbackEntry& entry)
+{
+    // The controls receive the value with its display text through the assignments, which subsystem 5
+    // connects here; until then the entry is only taken off the queue.
+    juce::ignoreUnused (getParameterText (entry.parameterId, entry.value));
+}
+
+void VmControllable::FeedbackDrain::handleAsyncUpdate()
+{
+    while (owner.handleQueuedUpdate())
+    {
+    }
+}
+
+int VmControllable::getNumPendingUpdates() const noexcept
+{
+    return (int) (feedbackWritePosition.load() - feedbackReadPosition.load());
+}
+
+//==============================================================================
+// The queue: several threads may report at once, the message thread alone drains. A writer claims a
+// position, fills its slot and then publishes it through the slot's sequence number; the reader takes a
+// slot only once it is published. A report that finds 1023 entries pending is dropped, so no pending
+// entry is ever overwritten.
+
+bool VmControllable::pushFeedback (const FeedbackEntry& entry) noexcept
+{
+    auto position = feedbackWritePosition.load (std::memory_order_relaxed);
+
+    for (;;)
+    {
+        auto& slot = feedbackQueue[position % feedbackQueueSize];
+        const auto sequence = slot.sequence.load (std::memory_order_acquire);
+        const auto lag = (juce::int32) (sequence - position);
+
+        if (lag < 0 || position - feedbackReadPosition.load() >= feedbackQueueSize - 1)
+            return false;
+
+        if (lag > 0)
+        {
+            position = feedbackWritePosition.load (std::memory_order_relaxed);
+            continue;
+        }
+
+        if (feedbackWritePosition.compare_exchange_weak (position, position + 1))
+        {
+            slot.entry = entry;
+            slot.sequence.store (position + 1, std::memory_order_release);
+            return true;
+        }
+    }
+}
+
+bool VmControllable::popFeedback (FeedbackEntry& entry) noexcept
+{
+    const auto position = feedbackReadPosition.load (std::memory_order_relaxed);
+    auto& slot = feedbackQueue[position % feedbackQueueSize];
+
+    if (slot.sequence.load (std::memory_order_acquire) != position + 1)
+        return false;
+
+    entry = slot.entry;
+    slot.sequence.store (position + feedbackQueueSize, std::memory_order_release);
+    feedbackReadPosition.store (position + 1);
+    return true;
+}
+
+void VmControllable::discardPendingFeedback() noexcept
+{
+    for (juce::uint32 i = 0; i < feedbackQueueSize; ++i)
+        feedbackQueue[i].sequence.store (i, std::memory_order_relaxed);
+
+    feedbackReadPosition = 0;
+    feedbackWritePosition = 0;
+}
+
+//==============================================================================
+void VmControllable::addAssignment (ControlAssignment* assignment)
+{
+    assignments.addIfNotAlreadyThere (assignment);
+}
+
+void VmControllable::removeAssignment (ControlAssignment* assignment)
+{
+    assignments.removeAllInstancesOf (assignment);
+}
+
+juce::ValueTree VmControllable::createControllerMapNode (VmControllable& controllable, int parameterId,
+                                                         const juce::String& name)
+{
+    juce::ValueTree node (controllerMapNodeType);
+    node.setProperty (ControllerMapIDs::ctrlControllableId, controllable.getControllableId(), nullptr);
+    node.setProperty (ControllerMapIDs::ctrlParameterId, parameterId, nullptr);
+    node.setProperty (ControllerMapIDs::ctrlParameterName, name, nullptr);
+    return node;
+}

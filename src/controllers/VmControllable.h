@@ -1,0 +1,130 @@
+#pragma once
+
+#include <juce_data_structures/juce_data_structures.h>
+#include <juce_events/juce_events.h>
+#include <array>
+#include <atomic>
+
+class ControllerManager;
+class ControllerTransformOptions;
+class ControlAssignment;
+class VmControl;
+
+//==============================================================================
+/**
+    The face that everything whose parameters controllers drive turns towards them: it reads and
+    writes parameters by id, describes them as a tree of "ControllerMapNode" nodes and carries parameter
+    changes back to the controls ("feedback").
+
+    Feedback can be reported from any thread: it is queued without a lock (at most 1023 pending
+    entries; a report that finds the queue full is dropped) and handed on, in order, on the message
+    thread.
+*/
+class VmControllable
+{
+public:
+    explicit VmControllable (juce::WeakReference<ControllerManager> manager);
+    virtual ~VmControllable();
+
+    //==============================================================================
+    /** Appends this controllable's group nodes with one node per mappable parameter. */
+    virtual void addParametersToTree (juce::ValueTree& parent) = 0;
+
+    /** The stable id used by assignments and files; implementers also store it in controllableId. */
+    virtual juce::String getControllableId() = 0;
+
+    /** The kind of controllable, stored by controller-map presets as "TypeId". */
+    virtual juce::String getControllableType() = 0;
+
+    /** This controllable when its id equals the given one exactly, else null. */
+    virtual VmControllable* findControllable (const juce::String& id);
+
+    /** Message thread. Applies a controller value through the assignment's transform; returns whether
+        the parameter id was handled.
+    */
+    virtual bool setParameterFromController (int parameterId, ControllerTransformOptions& options, float value) = 0;
+
+    virtual float getParameterValue (int parameterId) = 0;
+    virtual juce::String getParameterText (int parameterId, float value) = 0;
+    virtual juce::String getParameterShortName (int parameterId) = 0;
+    virtual bool isSelected()                                       { return false; }
+
+    //==============================================================================
+    /** Any thread. Reports that a parameter now has this normalised value. */
+    void sendUpdateToControlls (int parameterId, float value, VmControl* source = nullptr);
+
+    /** Any thread. Reports an on/off parameter as 1.0 or 0.0, only while an assignment is connected.
+        The source is not recorded.
+    */
+    void sendUpdateToControlls (int parameterId, bool state, VmControl* source = nullptr);
+
+    /** A pending feedback entry. */
+    struct FeedbackEntry
+    {
+        float value = 0.0f;
+        int parameterId = 0;
+        VmControl* source = nullptr;
+    };
+
+    /** Message thread. Takes the oldest pending entry and hands it on; returns false when none was
+        pending.
+    */
+    bool handleQueuedUpdate();
+
+    int getNumPendingUpdates() const noexcept;
+
+    //==============================================================================
+    /** Message thread. Assignments add themselves when they connect and remove themselves when they
+        disconnect or are deleted.
+    */
+    void addAssignment (ControlAssignment* assignment);
+    void removeAssignment (ControlAssignment* assignment);
+    bool hasAssignments() const noexcept                            { return ! assignments.isEmpty(); }
+
+    ControllerManager* getControllerManager() const noexcept;
+
+    /** A "ControllerMapNode" for a parameter of the controllable; parameter id -1 marks a group. */
+    static juce::ValueTree createControllerMapNode (VmControllable& controllable, int parameterId,
+                                                    const juce::String& name);
+
+protected:
+    /** The id last produced by getControllableId; the destructor uses it. */
+    juce::String controllableId;
+
+private:
+    bool pushFeedback (const FeedbackEntry& entry) noexcept;
+    bool popFeedback (FeedbackEntry& entry) noexcept;
+    void discardPendingFeedback() noexcept;
+    void handOn (const FeedbackEntry& entry);
+
+    /** A slot of the queue; its sequence number tells writers and the reader whose turn it is, so that
+        several threads can report at the same moment without a lock.
+    */
+    struct FeedbackSlot
+    {
+        std::atomic<juce::uint32> sequence { 0 };
+        FeedbackEntry entry;
+    };
+
+    static constexpr juce::uint32 feedbackQueueSize = 1024;
+
+    /** Drains the queue on the message thread; destroyed with the controllable, so a drain never runs
+        after it has gone.
+    */
+    struct FeedbackDrain  : public juce::AsyncUpdater
+    {
+        explicit FeedbackDrain (VmControllable& o) : owner (o) {}
+        void handleAsyncUpdate() override;
+        VmControllable& owner;
+    };
+
+    juce::WeakReference<ControllerManager> controllerManager;
+    juce::Array<ControlAssignment*> assignments;
+    std::array<FeedbackSlot, feedbackQueueSize> feedbackQueue;
+    std::atomic<juce::uint32> feedbackWritePosition { 0 }, feedbackReadPosition { 0 };
+    std::atomic<bool> beingDeleted { false };
+    FeedbackDrain feedbackDrain { *this };
+
+    JUCE_DECLARE_WEAK_REFERENCEABLE (VmControllable)
+    JUCE_DECLARE_NON_COPYABLE (VmControllable)
+};

@@ -1,0 +1,20 @@
+#pragma once
+
+/**
+    Follows the cue lists: told on the message thread (or with it locked, during a GO), the most
+    recently added listener first.
+*/
+class CueListListener
+{
+public:
+    enum ChangeType
+    {
+        cueListsCleared = 2,   // value 0
+        cueFired        = 5,   // value: the id of the list's current cue
+        nextCueChanged  = 6    // value 0; only for the armed list
+    };
+
+    virtual ~CueListListener() = default;
+
+    virtual void cueListChanged (int changeType, int value) = 0;
+};

@@ -1,0 +1,66 @@
+#include "processors/GlobalSnapshotList.h"
+#include "ui/look/AskForName.h"
+
+GlobalSnapshotList::GlobalSnapshotList (DataModule& dm, UiComponent* ui)
+    : dataModule (dm), mainComponent (ui)
+{
+}
+
+GlobalSnapshotList::~GlobalSnapshotList() = default;
+
+GlobalSnapshot* GlobalSnapshotList::findSnapshotById (juce::uint32 id) const noexcept
+{
+    for (auto* snapshot : snapshots)
+        if (snapshot->getId() == id)
+            return snapshot;
+
+    return nullptr;
+}
+
+GlobalSnapshot* GlobalSnapshotList::addNewSnapshot (juce::String& name)
+{
+    if (name.isEmpty())
+    {
+        name = "Snapshot " + juce::String (snapshots.size());
+
+        if (! askForName ("New Global Snapshot", "Snapshot Name:", name))
+            return nullptr;
+    }
+
+    auto* snapshot = snapshots.add (new GlobalSnapshot (dataModule, this));
+    snapshot->setName (name);
+    makeActive (snapshot);
+    listeners.call ([snapshot] (GlobalSnapshotListener& l) { l.globalSnapshotAdded (snapshot); });
+    return snapshot;
+}
+
+void GlobalSnapshotList::recallSnapshot (GlobalSnapshot* snapshot)
+{
+    if (snapshot == nullptr)
+        return;
+
+    makeActive (snapshot);
+
+    const auto index = snapshots.indexOf (snapshot);
+    listeners.call ([] (GlobalSnapshotListener& l) { l.globalSnapshotsChanged(); });
+    listeners.call ([snapshot, index] (GlobalSnapshotListener& l) { l.globalSnapshotRecalled (snapshot, index); });
+}
+
+void GlobalSnapshotList::makeActive (GlobalSnapshot* snapshot)
+{
+    if (auto* previous = activeSnapshot.get())
+        previous->setActive (false);
+
+    activeSnapshot = snapshot;
+    snapshot->setActive (true);
+}
+
+void GlobalSnapshotList::addGlobalSnapshotListener (GlobalSnapshotListener* listener)
+{
+    listeners.add (listener);
+}
+
+void GlobalSnapshotList::removeGlobalSnapshotListener (GlobalSnapshotListener* listener)
+{
+    listeners.remove (listener);
+}

@@ -1,0 +1,120 @@
+#include <gtest/gtest.h>
+
+#include "app/AppGlobals.h"
+#include "app/AppSupportFolder.h"
+#include "app/DataModule.h"
+#include "app/SettingsFile.h"
+#include "app/SettingsKeys.h"
+#include "controllers/ControllerManager.h"
+#include "controllers/GlobalOscController.h"
+#include "engine/AudioCore.h"
+#include "processors/PluginListFile.h"
+#include "processors/PluginTypeManager.h"
+#include "redundancy/RedundancyModule.h"
+
+namespace
+{
+    /** "settings.xml" of the private test home, published as the program's settings while it lives. */
+    struct ScopedSettings
+    {
+        ScopedSettings()
+        {
+            jassert (appSettings == nullptr);
+            file = openSettingsFile();
+            appSettings = file.get();
+        }
+
+        ~ScopedSettings()
+        {
+            appSettings = nullptr;
+            file->getFile().deleteFile();
+        }
+
+        std::unique_ptr<juce::PropertiesFile> file;
+    };
+}
+
+TEST (DataModule, StartsWithEveryManagerInItsFirstState)
+{
+    DataModule::Ptr dataModule (new DataModule());
+
+    auto* map = dataModule->getControllerManager().getActiveMap();
+    ASSERT_NE (map, nullptr);
+    EXPECT_EQ (map->getName(), "Default Controller Map");
+    EXPECT_EQ (dataModule->getControllerManager().getMaps().size(), 1);
+
+    auto& router = dataModule->getAudioCore().getRouter();
+    EXPECT_EQ (router.getNodes().size(), 2);
+    EXPECT_EQ (dataModule->getAudioCore().getCurrentAudioDevice(), nullptr);
+
+    EXPECT_EQ (dataModule->getGlobalSnapshotList(), nullptr) << "the main component creates it";
+    EXPECT_EQ (dataModule->getMainComponent(), nullptr);
+    EXPECT_FALSE (dataModule->getGlobalOscController().enabled);
+    EXPECT_EQ (dataModule->getGlobalOscController().inputPort, 50055);
+    EXPECT_EQ (dataModule->getGlobalOscController().outputPort, 50056);
+    EXPECT_FALSE (dataModule->getRedundancyModule().isEnabled());
+    EXPECT_EQ (dataModule->getRedundancyModule().getRole(), (int) RedundancyModule::standalone);
+}
+
+TEST (DataModule, ReadsTheKnownPluginsAtOnce)
+{
+    juce::KnownPluginList list;
+    juce::PluginDescription description;
+    description.name = "Echo";
+    description.pluginFormatName = "VST3";
+    description.fileOrIdentifier = "/usr/lib/vst3/Echo.vst3";
+    description.uniqueId = 42;
+    list.addType (description);
+
+    PluginListFile scanned;
+    ASSERT_TRUE (scanned.update ([&list] (juce::PropertiesFile& p) { p.setValue (PluginListFile::knownPluginListKey, list.createXml().get()); }));
+
+    DataModule::Ptr dataModule (new DataModule());
+    auto types = dataModule->getPluginTypeManager().getKnownPlugins().getTypes();
+
+    ASSERT_EQ (types.size(), 1);
+    EXPECT_EQ (types[0].name, "Echo");
+    EXPECT_EQ (dataModule->getPluginTypeManager().getCrashedPluginsFile(), getAppSupportFile ("CrashedPlugs.xml"));
+
+    PluginListFile::getDefaultFile().deleteFile();
+}
+
+TEST (DataModule, AppliesTheStoredRedundancySettingsLast)
+{
+    ScopedSettings settings;
+    appSettings->setValue (SettingsKeys::red_backupid, "peer-7");
+    appSettings->setValue (SettingsKeys::red_backupdevice, "Stage Left");
+    appSettings->setValue (SettingsKeys::red_role, 2);
+    appSettings->setValue (SettingsKeys::red_enable, true);
+
+    {
+        DataModule::Ptr dataModule (new DataModule());
+        auto& redundancy = dataModule->getRedundancyModule();
+
+        EXPECT_EQ (redundancy.getBackupId(), "peer-7");
+        EXPECT_EQ (redundancy.getBackupDeviceName(), "Stage Left");
+        EXPECT_TRUE (redundancy.isEnabled());
+        EXPECT_EQ (redundancy.getRole(), (int) RedundancyModule::backup);
+    }
+
+    // Both are saved at once, not after the settings file's delay.
+    juce::PropertiesFile reread (appSettings->getFile(), getSettingsFileOptions());
+    EXPECT_EQ (reread.getValue (SettingsKeys::red_enable), "1");
+    EXPECT_EQ (reread.getValue (SettingsKeys::red_role), "2");
+}
+
+TEST (DataModule, LastHolderDestroysItAndEveryManager)
+{
+    juce::WeakReference<ControllerManager> controllers;
+
+    {
+        DataModule::Ptr first (new DataModule());
+        DataModule::Ptr second (first);
+        controllers = &first->getControllerManager();
+
+        first = nullptr;
+        EXPECT_NE (controllers.get(), nullptr) << "still held";
+    }
+
+    EXPECT_EQ (controllers.get(), nullptr);
+}

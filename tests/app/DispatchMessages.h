@@ -1,0 +1,31 @@
+#pragma once
+
+#include <juce_events/juce_events.h>
+
+namespace velmora::test
+{
+    /** Runs the message loop long enough to deliver what is pending (async updates, change messages). */
+    inline void dispatchMessages()
+    {
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (30);
+    }
+
+    /** Counts the change messages a broadcaster delivers. */
+    struct ChangeCounter  : public juce::ChangeListener
+    {
+        explicit ChangeCounter (juce::ChangeBroadcaster& b) : broadcaster (b)  { broadcaster.addChangeListener (this); }
+        ~ChangeCounter() override                                                { broadcaster.removeChangeListener (this); }
+
+        void changeListenerCallback (juce::ChangeBroadcaster*) override          { ++count; }
+
+        /** Delivers what is pending and returns the number of messages since the last call. */
+        int take()
+        {
+            dispatchMessages();
+            return std::exchange (count, 0);
+        }
+
+        juce::ChangeBroadcaster& broadcaster;
+        int count = 0;
+    };
+}

@@ -1,0 +1,154 @@
+#include <gtest/gtest.h>
+
+#include "app/ControllerMapIDs.h"
+#include "controllers/PlaceholderAssignment.h"
+#include "controllers/ControllerTransformOptions.h"
+#include "controllers/VmControllable.h"
+
+#include <thread>
+
+namespace
+{
+    using controllertest::placeholderAssignment;
+
+    // Records the entries the drain hands on: it asks for each entry's display text in order.
+    class RecordingControllable  : public VmControllable
+    {
+    public:
+        RecordingControllable() : VmControllable (juce::WeakReference<ControllerManager>()) {}
+
+        void addParametersToTree (juce::ValueTree&) override {}
+        juce::String getControllableId() override                    { return controllableId = "Thing7"; }
+        juce::String getControllableType() override                  { return "Test"; }
+        bool setParameterFromController (int, ControllerTransformOptions&, float) override  { return false; }
+        float getParameterValue (int) override                       { return 0.0f; }
+        juce::String getParameterShortName (int) override            { return {}; }
+
+        juce::String getParameterText (int parameterId, float value) override
+        {
+            handedOn.push_back ({ parameterId, value });
+            return juce::String (value);
+        }
+
+        void drain()
+        {
+            while (handleQueuedUpdate()) {}
+        }
+
+        std::vector<std::pair<int, float>> handedOn;
+    };
+
+    TEST (VmControllable, HandsReportsOnInOrder)
+    {
+        RecordingControllable c;
+
+        c.sendUpdateToControlls (5, 0.1f);
+        c.sendUpdateToControlls (5, 0.2f);
+        c.sendUpdateToControlls (5, 0.3f);
+        EXPECT_EQ (c.getNumPendingUpdates(), 3);
+
+        c.drain();
+
+        const std::vector<std::pair<int, float>> expected { { 5, 0.1f }, { 5, 0.2f }, { 5, 0.3f } };
+        EXPECT_EQ (c.handedOn, expected);
+        EXPECT_EQ (c.getNumPendingUpdates(), 0);
+        EXPECT_FALSE (c.handleQueuedUpdate());
+    }
+
+    TEST (VmControllable, SwitchReportsNeedAConnectedAssignment)
+    {
+        RecordingControllable c;
+
+        c.sendUpdateToControlls (0x3001, true);
+        EXPECT_EQ (c.getNumPendingUpdates(), 0);
+
+        c.addAssignment (placeholderAssignment());
+        c.addAssignment (placeholderAssignment());
+        c.sendUpdateToControlls (0x3001, true);
+        c.sendUpdateToControlls (0x3002, false);
+        c.drain();
+
+        const std::vector<std::pair<int, float>> expected { { 0x3001, 1.0f }, { 0x3002, 0.0f } };
+        EXPECT_EQ (c.handedOn, expected);
+
+        c.removeAssignment (placeholderAssignment());
+        EXPECT_FALSE (c.hasAssignments());
+    }
+
+    TEST (VmControllable, AFullQueueDropsNewReportsAndKeepsThePendingOnes)
+    {
+        RecordingControllable c;
+
+        for (int i = 0; i < 1100; ++i)
+            c.sendUpdateToControlls (i, 0.5f);
+
+        EXPECT_EQ (c.getNumPendingUpdates(), 1023);
+        c.drain();
+
+        ASSERT_EQ (c.handedOn.size(), 1023u);
+        EXPECT_EQ (c.handedOn.front().first, 0);
+        EXPECT_EQ (c.handedOn.back().first, 1022);
+    }
+
+    TEST (VmControllable, TheMessageThreadDrainsOnItsOwn)
+    {
+        RecordingControllable c;
+        c.sendUpdateToControlls (9, 0.75f);
+
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
+
+        ASSERT_EQ (c.handedOn.size(), 1u);
+        EXPECT_EQ (c.handedOn[0].second, 0.75f);
+    }
+
+    // Reports from the audio thread and the message thread may meet on one controllable.
+    TEST (VmControllable, ReportsFromSeveralThreadsAllArriveInEachThreadsOrder)
+    {
+        RecordingControllable c;
+        constexpr int perThread = 300;
+
+        auto report = [&c] (int parameterId)
+        {
+            for (int i = 0; i < perThread; ++i)
+                c.sendUpdateToControlls (parameterId, (float) i);
+        };
+
+        std::thread a (report, 1), b (report, 2), d (report, 3);
+        a.join(); b.join(); d.join();
+
+        c.drain();
+        ASSERT_EQ (c.handedOn.size(), (size_t) (3 * perThread));
+
+        std::map<int, float> lastValue { { 1, -1.0f }, { 2, -1.0f }, { 3, -1.0f } };
+
+        for (const auto& [parameterId, value] : c.handedOn)
+        {
+            EXPECT_GT (value, lastValue[parameterId]);
+            lastValue[parameterId] = value;
+        }
+    }
+
+    TEST (VmControllable, FindsItselfByItsExactId)
+    {
+        RecordingControllable c;
+
+        EXPECT_EQ (c.findControllable ("Thing7"), &c);
+        EXPECT_EQ (c.findControllable ("thing7"), nullptr);
+        EXPECT_EQ (c.findControllable ({}), nullptr);
+    }
+
+    TEST (VmControllable, MakesControllerMapNodes)
+    {
+        RecordingControllable c;
+        const auto node = VmControllable::createControllerMapNode (c, -1, "Group");
+
+        EXPECT_EQ (node.getType().toString(), "ControllerMapNode");
+        ASSERT_EQ (node.getNumProperties(), 3);
+        EXPECT_EQ (node.getPropertyName (0), ControllerMapIDs::ctrlControllableId);
+        EXPECT_EQ (node.getPropertyName (1), ControllerMapIDs::ctrlParameterId);
+        EXPECT_EQ (node.getPropertyName (2), ControllerMapIDs::ctrlParameterName);
+        EXPECT_EQ (node[ControllerMapIDs::ctrlControllableId].toString(), "Thing7");
+        EXPECT_EQ ((int) node[ControllerMapIDs::ctrlParameterId], -1);
+        EXPECT_EQ (node[ControllerMapIDs::ctrlParameterName].toString(), "Group");
+    }
+}

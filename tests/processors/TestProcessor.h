@@ -1,0 +1,75 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include "app/DataModule.h"
+#include "controllers/PlaceholderAssignment.h"
+#include "processors/MidiProperties.h"
+
+#include <memory>
+
+namespace processortest
+{
+    /** The least concrete processor: the base's behaviour with the feedback it hands on recorded. */
+    class TestProcessor  : public VmProcessorBase
+    {
+    public:
+        explicit TestProcessor (DataModule& dm, juce::uint32 newUid = 0) : VmProcessorBase (dm)
+        {
+            setUid (newUid);
+        }
+
+        bool hasRoutableAudioInput() override                       { return true; }
+        bool hasRoutableAudioOutput() override                      { return true; }
+        bool hasRoutableMidiInput() override                        { return true; }
+        bool hasRoutableMidiOutput() override                       { return true; }
+        int getProcessorType() override                             { return hostedPlugin; }
+        juce::String getControllableType() override                 { return "TestProcessor"; }
+        bool isInChain() override                                   { return getChainId() != 0; }
+        void nameChanged() override                                 { ++nameChangedCalls; }
+
+        void releaseResources() override {}
+        void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override {}
+        double getTailLengthSeconds() const override                { return 0.0; }
+        bool acceptsMidi() const override                           { return true; }
+        bool producesMidi() const override                          { return true; }
+        juce::AudioProcessorEditor* createEditor() override         { return nullptr; }
+        bool hasEditor() const override                             { return false; }
+        int getNumPrograms() override                               { return 1; }
+        int getCurrentProgram() override                            { return 0; }
+        void setCurrentProgram (int) override {}
+        const juce::String getProgramName (int) override            { return {}; }
+        void changeProgramName (int, const juce::String&) override {}
+        void getStateInformation (juce::MemoryBlock&) override {}
+        void setStateInformation (const void*, int) override {}
+
+        // The feedback drain asks for each entry's text, in order.
+        juce::String getParameterText (int controlId, float value) override
+        {
+            feedback.push_back ({ controlId, value });
+            return VmProcessorBase::getParameterText (controlId, value);
+        }
+
+        /** Drains the controller feedback queued so far. */
+        std::vector<std::pair<int, float>> takeFeedback()
+        {
+            while (handleQueuedUpdate()) {}
+            return std::exchange (feedback, {});
+        }
+
+        std::vector<std::pair<int, float>> feedback;
+        int nameChangedCalls = 0;
+    };
+
+    /** One data module for every processor test: building it reads files and opens no device. */
+    class ProcessorFixture  : public ::testing::Test
+    {
+    protected:
+        static void SetUpTestSuite()                { dataModule = new DataModule(); }
+        static void TearDownTestSuite()             { dataModule = nullptr; }
+
+        static DataModule& getDataModule()          { return *dataModule; }
+
+        static inline DataModule::Ptr dataModule;
+    };
+}
