@@ -4,6 +4,7 @@
 #include "app/AppSupportFolder.h"
 #include "app/SettingsFile.h"
 #include "app/SettingsKeys.h"
+#include "engine/AudioCore.h"
 #include "ui/shell/UiComponent.h"
 
 namespace
@@ -37,6 +38,8 @@ ApplicationWindow::ApplicationWindow()
     commandManager->setFirstCommandTarget (this);
     addKeyListener (commandManager->getKeyMappings());
     loadKeyMappings();
+
+    dataModule->getAudioCore().startAudioEngine();
 
     setFullScreen (appSettings->getBoolValue (SettingsKeys::mainWindowFullScreen, false));
 

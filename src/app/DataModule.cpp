@@ -31,12 +31,11 @@ DataModule::DataModule()
     libraryController = std::make_unique<LibraryController>();
     processorManager->addListener (libraryController.get());
 
-    // The audio device is opened here from "AudioMidiSettings.xml" once the audio core reads its setup
-    // file; until then the device manager stays without a device.
+    audioCore->loadAudioMidiSettings();
 
     globalOscController = std::make_unique<GlobalOscController>();
 
-    // The engine is started here once the audio core owns the processing graph and graph processor.
+    audioCore->startAudioEngine();
 
     redundancyModule = std::make_unique<RedundancyModule>();
     applyStoredRedundancySettings();
@@ -46,7 +45,7 @@ DataModule::~DataModule()
 {
     globalOscController->setEnabled (false);
 
-    // The device setup is saved to "AudioMidiSettings.xml" here once the audio core writes that file.
+    audioCore->saveAudioMidiSettings();
     audioCore->closeAudioDevice();
 
     redundancyModule.reset();

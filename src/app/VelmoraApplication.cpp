@@ -7,6 +7,7 @@
 #include "app/SettingsKeys.h"
 #include "app/SingleInstanceLock.h"
 #include "app/TestCommandHandler.h"
+#include "engine/AudioCore.h"
 #include "ui/look/SpecialLooks.h"
 #include "ui/panels/MeterUpdater.h"
 #include "ui/shell/UiComponent.h"
@@ -224,6 +225,7 @@ void VelmoraApplication::closeProjectAndQuit()
     }
 
     quitting = true;
+    mainWindow->getDataModule()->getAudioCore().stopAudioEngine();
     meterUpdater->stop();
 
     // Queued message-thread work (timers, asynchronous updates) still runs before the loop stops.

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/DispatchMessages.h"
+
 #include <gtest/gtest.h>
 
 #include "app/DataModule.h"
@@ -39,6 +41,10 @@ namespace velmora::test
         using Router = AudioEngine::Router;
         using Connection = Router::Connection;
         static constexpr int midi = Router::midiChannelIndex;
+
+        // The audio core answers the device manager's first change message (no device: no hardware
+        // channels); it is delivered here so that it does not land in the middle of a test.
+        RouterFixture()  { velmora::test::dispatchMessages(); }
 
         std::shared_ptr<StubProcessor> addProcessor (int id, int numInputs = 2, int numOutputs = 2,
                                                      bool midiIn = true, bool midiOut = true)

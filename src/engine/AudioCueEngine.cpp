@@ -1,0 +1,100 @@
+#include "engine/AudioCueEngine.h"
+
+namespace
+{
+    constexpr int tickIntervalMs = 5;
+}
+
+juce::AudioProcessor::BusesProperties AudioCueEngine::getEngineBuses()
+{
+    return BusesProperties()
+               .withOutput ("Output", juce::AudioChannelSet::discreteChannels (AudioCueEngine::numOutputs), true);
+}
+
+AudioCueEngine::AudioCueEngine (DataModule& dm)
+    : EngineProcessor (dm, getEngineBuses())
+{
+    streamingThread.startThread();
+
+    for (int i = 0; i < initialNumPlayers; ++i)
+        addPlayer();
+
+    startTimer (tickIntervalMs);
+}
+
+AudioCueEngine::~AudioCueEngine()
+{
+    stopTimer();
+    streamingThread.stopThread (500);
+
+    for (int i = numPlayers.load(); --i >= 0;)
+        players[(size_t) i].reset();
+}
+
+AudioCuePlayer* AudioCueEngine::getPlayer (int index) const noexcept
+{
+    return juce::isPositiveAndBelow (index, numPlayers.load()) ? players[(size_t) index].get() : nullptr;
+}
+
+AudioCuePlayer* AudioCueEngine::addPlayer()
+{
+    const auto index = numPlayers.load();
+    jassert (index < maxNumPlayers);
+
+    players[(size_t) index] = std::make_unique<AudioCuePlayer> (streamingThread);
+    numPlayers = index + 1;   // published after the player exists, for the audio thread
+    return players[(size_t) index].get();
+}
+
+AudioCuePlayer* AudioCueEngine::getFreePlayer()
+{
+    const auto count = numPlayers.load();
+
+    for (int i = 0; i < count; ++i)
+        if (! players[(size_t) i]->isLoaded())
+            return players[(size_t) i].get();
+
+    for (int i = 0; i < count; ++i)
+    {
+        if (! players[(size_t) i]->isActive())
+        {
+            players[(size_t) i]->stop (true);
+            return players[(size_t) i].get();
+        }
+    }
+
+    if (count >= maxNumPlayers)
+        return nullptr;
+
+    auto* player = addPlayer();
+
+    if (getSampleRate() > 0.0)
+        player->prepareToPlay (getSampleRate(), getBlockSize());
+
+    return player;
+}
+
+void AudioCueEngine::prepareToPlay (double sampleRate, int maximumExpectedSamplesPerBlock)
+{
+    EngineProcessor::prepareToPlay (sampleRate, maximumExpectedSamplesPerBlock);
+    setPlayConfigDetails (0, numOutputs, sampleRate, maximumExpectedSamplesPerBlock);
+
+    for (int i = 0; i < numPlayers.load(); ++i)
+        players[(size_t) i]->prepareToPlay (sampleRate, maximumExpectedSamplesPerBlock);
+}
+
+void AudioCueEngine::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
+{
+    // Audio thread: the buffer arrives cleared (the engine has no inputs) and every active player adds.
+    const auto count = numPlayers.load();
+
+    for (int i = 0; i < count; ++i)
+        if (auto& player = players[(size_t) i]; player->isActive())
+            player->processBlock (buffer, midi);
+}
+
+void AudioCueEngine::timerCallback()
+{
+    for (int i = 0; i < numPlayers.load(); ++i)
+        players[(size_t) i]->handlePendingAudioEvents();
+}

@@ -1,0 +1,427 @@
+#include "engine/AudioCuePlayer.h"
+#include "cues/AudioCue.h"
+#include "cues/AudioCueLevelMatrix.h"
+
+//==============================================================================
+void AudioCuePlayer::GainSet::copyFrom (const AudioCueLevelMatrix& matrix) noexcept
+{
+    for (int i = 0; i < numOutputs; ++i)
+        gains[(size_t) i].store (matrix.getGain (i), std::memory_order_relaxed);
+}
+
+void AudioCuePlayer::GainSet::copyFrom (const GainSet& other) noexcept
+{
+    for (int i = 0; i < numOutputs; ++i)
+        gains[(size_t) i].store (other.get (i), std::memory_order_relaxed);
+}
+
+//==============================================================================
+juce::AudioProcessor::BusesProperties AudioCuePlayer::getPlayerBuses()
+{
+    return BusesProperties()
+               .withOutput ("Output", juce::AudioChannelSet::discreteChannels (AudioCuePlayer::numOutputs), true);
+}
+
+AudioCuePlayer::AudioCuePlayer (juce::TimeSliceThread& thread)
+    : juce::AudioProcessor (getPlayerBuses()),
+      streamingThread (&thread)
+{
+    transport.addChangeListener (this);
+    formatManager.registerBasicFormats();
+    setPlayConfigDetails (0, numOutputs, getSampleRate(), getBlockSize());
+    addChangeListener (this);
+    fadeStartGains.copyFrom (AudioCueLevelMatrix());
+}
+
+AudioCuePlayer::~AudioCuePlayer()
+{
+    removeChangeListener (this);
+    transport.removeChangeListener (this);
+    detachSource();
+
+    if (levels != nullptr)      levels->removeChangeListener (this);
+    if (fadeTarget != nullptr)  fadeTarget->removeChangeListener (this);
+
+    masterReference.clear();
+}
+
+//==============================================================================
+bool AudioCuePlayer::isActive() const noexcept
+{
+    return paused.load() || finished.load() || transport.isPlaying();
+}
+
+Cue* AudioCuePlayer::getCue() const noexcept
+{
+    return cue.get();
+}
+
+void AudioCuePlayer::setCue (Cue* newCue)
+{
+    // Whatever still plays belongs to the previous cue, which must end as done.
+    if (newCue != cue.get())
+        halt();
+
+    cue = newCue;
+}
+
+AudioCue* AudioCuePlayer::getAudioCue() const noexcept
+{
+    return dynamic_cast<AudioCue*> (cue.get());
+}
+
+void AudioCuePlayer::markCueDone()
+{
+    if (auto* audioCue = getAudioCue())
+        audioCue->setPlaybackDone (true);
+}
+
+void AudioCuePlayer::halt()
+{
+    if (! isActive())
+        return;
+
+    // While the flag is up the engine keeps processing the player (mixing nothing), so the transport
+    // sees the next block and confirms the stop at once instead of giving up after a second.
+    finished = true;
+    transport.stop();
+    finished = false;
+    paused = false;
+    markCueDone();
+}
+
+void AudioCuePlayer::pause()
+{
+    paused = true;
+    loaded = true;
+    transport.stop();
+}
+
+//==============================================================================
+void AudioCuePlayer::loadCue()
+{
+    halt();
+    finished = false;
+    paused = false;
+
+    auto* audioCue = getAudioCue();
+
+    if (audioCue == nullptr)
+        return;
+
+    useLevels (audioCue->getLevels());
+    settleOutPoint (*audioCue);
+
+    const juce::File file (audioCue->getAudioFileName());
+    std::unique_ptr<juce::AudioFormatReader> newReader;
+
+    if (audioCue->getAudioFileName().isNotEmpty() && file.existsAsFile())
+        if (auto* format = formatManager.findFormatForFileExtension (file.getFileExtension()))
+            if (auto stream = file.createInputStream())
+                newReader.reset (format->createReaderFor (stream.release(), true));
+
+    // The transport must let go of the old source before the reader under it goes.
+    detachSource();
+    readerSource.reset();
+    reader = std::move (newReader);
+
+    if (reader == nullptr)
+        return;
+
+    readerSource = std::make_unique<juce::AudioFormatReaderSource> (reader.get(), false);
+    fileChannels = (int) reader->numChannels;
+    transport.setSource (readerSource.get(), 0, nullptr, reader->sampleRate, numOutputs);
+    sourceAttached = true;
+    prepareTransport();
+    loaded = true;
+}
+
+void AudioCuePlayer::start()
+{
+    if (paused.load() && loaded)
+    {
+        paused = false;
+        transport.start();
+        return;
+    }
+
+    paused = false;
+    auto* audioCue = getAudioCue();
+
+    if (audioCue == nullptr)
+        return;
+
+    useLevels (audioCue->getLevels());
+    audioCue->setPlaybackDone (false);
+    settleOutPoint (*audioCue);
+
+    if (! sourceAttached)
+        return;
+
+    transport.setPosition (inPoint.load());
+    transport.start();
+}
+
+void AudioCuePlayer::stop (bool releaseCue)
+{
+    halt();
+    transport.stop();
+    detachSource();
+
+    if (releaseCue)
+    {
+        if (auto* audioCue = getAudioCue())
+            audioCue->setPlayer (nullptr);
+
+        cue = nullptr;
+    }
+
+    loaded = false;
+}
+
+void AudioCuePlayer::detachSource()
+{
+    transport.setSource (nullptr);
+    sourceAttached = false;
+}
+
+void AudioCuePlayer::settleOutPoint (AudioCue& audioCue)
+{
+    looping = audioCue.isLooping();
+
+    const auto length = sourceAttached ? transport.getLengthInSeconds() : 0.0;
+
+    if (audioCue.getOutPoint() != 0.0)
+    {
+        outPoint = juce::jmin (length, audioCue.getOutPoint());
+    }
+    else if (sourceAttached)
+    {
+        // An out point of 0 means the end of the file; only a file that is attached knows its end.
+        audioCue.setOutPoint (length);
+        outPoint = length;
+    }
+    else
+    {
+        outPoint = 0.0;
+    }
+
+    inPoint = audioCue.getInPoint();
+}
+
+//==============================================================================
+void AudioCuePlayer::useLevels (std::shared_ptr<AudioCueLevelMatrix> newLevels)
+{
+    if (fadeTarget != nullptr)
+        fadeTarget->removeChangeListener (this);
+
+    if (levels != nullptr)
+        levels->removeChangeListener (this);
+
+    fadeTarget.reset();
+    levels = std::move (newLevels);
+    fadeProgress = 0.0f;
+
+    if (levels != nullptr)
+    {
+        levels->addChangeListener (this);
+        levelGains.copyFrom (*levels);
+    }
+
+    gainMode = (gainMode.load() & ~(juce::uint32) modeMask) | levelsMode;
+}
+
+void AudioCuePlayer::beginFade (std::shared_ptr<AudioCueLevelMatrix> target)
+{
+    takeOverCompletedFade();
+
+    // The fade starts from what sounds now, which is mid-way when another fade was running.
+    const auto mode = gainMode.load();
+    const auto p = fadeProgress.load();
+
+    for (int i = 0; i < numOutputs; ++i)
+    {
+        const auto now = (mode & modeMask) == fadingMode ? fadeTargetGains.get (i) * p + (1.0f - p) * fadeStartGains.get (i)
+                                                         : levelGains.get (i);
+        fadeStartGains.gains[(size_t) i].store (now, std::memory_order_relaxed);
+    }
+
+    if (fadeTarget != nullptr)
+        fadeTarget->removeChangeListener (this);
+
+    fadeTarget = std::move (target);
+
+    if (fadeTarget == nullptr)
+    {
+        gainMode = (mode & ~(juce::uint32) modeMask) | levelsMode;
+        return;
+    }
+
+    fadeTarget->addChangeListener (this);
+    fadeTargetGains.copyFrom (*fadeTarget);
+    fadeProgress = 0.0f;
+    gainMode = ((mode & ~(juce::uint32) modeMask) + (modeMask + 1)) | fadingMode;
+}
+
+std::shared_ptr<AudioCueLevelMatrix> AudioCuePlayer::getLevels()
+{
+    takeOverCompletedFade();
+    return levels;
+}
+
+std::shared_ptr<AudioCueLevelMatrix> AudioCuePlayer::getFadeTarget()
+{
+    takeOverCompletedFade();
+    return fadeTarget;
+}
+
+void AudioCuePlayer::takeOverCompletedFade()
+{
+    const auto mode = gainMode.load();
+
+    if ((mode & modeMask) != fadeCompletedMode)
+        return;
+
+    // The audio thread mixes with the target's gains until the mode changes, so copy them first.
+    levelGains.copyFrom (fadeTargetGains);
+
+    if (levels != nullptr)
+        levels->removeChangeListener (this);
+
+    levels = std::move (fadeTarget);
+    gainMode = (mode & ~(juce::uint32) modeMask) | levelsMode;
+}
+
+void AudioCuePlayer::handlePendingAudioEvents()
+{
+    takeOverCompletedFade();
+
+    if (finished.load())
+        sendSynchronousChangeMessage();
+}
+
+//==============================================================================
+void AudioCuePlayer::prepareToPlay (double sampleRate, int maximumExpectedSamplesPerBlock)
+{
+    setPlayConfigDetails (0, numOutputs, sampleRate, maximumExpectedSamplesPerBlock);
+
+    // Room for any file the transport plays, held between blocks: loading a file never resizes it
+    // under a block that is still running, and the audio thread never allocates it.
+    scratch.setSize (numOutputs, juce::jmax (1, maximumExpectedSamplesPerBlock));
+
+    if (reader != nullptr)
+        prepareTransport();
+}
+
+void AudioCuePlayer::prepareTransport()
+{
+    transport.prepareToPlay (juce::jmax (1, getBlockSize()), getSampleRate() > 0.0 ? getSampleRate() : 44100.0);
+}
+
+void AudioCuePlayer::computeGains (std::array<float, numOutputs>& g) noexcept
+{
+    const auto mode = gainMode.load();
+
+    if ((mode & modeMask) == levelsMode)
+    {
+        for (int i = 0; i < numOutputs; ++i)
+            g[(size_t) i] = levelGains.get (i);
+
+        return;
+    }
+
+    if ((mode & modeMask) == fadeCompletedMode)
+    {
+        for (int i = 0; i < numOutputs; ++i)
+            g[(size_t) i] = fadeTargetGains.get (i);
+
+        return;
+    }
+
+    const auto p = fadeProgress.load();
+
+    for (int i = 0; i < numOutputs; ++i)
+        g[(size_t) i] = fadeTargetGains.get (i) * p + (1.0f - p) * fadeStartGains.get (i);
+
+    if (p >= 1.0f)
+    {
+        auto expected = mode;
+        gainMode.compare_exchange_strong (expected, (mode & ~(juce::uint32) modeMask) | fadeCompletedMode);
+    }
+}
+
+void AudioCuePlayer::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
+{
+    // Audio thread: no locks of its own, no allocation, no logging, no waiting.
+    if (! sourceAttached.load())
+        return;
+
+    const auto numSamples = juce::jmin (buffer.getNumSamples(), scratch.getNumSamples());
+    jassert (numSamples == buffer.getNumSamples());
+
+    // A view of the file's channels only; a buffer of fewer than 32 channels refers without allocating.
+    const auto sourceChannels = juce::jlimit (1, numOutputs, fileChannels.load());
+    juce::AudioBuffer<float> fileAudio (scratch.getArrayOfWritePointers(), sourceChannels, numSamples);
+
+    channelInfo.buffer = &fileAudio;
+    channelInfo.startSample = 0;
+    channelInfo.numSamples = numSamples;
+    transport.getNextAudioBlock (channelInfo);
+
+    if (finished.load())
+        return;
+
+    if (transport.getCurrentPosition() >= outPoint.load())
+    {
+        if (looping.load())
+            transport.setPosition (inPoint.load());
+        else
+            finished = true;   // the engine's message-thread tick ends the section
+
+        return;
+    }
+
+    std::array<float, numOutputs> gains;
+    computeGains (gains);
+
+    const auto numChannels = juce::jmin (numOutputs, buffer.getNumChannels());
+
+    for (int i = 0; i < numChannels; ++i)
+        buffer.addFrom (i, 0, fileAudio, i % sourceChannels, 0, numSamples, gains[(size_t) i]);
+}
+
+//==============================================================================
+void AudioCuePlayer::changeListenerCallback (juce::ChangeBroadcaster* source)
+{
+    if (source == &transport)
+    {
+        if (loaded && ! looping.load() && readerSource != nullptr
+             && readerSource->getNextReadPosition() > readerSource->getTotalLength() + 1
+             && ! readerSource->isLooping())
+            stop (true);
+
+        sendChangeMessage();
+        return;
+    }
+
+    if (source == this)
+    {
+        if (finished.load())
+        {
+            transport.stop();
+            finished = false;
+            paused = false;
+            markCueDone();
+        }
+
+        return;
+    }
+
+    takeOverCompletedFade();
+
+    if (levels.get() == source)
+        levelGains.copyFrom (*levels);
+
+    if (fadeTarget.get() == source)
+        fadeTargetGains.copyFrom (*fadeTarget);
+}

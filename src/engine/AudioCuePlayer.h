@@ -1,0 +1,155 @@
+#pragma once
+
+#include <juce_audio_formats/juce_audio_formats.h>
+#include <juce_audio_processors/juce_audio_processors.h>
+#include <juce_audio_utils/juce_audio_utils.h>
+
+#include <array>
+#include <memory>
+
+class AudioCue;
+class AudioCueLevelMatrix;
+class Cue;
+
+/**
+    Plays one section of an audio cue's file into the audio-cue engine's 16 outputs, each output with
+    its own gain. The engine owns a pool of players and lends them to cues.
+
+    Everything runs on the message thread except processBlock, which the engine calls on the graph worker
+    thread that processes it. The two sides share only atomics: the flags, the points, the fade progress
+    and the player's own copies of the gains. The level matrices themselves are held in shared pointers
+    that only the message thread touches, so a deleted cue never leaves the audio thread reading a freed
+    matrix, and the last reference is always dropped on the message thread.
+*/
+class AudioCuePlayer  : public juce::AudioProcessor,
+                        public juce::ChangeListener,
+                        public juce::ChangeBroadcaster
+{
+public:
+    static constexpr int numOutputs = 16;
+
+    explicit AudioCuePlayer (juce::TimeSliceThread& streamingThread);
+    ~AudioCuePlayer() override;
+
+    //==============================================================================
+    /** Attaches the file of the player's cue, halting what was playing. */
+    void loadCue();
+
+    /** Resumes a paused player, or plays the cue's section from its in point. */
+    void start();
+
+    /** Stops playback and detaches the file; with releaseCue the cue loses its player too. */
+    void stop (bool releaseCue);
+
+    /** Stops the transport at once but keeps cue and file: the halt of stop cues, fades and stop-all. */
+    void halt();
+
+    /** Halts the preview: the player stays active and keeps its position for the next start. */
+    void pause();
+
+    /** Paused, finished, or the transport playing. */
+    bool isActive() const noexcept;
+
+    bool isLoaded() const noexcept                          { return loaded; }
+    bool isPaused() const noexcept                          { return paused.load(); }
+    bool isFinished() const noexcept                        { return finished.load(); }
+    bool isPlaying() const noexcept                         { return transport.isPlaying(); }
+
+    Cue* getCue() const noexcept;
+
+    /** Set by the cue that binds the player; a player still playing another cue is halted first. */
+    void setCue (Cue* newCue);
+
+    double getInPoint() const noexcept                      { return inPoint.load(); }
+    double getOutPoint() const noexcept                     { return outPoint.load(); }
+    bool isLooping() const noexcept                         { return looping.load(); }
+    double getPositionSeconds() const                       { return transport.getCurrentPosition(); }
+    double getLengthSeconds() const                         { return transport.getLengthInSeconds(); }
+    int getFileChannels() const noexcept                    { return fileChannels.load(); }
+
+    //==============================================================================
+    /** Starts a fade from the gains sounding now towards the target's gains. */
+    void beginFade (std::shared_ptr<AudioCueLevelMatrix> target);
+
+    /** 0 to 1; at 1 or more the target becomes the player's levels. */
+    void setFadeProgress (float progress) noexcept          { fadeProgress = progress; }
+    float getFadeProgress() const noexcept                  { return fadeProgress.load(); }
+
+    /** The matrix whose gains are in force once any completed fade has been taken over. */
+    std::shared_ptr<AudioCueLevelMatrix> getLevels();
+    std::shared_ptr<AudioCueLevelMatrix> getFadeTarget();
+
+    /** Takes over a fade that the audio thread has completed, and the end of the section. The engine
+        calls it on its message-thread tick. */
+    void handlePendingAudioEvents();
+
+    //==============================================================================
+    const juce::String getName() const override             { return "AudioCuePlayer"; }
+    void prepareToPlay (double sampleRate, int maximumExpectedSamplesPerBlock) override;
+    void releaseResources() override {}
+
+    /** Audio thread: adds the player's audio into the engine's buffer; no locks, allocation or waits. */
+    void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override;
+
+    double getTailLengthSeconds() const override            { return 0.0; }
+    bool acceptsMidi() const override                       { return false; }
+    bool producesMidi() const override                      { return false; }
+    juce::AudioProcessorEditor* createEditor() override     { return nullptr; }
+    bool hasEditor() const override                         { return false; }
+    int getNumPrograms() override                           { return 0; }
+    int getCurrentProgram() override                        { return 0; }
+    void setCurrentProgram (int) override {}
+    const juce::String getProgramName (int) override        { return {}; }
+    void changeProgramName (int, const juce::String&) override {}
+    void getStateInformation (juce::MemoryBlock&) override {}
+    void setStateInformation (const void*, int) override {}
+
+    void changeListenerCallback (juce::ChangeBroadcaster*) override;
+
+private:
+    static BusesProperties getPlayerBuses();
+    /** One gain per output, written on the message thread and read on the audio thread. */
+    struct GainSet
+    {
+        void copyFrom (const AudioCueLevelMatrix&) noexcept;
+        void copyFrom (const GainSet&) noexcept;
+        float get (int channel) const noexcept              { return gains[(size_t) channel].load (std::memory_order_relaxed); }
+
+        std::array<std::atomic<float>, numOutputs> gains {};
+    };
+
+    // Which gains the audio thread mixes with. The low bits say what, the rest count the fades begun,
+    // so that the audio thread never completes a fade newer than the one it saw running.
+    enum GainMode : juce::uint32 { levelsMode = 0, fadingMode = 1, fadeCompletedMode = 2, modeMask = 3 };
+
+    AudioCue* getAudioCue() const noexcept;
+    void markCueDone();
+    void useLevels (std::shared_ptr<AudioCueLevelMatrix> newLevels);
+    void takeOverCompletedFade();
+    void settleOutPoint (AudioCue&);
+    void detachSource();
+    void prepareTransport();
+    void computeGains (std::array<float, numOutputs>&) noexcept;
+
+    bool loaded = false;
+    std::atomic<bool> sourceAttached { false };
+    std::atomic<bool> paused { false }, finished { false };
+    juce::AudioFormatManager formatManager;
+    std::unique_ptr<juce::AudioFormatReaderSource> readerSource;
+    std::unique_ptr<juce::AudioFormatReader> reader;
+    juce::TimeSliceThread* streamingThread;
+    juce::AudioSourceChannelInfo channelInfo;
+    juce::AudioTransportSource transport;
+    juce::WeakReference<Cue> cue;
+    std::shared_ptr<AudioCueLevelMatrix> levels, fadeTarget;
+    GainSet levelGains, fadeTargetGains, fadeStartGains;
+    std::atomic<juce::uint32> gainMode { levelsMode };
+    std::atomic<double> outPoint { 0.0 }, inPoint { 0.0 };
+    std::atomic<bool> looping { false };
+    std::atomic<float> fadeProgress { 0.0f };
+    std::atomic<int> fileChannels { 0 };
+    juce::AudioBuffer<float> scratch;
+
+    JUCE_DECLARE_WEAK_REFERENCEABLE (AudioCuePlayer)
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (AudioCuePlayer)
+};

@@ -1,0 +1,64 @@
+#include "engine/AudioProcessorNode.h"
+#include "engine/ConnectedInputs.h"
+
+namespace AudioEngine
+{
+
+AudioProcessorNode::AudioProcessorNode (std::shared_ptr<juce::AudioProcessor> p, int id)
+    : ConnectedNode ((std::size_t) id), processor (std::move (p)), nodeId (id)
+{
+    jassert (processor != nullptr);
+    midiBuffer.ensureSize (512);
+}
+
+AudioProcessorNode::~AudioProcessorNode() = default;
+
+graph::NodeProperties AudioProcessorNode::getNodeProperties() const
+{
+    auto properties = ConnectedNode::getNodeProperties();
+    properties.numberOfChannels = juce::jmax (processor->getTotalNumInputChannels(),
+                                              processor->getTotalNumOutputChannels());
+    // The graph gives a node output channels only when it says it has audio; a source such as the
+    // hardware input has no audio inputs but must still get its channels.
+    properties.hasAudio = properties.numberOfChannels > 0;
+    properties.hasMidi = true;
+    properties.nodeID = (std::size_t) nodeId;
+    return properties;
+}
+
+// Audio or worker thread: no locks, and no allocation unless the processor has more than 31 channels
+// or its MIDI outgrows the reserved space.
+void AudioProcessorNode::process (graph::ProcessContext& context) noexcept
+{
+    addConnectedInputs (*this, context);
+
+    midiBuffer.clear();
+
+    for (const auto& message : context.midi)
+        midiBuffer.addEvent (message.bytes, message.size, 0);
+
+    // The framework's buffer wants a channel list even when there are no channels.
+    static float* const noChannels[] = { nullptr };
+    juce::AudioBuffer<float> buffer (context.audio.numChannels > 0 ? context.audio.channels : noChannels,
+                                     context.audio.numChannels, context.numFrames);
+
+    // Called directly: processors guard their own state (chains take try-locks).
+    processor->processBlock (buffer, midiBuffer);
+
+    context.midi.clear();
+
+    for (const auto metadata : midiBuffer)
+    {
+        // The graph carries short messages only; longer ones (system exclusive) end here.
+        if (metadata.numBytes <= 3)
+        {
+            const auto* data = metadata.data;
+            context.midi.add (graph::ShortMidiMessage::make (metadata.samplePosition, data[0],
+                                                             metadata.numBytes > 1 ? data[1] : 0,
+                                                             metadata.numBytes > 2 ? data[2] : 0,
+                                                             (std::uint8_t) metadata.numBytes));
+        }
+    }
+}
+
+} // namespace AudioEngine

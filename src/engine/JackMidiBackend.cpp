@@ -1,0 +1,291 @@
+#include "engine/JackMidiBackend.h"
+
+#include "engine/JackMidiInputPort.h"
+#include "engine/JackMidiOutputPort.h"
+#include "engine/MidiInputDispatcher.h"
+
+namespace
+{
+    const juce::String identifierPrefix ("jack:");
+
+    juce::String toJackName (const MidiPortInfo& port)
+    {
+        return port.identifier.fromFirstOccurrenceOf (identifierPrefix, false, false);
+    }
+}
+
+JackMidiBackend::JackMidiBackend (MidiInputDispatcher& midiThread)
+    : dispatcher (midiThread)
+{
+}
+
+JackMidiBackend::~JackMidiBackend()
+{
+    // Every port must be deleted before the back-end.
+    for (auto& port : inputs)
+        jassertquiet (port.load() == nullptr);
+
+    for (auto& port : outputs)
+        jassertquiet (port.load() == nullptr);
+
+    close();
+}
+
+//==============================================================================
+bool JackMidiBackend::open (const juce::String& clientName)
+{
+    close();
+
+    jack_status_t status {};
+    client = jack_client_open (clientName.toRawUTF8(), JackNoStartServer, &status);
+
+    if (client == nullptr)
+    {
+        error = "Could not connect to the JACK server (status 0x" + juce::String::toHexString ((int) status) + ")";
+        return false;
+    }
+
+    serverGone = false;
+    sampleRate = (double) jack_get_sample_rate (client);
+    jack_set_process_callback (client, processCallback, this);
+    jack_set_sample_rate_callback (client, sampleRateCallback, this);
+    jack_on_shutdown (client, shutdownCallback, this);
+
+    if (jack_activate (client) != 0)
+    {
+        error = "Could not activate the JACK client";
+        jack_client_close (client);
+        client = nullptr;
+        return false;
+    }
+
+    error.clear();
+    return true;
+}
+
+void JackMidiBackend::close()
+{
+    if (client == nullptr)
+        return;
+
+    jack_deactivate (client);    // no process callback runs after this
+    releasePorts (inputs);
+    releasePorts (outputs);
+    jack_client_close (client);
+    client = nullptr;
+}
+
+bool JackMidiBackend::isOpen() const noexcept
+{
+    return client != nullptr && ! serverGone.load();
+}
+
+juce::String JackMidiBackend::getClientName() const
+{
+    return client != nullptr ? juce::String::fromUTF8 (jack_get_client_name (client)) : juce::String();
+}
+
+//==============================================================================
+bool JackMidiBackend::isOwnIdentifier (const juce::String& identifier)
+{
+    return identifier.startsWith (identifierPrefix);
+}
+
+juce::Array<MidiPortInfo> JackMidiBackend::getInputs() const
+{
+    return listPorts (JackPortIsOutput);
+}
+
+juce::Array<MidiPortInfo> JackMidiBackend::getOutputs() const
+{
+    return listPorts (JackPortIsInput);
+}
+
+juce::Array<MidiPortInfo> JackMidiBackend::listPorts (unsigned long flags) const
+{
+    juce::Array<MidiPortInfo> ports;
+
+    if (! isOpen())
+        return ports;
+
+    // The program's own ports are left out: connecting one to another would feed MIDI back into itself.
+    const auto ownPrefix = getClientName() + ":";
+
+    if (auto** names = jack_get_ports (client, nullptr, JACK_DEFAULT_MIDI_TYPE, flags))
+    {
+        for (auto** name = names; *name != nullptr; ++name)
+        {
+            auto fullName = juce::String::fromUTF8 (*name);
+
+            if (! fullName.startsWith (ownPrefix))
+                ports.add ({ fullName, identifierPrefix + fullName });
+        }
+
+        jack_free (names);
+    }
+
+    return ports;
+}
+
+std::unique_ptr<MidiInputPort> JackMidiBackend::openInput (const MidiPortInfo& source, MidiInputPort::Callback& callback)
+{
+    auto port = std::make_unique<JackMidiInputPort> (*this, source, callback, dispatcher);
+    return port->isOpen() ? std::move (port) : nullptr;
+}
+
+std::unique_ptr<MidiOutputPort> JackMidiBackend::openOutput (const MidiPortInfo& destination)
+{
+    auto port = std::make_unique<JackMidiOutputPort> (*this, destination);
+    return port->isOpen() ? std::move (port) : nullptr;
+}
+
+//==============================================================================
+void JackMidiBackend::attach (JackMidiInputPort& port, const MidiPortInfo& source)            { attachPort (port, source, inputs, true); }
+void JackMidiBackend::attach (JackMidiOutputPort& port, const MidiPortInfo& destination)      { attachPort (port, destination, outputs, false); }
+void JackMidiBackend::detach (JackMidiInputPort& port)                                         { detachPort (port, inputs); }
+void JackMidiBackend::detach (JackMidiOutputPort& port)                                        { detachPort (port, outputs); }
+
+template <typename Port>
+void JackMidiBackend::attachPort (Port& port, const MidiPortInfo& other, PortTable<Port>& table, bool asInput)
+{
+    jassert (port.jackPort == nullptr);
+
+    for (auto& slot : table)
+    {
+        if (slot.load() != nullptr)
+            continue;
+
+        // The JACK port exists before the process callback can see it in its slot.
+        port.jackPort = registerAndConnect (other, asInput);
+
+        if (port.jackPort != nullptr)
+            slot.store (&port);
+
+        return;
+    }
+}
+
+template <typename Port>
+void JackMidiBackend::detachPort (Port& port, PortTable<Port>& table)
+{
+    for (auto& slot : table)
+    {
+        if (slot.load() == &port)
+        {
+            slot.store (nullptr);
+            waitUntilOutsideProcess();
+        }
+    }
+
+    if (port.jackPort != nullptr && ! serverGone.load())
+        jack_port_unregister (client, port.jackPort);
+
+    port.jackPort = nullptr;
+}
+
+template <typename Port>
+void JackMidiBackend::releasePorts (PortTable<Port>& table)
+{
+    for (auto& slot : table)
+        if (auto* port = slot.exchange (nullptr))
+            port->jackPort = nullptr;
+}
+
+jack_port_t* JackMidiBackend::registerAndConnect (const MidiPortInfo& other, bool asInput)
+{
+    if (! isOpen())
+    {
+        error = "The program is not connected to a JACK server";
+        return nullptr;
+    }
+
+    const auto otherName = toJackName (other);
+    const auto name = findFreePortName ((asInput ? "from " : "to ") + otherName.replaceCharacter (':', '/'));
+    auto* port = jack_port_register (client, name.toRawUTF8(), JACK_DEFAULT_MIDI_TYPE,
+                                     asInput ? JackPortIsInput : JackPortIsOutput, 0);
+
+    if (port == nullptr)
+    {
+        error = "Could not make the JACK port " + name;
+        return nullptr;
+    }
+
+    const auto* ownName = jack_port_name (port);
+    const auto result = asInput ? jack_connect (client, otherName.toRawUTF8(), ownName)
+                                : jack_connect (client, ownName, otherName.toRawUTF8());
+
+    if (result != 0)
+    {
+        error = "Could not connect the JACK port " + name + " to " + otherName + " (error " + juce::String (result) + ")";
+        jack_port_unregister (client, port);
+        return nullptr;
+    }
+
+    return port;
+}
+
+juce::String JackMidiBackend::findFreePortName (const juce::String& wanted) const
+{
+    // Two devices may open the same port; each gets a port of its own.
+    const auto base = wanted.substring (0, 200);
+    const auto prefix = getClientName() + ":";
+    auto name = base;
+
+    for (int number = 2; jack_port_by_name (client, (prefix + name).toRawUTF8()) != nullptr; ++number)
+        name = base + " " + juce::String (number);
+
+    return name;
+}
+
+void JackMidiBackend::waitUntilOutsideProcess() const noexcept
+{
+    // A cycle that began before the slot was cleared may still use the port; one that begins after
+    // cannot see it.
+    while (insideProcess.load())
+        juce::Thread::yield();
+}
+
+//==============================================================================
+int JackMidiBackend::processCallback (jack_nframes_t numFrames, void* backend)
+{
+    return static_cast<JackMidiBackend*> (backend)->process (numFrames);
+}
+
+int JackMidiBackend::sampleRateCallback (jack_nframes_t newRate, void* backend)
+{
+    static_cast<JackMidiBackend*> (backend)->sampleRate = (double) newRate;
+    return 0;
+}
+
+void JackMidiBackend::shutdownCallback (void* backend)
+{
+    static_cast<JackMidiBackend*> (backend)->serverGone = true;
+}
+
+int JackMidiBackend::process (jack_nframes_t numFrames) noexcept
+{
+    // JACK's process thread: no locks, no allocation, no logging, no waiting.
+    insideProcess.store (true);
+
+    // The events of this cycle came in during the last period: they are stamped by their frames from
+    // the period's start on the program's clock.
+    const auto secondsPerFrame = 1.0 / sampleRate.load();
+    const auto firstFrameSeconds = juce::Time::getMillisecondCounterHiRes() * 0.001 - numFrames * secondsPerFrame;
+
+    auto received = false;
+
+    for (auto& slot : inputs)
+        if (auto* port = slot.load())
+            received = port->readEvents (numFrames, firstFrameSeconds, secondsPerFrame) || received;
+
+    for (auto& slot : outputs)
+        if (auto* port = slot.load())
+            port->writeEvents (numFrames);
+
+    insideProcess.store (false);
+
+    if (received)
+        dispatcher.wake();
+
+    return 0;
+}

@@ -1,0 +1,497 @@
+#include "cues/AudioCue.h"
+#include "engine/AudioCueEngine.h"
+#include "processors/TestProcessor.h"
+
+#include <cmath>
+#include <functional>
+#include <thread>
+
+namespace
+{
+    constexpr double sampleRate = 48000.0;
+    constexpr int blockSize = 512;
+    constexpr int numOutputs = AudioCueEngine::numOutputs;
+
+    using SampleGenerator = std::function<float (int channel, int sample)>;
+
+    float sine (float amplitude, int sample)
+    {
+        return amplitude * std::sin (juce::MathConstants<float>::twoPi * 1000.0f * (float) sample / (float) sampleRate);
+    }
+
+    /** A folder of generated audio files, removed with the object. */
+    class TestFiles
+    {
+    public:
+        TestFiles()     { folder.createDirectory(); }
+        ~TestFiles()    { folder.deleteRecursively(); }
+
+        /** Writes numSamples of the generator's signal at 48 kHz with the format of the extension. */
+        juce::File write (const juce::String& name, int numChannels, int numSamples, const SampleGenerator& generator)
+        {
+            const auto file = folder.getChildFile (name);
+            std::unique_ptr<juce::AudioFormat> format;
+
+            if (file.hasFileExtension ("wav"))       format = std::make_unique<juce::WavAudioFormat>();
+            else if (file.hasFileExtension ("aiff")) format = std::make_unique<juce::AiffAudioFormat>();
+            else if (file.hasFileExtension ("flac")) format = std::make_unique<juce::FlacAudioFormat>();
+            else                                     format = std::make_unique<juce::OggVorbisAudioFormat>();
+
+            juce::AudioBuffer<float> content (numChannels, numSamples);
+
+            for (int c = 0; c < numChannels; ++c)
+                for (int s = 0; s < numSamples; ++s)
+                    content.setSample (c, s, generator (c, s));
+
+            auto stream = std::make_unique<juce::FileOutputStream> (file);
+            std::unique_ptr<juce::AudioFormatWriter> writer (format->createWriterFor (stream.get(), sampleRate, (unsigned int) numChannels,
+                                                                                      file.hasFileExtension ("ogg") ? 16 : 24, {},
+                                                                                      file.hasFileExtension ("ogg") ? 8 : 0));
+            EXPECT_NE (writer, nullptr) << name;
+
+            if (writer != nullptr)
+            {
+                stream.release();
+                writer->writeFromAudioSampleBuffer (content, 0, numSamples);
+            }
+
+            return file;
+        }
+
+        const juce::File folder { juce::File::getSpecialLocation (juce::File::tempDirectory)
+                                     .getChildFile ("velmora-audio-cue-test-" + juce::String::toHexString (juce::Random::getSystemRandom().nextInt64())) };
+    };
+
+    /** Runs the engine's blocks on another thread, as a graph worker would, until it is destroyed. */
+    class AudioThread
+    {
+    public:
+        explicit AudioThread (AudioCueEngine& e) : engine (e)
+        {
+            thread = std::thread ([this]
+            {
+                juce::AudioBuffer<float> block (numOutputs, blockSize);
+                juce::MidiBuffer midi;
+
+                while (running.load())
+                {
+                    block.clear();
+                    engine.processBlock (block, midi);
+                    blocks.fetch_add (1);
+                    std::this_thread::sleep_for (std::chrono::microseconds (500));
+                }
+            });
+        }
+
+        ~AudioThread()
+        {
+            running = false;
+            thread.join();
+        }
+
+        std::atomic<int> blocks { 0 };
+
+    private:
+        AudioCueEngine& engine;
+        std::atomic<bool> running { true };
+        std::thread thread;
+    };
+
+    class AudioCueEngineTest  : public processortest::ProcessorFixture
+    {
+    protected:
+        void SetUp() override
+        {
+            engine = std::make_unique<AudioCueEngine> (getDataModule());
+            engine->prepareToPlay (sampleRate, blockSize);
+        }
+
+        void TearDown() override
+        {
+            // Halting a playing player waits for the audio thread to confirm the transport's stop.
+            AudioThread audio (*engine);
+            cues.clear();
+        }
+
+        AudioCue& makeCue (const juce::File& file)
+        {
+            auto* cue = cues.add (new AudioCue());
+            cue->setAudioFileName (file.getFullPathName());
+            return *cue;
+        }
+
+        AudioCuePlayer& fire (AudioCue& cue)
+        {
+            auto* player = cue.getPlayer();
+
+            if (player == nullptr)
+            {
+                player = engine->getFreePlayer();
+                EXPECT_NE (player, nullptr);
+                cue.setPlayer (player);
+            }
+
+            player->start();
+            return *player;
+        }
+
+        juce::AudioBuffer<float> pullBlock()
+        {
+            juce::AudioBuffer<float> block (numOutputs, blockSize);
+            block.clear();
+            juce::MidiBuffer midi;
+            engine->processBlock (block, midi);
+            return block;
+        }
+
+        void dispatch (int milliseconds = 30)
+        {
+            juce::MessageManager::getInstance()->runDispatchLoopUntil (milliseconds);
+        }
+
+        /** A mono file of constant level 0.5, one second long. */
+        juce::File writeConstantFile()
+        {
+            return files.write ("constant.wav", 1, (int) sampleRate, [] (int, int) { return 0.5f; });
+        }
+
+        TestFiles files;
+        std::unique_ptr<AudioCueEngine> engine;
+        juce::OwnedArray<AudioCue> cues;
+    };
+
+    //==============================================================================
+    TEST_F (AudioCueEngineTest, EngineIdentity)
+    {
+        EXPECT_EQ (engine->getNumPlayers(), AudioCueEngine::initialNumPlayers);
+        EXPECT_EQ (engine->getTotalNumInputChannels(), 0);
+        EXPECT_EQ (engine->getTotalNumOutputChannels(), numOutputs);
+        EXPECT_EQ (engine->getControllableType(), "AudioCueEngine");
+        EXPECT_EQ (engine->getProcessorType(), VmProcessorBase::engineProcessor);
+        EXPECT_TRUE (engine->hasRoutableAudioOutput());
+        EXPECT_FALSE (engine->hasRoutableAudioInput());
+    }
+
+    // Every format plays through the engine: a mono file on all 16 outputs, a stereo one left on the even
+    // outputs and right on the odd ones.
+    TEST_F (AudioCueEngineTest, EachFormatPlaysWithTheChannelMapping)
+    {
+        for (const auto* extension : { "wav", "aiff", "flac", "ogg" })
+        {
+            for (const int numChannels : { 1, 2 })
+            {
+                SCOPED_TRACE (juce::String (extension) + " " + juce::String (numChannels));
+                const auto file = files.write (juce::String (numChannels) + "ch." + extension, numChannels, (int) sampleRate,
+                                               [] (int channel, int s) { return sine (channel == 0 ? 0.5f : 0.125f, s); });
+                auto& cue = makeCue (file);
+                auto& player = fire (cue);
+                ASSERT_TRUE (player.isLoaded());
+                EXPECT_EQ (player.getFileChannels(), numChannels);
+
+                for (int i = 0; i < 10; ++i)
+                    pullBlock();
+
+                const auto block = pullBlock();
+                const auto leftRms = 0.5f / std::sqrt (2.0f);
+                const auto rightRms = numChannels == 1 ? leftRms : 0.125f / std::sqrt (2.0f);
+
+                for (int out = 0; out < numOutputs; ++out)
+                    EXPECT_NEAR (block.getRMSLevel (out, 0, blockSize), out % 2 == 0 ? leftRms : rightRms, 0.1f * leftRms) << out;
+
+                AudioThread audio (*engine);
+                player.stop (true);
+            }
+        }
+    }
+
+    TEST_F (AudioCueEngineTest, ChannelGainsAndLiveEdits)
+    {
+        auto& cue = makeCue (writeConstantFile());
+        cue.getLevels()->setMasterLevel (0.5);
+        cue.getLevels()->setChannelLevel (1, 0.5f);
+        cue.getLevels()->setChannelLevel (3, 0.0f);
+        fire (cue);
+
+        auto block = pullBlock();
+        EXPECT_FLOAT_EQ (block.getSample (0, 100), 0.25f);
+        EXPECT_FLOAT_EQ (block.getSample (1, 100), 0.125f);
+        EXPECT_EQ (block.getMagnitude (3, 0, blockSize), 0.0f);
+
+        // An edit of the cue's matrix reaches the playing player through its change message.
+        cue.getLevels()->setChannelLevel (3, 2.0f);
+        dispatch();
+        block = pullBlock();
+        EXPECT_FLOAT_EQ (block.getSample (3, 100), 0.5f);
+    }
+
+    TEST_F (AudioCueEngineTest, FadeMovesTowardsTheTargetWhichThenStays)
+    {
+        auto& cue = makeCue (writeConstantFile());
+        auto& player = fire (cue);
+        pullBlock();
+
+        auto target = std::make_shared<AudioCueLevelMatrix>();
+        target->setMasterLevel (0.0);
+        player.beginFade (target);
+        EXPECT_FLOAT_EQ (pullBlock().getSample (0, 10), 0.5f);
+
+        player.setFadeProgress (0.5f);
+        EXPECT_FLOAT_EQ (pullBlock().getSample (5, 10), 0.25f);
+
+        player.setFadeProgress (1.0f);
+        EXPECT_EQ (pullBlock().getMagnitude (0, blockSize), 0.0f);
+        EXPECT_EQ (player.getLevels(), target);
+        EXPECT_EQ (player.getFadeTarget(), nullptr);
+
+        // The completed fade's matrix is now the player's levels: its edits act directly.
+        target->setMasterLevel (2.0);
+        dispatch();
+        EXPECT_FLOAT_EQ (pullBlock().getSample (7, 10), 1.0f);
+    }
+
+    TEST_F (AudioCueEngineTest, FadeBegunDuringAFadeStartsFromWhatSounds)
+    {
+        auto& cue = makeCue (writeConstantFile());
+        auto& player = fire (cue);
+
+        auto silent = std::make_shared<AudioCueLevelMatrix>();
+        silent->setMasterLevel (0.0);
+        player.beginFade (silent);
+        player.setFadeProgress (0.5f);
+
+        auto loud = std::make_shared<AudioCueLevelMatrix>();
+        loud->setMasterLevel (2.0);
+        player.beginFade (loud);
+        EXPECT_FLOAT_EQ (pullBlock().getSample (0, 0), 0.25f);
+
+        player.setFadeProgress (0.5f);
+        EXPECT_FLOAT_EQ (pullBlock().getSample (0, 0), 0.5f * (0.5f * 2.0f + 0.5f * 0.5f));
+    }
+
+    TEST_F (AudioCueEngineTest, OutPointZeroOrBeyondTheFileMeansItsEnd)
+    {
+        const auto file = writeConstantFile();
+
+        auto& toEnd = makeCue (file);
+        auto& player = fire (toEnd);
+        EXPECT_DOUBLE_EQ (toEnd.getOutPoint(), 1.0);
+        EXPECT_DOUBLE_EQ (player.getOutPoint(), 1.0);
+
+        auto& beyond = makeCue (file);
+        beyond.setOutPoint (5.0);
+        auto& secondPlayer = fire (beyond);
+        EXPECT_DOUBLE_EQ (secondPlayer.getOutPoint(), 1.0);
+        EXPECT_DOUBLE_EQ (beyond.getOutPoint(), 5.0);
+    }
+
+    // A ramp file tells from each sample where in the file the player is.
+    TEST_F (AudioCueEngineTest, InPointStartsThereAndOutPointEndsTheSection)
+    {
+        const auto file = files.write ("ramp.wav", 1, (int) sampleRate, [] (int, int s) { return (float) s / (float) sampleRate; });
+        auto& cue = makeCue (file);
+        cue.setInPoint (0.5);
+        cue.setOutPoint (0.6);
+        auto& player = fire (cue);
+
+        EXPECT_NEAR (pullBlock().getSample (0, 0), 0.5f, 0.001f);
+
+        // 0.1 s is 4800 samples: nine whole blocks sound, the tenth passes the out point and is silent.
+        int audibleBlocks = 1;
+
+        while (pullBlock().getMagnitude (0, blockSize) > 0.0f && audibleBlocks < 100)
+            ++audibleBlocks;
+
+        EXPECT_EQ (audibleBlocks, 9);
+        EXPECT_TRUE (player.isFinished());
+        EXPECT_EQ (pullBlock().getMagnitude (0, blockSize), 0.0f);
+
+        // The message thread then stops the transport, marks the cue done and keeps the file.
+        {
+            AudioThread audio (*engine);
+            dispatch (100);
+        }
+
+        EXPECT_FALSE (player.isActive());
+        EXPECT_TRUE (player.isLoaded());
+        EXPECT_TRUE (cue.isPlaybackDone());
+        EXPECT_EQ (player.getCue(), &cue);
+    }
+
+    TEST_F (AudioCueEngineTest, LoopJumpsBackToTheInPointWithASilentBlock)
+    {
+        const auto file = files.write ("ramp.wav", 1, (int) sampleRate, [] (int, int s) { return (float) s / (float) sampleRate; });
+        auto& cue = makeCue (file);
+        cue.setInPoint (0.2);
+        cue.setOutPoint (0.3);
+        cue.setLooping (true);
+        auto& player = fire (cue);
+
+        int silentBlocks = 0;
+
+        for (int i = 0; i < 40; ++i)
+        {
+            const auto block = pullBlock();
+
+            if (block.getMagnitude (0, blockSize) == 0.0f)
+            {
+                ++silentBlocks;
+                continue;
+            }
+
+            const auto range = block.findMinMax (0, 0, blockSize);
+            EXPECT_GE (range.getStart(), 0.199f);
+            EXPECT_LE (range.getEnd(), 0.3f + (float) blockSize / (float) sampleRate);
+        }
+
+        EXPECT_GE (silentBlocks, 3);
+        EXPECT_FALSE (player.isFinished());
+        EXPECT_TRUE (player.isPlaying());
+    }
+
+    TEST_F (AudioCueEngineTest, PauseKeepsThePositionAndStartResumes)
+    {
+        const auto file = files.write ("ramp.wav", 1, (int) sampleRate, [] (int, int s) { return (float) s / (float) sampleRate; });
+        auto& cue = makeCue (file);
+        auto& player = fire (cue);
+
+        for (int i = 0; i < 20; ++i)
+            pullBlock();
+
+        {
+            AudioThread audio (*engine);
+            player.pause();
+        }
+
+        EXPECT_TRUE (player.isActive());
+        const auto position = player.getPositionSeconds();
+        EXPECT_GT (position, 0.2);
+
+        player.start();
+        EXPECT_NEAR (pullBlock().getSample (0, 0), (float) position, 0.001f);
+    }
+
+    TEST_F (AudioCueEngineTest, UnplayableFilesLeaveThePlayerUnloaded)
+    {
+        files.write ("text.txt", 1, 10, [] (int, int) { return 0.0f; });
+        juce::File ("/nonexistent/file.wav").deleteFile();
+        const auto notAudio = files.folder.getChildFile ("notaudio.wav");
+        notAudio.replaceWithText ("this is no audio file");
+
+        for (const auto& path : { juce::String(), juce::String ("/nonexistent/file.wav"), files.folder.getFullPathName(),
+                                  files.folder.getChildFile ("text.txt").getFullPathName(), notAudio.getFullPathName() })
+        {
+            SCOPED_TRACE (path);
+            auto& cue = makeCue (juce::File());
+            cue.setAudioFileName (path);
+            auto& player = fire (cue);
+
+            EXPECT_FALSE (player.isLoaded());
+            EXPECT_FALSE (player.isActive());
+            EXPECT_EQ (pullBlock().getMagnitude (0, blockSize), 0.0f);
+        }
+    }
+
+    //==============================================================================
+    TEST_F (AudioCueEngineTest, PoolGrowsPastSixteenAndStopsAtSixtyFour)
+    {
+        const auto file = writeConstantFile();
+
+        for (int i = 0; i < AudioCueEngine::initialNumPlayers; ++i)
+            fire (makeCue (file));
+
+        EXPECT_EQ (engine->getNumPlayers(), 16);
+
+        auto& seventeenth = fire (makeCue (file));
+        EXPECT_EQ (engine->getNumPlayers(), 17);
+        EXPECT_EQ (&seventeenth, engine->getPlayer (16));
+
+        // The new player was prepared at the engine's rate: it sounds in the next block.
+        EXPECT_FLOAT_EQ (pullBlock().getSample (0, 0), 17 * 0.5f);
+
+        for (int i = 17; i < AudioCueEngine::maxNumPlayers; ++i)
+            fire (makeCue (file));
+
+        EXPECT_EQ (engine->getNumPlayers(), 64);
+        EXPECT_EQ (engine->getFreePlayer(), nullptr);
+        EXPECT_EQ (engine->getNumPlayers(), 64);
+    }
+
+    TEST_F (AudioCueEngineTest, IdlePlayerIsTakenFromItsPreviousCue)
+    {
+        const auto file = writeConstantFile();
+
+        for (int i = 0; i < AudioCueEngine::initialNumPlayers; ++i)
+            makeCue (file).setPlayer (engine->getFreePlayer());
+
+        // Every player is loaded but none plays: the first is released and reused.
+        auto* player = engine->getFreePlayer();
+        EXPECT_EQ (player, engine->getPlayer (0));
+        EXPECT_EQ (cues[0]->getPlayer(), nullptr);
+        EXPECT_EQ (player->getCue(), nullptr);
+        EXPECT_EQ (engine->getNumPlayers(), 16);
+    }
+
+    // Stopping a playing player must not hold the message thread until the transport gives up (about a
+    // second): the engine keeps processing the player until the stop is confirmed.
+    TEST_F (AudioCueEngineTest, StoppingAPlayingPlayerReturnsPromptly)
+    {
+        const auto file = writeConstantFile();
+        AudioThread audio (*engine);
+
+        for (const bool releaseCue : { false, true })
+        {
+            auto& cue = makeCue (file);
+            auto& player = fire (cue);
+
+            const auto started = juce::Time::getMillisecondCounterHiRes();
+            player.stop (releaseCue);
+            const auto elapsed = juce::Time::getMillisecondCounterHiRes() - started;
+
+            EXPECT_LT (elapsed, 500.0);
+            EXPECT_FALSE (player.isActive());
+            EXPECT_FALSE (player.isLoaded());
+            EXPECT_TRUE (cue.isPlaybackDone());
+            EXPECT_EQ (cue.getPlayer(), releaseCue ? nullptr : &player);
+        }
+    }
+
+    // Cues and fade targets are deleted on the message thread while another thread runs the audio
+    // path: the players keep what they mix with alive, so nothing freed is ever read.
+    TEST_F (AudioCueEngineTest, DeletingCuesWhileTheyPlay)
+    {
+        const auto file = writeConstantFile();
+        AudioThread audio (*engine);
+        juce::Random random (42);
+
+        for (int round = 0; round < 300; ++round)
+        {
+            auto& cue = makeCue (file);
+            auto& player = fire (cue);
+
+            if (random.nextBool())
+            {
+                auto target = std::make_shared<AudioCueLevelMatrix>();
+                target->setMasterLevel (random.nextDouble());
+                player.beginFade (std::move (target));   // the player holds the only reference
+                player.setFadeProgress (random.nextFloat() * 1.2f);
+            }
+
+            if (cues.size() > 20 || random.nextInt (3) == 0)
+                cues.remove (random.nextInt (cues.size()));
+
+            if (round % 20 == 0)
+                dispatch (5);
+        }
+
+        cues.clear();
+        dispatch (50);
+
+        for (int i = 0; i < engine->getNumPlayers(); ++i)
+        {
+            EXPECT_EQ (engine->getPlayer (i)->getCue(), nullptr);
+            EXPECT_FALSE (engine->getPlayer (i)->isActive());
+        }
+
+        EXPECT_GT (audio.blocks.load(), 0);
+    }
+}

@@ -1,0 +1,275 @@
+// The whole engine on a real audio thread: a private JACK dummy server, the program's data module with
+// the device it opens there, and a test client that feeds the device's inputs and records its outputs.
+
+#include "engine/EngineTestProcessor.h"
+#include "engine/JackDeviceSetup.h"
+#include "support/JackTestClient.h"
+#include "support/JackTestServer.h"
+#include "app/AppSupportFolder.h"
+#include "app/DataModule.h"
+#include "app/DispatchMessages.h"
+#include "engine/AudioCore.h"
+
+#include <gtest/gtest.h>
+
+using namespace velmora::test;
+using AudioEngine::Router;
+
+namespace
+{
+    constexpr int period = JackTestServer::periodFrames;
+    constexpr float inputOneLevel = 0.5f, inputTwoLevel = 0.25f;
+
+    juce::AudioBuffer<float> constantSignal (float level)
+    {
+        juce::AudioBuffer<float> signal (1, period);
+        juce::FloatVectorOperations::fill (signal.getWritePointer (0), level, period);
+        return signal;
+    }
+
+    /** Index of the first sample that is not 0, or -1. */
+    int firstSoundAt (const juce::AudioBuffer<float>& recorded)
+    {
+        for (int i = 0; i < recorded.getNumSamples(); ++i)
+            if (recorded.getSample (0, i) != 0.0f)
+                return i;
+
+        return -1;
+    }
+
+    bool allSamplesFrom (const juce::AudioBuffer<float>& recorded, int start, float level)
+    {
+        for (int i = start; i < recorded.getNumSamples(); ++i)
+            if (recorded.getSample (0, i) != level)
+                return false;
+
+        return true;
+    }
+}
+
+/** The engine playing on the JACK dummy device, with both device inputs fed a constant level
+    (0.5 and 0.25) and both device outputs recorded. */
+class AudioEngineJackTest  : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE (server.start()) << server.getError();
+        server.makeDefaultForThisProcess();
+        storeJackDeviceSetup (getAppSupportFile ("AudioMidiSettings.xml"));
+
+        dataModule = new DataModule();
+        ASSERT_NE (core().getCurrentAudioDevice(), nullptr) << "the stored JACK device did not open";
+        ASSERT_EQ (core().getCurrentAudioDeviceType(), "JACK");
+
+        ASSERT_TRUE (tester.open (server.getName(), "tester", { 2, 2, 0, 0 })) << tester.getError();
+
+        for (int i = 0; i < 2; ++i)
+        {
+            ASSERT_TRUE (tester.connect (tester.getAudioOutputName (i), "JUCEJack:in_" + juce::String (i + 1)));
+            ASSERT_TRUE (tester.connect ("JUCEJack:out_" + juce::String (i + 1), tester.getAudioInputName (i)));
+        }
+
+        tester.playAudio (0, constantSignal (inputOneLevel), true);
+        tester.playAudio (1, constantSignal (inputTwoLevel), true);
+    }
+
+    void TearDown() override
+    {
+        tester.close();
+        dataModule = nullptr;
+        getAppSupportFile ("AudioMidiSettings.xml").deleteFile();
+    }
+
+    AudioCore& core()                   { return dataModule->getAudioCore(); }
+    Router& router()                    { return core().getRouter(); }
+
+    std::shared_ptr<EngineTestProcessor> addProcessor (int nodeId, EngineTestProcessor::Action action = {})
+    {
+        auto processor = std::make_shared<EngineTestProcessor> (2, 2, false, std::move (action));
+        router().addNode (processor.get(), processor, nodeId);
+        return processor;
+    }
+
+    /** Records both device outputs for that long without delivering messages. */
+    std::pair<juce::AudioBuffer<float>, juce::AudioBuffer<float>> recordOutputs (double seconds)
+    {
+        tester.recordFor (seconds);
+        return { tester.getRecordedAudio (0), tester.getRecordedAudio (1) };
+    }
+
+    static bool isSilent (const juce::AudioBuffer<float>& recorded)
+    {
+        return recorded.getNumSamples() > 0 && recorded.getMagnitude (0, 0, recorded.getNumSamples()) == 0.0f;
+    }
+
+    JackTestServer server;
+    JackTestClient tester;
+    DataModule::Ptr dataModule;
+};
+
+TEST_F (AudioEngineJackTest, FollowsTheDeviceItOpened)
+{
+    dispatchMessages();
+
+    EXPECT_EQ (router().getHardwareInput()->getTotalNumOutputChannels(), 2);
+    EXPECT_EQ (router().getHardwareOutput()->getTotalNumInputChannels(), 2);
+    EXPECT_EQ (core().getGraphProcessor().sampleRate.load(), (double) JackTestServer::sampleRate);
+    EXPECT_FALSE (core().getProcessingGraph().isSuspended());
+    EXPECT_FALSE (core().getGraphProcessor().engineMuted.load());
+}
+
+TEST_F (AudioEngineJackTest, IsSilentUntilTheFirstGraphAndThenRoutesFromTheFirstBlockAfterTheRebuild)
+{
+    // The router's first update, which builds the first graph, has not been delivered yet, while the
+    // framework already hands the device input to the graph in the output buffer.
+    auto [beforeOne, beforeTwo] = recordOutputs (0.3);
+    EXPECT_TRUE (isSilent (beforeOne));
+    EXPECT_TRUE (isSilent (beforeTwo));
+
+    // The first graph (still without a connection) and the device's channel counts.
+    dispatchMessages();
+    ASSERT_TRUE (router().addConnection (Router::hardwareInputNodeId, Router::hardwareOutputNodeId, 0, 1, false));
+
+    tester.startRecording();
+    juce::Thread::sleep (200);
+    const auto recordingStart = tester.getFrameTime() - (juce::int64) (0.2 * JackTestServer::sampleRate);
+    dispatchMessages();
+    const auto rebuiltBy = tester.getFrameTime();
+    juce::Thread::sleep (300);
+    tester.stopRecording();
+
+    const auto outOne = tester.getRecordedAudio (0);
+    const auto outTwo = tester.getRecordedAudio (1);
+    const auto start = firstSoundAt (outTwo);
+
+    ASSERT_GT (start, 0) << "the second output never sounded, or sounded before the rebuild";
+    EXPECT_EQ (start % period, 0) << "sound began inside a block";
+    EXPECT_LE (start, rebuiltBy - recordingStart + 3 * period) << "sound began later than the block after the rebuild";
+    EXPECT_TRUE (allSamplesFrom (outTwo, start, inputOneLevel)) << "the first input did not come out whole";
+    EXPECT_TRUE (isSilent (outOne)) << "nothing is routed to the first output";
+}
+
+TEST_F (AudioEngineJackTest, ProcessesAProcessorWhoseOutputsGoNowhereEveryBlock)
+{
+    dispatchMessages();
+    auto connected = addProcessor (100001);
+    auto unconnected = addProcessor (100002);
+    router().addConnection (Router::hardwareInputNodeId, 100001, 0, 0, false);
+    router().addConnection (100001, Router::hardwareOutputNodeId, 0, 0, false);
+    dispatchMessages();
+
+    juce::Thread::sleep (500);
+    const int first = connected->numBlocks, second = unconnected->numBlocks;
+
+    EXPECT_GT (first, 50);
+    EXPECT_NEAR (second, first, 1);
+}
+
+TEST_F (AudioEngineJackTest, AMutedEngineIsSilentAndPlaysAgainFromTheNextGraph)
+{
+    dispatchMessages();
+    router().addConnection (Router::hardwareInputNodeId, Router::hardwareOutputNodeId, 0, 0, false);
+    dispatchMessages();
+    auto running = recordOutputs (0.2).first;
+    ASSERT_TRUE (allSamplesFrom (running, 2 * period, inputOneLevel));
+
+    auto& transport = core().getGraphProcessor();
+    transport.play();
+    core().stopAudioEngine();
+    const auto mutedFrom = transport.samplePosition.load();
+    auto [mutedOne, mutedTwo] = recordOutputs (0.3);
+
+    EXPECT_TRUE (isSilent (mutedOne));
+    EXPECT_TRUE (isSilent (mutedTwo));
+    EXPECT_TRUE (core().getProcessingGraph().isSuspended());
+    EXPECT_GT (transport.samplePosition.load() - mutedFrom, 10 * period) << "a playing transport moves on while muted";
+    EXPECT_EQ (transport.samplePosition.load() % period, 0);
+
+    // Muting cleared the graph: starting again plays silence until the router asks for a new one.
+    core().startAudioEngine();
+    EXPECT_TRUE (isSilent (recordOutputs (0.2).first));
+
+    router().addConnection (Router::hardwareInputNodeId, Router::hardwareOutputNodeId, 1, 1, false);
+    dispatchMessages();
+    auto [againOne, againTwo] = recordOutputs (0.2);
+    EXPECT_TRUE (allSamplesFrom (againOne, 2 * period, inputOneLevel));
+    EXPECT_TRUE (allSamplesFrom (againTwo, 2 * period, inputTwoLevel));
+}
+
+TEST_F (AudioEngineJackTest, AProcessorHoldingTheAudioThreadStallsTheEngineForGood)
+{
+    dispatchMessages();
+    // Shared with the processor, which the audio thread keeps calling until the data module goes.
+    struct Stall
+    {
+        std::atomic<bool> hold { false };
+        std::atomic<double> heldSinceMs { 0.0 };
+        juce::WaitableEvent release { true };
+    };
+
+    auto stall = std::make_shared<Stall>();
+
+    addProcessor (100001, [stall] (juce::AudioBuffer<float>&, juce::MidiBuffer&)
+    {
+        if (stall->hold.exchange (false))
+        {
+            stall->heldSinceMs = juce::Time::getMillisecondCounterHiRes();
+            stall->release.wait (20000);
+        }
+    });
+    dispatchMessages();
+
+    // The server gives up on clients that stay inside a cycle for 2 s: the tester takes no part here.
+    tester.close();
+
+    auto& graph = core().getProcessingGraph();
+    LogCapture log;
+    stall->hold = true;
+    ASSERT_TRUE (JackTestClient::waitFor ([&] { return stall->heldSinceMs.load() > 0.0; }, 5000));
+
+    while (juce::Time::getMillisecondCounterHiRes() < stall->heldSinceMs.load() + 2500.0)
+        juce::Thread::sleep (1);
+
+    router().addConnection (Router::hardwareInputNodeId, Router::hardwareOutputNodeId, 0, 0, false);
+    dispatchMessages();
+
+    EXPECT_EQ (log.take(), juce::StringArray ({ "ProcessingGraph: audio thread has been inside the graph for 2.5 s, treating the engine as stalled",
+                                                "ProcessingGraph: audio engine stalled, skipping graph rebuild" }));
+
+    // From now on nothing waits for the audio thread: these only log (or, muting, only set the flag).
+    graph.rebuildGraph();
+    graph.prepareToPlay (48000.0, period);
+    graph.clearGraph();
+    core().stopAudioEngine();
+
+    EXPECT_EQ (log.take(), juce::StringArray ({ "ProcessingGraph: audio engine stalled, skipping graph rebuild",
+                                                "ProcessingGraph: audio engine stalled, skipping prepareToPlay",
+                                                "ProcessingGraph: audio engine stalled, skipping clearNode" }));
+    EXPECT_TRUE (core().getGraphProcessor().engineMuted.load());
+    EXPECT_FALSE (graph.isSuspended()) << "suspending would have waited for the audio thread";
+
+    stall->release.signal();
+    EXPECT_TRUE (graph.isStalled()) << "a stall is never forgotten";
+}
+
+TEST_F (AudioEngineJackTest, WritesTheChosenDeviceBackAtTearDown)
+{
+    ASSERT_TRUE (getAppSupportFile ("AudioMidiSettings.xml").deleteFile());
+    dataModule = nullptr;
+
+    auto setup = readStoredDeviceSetup (getAppSupportFile ("AudioMidiSettings.xml"));
+    ASSERT_NE (setup, nullptr);
+    EXPECT_EQ (setup->getStringAttribute ("deviceType"), "JACK");
+    EXPECT_EQ (setup->getStringAttribute ("audioOutputDeviceName"), "system");
+}
+
+TEST_F (AudioEngineJackTest, WithoutAStoredSetupOpensTheDefaultDevice)
+{
+    tester.close();
+    dataModule = nullptr;
+    getAppSupportFile ("AudioMidiSettings.xml").deleteFile();
+
+    dataModule = new DataModule();
+    EXPECT_NE (core().getCurrentAudioDevice(), nullptr);
+}

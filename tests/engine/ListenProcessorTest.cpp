@@ -1,0 +1,157 @@
+#include "engine/ListenProcessor.h"
+#include "processors/TestProcessor.h"
+
+#include <thread>
+
+namespace
+{
+    constexpr int blockSize = 64;
+
+    juce::AudioBuffer<float> makeSource (int numChannels, int numSamples)
+    {
+        juce::AudioBuffer<float> source (numChannels, numSamples);
+
+        // Channel c holds c + 1 tenths, so every output sample tells which channel it came from.
+        for (int c = 0; c < numChannels; ++c)
+            juce::FloatVectorOperations::fill (source.getWritePointer (c), 0.1f * (float) (c + 1), numSamples);
+
+        return source;
+    }
+
+    class ListenProcessorTest  : public processortest::ProcessorFixture
+    {
+    protected:
+        void SetUp() override
+        {
+            bus = std::make_unique<ListenProcessor> (getDataModule());
+            bus->prepareToPlay (48000.0, blockSize);
+        }
+
+        /** One block of the bus with its inputs carrying audio, which the bus must not pass on. */
+        juce::AudioBuffer<float> runBlock()
+        {
+            juce::AudioBuffer<float> block (2, blockSize);
+            juce::FloatVectorOperations::fill (block.getWritePointer (0), 0.9f, blockSize);
+            juce::FloatVectorOperations::fill (block.getWritePointer (1), 0.9f, blockSize);
+            juce::MidiBuffer midi;
+            bus->processBlock (block, midi);
+            return block;
+        }
+
+        std::unique_ptr<ListenProcessor> bus;
+    };
+
+    TEST_F (ListenProcessorTest, ListenedSourceIsHeardWithItsChannelMapping)
+    {
+        struct Case { int sourceChannels, reportedChannels; float left, right; };
+
+        const Case cases[] = {
+            { 1, 1, 0.1f, 0.1f },   // mono on both outputs
+            { 2, 2, 0.1f, 0.2f },
+            { 6, 6, 0.1f, 0.2f },   // the first two of many
+            { 2, 1, 0.1f, 0.1f },   // a meter that measures one channel makes it mono
+        };
+
+        for (const auto& c : cases)
+        {
+            SCOPED_TRACE (c.sourceChannels);
+            bus->pushListenBuffer (makeSource (c.sourceChannels, blockSize), c.reportedChannels);
+            const auto out = runBlock();
+
+            EXPECT_FLOAT_EQ (out.getSample (0, 0), c.left);
+            EXPECT_FLOAT_EQ (out.getSample (1, blockSize - 1), c.right);
+        }
+    }
+
+    TEST_F (ListenProcessorTest, NothingListenedIsSilentEvenWithInputs)
+    {
+        const auto out = runBlock();
+        EXPECT_EQ (out.getMagnitude (0, blockSize), 0.0f);
+    }
+
+    TEST_F (ListenProcessorTest, ClearedSourceAddsNothing)
+    {
+        auto source = makeSource (2, blockSize);
+        source.clear();
+        bus->pushListenBuffer (source, 2);
+        EXPECT_EQ (runBlock().getMagnitude (0, blockSize), 0.0f);
+    }
+
+    TEST_F (ListenProcessorTest, AtMostTwoWaitAndOneBlockPlaysPerBlock)
+    {
+        auto scaled = [] (float gain) { auto source = makeSource (1, blockSize); source.applyGain (gain); return source; };
+
+        bus->pushListenBuffer (scaled (3.0f), 1);
+        bus->pushListenBuffer (scaled (1.0f), 1);
+
+        // A third push must not overwrite either waiting buffer.
+        bus->pushListenBuffer (scaled (5.0f), 1);
+
+        EXPECT_FLOAT_EQ (runBlock().getSample (0, 0), 0.3f);
+        EXPECT_FLOAT_EQ (runBlock().getSample (0, 0), 0.1f);
+        EXPECT_EQ (runBlock().getMagnitude (0, blockSize), 0.0f);
+    }
+
+    TEST_F (ListenProcessorTest, ShortSourceFillsOnlyTheStart)
+    {
+        bus->pushListenBuffer (makeSource (2, blockSize / 2), 2);
+        const auto out = runBlock();
+
+        EXPECT_FLOAT_EQ (out.getSample (1, blockSize / 2 - 1), 0.2f);
+        EXPECT_EQ (out.getMagnitude (blockSize / 2, blockSize / 2), 0.0f);
+    }
+
+    TEST_F (ListenProcessorTest, LargerSourceThanPreparedIsCopiedWhole)
+    {
+        bus->pushListenBuffer (makeSource (2, blockSize * 2), 2);
+        const auto out = runBlock();
+        EXPECT_FLOAT_EQ (out.getSample (1, blockSize - 1), 0.2f);
+    }
+
+    // Several listened processors on several worker threads push at once while the bus plays: every
+    // block heard must be one whole source block, never a mix of two or a torn copy.
+    TEST_F (ListenProcessorTest, ConcurrentPushersNeverCorruptTheQueue)
+    {
+        constexpr int numPushers = 4;
+        std::atomic<bool> running { true };
+        std::vector<std::thread> pushers;
+
+        for (int p = 0; p < numPushers; ++p)
+        {
+            pushers.emplace_back ([&, p]
+            {
+                juce::AudioBuffer<float> source (2, blockSize);
+                juce::FloatVectorOperations::fill (source.getWritePointer (0), (float) (p + 1), blockSize);
+                juce::FloatVectorOperations::fill (source.getWritePointer (1), (float) (p + 1), blockSize);
+
+                while (running.load())
+                    bus->pushListenBuffer (source, 2);
+            });
+        }
+
+        int heard = 0;
+        const auto deadline = juce::Time::getMillisecondCounter() + 10000;
+
+        while (heard < 5000 && juce::Time::getMillisecondCounter() < deadline)
+        {
+            const auto out = runBlock();
+            const auto first = out.getSample (0, 0);
+
+            if (first == 0.0f)
+                continue;
+
+            ++heard;
+            const auto range = juce::FloatVectorOperations::findMinAndMax (out.getReadPointer (0), blockSize);
+            ASSERT_EQ (range.getStart(), range.getEnd());
+            ASSERT_EQ (out.getSample (1, blockSize - 1), first);
+            ASSERT_TRUE (first == 1.0f || first == 2.0f || first == 3.0f || first == 4.0f) << first;
+        }
+
+        running = false;
+
+        for (auto& t : pushers)
+            t.join();
+
+        EXPECT_EQ (heard, 5000);
+    }
+}

@@ -1,0 +1,104 @@
+#include "engine/MidiBeatClockListener.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+    constexpr double start = 10000.0;
+    constexpr double clockMs120 = 60000.0 / (120.0 * 24.0);     // 20.8333 ms
+
+    /** A listener with its reports recorded as they reach the message thread. */
+    struct RecordingClock
+    {
+        RecordingClock()
+        {
+            clock.onChange = [this] (MidiBeatClockListener::MBCtransportState state, double bpm)
+            {
+                reports.push_back ({ state, bpm });
+            };
+        }
+
+        void send (const juce::MidiMessage& message, double atMs)   { clock.handleMessageAt (message, atMs); }
+
+        /** Timing clocks every intervalMs from fromMs on; returns the time after the last. */
+        double sendClocks (int count, double fromMs, double intervalMs)
+        {
+            for (int i = 0; i < count; ++i)
+                send (juce::MidiMessage::midiClock(), fromMs + i * intervalMs);
+
+            return fromMs + count * intervalMs;
+        }
+
+        std::vector<std::pair<MidiBeatClockListener::MBCtransportState, double>> takeReports()
+        {
+            juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
+            return std::exchange (reports, {});
+        }
+
+        MidiBeatClockListener clock;
+        std::vector<std::pair<MidiBeatClockListener::MBCtransportState, double>> reports;
+    };
+}
+
+TEST (MidiBeatClockListener, IgnoresEverythingWhileInactive)
+{
+    RecordingClock r;
+    r.send (juce::MidiMessage::midiStart(), start);
+    r.sendClocks (20, start, clockMs120 / 2);
+
+    EXPECT_TRUE (r.takeReports().empty());
+    EXPECT_EQ (r.clock.getBpm(), 120.0);
+    EXPECT_EQ (r.clock.getTransportState(), MidiBeatClockListener::Stop);
+}
+
+TEST (MidiBeatClockListener, MeasuresEverySixthClockAndReportsTheLastCommand)
+{
+    RecordingClock r;
+    r.clock.setActive (true);
+    r.send (juce::MidiMessage::midiStart(), start);
+
+    // The first clock starts a measurement; six intervals later the tempo is known.
+    r.sendClocks (6, start, clockMs120 * 1.25);
+    EXPECT_EQ (r.clock.getBpm(), 120.0) << "nothing measured before the seventh clock";
+    r.sendClocks (1, start + 6 * clockMs120 * 1.25, 0);
+    EXPECT_NEAR (r.clock.getBpm(), 96.0, 1.0e-9) << "unrounded without averaging";
+
+    const auto reports = r.takeReports();
+    ASSERT_FALSE (reports.empty());
+    EXPECT_EQ (reports.back().first, MidiBeatClockListener::Start);
+
+    r.send (juce::MidiMessage::midiStop(), start + 1000);
+    r.sendClocks (12, start + 1010, clockMs120);
+    EXPECT_NEAR (r.clock.getBpm(), 120.0, 1.0e-9) << "clocks after a stop are still measured";
+    EXPECT_EQ (r.takeReports().back().first, MidiBeatClockListener::Stop);
+
+    r.clock.ignoreStartStop = true;
+    r.send (juce::MidiMessage::midiContinue(), start + 2000);
+    EXPECT_EQ (r.clock.getTransportState(), MidiBeatClockListener::Stop);
+}
+
+TEST (MidiBeatClockListener, AveragesRecentMeasurementsAndStartsAgainAfterAJump)
+{
+    struct AverageCase { const char* what; double bpm; std::vector<double> reported; };
+    const AverageCase cases[] = {
+        { "a steady 128 climbs from ten entries of 120", 128.0, { 121, 122, 122, 123 } },
+        { "a jump of more than 10 starts the average again", 140.0, { 140, 140, 140 } },
+    };
+
+    for (const auto& c : cases)
+    {
+        RecordingClock r;
+        r.clock.setApplyAverage (true);
+        r.clock.setActive (true);
+        SCOPED_TRACE (c.what);
+
+        const auto interval = 60000.0 / (c.bpm * 24.0);
+        auto now = r.sendClocks (1, start, 0);
+
+        for (auto expected : c.reported)
+        {
+            now = r.sendClocks (6, now + interval, interval) - interval;
+            EXPECT_EQ (r.clock.getBpm(), expected);
+        }
+    }
+}

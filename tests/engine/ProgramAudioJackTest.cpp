@@ -1,0 +1,61 @@
+// The real program with its engine on a private JACK dummy server: it opens the stored device there,
+// keeps the device outputs silent with nothing routed, quits cleanly with the engine running and
+// stores the device again.
+
+#include "engine/JackDeviceSetup.h"
+#include "support/AppDriver.h"
+#include "support/JackTestClient.h"
+#include "support/JackTestServer.h"
+#include "system/SettingsXml.h"
+
+#include <gtest/gtest.h>
+
+using namespace velmora::test;
+
+TEST (ProgramAudioJack, RunsSilentlyOnTheStoredDeviceAndQuitsCleanly)
+{
+    JackTestServer server;
+    ASSERT_TRUE (server.start()) << server.getError();
+
+    AppDriver app;
+    app.setEnvironmentVariable ("JACK_DEFAULT_SERVER", server.getName());
+    SettingsXml::write (app.appSupportFile ("settings.xml"), { { "CreatePluginThumnails", "0" } });
+    storeJackDeviceSetup (app.appSupportFile ("AudioMidiSettings.xml"));
+    ASSERT_TRUE (app.start()) << app.getError() << app.getProgramOutput();
+    ASSERT_TRUE (app.send ("get-component-count").ok()) << app.getProgramOutput();
+
+    JackTestClient tester;
+    ASSERT_TRUE (tester.open (server.getName(), "tester", { 2, 2, 0, 0 })) << tester.getError();
+    ASSERT_TRUE (JackTestClient::waitFor ([&] { return tester.getPortNames (false, false).contains ("JUCEJack:in_2"); }, 10000))
+        << "the program opened no JACK device\n" << app.getProgramOutput();
+
+    juce::AudioBuffer<float> signal (1, JackTestServer::periodFrames);
+    juce::FloatVectorOperations::fill (signal.getWritePointer (0), 0.5f, signal.getNumSamples());
+
+    for (int i = 0; i < 2; ++i)
+    {
+        tester.playAudio (i, signal, true);
+        ASSERT_TRUE (tester.connect (tester.getAudioOutputName (i), "JUCEJack:in_" + juce::String (i + 1)));
+        ASSERT_TRUE (tester.connect ("JUCEJack:out_" + juce::String (i + 1), tester.getAudioInputName (i)));
+    }
+
+    tester.recordFor (0.5);
+
+    for (int i = 0; i < 2; ++i)
+    {
+        const auto recorded = tester.getRecordedAudio (i);
+        ASSERT_GT (recorded.getNumSamples(), 0);
+        EXPECT_EQ (recorded.getMagnitude (0, 0, recorded.getNumSamples()), 0.0f) << "output " << i + 1 << " carries unrouted input";
+    }
+
+    ASSERT_TRUE (app.quit().ok());
+    const auto exitCode = app.waitForExit (20000);
+    ASSERT_TRUE (exitCode.has_value()) << "the program did not end after quit";
+    EXPECT_EQ (*exitCode, 0) << app.getProgramOutput();
+
+    EXPECT_EQ (SettingsXml::get (app.appSupportFile ("settings.xml"), "GraphThreadMode"), juce::String ("realtime"));
+
+    auto stored = readStoredDeviceSetup (app.appSupportFile ("AudioMidiSettings.xml"));
+    ASSERT_NE (stored, nullptr) << "the device setup was not written back at shut-down";
+    EXPECT_EQ (stored->getStringAttribute ("deviceType"), "JACK");
+}

@@ -1,0 +1,60 @@
+#include "support/JackServerLock.h"
+
+#include <fcntl.h>
+#include <mutex>
+#include <sys/file.h>
+#include <unistd.h>
+
+namespace velmora::test
+{
+
+JackServerLock::JackServerLock (int lockDescriptor)
+    : descriptor (lockDescriptor)
+{
+}
+
+JackServerLock::~JackServerLock()
+{
+    ::close (descriptor);    // closing lets go of the lock
+}
+
+std::shared_ptr<JackServerLock> JackServerLock::acquire (int timeoutMs, juce::String& error)
+{
+    static std::mutex mutex;
+    static std::weak_ptr<JackServerLock> held;
+    const std::lock_guard<std::mutex> guard (mutex);
+
+    if (auto lock = held.lock())
+        return lock;
+
+    // Per user, as JACK's own shared state is.
+    const auto path = "/tmp/velmora-jack-servers-" + juce::String ((int) ::getuid()) + ".lock";
+    const auto descriptor = ::open (path.toRawUTF8(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+
+    if (descriptor < 0)
+    {
+        error = "Could not open " + path;
+        return {};
+    }
+
+    const auto deadline = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
+
+    while (::flock (descriptor, LOCK_EX | LOCK_NB) != 0)
+    {
+        if (juce::Time::getMillisecondCounter() >= deadline)
+        {
+            ::close (descriptor);
+            error = "Another process kept its JACK test servers running for " + juce::String (timeoutMs / 1000)
+                      + " s (" + path + ")";
+            return {};
+        }
+
+        juce::Thread::sleep (50);
+    }
+
+    std::shared_ptr<JackServerLock> lock (new JackServerLock (descriptor));
+    held = lock;
+    return lock;
+}
+
+} // namespace velmora::test

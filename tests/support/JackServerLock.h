@@ -1,0 +1,36 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+#include <memory>
+
+namespace velmora::test
+{
+
+/** Lets one process of the machine's user at a time run JACK test servers.
+
+    JACK keeps some state per user rather than per server: a jackd that stops removes the metadata
+    store under /dev/shm that every other server and client of the user is using, and those then crash.
+    So JACK test servers of different processes (tests run side by side, other checkouts, CI) must not
+    overlap. The lock is a lock file held with flock: it goes with the process that holds it, also when
+    that process is killed. Within the holding process every server shares the one lock.
+*/
+class JackServerLock
+{
+public:
+    ~JackServerLock();
+
+    /** The process's hold on the lock, waiting for other processes to let go of it; none, with the
+        reason in error, when it does not come free within the time-out.
+    */
+    static std::shared_ptr<JackServerLock> acquire (int timeoutMs, juce::String& error);
+
+private:
+    explicit JackServerLock (int descriptor);
+
+    const int descriptor;
+
+    JUCE_DECLARE_NON_COPYABLE (JackServerLock)
+};
+
+} // namespace velmora::test

@@ -1,0 +1,67 @@
+#pragma once
+
+#include "support/JackServerLock.h"
+#include "support/Subprocess.h"
+
+namespace velmora::test
+{
+
+/** A private JACK server with the dummy back-end (48000 Hz, 256 frames a period, without real-time
+    scheduling), under a name of its own. Deleting it stops the server.
+
+    JACK test servers of different processes take turns (JackServerLock): tests that run side by side
+    wait for each other's servers to stop.
+
+    The dummy back-end keeps only roughly to the wall clock (a few per cent slow, more on a busy
+    machine): tests that time things by the wall clock allow for that or count frames.
+
+    @code
+    JackTestServer server;
+    ASSERT_TRUE (server.start()) << server.getError();
+    server.makeDefaultForThisProcess();        // JUCE's JACK device and the MIDI port layer use it now
+    @endcode
+*/
+class JackTestServer
+{
+public:
+    static constexpr int sampleRate = 48000;
+    static constexpr int periodFrames = 256;
+
+    JackTestServer();
+    ~JackTestServer();
+
+    /** Waits (up to lockTimeoutMs) until no other process runs JACK test servers, starts jackd and waits
+        until it takes clients; false, with the reason and jackd's own messages in getError(), when
+        jackd cannot start, ends or does not come up within timeoutMs.
+    */
+    bool start (int timeoutMs = 15000, int lockTimeoutMs = 900000);
+    const juce::String& getError() const noexcept       { return error; }
+
+    /** The server's name, for JACK_DEFAULT_SERVER or a client's server name. */
+    const juce::String& getName() const noexcept        { return name; }
+
+    /** Sets JACK_DEFAULT_SERVER of this process to this server, so that JACK clients opened without a
+        server name use it.
+    */
+    void makeDefaultForThisProcess() const;
+
+    bool isRunning();
+
+    /** Stops the server (killing it when it does not end within 5 s). */
+    void stop();
+
+private:
+    bool launch (juce::uint32 deadline);
+    void stopProcess();
+    bool takesClients() const;
+    juce::String describeFailure (const juce::String& what) const;
+
+    std::shared_ptr<JackServerLock> lock;
+    Subprocess server;
+    juce::String name, error;
+    juce::File log;
+
+    JUCE_DECLARE_NON_COPYABLE (JackTestServer)
+};
+
+} // namespace velmora::test
