@@ -154,7 +154,13 @@ juce::String JackTestClient::getMidiOutputName (int index) const     { return ge
 bool JackTestClient::connect (const juce::String& source, const juce::String& destination)
 {
     const auto result = jack_connect (client, source.toRawUTF8(), destination.toRawUTF8());
-    return result == 0 || result == EEXIST;
+
+    if (result != 0 && result != EEXIST)
+        return false;
+
+    // The server applies a new connection from its next cycle on; data sent before then is lost.
+    waitForCycles (2);
+    return true;
 }
 
 bool JackTestClient::disconnect (const juce::String& source, const juce::String& destination)
