@@ -23,7 +23,7 @@ juce::AudioProcessor::BusesProperties AudioCuePlayer::getPlayerBuses()
 }
 
 AudioCuePlayer::AudioCuePlayer (juce::TimeSliceThread& thread)
-    : juce::AudioProcessor (getPlayerBuses()),
+    : ProcessorWithoutExtras (getPlayerBuses()),
       streamingThread (&thread)
 {
     transport.addChangeListener (this);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/ProcessorWithoutExtras.h"
 #include <juce_audio_formats/juce_audio_formats.h>
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_audio_utils/juce_audio_utils.h>
@@ -21,7 +22,7 @@ class Cue;
     that only the message thread touches, so a deleted cue never leaves the audio thread reading a freed
     matrix, and the last reference is always dropped on the message thread.
 */
-class AudioCuePlayer  : public juce::AudioProcessor,
+class AudioCuePlayer  : public ProcessorWithoutExtras<juce::AudioProcessor>,
                         public juce::ChangeListener,
                         public juce::ChangeBroadcaster
 {
@@ -86,23 +87,12 @@ public:
     //==============================================================================
     const juce::String getName() const override             { return "AudioCuePlayer"; }
     void prepareToPlay (double sampleRate, int maximumExpectedSamplesPerBlock) override;
-    void releaseResources() override {}
 
     /** Audio thread: adds the player's audio into the engine's buffer; no locks, allocation or waits. */
     void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override;
 
-    double getTailLengthSeconds() const override            { return 0.0; }
     bool acceptsMidi() const override                       { return false; }
     bool producesMidi() const override                      { return false; }
-    juce::AudioProcessorEditor* createEditor() override     { return nullptr; }
-    bool hasEditor() const override                         { return false; }
-    int getNumPrograms() override                           { return 0; }
-    int getCurrentProgram() override                        { return 0; }
-    void setCurrentProgram (int) override {}
-    const juce::String getProgramName (int) override        { return {}; }
-    void changeProgramName (int, const juce::String&) override {}
-    void getStateInformation (juce::MemoryBlock&) override {}
-    void setStateInformation (const void*, int) override {}
 
     void changeListenerCallback (juce::ChangeBroadcaster*) override;
 

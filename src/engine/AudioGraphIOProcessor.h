@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/ProcessorWithoutExtras.h"
 #include <juce_audio_processors/juce_audio_processors.h>
 
 namespace AudioEngine
@@ -10,7 +11,7 @@ namespace AudioEngine
     views treat the hardware like any other processor. Only the audio input side processes: it hands
     the device's input channels of the current block to whatever is connected to it.
 */
-class AudioGraphIOProcessor  : public juce::AudioPluginInstance
+class AudioGraphIOProcessor  : public ProcessorWithoutExtras<juce::AudioPluginInstance>
 {
 public:
     enum IOType
@@ -31,20 +32,9 @@ public:
 
     const juce::String getName() const override;
     void prepareToPlay (double, int) override {}
-    void releaseResources() override {}
     void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override;
-    double getTailLengthSeconds() const override { return 0.0; }
     bool acceptsMidi() const override { return ioType == midiOutput; }
     bool producesMidi() const override { return ioType == midiInput; }
-    juce::AudioProcessorEditor* createEditor() override { return nullptr; }
-    bool hasEditor() const override { return false; }
-    int getNumPrograms() override { return 0; }
-    int getCurrentProgram() override { return 0; }
-    void setCurrentProgram (int) override {}
-    const juce::String getProgramName (int) override { return {}; }
-    void changeProgramName (int, const juce::String&) override {}
-    void getStateInformation (juce::MemoryBlock&) override {}
-    void setStateInformation (const void*, int) override {}
     void fillInPluginDescription (juce::PluginDescription&) const override {}
 
 private:

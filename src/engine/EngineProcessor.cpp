@@ -1,7 +1,7 @@
 #include "engine/EngineProcessor.h"
 
 EngineProcessor::EngineProcessor (DataModule& dm, const BusesProperties& buses)
-    : VmProcessorBase (dm, buses)
+    : ProcessorWithoutExtras (dm, buses)
 {
 }
 

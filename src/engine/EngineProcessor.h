@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/ProcessorWithoutExtras.h"
 #include "processors/VmProcessorBase.h"
 
 /**
@@ -7,25 +8,14 @@
     timecode reader): graph nodes of processor type 3 that have no editor, programs, state, tail or
     MIDI. Subclasses give their buses, routable audio sides and processing.
 */
-class EngineProcessor  : public VmProcessorBase
+class EngineProcessor  : public ProcessorWithoutExtras<VmProcessorBase>
 {
 public:
     EngineProcessor (DataModule&, const BusesProperties&);
     ~EngineProcessor() override;
 
-    void releaseResources() override {}
-    double getTailLengthSeconds() const override            { return 0.0; }
     bool acceptsMidi() const override                       { return false; }
     bool producesMidi() const override                      { return false; }
-    juce::AudioProcessorEditor* createEditor() override     { return nullptr; }
-    bool hasEditor() const override                         { return false; }
-    int getNumPrograms() override                           { return 0; }
-    int getCurrentProgram() override                        { return 0; }
-    void setCurrentProgram (int) override {}
-    const juce::String getProgramName (int) override        { return {}; }
-    void changeProgramName (int, const juce::String&) override {}
-    void getStateInformation (juce::MemoryBlock&) override {}
-    void setStateInformation (const void*, int) override {}
 
     bool hasRoutableMidiInput() override                    { return false; }
     bool hasRoutableMidiOutput() override                   { return false; }

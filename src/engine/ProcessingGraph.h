@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/ProcessorWithoutExtras.h"
 #include "engine/AudioHardwareProcessor.h"
 #include "engine/GraphStructureListener.h"
 #include "engine/graph/LockFreeMultiThreadedNodePlayer.h"
@@ -31,7 +32,7 @@ class Router;
     To its caller, the graph processor, this is one framework processor: prepareToPlay and
     processBlock. Everything but processBlock runs on the message thread.
 */
-class ProcessingGraph  : public juce::AudioProcessor,
+class ProcessingGraph  : public ProcessorWithoutExtras<juce::AudioProcessor>,
                          public GraphStructureListener
 {
 public:
@@ -41,20 +42,9 @@ public:
     //==============================================================================
     const juce::String getName() const override                    { return "ProcessingGraph"; }
     void prepareToPlay (double sampleRate, int blockSize) override;
-    void releaseResources() override                                {}
     void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override;
-    double getTailLengthSeconds() const override                    { return 0.0; }
     bool acceptsMidi() const override                               { return false; }
     bool producesMidi() const override                              { return false; }
-    juce::AudioProcessorEditor* createEditor() override             { return nullptr; }
-    bool hasEditor() const override                                 { return false; }
-    int getNumPrograms() override                                   { return 0; }
-    int getCurrentProgram() override                                { return 0; }
-    void setCurrentProgram (int) override                           {}
-    const juce::String getProgramName (int) override                { return {}; }
-    void changeProgramName (int, const juce::String&) override      {}
-    void getStateInformation (juce::MemoryBlock&) override          {}
-    void setStateInformation (const void*, int) override            {}
 
     void graphStructureChanged() override                           { rebuildGraph(); }
 
