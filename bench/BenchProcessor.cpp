@@ -1,7 +1,7 @@
 #include "BenchProcessor.h"
 
 BenchProcessor::BenchProcessor()
-    : AudioProcessor (BusesProperties().withInput ("Input", juce::AudioChannelSet::stereo())
+    : ProcessorWithoutExtras (BusesProperties().withInput ("Input", juce::AudioChannelSet::stereo())
                                        .withOutput ("Output", juce::AudioChannelSet::stereo()))
 {
 }

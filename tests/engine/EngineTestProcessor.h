@@ -1,6 +1,6 @@
 #pragma once
 
-#include <juce_audio_processors/juce_audio_processors.h>
+#include "engine/ProcessorWithoutExtras.h"
 
 #include <atomic>
 #include <functional>
@@ -9,7 +9,7 @@ namespace velmora::test
 {
     /** A router processor for engine tests: given channel counts, optional MIDI ends, a count of the
         blocks it processed and an optional action run on each block (on the audio or a worker thread). */
-    class EngineTestProcessor  : public juce::AudioProcessor
+    class EngineTestProcessor  : public ProcessorWithoutExtras<juce::AudioProcessor>
     {
     public:
         using Action = std::function<void (juce::AudioBuffer<float>&, juce::MidiBuffer&)>;
@@ -35,19 +35,8 @@ namespace velmora::test
 
         const juce::String getName() const override                    { return "EngineTest"; }
         void prepareToPlay (double rate, int) override                  { preparedRate = rate; }
-        void releaseResources() override                                {}
-        double getTailLengthSeconds() const override                    { return 0.0; }
         bool acceptsMidi() const override                               { return usesMidi; }
         bool producesMidi() const override                              { return usesMidi; }
-        juce::AudioProcessorEditor* createEditor() override             { return nullptr; }
-        bool hasEditor() const override                                 { return false; }
-        int getNumPrograms() override                                   { return 1; }
-        int getCurrentProgram() override                                { return 0; }
-        void setCurrentProgram (int) override                           {}
-        const juce::String getProgramName (int) override                { return {}; }
-        void changeProgramName (int, const juce::String&) override      {}
-        void getStateInformation (juce::MemoryBlock&) override          {}
-        void setStateInformation (const void*, int) override            {}
 
         std::atomic<int> numBlocks { 0 };
         std::atomic<int> lastNumChannels { -1 };

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "app/DataModule.h"
+#include "engine/ProcessorWithoutExtras.h"
 #include "controllers/PlaceholderAssignment.h"
 #include "processors/MidiProperties.h"
 
@@ -11,10 +12,10 @@
 namespace processortest
 {
     /** The least concrete processor: the base's behaviour with the feedback it hands on recorded. */
-    class TestProcessor  : public VmProcessorBase
+    class TestProcessor  : public ProcessorWithoutExtras<VmProcessorBase>
     {
     public:
-        explicit TestProcessor (DataModule& dm, juce::uint32 newUid = 0) : VmProcessorBase (dm)
+        explicit TestProcessor (DataModule& dm, juce::uint32 newUid = 0) : ProcessorWithoutExtras (dm)
         {
             setUid (newUid);
         }
@@ -28,20 +29,9 @@ namespace processortest
         bool isInChain() override                                   { return getChainId() != 0; }
         void nameChanged() override                                 { ++nameChangedCalls; }
 
-        void releaseResources() override {}
         void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override {}
-        double getTailLengthSeconds() const override                { return 0.0; }
         bool acceptsMidi() const override                           { return true; }
         bool producesMidi() const override                          { return true; }
-        juce::AudioProcessorEditor* createEditor() override         { return nullptr; }
-        bool hasEditor() const override                             { return false; }
-        int getNumPrograms() override                               { return 1; }
-        int getCurrentProgram() override                            { return 0; }
-        void setCurrentProgram (int) override {}
-        const juce::String getProgramName (int) override            { return {}; }
-        void changeProgramName (int, const juce::String&) override {}
-        void getStateInformation (juce::MemoryBlock&) override {}
-        void setStateInformation (const void*, int) override {}
 
         // The feedback drain asks for each entry's text, in order.
         juce::String getParameterText (int controlId, float value) override
