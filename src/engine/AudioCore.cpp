@@ -11,6 +11,8 @@ namespace
     // User initiated, idle system sleep allowed.
     constexpr juce::uint64 highPowerActivityOptions = 0x00EFFFFF;
 
+    constexpr juce::uint32 audioCueEngineColour = 0xff62ccca;
+
     // What the graph is prepared for while no device is open.
     constexpr double noDeviceSampleRate = 48000.0;
     constexpr int noDeviceBlockSize = 512;
@@ -34,7 +36,24 @@ AudioCore::AudioCore (DataModule& dm)
     graphProcessor->setProcessor (processingGraph.get());
 
     router->graphStructureListeners.add (processingGraph.get());
+
+    audioCueEngine = std::make_shared<AudioCueEngine> (dataModule);
+    audioCueEngine->setUid ((juce::uint32) AudioEngine::Router::audioCueEngineNodeId);
+    audioCueEngine->setColour (juce::Colour (audioCueEngineColour));
+    audioCueEngine->setName ("Audio Cues", false);
+
     addChangeListener (this);
+
+    ltcReader = std::make_shared<LTCreader> (dataModule);
+
+    router->addNode (audioCueEngine.get(), audioCueEngine, AudioEngine::Router::audioCueEngineNodeId);
+
+    listenProcessor = std::make_shared<ListenProcessor> (dataModule);
+    listenProcessor->setUid ((juce::uint32) AudioEngine::Router::listenBusNodeId);
+    router->addNode (listenProcessor.get(), listenProcessor, AudioEngine::Router::listenBusNodeId);
+
+    ltcReader->setUid ((juce::uint32) AudioEngine::Router::timecodeReaderNodeId);
+    router->addNode (ltcReader.get(), ltcReader, AudioEngine::Router::timecodeReaderNodeId);
 }
 
 AudioCore::~AudioCore()

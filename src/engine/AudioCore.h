@@ -2,7 +2,10 @@
 
 #include <juce_audio_devices/juce_audio_devices.h>
 
+#include "engine/AudioCueEngine.h"
 #include "engine/GraphProcessor.h"
+#include "engine/LTCreader.h"
+#include "engine/ListenProcessor.h"
 #include "engine/ProcessActivity.h"
 #include "engine/ProcessingGraph.h"
 #include "engine/Router.h"
@@ -29,6 +32,9 @@ public:
     AudioEngine::Router& getRouter() noexcept                        { return *router; }
     AudioEngine::ProcessingGraph& getProcessingGraph() noexcept      { return *processingGraph; }
     GraphProcessor& getGraphProcessor() noexcept                     { return *graphProcessor; }
+    ListenProcessor& getListenProcessor() noexcept                   { return *listenProcessor; }
+    AudioCueEngine& getAudioCueEngine() noexcept                     { return *audioCueEngine; }
+    LTCreader& getLtcReader() noexcept                               { return *ltcReader; }
 
     /** Follows a change of the device, its setup or the device list (only this object's messages). */
     void changeListenerCallback (juce::ChangeBroadcaster*) override;
@@ -56,6 +62,10 @@ private:
     std::unique_ptr<GraphProcessor> graphProcessor;
     std::unique_ptr<AudioEngine::ProcessingGraph> processingGraph;
     std::unique_ptr<AudioEngine::Router> router;
+    // Shared with the router's nodes 158, 159 and 160.
+    std::shared_ptr<ListenProcessor> listenProcessor;
+    std::shared_ptr<AudioCueEngine> audioCueEngine;
+    std::shared_ptr<LTCreader> ltcReader;
     std::unique_ptr<ProcessActivity> highPowerActivity;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (AudioCore)

@@ -44,7 +44,7 @@ TEST (DataModule, StartsWithEveryManagerInItsFirstState)
     EXPECT_EQ (dataModule->getControllerManager().getMaps().size(), 1);
 
     auto& router = dataModule->getAudioCore().getRouter();
-    EXPECT_EQ (router.getNodes().size(), 2);
+    EXPECT_EQ (router.getNodes().size(), 5) << "the hardware and engine nodes, no MIDI device yet";
     EXPECT_EQ (dataModule->getAudioCore().getCurrentAudioDevice(), nullptr);
 
     EXPECT_EQ (dataModule->getGlobalSnapshotList(), nullptr) << "the main component creates it";

@@ -18,7 +18,7 @@ protected:
     AudioEngine::ProcessingGraph& graph { core.getProcessingGraph() };
 };
 
-TEST_F (AudioCoreTest, IsBuiltMutedAndSuspendedWithTheHardwareNodes)
+TEST_F (AudioCoreTest, IsBuiltMutedAndSuspendedWithTheHardwareAndEngineNodes)
 {
     EXPECT_TRUE (transport.engineMuted.load());
     EXPECT_TRUE (graph.isSuspended());
@@ -26,10 +26,30 @@ TEST_F (AudioCoreTest, IsBuiltMutedAndSuspendedWithTheHardwareNodes)
     EXPECT_EQ (graph.getPlayHead(), &transport);
     EXPECT_EQ (core.getCurrentAudioDevice(), nullptr);
 
-    auto& nodes = core.getRouter().getNodes();
-    ASSERT_EQ (nodes.size(), 2);
-    EXPECT_EQ (nodes[0]->nodeId, Router::hardwareInputNodeId);
-    EXPECT_EQ (nodes[1]->nodeId, Router::hardwareOutputNodeId);
+    auto& router = core.getRouter();
+    ASSERT_EQ (router.getNodes().size(), 5);
+    EXPECT_EQ (router.getNodes()[0]->nodeId, Router::hardwareInputNodeId);
+    EXPECT_EQ (router.getNodes()[1]->nodeId, Router::hardwareOutputNodeId);
+
+    struct EngineNode { int id; juce::AudioProcessor* processor; const char* name; int numIns, numOuts; };
+    const EngineNode engineNodes[] = {
+        { Router::audioCueEngineNodeId, &core.getAudioCueEngine(), "Audio Cues", 0, 16 },
+        { Router::listenBusNodeId,      &core.getListenProcessor(), "Listen Bus", 2, 2 },
+        { Router::timecodeReaderNodeId, &core.getLtcReader(),       "Timecode",   1, 0 },
+    };
+
+    for (const auto& expected : engineNodes)
+    {
+        auto* node = router.getNodeForId (expected.id);
+        ASSERT_NE (node, nullptr) << expected.name;
+        EXPECT_EQ (node->processor.get(), expected.processor);
+        EXPECT_EQ (node->processor->getName(), expected.name);
+        EXPECT_EQ (node->processor->getTotalNumInputChannels(), expected.numIns) << expected.name;
+        EXPECT_EQ (node->processor->getTotalNumOutputChannels(), expected.numOuts) << expected.name;
+        EXPECT_EQ (dynamic_cast<VmProcessorBase*> (node->processor.get())->getUid(), (juce::uint32) expected.id);
+    }
+
+    EXPECT_EQ (core.getAudioCueEngine().getColour(), juce::Colour (0xff62ccca));
 }
 
 TEST_F (AudioCoreTest, StartsAndStopsTheEngine)

@@ -89,11 +89,15 @@ INSTANTIATE_TEST_SUITE_P (Rules, RouterCheck, ::testing::Values (
     });
 
 //==============================================================================
-TEST_F (RouterFixture, StartsWithTheHardwareNodesAndKeepsIdsAndProcessorsUnique)
+TEST_F (RouterFixture, StartsWithTheFixedNodesAndKeepsIdsAndProcessorsUnique)
 {
-    ASSERT_EQ (router.getNodes().size(), 2);
-    EXPECT_EQ (router.getNodes()[0]->nodeId, Router::hardwareInputNodeId);
-    EXPECT_EQ (router.getNodes()[1]->nodeId, Router::hardwareOutputNodeId);
+    const int fixedIds[] = { Router::hardwareInputNodeId, Router::hardwareOutputNodeId, Router::audioCueEngineNodeId,
+                             Router::listenBusNodeId, Router::timecodeReaderNodeId };
+    ASSERT_EQ (router.getNodes().size(), (int) std::size (fixedIds));
+
+    for (size_t i = 0; i < std::size (fixedIds); ++i)
+        EXPECT_EQ (router.getNodes()[(int) i]->nodeId, fixedIds[i]);
+
     EXPECT_EQ (router.getNodes()[0]->processor, router.getHardwareInput());
 
     auto a = addProcessor (A);
@@ -104,7 +108,7 @@ TEST_F (RouterFixture, StartsWithTheHardwareNodesAndKeepsIdsAndProcessorsUnique)
     router.addNode (other.get(), other, 0);
     router.addNode (nullptr, other, B);
 
-    EXPECT_EQ (router.getNodes().size(), 3) << "same id, same processor, id 0 and no processor are refused";
+    EXPECT_EQ (router.getNodes().size(), 6) << "same id, same processor, id 0 and no processor are refused";
 }
 
 TEST_F (RouterFixture, HardwareChannelCountsFollowTheDeviceAndDropWhatNoLongerFits)
@@ -153,7 +157,7 @@ TEST_F (RouterFixture, RemovalsKeepTheOrderOfTheRest)
     EXPECT_EQ (router.getNodeForId (B), nullptr);
 
     router.removeNode (missing);
-    EXPECT_EQ (router.getNodes().size(), 4);
+    EXPECT_EQ (router.getNodes().size(), 7) << "the five fixed nodes, A and C";
 }
 
 TEST_F (RouterFixture, MidiHelpers)
@@ -246,7 +250,6 @@ TEST_F (RouterFixture, WholePatchesListEveryOutputAndLeaveOutTheListenBus)
 {
     router.setHardwareChannelCounts (2, 2);
     addProcessor (A, 2, 4);
-    addProcessor (Router::listenBusNodeId, 2, 2, false, false);
     connect (A, 0, 2, 0);
     connect (A, 0, Router::listenBusNodeId, 0);
     addProcessor (B);
@@ -256,20 +259,23 @@ TEST_F (RouterFixture, WholePatchesListEveryOutputAndLeaveOutTheListenBus)
     audio.addConnection (5, 5, 6, 6);
     router.getAudioPatch (audio);
 
-    // Hardware input 2 outputs, hardware output none, A 4, the listen bus 2, B 2.
-    ASSERT_EQ (audio.getOutputs().size(), 10);
-    EXPECT_EQ (audio.getOutputs()[2]->nodeId, (juce::uint32) A);
-    EXPECT_EQ (audio.getOutputs()[2]->points.size(), 1) << "the listen bus is left out";
-    EXPECT_EQ (audio.getOutputs()[2]->points[0]->inputNodeId, 2u);
+    // Hardware input 2 outputs, hardware output none, the audio-cue engine 16, the listen bus 2,
+    // the timecode reader none, A 4, B 2.
+    constexpr int firstOfA = 2 + 16 + 2;
+    ASSERT_EQ (audio.getOutputs().size(), firstOfA + 4 + 2);
+    EXPECT_EQ (audio.getOutputs()[firstOfA]->nodeId, (juce::uint32) A);
+    EXPECT_EQ (audio.getOutputs()[firstOfA]->points.size(), 1) << "the listen bus is left out";
+    EXPECT_EQ (audio.getOutputs()[firstOfA]->points[0]->inputNodeId, 2u);
 
-    for (int i = 3; i < 6; ++i)
+    for (int i = firstOfA + 1; i < firstOfA + 4; ++i)
         EXPECT_TRUE (audio.getOutputs()[i]->points.isEmpty());
 
     PatchContainer midiPatch;
     router.getMidiPatch (midiPatch);
-    ASSERT_EQ (midiPatch.getOutputs().size(), 5) << "one per node, connected or not";
-    EXPECT_EQ (midiPatch.getOutputs()[2]->points.size(), 1);
-    EXPECT_TRUE (midiPatch.getOutputs()[2]->points[0]->isMidi);
+    ASSERT_EQ (midiPatch.getOutputs().size(), 7) << "one per node, connected or not";
+    EXPECT_EQ (midiPatch.getOutputs()[5]->nodeId, (juce::uint32) A);
+    EXPECT_EQ (midiPatch.getOutputs()[5]->points.size(), 1);
+    EXPECT_TRUE (midiPatch.getOutputs()[5]->points[0]->isMidi);
 }
 
 TEST_F (RouterFixture, PerProcessorPatchesHoldTheConnectionsOutOfAndIntoTheNode)
@@ -277,7 +283,6 @@ TEST_F (RouterFixture, PerProcessorPatchesHoldTheConnectionsOutOfAndIntoTheNode)
     router.setHardwareChannelCounts (2, 2);
     addProcessor (A);
     addProcessor (B);
-    addProcessor (Router::listenBusNodeId, 2, 2, false, false);
     connect (1, 0, A, 0);
     connect (1, 1, A, 0);
     connect (A, 1, Router::listenBusNodeId, 0);
