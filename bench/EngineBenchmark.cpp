@@ -4,15 +4,13 @@
 // callback takes per block and the headroom left in the 5.33 ms block. Run by hand on a quiet machine:
 //   velmora_engine_bench [chains ...]        (default: 1 16 64)
 
+#include "BenchJackSession.h"
 #include "BiquadProcessor.h"
 
 #include "app/AppGlobals.h"
-#include "app/AppSupportFolder.h"
 #include "app/DataModule.h"
-#include "app/SettingsFile.h"
 #include "app/SettingsKeys.h"
 #include "engine/AudioCore.h"
-#include "engine/JackDeviceSetup.h"
 #include "support/JackTestServer.h"
 
 #include <juce_events/juce_events.h>
@@ -152,16 +150,6 @@ bool runOnce (const juce::String& mode, int numChains)
 
 int main (int argc, char** argv)
 {
-    // Everything the program writes per user goes to a folder of the run's own.
-    char pattern[] = "/tmp/velmora-bench-home-XXXXXX";
-    const auto* home = mkdtemp (pattern);
-
-    if (home == nullptr)
-        return 1;
-
-    setenv ("HOME", home, 1);
-    setenv ("XDG_CONFIG_HOME", (std::string (home) + "/.config").c_str(), 1);
-
     std::vector<int> chainCounts;
 
     for (int i = 1; i < argc; ++i)
@@ -170,32 +158,18 @@ int main (int argc, char** argv)
     if (chainCounts.empty())
         chainCounts = { 1, 16, 64 };
 
+    BenchJackSession session;
+
+    if (! session.start())
+        return 1;
+
+    std::printf ("block %d frames at %d Hz: %.1f us\n", JackTestServer::periodFrames, JackTestServer::sampleRate, periodMicroseconds);
     auto result = 0;
-    {
-        juce::ScopedJuceInitialiser_GUI juce;
-        JackTestServer server;
 
-        if (! server.start())
-        {
-            std::printf ("%s\n", server.getError().toRawUTF8());
-            return 1;
-        }
+    for (auto numChains : chainCounts)
+        for (auto* mode : { "realtime", "hybrid", "semaphore" })
+            if (! runOnce (mode, numChains))
+                result = 1;
 
-        server.makeDefaultForThisProcess();
-        velmora::test::storeJackDeviceSetup (getAppSupportFile ("AudioMidiSettings.xml"));
-
-        auto settings = openSettingsFile();
-        appSettings = settings.get();
-        std::printf ("block %d frames at %d Hz: %.1f us\n", JackTestServer::periodFrames, JackTestServer::sampleRate, periodMicroseconds);
-
-        for (auto numChains : chainCounts)
-            for (auto* mode : { "realtime", "hybrid", "semaphore" })
-                if (! runOnce (mode, numChains))
-                    result = 1;
-
-        appSettings = nullptr;
-    }
-
-    juce::File (home).deleteRecursively();
     return result;
 }

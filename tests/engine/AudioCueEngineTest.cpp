@@ -1,5 +1,6 @@
 #include "cues/AudioCue.h"
 #include "engine/AudioCueEngine.h"
+#include "engine/TestAudioFiles.h"
 #include "processors/TestProcessor.h"
 
 #include <cmath>
@@ -12,55 +13,10 @@ namespace
     constexpr int blockSize = 512;
     constexpr int numOutputs = AudioCueEngine::numOutputs;
 
-    using SampleGenerator = std::function<float (int channel, int sample)>;
-
     float sine (float amplitude, int sample)
     {
         return amplitude * std::sin (juce::MathConstants<float>::twoPi * 1000.0f * (float) sample / (float) sampleRate);
     }
-
-    /** A folder of generated audio files, removed with the object. */
-    class TestFiles
-    {
-    public:
-        TestFiles()     { folder.createDirectory(); }
-        ~TestFiles()    { folder.deleteRecursively(); }
-
-        /** Writes numSamples of the generator's signal at 48 kHz with the format of the extension. */
-        juce::File write (const juce::String& name, int numChannels, int numSamples, const SampleGenerator& generator)
-        {
-            const auto file = folder.getChildFile (name);
-            std::unique_ptr<juce::AudioFormat> format;
-
-            if (file.hasFileExtension ("wav"))       format = std::make_unique<juce::WavAudioFormat>();
-            else if (file.hasFileExtension ("aiff")) format = std::make_unique<juce::AiffAudioFormat>();
-            else if (file.hasFileExtension ("flac")) format = std::make_unique<juce::FlacAudioFormat>();
-            else                                     format = std::make_unique<juce::OggVorbisAudioFormat>();
-
-            juce::AudioBuffer<float> content (numChannels, numSamples);
-
-            for (int c = 0; c < numChannels; ++c)
-                for (int s = 0; s < numSamples; ++s)
-                    content.setSample (c, s, generator (c, s));
-
-            auto stream = std::make_unique<juce::FileOutputStream> (file);
-            std::unique_ptr<juce::AudioFormatWriter> writer (format->createWriterFor (stream.get(), sampleRate, (unsigned int) numChannels,
-                                                                                      file.hasFileExtension ("ogg") ? 16 : 24, {},
-                                                                                      file.hasFileExtension ("ogg") ? 8 : 0));
-            EXPECT_NE (writer, nullptr) << name;
-
-            if (writer != nullptr)
-            {
-                stream.release();
-                writer->writeFromAudioSampleBuffer (content, 0, numSamples);
-            }
-
-            return file;
-        }
-
-        const juce::File folder { juce::File::getSpecialLocation (juce::File::tempDirectory)
-                                     .getChildFile ("velmora-audio-cue-test-" + juce::String::toHexString (juce::Random::getSystemRandom().nextInt64())) };
-    };
 
     /** Runs the engine's blocks on another thread, as a graph worker would, until it is destroyed. */
     class AudioThread
@@ -155,7 +111,7 @@ namespace
             return files.write ("constant.wav", 1, (int) sampleRate, [] (int, int) { return 0.5f; });
         }
 
-        TestFiles files;
+        velmora::test::TestAudioFiles files { sampleRate };
         std::unique_ptr<AudioCueEngine> engine;
         juce::OwnedArray<AudioCue> cues;
     };

@@ -2,18 +2,10 @@
 // the device it opens there, and a test client that feeds the device's inputs and records its outputs.
 
 #include "engine/EngineTestProcessor.h"
-#include "engine/JackDeviceSetup.h"
-#include "support/JackTestClient.h"
-#include "support/JackTestServer.h"
-#include "app/AppSupportFolder.h"
-#include "app/DataModule.h"
+#include "engine/JackEngineFixture.h"
 #include "app/DispatchMessages.h"
-#include "engine/AudioCore.h"
-
-#include <gtest/gtest.h>
 
 using namespace velmora::test;
-using AudioEngine::Router;
 
 namespace
 {
@@ -49,40 +41,19 @@ namespace
 
 /** The engine playing on the JACK dummy device, with both device inputs fed a constant level
     (0.5 and 0.25) and both device outputs recorded. */
-class AudioEngineJackTest  : public ::testing::Test
+class AudioEngineJackTest  : public JackEngineFixture
 {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE (server.start()) << server.getError();
-        server.makeDefaultForThisProcess();
-        storeJackDeviceSetup (getAppSupportFile ("AudioMidiSettings.xml"));
+        JackEngineFixture::SetUp();
 
-        dataModule = new DataModule();
-        ASSERT_NE (core().getCurrentAudioDevice(), nullptr) << "the stored JACK device did not open";
-        ASSERT_EQ (core().getCurrentAudioDeviceType(), "JACK");
-
-        ASSERT_TRUE (tester.open (server.getName(), "tester", { 2, 2, 0, 0 })) << tester.getError();
-
-        for (int i = 0; i < 2; ++i)
-        {
-            ASSERT_TRUE (tester.connect (tester.getAudioOutputName (i), "JUCEJack:in_" + juce::String (i + 1)));
-            ASSERT_TRUE (tester.connect ("JUCEJack:out_" + juce::String (i + 1), tester.getAudioInputName (i)));
-        }
+        if (HasFatalFailure())
+            return;
 
         tester.playAudio (0, constantSignal (inputOneLevel), true);
         tester.playAudio (1, constantSignal (inputTwoLevel), true);
     }
-
-    void TearDown() override
-    {
-        tester.close();
-        dataModule = nullptr;
-        getAppSupportFile ("AudioMidiSettings.xml").deleteFile();
-    }
-
-    AudioCore& core()                   { return dataModule->getAudioCore(); }
-    Router& router()                    { return core().getRouter(); }
 
     std::shared_ptr<EngineTestProcessor> addProcessor (int nodeId, EngineTestProcessor::Action action = {})
     {
@@ -90,22 +61,6 @@ protected:
         router().addNode (processor.get(), processor, nodeId);
         return processor;
     }
-
-    /** Records both device outputs for that long without delivering messages. */
-    std::pair<juce::AudioBuffer<float>, juce::AudioBuffer<float>> recordOutputs (double seconds)
-    {
-        tester.recordFor (seconds);
-        return { tester.getRecordedAudio (0), tester.getRecordedAudio (1) };
-    }
-
-    static bool isSilent (const juce::AudioBuffer<float>& recorded)
-    {
-        return recorded.getNumSamples() > 0 && recorded.getMagnitude (0, 0, recorded.getNumSamples()) == 0.0f;
-    }
-
-    JackTestServer server;
-    JackTestClient tester;
-    DataModule::Ptr dataModule;
 };
 
 TEST_F (AudioEngineJackTest, FollowsTheDeviceItOpened)

@@ -230,6 +230,7 @@ void JackTestClient::startRecording()
         recordedMidi.clear();
     }
 
+    recordingStartFrame = -1;
     recording = true;
 }
 
@@ -313,6 +314,9 @@ int JackTestClient::process (jack_nframes_t numFrames) noexcept
 
     if (isRecording)
     {
+        if (recordingStartFrame.load() < 0)
+            recordingStartFrame = (juce::int64) cycleStart;
+
         for (int i = 0; i < (int) midiIns.size(); ++i)
             readMidi (i, numFrames, cycleStart);
 

@@ -99,6 +99,10 @@ public:
     /** Everything recorded on the MIDI inputs, in the order it came. */
     std::vector<RecordedMidi> getRecordedMidi();
 
+    /** The server's frame time of the first sample of the current or last audio recording, or -1
+        before its first cycle. */
+    juce::int64 getRecordingStartFrame() const noexcept      { return recordingStartFrame.load(); }
+
     /** What one audio input recorded, as a one-channel buffer. */
     juce::AudioBuffer<float> getRecordedAudio (int input) const;
 
@@ -140,6 +144,7 @@ private:
     juce::CriticalSection recordedMidiLock;
 
     std::atomic<bool> recording { false };
+    std::atomic<juce::int64> recordingStartFrame { -1 };
     std::atomic<juce::int64> cyclesDone { 0 }, lastCycleStart { 0 };
 
     JUCE_DECLARE_NON_COPYABLE (JackTestClient)

@@ -1,0 +1,72 @@
+#pragma once
+
+#include "app/AppGlobals.h"
+#include "app/AppSupportFolder.h"
+#include "app/SettingsFile.h"
+#include "engine/JackDeviceSetup.h"
+#include "support/JackTestServer.h"
+
+#include <juce_events/juce_events.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+/** What an engine benchmark runs in: a fresh HOME of its own (so everything the program writes per user
+    lands there, removed afterwards), the framework's GUI initialised, a private JACK dummy server made
+    the process's default and stored as the device, and the settings file open. */
+class BenchJackSession
+{
+public:
+    BenchJackSession()
+    {
+        char pattern[] = "/tmp/velmora-bench-home-XXXXXX";
+
+        if (const auto* path = mkdtemp (pattern))
+        {
+            home = juce::File (path);
+            setenv ("HOME", path, 1);
+            setenv ("XDG_CONFIG_HOME", (std::string (path) + "/.config").c_str(), 1);
+        }
+    }
+
+    ~BenchJackSession()
+    {
+        appSettings = nullptr;
+        settings = nullptr;
+        server = nullptr;
+        juce = nullptr;
+        home.deleteRecursively();
+    }
+
+    /** False, after printing why, when the server does not start. */
+    bool start()
+    {
+        if (home == juce::File())
+            return false;
+
+        juce = std::make_unique<juce::ScopedJuceInitialiser_GUI>();
+        server = std::make_unique<velmora::test::JackTestServer>();
+
+        if (! server->start())
+        {
+            std::printf ("%s\n", server->getError().toRawUTF8());
+            return false;
+        }
+
+        server->makeDefaultForThisProcess();
+        velmora::test::storeJackDeviceSetup (getAppSupportFile ("AudioMidiSettings.xml"));
+
+        settings = openSettingsFile();
+        appSettings = settings.get();
+        return true;
+    }
+
+    const juce::String& getServerName() const    { return server->getName(); }
+
+private:
+    juce::File home;
+    std::unique_ptr<juce::ScopedJuceInitialiser_GUI> juce;
+    std::unique_ptr<velmora::test::JackTestServer> server;
+    std::unique_ptr<juce::PropertiesFile> settings;
+};

@@ -1,0 +1,114 @@
+// The engine's own processors on a real audio thread: timecode fed into a device input reaches the
+// reader's listeners, and a fired audio cue plays at the device outputs.
+
+#include "engine/JackEngineFixture.h"
+#include "engine/LtcSignal.h"
+#include "engine/TestAudioFiles.h"
+#include "app/DispatchMessages.h"
+#include "cues/AudioCue.h"
+
+using namespace velmora::test;
+
+namespace
+{
+    constexpr double sampleRate = JackTestServer::sampleRate;
+
+    juce::AudioBuffer<float> toBuffer (const std::vector<float>& samples)
+    {
+        juce::AudioBuffer<float> buffer (1, (int) samples.size());
+        buffer.copyFrom (0, 0, samples.data(), (int) samples.size());
+        return buffer;
+    }
+
+    void runMessageLoop (int milliseconds)
+    {
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (milliseconds);
+    }
+}
+
+class EngineProcessorsJackTest  : public JackEngineFixture
+{
+protected:
+    /** Connects, once the device's channels are known, and waits until the rebuilt graph plays. */
+    void connectAndWait (std::initializer_list<Router::Connection> connections)
+    {
+        dispatchMessages();
+
+        for (const auto& c : connections)
+            ASSERT_TRUE (router().addConnection (c.sourceNodeId, c.destNodeId, c.sourceChannel, c.destChannel, true));
+
+        runMessageLoop (200);
+    }
+};
+
+TEST_F (EngineProcessorsJackTest, TimecodeAtADeviceInputReachesTheReadersListenersFrameByFrame)
+{
+    auto& reader = core().getLtcReader();
+    RecordingTimecodeListener listener;
+    reader.addListener (&listener);
+    reader.setEnabled (true);
+
+    connectAndWait ({ { Router::hardwareInputNodeId, 0, Router::timecodeReaderNodeId, 0 } });
+
+    constexpr int numFrames = 45;
+    tester.playAudio (0, toBuffer (encodeTimecode (10, 20, 30, 0, numFrames, 30.0, sampleRate)), false);
+    runMessageLoop (2500);
+    reader.removeListener (&listener);
+
+    juce::StringArray expected;
+
+    for (int frame = 0; frame < numFrames; ++frame)
+        expected.add (juce::String::formatted ("10:20:%02d:%02d", 30 + frame / 30, frame % 30));
+
+    ASSERT_GE (listener.received.size(), numFrames - 2) << listener.received.joinIntoString (" ");
+    const auto first = expected.indexOf (listener.received[0]);
+    ASSERT_TRUE (first == 0 || first == 1) << listener.received[0];
+
+    for (int i = 0; i < listener.received.size(); ++i)
+        EXPECT_EQ (listener.received[i], expected[first + i]) << "frames arrive whole and in order";
+
+    EXPECT_EQ (LTCreader::timecodeToString (reader.getCurrentTimecode()), listener.received[listener.received.size() - 1]);
+}
+
+TEST_F (EngineProcessorsJackTest, AFiredAudioCuePlaysAtTheDeviceOutputs)
+{
+    TestAudioFiles files (sampleRate);
+    const auto file = files.write ("tone.wav", 2, (int) sampleRate * 2,
+                                   [] (int channel, int) { return channel == 0 ? 0.5f : 0.25f; });
+    ASSERT_TRUE (file.existsAsFile());
+
+    connectAndWait ({ { Router::audioCueEngineNodeId, 0, Router::hardwareOutputNodeId, 0 },
+                      { Router::audioCueEngineNodeId, 1, Router::hardwareOutputNodeId, 1 } });
+
+    auto cue = std::make_unique<AudioCue>();
+    cue->setAudioFileName (file.getFullPathName());
+    auto* player = core().getAudioCueEngine().getFreePlayer();
+    ASSERT_NE (player, nullptr);
+    cue->setPlayer (player);
+    ASSERT_TRUE (player->isLoaded());
+
+    tester.startRecording();
+    runMessageLoop (100);
+    player->start();
+    runMessageLoop (400);
+    tester.stopRecording();
+
+    const auto left = tester.getRecordedAudio (0), right = tester.getRecordedAudio (1);
+    int start = -1;
+
+    for (int i = 0; i < left.getNumSamples() && start < 0; ++i)
+        if (left.getSample (0, i) != 0.0f)
+            start = i;
+
+    ASSERT_GE (start, 0) << "the cue never reached the outputs";
+    EXPECT_GT (start, 0) << "nothing played before the command";
+
+    const auto length = left.getNumSamples() - start;
+    ASSERT_GT (length, (int) (0.2 * sampleRate));
+    EXPECT_NEAR (left.getMagnitude (0, start, length), 0.5f, 1.0e-4f);
+    EXPECT_NEAR (left.getRMSLevel (0, start, length), 0.5f, 1.0e-4f) << "the left channel plays whole on even outputs";
+    EXPECT_NEAR (right.getRMSLevel (0, start, length), 0.25f, 1.0e-4f) << "the right channel plays whole on odd outputs";
+
+    player->stop (true);
+    cue = nullptr;
+}

@@ -1,0 +1,67 @@
+#pragma once
+
+#include "engine/JackDeviceSetup.h"
+#include "support/JackTestClient.h"
+#include "support/JackTestServer.h"
+#include "app/AppSupportFolder.h"
+#include "app/DataModule.h"
+#include "engine/AudioCore.h"
+
+#include <gtest/gtest.h>
+
+namespace velmora::test
+{
+    /** The whole engine on a real audio thread: a private JACK dummy server, the program's data module
+        with the device it opens there, and a test client whose two outputs feed the device's inputs and
+        whose two inputs record the device's outputs. */
+    class JackEngineFixture  : public ::testing::Test
+    {
+    protected:
+        using Router = AudioEngine::Router;
+
+        void SetUp() override
+        {
+            ASSERT_TRUE (server.start()) << server.getError();
+            server.makeDefaultForThisProcess();
+            storeJackDeviceSetup (getAppSupportFile ("AudioMidiSettings.xml"));
+
+            dataModule = new DataModule();
+            ASSERT_NE (core().getCurrentAudioDevice(), nullptr) << "the stored JACK device did not open";
+            ASSERT_EQ (core().getCurrentAudioDeviceType(), "JACK");
+
+            ASSERT_TRUE (tester.open (server.getName(), "tester", { 2, 2, 0, 0 })) << tester.getError();
+
+            for (int i = 0; i < 2; ++i)
+            {
+                ASSERT_TRUE (tester.connect (tester.getAudioOutputName (i), "JUCEJack:in_" + juce::String (i + 1)));
+                ASSERT_TRUE (tester.connect ("JUCEJack:out_" + juce::String (i + 1), tester.getAudioInputName (i)));
+            }
+        }
+
+        void TearDown() override
+        {
+            tester.close();
+            dataModule = nullptr;
+            getAppSupportFile ("AudioMidiSettings.xml").deleteFile();
+        }
+
+        AudioCore& core()                   { return dataModule->getAudioCore(); }
+        Router& router()                    { return core().getRouter(); }
+
+        /** Records both device outputs for that long without delivering messages. */
+        std::pair<juce::AudioBuffer<float>, juce::AudioBuffer<float>> recordOutputs (double seconds)
+        {
+            tester.recordFor (seconds);
+            return { tester.getRecordedAudio (0), tester.getRecordedAudio (1) };
+        }
+
+        static bool isSilent (const juce::AudioBuffer<float>& recorded)
+        {
+            return recorded.getNumSamples() > 0 && recorded.getMagnitude (0, 0, recorded.getNumSamples()) == 0.0f;
+        }
+
+        JackTestServer server;
+        JackTestClient tester;
+        DataModule::Ptr dataModule;
+    };
+}
