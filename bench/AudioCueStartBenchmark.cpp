@@ -5,7 +5,7 @@
 // device output. Goal: no more than one block plus the 5 ms cue tick. Run by hand:
 //   velmora_cue_start_bench [trials]        (default: 20)
 
-#include "BenchJackSession.h"
+#include "BenchSession.h"
 
 #include "app/DataModule.h"
 #include "cues/AudioCue.h"
@@ -130,9 +130,9 @@ int run (int numTrials, const juce::String& serverName)
 
 int main (int argc, char** argv)
 {
-    BenchJackSession session;
+    BenchSession session;
 
-    if (! session.start())
+    if (! session.start (true))
         return 1;
 
     return run (argc > 1 ? std::max (1, std::atoi (argv[1])) : 20, session.getServerName());

@@ -4,7 +4,7 @@
 // callback takes per block and the headroom left in the 5.33 ms block. Run by hand on a quiet machine:
 //   velmora_engine_bench [chains ...]        (default: 1 16 64)
 
-#include "BenchJackSession.h"
+#include "BenchSession.h"
 #include "BiquadProcessor.h"
 
 #include "app/AppGlobals.h"
@@ -158,9 +158,9 @@ int main (int argc, char** argv)
     if (chainCounts.empty())
         chainCounts = { 1, 16, 64 };
 
-    BenchJackSession session;
+    BenchSession session;
 
-    if (! session.start())
+    if (! session.start (true))
         return 1;
 
     std::printf ("block %d frames at %d Hz: %.1f us\n", JackTestServer::periodFrames, JackTestServer::sampleRate, periodMicroseconds);

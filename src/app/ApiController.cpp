@@ -4,6 +4,7 @@
 #include "processors/GlobalSnapshotList.h"
 #include "processors/ProcessorManager.h"
 #include "processors/VmProcessorBase.h"
+#include "ui/shell/UiComponent.h"
 
 namespace
 {
@@ -67,6 +68,31 @@ bool ApiController::isIdInUse (juce::uint32 id) const
     return getProcessorById (id) != nullptr
         || findById (processors.getChainManager().getChains(), id) != nullptr
         || dataModule->getAudioCore().getRouter().getNodeForId ((int) id) != nullptr;
+}
+
+//==============================================================================
+void ApiController::selectChainByIndex (int index)
+{
+    if (auto chain = dataModule->getProcessorManager().getChainManager().getChains()[index])
+        selectProcessorInWindows (chain->getUid());
+}
+
+void ApiController::selectChainByName (const juce::String& name)
+{
+    for (const auto& chain : dataModule->getProcessorManager().getChainManager().getChains())
+    {
+        if (chain->getName() == name)
+        {
+            selectProcessorInWindows (chain->getUid());
+            return;
+        }
+    }
+}
+
+void ApiController::selectProcessorInWindows (juce::uint32 uid)
+{
+    if (auto* main = dataModule->getMainComponent())
+        main->getPluginWindowManager().selectProcessor (uid);
 }
 
 //==============================================================================

@@ -44,6 +44,14 @@ public:
     bool isIdInUse (juce::uint32 id) const;
 
     //==============================================================================
+    /** Makes the chain at that 0-based position of the chain manager's list the only selected
+        processor; without a main component or such a chain nothing happens. */
+    void selectChainByIndex (int index);
+
+    /** The same for the first chain whose name equals the text exactly. */
+    void selectChainByName (const juce::String& name);
+
+    //==============================================================================
     /** Fires the cue with that number in the first list with that list number, without moving the
         list's next mark; when the list has no such cue, a GO on that list. */
     void fireCueInList (const juce::String& listNumber, const juce::String& cueNumber);
@@ -60,6 +68,7 @@ public:
 
 private:
     static void go (CueList&);
+    void selectProcessorInWindows (juce::uint32 uid);
 
     DataModule::Ptr dataModule;
 

@@ -2,6 +2,7 @@
 #include "app/ApiController.h"
 #include "app/AppGlobals.h"
 #include "app/AppSupportFolder.h"
+#include "app/ProjectManager.h"
 #include "app/SettingsFile.h"
 #include "app/SettingsKeys.h"
 #include "engine/AudioCore.h"
@@ -35,10 +36,13 @@ ApplicationWindow::ApplicationWindow()
     setVisible (true);
 
     commandManager->registerAllCommandsForTarget (this);
+    // The main component's commands get their key mappings and menu entries from the manager too.
+    commandManager->registerAllCommandsForTarget (mainComponent);
     commandManager->setFirstCommandTarget (this);
     addKeyListener (commandManager->getKeyMappings());
     loadKeyMappings();
 
+    dataModule->getProjectManager().resetToEmptyProject();
     dataModule->getAudioCore().startAudioEngine();
 
     setFullScreen (appSettings->getBoolValue (SettingsKeys::mainWindowFullScreen, false));

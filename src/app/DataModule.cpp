@@ -11,6 +11,7 @@
 #include "processors/PluginTypeManager.h"
 #include "processors/ProcessorManager.h"
 #include "redundancy/RedundancyModule.h"
+#include "ui/shell/UiComponent.h"
 
 DataModule::DataModule()
 {
@@ -34,6 +35,7 @@ DataModule::DataModule()
     audioCore->loadAudioMidiSettings();
 
     globalOscController = std::make_unique<GlobalOscController>();
+    globalOscController->addChangeListener (projectManager.get());
 
     audioCore->startAudioEngine();
 
@@ -53,6 +55,7 @@ DataModule::~DataModule()
     processorManager->removeListener (libraryController.get());
     libraryController.reset();
 
+    globalOscController->removeChangeListener (projectManager.get());
     globalOscController.reset();
 
     audioCore->getRouter().removeChangeListener (&processorManager->getChainManager());
@@ -68,7 +71,33 @@ DataModule::~DataModule()
 
 void DataModule::setGlobalSnapshotList (std::unique_ptr<GlobalSnapshotList> list)
 {
+    if (globalSnapshotList != nullptr)
+        globalSnapshotList->removeGlobalSnapshotListener (projectManager.get());
+
     globalSnapshotList = std::move (list);
+
+    // Snapshot edits count as project changes, and the mirror follows them through the project manager.
+    if (globalSnapshotList != nullptr)
+        globalSnapshotList->addGlobalSnapshotListener (projectManager.get());
+}
+
+void DataModule::setPluginWindowVisible (juce::uint32 processorId, bool shouldBeVisible)
+{
+    if (mainComponent == nullptr)
+        return;
+
+    auto& windows = mainComponent->getPluginWindowManager();
+
+    if (shouldBeVisible)
+    {
+        windows.showPluginWindow (processorId);
+        return;
+    }
+
+    if (auto* viewSet = windows.getCurrentViewSet())
+        viewSet->setWindowVisible (processorId, false);
+
+    windows.sendChangeMessage();
 }
 
 void DataModule::applyStoredRedundancySettings()

@@ -49,6 +49,10 @@ public:
     void setMainComponent (UiComponent* c) noexcept         { mainComponent = c; }
     UiComponent* getMainComponent() const noexcept          { return mainComponent; }
 
+    /** Shows the plug-in's window in the current view set, or hides it there; without a main component
+        nothing happens. A plug-in's window-visibility control calls this. */
+    void setPluginWindowVisible (juce::uint32 processorId, bool shouldBeVisible);
+
 private:
     void applyStoredRedundancySettings();
 

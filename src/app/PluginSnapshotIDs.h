@@ -16,4 +16,5 @@ namespace PluginSnapshotIDs
     static const juce::Identifier parameters ("parameters");
     static const juce::Identifier chunkData ("chunkData");
     static const juce::Identifier loadedPreset ("loadedPreset");
+    static const juce::Identifier snapshotIdTag ("SnapshotIdTag");
 }

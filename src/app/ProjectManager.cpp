@@ -1,51 +1,95 @@
 #include "app/ProjectManager.h"
 #include "app/AppGlobals.h"
+#include "app/AppSupportFolder.h"
+#include "app/DataModule.h"
 #include "app/ProjectIDs.h"
 #include "app/SettingsKeys.h"
+#include "controllers/ControllerManager.h"
+#include "cues/CueListManager.h"
+#include "engine/AudioCore.h"
+#include "processors/GlobalSnapshotList.h"
+#include "processors/ProcessorManager.h"
+#include "processors/VmProcessorBase.h"
+#include "ui/look/AskForName.h"
+#include "ui/panels/MeterUpdater.h"
+#include "ui/shell/NewTemplateComponent.h"
+#include "ui/shell/TemplateBrowser.h"
+#include "ui/shell/UiComponent.h"
+
+namespace
+{
+    constexpr int writeBufferSize = 16384;
+    constexpr int closeDispatchMs = 100;
+    const juce::String filePattern ("*.rack2");
+
+    /** Writes the tree to a hidden temporary file beside the target and renames it over the target, so
+        that the target is always either the old or the new complete file. */
+    bool writeTreeAtomically (const juce::ValueTree& root, const juce::File& target)
+    {
+        juce::TemporaryFile temporary (target, juce::TemporaryFile::useHiddenFile);
+
+        {
+            juce::FileOutputStream out (temporary.getFile(), writeBufferSize);
+
+            if (! out.openedOk())
+                return false;
+
+            root.writeToStream (out);
+            out.flush();
+
+            if (out.getStatus().failed())
+                return false;
+        }
+
+        return temporary.overwriteTargetFileWithTemporary();
+    }
+}
 
 ProjectManager::ProjectManager (DataModule& dm)
-    : dataModule (dm)
+    : autoSave (std::make_unique<AutoSave> (*this)),
+      project (dm),
+      dataModule (dm)
 {
+    project.progressCallback = [this] (const juce::String& text)
+    {
+        if (progressCallback != nullptr)
+            progressCallback (text);
+    };
+
+    project.loadStateCallback = [this] (bool finished) { onLoadStateChanged (finished); };
+
+    watchManagers (true);
 }
 
-ProjectManager::~ProjectManager() = default;
-
-void ProjectManager::openProject (const juce::File& file, bool askToSave)
+ProjectManager::~ProjectManager()
 {
-    juce::FileInputStream stream (file);
+    watchManagers (false);
+    autoSave.reset();
+}
 
-    if (! stream.openedOk())
+void ProjectManager::watchManagers (bool shouldWatch)
+{
+    auto& audioCore = dataModule.getAudioCore();
+
+    if (! shouldWatch)
     {
-        if (! isSilent())
-            showLoadError ("The project " + file.getFileNameWithoutExtension() + " "
-                           + "can not be loaded. The file could not be accessed");
+        // The managers built after the audio core are gone by now, and their lists with them.
+        audioCore.getRouter().graphStructureListeners.remove (this);
+        audioCore.getGraphProcessor().removeChangeListener (this);
         return;
     }
 
-    auto root = juce::ValueTree::readFromStream (stream);
+    auto& processors = dataModule.getProcessorManager();
 
-    if (! root.isValid() || ! root.hasType (ProjectIDs::velmoraProjectFile))
-    {
-        if (! isSilent())
-            showLoadError ("The file " + file.getFileNameWithoutExtension() + " "
-                           + "can not be loaded. Not a valid project file");
-        return;
-    }
+    for (juce::ChangeBroadcaster* b : { (juce::ChangeBroadcaster*) &processors.getChainManager(),
+                                        (juce::ChangeBroadcaster*) &dataModule.getCueListManager(),
+                                        (juce::ChangeBroadcaster*) &dataModule.getControllerManager(),
+                                        (juce::ChangeBroadcaster*) &audioCore.getGraphProcessor() })
+        b->addChangeListener (this);
 
-    root.setProperty (ProjectIDs::projectFilePath, file.getFullPathName(), nullptr);
-
-    if (! closeProject (askToSave))
-        return;
-}
-
-bool ProjectManager::closeProject (bool)
-{
-    return true;
-}
-
-juce::File ProjectManager::getRecentProjectFile (int) const
-{
-    return {};
+    processors.addListener (this);
+    processors.getChainManager().addListener (this);
+    audioCore.getRouter().graphStructureListeners.add (this);
 }
 
 bool ProjectManager::isSilent()
@@ -53,7 +97,417 @@ bool ProjectManager::isSilent()
     return appSettings != nullptr && appSettings->getBoolValue (SettingsKeys::silentProjectLoad, false);
 }
 
-void ProjectManager::showLoadError (const juce::String& message)
+void ProjectManager::showError (const juce::String& title, const juce::String& message)
 {
-    juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::WarningIcon, "Can't load project", message);
+    juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::WarningIcon, title, message);
+}
+
+//==============================================================================
+void ProjectManager::onLoadStateChanged (bool finished)
+{
+    if (! finished)
+    {
+        autoSave->setPaused (true);
+
+        if (auto* main = dataModule.getMainComponent())
+            main->setEnabled (false);
+
+        dataModule.getAudioCore().stopAudioEngine();
+
+        if (meterUpdater != nullptr)
+            meterUpdater->stop();
+
+        return;
+    }
+
+    settle.restart();
+    fileListeners.call ([this] (ProjectFileListener& l) { l.projectLoaded (&project); });
+    sendChangeMessage();
+}
+
+void ProjectManager::markChanged()
+{
+    if (project.loadState == Project::idle && ! settling)
+        project.changed = true;
+}
+
+//==============================================================================
+bool ProjectManager::writeProjectFile (const juce::File& file, bool addToRecent, bool isTemplate, bool makeCurrent)
+{
+    juce::ValueTree root (ProjectIDs::velmoraProjectFile);
+    root.setProperty (ProjectIDs::isTemplate, isTemplate, nullptr);
+    project.writeToValueTree (root);
+
+    if (! writeTreeAtomically (root, file))
+        return false;
+
+    if (! makeCurrent)
+        return true;
+
+    project.file = file;
+    project.changed = false;
+
+    if (addToRecent)
+    {
+        addRecentProject (file);
+        sendChangeMessage();
+    }
+
+    fileListeners.call ([] (ProjectFileListener& l) { l.projectFileChanged(); });
+    return true;
+}
+
+juce::File ProjectManager::getRecentProjectFolder() const
+{
+    return getRecentProjectFile (0).getParentDirectory();
+}
+
+juce::File ProjectManager::chooseFileToSave (const juce::String& title, const juce::File& startFolder)
+{
+    juce::FileChooser chooser (title, startFolder, filePattern);
+
+    if (! chooser.browseForFileToSave (true))
+        return {};
+
+    return chooser.getResult().withFileExtension (fileExtension);
+}
+
+bool ProjectManager::saveTo (const juce::File& target)
+{
+    if (writeProjectFile (target, true, false, true))
+        return true;
+
+    showError ("Can't save project", "The project could not be written to " + target.getFullPathName()
+                                         + ". The file on disk is unchanged.");
+    return false;
+}
+
+bool ProjectManager::saveProject()
+{
+    if (project.loadState != Project::idle)
+        return false;
+
+    auto target = project.file;
+
+    if (! target.existsAsFile())
+    {
+        const auto recent = getRecentProjectFolder();
+        target = chooseFileToSave ("Save project", recent.isDirectory() ? recent
+                                                                      : juce::File::getSpecialLocation (juce::File::userDocumentsDirectory));
+        if (target == juce::File())
+            return false;
+    }
+
+    return saveTo (target);
+}
+
+bool ProjectManager::saveProjectAs()
+{
+    if (project.loadState != Project::idle)
+        return false;
+
+    const auto folder = project.file.getParentDirectory();
+    const auto target = chooseFileToSave ("Save project as", project.file != juce::File() && folder.isDirectory()
+                                                                 ? folder : juce::File::getSpecialLocation (juce::File::userHomeDirectory));
+    if (target == juce::File())
+        return false;
+
+    return saveTo (target);
+}
+
+//==============================================================================
+void ProjectManager::userOpenProject()
+{
+    const auto recent = getRecentProjectFolder();
+    juce::FileChooser chooser ("Open project", recent.isDirectory() ? recent
+                                                                   : juce::File::getSpecialLocation (juce::File::userDocumentsDirectory),
+                               filePattern);
+
+    if (chooser.browseForFileToOpen())
+        openProject (chooser.getResult(), true);
+}
+
+bool ProjectManager::openProject (const juce::File& file, bool askToSave)
+{
+    const auto silent = isSilent();
+    auto source = file;
+    bool fromBackup = false;
+
+    if (file.existsAsFile() && ! silent)
+    {
+        const auto backup = AutoSave::findNewestBackup (file);
+
+        if (backup != file
+             && juce::AlertWindow::showOkCancelBox (juce::MessageBoxIconType::InfoIcon, "Load From Backup?",
+                                                    "A more recent backup project exists then the file you are loading.\n"
+                                                    "Do you want to load the backup?",
+                                                    "Yes", "No", nullptr, nullptr))
+        {
+            // The backup's content, but the project keeps its own file: later backups must not overwrite
+            // the file being worked on.
+            source = AutoSave::findNewestBackup (file);
+            fromBackup = source != file;
+        }
+    }
+
+    juce::FileInputStream stream (source);
+
+    if (! stream.openedOk())
+    {
+        if (! silent)
+            showError ("Can't load project", "The project " + source.getFileNameWithoutExtension() + " "
+                                                 + "can not be loaded. The file could not be accessed");
+        return false;
+    }
+
+    auto root = juce::ValueTree::readFromStream (stream);
+
+    if (! root.isValid() || ! root.hasType (ProjectIDs::velmoraProjectFile))
+    {
+        if (! silent)
+            showError ("Can't load project", "The file " + source.getFileNameWithoutExtension() + " "
+                                                 + "can not be loaded. Not a valid project file");
+        return false;
+    }
+
+    if (! (bool) root.getProperty (ProjectIDs::isTemplate, false))
+        addRecentProject (file);
+
+    root.setProperty (ProjectIDs::projectFilePath, file.getFullPathName(), nullptr);
+
+    if (! closeProject (askToSave))
+        return false;
+
+    project.file = file;
+    project.readFromValueTree (root, silent);
+
+    if (fromBackup)
+        project.changed = true;
+
+    return true;
+}
+
+//==============================================================================
+bool ProjectManager::closeProject (bool askToSave)
+{
+    autoSave->setPaused (true);
+
+    if (askToSave && project.changed
+         && (appSettings == nullptr || appSettings->getBoolValue (SettingsKeys::showSaveDialogOnClose, true)))
+    {
+        const auto answer = juce::AlertWindow::showYesNoCancelBox (juce::MessageBoxIconType::QuestionIcon, "Save Project?",
+                                                                   "Do you want to save the changes to the current project?",
+                                                                   "Yes", "No", "Cancel", nullptr, nullptr);
+        if (answer == 0)
+            return false;
+
+        if (answer == 1)
+            saveProject();
+        else
+            deleteBackupsNewerThanProject();
+    }
+
+    if (progressCallback != nullptr)
+        progressCallback ("Loading project");
+
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (closeDispatchMs);
+
+    resetToEmptyProject();
+    fileListeners.call ([] (ProjectFileListener& l) { l.projectClosed(); });
+    return true;
+}
+
+void ProjectManager::resetToEmptyProject()
+{
+    project.initEmptyProject();
+    settle.restart();
+}
+
+void ProjectManager::deleteBackupsNewerThanProject()
+{
+    // The work the user just chose to throw away must not come back as a "newer backup".
+    for (auto& backup : AutoSave::findBackupsNewerThan (project.file))
+        backup.deleteFile();
+}
+
+void ProjectManager::userCloseProject()
+{
+    closeProject (true);
+    dataModule.getAudioCore().startAudioEngine();
+    sendChangeMessage();
+    autoSave->setPaused (false);
+}
+
+//==============================================================================
+void ProjectManager::renameProject()
+{
+    auto name = project.file.existsAsFile() ? project.file.getFileNameWithoutExtension() : juce::String ("No Project");
+
+    if (askForName ("Rename Project", "New Name", name))
+        renameProjectTo (name);
+}
+
+bool ProjectManager::renameProjectTo (const juce::String& newName)
+{
+    if (! project.file.existsAsFile())
+        return false;
+
+    const auto legalName = toLegalFileName (newName);
+
+    if (legalName.isEmpty())
+    {
+        showError ("Can't rename project", "\"" + newName + "\" is not a usable project name.");
+        return false;
+    }
+
+    const auto target = project.file.getSiblingFile (legalName + fileExtension);
+
+    if (target == project.file)
+        return true;
+
+    if (target.exists())
+    {
+        showError ("Can't rename project", "A file named " + target.getFileName() + " already exists in "
+                                               + target.getParentDirectory().getFullPathName()
+                                               + ". Choose another name.");
+        return false;
+    }
+
+    if (! project.file.moveFileTo (target))
+    {
+        showError ("Can't rename project", "The project file could not be renamed to " + target.getFileName() + ".");
+        return false;
+    }
+
+    project.file = target;
+    addRecentProject (target);
+    fileListeners.call ([] (ProjectFileListener& l) { l.projectFileChanged(); });
+    return true;
+}
+
+//==============================================================================
+void ProjectManager::addProjectFileListener (ProjectFileListener* l)    { fileListeners.add (l); }
+void ProjectManager::removeProjectFileListener (ProjectFileListener* l) { fileListeners.remove (l); }
+void ProjectManager::addProjectDataListener (ProjectDataListener* l)    { dataListeners.add (l); }
+void ProjectManager::removeProjectDataListener (ProjectDataListener* l) { dataListeners.remove (l); }
+
+void ProjectManager::changeListenerCallback (juce::ChangeBroadcaster*)
+{
+    markChanged();
+}
+
+void ProjectManager::processorAdded (std::shared_ptr<VmProcessorBase> processor)
+{
+    if (processor == nullptr)
+        return;
+
+    const auto uid = processor->getUid();
+    dataListeners.call ([uid] (ProjectDataListener& l) { l.processorAddedToProject (uid); });
+    markChanged();
+}
+
+void ProjectManager::processorRemoved (VmProcessorBase& processor)
+{
+    const auto uid = processor.getUid();
+    dataListeners.call ([uid] (ProjectDataListener& l) { l.processorRemovedFromProject (uid); });
+    markChanged();
+}
+
+void ProjectManager::graphStructureChanged()
+{
+    dataListeners.call ([] (ProjectDataListener& l) { l.projectRoutingChanged(); });
+    markChanged();
+}
+
+void ProjectManager::globalSnapshotAdded (GlobalSnapshot*)    { markChanged(); }
+void ProjectManager::globalSnapshotRemoved (GlobalSnapshot*)  { markChanged(); }
+void ProjectManager::globalSnapshotsCleared()                 { markChanged(); }
+void ProjectManager::globalSnapshotMoved()                    { markChanged(); }
+void ProjectManager::globalSnapshotRenamed (int, int, const juce::String&) { markChanged(); }
+
+void ProjectManager::globalSnapshotsChanged()
+{
+    dataListeners.call ([] (ProjectDataListener& l) { l.projectGlobalSnapshotsChanged(); });
+    markChanged();
+}
+
+void ProjectManager::globalSnapshotUpdated (int)
+{
+    dataListeners.call ([] (ProjectDataListener& l) { l.projectGlobalSnapshotsChanged(); });
+    markChanged();
+}
+
+void ProjectManager::globalSnapshotRecalled (GlobalSnapshot* snapshot, int)
+{
+    if (snapshot == nullptr)
+        return;
+
+    const auto id = (int) snapshot->getId();
+    dataListeners.call ([id] (ProjectDataListener& l) { l.projectGlobalSnapshotRecalled (id); });
+    markChanged();
+}
+
+//==============================================================================
+juce::File ProjectManager::getTemplatesFolder()
+{
+    return getAppSupportFile ("Templates");
+}
+
+juce::String ProjectManager::toLegalFileName (const juce::String& typedName)
+{
+    // A typed text is a name, never a path: separators and the like are dropped.
+    return juce::File::createLegalFileName (typedName.trim());
+}
+
+void ProjectManager::saveProjectAsTemplate()
+{
+    NewTemplateComponent::launchAsync ([this] (const juce::String& name, const juce::String& description)
+    {
+        writeTemplate (name, description);
+    });
+}
+
+bool ProjectManager::writeTemplate (const juce::String& name, const juce::String& description)
+{
+    const auto legalName = toLegalFileName (name);
+    const auto folder = getTemplatesFolder();
+
+    if (legalName.isEmpty() || folder.createDirectory().failed())
+        return false;
+
+    // The description is the template's alone, and the template does not become the project's file.
+    const auto ownDescription = std::exchange (project.description, description);
+    const auto written = writeProjectFile (folder.getChildFile (legalName + templateExtension), false, true, false);
+    project.description = ownDescription;
+    return written;
+}
+
+void ProjectManager::newProjectFromTemplate()
+{
+    const auto folder = getTemplatesFolder();
+
+    if (! folder.isDirectory())
+    {
+        userCloseProject();
+        return;
+    }
+
+    TemplateBrowser::launchAsync ([this] (const juce::File& file) { newProjectFromTemplateFile (file); }, folder);
+}
+
+void ProjectManager::newProjectFromTemplateFile (const juce::File& templateFile)
+{
+    if (! templateFile.existsAsFile())
+    {
+        userCloseProject();
+        return;
+    }
+
+    // Only a loaded template loses its file: after a cancelled or failed open the project that stays
+    // open keeps its file, which its backups are written beside.
+    if (openProject (templateFile, true))
+    {
+        project.file = juce::File();
+        fileListeners.call ([] (ProjectFileListener& l) { l.projectFileChanged(); });
+    }
 }

@@ -1,34 +1,175 @@
 #pragma once
 
-#include <juce_data_structures/juce_data_structures.h>
+#include "app/AutoSave.h"
+#include "app/Project.h"
+#include "app/ProjectDataListener.h"
+#include "app/ProjectFileListener.h"
+#include "app/RecentProjects.h"
+#include "engine/GraphStructureListener.h"
+#include "processors/GlobalSnapshotListener.h"
+#include "processors/ProcessorAddRemoveListener.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
 
 class DataModule;
 
 /**
-    Opens, saves and closes the one project of the run, with the user's questions. Message thread only.
+    Opens, saves, renames and closes the one project of the run, with the user's questions and file
+    choosers; owns the project, its automatic backups and the recent projects, and tells its listeners
+    when a project was loaded, closed or given another file.
+
+    A project on disk is never lost or half-written: a save writes a temporary file beside the target
+    and renames it over the old one, so a process killed at any moment leaves the old or the new file.
+    A failed save keeps the old file, tells the user and records nothing.
+
+    The project counts as changed after every model edit that the managers announce (routing, chains,
+    cue lists, controller maps, global snapshots, the OSC remote, tempo and transport); what a load or
+    a reset does itself is not an edit. Its change message follows loads, recorded saves and closes.
+    Message thread only.
 */
-class ProjectManager
+class ProjectManager  : public juce::ChangeListener,
+                        public ProcessorAddRemoveListener,
+                        public GlobalSnapshotListener,
+                        public juce::ChangeBroadcaster,
+                        public AudioEngine::GraphStructureListener
 {
 public:
     explicit ProjectManager (DataModule&);
-    ~ProjectManager();
+    ~ProjectManager() override;
 
-    /** Loads a project file. An unreadable file or one that is not a project is reported in a message
-        box (unless project loading is set to be silent) and leaves the open project untouched. */
-    void openProject (const juce::File& file, bool askToSave);
+    Project& getProject() noexcept                          { return project; }
+    AutoSave& getAutoSave() noexcept                        { return *autoSave; }
+    RecentProjects& getRecentProjects() noexcept            { return recentProjects; }
 
-    /** Closes the open project, asking to save it first when it has changes and askToSave is set;
-        false when the user cancelled. */
+    //==============================================================================
+    /** Loads a project file, first offering a newer automatic backup (loaded as the project's content,
+        the project keeping its own file and counting as changed). An unreadable file or one that is
+        not a project is reported (unless "silentProjectLoad" is set) and leaves the open project as it
+        was; so does Cancel at the save question. True when the file was loaded. */
+    bool openProject (const juce::File& file, bool askToSave);
+
+    /** The "Open project" chooser, then openProject. */
+    void userOpenProject();
+
+    /** Writes the project to its file, or asks for one when it has none. True when it was written. */
+    bool saveProject();
+
+    /** Asks for a file and writes the project there. */
+    bool saveProjectAs();
+
+    /** Asks to save first when askToSave is set and the project has changes, then resets to an empty
+        project; false when the user cancelled. Pauses the automatic backups. */
     bool closeProject (bool askToSave);
 
-    /** The file of the recent-projects entry at the index, or an empty file. */
-    juce::File getRecentProjectFile (int index) const;
+    /** Empties the system into a new, unchanged project; what the reset itself announces does not
+        count as a change. */
+    void resetToEmptyProject();
+
+    /** closeProject with the question, then starts the engine and the backups again. */
+    void userCloseProject();
+
+    /** Asks for a new name and moves the project file within its folder. The name is made a legal file
+        name; a name that another file already has is refused, never overwritten. */
+    void renameProject();
+
+    /** Renames the project file to the name (made legal, ".rack2" added); false, telling the user, when
+        the project has no file, the name is empty or a file of that name exists already. */
+    bool renameProjectTo (const juce::String& newName);
+
+    /** Writes the project to the file through a temporary file in the same folder that then replaces
+        it. Only a successful write becomes current (makeCurrent), clears the changed flag and enters
+        the recent projects (addToRecent with makeCurrent). False when nothing was written; the old
+        file is then untouched. */
+    bool writeProjectFile (const juce::File& file, bool addToRecent, bool isTemplate, bool makeCurrent);
+
+    //==============================================================================
+    juce::File getRecentProjectFile (int index) const       { return recentProjects.getFile (index); }
+    void addRecentProject (const juce::File& file)          { recentProjects.add (file); }
+
+    /** Marks the open project as changed by the user; edits made by a load or reset are ignored. */
+    void markChanged();
+
+    //==============================================================================
+    void addProjectFileListener (ProjectFileListener*);
+    void removeProjectFileListener (ProjectFileListener*);
+    void addProjectDataListener (ProjectDataListener*);
+    void removeProjectDataListener (ProjectDataListener*);
+
+    /** Shows a progress text; set by the main component. */
+    std::function<void (const juce::String&)> progressCallback;
+
+    //==============================================================================
+    void changeListenerCallback (juce::ChangeBroadcaster*) override;
+    void processorAdded (std::shared_ptr<VmProcessorBase>) override;
+    void processorRemoved (VmProcessorBase&) override;
+    void graphStructureChanged() override;
+    void globalSnapshotAdded (GlobalSnapshot*) override;
+    void globalSnapshotRemoved (GlobalSnapshot*) override;
+    void globalSnapshotsChanged() override;
+    void globalSnapshotUpdated (int snapshotId) override;
+    void globalSnapshotsCleared() override;
+    void globalSnapshotRecalled (GlobalSnapshot*, int index) override;
+    void globalSnapshotMoved() override;
+    void globalSnapshotRenamed (int id, int index, const juce::String& name) override;
+
+    static inline const juce::String fileExtension { ".rack2" };
+
+    //==============================================================================
+    // Templates: project files in the per-user "Templates" folder, marked as templates.
+
+    static inline const juce::String templateExtension { ".RACK2" };
+
+    /** The per-user "Templates" folder (which may not exist). */
+    static juce::File getTemplatesFolder();
+
+    /** A typed name as a file name: trimmed, without the characters that a file name cannot hold (path
+        separators among them); empty when nothing is left. */
+    static juce::String toLegalFileName (const juce::String& typedName);
+
+    /** The "New Template" dialog, whose Save writes the template (writeTemplate). */
+    void saveProjectAsTemplate();
+
+    /** Writes the open project, with the description, as the template of that name (made a legal file
+        name), replacing one of the same name. The project keeps its own file, description and changed
+        flag, so that no later save can overwrite the template. False when nothing was written. */
+    bool writeTemplate (const juce::String& name, const juce::String& description);
+
+    /** The "New Project" dialog over the templates; without a templates folder, "Close Project". */
+    void newProjectFromTemplate();
+
+    /** Starts a project from the template: a loaded template leaves a project without a file, so that
+        the next save asks for one. A cancelled or failed open keeps the open project with its file. Any
+        other file (or none) does what "Close Project" does. */
+    void newProjectFromTemplateFile (const juce::File& templateFile);
 
 private:
-    static bool isSilent();
-    static void showLoadError (const juce::String& message);
+    /** Clears the "settling" state once the change messages posted by a load or reset have arrived. */
+    struct SettleAfterPendingMessages  : public juce::AsyncUpdater
+    {
+        explicit SettleAfterPendingMessages (bool& flag) : settling (flag) {}
+        ~SettleAfterPendingMessages() override                { cancelPendingUpdate(); }
+        void handleAsyncUpdate() override                     { settling = false; }
+        void restart()                                        { settling = true; cancelPendingUpdate(); triggerAsyncUpdate(); }
+        bool& settling;
+    };
 
+    void onLoadStateChanged (bool finished);
+    void deleteBackupsNewerThanProject();
+    bool saveTo (const juce::File& target);
+    juce::File chooseFileToSave (const juce::String& title, const juce::File& startFolder);
+    juce::File getRecentProjectFolder() const;
+    void watchManagers (bool shouldWatch);
+    static bool isSilent();
+    static void showError (const juce::String& title, const juce::String& message);
+
+    std::unique_ptr<AutoSave> autoSave;
+    Project project;
+    RecentProjects recentProjects;
     DataModule& dataModule;
+    bool settling = false;
+    SettleAfterPendingMessages settle { settling };
+    juce::ListenerList<ProjectFileListener> fileListeners;
+    juce::ListenerList<ProjectDataListener> dataListeners;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ProjectManager)
 };

@@ -1,13 +1,170 @@
 #include "app/TestCommandHandler.h"
+#include "app/AppGlobals.h"
+#include "app/ProjectManager.h"
+#include "controllers/ControllerManager.h"
+#include "engine/AudioCore.h"
+#include "engine/Router.h"
+#include "processors/PluginContainer.h"
+#include "processors/PluginTypeManager.h"
+#include "processors/ProcessorChain.h"
+#include "processors/ProcessorManager.h"
 
 TestCommandHandler::TestCommandHandler (DataModule::Ptr dm)
     : dataModule (std::move (dm))
 {
+    jassert (dataModule != nullptr);
 }
 
 TestCommandHandler::~TestCommandHandler() = default;
 
-std::optional<vadozurev::e2e::Response> TestCommandHandler::process (const vadozurev::e2e::Command&)
+std::optional<vadozurev::e2e::Response> TestCommandHandler::process (const Command& command)
 {
+    using Handler = Response (TestCommandHandler::*) (const Command&);
+
+    // Tested in this order: the first name that the command's type contains decides.
+    static const std::pair<const char*, Handler> handlers[] =
+    {
+        { "ApplicationCommand", &TestCommandHandler::invokeApplicationCommand },
+        { "ChainPatch",         &TestCommandHandler::patchChain },
+        { "LoadProject",        &TestCommandHandler::loadProject },
+        { "ControllerMap",      &TestCommandHandler::countMapAssignments },
+        { "ProjectName",        &TestCommandHandler::reportProjectName },
+        { "PluginCount",        &TestCommandHandler::countPlugins },
+        { "LoadPlugin",         &TestCommandHandler::loadPlugin },
+        { "ProcessingState",    &TestCommandHandler::switchProcessingState },
+    };
+
+    for (auto& [name, handler] : handlers)
+        if (command.getType().contains (name))
+            return (this->*handler) (command);
+
     return std::nullopt;
+}
+
+//==============================================================================
+TestCommandHandler::Response TestCommandHandler::invokeApplicationCommand (const Command& command)
+{
+    // Every character that is not a hexadecimal digit is skipped, so "0x100010" and "100010" agree.
+    const auto commandId = (juce::CommandID) command.getString ("cmd").getHexValue32();
+
+    if (commandManager != nullptr)
+        commandManager->invokeDirectly (commandId, false);
+
+    return Response::ok();
+}
+
+TestCommandHandler::Response TestCommandHandler::patchChain (const Command& command)
+{
+    if (command.getString ("type") != "hw-input")
+        return Response::ok();
+
+    const auto chainNumber = command.getInt ("chainnr");
+    const auto sourceChannel = command.getInt ("sourceCh");
+
+    for (auto& processor : dataModule->getProcessorManager().getChainManager().getChains())
+    {
+        auto* chain = dynamic_cast<ProcessorChain*> (processor.get());
+
+        if (chain == nullptr || chain->getViewOrder() != chainNumber)
+            continue;
+
+        auto& router = dataModule->getAudioCore().getRouter();
+        const auto chainNodeId = (int) chain->getUid();
+
+        if (command.getString ("action") == "remove")
+            router.removeConnection ({ AudioEngine::Router::hardwareInputNodeId, sourceChannel, chainNodeId, 0 }, true);
+        else
+            router.addConnection (AudioEngine::Router::hardwareInputNodeId, chainNodeId, sourceChannel, 0, true);
+
+        break;
+    }
+
+    return Response::ok();
+}
+
+TestCommandHandler::Response TestCommandHandler::loadProject (const Command& command)
+{
+    const auto path = command.getString ("projectPath");
+
+    // A failed load is reported by the program itself (unless loading is silent); the answer names
+    // the project that is open afterwards.
+    dataModule->getProjectManager().openProject (juce::File::getCurrentWorkingDirectory().getChildFile (path), false);
+
+    return Response::ok ({ { "path", path }, { "project", getProjectName() } });
+}
+
+TestCommandHandler::Response TestCommandHandler::countMapAssignments (const Command&)
+{
+    int count = 0;
+
+    // The assignments as the map stores them; no active map has none.
+    if (auto* map = dataModule->getControllerManager().getActiveMap())
+    {
+        juce::ValueTree tree ("ControllerMap");
+        map->writeToTree (tree);
+        count = tree.getChildWithName ("Assignments").getNumChildren();
+    }
+
+    return Response::ok ({ { "mapcount", count } });
+}
+
+TestCommandHandler::Response TestCommandHandler::reportProjectName (const Command&)
+{
+    return Response::ok ({ { "projectname", getProjectName() } });
+}
+
+TestCommandHandler::Response TestCommandHandler::countPlugins (const Command&)
+{
+    return Response::ok ({ { "plugincount", dataModule->getProcessorManager().getPlugins().size() } });
+}
+
+TestCommandHandler::Response TestCommandHandler::loadPlugin (const Command& command)
+{
+    const auto name = command.getString ("pluginName");
+    const auto known = dataModule->getPluginTypeManager().getKnownPlugins().getTypes();
+    auto& processors = dataModule->getProcessorManager();
+
+    for (auto& description : known)
+    {
+        if (! description.descriptiveName.containsIgnoreCase (name))
+            continue;
+
+        // A plug-in that fails to load gives way to the next one of a matching name.
+        if (auto plugin = processors.createPlugin (description, 0, nullptr, false))
+            return Response::ok ({ { "name", plugin->getHostedInstance()->getPluginDescription().name },
+                                   { "id", juce::String (plugin->getUid()) } });
+    }
+
+    return Response::fail ("Plugin could not be loaded");
+}
+
+TestCommandHandler::Response TestCommandHandler::switchProcessingState (const Command& command)
+{
+    const auto uid = command.getString ("processorId").getIntValue();
+    auto processor = dataModule->getProcessorManager().getProcessorById ((juce::uint32) uid);
+
+    if (processor == nullptr)
+        return Response::fail ("Processor not found " + juce::String (uid));
+
+    const auto on = command.getString ("value") == "true";
+    const auto name = command.getString ("command");
+    std::optional<bool> state;
+
+    if (name == "bypass")          { processor->setBypassed (on, true);           state = processor->isBypassed(); }
+    else if (name == "audiomute")  { processor->setAudioMuted (on, true);         state = processor->isAudioMuted(); }
+    else if (name == "midimute")   { processor->setMidiMuted (on, true, false);   state = processor->isMidiMuted(); }
+    else if (name == "enabled")    { processor->setProcessingEnabled (on, true);  state = processor->isProcessingEnabled(); }
+    else if (name == "iso")        { processor->setIsolated (on, true);           state = processor->isIsolated(); }
+
+    if (! state.has_value())
+        return Response::ok ({ { "resp", "command set " + name } });
+
+    return Response::ok ({ { "value", *state }, { "command", name } });
+}
+
+//==============================================================================
+juce::String TestCommandHandler::getProjectName() const
+{
+    const auto& file = dataModule->getProjectManager().getProject().file;
+    return file.existsAsFile() ? file.getFileNameWithoutExtension() : juce::String ("No Project");
 }

@@ -5,7 +5,10 @@
 
 /**
     The program's own commands on the end-to-end test connection, reaching into the model through the
-    data module. Commands it does not know fall through to the test kit's generic ones.
+    data module: application commands, hardware-input patches of chains, loading projects and plug-ins,
+    project facts and processor states. A command is the handler's when its type contains one of the
+    eight command names (the first of them in order decides); others fall through to the test kit's
+    generic commands. Message thread only; keeps no state between commands.
 */
 class TestCommandHandler  : public vadozurev::e2e::CommandHandler
 {
@@ -16,6 +19,21 @@ public:
     std::optional<vadozurev::e2e::Response> process (const vadozurev::e2e::Command&) override;
 
 private:
+    using Command = vadozurev::e2e::Command;
+    using Response = vadozurev::e2e::Response;
+
+    Response invokeApplicationCommand (const Command&);
+    Response patchChain (const Command&);
+    Response loadProject (const Command&);
+    Response countMapAssignments (const Command&);
+    Response reportProjectName (const Command&);
+    Response countPlugins (const Command&);
+    Response loadPlugin (const Command&);
+    Response switchProcessingState (const Command&);
+
+    /** The open project's file name without extension, or "No Project" when it has no file. */
+    juce::String getProjectName() const;
+
     DataModule::Ptr dataModule;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TestCommandHandler)

@@ -33,6 +33,7 @@ namespace
 VelmoraApplication::VelmoraApplication()
     : testCentre (std::make_unique<vadozurev::e2e::TestCentre> (0))
 {
+    testCentre->setAnswering (false);
 }
 
 VelmoraApplication::~VelmoraApplication()
@@ -127,6 +128,10 @@ void VelmoraApplication::initialise (const juce::String& commandLine)
 
     testCommandHandler = std::make_unique<TestCommandHandler> (mainWindow->getDataModule());
     testCentre->addCommandHandler (*testCommandHandler);
+    testCentre->setAnswering (true);
+
+    if (quitAfterStartUp)
+        closeProjectAndQuit();
 }
 
 void VelmoraApplication::showSplashScreen()
@@ -213,6 +218,14 @@ void VelmoraApplication::closeProjectAndQuit()
 {
     if (quitting)
         return;
+
+    // The empty project's reset lets messages through while the main window is still being built:
+    // a quit asked for then waits until start-up is done.
+    if (mainWindow == nullptr)
+    {
+        quitAfterStartUp = true;
+        return;
+    }
 
     appSettings->setValue ("APPRUNNING", false);
     appSettings->saveIfNeeded();

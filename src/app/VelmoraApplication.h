@@ -54,7 +54,7 @@ private:
 
     std::unique_ptr<SingleInstanceLock> instanceLock;
     juce::Component::SafePointer<juce::SplashScreen> splash;
-    bool handedOver = false, quitting = false;
+    bool handedOver = false, quitting = false, quitAfterStartUp = false;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VelmoraApplication)
 };

@@ -12,9 +12,9 @@ ControllerManager::~ControllerManager()
 
 void ControllerManager::clear()
 {
-    maps.clear();   // last first
+    removeAllMaps();
 
-    auto* map = maps.add (new ControllerMap (dataModule));
+    auto* map = addMap();
     map->setName ("Default Controller Map");
     map->sendChangeMessage();
 
@@ -28,4 +28,24 @@ void ControllerManager::setActiveMap (ControllerMap* map)
 
     activeMap = map;
     sendChangeMessage();
+}
+
+void ControllerManager::removeAllMaps()
+{
+    while (! maps.isEmpty())
+        maps.removeLast();
+}
+
+ControllerMap* ControllerManager::addMap()
+{
+    return maps.add (new ControllerMap (dataModule));
+}
+
+ControllerMap* ControllerManager::findMapById (juce::uint32 mapId) const noexcept
+{
+    for (auto* map : maps)
+        if (map->getMapId() == mapId)
+            return map;
+
+    return nullptr;
 }

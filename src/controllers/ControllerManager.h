@@ -25,6 +25,15 @@ public:
 
     const juce::OwnedArray<ControllerMap>& getMaps() const noexcept  { return maps; }
 
+    /** Deletes every map, last first; afterwards no map is active. */
+    void removeAllMaps();
+
+    /** Appends a new, empty map. */
+    ControllerMap* addMap();
+
+    /** The first map with the id, or null. */
+    ControllerMap* findMapById (juce::uint32 mapId) const noexcept;
+
 private:
     juce::OwnedArray<ControllerMap> maps;
     juce::WeakReference<ControllerMap> activeMap;

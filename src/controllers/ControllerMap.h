@@ -1,5 +1,6 @@
 #pragma once
 
+#include <juce_data_structures/juce_data_structures.h>
 #include <juce_events/juce_events.h>
 
 class DataModule;
@@ -19,6 +20,12 @@ public:
 
     const juce::String& getName() const noexcept             { return name; }
     void setName (const juce::String& newName)               { name = newName; }
+
+    /** "Name", "mapId" and the "Assignments" child into the tree, whose type the caller chose. */
+    void writeToTree (juce::ValueTree&) const;
+
+    /** Reads what writeToTree wrote; without restoreNameAndId the map keeps its own (as a copy does). */
+    void restoreFromTree (const juce::ValueTree&, bool restoreNameAndId);
 
 private:
     juce::uint32 mapId;

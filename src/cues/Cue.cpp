@@ -1,4 +1,5 @@
 #include "cues/Cue.h"
+#include "app/CueIDs.h"
 
 namespace
 {
@@ -54,5 +55,21 @@ void Cue::setNextMark (bool shouldBeNext)
 void Cue::setCurrentMark (bool shouldBeCurrent)
 {
     isCurrent = shouldBeCurrent;
+    sendChangeMessage();
+}
+
+void Cue::writeToValueTree (juce::ValueTree& tree) const
+{
+    tree.setProperty (CueIDs::cueName, cueName, nullptr);
+    tree.setProperty (CueIDs::cueNumber, cueNumber, nullptr);
+    tree.setProperty (CueIDs::cueTypeId, typeId, nullptr);
+    tree.setProperty (CueIDs::cueUid, (juce::int64) uid, nullptr);
+}
+
+void Cue::readFromValueTree (const juce::ValueTree& tree)
+{
+    cueName = tree.getProperty (CueIDs::cueName, cueName).toString();
+    cueNumber = tree.getProperty (CueIDs::cueNumber, cueNumber).toString();
+    uid = (juce::uint32) (juce::int64) tree.getProperty (CueIDs::cueUid, 0);
     sendChangeMessage();
 }

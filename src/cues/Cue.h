@@ -1,5 +1,6 @@
 #pragma once
 
+#include <juce_data_structures/juce_data_structures.h>
 #include <juce_events/juce_events.h>
 
 class CueGroup;
@@ -24,6 +25,12 @@ public:
 
     const juce::String& getCueName() const noexcept          { return cueName; }
     void setCueName (const juce::String&);
+
+    /** Writes the cue into the tree, whose type the container chose; cue types add their own values. */
+    virtual void writeToValueTree (juce::ValueTree&) const;
+
+    /** Reads what writeToValueTree wrote; a missing value keeps the present one. */
+    virtual void readFromValueTree (const juce::ValueTree&);
 
     virtual bool isGroup() const                             { return false; }
     virtual int getNumChildren() const                       { return 0; }

@@ -1,4 +1,5 @@
 #include "cues/CueGroup.h"
+#include "app/CueIDs.h"
 
 CueGroup::CueGroup (int typeId)
     : Cue (typeId)
@@ -40,4 +41,39 @@ Cue* CueGroup::findCueByNumber (const juce::String& number) const
     }
 
     return nullptr;
+}
+
+void CueGroup::writeToValueTree (juce::ValueTree& tree) const
+{
+    Cue::writeToValueTree (tree);
+    tree.setProperty (CueIDs::cueGroupMode, stepMode, nullptr);
+
+    juce::ValueTree members (CueIDs::cueGroupSubItems);
+
+    for (auto* child : children)
+    {
+        juce::ValueTree member (CueIDs::vmCue);
+        child->writeToValueTree (member);
+        members.appendChild (member, nullptr);
+    }
+
+    tree.appendChild (members, nullptr);
+}
+
+void CueGroup::readFromValueTree (const juce::ValueTree& tree)
+{
+    Cue::readFromValueTree (tree);
+    stepMode = tree.getProperty (CueIDs::cueGroupMode, false);
+
+    for (const auto& member : tree.getChildWithName (CueIDs::cueGroupSubItems))
+    {
+        if (! member.hasType (CueIDs::vmCue))
+            continue;
+
+        // Cue types without a class of their own yet keep their common values as a plain cue.
+        const int type = member.getProperty (CueIDs::cueTypeId, 0);
+        auto* cue = type == groupTypeId ? new CueGroup() : new Cue (type);
+        insertCue (cue, children.size(), false);
+        cue->readFromValueTree (member);
+    }
 }

@@ -14,6 +14,12 @@ public:
     explicit CueGroup (int typeId = groupTypeId);
     ~CueGroup() override;
 
+    /** The cue's values, "CueGroupMode" and one "VMCue" per member under "CueGroupSubItems". */
+    void writeToValueTree (juce::ValueTree&) const override;
+
+    /** Appends a member for every "VMCue" child; the type of each comes from its "CueTypeId". */
+    void readFromValueTree (const juce::ValueTree&) override;
+
     bool isGroup() const override                            { return true; }
     int getNumChildren() const override                      { return children.size(); }
 

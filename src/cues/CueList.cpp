@@ -9,6 +9,23 @@ CueList::CueList (CueListManager& m, DataModule& dm)
 
 CueList::~CueList() = default;
 
+namespace
+{
+    const juce::Identifier listNumberId ("ListNumber");
+}
+
+void CueList::writeToValueTree (juce::ValueTree& tree) const
+{
+    CueGroup::writeToValueTree (tree);
+    tree.setProperty (listNumberId, listNumber, nullptr);
+}
+
+void CueList::readFromValueTree (const juce::ValueTree& tree)
+{
+    CueGroup::readFromValueTree (tree);
+    listNumber = tree.getProperty (listNumberId, juce::String()).toString();
+}
+
 void CueList::setArmedFlag (bool isNowArmed)
 {
     armed = isNowArmed;

@@ -11,8 +11,15 @@ class CueListManager;
 class CueList  : public CueGroup
 {
 public:
+    /** The type of a list's tree in the project file. */
+    static inline const juce::Identifier treeType { "CueList" };
+
     CueList (CueListManager&, DataModule&);
     ~CueList() override;
+
+    /** The group's values and the list's own ("ListNumber"). */
+    void writeToValueTree (juce::ValueTree&) const override;
+    void readFromValueTree (const juce::ValueTree&) override;
 
     const juce::String& getListNumber() const noexcept       { return listNumber; }
     void setListNumber (const juce::String& number)          { listNumber = number; }

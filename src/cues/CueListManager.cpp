@@ -57,3 +57,24 @@ void CueListManager::callCueListListeners (int changeType, int value)
 {
     listeners.call ([=] (CueListListener& l) { l.cueListChanged (changeType, value); });
 }
+
+void CueListManager::clear()
+{
+    while (! cueLists.isEmpty())
+        cueLists.removeLast();
+
+    activeCue = nullptr;
+    callCueListListeners (2, 0);
+    sendChangeMessage();
+
+    mscEnabled = false;
+    mscDeviceId = 0;
+
+    while (! oscDestinations.isEmpty())
+        oscDestinations.removeLast();
+}
+
+void CueListManager::addOscDestination (const juce::String& ip, int port, juce::uint32 uid, const juce::String& name)
+{
+    oscDestinations.add (new OscDestination { ip, port, uid, name });
+}

@@ -13,6 +13,15 @@ class DataModule;
 class CueListManager  : public juce::ChangeBroadcaster
 {
 public:
+    /** One receiver of the OSC cues of the lists. */
+    struct OscDestination
+    {
+        juce::String ip;
+        int port = 0;
+        juce::uint32 uid = 0;
+        juce::String name;
+    };
+
     explicit CueListManager (DataModule&);
     ~CueListManager() override;
 
@@ -31,6 +40,17 @@ public:
     Cue* getActiveCue() const noexcept                       { return activeCue.get(); }
     void setActiveCue (Cue* cue)                             { activeCue = cue; }
 
+    /** Deletes every list (last first) and OSC destination, forgets the last fired cue, tells the
+        listeners and switches MIDI Show Control off: the manager of an empty project. */
+    void clear();
+
+    const juce::OwnedArray<OscDestination>& getOscDestinations() const noexcept   { return oscDestinations; }
+    void addOscDestination (const juce::String& ip, int port, juce::uint32 uid, const juce::String& name);
+
+    /** MIDI Show Control reception and the device id it answers to. */
+    bool mscEnabled = false;
+    int mscDeviceId = 0;
+
     void addCueListListener (CueListListener*);
 
     /** Safe from inside a listener callback. */
@@ -44,6 +64,7 @@ private:
     juce::WeakReference<Cue> armedList;   // always a CueList: cues share one weak-reference master
     juce::WeakReference<Cue> activeCue;
     juce::ListenerList<CueListListener> listeners;
+    juce::OwnedArray<OscDestination> oscDestinations;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (CueListManager)
 };

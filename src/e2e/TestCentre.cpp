@@ -97,12 +97,37 @@ void TestCentre::messageReceived (const juce::var& message)
         return;
     }
 
+    executeAsync (*command);
+}
+
+void TestCentre::executeAsync (const Command& command)
+{
     // Each command in its own message, so that one that runs a modal loop lets the next ones run inside it.
-    juce::MessageManager::callAsync ([self = selfReference, command = *command]
+    juce::MessageManager::callAsync ([self = selfReference, command]
     {
         if (auto* centre = self.get())
-            centre->execute (command);
+        {
+            if (centre->answering)
+                centre->execute (command);
+            else
+                centre->heldCommands.push_back (command);
+        }
     });
+}
+
+void TestCentre::setAnswering (bool shouldAnswer)
+{
+    JUCE_ASSERT_MESSAGE_THREAD
+    answering = shouldAnswer;
+
+    if (! answering)
+        return;
+
+    auto held = std::move (heldCommands);
+    heldCommands.clear();
+
+    for (const auto& command : held)
+        executeAsync (command);
 }
 
 void TestCentre::connectionClosed()

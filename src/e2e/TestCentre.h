@@ -6,6 +6,8 @@
 
 #include <juce_events/juce_events.h>
 
+#include <vector>
+
 namespace vadozurev::e2e
 {
 
@@ -51,6 +53,12 @@ public:
     /** Sends an event to the driver; may be called from any thread. Does nothing without a connection. */
     void sendEvent (const juce::String& name, const juce::var& data = {});
 
+    /** While off, commands are kept, in their order, and run once it is switched on again; on at
+        creation. A program whose start-up lets messages through (a nested message loop) holds commands
+        until it has started, so that the driver never meets a half-built program.
+    */
+    void setAnswering (bool shouldAnswer);
+
     /** True while the connection to the driver is open. */
     bool isConnected() const noexcept;
 
@@ -61,6 +69,7 @@ private:
     void messageReceived (const juce::var& message) override;
     void connectionClosed() override;
     void execute (const Command& command);
+    void executeAsync (const Command& command);
     Response dispatch (const Command& command);
     void log (int level, const juce::String& text) const;
 
@@ -68,6 +77,8 @@ private:
     juce::Array<CommandHandler*> handlers;
     GenericCommands genericCommands;
     juce::WeakReference<TestCentre> selfReference;
+    bool answering = true;
+    std::vector<Command> heldCommands;
     std::unique_ptr<FramedConnection> connection;
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (TestCentre)

@@ -1,6 +1,7 @@
 #include "engine/AudioCore.h"
 #include "engine/AppSupportPropertiesFile.h"
 #include "app/AppGlobals.h"
+#include "app/SettingsKeys.h"
 
 namespace
 {
@@ -13,9 +14,71 @@ namespace
 
     constexpr juce::uint32 audioCueEngineColour = 0xff62ccca;
 
-    // What the graph is prepared for while no device is open.
-    constexpr double noDeviceSampleRate = 48000.0;
-    constexpr int noDeviceBlockSize = 512;
+    const juce::String defaultAudioLabelsFileName ("DefaultAudioLabels.xml");
+    const juce::String userLabelsKey ("UserLabels");
+    const juce::String audioUserLabelsTag ("AudioUserLabels");
+    const juce::String inputLabelsTag ("InputLabels");
+    const juce::String outputLabelsTag ("OutputLabels");
+    const juce::String labelTag ("label");
+
+    // The device-properties tree of projects and audio channel setup files.
+    const juce::Identifier audioChannelsId ("AudioChannels");
+    const juce::Identifier ioDevicePropertiesId ("IOdeviceProperties");
+    const juce::Identifier audioDeviceTypeId ("audioDeviceType");
+    const juce::Identifier inputDeviceNameId ("inputDeviceName");
+    const juce::Identifier outputDeviceNameId ("outputDeviceName");
+    const juce::Identifier activeInputChannelsId ("ActiveInputChannels");
+    const juce::Identifier activeOutputChannelsId ("ActiveOutputChannels");
+    const juce::Identifier requiredInputsId ("RequiredInputs");
+    const juce::Identifier requiredOutputsId ("RequiredOutputs");
+    const juce::Identifier audioInputsId ("AudioInputs");
+    const juce::Identifier audioOutputsId ("AudioOutputs");
+    const juce::Identifier inputChannelId ("InputChannel");
+    const juce::Identifier outputChannelId ("OutputChannel");
+    const juce::Identifier indexId ("Index");
+    const juce::Identifier userLabelId ("UserLabel");
+    const juce::Identifier midiDevicesId ("MidiDevices");
+
+    bool isSilentProjectLoad()
+    {
+        return appSettings != nullptr && appSettings->getBoolValue (SettingsKeys::silentProjectLoad, false);
+    }
+
+    /** Lets the setup use exactly the stored channels that the device has; a stored value that is no
+        channel set, or an empty one, keeps the device's default channels. */
+    void useStoredChannels (const juce::var& stored, int numDeviceChannels, juce::BigInteger& channels, bool& useDefaultChannels)
+    {
+        auto* block = stored.getBinaryData();
+
+        if (block == nullptr)
+            return;
+
+        juce::BigInteger storedChannels;
+        storedChannels.loadFromMemoryBlock (*block);
+
+        if (storedChannels.isZero())
+            return;
+
+        storedChannels.setRange (numDeviceChannels, juce::jmax (0, storedChannels.getHighestBit() + 1 - numDeviceChannels), false);
+        channels = storedChannels;
+        useDefaultChannels = false;
+    }
+
+    /** Sets every label to empty, then gives label n the text of the n-th "label" element. */
+    void readLabels (juce::StringArray& labels, const juce::XmlElement* stored)
+    {
+        for (auto& label : labels)
+            label.clear();
+
+        if (stored == nullptr)
+            return;
+
+        int index = 0;
+
+        for (auto* label : stored->getChildWithTagNameIterator (labelTag))
+            if (index < labels.size())
+                labels.set (index++, label->getAllSubText());
+    }
 }
 
 AudioCore::AudioCore (DataModule& dm)
@@ -27,7 +90,7 @@ AudioCore::AudioCore (DataModule& dm)
     addAudioCallback (graphProcessor.get());
 
     router = std::make_unique<AudioEngine::Router> (*this);
-    processingGraph = std::make_unique<AudioEngine::ProcessingGraph> (*router);
+    processingGraph = std::make_unique<AudioEngine::ProcessingGraph> (*router, *this);
 
     // Built muted and suspended: nothing plays until the device is set up and the engine started.
     processingGraph->setPlayHead (graphProcessor.get());
@@ -36,6 +99,8 @@ AudioCore::AudioCore (DataModule& dm)
     graphProcessor->setProcessor (processingGraph.get());
 
     router->graphStructureListeners.add (processingGraph.get());
+
+    midiHandler = std::make_unique<MidiHandler> (*router, *this);
 
     audioCueEngine = std::make_shared<AudioCueEngine> (dataModule);
     audioCueEngine->setUid ((juce::uint32) AudioEngine::Router::audioCueEngineNodeId);
@@ -54,6 +119,8 @@ AudioCore::AudioCore (DataModule& dm)
 
     ltcReader->setUid ((juce::uint32) AudioEngine::Router::timecodeReaderNodeId);
     router->addNode (ltcReader.get(), ltcReader, AudioEngine::Router::timecodeReaderNodeId);
+
+    processingTimeTracker = std::make_unique<ProcessingTimeTracker> (*this);
 }
 
 AudioCore::~AudioCore()
@@ -79,22 +146,33 @@ void AudioCore::changeListenerCallback (juce::ChangeBroadcaster* source)
 
     auto* device = getCurrentAudioDevice();
 
+    resizeLabelsForDevice (true);
+    resizeLabelsForDevice (false);
+
     if (device != nullptr)
     {
         const juce::ScopedLock sl (graphProcessor->transportLock);
         graphProcessor->sampleRate = device->getCurrentSampleRate();
     }
 
-    router->setHardwareChannelCounts (device != nullptr ? device->getActiveInputChannels().countNumberOfSetBits() : 0,
-                                      device != nullptr ? device->getActiveOutputChannels().countNumberOfSetBits() : 0);
+    updateChannelNames();
+    router->setHardwareChannelCounts (getNumInputChannels(), getNumOutputChannels());
 
     // A stopped engine stays as it is: the next start prepares nothing, so neither does this.
     if (wasSuspended)
         return;
 
-    processingGraph->prepareToPlay (device != nullptr ? device->getCurrentSampleRate() : noDeviceSampleRate,
-                                    device != nullptr ? device->getCurrentBufferSizeSamples() : noDeviceBlockSize);
+    const auto format = getDeviceFormat (device);
+    processingGraph->prepareToPlay (format.sampleRate, format.blockSize);
     processingGraph->suspendProcessing (false);
+}
+
+AudioCore::DeviceFormat AudioCore::getDeviceFormat (juce::AudioIODevice* device)
+{
+    if (device == nullptr)
+        return { noDeviceSampleRate, noDeviceBlockSize };
+
+    return { device->getCurrentSampleRate(), device->getCurrentBufferSizeSamples() };
 }
 
 bool AudioCore::setBufferSize (int numSamples)
@@ -104,7 +182,13 @@ bool AudioCore::setBufferSize (int numSamples)
 
     auto setup = getAudioDeviceSetup();
     setup.bufferSize = numSamples;
-    return setAudioDeviceSetup (setup, true).isEmpty();
+
+    if (setAudioDeviceSetup (setup, true).isNotEmpty())
+        return false;
+
+    // The framework falls back to the nearest size the device offers without calling that an error.
+    auto* device = getCurrentAudioDevice();
+    return device != nullptr && device->getCurrentBufferSizeSamples() == numSamples;
 }
 
 void AudioCore::startAudioEngine()
@@ -122,6 +206,20 @@ void AudioCore::stopAudioEngine()
 
     processingGraph->clearGraph();
     processingGraph->suspendProcessing (true);
+}
+
+void AudioCore::setMidiClockInputDevice (int midiInputId)
+{
+    MidiBeatClockListener& clock = *graphProcessor;
+
+    if (auto current = midiHandler->getInputDeviceById (clock.sourceDeviceId.load()))
+        current->removeMidiListener (&clock);
+
+    auto next = midiHandler->getInputDeviceById (midiInputId);
+    clock.sourceDeviceId = next != nullptr ? midiInputId : -1;
+
+    if (next != nullptr)
+        next->addMidiListener (&clock);
 }
 
 //==============================================================================
@@ -154,4 +252,355 @@ void AudioCore::saveAudioMidiSettings()
     auto file = openAppSupportPropertiesFile (audioMidiSettingsFileName);
     file->setValue (audioMidiSettingsTag, &settings);
     file->saveIfNeeded();
+}
+
+//==============================================================================
+AudioCore::ChannelSide AudioCore::getSide (bool isInput) noexcept
+{
+    if (isInput)
+        return { true, inputLabels, inputChannelNames, numVirtualInputs, requiredInputs };
+
+    return { false, outputLabels, outputChannelNames, numVirtualOutputs, requiredOutputs };
+}
+
+int AudioCore::getNumDeviceChannels (bool isInput) const
+{
+    auto* device = getCurrentAudioDevice();
+
+    if (device == nullptr)
+        return 0;
+
+    return (isInput ? device->getInputChannelNames() : device->getOutputChannelNames()).size();
+}
+
+juce::BigInteger AudioCore::getActiveDeviceChannels (bool isInput) const
+{
+    auto* device = getCurrentAudioDevice();
+
+    if (device == nullptr)
+        return {};
+
+    return isInput ? device->getActiveInputChannels() : device->getActiveOutputChannels();
+}
+
+juce::Array<int> AudioCore::getListedChannels (bool isInput) const
+{
+    const auto numDeviceChannels = getNumDeviceChannels (isInput);
+    const auto activeChannels = getActiveDeviceChannels (isInput);
+    juce::Array<int> listed;
+
+    for (int index = 0; index < numDeviceChannels + (isInput ? numVirtualInputs : numVirtualOutputs); ++index)
+        if (index >= numDeviceChannels || activeChannels[index])
+            listed.add (index);
+
+    return listed;
+}
+
+juce::String AudioCore::getChannelName (int index, bool isInput) const
+{
+    const auto& labels = isInput ? inputLabels : outputLabels;
+
+    if (! juce::isPositiveAndBelow (index, labels.size()))
+        return {};
+
+    if (labels[index].isNotEmpty())
+        return labels[index];
+
+    if (index < getNumDeviceChannels (isInput))
+    {
+        auto* device = getCurrentAudioDevice();
+        return (isInput ? device->getInputChannelNames() : device->getOutputChannelNames())[index];
+    }
+
+    return (isInput ? "Input " : "Output ") + juce::String (index + 1) + " (Virtual)";
+}
+
+void AudioCore::updateChannelNames()
+{
+    for (auto isInput : { true, false })
+    {
+        auto& names = getSide (isInput).names;
+        names.clearQuick();
+
+        for (auto index : getListedChannels (isInput))
+            names.add (getChannelName (index, isInput));
+    }
+}
+
+bool AudioCore::isChannelActive (int index, bool isInput) const
+{
+    return index >= getNumDeviceChannels (isInput) || getActiveDeviceChannels (isInput)[index];
+}
+
+bool AudioCore::isInputChannelActive (int index) const      { return isChannelActive (index, true); }
+bool AudioCore::isOutputChannelActive (int index) const     { return isChannelActive (index, false); }
+
+int AudioCore::getNumInputChannels() const                  { return getListedChannels (true).size(); }
+int AudioCore::getNumOutputChannels() const                 { return getListedChannels (false).size(); }
+
+void AudioCore::setChannelActive (int index, bool active, bool isInput)
+{
+    auto side = getSide (isInput);
+
+    // Without a device only a negative index does something: it hands the required counts on.
+    if (getCurrentAudioDevice() == nullptr)
+    {
+        if (index < 0)
+            setRequiredChannelsOnRouter();
+
+        return;
+    }
+
+    if (! juce::isPositiveAndBelow (index, getNumDeviceChannels (isInput)))
+        return;
+
+    if (! active && getListedChannels (isInput).size() < 2)
+        return;
+
+    auto setup = getAudioDeviceSetup();
+    auto& channels = isInput ? setup.inputChannels : setup.outputChannels;
+    channels.setBit (index, active);
+    (isInput ? setup.useDefaultInputChannels : setup.useDefaultOutputChannels) = false;
+    side.required = channels.countNumberOfSetBits() + side.numVirtual;
+
+    // The device restarts, and the change that follows rebuilds the names and the node counts.
+    setAudioDeviceSetup (setup, true);
+}
+
+void AudioCore::setInputChannelActive (int index, bool active)      { setChannelActive (index, active, true); }
+void AudioCore::setOutputChannelActive (int index, bool active)     { setChannelActive (index, active, false); }
+
+void AudioCore::setRequiredChannelsOnRouter()
+{
+    router->setHardwareChannelCounts (requiredInputs, requiredOutputs);
+}
+
+void AudioCore::addVirtualChannel (bool isInput)
+{
+    auto side = getSide (isInput);
+    ++side.numVirtual;
+    side.labels.add ("Virtual " + juce::String (side.numVirtual));
+    side.required = getNumDeviceChannels (isInput) + side.numVirtual;
+    setRequiredChannelsOnRouter();
+
+    updateChannelNames();
+    sendChangeMessage();
+}
+
+void AudioCore::removeVirtualChannels (int count, bool isInput)
+{
+    auto side = getSide (isInput);
+    count = juce::jlimit (0, side.numVirtual, count);
+    side.labels.removeRange (side.labels.size() - count, count);
+    side.numVirtual -= count;
+    updateChannelNames();
+
+    const auto numDeviceChannels = getNumDeviceChannels (isInput);
+    side.required = numDeviceChannels + side.numVirtual;
+    setRequiredChannelsOnRouter();
+
+    // A side left without virtual channels gets the device's last channel back, so it lists one.
+    setChannelActive (numDeviceChannels + side.numVirtual - 1, true, isInput);
+
+    updateChannelNames();
+    sendChangeMessage();
+}
+
+void AudioCore::addVirtualInput()       { addVirtualChannel (true); }
+void AudioCore::addVirtualOutput()      { addVirtualChannel (false); }
+
+void AudioCore::removeVirtualInput()
+{
+    if (numVirtualInputs > 0)
+        removeVirtualChannels (1, true);
+}
+
+void AudioCore::removeVirtualOutput()
+{
+    if (numVirtualOutputs > 0)
+        removeVirtualChannels (1, false);
+}
+
+void AudioCore::clearVirtualInputs()    { removeVirtualChannels (numVirtualInputs, true); }
+void AudioCore::clearVirtualOutputs()   { removeVirtualChannels (numVirtualOutputs, false); }
+
+void AudioCore::resizeLabelsForDevice (bool isInput)
+{
+    auto side = getSide (isInput);
+    const auto numDeviceLabels = juce::jmax (0, side.labels.size() - side.numVirtual);
+    const auto numDeviceChannels = getNumDeviceChannels (isInput);
+
+    // Labels are added or dropped where the device's channels end and the virtual ones begin, so that
+    // every label stays on its channel.
+    for (int index = numDeviceLabels; index < numDeviceChannels; ++index)
+        side.labels.insert (index, {});
+
+    if (numDeviceChannels < numDeviceLabels)
+        side.labels.removeRange (numDeviceChannels, numDeviceLabels - numDeviceChannels);
+}
+
+//==============================================================================
+void AudioCore::loadDefaultUserLabels()
+{
+    auto file = openAppSupportPropertiesFile (defaultAudioLabelsFileName);
+    auto stored = file->getXmlValue (userLabelsKey);
+
+    if (stored == nullptr || ! stored->hasTagName (audioUserLabelsTag))
+        return;
+
+    readLabels (inputLabels, stored->getChildByName (inputLabelsTag));
+    readLabels (outputLabels, stored->getChildByName (outputLabelsTag));
+    updateChannelNames();
+}
+
+void AudioCore::saveAudioChannelsSettings (const juce::File& file)
+{
+    juce::ValueTree channels (audioChannelsId);
+    writeDeviceProperties (channels);
+
+    if (auto xml = channels.createXml())
+        xml->writeTo (file.withFileExtension ("xml"));
+}
+
+bool AudioCore::loadAudioChannelsSettings (const juce::File& file)
+{
+    // Anything but a channel setup file would close the device for nothing.
+    auto xml = juce::parseXML (file);
+    const auto isChannelSetup = xml != nullptr && xml->hasTagName (audioChannelsId.toString());
+
+    if (isChannelSetup)
+        readDeviceProperties (juce::ValueTree::fromXml (*xml), true);
+
+    sendChangeMessage();
+    return isChannelSetup;
+}
+
+void AudioCore::writeDeviceProperties (juce::ValueTree& parent)
+{
+    if (offlineMode)
+    {
+        for (const auto& child : storedDeviceProperties)
+            parent.appendChild (child.createCopy(), nullptr);
+
+        return;
+    }
+
+    const auto setup = getAudioDeviceSetup();
+    juce::ValueTree properties (ioDevicePropertiesId);
+    properties.setProperty (audioDeviceTypeId, getCurrentAudioDeviceType(), nullptr);
+    properties.setProperty (inputDeviceNameId, setup.inputDeviceName, nullptr);
+    properties.setProperty (outputDeviceNameId, setup.outputDeviceName, nullptr);
+    properties.setProperty (activeInputChannelsId, setup.inputChannels.toMemoryBlock(), nullptr);
+    properties.setProperty (activeOutputChannelsId, setup.outputChannels.toMemoryBlock(), nullptr);
+    properties.setProperty (requiredInputsId, juce::jmax (getActiveDeviceChannels (true).countNumberOfSetBits(), requiredInputs), nullptr);
+    properties.setProperty (requiredOutputsId, juce::jmax (getActiveDeviceChannels (false).countNumberOfSetBits(), requiredOutputs), nullptr);
+    parent.appendChild (properties, nullptr);
+
+    writeChannelList (parent, true);
+    writeChannelList (parent, false);
+
+    juce::ValueTree midiDevices (midiDevicesId);
+    midiHandler->writeDeviceSetup (midiDevices);
+    parent.appendChild (midiDevices, nullptr);
+}
+
+void AudioCore::writeChannelList (juce::ValueTree& parent, bool isInput)
+{
+    const auto& labels = isInput ? inputLabels : outputLabels;
+    juce::ValueTree list (isInput ? audioInputsId : audioOutputsId);
+
+    // Each entry carries the label of its own channel.
+    for (auto index : getListedChannels (isInput))
+    {
+        juce::ValueTree channel (isInput ? inputChannelId : outputChannelId);
+        channel.setProperty (indexId, index, nullptr);
+        channel.setProperty (userLabelId, labels[index], nullptr);
+        list.appendChild (channel, nullptr);
+    }
+
+    parent.appendChild (list, nullptr);
+}
+
+void AudioCore::readDeviceProperties (const juce::ValueTree& parent, bool allowDeviceChange)
+{
+    if (! parent.isValid())
+        return;
+
+    offlineMode = false;
+    storedDeviceProperties = parent;
+
+    // Without a stored setup the device is left alone (an empty hardware section must not close it).
+    const auto properties = parent.getChildWithName (ioDevicePropertiesId);
+
+    if (properties.isValid())
+        applyDeviceProperties (properties, allowDeviceChange);
+
+    updateChannelNames();
+    midiHandler->readDeviceSetup (parent.getChildWithName (midiDevicesId), true);
+}
+
+void AudioCore::applyDeviceProperties (const juce::ValueTree& properties, bool allowDeviceChange)
+{
+    const auto silent = isSilentProjectLoad();
+
+    if (allowDeviceChange)
+        closeAudioDevice();
+
+    auto setup = getAudioDeviceSetup();
+    const auto storedOutputName = properties.getProperty (outputDeviceNameId).toString();
+
+    if (allowDeviceChange && storedOutputName != setup.outputDeviceName && ! silent
+         && juce::AlertWindow::showOkCancelBox (juce::MessageBoxIconType::InfoIcon, "Different audio device",
+                                                "This project was last saved with the audio device " + storedOutputName
+                                                  + " \nDo you want to load this audio device?",
+                                                "Yes", "No", nullptr, nullptr))
+    {
+        const auto storedType = properties.getProperty (audioDeviceTypeId, getCurrentAudioDeviceType()).toString();
+
+        if (storedType != getCurrentAudioDeviceType())
+        {
+            setCurrentAudioDeviceType (storedType, false);
+            setup = getAudioDeviceSetup();
+        }
+
+        setup.outputDeviceName = storedOutputName;
+        setup.inputDeviceName = properties.getProperty (inputDeviceNameId).toString();
+        setAudioDeviceSetup (setup, true);
+    }
+
+    const int requiredIns = properties.getProperty (requiredInputsId, requiredInputs);
+    const int requiredOuts = properties.getProperty (requiredOutputsId, requiredOutputs);
+
+    setup.useDefaultInputChannels = true;
+    setup.useDefaultOutputChannels = true;
+
+    if (allowDeviceChange)
+        setAudioDeviceSetup (setup, true);
+
+    // Without a device both counts are 0.
+    const auto numDeviceInputs = getNumDeviceChannels (true);
+    const auto numDeviceOutputs = getNumDeviceChannels (false);
+    const auto isShortOfChannels = numDeviceInputs < requiredIns || numDeviceOutputs < requiredOuts;
+
+    while (numDeviceInputs + numVirtualInputs < requiredIns)
+        addVirtualInput();
+
+    while (numDeviceOutputs + numVirtualOutputs < requiredOuts)
+        addVirtualOutput();
+
+    useStoredChannels (properties.getProperty (activeInputChannelsId), numDeviceInputs, setup.inputChannels, setup.useDefaultInputChannels);
+    useStoredChannels (properties.getProperty (activeOutputChannelsId), numDeviceOutputs, setup.outputChannels, setup.useDefaultOutputChannels);
+
+    if (isShortOfChannels && ! silent)
+    {
+        juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::WarningIcon, "Missing inputs and outputs",
+                                                "The current audio device does not have enough inputs/outputs for this project. "
+                                                "Virtual I/O will be added and the project is now in offline-mode, "
+                                                "Audio & midi hardware settings will not be saved",
+                                                "OK");
+        offlineMode = true;
+    }
+
+    if (allowDeviceChange)
+        setAudioDeviceSetup (setup, true);
 }

@@ -6,8 +6,10 @@
 #include "engine/GraphProcessor.h"
 #include "engine/LTCreader.h"
 #include "engine/ListenProcessor.h"
+#include "engine/MidiHandler.h"
 #include "engine/ProcessActivity.h"
 #include "engine/ProcessingGraph.h"
+#include "engine/ProcessingTimeTracker.h"
 #include "engine/Router.h"
 
 class DataModule;
@@ -19,7 +21,9 @@ class DataModule;
     Built once by the data module, right after the plug-in types, with the engine muted and the graph
     suspended and no device open; the data module then opens the stored device and starts the engine.
     Afterwards it follows device changes (rate, block size, channel counts), mutes and un-mutes the
-    engine and sets the block size. Message thread only.
+    engine and sets the block size. It presents the device's channels as hardware inputs and outputs
+    (the switched-on device channels followed by virtual channels, each with a user label and a
+    display name) and stores the device setup in files and in projects. Message thread only.
 */
 class AudioCore  : public juce::AudioDeviceManager,
                    public juce::ChangeListener
@@ -35,12 +39,31 @@ public:
     ListenProcessor& getListenProcessor() noexcept                   { return *listenProcessor; }
     AudioCueEngine& getAudioCueEngine() noexcept                     { return *audioCueEngine; }
     LTCreader& getLtcReader() noexcept                               { return *ltcReader; }
+    MidiHandler& getMidiHandler() noexcept                           { return *midiHandler; }
+
+    /** Moves the beat-clock listener to the MIDI input with that id; -1, or an id no input has, means
+        no clock source. */
+    void setMidiClockInputDevice (int midiInputId);
 
     /** Follows a change of the device, its setup or the device list (only this object's messages). */
     void changeListenerCallback (juce::ChangeBroadcaster*) override;
 
-    /** Applies the block size as the chosen setup; false without a device or when the framework
-        refuses it. */
+    /** The rate and block size that processors and the graph are prepared with. */
+    struct DeviceFormat
+    {
+        double sampleRate;
+        int blockSize;
+    };
+
+    /** Used while no device is open. */
+    static constexpr double noDeviceSampleRate = 48000.0;
+    static constexpr int noDeviceBlockSize = 512;
+
+    /** The device's current rate and block size, or the no-device ones for null. */
+    static DeviceFormat getDeviceFormat (juce::AudioIODevice* device);
+
+    /** Applies the block size as the chosen setup; false without a device, when the framework
+        refuses it, or when the device runs at another size afterwards (a JACK server keeps its own). */
     bool setBufferSize (int numSamples);
 
     /** Un-mutes the engine: resumes the graph, then lets the device callback play it. */
@@ -56,15 +79,119 @@ public:
     /** Writes the last explicitly chosen device setup to "AudioMidiSettings.xml". */
     void saveAudioMidiSettings();
 
+    ProcessingTimeTracker& getProcessingTimeTracker() noexcept      { return *processingTimeTracker; }
+
+    //==============================================================================
+    // Hardware channels. Per side, channel indexes 0 to D-1 are the device's channels and D to D+V-1
+    // the virtual ones; the listed channels are the switched-on device channels, then the virtual ones.
+
+    /** The user label, else the device's own name, else "Input 9 (Virtual)" and the like; empty past
+        the end of the label list. */
+    juce::String getChannelName (int index, bool isInput) const;
+
+    /** Rebuilds inputChannelNames and outputChannelNames from the listed channels. */
+    void updateChannelNames();
+
+    /** True for a switched-on device channel and for every channel past the device's (virtual ones). */
+    bool isInputChannelActive (int index) const;
+    bool isOutputChannelActive (int index) const;
+
+    /** Switches a device channel on or off and applies that as the chosen setup; the last listed
+        channel of a side cannot be switched off. */
+    void setInputChannelActive (int index, bool active);
+    void setOutputChannelActive (int index, bool active);
+
+    /** The number of listed channels: switched-on device channels plus virtual channels. */
+    int getNumInputChannels() const;
+    int getNumOutputChannels() const;
+
+    /** Adds a virtual channel labelled "Virtual " and its number. */
+    void addVirtualInput();
+    void addVirtualOutput();
+
+    /** Removes the last virtual channel; without virtual channels left, the device's last channel is
+        switched on. */
+    void removeVirtualInput();
+    void removeVirtualOutput();
+
+    void clearVirtualInputs();
+    void clearVirtualOutputs();
+
+    //==============================================================================
+    // Device setup files and the project's audio hardware section.
+
+    /** Replaces the labels with those of "DefaultAudioLabels.xml"; a missing file changes nothing. */
+    void loadDefaultUserLabels();
+
+    /** Writes an audio channel setup file (root "AudioChannels"), as "xml" whatever the extension. */
+    void saveAudioChannelsSettings (const juce::File&);
+
+    /** Applies an audio channel setup file, which may switch the device. A file that is no channel
+        setup file (not XML, or another root) changes nothing and gives false. */
+    bool loadAudioChannelsSettings (const juce::File&);
+
+    /** Appends the device-properties tree to parent; in offline mode, a copy of the tree last read. */
+    void writeDeviceProperties (juce::ValueTree& parent);
+
+    /** Applies a device-properties tree: channel sets, virtual channels for a device short of
+        channels (with offline mode and a warning), and with allowDeviceChange the device itself. */
+    void readDeviceProperties (const juce::ValueTree& parent, bool allowDeviceChange);
+
+    //==============================================================================
+    // The channel model, read and written by the options pages.
+
+    /** One user label per channel index; empty for none. */
+    juce::StringArray inputLabels;
+    /** The display names of the listed inputs. */
+    juce::StringArray inputChannelNames;
+    juce::StringArray outputLabels;
+    juce::StringArray outputChannelNames;
+
+    /** While set, writeDeviceProperties repeats the tree last read instead of the live device. */
+    bool offlineMode = false;
+    juce::ValueTree storedDeviceProperties;
+
+    /** The channel counts the configuration needs, written to projects. */
+    int requiredOutputs = 0;
+    int requiredInputs = 0;
+    int numVirtualInputs = 0;
+    int numVirtualOutputs = 0;
+
 private:
+    /** One side's channel model. */
+    struct ChannelSide
+    {
+        bool isInput;
+        juce::StringArray& labels;
+        juce::StringArray& names;
+        int& numVirtual;
+        int& required;
+    };
+
+    ChannelSide getSide (bool isInput) noexcept;
+    int getNumDeviceChannels (bool isInput) const;
+    juce::BigInteger getActiveDeviceChannels (bool isInput) const;
+    /** The indexes of the listed channels: switched-on device channels, then the virtual ones. */
+    juce::Array<int> getListedChannels (bool isInput) const;
+    bool isChannelActive (int index, bool isInput) const;
+    void setChannelActive (int index, bool active, bool isInput);
+    void addVirtualChannel (bool isInput);
+    void removeVirtualChannels (int count, bool isInput);
+    void setRequiredChannelsOnRouter();
+    void resizeLabelsForDevice (bool isInput);
+    void writeChannelList (juce::ValueTree& parent, bool isInput);
+    void applyDeviceProperties (const juce::ValueTree& properties, bool allowDeviceChange);
+
     DataModule& dataModule;
 
     std::unique_ptr<GraphProcessor> graphProcessor;
     std::unique_ptr<AudioEngine::ProcessingGraph> processingGraph;
     std::unique_ptr<AudioEngine::Router> router;
+    std::unique_ptr<MidiHandler> midiHandler;
     // Shared with the router's nodes 158, 159 and 160.
     std::shared_ptr<ListenProcessor> listenProcessor;
     std::shared_ptr<AudioCueEngine> audioCueEngine;
+    std::unique_ptr<ProcessingTimeTracker> processingTimeTracker;
     std::shared_ptr<LTCreader> ltcReader;
     std::unique_ptr<ProcessActivity> highPowerActivity;
 

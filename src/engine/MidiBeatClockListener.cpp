@@ -18,7 +18,10 @@ MidiBeatClockListener::~MidiBeatClockListener()
 
 void MidiBeatClockListener::handleIncomingMidiMessage (MidiInputDevice*, const juce::MidiMessage& message)
 {
-    handleMessageAt (message, juce::Time::getMillisecondCounterHiRes());
+    // The port stamps each message on the same millisecond clock when it arrives; the stamp is free of
+    // the MIDI thread's delivery delays, which would otherwise jitter the intervals.
+    const auto stampSeconds = message.getTimeStamp();
+    handleMessageAt (message, stampSeconds > 0.0 ? stampSeconds * 1000.0 : juce::Time::getMillisecondCounterHiRes());
 }
 
 void MidiBeatClockListener::handleMessageAt (const juce::MidiMessage& message, double nowMs)

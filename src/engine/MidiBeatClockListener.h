@@ -43,6 +43,7 @@ public:
 
     /** Averages over recent measurements; switching it on empties the history. */
     void setApplyAverage (bool shouldAverage);
+    bool isApplyingAverage() const noexcept                 { return applyAverage.load(); }
 
     MBCtransportState getTransportState() const noexcept   { return transportState.load(); }
     double getBpm() const noexcept                          { return bpm.load(); }

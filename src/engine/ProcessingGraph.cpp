@@ -17,11 +17,10 @@ namespace
     constexpr double stallLimitMs = 2000.0;
 }
 
-ProcessingGraph::ProcessingGraph (Router& r)
+ProcessingGraph::ProcessingGraph (Router& r, juce::AudioDeviceManager& deviceManager)
     : router (r)
 {
-    nodePlayer = std::make_unique<graph::LockFreeMultiThreadedNodePlayer> (
-                     graph::getPoolCreatorFunction (getThreadPoolStrategy (readThreadMode())));
+    nodePlayer = std::make_unique<graph::LockFreeMultiThreadedNodePlayer> (makePoolCreator (readThreadMode(), deviceManager));
 
     const auto defaultCount = getDefaultNumberOfThreads (ProcessorInfo::getNumActiveCores());
     nodePlayer->setNumThreads (appSettings != nullptr ? appSettings->getIntValue (numberOfThreadsKey, defaultCount)
@@ -53,6 +52,20 @@ juce::String ProcessingGraph::readThreadMode() const
     }
 
     return mode;
+}
+
+graph::LockFreeMultiThreadedNodePlayer::ThreadPoolCreator ProcessingGraph::makePoolCreator (const juce::String& threadMode,
+                                                                                            juce::AudioDeviceManager& deviceManager)
+{
+    if (threadMode != "applesilicon")
+        return graph::getPoolCreatorFunction (getThreadPoolStrategy (threadMode));
+
+    return [this, &deviceManager] (graph::LockFreeMultiThreadedNodePlayer& player)
+    {
+        auto pool = std::make_unique<juce::ThreadPoolJuceSem> (player, deviceManager);
+        ownThreadPool = pool.get();
+        return pool;
+    };
 }
 
 int ProcessingGraph::getDefaultNumberOfThreads (int numActiveCores) noexcept
@@ -94,6 +107,11 @@ void ProcessingGraph::prepareToPlay (double sampleRate, int blockSize)
 
     if (nodePlayer->getSampleRate() != sampleRate || nodePlayer->getBlockSize() != blockSize)
         nodePlayer->prepareToPlay (sampleRate, blockSize);
+
+    // The own pool starts no threads while no device is open, and a device opening at the rate and
+    // block size prepared before does not restart the player's workers.
+    if (ownThreadPool != nullptr && ownThreadPool->getNumThreads() == 0)
+        ownThreadPool->createThreads (nodePlayer->getNumThreads());
 
     for (auto* node : router.getNodes())
         node->processor->prepareToPlay (sampleRate, blockSize);

@@ -3,6 +3,7 @@
 #include "engine/ProcessorWithoutExtras.h"
 #include "engine/AudioHardwareProcessor.h"
 #include "engine/GraphStructureListener.h"
+#include "engine/ThreadPoolJuceSem.h"
 #include "engine/graph/LockFreeMultiThreadedNodePlayer.h"
 #include "engine/graph/ThreadPoolStrategy.h"
 
@@ -22,7 +23,9 @@ class Router;
     Every structural change of the router ends, on the message thread, in a complete rebuild: the new
     graph is prepared there and handed to the node player, which the audio thread takes over at the
     start of its next block without locking. Worker threads from the pool chosen by "GraphThreadMode"
-    evaluate the nodes beside the audio thread.
+    evaluate the nodes beside the audio thread: the program's own real-time pool for "applesilicon",
+    which has threads only while the device manager has a device open, otherwise one of the graph
+    library's pools.
 
     A watchdog (isStalled) notices when the audio thread has been inside the graph for more than
     2000 ms. From then on the engine counts as stalled for the rest of the run, and the operations
@@ -36,7 +39,7 @@ class ProcessingGraph  : public ProcessorWithoutExtras<juce::AudioProcessor>,
                          public GraphStructureListener
 {
 public:
-    explicit ProcessingGraph (Router&);
+    ProcessingGraph (Router&, juce::AudioDeviceManager&);
     ~ProcessingGraph() override;
 
     //==============================================================================
@@ -69,17 +72,23 @@ public:
     static juce::String getDefaultThreadMode (const juce::String& processorVendor);
 
     /** The library pool a "GraphThreadMode" value selects: exactly "hybrid" or "semaphore", else the
-        real-time pool. */
+        real-time pool. ("applesilicon" selects the program's own pool instead.) */
     static graph::ThreadPoolStrategy getThreadPoolStrategy (const juce::String& threadMode) noexcept;
+
+    /** The program's own pool when "GraphThreadMode" chose it, else null. */
+    juce::ThreadPoolJuceSem* getOwnThreadPool() const noexcept     { return ownThreadPool; }
 
 private:
     juce::String readThreadMode() const;
+    graph::LockFreeMultiThreadedNodePlayer::ThreadPoolCreator makePoolCreator (const juce::String& threadMode,
+                                                                               juce::AudioDeviceManager&);
 
     Router& router;
     std::atomic<bool> prepared { false };
     std::shared_ptr<AudioHardwareProcessor> hardwareInput;
     juce::AudioBuffer<float> outputBuffer;
     std::unique_ptr<graph::LockFreeMultiThreadedNodePlayer> nodePlayer;
+    juce::ThreadPoolJuceSem* ownThreadPool = nullptr;   // owned by the node player
     std::atomic<bool> insideGraph { false };
     std::atomic<double> graphEntryTimeMs { 0.0 };
     std::atomic<bool> stalled { false };

@@ -3,13 +3,17 @@
 #include <juce_events/juce_events.h>
 
 #include "processors/ProcessorAddRemoveListener.h"
+#include "processors/ProcessorChain.h"
 
 class DataModule;
+class ProjectLoadLogger;
 
 /**
-    Owns every chain of the project and tells its listeners when chains come and go. Built once with the
-    data module inside the processor manager; opening a project replaces the chains, never the manager.
-    Its change message says that chains were added, removed or reloaded. Message thread only.
+    Owns every chain of the project: creates chains (new, from a stored section, as a copy), gives each
+    a unique id and a router node, removes them, keeps their view order, aligns delay groups and reads
+    and writes chain files. Built once with the data module inside the processor manager; opening a
+    project replaces the chains, never the manager. Its change message says that chains were added,
+    removed or reloaded. Message thread only.
 */
 class ChainManager  : public juce::ChangeListener,
                       public juce::ChangeBroadcaster
@@ -18,16 +22,61 @@ public:
     explicit ChainManager (DataModule&);
     ~ChainManager() override;
 
-    /** The chains in creation order; the order they are shown in is each chain's view order. */
+    /** The chains (all of them ProcessorChains) in creation order; the order they are shown in is
+        each chain's view order. */
     const juce::Array<std::shared_ptr<VmProcessorBase>>& getChains() const noexcept  { return chains; }
+
+    std::shared_ptr<ProcessorChain> getChainById (juce::uint32 uid) const;
 
     void addListener (ProcessorAddRemoveListener*);
     void removeListener (ProcessorAddRemoveListener*);
+
+    //==============================================================================
+    /** Makes a chain, gives it an id that no router node has and a router node, and places it last in
+        the view order. With restore the element is read into it; with keepStoredIds it takes the
+        stored id, and nothing is made (null) when a chain already has that id. */
+    std::shared_ptr<ProcessorChain> addChain (const juce::String& name, bool restore, const juce::ValueTree& element,
+                                              bool keepStoredIds, ProjectLoadLogger* logger);
+
+    /** The settings dialog's result for new chains: as many chains as the settings ask for, named and
+        patched one after the other, each announced as created by the user. */
+    void addNewChains (ProcessorChain::ChainSettings settings);
+
+    /** Removes the chain with its plug-ins and router node and closes the gap in the view order. */
+    void removeChain (std::shared_ptr<ProcessorChain> chain);
+
+    /** A copy named with "Copy" appended, with new ids for the chain and its plug-ins, placed last. */
+    std::shared_ptr<ProcessorChain> duplicateChain (ProcessorChain& chain);
+
+    /** Removes every chain, the first first (project reset). */
+    void removeAllChains();
+
+    /** The chain after the given one in view order, wrapping to the first of the list; the given id
+        with fewer than two chains, 0 for an unknown id. */
+    juce::uint32 getNextChainId (juce::uint32 uid) const;
+
+    /** Gives every automatic chain of the group the delay that aligns it with the group's largest
+        plug-in latency. */
+    static void alignDelayGroup (const juce::Array<std::shared_ptr<VmProcessorBase>>& chains, int group);
+
+    /** Solo in place: the chain is soloed, every other chain fades out (or back in when releasing) and
+        tells its listeners. The soloed chain's own listeners are the caller's (the processor's solo). */
+    void setSoloInPlace (ProcessorChain& chain, bool solo);
+
+    //==============================================================================
+    /** Writes the chain as a "VelmoraChain" XML file; false when the file could not be written. */
+    static bool saveChainToFile (ProcessorChain& chain, const juce::File& file);
+
+    /** Replaces the chain's plug-ins and settings by the file's; the chain keeps its id, name and view
+        position. A file that is not XML changes nothing and returns false. */
+    static bool loadChainFromFile (ProcessorChain& chain, const juce::File& file);
 
     /** Registered with the router's change messages, which need no answer from here. */
     void changeListenerCallback (juce::ChangeBroadcaster*) override {}
 
 private:
+    juce::uint32 createChainId() const;
+
     juce::Array<std::shared_ptr<VmProcessorBase>> chains;
     DataModule& dataModule;
     juce::ListenerList<ProcessorAddRemoveListener> listeners;

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "engine/PatchContainer.h"
+
+#include <juce_data_structures/juce_data_structures.h>
 #include <juce_events/juce_events.h>
 
 class DataModule;
@@ -31,12 +34,32 @@ public:
 
     GlobalSnapshotList* getOwner() const noexcept            { return owner; }
 
+    /** Captures the present routing and transport. */
+    void update();
+
+    /** Applies what the snapshot holds; one that never captured anything changes nothing. */
+    void recall();
+
+    /** Writes the snapshot into the tree, whose type the caller chose. */
+    void writeToValueTree (juce::ValueTree&) const;
+    void readFromValueTree (const juce::ValueTree&);
+
 private:
+    struct Transport
+    {
+        double tempo = 120.0;
+        bool playing = false, midiClockActive = false;
+        int numerator = 4, denominator = 4;
+    };
+
     DataModule& dataModule;
-    const juce::uint32 id;
+    juce::uint32 id;
     juce::String name;
     juce::int64 updateTime;
     bool active = false;
+    bool hasData = false;
+    PatchContainer audioPatch, midiPatch;
+    Transport transport;
     GlobalSnapshotList* const owner;
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (GlobalSnapshot)

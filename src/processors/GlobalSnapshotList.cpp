@@ -1,4 +1,5 @@
 #include "processors/GlobalSnapshotList.h"
+#include "app/ProjectIDs.h"
 #include "ui/look/AskForName.h"
 
 GlobalSnapshotList::GlobalSnapshotList (DataModule& dm, UiComponent* ui)
@@ -39,6 +40,7 @@ void GlobalSnapshotList::recallSnapshot (GlobalSnapshot* snapshot)
     if (snapshot == nullptr)
         return;
 
+    snapshot->recall();
     makeActive (snapshot);
 
     const auto index = snapshots.indexOf (snapshot);
@@ -63,4 +65,38 @@ void GlobalSnapshotList::addGlobalSnapshotListener (GlobalSnapshotListener* list
 void GlobalSnapshotList::removeGlobalSnapshotListener (GlobalSnapshotListener* listener)
 {
     listeners.remove (listener);
+}
+
+void GlobalSnapshotList::clearActiveSnapshot()
+{
+    if (auto* previous = activeSnapshot.get())
+        previous->setActive (false);
+
+    activeSnapshot = nullptr;
+}
+
+void GlobalSnapshotList::clear()
+{
+    clearActiveSnapshot();
+    snapshots.clear();
+    listeners.call ([] (GlobalSnapshotListener& l) { l.globalSnapshotsCleared(); });
+}
+
+void GlobalSnapshotList::writeToValueTree (juce::ValueTree& tree) const
+{
+    for (auto* snapshot : snapshots)
+    {
+        juce::ValueTree child (ProjectIDs::globalSnapshot);
+        snapshot->writeToValueTree (child);
+        tree.appendChild (child, nullptr);
+    }
+}
+
+void GlobalSnapshotList::readFromValueTree (const juce::ValueTree& tree)
+{
+    for (const auto& child : tree)
+        if (child.hasType (ProjectIDs::globalSnapshot))
+            snapshots.add (new GlobalSnapshot (dataModule, this))->readFromValueTree (child);
+
+    listeners.call ([] (GlobalSnapshotListener& l) { l.globalSnapshotsChanged(); });
 }

@@ -29,8 +29,20 @@ public:
         number of snapshots, and the user is asked to confirm or change it; cancelling adds nothing. */
     GlobalSnapshot* addNewSnapshot (juce::String& name);
 
-    /** Makes the snapshot the active one and tells the listeners; null does nothing. */
+    /** Applies the snapshot, makes it the active one and tells the listeners; null does nothing. */
     void recallSnapshot (GlobalSnapshot*);
+
+    /** No snapshot is active afterwards, and the one that was is no longer marked. */
+    void clearActiveSnapshot();
+
+    /** Deletes every snapshot and tells the listeners. */
+    void clear();
+
+    /** The whole list as "GlobalSnapshot" children of the tree. */
+    void writeToValueTree (juce::ValueTree&) const;
+
+    /** Appends the snapshots of the tree. */
+    void readFromValueTree (const juce::ValueTree&);
 
     void addGlobalSnapshotListener (GlobalSnapshotListener*);
 

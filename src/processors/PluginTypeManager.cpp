@@ -1,25 +1,186 @@
 #include "processors/PluginTypeManager.h"
 #include "app/AppSupportFolder.h"
 
-PluginTypeManager::PluginTypeManager (DataModule& dm)
-    : crashedPluginsFile (getAppSupportFile ("CrashedPlugs.xml")),
-      dataModule (dm)
+namespace
 {
+    const juce::Identifier hiddenPluginsType ("HiddenPlugins");
+    const juce::Identifier hiddenPluginType ("plugin");
+    const juce::Identifier hiddenPluginIdAttribute ("plugid");
+    const juce::Identifier nonHiDpiAwareType ("nonHiDpiAwarePluginsList");
+    const juce::String highDpiKeyPrefix ("plug");
 }
 
-PluginTypeManager::~PluginTypeManager() = default;
+const juce::String PluginTypeManager::recentPluginKeyPrefix ("RecentPlugin");
+
+PluginTypeManager::PluginTypeManager (DataModule& dm)
+    : crashedPluginsFile (getAppSupportFile ("CrashedPlugs.xml")),
+      pluginListFile (std::make_unique<PluginListFile>()),
+      hiddenPlugins (hiddenPluginsType),
+      dataModule (dm),
+      nonHiDpiAwarePlugins (nonHiDpiAwareType)
+{
+    // LV2 stands where AudioUnit stands on other systems: first, as the platform's own format.
+    formatManager.addFormat (new juce::LV2PluginFormat());
+    formatManager.addFormat (new juce::VSTPluginFormat());
+    formatManager.addFormat (new juce::VST3PluginFormat());
+}
+
+PluginTypeManager::~PluginTypeManager()
+{
+    const auto ownList = knownPlugins.createXml()->toString();
+
+    pluginListFile->update ([this, &ownList] (juce::PropertiesFile& properties)
+    {
+        if (properties.getValue (PluginListFile::knownPluginListKey) == knownListAsRead)
+            properties.setValue (PluginListFile::knownPluginListKey, ownList);
+    });
+}
+
+juce::File PluginTypeManager::getHiddenPluginsFile()            { return getAppSupportFile ("HiddenPlugins.xml"); }
+juce::File PluginTypeManager::getNonHiDpiAwarePluginsFile()     { return getAppSupportFile ("NonHighDpiAwarePlugins.xml"); }
 
 void PluginTypeManager::loadPluginList()
 {
     // Opened afresh each time: the scanner process may have rewritten it.
     pluginListFile = std::make_unique<PluginListFile>();
+    const auto& properties = pluginListFile->getProperties();
 
-    if (auto xml = pluginListFile->getProperties().getXmlValue (PluginListFile::knownPluginListKey))
+    if (auto xml = properties.getXmlValue (PluginListFile::knownPluginListKey))
     {
         knownPlugins.clear();
         knownPlugins.clearBlacklistedFiles();
         knownPlugins.recreateFromXml (*xml);
     }
 
+    knownListAsRead = properties.getValue (PluginListFile::knownPluginListKey);
+
+    removeMissingPluginTypes();
+    readRecentPlugins();
+
+    hiddenPlugins = readTree (getHiddenPluginsFile(), hiddenPlugins);
+    nonHiDpiAwarePlugins = readTree (getNonHiDpiAwarePluginsFile(), nonHiDpiAwarePlugins);
+
     sendChangeMessage();
+}
+
+void PluginTypeManager::readRecentPlugins()
+{
+    recentPlugins.clear();
+
+    for (int i = 0; i < maxRecentPlugins; ++i)
+    {
+        const auto id = pluginListFile->getProperties().getValue (recentPluginKeyPrefix + juce::String (i));
+
+        if (id.isNotEmpty())
+            recentPlugins.add (id);
+    }
+}
+
+std::unique_ptr<juce::AudioPluginInstance> PluginTypeManager::createPluginInstance (const juce::PluginDescription& description,
+                                                                                     double sampleRate, int blockSize,
+                                                                                     juce::String& error)
+{
+    // Plug-ins are created, and destroyed, on the message thread.
+    JUCE_ASSERT_MESSAGE_THREAD
+    return formatManager.createPluginInstance (description, sampleRate, blockSize, error);
+}
+
+juce::AudioPluginFormat* PluginTypeManager::findFormat (const juce::String& formatName) const
+{
+    for (auto* format : formatManager.getFormats())
+        if (format->getName() == formatName)
+            return format;
+
+    return nullptr;
+}
+
+bool PluginTypeManager::doesPluginStillExist (const juce::PluginDescription& description)
+{
+    auto* format = findFormat (description.pluginFormatName);
+    return format != nullptr && format->doesPluginStillExist (description);
+}
+
+void PluginTypeManager::removeMissingPluginTypes()
+{
+    for (const auto& type : knownPlugins.getTypes())
+        if (! doesPluginStillExist (type))
+            knownPlugins.removeType (type);
+}
+
+//==============================================================================
+void PluginTypeManager::addRecentPlugin (const juce::String& typeIdentifier)
+{
+    if (recentPlugins.contains (typeIdentifier))
+        return;
+
+    recentPlugins.insert (0, typeIdentifier);
+
+    while (recentPlugins.size() > maxRecentPlugins)
+        recentPlugins.remove (recentPlugins.size() - 1);
+
+    // Through the shared file's update, so that what the scanner wrote meanwhile is kept.
+    pluginListFile->update ([this] (juce::PropertiesFile& properties)
+    {
+        for (int i = 0; i < recentPlugins.size(); ++i)
+            properties.setValue (recentPluginKeyPrefix + juce::String (i), recentPlugins[i]);
+    });
+}
+
+//==============================================================================
+bool PluginTypeManager::isPluginHidden (const juce::PluginDescription& description) const
+{
+    return hiddenPlugins.isValid()
+        && hiddenPlugins.getChildWithProperty (hiddenPluginIdAttribute, description.createIdentifierString()).isValid();
+}
+
+void PluginTypeManager::setPluginHidden (const juce::String& typeIdentifier, bool hide)
+{
+    auto existing = hiddenPlugins.getChildWithProperty (hiddenPluginIdAttribute, typeIdentifier);
+
+    if (hide && ! existing.isValid())
+        hiddenPlugins.appendChild (juce::ValueTree (hiddenPluginType, { { hiddenPluginIdAttribute, typeIdentifier } }), nullptr);
+    else if (! hide && existing.isValid())
+        hiddenPlugins.removeChild (existing, nullptr);
+
+    if (hiddenPlugins.isValid())
+        writeTree (hiddenPlugins, getHiddenPluginsFile());
+
+    // The plug-in menu follows the known list's change messages.
+    knownPlugins.sendChangeMessage();
+}
+
+//==============================================================================
+juce::Identifier PluginTypeManager::getHighDpiKey (const juce::PluginDescription& description)
+{
+    return highDpiKeyPrefix + juce::String::toHexString (description.fileOrIdentifier.hashCode64());
+}
+
+bool PluginTypeManager::isPluginHighDpiAware (const juce::PluginDescription& description) const
+{
+    return ! nonHiDpiAwarePlugins.hasProperty (getHighDpiKey (description));
+}
+
+void PluginTypeManager::setPluginHighDpiAware (const juce::PluginDescription& description, bool isAware)
+{
+    if (isAware)
+        nonHiDpiAwarePlugins.removeProperty (getHighDpiKey (description), nullptr);
+    else
+        nonHiDpiAwarePlugins.setProperty (getHighDpiKey (description), false, nullptr);
+
+    writeTree (nonHiDpiAwarePlugins, getNonHiDpiAwarePluginsFile());
+}
+
+//==============================================================================
+juce::ValueTree PluginTypeManager::readTree (const juce::File& file, const juce::ValueTree& fallback)
+{
+    if (auto xml = juce::parseXML (file))
+        return juce::ValueTree::fromXml (*xml);
+
+    return fallback;
+}
+
+void PluginTypeManager::writeTree (const juce::ValueTree& tree, const juce::File& file)
+{
+    if (auto xml = tree.createXml())
+        xml->writeTo (file);
 }

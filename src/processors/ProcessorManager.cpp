@@ -1,6 +1,44 @@
 #include "processors/ProcessorManager.h"
-#include "processors/VmProcessorBase.h"
 
+#include "app/DataModule.h"
+#include "app/ProjectIDs.h"
+#include "app/ProjectLoadLogger.h"
+#include "app/UniqueId.h"
+#include "engine/AudioCore.h"
+#include "engine/PatchContainer.h"
+#include "processors/DummyPlugin.h"
+#include "processors/PluginContainer.h"
+#include "processors/PluginSettingsContainer.h"
+#include "processors/PluginTypeManager.h"
+#include "processors/PluginTypeResolver.h"
+#include "processors/ProcessorChain.h"
+
+namespace
+{
+    // A saved layout names buses by index; a project asking for more than this many is not believed.
+    constexpr int maxRestoredBuses = 32;
+
+    // Bus widths offered to a plug-in whose project carries no layout.
+    constexpr int maxBusChannels = 64;
+
+    const juce::Identifier pluginCopyType ("pluginCopy");
+    const juce::Identifier inputBusType ("inputBus");
+    const juce::Identifier outputBusType ("outputBus");
+    const juce::Identifier busIndexProperty ("index");
+
+    const juce::String placeholderErrorPrefix ("Plugin could not be loaded: ");
+    const juce::String loggedStepPrefix ("plugin ");
+
+    template <typename Predicate>
+    void removeFrom (juce::Array<std::shared_ptr<VmProcessorBase>>& list, Predicate predicate)
+    {
+        for (int i = list.size(); --i >= 0;)
+            if (predicate (*list.getReference (i)))
+                list.remove (i);
+    }
+}
+
+//==============================================================================
 ProcessorManager::ProcessorManager (DataModule& dm)
     : dataModule (dm),
       chainManager (std::make_unique<ChainManager> (dm))
@@ -11,6 +49,9 @@ ProcessorManager::ProcessorManager (DataModule& dm)
 ProcessorManager::~ProcessorManager()
 {
     chainManager->removeListener (this);
+    listeners.clear();
+    plugins.clear();
+    processors.clear();
 }
 
 std::shared_ptr<VmProcessorBase> ProcessorManager::getProcessorById (juce::uint32 uid) const
@@ -22,12 +63,386 @@ std::shared_ptr<VmProcessorBase> ProcessorManager::getProcessorById (juce::uint3
     return {};
 }
 
+std::shared_ptr<PluginContainer> ProcessorManager::getPluginById (juce::uint32 uid) const
+{
+    for (const auto& plugin : plugins)
+        if (plugin->getUid() == uid)
+            return std::static_pointer_cast<PluginContainer> (plugin);
+
+    return {};
+}
+
 bool ProcessorManager::isProcessorIsolated (juce::uint32 uid) const
 {
     auto processor = getProcessorById (uid);
     return processor != nullptr && processor->isIsolated();
 }
 
+//==============================================================================
+std::shared_ptr<PluginContainer> ProcessorManager::createPlugin (const juce::PluginDescription& description, juce::uint32 uid,
+                                                                 ProcessorChain* chain, bool placeholderIfMissing)
+{
+    auto isPlaceholder = false;
+    auto instance = createInstance (description, placeholderIfMissing, isPlaceholder);
+
+    if (instance == nullptr)
+        return {};
+
+    return addContainer (std::move (instance), description, uid, chain, isPlaceholder);
+}
+
+std::unique_ptr<juce::AudioPluginInstance> ProcessorManager::createInstance (const juce::PluginDescription& description,
+                                                                             bool placeholderIfMissing, bool& isPlaceholder)
+{
+    lastError = {};
+
+    const auto format = AudioCore::getDeviceFormat (dataModule.getAudioCore().getCurrentAudioDevice());
+    auto instance = dataModule.getPluginTypeManager().createPluginInstance (description, format.sampleRate, format.blockSize,
+                                                                            lastError);
+    isPlaceholder = instance == nullptr && placeholderIfMissing;
+
+    if (isPlaceholder)
+    {
+        instance = std::make_unique<DummyPlugin> (description);
+        lastError = placeholderErrorPrefix + lastError;
+    }
+
+    return instance;
+}
+
+std::shared_ptr<PluginContainer> ProcessorManager::addContainer (std::unique_ptr<juce::AudioPluginInstance> instance,
+                                                                 const juce::PluginDescription& description,
+                                                                 juce::uint32 uid, ProcessorChain* chain, bool isPlaceholder)
+{
+    auto* hosted = instance.get();
+    auto container = std::make_shared<PluginContainer> (dataModule, std::move (instance));
+    container->setMissingPluginFlag (isPlaceholder ? 1 : 0);
+
+    plugins.add (container);
+    processors.add (container);
+
+    dataModule.getPluginTypeManager().addRecentPlugin (description.createIdentifierString());
+
+    const auto givenUid = uid;
+    container->setUid (uid != 0 ? uid : createUniqueId());
+
+    if (chain != nullptr)
+    {
+        container->setParentChain (chain);
+        container->setChainId (chain->getUid());
+    }
+    else
+    {
+        container->setProcessingSuspended (true);
+        hosted->enableAllBuses();
+
+        auto layout = hosted->getBusesLayout();
+        container->applyBusesLayout (layout);
+
+        dataModule.getAudioCore().getRouter().addNode (container.get(), container, (int) container->getUid());
+    }
+
+    if (givenUid == 0)
+    {
+        container->setProcessingSuspended (false);
+        listeners.call ([&container] (ProcessorAddRemoveListener& l) { l.pluginCreatedByUser (container->getUid()); });
+    }
+
+    listeners.call ([&container] (ProcessorAddRemoveListener& l) { l.processorAdded (container); });
+    return container;
+}
+
+//==============================================================================
+std::shared_ptr<PluginContainer> ProcessorManager::loadPluginFromValueTree (const juce::ValueTree& pluginElement,
+                                                                            bool restoreBusLayout, bool keepUid,
+                                                                            ProcessorChain* chain, ProjectLoadLogger* logger)
+{
+    const auto savedId = pluginElement[ProjectIDs::pluginTypeId].toString();
+    const auto typeName = pluginElement[ProjectIDs::pluginTypeName].toString();
+    const auto uid = keepUid ? (juce::uint32) (juce::int64) pluginElement[ProjectIDs::pluginUid] : createUniqueId();
+
+    auto knownType = PluginTypeResolver::findType (dataModule.getPluginTypeManager().getKnownPlugins(), savedId);
+
+    if (logger != nullptr)
+    {
+        const auto step = loggedStepPrefix + typeName;
+        logger->logAction (step);
+
+        if (logger->shouldSkip (step))
+            return {};
+    }
+
+    juce::PluginDescription description;
+
+    if (knownType != nullptr)
+    {
+        description = *knownType;
+    }
+    else
+    {
+        description.name = typeName;
+        description.descriptiveName = typeName;
+        description.pluginFormatName = savedId.upToFirstOccurrenceOf ("-", false, false);
+        description.fileOrIdentifier = savedId;
+    }
+
+    auto container = createPlugin (description, uid, chain, true);
+
+    if (container == nullptr)
+        return {};
+
+    if (auto* placeholder = dynamic_cast<DummyPlugin*> (container->getHostedInstance()))
+        placeholder->setTypeId (savedId);
+
+    if (logger != nullptr && container->getMissingPluginFlag() == 1)
+        logger->addMissingPlugin ({ description, chain != nullptr ? chain->getName() : juce::String(),
+                                    knownType != nullptr ? 1 : 0, container->getUid() });
+
+    PluginSettingsContainer settings;
+    settings.readPluginFromValueTree (pluginElement);
+    settings.restoreToProcessor (*container, keepUid);
+
+    if (restoreBusLayout)
+    {
+        if (const auto layout = pluginElement.getChildWithName (ProjectIDs::bussesLayout); layout.isValid())
+            restoreBusesLayout (*container, layout);
+        else
+            widenFirstBuses (*container);
+    }
+
+    return container;
+}
+
+void ProcessorManager::restoreBusesLayout (PluginContainer& container, const juce::ValueTree& layoutElement)
+{
+    auto layout = container.getBusesLayout();
+
+    for (const auto isInput : { true, false })
+    {
+        auto& buses = isInput ? layout.inputBuses : layout.outputBuses;
+        const auto list = layoutElement.getChildWithName (isInput ? ProjectIDs::inputBusses : ProjectIDs::outputBusses);
+
+        for (const auto& bus : list)
+        {
+            const int index = bus.getProperty (busIndexProperty, 0);
+
+            // A damaged or hostile file must not make the plug-in grow without end.
+            if (! juce::isPositiveAndBelow (index, maxRestoredBuses))
+                continue;
+
+            while (container.getBusCount (isInput) <= index)
+                if (! container.addBus (isInput))
+                    return;
+
+            while (buses.size() <= index)
+                buses.add (container.getBus (isInput, buses.size())->getCurrentLayout());
+
+            if (const auto name = bus[ProjectIDs::busLayoutName].toString(); name.isNotEmpty())
+                buses.set (index, juce::AudioChannelSet::fromAbbreviatedString (name));
+        }
+    }
+
+    const auto wasSuspended = container.isSuspended();
+
+    if (! wasSuspended)
+        container.suspendProcessing (true);
+
+    const auto hostsInstance = container.getHostedInstance() != nullptr;
+
+    if (hostsInstance)
+        container.releaseResources();
+
+    container.applyBusesLayout (layout);
+
+    if (hostsInstance && container.getSampleRate() > 0.0)
+        container.prepareToPlay (container.getSampleRate(), container.getBlockSize());
+
+    if (! wasSuspended)
+        container.suspendProcessing (false);
+}
+
+void ProcessorManager::widenFirstBuses (PluginContainer& container)
+{
+    auto* instance = container.getHostedInstance();
+
+    for (const auto isInput : { true, false })
+    {
+        auto widest = 0;
+
+        if (auto* bus = instance != nullptr ? instance->getBus (isInput, 0) : nullptr)
+            for (int n = 1; n <= maxBusChannels; ++n)
+                if (bus->isNumberOfChannelsSupported (n))
+                    widest = n;
+
+        container.setBusChannelCountByIndex (widest, 0, isInput);
+    }
+}
+
+//==============================================================================
+void ProcessorManager::removeProcessor (std::shared_ptr<VmProcessorBase> processor)
+{
+    if (processor == nullptr)
+        return;
+
+    listeners.call ([&processor] (ProcessorAddRemoveListener& l) { l.processorRemoved (*processor); });
+
+    const auto uid = processor->getUid();
+    removeFrom (processors, [&processor] (const VmProcessorBase& p) { return &p == processor.get(); });
+    removeFrom (plugins, [uid] (const VmProcessorBase& p) { return p.getUid() == uid; });
+
+    auto* plugin = dynamic_cast<PluginContainer*> (processor.get());
+
+    if (plugin != nullptr && plugin->isInChain())
+    {
+        if (auto* chain = plugin->getParentChain())
+            chain->removeProcessor (std::static_pointer_cast<PluginContainer> (processor));
+
+        return;
+    }
+
+    dataModule.getAudioCore().getRouter().removeNode ((int) uid);
+}
+
+void ProcessorManager::removePluginById (juce::uint32 uid)
+{
+    removeProcessor (getPluginById (uid));
+}
+
+void ProcessorManager::tryRemovePlugin (juce::uint32 uid)
+{
+    auto plugin = getPluginById (uid);
+
+    if (plugin == nullptr)
+        return;
+
+    juce::NativeMessageBox::showYesNoBox (juce::MessageBoxIconType::QuestionIcon, "Remove plugin?",
+                                          "Do you want to remove " + plugin->getName() + " from the project?", nullptr,
+                                          juce::ModalCallbackFunction::create ([this, plugin] (int result)
+                                          {
+                                              if (result == 1)
+                                                  removeProcessor (plugin);
+                                          }));
+}
+
+bool ProcessorManager::replacePlugin (juce::uint32 uid, const juce::PluginDescription& description)
+{
+    auto old = getPluginById (uid);
+
+    if (old == nullptr)
+        return false;
+
+    // The new instance first: a type that cannot be made leaves the old plug-in, its state, its
+    // connections and its snapshots untouched.
+    auto isPlaceholder = false;
+    auto instance = createInstance (description, false, isPlaceholder);
+
+    if (instance == nullptr)
+        return false;
+
+    processorSettingsContainer settings;
+    settings.captureFromProcessor (*old);
+
+    auto* chain = old->isInChain() ? old->getParentChain() : nullptr;
+    std::shared_ptr<PluginContainer> replacement;
+
+    if (chain != nullptr)
+    {
+        const auto position = juce::jmax (0, chain->getProcessors().indexOf (old));
+        removePluginById (uid);
+        replacement = addContainer (std::move (instance), description, uid, chain, false);
+        chain->addProcessor (replacement, position);
+    }
+    else
+    {
+        auto& router = dataModule.getAudioCore().getRouter();
+        PatchContainer patch;
+        router.getAudioPatchForProcessor ((int) uid, patch);
+        router.getMidiPatchForProcessor ((int) uid, patch);
+
+        removePluginById (uid);
+        replacement = addContainer (std::move (instance), description, uid, nullptr, false);
+        router.applyPatch (patch, nullptr, true, true, true);
+    }
+
+    old.reset();
+    settings.restoreToProcessor (*replacement, true);
+
+    if (chain == nullptr)
+        replacement->setProcessingSuspended (false);
+
+    return true;
+}
+
+std::shared_ptr<PluginContainer> ProcessorManager::duplicatePlugin (juce::uint32 uid, juce::uint32 chainId)
+{
+    auto source = getPluginById (uid);
+
+    if (source == nullptr)
+        return {};
+
+    juce::ValueTree copy (pluginCopyType);
+    source->writeToValueTree (copy);
+
+    auto chain = chainManager->getChainById (chainId != 0 ? chainId : source->getChainId());
+    auto duplicate = loadPluginFromValueTree (copy, ! source->isInChain(), false, chain.get(), nullptr);
+
+    if (duplicate == nullptr)
+        return {};
+
+    if (chain != nullptr)
+        chain->addProcessor (duplicate, -1);
+    else
+        duplicate->setProcessingSuspended (false);
+
+    return duplicate;
+}
+
+//==============================================================================
+juce::uint32 ProcessorManager::getNextProcessorId (juce::uint32 uid) const
+{
+    auto processor = getProcessorById (uid);
+
+    if (processor == nullptr)
+        return 0;
+
+    if (processor->getProcessorType() == VmProcessorBase::processorChain)
+        return chainManager->getNextChainId (uid);
+
+    for (int i = 0; i < plugins.size(); ++i)
+        if (plugins.getReference (i)->getUid() == uid)
+            return i + 1 < plugins.size() ? plugins.getReference (i + 1)->getUid() : 0;
+
+    return 0;
+}
+
+void ProcessorManager::changeProcessorControl (juce::uint32 uid, int controlId, const juce::var& value)
+{
+    auto processor = getProcessorById (uid);
+
+    if (processor == nullptr)
+        return;
+
+    auto& p = *processor;
+
+    switch (controlId)
+    {
+        case VmProcessorBase::enableProcessingControl:  p.setProcessingEnabled (! p.isProcessingEnabled(), true); break;
+        case VmProcessorBase::bypassProcessingControl:  p.setBypassed (! p.isBypassed(), true); break;
+        case VmProcessorBase::audioMuteControl:         p.setAudioMuted (! p.isAudioMuted(), true); break;
+        case VmProcessorBase::inputGainControl:         p.setInputGain ((float) value, true); break;
+        case VmProcessorBase::outputGainControl:        p.setOutputGain ((float) value, true); break;
+        case VmProcessorBase::isolateControl:           p.setIsolated (! p.isIsolated(), true); break;
+        default:                                        break;
+    }
+}
+
+void ProcessorManager::clearMeterClipFlags()
+{
+    for (auto& processor : processors)
+        processor->clearClipIndicators();
+}
+
+//==============================================================================
 void ProcessorManager::addListener (ProcessorAddRemoveListener* listener)
 {
     listeners.add (listener);
@@ -47,8 +462,17 @@ void ProcessorManager::processorAdded (std::shared_ptr<VmProcessorBase> processo
 void ProcessorManager::processorRemoved (VmProcessorBase& processor)
 {
     const auto uid = processor.getUid();
+    removeFrom (processors, [uid] (const VmProcessorBase& p) { return p.getUid() == uid; });
+}
 
-    for (int i = processors.size(); --i >= 0;)
-        if (processors.getReference (i)->getUid() == uid)
-            processors.remove (i);
+void ProcessorManager::processorSelected (int uid)
+{
+    if (auto processor = getProcessorById ((juce::uint32) uid))
+        processor->setSelected (true);
+}
+
+void ProcessorManager::processorDeselected (int uid)
+{
+    if (auto processor = getProcessorById ((juce::uint32) uid))
+        processor->setSelected (false);
 }

@@ -2,16 +2,25 @@
 
 #include "processors/ChainManager.h"
 #include "processors/ProcessorAddRemoveListener.h"
+#include "processors/ProcessorSelectionListener.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
 
 class DataModule;
+class PluginContainer;
+class ProcessorChain;
+class ProjectLoadLogger;
 
 /**
     Owns every processor of the open project: the chains through its chain manager, and every hosted
-    plug-in, in a chain or free. Chains enter and leave its list of all processors through its own
-    listener callbacks on the chain manager. Exactly one exists, built by the data module right after
-    the audio core. Message thread only.
+    plug-in, in a chain or free. It creates plug-ins from a type or from a saved element (a type that
+    cannot be made becomes a placeholder when asked), removes, replaces and duplicates them, and tells
+    its listeners when processors come and go. Chains enter and leave its list of all processors through
+    its own listener callbacks on the chain manager. Exactly one exists, built by the data module right
+    after the audio core. Message thread only.
 */
-class ProcessorManager  : public ProcessorAddRemoveListener
+class ProcessorManager  : public ProcessorAddRemoveListener,
+                          public ProcessorSelectionListener
 {
 public:
     explicit ProcessorManager (DataModule&);
@@ -22,16 +31,65 @@ public:
     /** Every chain and plug-in, in order of arrival. */
     const juce::Array<std::shared_ptr<VmProcessorBase>>& getProcessors() const noexcept   { return processors; }
 
-    /** Every hosted plug-in, in a chain or free, in order of creation. */
+    /** Every hosted plug-in (all of them plug-in containers), in a chain or free, in order of creation. */
     const juce::Array<std::shared_ptr<VmProcessorBase>>& getPlugins() const noexcept      { return plugins; }
 
     /** The first processor with the id, or null. */
     std::shared_ptr<VmProcessorBase> getProcessorById (juce::uint32 uid) const;
 
+    /** The hosted plug-in with the id, or null. */
+    std::shared_ptr<PluginContainer> getPluginById (juce::uint32 uid) const;
+
     /** Whether the first processor with the id is isolated; ids that no processor has (hardware, MIDI
         devices, engine processors) are not. */
     bool isProcessorIsolated (juce::uint32 uid) const;
 
+    /** The error text of the most recent plug-in instantiation; empty after a success. */
+    const juce::String& getLastError() const noexcept            { return lastError; }
+
+    //==============================================================================
+    /** Creates a plug-in of the type. uid 0 makes a new plug-in for the user, another uid restores
+        one. With a chain the plug-in belongs to it but is not in its list until the chain adds it;
+        without, it becomes a router node of its own (a restored one stays suspended). Null when
+        nothing could be made; with placeholderIfMissing a type that cannot be made becomes a
+        placeholder instead. */
+    std::shared_ptr<PluginContainer> createPlugin (const juce::PluginDescription& description, juce::uint32 uid,
+                                                   ProcessorChain* chain, bool placeholderIfMissing);
+
+    /** Restores a plug-in from its saved "Plugin" element, finding its type among the known plug-ins
+        (placeholder when none fits or it cannot be made), then its settings and, when asked, its
+        bus layout. Null when the logger says to skip it. */
+    std::shared_ptr<PluginContainer> loadPluginFromValueTree (const juce::ValueTree& pluginElement,
+                                                              bool restoreBusLayout, bool keepUid,
+                                                              ProcessorChain* chain, ProjectLoadLogger* logger);
+
+    /** Tells the listeners, takes the processor out of both lists and out of the router or its chain. */
+    void removeProcessor (std::shared_ptr<VmProcessorBase> processor);
+
+    /** A uid that no plug-in has does nothing. */
+    void removePluginById (juce::uint32 uid);
+
+    /** Asks "Remove plugin?" first. */
+    void tryRemovePlugin (juce::uint32 uid);
+
+    /** Replaces the plug-in by a new one of the type, keeping its uid, its place in its chain or its
+        connections, and its processor settings. The new instance is made first: when it cannot be,
+        the old plug-in stays as it was, lastError says why and the result is false. */
+    bool replacePlugin (juce::uint32 uid, const juce::PluginDescription& description);
+
+    /** A copy with a new uid and every setting of the plug-in, at the end of the chain with chainId
+        (0: the plug-in's own chain), or a new unconnected node for a free plug-in. */
+    std::shared_ptr<PluginContainer> duplicatePlugin (juce::uint32 uid, juce::uint32 chainId);
+
+    /** For a chain the next chain, for a plug-in the next plug-in (0 after the last). */
+    juce::uint32 getNextProcessorId (juce::uint32 uid) const;
+
+    /** Applies one of the processor controls 0x3000 to 0x3006 as a user command. */
+    void changeProcessorControl (juce::uint32 uid, int controlId, const juce::var& value);
+
+    void clearMeterClipFlags();
+
+    //==============================================================================
     /** Listeners are held once and told last added first. */
     void addListener (ProcessorAddRemoveListener*);
     void removeListener (ProcessorAddRemoveListener*);
@@ -42,12 +100,23 @@ public:
     /** Removes every entry with the processor's id from the list of all processors. */
     void processorRemoved (VmProcessorBase&) override;
 
+    void processorSelected (int uid) override;
+    void processorDeselected (int uid) override;
+
 private:
+    std::unique_ptr<juce::AudioPluginInstance> createInstance (const juce::PluginDescription&, bool placeholderIfMissing,
+                                                               bool& isPlaceholder);
+    std::shared_ptr<PluginContainer> addContainer (std::unique_ptr<juce::AudioPluginInstance>, const juce::PluginDescription&,
+                                                   juce::uint32 uid, ProcessorChain* chain, bool isPlaceholder);
+    void restoreBusesLayout (PluginContainer&, const juce::ValueTree& pluginElement);
+    void widenFirstBuses (PluginContainer&);
+
     DataModule& dataModule;
     std::unique_ptr<ChainManager> chainManager;
     juce::Array<std::shared_ptr<VmProcessorBase>> processors;
     juce::Array<std::shared_ptr<VmProcessorBase>> plugins;
     juce::ListenerList<ProcessorAddRemoveListener> listeners;
+    juce::String lastError;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ProcessorManager)
 };

@@ -5,7 +5,11 @@
 #include "controllers/ControllerManager.h"
 #include "controllers/ControllerTransformOptions.h"
 #include "engine/AudioCore.h"
+#include "processors/ProcessorChain.h"
 #include "processors/ProcessorManager.h"
+#include "app/Project.h"
+#include "app/ProjectManager.h"
+#include "ui/shell/UiComponent.h"
 
 namespace
 {
@@ -14,10 +18,6 @@ namespace
 
     // Widest bus that a processor offers.
     constexpr int maxBusChannels = 64;
-
-    // The device settings a processor is prepared with while no audio device is open.
-    constexpr double fallbackSampleRate = 48000.0;
-    constexpr int fallbackBlockSize = 512;
 
     const juce::String processingStateGroupName ("Processing State");
     const juce::String controllableIdPrefix ("Processor");
@@ -236,8 +236,31 @@ void VmProcessorBase::setSelected (bool shouldBeSelected)
 
 void VmProcessorBase::setSolo (bool solo, bool notifyControllers)
 {
-    // Listening through the PFL bus: one processor at a time. Solo in place, which only chains take
-    // part in, comes with the chains and the project's solo mode.
+    if (! isSoloInPlaceMode())
+        listenAlone (solo);
+    else if (auto* chain = dynamic_cast<ProcessorChain*> (this))
+        dataModule.getProcessorManager().getChainManager().setSoloInPlace (*chain, solo);
+
+    announceStateChange (soloControl, solo, notifyControllers);
+}
+
+bool VmProcessorBase::isSoloed() const
+{
+    if (isSoloInPlaceMode())
+        if (auto* chain = dynamic_cast<const ProcessorChain*> (this); chain != nullptr && chain->isSoloedInPlace())
+            return true;
+
+    return listened.load();
+}
+
+bool VmProcessorBase::isSoloInPlaceMode() const
+{
+    return dataModule.getProjectManager().getProject().useSIPmode;
+}
+
+void VmProcessorBase::listenAlone (bool solo)
+{
+    // Through the PFL bus only one processor is heard at a time.
     for (const auto& processor : dataModule.getProcessorManager().getProcessors())
     {
         const auto listen = solo && processor->getUid() == uid;
@@ -245,13 +268,6 @@ void VmProcessorBase::setSolo (bool solo, bool notifyControllers)
         processor->listeners.call ([&processor] (vmProcessorListener& l) { l.processorChanged (processor.get()); });
         processor->sendUpdateToControlls (soloControl, listen);
     }
-
-    announceStateChange (soloControl, solo, notifyControllers);
-}
-
-bool VmProcessorBase::isSoloed() const
-{
-    return listened.load();
 }
 
 // Audio thread: never locks (except the keyboard state's own lock), allocates, logs or waits.
@@ -352,8 +368,9 @@ bool VmProcessorBase::setParameterFromController (int controlId, ControllerTrans
             return true;
 
         case selectControl:
-            // Selects this processor alone through the plug-in window manager once the main component
-            // has one.
+            if (auto* main = dataModule.getMainComponent())
+                main->getPluginWindowManager().selectProcessor (uid);
+
             return true;
 
         default:
@@ -375,17 +392,18 @@ bool VmProcessorBase::getControlState (int controlId) const
     }
 }
 
+bool VmProcessorBase::getSwitchState (bool current, ControllerTransformOptions& options, float value)
+{
+    const auto state = options.isEffectiveToggle() ? (value == options.MaxOpValue ? ! current : current)
+                                                   : value > options.MinInpValue;
+
+    return options.isEffectiveReverse() ? ! state : state;
+}
+
 void VmProcessorBase::applyBooleanControl (int controlId, ControllerTransformOptions& options, float value)
 {
     const auto current = getControlState (controlId);
-    const auto toggle = options.isEffectiveToggle();
-
-    // A toggle flips on the press (the top of the output range) and ignores the release.
-    auto state = toggle ? (value == options.MaxOpValue ? ! current : current)
-                        : value > options.MinInpValue;
-
-    if (options.isEffectiveReverse())
-        state = ! state;
+    const auto state = getSwitchState (current, options, value);
 
     switch (controlId)
     {
@@ -410,7 +428,7 @@ void VmProcessorBase::applyBooleanControl (int controlId, ControllerTransformOpt
     }
 
     // A control that sent a value which changed nothing shows the true state again.
-    if (! toggle && state == current)
+    if (! options.isEffectiveToggle() && state == current)
         sendUpdateToControlls (controlId, state);
 }
 
@@ -471,20 +489,19 @@ bool VmProcessorBase::setBusChannelCount (int numChannels, Bus* bus, bool)
         result = bus->setNumberOfChannels (juce::jmin (numChannels, bus->getMaxSupportedChannels (maxBusChannels)));
 
     numChannelsChanged();
-
-    auto& audioCore = dataModule.getAudioCore();
-
-    if (auto* device = audioCore.getCurrentAudioDevice())
-        prepareToPlay (device->getCurrentSampleRate(), device->getCurrentBufferSizeSamples());
-    else
-        prepareToPlay (fallbackSampleRate, fallbackBlockSize);
-
-    audioCore.getRouter().removeInvalidConnections();
+    prepareForCurrentDevice();
+    dataModule.getAudioCore().getRouter().removeInvalidConnections();
 
     if (! wasSuspended)
         suspendProcessing (false);
 
     return result;
+}
+
+void VmProcessorBase::prepareForCurrentDevice()
+{
+    const auto format = AudioCore::getDeviceFormat (dataModule.getAudioCore().getCurrentAudioDevice());
+    prepareToPlay (format.sampleRate, format.blockSize);
 }
 
 const juce::Array<juce::AudioProcessorParameter*>& VmProcessorBase::getControllableParameters()

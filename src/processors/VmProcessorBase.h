@@ -132,6 +132,8 @@ public:
 
     /** Listen through the PFL bus, or solo a chain in place, as the project's solo mode says. */
     void setSolo (bool solo, bool notifyControllers);
+
+    /** Listened, or in solo-in-place mode a chain soloed in place. */
     bool isSoloed() const;
 
     /** Whether the processor's signal goes to the listen bus. */
@@ -206,12 +208,28 @@ public:
     /** Calls processorChanged on every listener, then the given specific callback, last added first. */
     void callProcessorListeners (void (vmProcessorListener::*specific) (VmProcessorBase*));
 
+    /** prepareToPlay with the audio device's rate and block size, or 48000 Hz and 512 samples while no
+        device is open. */
+    void prepareForCurrentDevice();
+
+    /** Calls the function with every listener, last added first. */
+    template <typename Callback>
+    void callListeners (Callback&& callback)                { listeners.call (std::forward<Callback> (callback)); }
+
+protected:
+    /** The new state of an on/off control: a toggle flips the current state on the press (the top of
+        the output range) and ignores the release, anything else is on above the input minimum; reverse
+        inverts the result. */
+    static bool getSwitchState (bool current, ControllerTransformOptions& options, float value);
+
 private:
     static BusesProperties getDefaultBuses();
     void applyBooleanControl (int controlId, ControllerTransformOptions& options, float value);
     void applyGainControl (int controlId, ControllerTransformOptions& options, float value);
     bool getControlState (int controlId) const;
     void applyExclusiveMidiMute (bool shouldBeMuted);
+    bool isSoloInPlaceMode() const;
+    void listenAlone (bool solo);
     void announceStateChange (int controlId, bool state, bool notifyControllers);
     void announceGainChange (int controlId, float gain, bool notifyControllers);
 

@@ -58,11 +58,15 @@ TEST (DataModule, StartsWithEveryManagerInItsFirstState)
 
 TEST (DataModule, ReadsTheKnownPluginsAtOnce)
 {
+    // A type whose plug-in is gone is dropped while loading, so this one is a (bundle) folder that exists.
+    const auto bundle = juce::File::getSpecialLocation (juce::File::userHomeDirectory).getChildFile ("Echo.vst3");
+    ASSERT_TRUE (bundle.createDirectory());
+
     juce::KnownPluginList list;
     juce::PluginDescription description;
     description.name = "Echo";
     description.pluginFormatName = "VST3";
-    description.fileOrIdentifier = "/usr/lib/vst3/Echo.vst3";
+    description.fileOrIdentifier = bundle.getFullPathName();
     description.uniqueId = 42;
     list.addType (description);
 
@@ -77,6 +81,7 @@ TEST (DataModule, ReadsTheKnownPluginsAtOnce)
     EXPECT_EQ (dataModule->getPluginTypeManager().getCrashedPluginsFile(), getAppSupportFile ("CrashedPlugs.xml"));
 
     PluginListFile::getDefaultFile().deleteFile();
+    bundle.deleteRecursively();
 }
 
 TEST (DataModule, AppliesTheStoredRedundancySettingsLast)

@@ -22,9 +22,11 @@ namespace
     class AudioThread
     {
     public:
-        explicit AudioThread (AudioCueEngine& e) : engine (e)
+        /** Blocks follow each other after that pause; a real device leaves one block's duration. */
+        explicit AudioThread (AudioCueEngine& e, std::chrono::microseconds pause = std::chrono::microseconds (500))
+            : engine (e)
         {
-            thread = std::thread ([this]
+            thread = std::thread ([this, pause]
             {
                 juce::AudioBuffer<float> block (numOutputs, blockSize);
                 juce::MidiBuffer midi;
@@ -34,7 +36,7 @@ namespace
                     block.clear();
                     engine.processBlock (block, midi);
                     blocks.fetch_add (1);
-                    std::this_thread::sleep_for (std::chrono::microseconds (500));
+                    std::this_thread::sleep_for (pause);
                 }
             });
         }
@@ -261,9 +263,10 @@ namespace
         EXPECT_TRUE (player.isFinished());
         EXPECT_EQ (pullBlock().getMagnitude (0, blockSize), 0.0f);
 
-        // The message thread then stops the transport, marks the cue done and keeps the file.
+        // The message thread then stops the transport, marks the cue done and keeps the file. Blocks come
+        // at the device's pace, so the 5 ms tick ends the section long before the file would run out.
         {
-            AudioThread audio (*engine);
+            AudioThread audio (*engine, std::chrono::microseconds ((int) (1.0e6 * blockSize / sampleRate)));
             dispatch (100);
         }
 

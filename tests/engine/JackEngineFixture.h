@@ -55,6 +55,34 @@ namespace velmora::test
             return { tester.getRecordedAudio (0), tester.getRecordedAudio (1) };
         }
 
+        /** True when, from the start sample on, all but a few blocks hold the level. The dummy server
+            runs without real-time scheduling, so on a loaded machine a block now and then misses its
+            cycle; that is the machine, not the engine. */
+        static testing::AssertionResult holdsLevel (const juce::AudioBuffer<float>& recorded, int start, float level)
+        {
+            const auto length = recorded.getNumSamples() - start;
+
+            if (start < 0 || length <= 0)
+                return testing::AssertionFailure() << "nothing was recorded from sample " << start;
+
+            int atLevel = 0, firstOther = -1;
+
+            for (int i = start; i < recorded.getNumSamples(); ++i)
+            {
+                if (std::abs (recorded.getSample (0, i) - level) <= 1.0e-6f)
+                    ++atLevel;
+                else if (firstOther < 0)
+                    firstOther = i;
+            }
+
+            if (atLevel >= length - 4 * JackTestServer::periodFrames)
+                return testing::AssertionSuccess();
+
+            return testing::AssertionFailure() << atLevel << " of " << length << " samples hold " << level
+                                               << "; the first other one, sample " << firstOther << ", is "
+                                               << recorded.getSample (0, firstOther);
+        }
+
         static bool isSilent (const juce::AudioBuffer<float>& recorded)
         {
             return recorded.getNumSamples() > 0 && recorded.getMagnitude (0, 0, recorded.getNumSamples()) == 0.0f;

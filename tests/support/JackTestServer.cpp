@@ -3,6 +3,8 @@
 #include <jack/jack.h>
 
 #include <csignal>
+#include <mutex>
+#include <set>
 #include <cstdlib>
 #include <unistd.h>
 
@@ -11,22 +13,46 @@ namespace velmora::test
 
 namespace
 {
-    juce::String makeUniqueName()
+    // JACK keeps each user's servers in a table of eight entries and reclaims the entry of a server that
+    // died without unregistering only when a server of the same name starts. Test servers of different
+    // processes take turns, so names taken from a small set, the lowest free one in this process,
+    // reclaim whatever a killed test server left behind instead of filling the table for good.
+    std::mutex slotLock;
+    std::set<int> slotsInUse;
+
+    int takeSlot()
     {
-        static std::atomic<int> counter { 0 };
-        return "velmora-test-" + juce::String ((int) ::getpid()) + "-" + juce::String (++counter)
-                 + "-" + juce::String::toHexString (juce::Random::getSystemRandom().nextInt());
+        const std::lock_guard<std::mutex> sl (slotLock);
+        int slot = 0;
+
+        while (slotsInUse.count (slot) != 0)
+            ++slot;
+
+        slotsInUse.insert (slot);
+        return slot;
+    }
+
+    void releaseSlot (int slot)
+    {
+        const std::lock_guard<std::mutex> sl (slotLock);
+        slotsInUse.erase (slot);
     }
 }
 
 JackTestServer::JackTestServer()
-    : name (makeUniqueName())
+    : JackTestServer (Device {})
+{
+}
+
+JackTestServer::JackTestServer (Device d)
+    : device (d), slot (takeSlot()), name ("velmora-test-" + juce::String (slot))
 {
 }
 
 JackTestServer::~JackTestServer()
 {
     stop();
+    releaseSlot (slot);
 }
 
 bool JackTestServer::start (int timeoutMs, int lockTimeoutMs)
@@ -39,13 +65,16 @@ bool JackTestServer::start (int timeoutMs, int lockTimeoutMs)
 
     const auto deadline = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
 
-    // JACK allows each user eight servers at once, and servers of outside programs count as well.
+    // JACK allows each user eight servers at once, and servers of outside programs count as well; and the
+    // server of a test process that just died may still be shutting down under this server's name.
     for (;;)
     {
         if (launch (deadline))
             return true;
 
-        if (! error.contains ("Too many servers already active") || juce::Time::getMillisecondCounter() >= deadline)
+        const auto mayClearSoon = error.contains ("Too many servers already active") || error.contains ("server already active");
+
+        if (! mayClearSoon || juce::Time::getMillisecondCounter() >= deadline)
         {
             stop();
             return false;
@@ -64,7 +93,8 @@ bool JackTestServer::launch (juce::uint32 deadline)
     Subprocess::Options options;
     options.command = { "setpriv", "--pdeathsig", "TERM",
                         "jackd", "--no-realtime", "-n", name,
-                        "-d", "dummy", "-r", juce::String (sampleRate), "-p", juce::String (periodFrames) };
+                        "-d", "dummy", "-r", juce::String (device.rate), "-p", juce::String (device.period),
+                        "-C", juce::String (device.numInputs), "-P", juce::String (device.numOutputs) };
     options.output = log;
     options.errors = log;
 

@@ -6,8 +6,9 @@
 namespace velmora::test
 {
 
-/** A private JACK server with the dummy back-end (48000 Hz, 256 frames a period, without real-time
-    scheduling), under a name of its own. Deleting it stops the server.
+/** A private JACK server with the dummy back-end (by default 48000 Hz, 256 frames a period, two
+    inputs and two outputs; without real-time scheduling), under a name of its own. Deleting it stops
+    the server.
 
     JACK test servers of different processes take turns (JackServerLock): tests that run side by side
     wait for each other's servers to stop.
@@ -27,7 +28,15 @@ public:
     static constexpr int sampleRate = 48000;
     static constexpr int periodFrames = 256;
 
+    /** What the dummy device offers; a device short of channels or with another rate takes a Device
+        of its own. */
+    struct Device
+    {
+        int rate = sampleRate, period = periodFrames, numInputs = 2, numOutputs = 2;
+    };
+
     JackTestServer();
+    explicit JackTestServer (Device);
     ~JackTestServer();
 
     /** Waits (up to lockTimeoutMs) until no other process runs JACK test servers, starts jackd and waits
@@ -56,6 +65,8 @@ private:
     bool takesClients() const;
     juce::String describeFailure (const juce::String& what) const;
 
+    const Device device;
+    const int slot;
     std::shared_ptr<JackServerLock> lock;
     Subprocess server;
     juce::String name, error;

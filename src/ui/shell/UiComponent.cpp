@@ -1,8 +1,10 @@
 #include "ui/shell/UiComponent.h"
+#include "app/AboutBox.h"
 #include "app/AppGlobals.h"
 #include "app/ProjectManager.h"
 #include "app/SettingsKeys.h"
 #include "processors/GlobalSnapshotList.h"
+#include "processors/ProcessorManager.h"
 #include "ui/look/ThemeColours.h"
 
 UiComponent::UiComponent (DataModule::Ptr dm)
@@ -11,13 +13,24 @@ UiComponent::UiComponent (DataModule::Ptr dm)
     jassert (dataModule != nullptr);
     dataModule->setMainComponent (this);
     dataModule->setGlobalSnapshotList (std::make_unique<GlobalSnapshotList> (*dataModule, this));
+
+    pluginWindowManager = std::make_unique<PluginWindowManager> (*dataModule);
+    dataModule->getProcessorManager().addListener (pluginWindowManager.get());
+
     setOpaque (true);
     setSize (1280, 800);
 }
 
 UiComponent::~UiComponent()
 {
+    dataModule->getProcessorManager().removeListener (pluginWindowManager.get());
+    pluginWindowManager.reset();
     dataModule->setMainComponent (nullptr);
+}
+
+namespace
+{
+    constexpr int helpMenuIndex = 5;
 }
 
 void UiComponent::openProjectFromCommandLine (const juce::String& commandLine)
@@ -53,13 +66,20 @@ juce::StringArray UiComponent::getMenuBarNames()
     return { "Project", "Plugins", "Controllers", "View", "Options", "Help" };
 }
 
-juce::PopupMenu UiComponent::getMenuForIndex (int, const juce::String&)
+juce::PopupMenu UiComponent::getMenuForIndex (int menuIndex, const juce::String&)
 {
-    return {};
+    juce::PopupMenu menu;
+
+    if (menuIndex == helpMenuIndex)
+        menu.addItem (aboutItem, "About");
+
+    return menu;
 }
 
-void UiComponent::menuItemSelected (int, int)
+void UiComponent::menuItemSelected (int menuItemID, int topLevelMenuIndex)
 {
+    if (topLevelMenuIndex == helpMenuIndex && menuItemID == aboutItem)
+        AboutBox::launchAsync();
 }
 
 juce::ApplicationCommandTarget* UiComponent::getNextCommandTarget()
@@ -74,15 +94,37 @@ juce::ApplicationCommandTarget* UiComponent::getNextCommandTarget()
     return target;
 }
 
-void UiComponent::getAllCommands (juce::Array<juce::CommandID>&)
+void UiComponent::getAllCommands (juce::Array<juce::CommandID>& commands)
 {
+    commands.addArray ({ newProject, saveProjectAsTemplate });
 }
 
-void UiComponent::getCommandInfo (juce::CommandID, juce::ApplicationCommandInfo&)
+void UiComponent::getCommandInfo (juce::CommandID commandID, juce::ApplicationCommandInfo& info)
 {
+    switch (commandID)
+    {
+        case newProject:
+            info.setInfo ("New Project", "Close current project and create a new empty project", "Project", 0);
+            info.addDefaultKeypress ('n', juce::ModifierKeys::commandModifier);
+            break;
+
+        case saveProjectAsTemplate:
+            info.setInfo ("Save As Template", "Save the current project as a new template", "Project", 0);
+            break;
+
+        default:
+            break;
+    }
 }
 
-bool UiComponent::perform (const InvocationInfo&)
+bool UiComponent::perform (const InvocationInfo& invocation)
 {
-    return false;
+    auto& projects = dataModule->getProjectManager();
+
+    switch (invocation.commandID)
+    {
+        case newProject:             projects.newProjectFromTemplate(); return true;
+        case saveProjectAsTemplate:  projects.saveProjectAsTemplate();  return true;
+        default:                     return false;
+    }
 }

@@ -3,6 +3,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include "app/DataModule.h"
+#include "ui/plugins/PluginWindowManager.h"
 
 /**
     The main component: the main window's content, its menu-bar model and the next command target after
@@ -16,9 +17,25 @@ public:
     explicit UiComponent (DataModule::Ptr dataModule);
     ~UiComponent() override;
 
+    /** Application command ids of the main component. */
+    enum CommandIDs
+    {
+        newProject            = 0x100010,
+        saveProjectAsTemplate = 0x100017
+    };
+
+    /** Plain menu items that the menu-bar model handles itself. */
+    enum MenuItemIDs
+    {
+        aboutItem = 1001
+    };
+
     /** Opens a project named on the command line (a text starting with "~" or "/", quotes removed), or
         else reopens the most recent project when "OpenProjectOnStartup" is set. */
     void openProjectFromCommandLine (const juce::String& commandLine);
+
+    /** The plug-in windows and view sets, for the whole life of the main component. */
+    PluginWindowManager& getPluginWindowManager() noexcept  { return *pluginWindowManager; }
 
     void paint (juce::Graphics&) override;
 
@@ -33,6 +50,7 @@ public:
 
 private:
     DataModule::Ptr dataModule;
+    std::unique_ptr<PluginWindowManager> pluginWindowManager;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (UiComponent)
 };

@@ -12,13 +12,13 @@
 #include <cstdlib>
 #include <string>
 
-/** What an engine benchmark runs in: a fresh HOME of its own (so everything the program writes per user
-    lands there, removed afterwards), the framework's GUI initialised, a private JACK dummy server made
-    the process's default and stored as the device, and the settings file open. */
-class BenchJackSession
+/** What a benchmark runs in: a fresh HOME of its own (so everything the program writes per user lands
+    there, removed afterwards), the framework's GUI initialised and the settings file open; engine
+    benchmarks add a private JACK dummy server made the process's default and stored as the device. */
+class BenchSession
 {
 public:
-    BenchJackSession()
+    BenchSession()
     {
         char pattern[] = "/tmp/velmora-bench-home-XXXXXX";
 
@@ -30,7 +30,7 @@ public:
         }
     }
 
-    ~BenchJackSession()
+    ~BenchSession()
     {
         appSettings = nullptr;
         settings = nullptr;
@@ -39,23 +39,31 @@ public:
         home.deleteRecursively();
     }
 
-    /** False, after printing why, when the server does not start. */
-    bool start()
+    /** False, after printing why, when the private HOME could not be made or, with a JACK server asked
+        for, the server does not start. */
+    bool start (bool withJackServer)
     {
         if (home == juce::File())
-            return false;
-
-        juce = std::make_unique<juce::ScopedJuceInitialiser_GUI>();
-        server = std::make_unique<velmora::test::JackTestServer>();
-
-        if (! server->start())
         {
-            std::printf ("%s\n", server->getError().toRawUTF8());
+            std::printf ("could not make a private HOME\n");
             return false;
         }
 
-        server->makeDefaultForThisProcess();
-        velmora::test::storeJackDeviceSetup (getAppSupportFile ("AudioMidiSettings.xml"));
+        juce = std::make_unique<juce::ScopedJuceInitialiser_GUI>();
+
+        if (withJackServer)
+        {
+            server = std::make_unique<velmora::test::JackTestServer>();
+
+            if (! server->start())
+            {
+                std::printf ("%s\n", server->getError().toRawUTF8());
+                return false;
+            }
+
+            server->makeDefaultForThisProcess();
+            velmora::test::storeJackDeviceSetup (getAppSupportFile ("AudioMidiSettings.xml"));
+        }
 
         settings = openSettingsFile();
         appSettings = settings.get();

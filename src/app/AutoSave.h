@@ -1,0 +1,67 @@
+#pragma once
+
+#include <juce_events/juce_events.h>
+
+class ProjectManager;
+
+/**
+    Writes the open project at a fixed interval as a numbered backup, "AutoBackup/<name>_Backup_<n>.rack2"
+    beside the project file, and keeps only the newest few. When a project is opened again, the project
+    manager asks it for a backup newer than the file to offer instead.
+
+    Numbers only grow: a tick continues after the highest backup already in the folder, so a counter
+    restored from an older project file never overwrites the backups written after that file (exactly
+    the ones that hold the work a crash would otherwise lose). Owned by the project manager; message
+    thread only.
+*/
+class AutoSave  : public juce::Timer
+{
+public:
+    explicit AutoSave (ProjectManager&);
+    ~AutoSave() override;
+
+    /** On: (re)starts the timer with "autoSaveInterval" minutes and reads "autoSaveCount" again. */
+    void setEnabled (bool shouldBeEnabled);
+    bool isEnabled() const noexcept                         { return enabled; }
+
+    /** While paused a tick writes nothing; resuming an enabled one restarts the interval. */
+    void setPaused (bool shouldBePaused);
+    bool isPaused() const noexcept                          { return paused; }
+
+    /** The number the next backup carries at least; stored in the project. */
+    int getCounter() const noexcept                         { return counter; }
+    void setCounter (int next) noexcept                     { counter = next; }
+
+    /** How many backups are kept; never less than one. */
+    int getCount() const noexcept                           { return count; }
+
+    /** Writes one backup now, as a tick does. */
+    void timerCallback() override;
+
+    //==============================================================================
+    static juce::File getBackupFolder (const juce::File& projectFile);
+    static juce::File getBackupFile (const juce::File& projectFile, int number);
+
+    /** The numbers of the project's backups that exist as files, in ascending order. */
+    static juce::Array<int> findBackupNumbers (const juce::File& projectFile);
+
+    /** The newest backup modified later than the project file, or the project file itself. */
+    static juce::File findNewestBackup (const juce::File& projectFile);
+
+    /** Every backup modified later than the project file, newest number first. */
+    static juce::Array<juce::File> findBackupsNewerThan (const juce::File& projectFile);
+
+private:
+    void readCount();
+    void startTimerWithStoredInterval();
+    void deleteBackupsOlderThan (const juce::File& projectFile, int keptFromNumber);
+
+    bool enabled = false;
+    int count = 3;
+    ProjectManager& projectManager;
+    int counter = 1;
+    bool paused = false;
+    bool lastBackupFailed = false;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (AutoSave)
+};

@@ -1,0 +1,650 @@
+#include "app/Project.h"
+#include "app/AppGlobals.h"
+#include "app/AutoSave.h"
+#include "app/DataModule.h"
+#include "app/ProjectIDs.h"
+#include "app/ProjectManager.h"
+#include "app/SettingsKeys.h"
+#include "controllers/ControllerManager.h"
+#include "controllers/GlobalOscController.h"
+#include "cues/CueListManager.h"
+#include "engine/AudioCore.h"
+#include "processors/GlobalSnapshotList.h"
+#include "processors/PluginContainer.h"
+#include "processors/ProcessorChain.h"
+#include "processors/ProcessorManager.h"
+#include "processors/VmProcessorBase.h"
+#include "ui/panels/MeterUpdater.h"
+#include "ui/plugins/PluginWindowManager.h"
+#include "ui/shell/UiComponent.h"
+
+namespace
+{
+    // Names that only the project file's own sections use.
+    const juce::Identifier fixGainBugId ("fixGainBug");
+    const juce::Identifier bufferSizeId ("BufferSize");
+    const juce::Identifier autoSaveCounterId ("AutoSaveCounter");
+    const juce::Identifier navigatorOpennessId ("navigatorOpenness");
+    const juce::Identifier mscEnabledId ("MSCenabled");
+    const juce::Identifier mscIdId ("MSCid");
+    const juce::Identifier tcEnabledId ("TCenabled");
+    const juce::Identifier oscDestinationsId ("OSCdestinations");
+    const juce::Identifier destinationId ("destination");
+    const juce::Identifier destinationNameId ("name");
+    const juce::Identifier destinationPortId ("port");
+    const juce::Identifier destinationIpId ("ip");
+    const juce::Identifier destinationUidId ("uid");
+    const juce::Identifier oscEnabledId ("enabled");
+    const juce::Identifier hostIpId ("hostIp");
+    const juce::Identifier inputPortId ("inputPort");
+    const juce::Identifier outputPortId ("outputPort");
+    const juce::Identifier activeMapId ("ActiveMap");
+    const juce::Identifier uiCompId ("uiComp");
+    const juce::Identifier nodesId ("Nodes");
+
+    // Step names of "ProjectLoad.xml".
+    const juce::String audioMidiStep ("Audio & Midi settings");
+    const juce::String windowManagerStep ("PluginWindowManager");
+    const juce::String globalSnapshotsStep ("Globalsnapshots");
+    const juce::String globalOscStep ("Global OSC controller");
+    const juce::String cueListsStep ("Cuelists");
+    const juce::String controllersStep ("Controllers");
+
+    constexpr int noDeviceBufferSize = 512;
+    constexpr int projectFileVersion = 1;
+
+    // Ids are unsigned 32-bit numbers stored in 64-bit properties, so they are never negative.
+    juce::var idVar (juce::uint32 id)                        { return (juce::int64) id; }
+    juce::uint32 readId (const juce::var& v)                 { return (juce::uint32) (juce::int64) v; }
+
+    // A tree is a handle: the returned one is the section inside the root.
+    juce::ValueTree appendSection (juce::ValueTree& root, const juce::Identifier& type)
+    {
+        juce::ValueTree section (type);
+        root.appendChild (section, nullptr);
+        return section;
+    }
+
+    void saveSettingsNow()
+    {
+        if (appSettings != nullptr)
+            appSettings->save();
+    }
+}
+
+Project::Project (DataModule& dm)
+    : dataModule (dm)
+{
+}
+
+Project::~Project() = default;
+
+//==============================================================================
+bool Project::fixGainBugDefaultFor (const juce::String& appVersion)
+{
+    // The first text that the version contains decides.
+    static const std::pair<const char*, bool> versions[] = {
+        { "2019", true }, { "2020.1", true }, { "2020.2", true }, { "2020.3", false }, { "2020", true }
+    };
+
+    for (auto& [text, value] : versions)
+        if (appVersion.contains (text))
+            return value;
+
+    return false;
+}
+
+int Project::getCurrentBufferSize()
+{
+    auto* device = dataModule.getAudioCore().getCurrentAudioDevice();
+    return device != nullptr ? device->getCurrentBufferSizeSamples() : noDeviceBufferSize;
+}
+
+void Project::setMainComponentEnabled (bool shouldBeEnabled)
+{
+    if (auto* main = dataModule.getMainComponent())
+        main->setEnabled (shouldBeEnabled);
+}
+
+void Project::setLoadingFlag (bool isLoading)
+{
+    if (appSettings == nullptr)
+        return;
+
+    appSettings->setValue ("PROJECTLOADING", isLoading);
+    saveSettingsNow();
+}
+
+//==============================================================================
+void Project::writeToValueTree (juce::ValueTree& root)
+{
+    root.setProperty (ProjectIDs::projectFileVersion, projectFileVersion, nullptr);
+    root.setProperty (ProjectIDs::appVersion, SettingsKeys::appVersion, nullptr);
+    root.setProperty (ProjectIDs::description, description, nullptr);
+    root.setProperty (fixGainBugId, fixGainBug, nullptr);
+
+    auto hardware = appendSection (root, ProjectIDs::audioMidiHardware);
+    dataModule.getAudioCore().writeDeviceProperties (hardware);
+
+    writeProjectSettings (root);
+    writePluginsAndChains (root);
+    writeWindowManager (root);
+    writeTempoAndSync (root);
+    writeGlobalSnapshots (root);
+    writeCueLists (root);
+    writeGlobalOscController (root);
+    writeHardwareControllers (root);
+
+    // The workspace manager, the global-snapshot panel's folder tree and the wire view fill these.
+    appendSection (root, ProjectIDs::workspaces);
+    appendSection (root, uiCompId);
+    appendSection (root, ProjectIDs::wireView).appendChild (juce::ValueTree (nodesId), nullptr);
+}
+
+void Project::writeProjectSettings (juce::ValueTree& root)
+{
+    auto section = appendSection (root, ProjectIDs::projectSettings);
+    section.setProperty (bufferSizeId, getCurrentBufferSize(), nullptr);
+    section.setProperty (autoSaveCounterId, dataModule.getProjectManager().getAutoSave().getCounter(), nullptr);
+    section.setProperty (ProjectIDs::useSipMode, useSIPmode, nullptr);
+}
+
+void Project::writePluginsAndChains (juce::ValueTree& root)
+{
+    auto& processors = dataModule.getProcessorManager();
+    auto plugins = appendSection (root, ProjectIDs::plugins);
+
+    // A plug-in in a chain is written only inside its chain.
+    for (auto& plugin : processors.getPlugins())
+    {
+        if (plugin->isInChain())
+            continue;
+
+        juce::ValueTree element (ProjectIDs::plugin);
+        static_cast<PluginContainer&> (*plugin).writeToValueTree (element);
+        plugins.appendChild (element, nullptr);
+    }
+
+    auto chains = appendSection (root, ProjectIDs::chains);
+
+    for (auto& chain : processors.getChainManager().getChains())
+    {
+        juce::ValueTree element (ProjectIDs::chain);
+        static_cast<ProcessorChain&> (*chain).writeToValueTree (element);
+        chains.appendChild (element, nullptr);
+    }
+}
+
+void Project::writeWindowManager (juce::ValueTree& root)
+{
+    auto section = appendSection (root, ProjectIDs::windowManager);
+
+    // Without a user interface there are no view sets to write.
+    if (auto* main = dataModule.getMainComponent())
+    {
+        auto& windows = main->getPluginWindowManager();
+
+        for (int i = 0; i < windows.getNumViewSets(); ++i)
+        {
+            juce::ValueTree child (ProjectIDs::viewSet);
+            windows.getViewSet (i)->writeToValueTree (child);
+            section.appendChild (child, nullptr);
+        }
+    }
+}
+
+void Project::writeTempoAndSync (juce::ValueTree& root)
+{
+    auto& transport = dataModule.getAudioCore().getGraphProcessor();
+    auto section = appendSection (root, ProjectIDs::tempoAndSync);
+
+    section.setProperty (ProjectIDs::tempo, transport.tempoBpm.load(), nullptr);
+    section.setProperty (ProjectIDs::playing, transport.playing.load(), nullptr);
+    section.setProperty (ProjectIDs::timeSigNum, transport.timeSigNumerator.load(), nullptr);
+    section.setProperty (ProjectIDs::timeSigDenum, transport.timeSigDenominator.load(), nullptr);
+    section.setProperty (ProjectIDs::midiClockActive, transport.active.load(), nullptr);
+    section.setProperty (ProjectIDs::midiClockDevice, idVar ((juce::uint32) transport.sourceDeviceId.load()), nullptr);
+    section.setProperty (ProjectIDs::midiClockOffset, transport.offsetSamples.load(), nullptr);
+    section.setProperty (ProjectIDs::midiClockAverage, transport.isApplyingAverage(), nullptr);
+    section.setProperty (ProjectIDs::midiClockIgnoreCommands, transport.ignoreStartStop.load(), nullptr);
+}
+
+void Project::writeGlobalSnapshots (juce::ValueTree& root)
+{
+    auto list = appendSection (root, ProjectIDs::globalSnapshots);
+
+    if (auto* snapshots = dataModule.getGlobalSnapshotList())
+        snapshots->writeToValueTree (list);
+
+    GlobalSnapshot lastState (dataModule, nullptr);
+    lastState.update();
+    auto lastStateSection = appendSection (root, ProjectIDs::globalSnapshot);
+    lastState.writeToValueTree (lastStateSection);
+}
+
+void Project::writeCueLists (juce::ValueTree& root)
+{
+    auto& cues = dataModule.getCueListManager();
+    auto section = appendSection (root, ProjectIDs::cueLists);
+
+    for (int i = 0; i < cues.getNumCueLists(); ++i)
+    {
+        juce::ValueTree list (CueList::treeType);
+        cues.getCueList (i)->writeToValueTree (list);
+        section.appendChild (list, nullptr);
+    }
+
+    section.setProperty (mscEnabledId, cues.mscEnabled, nullptr);
+    section.setProperty (mscIdId, cues.mscDeviceId, nullptr);
+
+    juce::ValueTree destinations (oscDestinationsId);
+
+    for (auto* d : cues.getOscDestinations())
+        destinations.appendChild (juce::ValueTree (destinationId, { { destinationNameId, d->name },
+                                                                    { destinationPortId, d->port },
+                                                                    { destinationIpId, d->ip },
+                                                                    { destinationUidId, idVar (d->uid) } }), nullptr);
+
+    section.setProperty (tcEnabledId, dataModule.getAudioCore().getLtcReader().isEnabled(), nullptr);
+    section.appendChild (destinations, nullptr);
+}
+
+void Project::writeGlobalOscController (juce::ValueTree& root)
+{
+    auto& osc = dataModule.getGlobalOscController();
+    auto section = appendSection (root, ProjectIDs::globalOscController);
+
+    section.setProperty (oscEnabledId, osc.enabled, nullptr);
+    section.setProperty (hostIpId, osc.hostIp, nullptr);
+    section.setProperty (inputPortId, osc.inputPort, nullptr);
+    section.setProperty (outputPortId, osc.outputPort, nullptr);
+}
+
+void Project::writeHardwareControllers (juce::ValueTree& root)
+{
+    auto& controllers = dataModule.getControllerManager();
+    auto section = appendSection (root, ProjectIDs::hardwareControllers);
+
+    // The controllers themselves come with their manager's controller kinds.
+    section.appendChild (juce::ValueTree (ProjectIDs::hardwareControllers), nullptr);
+
+    juce::ValueTree maps (ProjectIDs::hardwareCtrlMaps);
+
+    for (auto* map : controllers.getMaps())
+    {
+        juce::ValueTree mapTree (ProjectIDs::hardwareCtrlMap);
+        map->writeToTree (mapTree);
+        maps.appendChild (mapTree, nullptr);
+    }
+
+    section.appendChild (maps, nullptr);
+
+    if (auto* active = controllers.getActiveMap())
+        section.setProperty (activeMapId, idVar (active->getMapId()), nullptr);
+}
+
+//==============================================================================
+void Project::readFromValueTree (const juce::ValueTree& root, bool silent)
+{
+    loadState = loading;
+    file = juce::File (root[ProjectIDs::projectFilePath].toString());
+    setLoadingFlag (true);
+
+    if (loadStateCallback != nullptr)
+        loadStateCallback (false);
+
+    if (progressCallback != nullptr)
+        progressCallback ("Loading project");
+
+    loadLogger.beginLoad (silent);
+
+    description = root.getProperty (ProjectIDs::description, juce::String()).toString();
+    fixGainBug = root.getProperty (fixGainBugId, fixGainBugDefaultFor (root[ProjectIDs::appVersion].toString()));
+
+    readAudioMidiHardware (root);
+    readProjectSettings (root, silent);
+    readPluginsAndChains (root);
+    readWindowManager (root);
+    readTempoAndSync (root);
+    readGlobalSnapshots (root);
+    readGlobalOscController (root);
+    readCueLists (root);
+    readHardwareControllers (root);
+    recallLastState (root);
+
+    if (meterUpdater != nullptr)
+        meterUpdater->start();
+
+    changed = false;
+
+    auto& audioCore = dataModule.getAudioCore();
+
+    if (appSettings != nullptr && appSettings->getBoolValue (SettingsKeys::restAudioOnProjectLoad, false))
+    {
+        audioCore.closeAudioDevice();
+        audioCore.restartLastAudioDevice();
+    }
+
+    audioCore.startAudioEngine();
+
+    // Workspaces, the global-snapshot folder tree and the wire view read their sections here once they
+    // exist.
+
+    dataModule.getProjectManager().getAutoSave().setPaused (false);
+
+    if (loadStateCallback != nullptr)
+        loadStateCallback (true);
+
+    loadLogger.endLoad();
+    loadState = idle;
+    setLoadingFlag (false);
+}
+
+void Project::readAudioMidiHardware (const juce::ValueTree& root)
+{
+    // Recorded first, so that a driver that crashed the last load is offered for skipping.
+    loadLogger.logAction (audioMidiStep);
+
+    if (loadLogger.shouldSkip (audioMidiStep))
+        return;
+
+    auto section = root.getChildWithName (ProjectIDs::audioMidiHardware);
+
+    if (! section.isValid())
+        section = juce::ValueTree (ProjectIDs::audioMidiHardware);
+
+    const auto allowDeviceChange = appSettings != nullptr && appSettings->getBoolValue (SettingsKeys::loadAudioDeviceSettings, false);
+    dataModule.getAudioCore().readDeviceProperties (section, allowDeviceChange);
+}
+
+void Project::readProjectSettings (const juce::ValueTree& root, bool silent)
+{
+    const auto section = root.getChildWithName (ProjectIDs::projectSettings);
+
+    if (! section.isValid())
+        return;
+
+    const auto current = getCurrentBufferSize();
+    const int saved = section.getProperty (bufferSizeId, current);
+
+    if (saved != current && ! silent)
+    {
+        const auto change = juce::AlertWindow::showOkCancelBox (juce::MessageBoxIconType::InfoIcon, "Audio Buffer Size Mismatch",
+            "This project was last saved with a buffer size of " + juce::String (saved)
+                + " samples.\nThe system is currently running with a buffer size of " + juce::String (current)
+                + " samples. \n\nDo you want to change the system buffer size to match the saved project ?",
+            "Yes", "No", nullptr, nullptr);
+
+        if (change && ! dataModule.getAudioCore().setBufferSize (saved))
+            juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::WarningIcon, "Can't set buffer size",
+                "The buffer size could not be changed, try to do it manually through the audio device' control panel");
+    }
+
+    dataModule.getProjectManager().getAutoSave().setCounter (section.getProperty (autoSaveCounterId, 1));
+    useSIPmode = section.getProperty (ProjectIDs::useSipMode, false);
+}
+
+void Project::readPluginsAndChains (const juce::ValueTree& root)
+{
+    auto& processors = dataModule.getProcessorManager();
+
+    // The plug-in loader records each plug-in as a step of its own, and makes placeholders for the
+    // missing ones. Free plug-ins stay suspended until the last state is recalled.
+    for (const auto& element : root.getChildWithName (ProjectIDs::plugins))
+        processors.loadPluginFromValueTree (element, true, true, nullptr, &loadLogger);
+
+    auto& chains = processors.getChainManager();
+
+    for (const auto& element : root.getChildWithName (ProjectIDs::chains))
+        chains.addChain ("tmp", true, element, true, &loadLogger);
+
+    chains.sendChangeMessage();
+}
+
+void Project::readWindowManager (const juce::ValueTree& root)
+{
+    loadLogger.logAction (windowManagerStep);
+    const auto section = root.getChildWithName (ProjectIDs::windowManager);
+    auto* main = dataModule.getMainComponent();
+
+    if (! section.isValid() || main == nullptr)
+        return;
+
+    auto& windows = main->getPluginWindowManager();
+
+    // The i-th stored set goes into the i-th set; sets beyond the stored ones stay.
+    for (int i = 0; i < section.getNumChildren(); ++i)
+    {
+        const auto child = section.getChild (i);
+
+        if (! child.hasType (ProjectIDs::viewSet))
+            continue;
+
+        auto* set = windows.getViewSet (i);
+
+        if (set == nullptr)
+            set = windows.addNewViewSet (false);
+
+        set->readFromValueTree (child, false, true);
+    }
+
+    windows.sendChangeMessage();
+}
+
+void Project::readTempoAndSync (const juce::ValueTree& root)
+{
+    const auto section = root.getChildWithName (ProjectIDs::tempoAndSync);
+
+    if (! section.isValid())
+        return;
+
+    auto& transport = dataModule.getAudioCore().getGraphProcessor();
+
+    transport.setTempo (section.getProperty (ProjectIDs::tempo, 120.0));
+    transport.setTimeSignatureNumerator (section[ProjectIDs::timeSigNum]);
+    transport.setTimeSignatureDenominator (section[ProjectIDs::timeSigDenum]);
+
+    // Stored as an unsigned 32-bit number: "no device" (-1) comes back as 4294967295.
+    dataModule.getAudioCore().setMidiClockInputDevice ((int) (juce::int64) section[ProjectIDs::midiClockDevice]);
+    transport.offsetSamples = (int) section.getProperty (ProjectIDs::midiClockOffset, 0);
+    transport.setActive (section[ProjectIDs::midiClockActive]);
+    transport.setApplyAverage (section[ProjectIDs::midiClockAverage]);
+    transport.ignoreStartStop = (bool) section.getProperty (ProjectIDs::midiClockIgnoreCommands, false);
+
+    if ((bool) section.getProperty (ProjectIDs::playing, false))
+        transport.play();
+    else
+        transport.stop();
+}
+
+void Project::readGlobalSnapshots (const juce::ValueTree& root)
+{
+    loadLogger.logAction (globalSnapshotsStep);
+
+    if (auto* snapshots = dataModule.getGlobalSnapshotList())
+        snapshots->readFromValueTree (root.getChildWithName (ProjectIDs::globalSnapshots));
+}
+
+void Project::readGlobalOscController (const juce::ValueTree& root)
+{
+    loadLogger.logAction (globalOscStep);
+    const auto section = root.getChildWithName (ProjectIDs::globalOscController);
+
+    if (! section.isValid())
+        return;
+
+    auto& osc = dataModule.getGlobalOscController();
+    osc.hostIp = section.getProperty (hostIpId, osc.hostIp).toString();
+    osc.inputPort = section.getProperty (inputPortId, osc.inputPort);
+    osc.outputPort = section.getProperty (outputPortId, osc.outputPort);
+    osc.setEnabled (section.getProperty (oscEnabledId, false));
+}
+
+void Project::readCueLists (const juce::ValueTree& root)
+{
+    loadLogger.logAction (cueListsStep);
+    const auto section = root.getChildWithName (ProjectIDs::cueLists);
+
+    if (! section.isValid())
+        return;
+
+    auto& cues = dataModule.getCueListManager();
+
+    for (const auto& child : section)
+        if (child.hasType (CueList::treeType))
+            cues.addCueList()->readFromValueTree (child);
+
+    cues.mscEnabled = section.getProperty (mscEnabledId, false);
+    cues.mscDeviceId = section.getProperty (mscIdId, 0);
+    dataModule.getAudioCore().getLtcReader().setEnabled (section.getProperty (tcEnabledId, false));
+
+    for (const auto& d : section.getChildWithName (oscDestinationsId))
+        cues.addOscDestination (d.getProperty (destinationIpId, juce::String()).toString(),
+                                d.getProperty (destinationPortId, 0),
+                                readId (d.getProperty (destinationUidId, 1)),
+                                d.getProperty (destinationNameId, juce::String()).toString());
+}
+
+void Project::readHardwareControllers (const juce::ValueTree& root)
+{
+    loadLogger.logAction (controllersStep);
+
+    auto& controllers = dataModule.getControllerManager();
+    controllers.removeAllMaps();
+
+    const auto section = root.getChildWithName (ProjectIDs::hardwareControllers);
+
+    if (! section.isValid())
+        return;
+
+    for (const auto& mapTree : section.getChildWithName (ProjectIDs::hardwareCtrlMaps))
+        controllers.addMap()->restoreFromTree (mapTree, true);
+
+    if (const auto active = readId (section.getProperty (activeMapId, 0)); active != 0)
+        controllers.setActiveMap (controllers.findMapById (active));
+}
+
+void Project::recallLastState (const juce::ValueTree& root)
+{
+    auto& processors = dataModule.getProcessorManager();
+
+    // Isolation is set aside so that the last-state recall restores every connection; the chains' and
+    // plug-ins' own stored isolation wins afterwards.
+    auto isolated = [] (const juce::Array<std::shared_ptr<VmProcessorBase>>& list)
+    {
+        juce::Array<bool> states;
+
+        for (auto& p : list)
+        {
+            states.add (p->isIsolated());
+            p->setIsolated (false, false);
+        }
+
+        return states;
+    };
+
+    auto restore = [] (const juce::Array<std::shared_ptr<VmProcessorBase>>& list, const juce::Array<bool>& states)
+    {
+        for (int i = 0; i < list.size(); ++i)
+            list[i]->setIsolated (states[i], false);
+    };
+
+    const auto chainStates = isolated (processors.getChainManager().getChains());
+    const auto pluginStates = isolated (processors.getPlugins());
+
+    GlobalSnapshot lastState (dataModule, nullptr);
+    lastState.readFromValueTree (root.getChildWithName (ProjectIDs::globalSnapshot));
+
+    for (auto& plugin : processors.getPlugins())
+        plugin->setProcessingSuspended (false);
+
+    if (auto* snapshots = dataModule.getGlobalSnapshotList())
+    {
+        snapshots->recallSnapshot (&lastState);
+        snapshots->clearActiveSnapshot();
+    }
+    else
+    {
+        lastState.recall();
+    }
+
+    restore (processors.getChainManager().getChains(), chainStates);
+    restore (processors.getPlugins(), pluginStates);
+
+    // Projects of old versions applied the input gain twice; their plug-ins keep sounding the same.
+    if (fixGainBug)
+        for (auto& plugin : processors.getPlugins())
+            static_cast<PluginContainer&> (*plugin).fixGainBug = true;
+}
+
+//==============================================================================
+void Project::initEmptyProject()
+{
+    loadState = resetting;
+    setMainComponentEnabled (false);
+
+    auto* main = dataModule.getMainComponent();
+
+    if (main != nullptr)
+        main->getPluginWindowManager().selectProcessor (0);
+
+    // Pending messages (repaints, closing windows) are handled before the managers empty.
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
+
+    if (main != nullptr)
+        main->getPluginWindowManager().clearViewSets();
+
+    auto& audioCore = dataModule.getAudioCore();
+    audioCore.stopAudioEngine();
+
+    auto& processors = dataModule.getProcessorManager();
+    processors.getChainManager().removeAllChains();
+
+    while (! processors.getPlugins().isEmpty())
+        processors.removeProcessor (processors.getPlugins().getLast());
+
+    auto& router = audioCore.getRouter();
+
+    for (int i = router.getConnections().size(); --i >= 0;)
+    {
+        const auto connection = router.getConnections()[i];
+
+        if (connection.destNodeId == AudioEngine::Router::hardwareOutputNodeId)
+            router.removeConnection (connection, false);
+    }
+
+    if (auto* snapshots = dataModule.getGlobalSnapshotList())
+        snapshots->clear();
+
+    dataModule.getCueListManager().clear();
+    dataModule.getControllerManager().clear();
+
+    auto& cueEngine = audioCore.getAudioCueEngine();
+
+    for (int i = 0; i < cueEngine.getNumPlayers(); ++i)
+        if (auto* player = cueEngine.getPlayer (i))
+            player->halt();
+
+    audioCore.getLtcReader().setEnabled (false);
+
+    changed = false;
+
+    audioCore.loadDefaultUserLabels();
+    audioCore.getMidiHandler().resetToDefaultDevices();
+
+    auto& transport = audioCore.getGraphProcessor();
+    transport.stop();
+    transport.rewind();
+    transport.setActive (false);
+    transport.setTempo (120.0);
+    transport.offsetSamples = 0;
+    transport.setTimeSignatureDenominator (4);
+    transport.setTimeSignatureNumerator (4);
+    transport.setApplyAverage (true);
+
+    setMainComponentEnabled (true);
+
+    file = juce::File();
+    fixGainBug = false;
+    loadState = idle;
+}

@@ -1,0 +1,95 @@
+#pragma once
+
+#include "app/ProjectLoadLogger.h"
+
+#include <juce_data_structures/juce_data_structures.h>
+
+class DataModule;
+
+/**
+    The open project: the few values that belong to the project itself, and the conversion of every
+    manager's state into one project tree (writeToValueTree) and back (readFromValueTree), plus the
+    reset to an empty project (initEmptyProject). Exactly one exists, held by the project manager for
+    the whole run; opening a project replaces the managers' contents, never the managers.
+
+    The tree's root has five properties and always fourteen sections in a fixed order; sections of
+    subsystems are written and read by their managers. Message thread only.
+*/
+class Project
+{
+public:
+    enum LoadState
+    {
+        idle = 0,
+        loading = 1,
+        resetting = 2
+    };
+
+    explicit Project (DataModule&);
+    virtual ~Project();
+
+    //==============================================================================
+    /** Adds the project's root properties and its fourteen sections to the root, whose type and
+        "isTemplate" the caller has set. Changes nothing. */
+    void writeToValueTree (juce::ValueTree& root);
+
+    /** Loads a project tree into the managers, which the caller has reset to an empty project. Each
+        risky step is recorded in "ProjectLoad.xml" first, so that a load that crashed can skip it next
+        time. silent suppresses every question of the load (for a mirrored project, for example)
+        without touching the user's settings. */
+    void readFromValueTree (const juce::ValueTree& root, bool silent);
+
+    /** Empties every manager: no plug-ins, chains, snapshots, cue lists or controllers, one view set,
+        default transport and the default MIDI devices. The audio engine is left stopped. */
+    void initEmptyProject();
+
+    //==============================================================================
+    /** The project's own values; read and written directly by the project manager, the processors
+        and the redundancy link. */
+    int loadState = idle;
+    bool changed = false;
+    bool fixGainBug = false;
+    juce::File file;
+    bool useSIPmode = false;
+    juce::String description;
+
+    ProjectLoadLogger& getLoadLogger() noexcept             { return loadLogger; }
+
+    /** Set by the project manager: a progress text to show, and the load's start (false) and end (true). */
+    std::function<void (const juce::String&)> progressCallback;
+    std::function<void (bool)> loadStateCallback;
+
+    /** The default of "fixGainBug" for a file written by that application version. */
+    static bool fixGainBugDefaultFor (const juce::String& appVersion);
+
+private:
+    //==============================================================================
+    void writeProjectSettings (juce::ValueTree& root);
+    void writePluginsAndChains (juce::ValueTree& root);
+    void writeWindowManager (juce::ValueTree& root);
+    void writeTempoAndSync (juce::ValueTree& root);
+    void writeGlobalSnapshots (juce::ValueTree& root);
+    void writeCueLists (juce::ValueTree& root);
+    void writeGlobalOscController (juce::ValueTree& root);
+    void writeHardwareControllers (juce::ValueTree& root);
+
+    void readAudioMidiHardware (const juce::ValueTree& root);
+    void readProjectSettings (const juce::ValueTree& root, bool silent);
+    void readPluginsAndChains (const juce::ValueTree& root);
+    void readWindowManager (const juce::ValueTree& root);
+    void readTempoAndSync (const juce::ValueTree& root);
+    void readGlobalSnapshots (const juce::ValueTree& root);
+    void readGlobalOscController (const juce::ValueTree& root);
+    void readCueLists (const juce::ValueTree& root);
+    void readHardwareControllers (const juce::ValueTree& root);
+    void recallLastState (const juce::ValueTree& root);
+
+    void setLoadingFlag (bool isLoading);
+    void setMainComponentEnabled (bool shouldBeEnabled);
+    int getCurrentBufferSize();
+
+    DataModule& dataModule;
+    ProjectLoadLogger loadLogger;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Project)
+};

@@ -1,0 +1,74 @@
+#include "app/ProjectLoadLogger.h"
+#include "app/AppGlobals.h"
+#include "app/AppSupportFolder.h"
+#include "app/SettingsKeys.h"
+
+namespace
+{
+    const juce::Identifier lastActionAttribute ("lastAction");
+}
+
+ProjectLoadLogger::ProjectLoadLogger() = default;
+ProjectLoadLogger::~ProjectLoadLogger() = default;
+
+juce::File ProjectLoadLogger::getLogFile()
+{
+    return getAppSupportFile ("ProjectLoad.xml");
+}
+
+void ProjectLoadLogger::beginLoad (bool silent)
+{
+    skipChosen = false;
+    silentLoad = silent;
+    missingPlugins.clear();
+    loading = true;
+
+    // The root's tag is not checked: only the step matters.
+    auto xml = juce::parseXML (getLogFile());
+    lastAction = xml != nullptr ? xml->getStringAttribute (lastActionAttribute) : juce::String();
+}
+
+void ProjectLoadLogger::logAction (const juce::String& step)
+{
+    if (! loading)
+        return;
+
+    juce::XmlElement root ("root");
+    root.setAttribute (lastActionAttribute, step);
+
+    // The whole-file write replaces the old record by a rename, so a crash here still leaves a
+    // readable file naming one step or the other.
+    root.writeTo (getLogFile());
+}
+
+bool ProjectLoadLogger::shouldSkip (const juce::String& step)
+{
+    if (lastAction.isEmpty() || step != lastAction)
+        return false;
+
+    if (skipChosen || silentLoad)
+        return true;
+
+    if (appSettings != nullptr && appSettings->getBoolValue (SettingsKeys::silentProjectLoad, false))
+        return true;
+
+    const auto skip = juce::AlertWindow::showOkCancelBox (juce::MessageBoxIconType::InfoIcon, "Potential problem?",
+                                                          "The system seems to have crashed last time it tried to load: "
+                                                              + step + ". Do you want to skip this?",
+                                                          "Yes", "No", nullptr, nullptr);
+    skipChosen = skip;
+    return skip;
+}
+
+void ProjectLoadLogger::endLoad()
+{
+    getLogFile().deleteFile();
+    loading = false;
+}
+
+void ProjectLoadLogger::removeMissingPlugin (juce::uint32 uid)
+{
+    for (int i = missingPlugins.size(); --i >= 0;)
+        if (missingPlugins.getReference (i).uid == uid)
+            missingPlugins.remove (i);
+}

@@ -1,0 +1,381 @@
+#include "engine/MidiHandler.h"
+#include "engine/MidiDeviceSetupIDs.h"
+#include "engine/Router.h"
+#include "app/AppSupportFolder.h"
+
+namespace
+{
+    const juce::String jackClientName ("Velmora");
+    const juce::String jackDeviceTypeName ("JACK");
+    constexpr int noPort = -1;
+    constexpr int portMissing = -2;
+}
+
+MidiHandler::MidiHandler (AudioEngine::Router& r, juce::AudioDeviceManager& dm)
+    : ports (std::make_shared<MidiPortLayer>()),
+      outputDevices (std::make_unique<MidiOutputDeviceList>()),
+      inputDevices (std::make_unique<MidiInputDeviceList> (*outputDevices)),
+      router (r),
+      deviceManager (dm),
+      learnSender (std::make_unique<MidiLearnerSender>())
+{
+    inputDevices->addChangeListener (this);
+    outputDevices->addChangeListener (this);
+    deviceManager.addChangeListener (this);
+}
+
+MidiHandler::~MidiHandler()
+{
+    deviceManager.removeChangeListener (this);
+    inputDevices->removeChangeListener (this);
+    outputDevices->removeChangeListener (this);
+
+    // Devices may outlive the handler in the router and the graph: their ports close now, so that no
+    // input calls a listener that goes with the handler (the learn sender among them).
+    for (auto& device : inputDevices->getDevices())
+        device->setHardwareDevice (noPort);
+
+    for (auto& device : outputDevices->getDevices())
+        device->setHardwareDevice (noPort);
+
+    outputDevices.reset();
+    inputDevices.reset();
+    learnSender.reset();
+}
+
+//==============================================================================
+std::shared_ptr<MidiInputDevice> MidiHandler::addInputDevice (int hardwareIndex, int id, const juce::String& userLabel, bool enabled)
+{
+    return addDevice<MidiInputDevice> (*inputDevices, inputIds, hardwareIndex, id, userLabel, enabled);
+}
+
+std::shared_ptr<MidiOutputDevice> MidiHandler::addOutputDevice (int hardwareIndex, int id, const juce::String& userLabel, bool enabled)
+{
+    return addDevice<MidiOutputDevice> (*outputDevices, outputIds, hardwareIndex, id, userLabel, enabled);
+}
+
+template <typename Device, typename List>
+std::shared_ptr<Device> MidiHandler::addDevice (List& list, IdRange range, int hardwareIndex, int id,
+                                                const juce::String& userLabel, bool enabled)
+{
+    followAudioDevice();
+
+    const auto givenId = chooseId (list, range, id, range.first);
+
+    if (givenId == 0)
+        return {};
+
+    auto device = std::make_shared<Device> (ports);
+    device->setHardwareDevice (hardwareIndex);
+
+    if (userLabel.isNotEmpty())
+        device->setName (userLabel);
+
+    device->setId (givenId);
+    list.add (device);
+    router.addNode (device.get(), device, givenId);
+    device->setEnabled (enabled);
+
+    if (! loadingSetup)
+        sendChangeMessage();
+
+    return device;
+}
+
+int MidiHandler::chooseId (const MidiDeviceListModel& list, IdRange range, int wanted, int searchFrom) const
+{
+    if (wanted >= range.first && wanted < range.end && isIdFree (list, wanted))
+        return wanted;
+
+    searchFrom = juce::jlimit (range.first, range.end, searchFrom);
+
+    for (auto candidate = searchFrom; candidate < range.end; ++candidate)
+        if (isIdFree (list, candidate))
+            return candidate;
+
+    for (auto candidate = range.first; candidate < searchFrom; ++candidate)
+        if (isIdFree (list, candidate))
+            return candidate;
+
+    return 0;
+}
+
+bool MidiHandler::isIdFree (const MidiDeviceListModel& list, int id) const
+{
+    for (int i = 0; i < list.getNumDevices(); ++i)
+        if (list.getDeviceProcessor (i)->getId() == id)
+            return false;
+
+    return router.getNodeForId (id) == nullptr;
+}
+
+//==============================================================================
+void MidiHandler::removeInputDevice (std::shared_ptr<MidiInputDevice> device)
+{
+    removeDevice (*inputDevices, device);
+}
+
+void MidiHandler::removeOutputDevice (std::shared_ptr<MidiOutputDevice> device)
+{
+    removeDevice (*outputDevices, device);
+}
+
+template <typename Device, typename List>
+void MidiHandler::removeDevice (List& list, const std::shared_ptr<Device>& device)
+{
+    if (device == nullptr)
+        return;
+
+    device->setHardwareDevice (noPort);
+
+    // Only the device's own node: its id may name another node when the router refused it.
+    auto* node = router.getNodeForId (device->getId());
+
+    if (node != nullptr && node->processor == device)
+        router.removeNode (device->getId());
+
+    list.remove (device);
+    sendSynchronousChangeMessage();
+}
+
+void MidiHandler::removeAllInputDevices()
+{
+    while (! inputDevices->getDevices().isEmpty())
+        removeInputDevice (inputDevices->getDevices().getFirst());
+
+    inputDevices->releaseStorage();
+}
+
+void MidiHandler::removeAllOutputDevices()
+{
+    while (! outputDevices->getDevices().isEmpty())
+        removeOutputDevice (outputDevices->getDevices().getFirst());
+
+    outputDevices->releaseStorage();
+}
+
+//==============================================================================
+void MidiHandler::addListenerToAllInputs (MidiListener* listener)
+{
+    if (listener == nullptr)
+        return;
+
+    for (auto& device : inputDevices->getDevices())
+        device->addMidiListener (listener);
+}
+
+void MidiHandler::removeListenerFromAllInputs (MidiListener* listener)
+{
+    for (auto& device : inputDevices->getDevices())
+        device->removeMidiListener (listener);
+}
+
+void MidiHandler::sendToAllOutputDevices (const juce::MidiMessage& message)
+{
+    for (auto& device : outputDevices->getDevices())
+        device->sendMessageNow (message);
+}
+
+//==============================================================================
+void MidiHandler::writeDeviceSetup (juce::ValueTree& parent) const
+{
+    using namespace MidiDeviceSetupIDs;
+
+    // The attributes in their stored order; an input's thru link goes between the label and "Enabled".
+    auto makeEntry = [] (const juce::Identifier& type, const MidiDeviceProcessor& device, const MidiInputDevice* input)
+    {
+        juce::ValueTree entry (type);
+        entry.setProperty (id, device.getId(), nullptr);
+        entry.setProperty (hwName, device.getHardwareName(), nullptr);
+        entry.setProperty (hwIndex, device.getHardwareIndex(), nullptr);
+        entry.setProperty (userLabel, device.getName(), nullptr);
+
+        if (input != nullptr)
+        {
+            entry.setProperty (thruDeviceId, input->getThruDeviceId(), nullptr);
+            entry.setProperty (thruDeviceName, input->getThruDeviceName(), nullptr);
+        }
+
+        entry.setProperty (enabled, device.isEnabled(), nullptr);
+        return entry;
+    };
+
+    juce::ValueTree inputs (midiInputDevices);
+
+    for (auto& device : inputDevices->getDevices())
+        inputs.appendChild (makeEntry (inputDevice, *device, device.get()), nullptr);
+
+    juce::ValueTree outputs (midiOutputDevices);
+
+    for (auto& device : outputDevices->getDevices())
+        outputs.appendChild (makeEntry (outputDevice, *device, nullptr), nullptr);
+
+    parent.appendChild (inputs, nullptr);
+    parent.appendChild (outputs, nullptr);
+}
+
+void MidiHandler::readDeviceSetup (const juce::ValueTree& parent, bool notify)
+{
+    followAudioDevice();
+    loadingSetup = true;
+
+    // Stored output ids that had to change, so that the inputs' thru links follow them.
+    std::map<int, int> storedToGivenIds;
+    const auto outputs = parent.getChildWithName (MidiDeviceSetupIDs::midiOutputDevices);
+    const auto inputs = parent.getChildWithName (MidiDeviceSetupIDs::midiInputDevices);
+
+    if (outputs.isValid())
+    {
+        removeAllOutputDevices();
+        readOutputs (outputs, storedToGivenIds);
+    }
+
+    if (inputs.isValid())
+    {
+        removeAllInputDevices();
+        readInputs (inputs, outputs.isValid() ? &storedToGivenIds : nullptr);
+    }
+
+    loadingSetup = false;
+
+    if (notify)
+        sendSynchronousChangeMessage();
+}
+
+void MidiHandler::readOutputs (const juce::ValueTree& outputs, std::map<int, int>& storedToGivenIds)
+{
+    using namespace MidiDeviceSetupIDs;
+    const auto available = ports->getAvailableOutputs();
+
+    for (const auto& entry : outputs)
+    {
+        const auto index = (int) entry[hwIndex] == noPort ? noPort : findPortByName (available, entry);
+        const auto storedId = (int) entry[id];
+
+        auto device = addOutputDevice (index, storedId, entry[userLabel].toString(), (bool) entry[enabled]);
+
+        // A missing id (0) names no device, so no thru link can name it either.
+        if (device != nullptr && storedId != 0)
+            storedToGivenIds[storedId] = device->getId();
+    }
+}
+
+void MidiHandler::readInputs (const juce::ValueTree& inputs, const std::map<int, int>* storedToGivenIds)
+{
+    using namespace MidiDeviceSetupIDs;
+    const auto available = ports->getAvailableInputs();
+
+    for (const auto& entry : inputs)
+    {
+        const auto index = (int) entry[hwIndex] == noPort ? noPort : findPortByName (available, entry);
+        auto device = addInputDevice (index, (int) entry[id], entry[userLabel].toString(), (bool) entry[enabled]);
+
+        if (device == nullptr)
+            continue;
+
+        const auto storedThruId = (int) entry[thruDeviceId];
+
+        if (storedThruId == MidiInputDevice::thruNotConnected)
+            continue;
+
+        // Outputs read from the same tree are found by the ids it gave them; others by their own.
+        auto thruId = storedThruId;
+
+        if (storedToGivenIds != nullptr)
+        {
+            const auto given = storedToGivenIds->find (storedThruId);
+            thruId = given != storedToGivenIds->end() ? given->second : 0;
+        }
+
+        if (auto thru = getOutputDeviceById (thruId))
+            device->setThruDevice (thru);
+        else
+            device->setThruDeviceMissing();
+    }
+}
+
+int MidiHandler::findPortByName (const juce::Array<MidiPortInfo>& available, const juce::ValueTree& entry)
+{
+    const auto name = entry[MidiDeviceSetupIDs::hwName].toString();
+
+    for (int i = 0; i < available.size(); ++i)
+        if (available[i].name == name)
+            return i;
+
+    return portMissing;
+}
+
+bool MidiHandler::loadDefaultMidiDeviceSetup()
+{
+    auto xml = juce::parseXML (getAppSupportFile (MidiDeviceSetupIDs::defaultSetupFileName));
+
+    if (xml == nullptr)
+        return false;
+
+    readDeviceSetup (juce::ValueTree::fromXml (*xml), false);
+    return true;
+}
+
+bool MidiHandler::saveDefaultMidiDeviceSetup() const
+{
+    juce::ValueTree setup (MidiDeviceSetupIDs::midiDeviceSetup);
+    writeDeviceSetup (setup);
+
+    // The standard declaration, CR LF line ends and lines wrapped at 60 characters.
+    auto xml = setup.createXml();
+    return xml != nullptr && xml->writeTo (getAppSupportFile (MidiDeviceSetupIDs::defaultSetupFileName));
+}
+
+void MidiHandler::resetToDefaultDevices()
+{
+    removeAllInputDevices();
+    removeAllOutputDevices();
+
+    if (! loadDefaultMidiDeviceSetup())
+    {
+        followAudioDevice();
+        loadingSetup = true;
+
+        for (int i = 0; i < ports->getAvailableInputs().size(); ++i)
+            addInputDevice (i, chooseId (*inputDevices, inputIds, noPort, firstInputId + i), {}, true);
+
+        for (int i = 0; i < ports->getAvailableOutputs().size(); ++i)
+            addOutputDevice (i, chooseId (*outputDevices, outputIds, noPort, firstOutputId + i), {}, true);
+
+        loadingSetup = false;
+        sendChangeMessage();
+    }
+
+    sendSynchronousChangeMessage();
+}
+
+//==============================================================================
+MidiPortLayer& MidiHandler::getPortLayer()
+{
+    followAudioDevice();
+    return *ports;
+}
+
+void MidiHandler::followAudioDevice()
+{
+    auto* device = deviceManager.getCurrentAudioDevice();
+
+    // Without a device the ports stay as they are.
+    if (device == nullptr)
+        return;
+
+    const auto isJack = device->getTypeName() == jackDeviceTypeName;
+
+    if (isJack && ! ports->isJackOpen())
+        ports->openJack (jackClientName);
+    else if (! isJack && ports->isJackOpen())
+        ports->closeJack();
+}
+
+void MidiHandler::changeListenerCallback (juce::ChangeBroadcaster* source)
+{
+    if (source == inputDevices.get() || source == outputDevices.get())
+        sendChangeMessage();
+    else if (source == &deviceManager)
+        followAudioDevice();
+}

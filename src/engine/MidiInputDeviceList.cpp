@@ -1,0 +1,71 @@
+#include "engine/MidiInputDeviceList.h"
+#include "engine/MidiHandler.h"
+
+namespace
+{
+    constexpr int noDeviceSelectedId = -1;
+}
+
+MidiInputDeviceList::MidiInputDeviceList (MidiOutputDeviceList& outputs)
+    : outputList (outputs)
+{
+}
+
+MidiInputDeviceList::~MidiInputDeviceList() = default;
+
+//==============================================================================
+void MidiInputDeviceList::fillComboBox (juce::ComboBox* box, bool addAllDevices) const
+{
+    jassert (box != nullptr);
+    box->clear (juce::dontSendNotification);
+    box->addItem ("No Device Selected", noDeviceSelectedId);
+
+    for (auto& device : devices)
+        if (device->isEnabled())
+            box->addItem (device->getName(), device->getId());
+
+    if (addAllDevices)
+        box->addItem ("All input devices", MidiHandler::allDevicesId);
+}
+
+juce::PopupMenu MidiInputDeviceList::getThruMenu() const
+{
+    juce::PopupMenu menu;
+    menu.addItem (MidiInputDevice::thruNotConnected, "Not Connected");
+
+    for (auto& output : outputList.getDevices())
+        if (output->isEnabled())
+            menu.addItem (output->getId(), output->getName());
+
+    return menu;
+}
+
+void MidiInputDeviceList::chooseThru (int row, int menuResult)
+{
+    auto device = devices[row];
+
+    if (device == nullptr || menuResult == 0)
+        return;
+
+    device->setThruDevice (menuResult == MidiInputDevice::thruNotConnected ? nullptr
+                                                                           : outputList.getDeviceById (menuResult));
+    repaintTable();
+}
+
+void MidiInputDeviceList::cellClicked (int row, int column, const juce::MouseEvent& event)
+{
+    if (column == thruColumn && devices[row] != nullptr)
+        chooseThru (row, showMenuAtCell (getThruMenu(), row, column));
+    else
+        MidiDeviceListModel::cellClicked (row, column, event);
+}
+
+juce::String MidiInputDeviceList::getCellText (int row, int column) const
+{
+    auto device = devices[row];
+
+    if (device == nullptr || column != thruColumn)
+        return MidiDeviceListModel::getCellText (row, column);
+
+    return device->getThruDeviceName();
+}

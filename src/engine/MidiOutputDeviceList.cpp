@@ -1,0 +1,4 @@
+#include "engine/MidiOutputDeviceList.h"
+
+MidiOutputDeviceList::MidiOutputDeviceList() = default;
+MidiOutputDeviceList::~MidiOutputDeviceList() = default;

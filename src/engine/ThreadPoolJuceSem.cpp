@@ -1,0 +1,193 @@
+#include "engine/ThreadPoolJuceSem.h"
+
+#include "engine/graph/CpuPause.h"
+
+namespace juce
+{
+
+namespace
+{
+    // Idle rounds of a worker: pause hints up to this round, then yields, then a sleep.
+    constexpr int lastSpinningIdleRound = 23;
+    constexpr int lastYieldingIdleRound = 48;
+    constexpr std::int64_t maxSleepMicroseconds = 2000;
+
+    // Back-off of the audio thread waiting for the root: pause hints for its first waits, then yields.
+    constexpr int lastSpinningWait = 1998;
+    constexpr int waitCounterWrap = 4001;
+    constexpr int waitCounterRestart = 2000;
+
+    constexpr int stopTimeoutMs = 2000;
+
+    void pauseTwice() noexcept
+    {
+        graph::cpuPause();
+        graph::cpuPause();
+    }
+}
+
+//==============================================================================
+class ThreadPoolJuceSem::SemProcessingThread  : public Thread
+{
+public:
+    explicit SemProcessingThread (ThreadPoolJuceSem& owner)
+        : Thread ("GraphProcessingThreads"), pool (owner)
+    {
+    }
+
+    ~SemProcessingThread() override
+    {
+        stopThread (stopTimeoutMs);
+    }
+
+    // Worker thread: takes nodes from the player's lock-free queue; takes no lock.
+    void run() override
+    {
+        int idleRounds = 0;
+
+        while (! threadShouldExit() && ! pool.threadsShouldExit.load (std::memory_order_relaxed))
+        {
+            if (pool.hasCurrentGraph() && pool.processNextFreeNode())
+                continue;
+
+            if (pool.threadsShouldExit.load (std::memory_order_relaxed))
+                continue;
+
+            if (pool.hasQueuedNodes())
+            {
+                idleRounds = 0;
+                continue;
+            }
+
+            const auto round = idleRounds++;
+
+            if (round <= lastSpinningIdleRound)
+            {
+                pauseTwice();
+            }
+            else if (round <= lastYieldingIdleRound)
+            {
+                Thread::yield();
+            }
+            else
+            {
+                idleRounds = 0;
+                pool.semaphore.waitFor (maxSleepMicroseconds);
+            }
+        }
+    }
+
+private:
+    ThreadPoolJuceSem& pool;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SemProcessingThread)
+};
+
+//==============================================================================
+ThreadPoolJuceSem::ThreadPoolJuceSem (graph::LockFreeMultiThreadedNodePlayer& player, AudioDeviceManager& manager)
+    : ThreadPool (player), deviceManager (manager)
+{
+}
+
+ThreadPoolJuceSem::~ThreadPoolJuceSem()
+{
+    clearThreads();
+}
+
+double ThreadPoolJuceSem::getFrameMs (int blockSize, double sampleRate) noexcept
+{
+    const auto frameMs = blockSize > 0 && sampleRate > 0.0 ? blockSize / sampleRate * 1000.0 : 10.0;
+    return jlimit (0.5, 40.0, frameMs);
+}
+
+void ThreadPoolJuceSem::createThreads (int numThreads)
+{
+    auto* device = deviceManager.getCurrentAudioDevice();
+
+    // Without a device there is no block to time the workers by; the graph asks again when it prepares.
+    if (device == nullptr || threads.size() == numThreads)
+        return;
+
+    const auto frameMs = getFrameMs (device->getCurrentBufferSizeSamples(), device->getCurrentSampleRate());
+
+    clearThreads();
+    threadsShouldExit = false;
+
+    for (int i = 0; i < numThreads; ++i)
+    {
+        auto thread = std::make_unique<SemProcessingThread> (*this);
+
+        if (thread->startRealtimeThread (Thread::RealtimeOptions()))
+        {
+            threads.add (thread.release());
+            continue;
+        }
+
+        Logger::writeToLog ("GraphProcessingThreads: real-time start refused by the OS (frame "
+                            + String (frameMs, 3) + " ms), using a normal high-priority worker");
+
+        thread = std::make_unique<SemProcessingThread> (*this);
+
+        if (thread->startThread (Thread::Priority::highest))
+            threads.add (thread.release());
+        else
+            Logger::writeToLog ("GraphProcessingThreads: could not start a worker thread at all");
+    }
+}
+
+void ThreadPoolJuceSem::clearThreads()
+{
+    threadsShouldExit = true;
+    signalAll();
+
+    for (auto* thread : threads)
+        thread->signalThreadShouldExit();
+
+    // Each thread stops (or is cancelled after the time-out) as it is deleted.
+    for (int i = threads.size(); --i >= 0;)
+        threads.remove (i);
+
+    threads.clear();
+}
+
+//==============================================================================
+void ThreadPoolJuceSem::signalOne()
+{
+    wake (1);
+}
+
+void ThreadPoolJuceSem::signal (int numNodesReady)
+{
+    wake (jmax (1, jmin (threads.size(), numNodesReady)));
+}
+
+void ThreadPoolJuceSem::signalAll()
+{
+    wake (jmax (1, threads.size()));
+}
+
+void ThreadPoolJuceSem::wake (int numThreadsToWake) noexcept
+{
+    semaphore.signal (numThreadsToWake);
+}
+
+// Audio thread: no locks, no allocation.
+void ThreadPoolJuceSem::waitForFinalNode()
+{
+    if (! hasCurrentGraph() || isFinalNodeProcessed() || threadsShouldExit.load (std::memory_order_relaxed) || hasQueuedNodes())
+        return;
+
+    // Never set back to 0: after its first waits a thread only yields.
+    static thread_local int waits = 0;
+    const auto wait = waits++;
+
+    if (wait <= lastSpinningWait)
+        pauseTwice();
+    else
+        Thread::yield();
+
+    if (waits >= waitCounterWrap)
+        waits = waitCounterRestart;
+}
+
+} // namespace juce

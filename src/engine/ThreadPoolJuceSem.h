@@ -1,0 +1,59 @@
+#pragma once
+
+#include "engine/graph/LightweightSemaphore.h"
+#include "engine/graph/LockFreeMultiThreadedNodePlayer.h"
+
+#include <juce_audio_devices/juce_audio_devices.h>
+
+#include <atomic>
+
+namespace juce
+{
+
+/**
+    The program's own worker pool for the processing graph ("GraphThreadMode" "applesilicon").
+
+    Its workers are framework threads named "GraphProcessingThreads", started as real-time threads
+    for the current device; when the system refuses real-time scheduling (on Linux: no CAP_SYS_NICE
+    and no RLIMIT_RTPRIO) a worker says so in the log and runs as an ordinary thread instead. Threads
+    exist only while a device is open. Idle workers spin briefly, then yield, then sleep on a
+    semaphore for at most 2 ms at a time.
+
+    Linux has no audio workgroup: workers join none, and the worker count is not limited by one.
+
+    Threads: createThreads and clearThreads on the message thread; the signalling operations and
+    waitForFinalNode on the audio thread, where they neither lock nor allocate.
+*/
+class ThreadPoolJuceSem  : public graph::LockFreeMultiThreadedNodePlayer::ThreadPool
+{
+public:
+    ThreadPoolJuceSem (graph::LockFreeMultiThreadedNodePlayer&, AudioDeviceManager&);
+    ~ThreadPoolJuceSem() override;
+
+    void createThreads (int numThreads) override;
+    void clearThreads() override;
+
+    void signalOne() override;
+    void signal (int numNodesReady) override;
+    void signalAll() override;
+    void waitForFinalNode() override;
+
+    int getNumThreads() const noexcept          { return threads.size(); }
+
+    /** The duration of one block in milliseconds, 10 when unknown, kept within 0.5 to 40. */
+    static double getFrameMs (int blockSize, double sampleRate) noexcept;
+
+private:
+    class SemProcessingThread;
+
+    void wake (int numThreadsToWake) noexcept;
+
+    std::atomic<bool> threadsShouldExit { false };
+    OwnedArray<SemProcessingThread> threads;
+    AudioDeviceManager& deviceManager;
+    graph::LightweightSemaphore semaphore { 0, 10000 };
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ThreadPoolJuceSem)
+};
+
+} // namespace juce

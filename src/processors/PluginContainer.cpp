@@ -1,0 +1,457 @@
+#include "processors/PluginContainer.h"
+#include "processors/ChainManager.h"
+#include "processors/DummyPlugin.h"
+#include "processors/MidiProperties.h"
+#include "processors/PluginSettingsContainer.h"
+#include "processors/ProcessorChain.h"
+#include "processors/ProcessorManager.h"
+#include "app/DataModule.h"
+#include "app/ProjectIDs.h"
+#include "controllers/ControllerTransformOptions.h"
+#include "engine/AudioCore.h"
+#include "ui/shell/UiComponent.h"
+
+namespace
+{
+    constexpr int maxManufacturerLength = 10;
+    constexpr int parameterNameLength = 30;
+    constexpr int parameterShortNameLength = 32;
+    constexpr int lastPluginParameterId = 0x2FFF;
+
+    const juce::String audioUnitFormatName ("AudioUnit");
+    const juce::String pluginWindowGroupName ("Plugin Window");
+    const juce::String showPluginEditorName ("Show/Hide Plugin Editor");
+    const juce::String pluginParametersGroupName ("Plugin Parameters");
+    const juce::String controllableTypePrefix ("plugin-UID");
+    const juce::String noPluginType ("no plugin");
+
+    const juce::Identifier inputBusId ("inputBus");
+    const juce::Identifier outputBusId ("outputBus");
+    const juce::Identifier indexId ("index");
+}
+
+PluginContainer::PluginContainer (DataModule& dm, std::unique_ptr<juce::AudioPluginInstance> instance)
+    : PluginContainerBase (dm, std::move (instance))
+{
+    attachPluginInstance();
+}
+
+PluginContainer::~PluginContainer() = default;
+
+void PluginContainer::attachPluginInstance()
+{
+    JUCE_ASSERT_MESSAGE_THREAD
+
+    if (hostedInstance == nullptr)
+        return;
+
+    hostedInstance->addListener (this);
+
+    controllableParameters = getParameters();
+    controllableParameters.addArray (hostedInstance->getParameters());
+
+    hostedInstance->setPlayHead (getPlayHead());
+    setLatencySamples (hostedInstance->getLatencySamples());
+
+    for (auto* snapshot : snapshotList.getSnapshots())
+        snapshot->matchesProcessor (*this);
+
+    numChannelsChanged();
+    callListeners ([this] (vmProcessorListener& l) { l.processorChanged (this); });
+    callListeners ([this] (vmProcessorListener& l) { l.processorChannelsChanged (this); });
+    callListeners ([this] (vmProcessorListener& l) { l.processorStructureChanged (this, 0); });
+
+    if (auto chain = findLiveParentChain())
+        attachToChain (*chain);
+}
+
+void PluginContainer::attachToChain (ProcessorChain& chain)
+{
+    {
+        // The chain's processing keeps out of the plug-in while it is laid out and prepared again.
+        const std::scoped_lock lock (chain.getChainLock());
+
+        const auto wasSuspended = isSuspended();
+
+        if (! wasSuspended)
+        {
+            setProcessingSuspended (true);
+            releaseResources();
+        }
+
+        setParentChain (&chain);
+        setChainId (chain.getUid());
+        setRateAndBufferSizeDetails (chain.getSampleRate(), chain.getBlockSize());
+
+        for (auto& plugin : chain.getProcessors())
+            chain.configurePluginLayout (*plugin);
+
+        if (chain.getSampleRate() > 0.0)
+            prepareToPlay (chain.getSampleRate(), chain.getBlockSize());
+
+        setPlayHead (chain.getChainPlayHead());
+
+        if (! wasSuspended)
+            setProcessingSuspended (false);
+
+        chain.updateChannelCount();
+        chain.updateLatency();
+    }
+
+    // The chain's group alignment may have changed other chains' latencies meanwhile.
+    chain.updateLatency();
+}
+
+const juce::String PluginContainer::getName() const
+{
+    const auto name = VmProcessorBase::getName();
+
+    if (name.isNotEmpty() || hostedInstance == nullptr)
+        return name;
+
+    return hostedInstance->getPluginDescription().descriptiveName;
+}
+
+juce::String PluginContainer::getDisplayName()
+{
+    if (isInChain())
+        for (const auto& chain : getDataModule().getProcessorManager().getChainManager().getChains())
+            if (chain->getUid() == getChainId())
+                return chain->getName() + " - " + getName();
+
+    return getName();
+}
+
+//==============================================================================
+// Audio thread: takes no lock of its own (only the MIDI keyboard state's, in the MIDI steps) and
+// never allocates, logs or waits.
+void PluginContainer::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
+{
+    auto& auxMidi = getAuxMidiFifo();
+    juce::MidiMessage message;
+
+    while (auxMidi.getNumWaiting() > 0 && auxMidi.pop (message))
+        midi.addEvent (message, 0);
+
+    if (isSuspended() || hostedInstance == nullptr)
+    {
+        if (! buffer.hasBeenCleared())
+            buffer.clear();
+
+        return;
+    }
+
+    auto& state = getProcessingState();
+    auto& stateFade = getStateFade();
+    const auto skip = state.bypassed.load() || ! state.enabled.load();
+    const auto fading = stateFade.isRunning();
+
+    // The dry copy is taken before the input gain.
+    if (fading)
+    {
+        dryBuffer.setSize (buffer.getNumChannels(), buffer.getNumSamples(), false, false, true);
+
+        for (int ch = 0; ch < buffer.getNumChannels(); ++ch)
+            dryBuffer.copyFrom (ch, 0, buffer, ch, 0, buffer.getNumSamples());
+    }
+
+    updateMidiActivity (midi);
+
+    auto& midiProperties = getMidiProperties();
+
+    if (midiProperties.notesOffPending.load())
+        releaseHeldNotes();
+
+    midiProperties.processMidi (midi);
+
+    if (midiProperties.midiThru.load())
+    {
+        auto& thru = getMidiThruBuffer();
+        thru.clear();
+        thru.addEvents (midi, 0, -1, 0);
+    }
+
+    state.applyInputGain (buffer);
+    updateInputLevels (buffer);
+
+    if ((state.enabled.load() || fading) && ! isSuspended())
+    {
+        if (skip && ! fading)
+        {
+            hostedInstance->processBlockBypassed (buffer, midi);
+            pushToListenBus (buffer);
+        }
+        else
+        {
+            if (fixGainBug)
+                buffer.applyGain (state.inputGain.load());
+
+            hostedInstance->processBlock (buffer, midi);
+            pushToListenBus (buffer);
+        }
+    }
+
+    if (fading)
+    {
+        if (skip)
+            stateFade.applyCrossfadeStep (buffer, dryBuffer, buffer);
+        else
+            stateFade.applyCrossfadeStep (dryBuffer, buffer, buffer);
+    }
+
+    state.applyOutputGain (buffer);
+    updateOutputLevels (buffer);
+
+    if (! state.muteAffectsInput.load())
+    {
+        if (getMuteFade().isRunning())
+            getMuteFade().applyMuteFadeStep (buffer);
+        else if (state.audioMute.load() && ! buffer.hasBeenCleared())
+            buffer.clear();
+    }
+
+    sendMidiThruOutput (midi);
+    hasProcessedBlock = true;
+}
+
+void PluginContainer::pushToListenBus (const juce::AudioBuffer<float>& buffer) noexcept
+{
+    if (isListened())
+        getDataModule().getAudioCore().getListenProcessor().pushListenBuffer (buffer, getNumOutputLevels());
+}
+
+void PluginContainer::sendMidiThruOutput (juce::MidiBuffer& midi) noexcept
+{
+    auto& midiProperties = getMidiProperties();
+    auto& thru = getMidiThruBuffer();
+    const auto thruOn = midiProperties.midiThru.load();
+
+    if (midiProperties.thruSwitchedOff.load())
+    {
+        thru.clear();
+        releaseHeldNotes();
+        midiProperties.thruSwitchedOff = false;
+    }
+    else if (! thruOn)
+    {
+        return;   // the plug-in's own MIDI output stays
+    }
+
+    // With thru on the block's output is the filtered input; the plug-in's own output is dropped.
+    midi.swapWith (thru);
+}
+
+//==============================================================================
+void PluginContainer::setProcessingSuspended (bool shouldBeSuspended)
+{
+    // In a chain the plug-in runs inside the chain's processing: it is released and prepared while the
+    // chain keeps out of it, and at the chain's rate and block size once the chain is prepared.
+    auto chain = findLiveParentChain();
+    std::unique_lock<RecursivePriorityMutex> lock;
+
+    if (chain != nullptr)
+        lock = std::unique_lock<RecursivePriorityMutex> (chain->getChainLock());
+
+    if (shouldBeSuspended)
+    {
+        suspendProcessing (true);
+
+        if (hostedInstance != nullptr)
+        {
+            hostedInstance->suspendProcessing (true);
+            hostedInstance->releaseResources();
+        }
+
+        return;
+    }
+
+    if (chain != nullptr && chain->getSampleRate() > 0.0)
+        prepareToPlay (chain->getSampleRate(), chain->getBlockSize());
+    else
+        prepareForCurrentDevice();
+
+    suspendProcessing (false);
+
+    if (hostedInstance != nullptr)
+        hostedInstance->suspendProcessing (false);
+}
+
+bool PluginContainer::hasRoutableAudioInput()   { return getTotalNumInputChannels() > 0 && ! inChain; }
+bool PluginContainer::hasRoutableAudioOutput()  { return getTotalNumOutputChannels() > 0 && ! inChain; }
+bool PluginContainer::hasRoutableMidiInput()    { return acceptsMidi() && ! inChain; }
+bool PluginContainer::hasRoutableMidiOutput()   { return producesMidi() && ! inChain; }
+
+juce::String PluginContainer::getInfoText()
+{
+    if (hostedInstance == nullptr)
+        return {};
+
+    const auto description = hostedInstance->getPluginDescription();
+
+    auto maker = description.manufacturerName;
+
+    if (maker.length() > maxManufacturerLength)
+        maker = maker.substring (0, maxManufacturerLength) + ".";
+
+    const auto format = description.pluginFormatName == audioUnitFormatName ? juce::String ("AU")
+                                                                            : description.pluginFormatName;
+
+    auto text = description.descriptiveName + " by " + maker + " (" + format + ") ";
+    const auto sampleRate = hostedInstance->getSampleRate();
+
+    if (sampleRate > 0.0)
+        text << " Latency: " << juce::String (hostedInstance->getLatencySamples() / sampleRate * 1000.0, 1) << "ms";
+
+    return text;
+}
+
+juce::String PluginContainer::getTypeId()
+{
+    if (auto* placeholder = dynamic_cast<DummyPlugin*> (hostedInstance.get()))
+        return placeholder->getTypeId();
+
+    return hostedInstance != nullptr ? hostedInstance->getPluginDescription().createIdentifierString()
+                                     : juce::String();
+}
+
+//==============================================================================
+void PluginContainer::writeToValueTree (juce::ValueTree& element)
+{
+    element.setProperty (ProjectIDs::pluginTypeId, getTypeId(), nullptr);
+    element.setProperty (ProjectIDs::pluginTypeName,
+                         hostedInstance != nullptr ? hostedInstance->getPluginDescription().descriptiveName
+                                                   : juce::String(),
+                         nullptr);
+    element.setProperty (ProjectIDs::pluginUid, (juce::int64) getUid(), nullptr);
+
+    PluginSettingsContainer settings;
+    settings.captureFromProcessor (*this);
+    settings.writeToValueTree (element);
+
+    writeBusesLayout (element);
+}
+
+void PluginContainer::writeBusesLayout (juce::ValueTree& element) const
+{
+    const auto layout = getBusesLayout();
+    juce::ValueTree busesNode (ProjectIDs::bussesLayout);
+
+    auto writeSide = [&busesNode] (const juce::Array<juce::AudioChannelSet>& buses, const juce::Identifier& sideType,
+                                   const juce::Identifier& busType)
+    {
+        juce::ValueTree side (sideType);
+
+        for (int i = 0; i < buses.size(); ++i)
+        {
+            const auto& set = buses.getReference (i);
+            juce::ValueTree bus (busType);
+            bus.setProperty (ProjectIDs::channelCount, set.size(), nullptr);
+            bus.setProperty (indexId, i, nullptr);
+            bus.setProperty (ProjectIDs::busLayoutName, set.isDisabled() ? juce::String() : set.getSpeakerArrangementAsString(), nullptr);
+            side.appendChild (bus, nullptr);
+        }
+
+        busesNode.appendChild (side, nullptr);
+    };
+
+    writeSide (layout.inputBuses, ProjectIDs::inputBusses, inputBusId);
+    writeSide (layout.outputBuses, ProjectIDs::outputBusses, outputBusId);
+    element.appendChild (busesNode, nullptr);
+}
+
+bool PluginContainer::isPluginWindowOpen()
+{
+    auto* main = getDataModule().getMainComponent();
+    auto* viewSet = main != nullptr ? main->getPluginWindowManager().getCurrentViewSet() : nullptr;
+    auto* item = viewSet != nullptr ? viewSet->findItem (getUid()) : nullptr;
+    return item != nullptr && item->hasWindow();
+}
+
+//==============================================================================
+juce::AudioProcessorParameter* PluginContainer::getPluginParameter (int index) const
+{
+    const auto& parameters = hostedInstance != nullptr ? hostedInstance->getParameters() : getParameters();
+    return juce::isPositiveAndBelow (index, parameters.size()) ? parameters.getUnchecked (index) : nullptr;
+}
+
+void PluginContainer::addParametersToTree (juce::ValueTree& tree)
+{
+    VmProcessorBase::addParametersToTree (tree);
+
+    auto windowGroup = createControllerMapNode (*this, -1, pluginWindowGroupName);
+    windowGroup.appendChild (createControllerMapNode (*this, showPluginEditorControl, showPluginEditorName), nullptr);
+    tree.appendChild (windowGroup, nullptr);
+
+    auto parameterGroup = createControllerMapNode (*this, -1, pluginParametersGroupName);
+
+    if (hostedInstance != nullptr)
+    {
+        const auto numListed = juce::jmin (controllableParameters.size(), maxControllableParameters);
+
+        for (int i = 0; i < numListed; ++i)
+            parameterGroup.appendChild (createControllerMapNode (*this, i, controllableParameters.getUnchecked (i)->getName (parameterNameLength)),
+                                        nullptr);
+    }
+
+    tree.appendChild (parameterGroup, nullptr);
+}
+
+bool PluginContainer::setParameterFromController (int controlId, ControllerTransformOptions& options, float value)
+{
+    if (VmProcessorBase::setParameterFromController (controlId, options, value))
+        return true;
+
+    if (controlId == showPluginEditorControl)
+    {
+        getDataModule().setPluginWindowVisible (getUid(), getSwitchState (isPluginWindowOpen(), options, value));
+        return true;
+    }
+
+    if (auto* parameter = getPluginParameter (controlId))
+    {
+        const auto newValue = juce::jlimit (0.0f, 1.0f, options.processValue (value, parameter->getValue()));
+        parameter->setValue (newValue);
+        sendUpdateToControlls (controlId, newValue);
+    }
+
+    return true;
+}
+
+float PluginContainer::getParameterValue (int controlId)
+{
+    if (hostedInstance != nullptr && juce::isPositiveAndBelow (controlId, hostedInstance->getParameters().size()))
+        return hostedInstance->getParameters().getUnchecked (controlId)->getValue();
+
+    return VmProcessorBase::getParameterValue (controlId);
+}
+
+juce::String PluginContainer::getParameterText (int controlId, float)
+{
+    if (controlId > lastPluginParameterId || hostedInstance == nullptr)
+        return {};
+
+    auto* parameter = getPluginParameter (controlId);
+    return parameter != nullptr ? parameter->getCurrentValueAsText() : juce::String();
+}
+
+juce::String PluginContainer::getParameterShortName (int controlId)
+{
+    if (controlId > lastPluginParameterId)
+        return VmProcessorBase::getParameterShortName (controlId);
+
+    auto* parameter = getPluginParameter (controlId);
+    return parameter != nullptr ? parameter->getName (parameterShortNameLength) : juce::String();
+}
+
+juce::String PluginContainer::getControllableType()
+{
+    if (hostedInstance == nullptr)
+        return noPluginType;
+
+    return controllableTypePrefix + juce::String (hostedInstance->getPluginDescription().uniqueId);
+}
+
+const juce::Array<juce::AudioProcessorParameter*>& PluginContainer::getControllableParameters()
+{
+    return hostedInstance != nullptr ? controllableParameters : VmProcessorBase::getControllableParameters();
+}

@@ -1,0 +1,117 @@
+#pragma once
+
+#include "processors/PluginContainerBase.h"
+#include "processors/PluginSnapshotList.h"
+#include "processors/ProcessorWithSnapshot.h"
+
+//==============================================================================
+/**
+    A hosted plug-in as a processor: it runs the plug-in block by block inside the processing state
+    (enable and bypass with crossfades, gains, mute, MIDI settings and thru, metering, listening),
+    exposes the plug-in's parameters to controllers, keeps the plug-in's snapshots and writes itself
+    into projects and chain files as a "Plugin" element.
+
+    Created by the processor manager, free (a router node of its own) or inside a chain, and held by
+    shared pointers; weakly referenceable through the processor base.
+*/
+class PluginContainer  : public PluginContainerBase,
+                         public ProcessorWithSnapshot
+{
+public:
+    /** Takes ownership of the instance (a loaded plug-in or a placeholder) and attaches it. */
+    PluginContainer (DataModule& dataModule, std::unique_ptr<juce::AudioPluginInstance> instance);
+    ~PluginContainer() override;
+
+    /** Controllers reach at most this many of a plug-in's parameters. */
+    static constexpr int maxControllableParameters = 2500;
+
+    /** The control that shows or hides the plug-in's window. */
+    static constexpr int showPluginEditorControl = 0x3020;
+
+    /** Wires the current hosted instance: listener, controllable parameters, play head, latency,
+        snapshot type matches and channel counts; then tells the processor listeners. In a chain it
+        then lays the plug-in out and prepares it for the chain under the chain's lock and lets the
+        chain recount its channels and latency. Run again after the hosted instance was exchanged.
+    */
+    void attachPluginInstance();
+
+    /** The user's name, else the plug-in's descriptive name. */
+    const juce::String getName() const override;
+
+    /** The name; in a chain the chain's name, " - " and the name. */
+    juce::String getDisplayName();
+
+    /** Audio thread: runs one block through the processing state and the plug-in. */
+    void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
+    using PluginContainerBase::processBlock;
+
+    /** Suspending silences the container at once and frees the plug-in's resources; resuming prepares
+        both with the audio device's rate and block size (in a prepared chain, the chain's). In a chain
+        both happen under the chain's lock. */
+    void setProcessingSuspended (bool shouldBeSuspended) override;
+
+    bool hasRoutableAudioInput() override;
+    bool hasRoutableAudioOutput() override;
+    bool hasRoutableMidiInput() override;
+    bool hasRoutableMidiOutput() override;
+
+    /** The plug-in's descriptive name, maker, format and latency, e.g. "Reverb by Maker (VST3) ". */
+    juce::String getInfoText() override;
+
+    /** The identifier string of the plug-in's description, which names its type in files; for a
+        placeholder the id the missing plug-in was saved with. */
+    juce::String getTypeId() override;
+
+    /** Writes "pluginTypeId", "pluginTypeName", "pluginUid", the plug-in settings and the bus layout
+        into the element, which the caller creates and names. */
+    void writeToValueTree (juce::ValueTree& element);
+
+    SnapshotListBase& getSnapshotList() override                { return snapshotList; }
+
+    //==============================================================================
+    // Controller face
+
+    /** The processing state, the window control and the first 2500 plug-in parameters. */
+    void addParametersToTree (juce::ValueTree& tree) override;
+    bool setParameterFromController (int controlId, ControllerTransformOptions& options, float value) override;
+    float getParameterValue (int controlId) override;
+    juce::String getParameterText (int controlId, float value) override;
+    juce::String getParameterShortName (int controlId) override;
+
+    /** "plugin-UID" and the plug-in's unique id. */
+    juce::String getControllableType() override;
+
+    const juce::Array<juce::AudioProcessorParameter*>& getControllableParameters() override;
+
+    //==============================================================================
+    /** Set by the chain when the plug-in took neither the chain's layout nor the adapted one. */
+    bool busLayoutUnsupported = false;
+
+    /** Set at the end of every processed block; the plug-in window checks it before opening the
+        plug-in's editor. */
+    std::atomic<bool> hasProcessedBlock { false };
+
+    /** The plug-in window shows no buttons. */
+    bool useMinimalView = false;
+
+    /** Set on the plug-ins of a project written with the old double input gain, so that they sound as
+        they did: the input gain is applied once more before the plug-in. */
+    bool fixGainBug = false;
+
+private:
+    void attachToChain (ProcessorChain& chain);
+
+    /** Whether the current view set shows the plug-in's window. */
+    bool isPluginWindowOpen();
+
+    /** The hosted instance's parameter (the container's own without an instance), or null. */
+    juce::AudioProcessorParameter* getPluginParameter (int index) const;
+    void pushToListenBus (const juce::AudioBuffer<float>& buffer) noexcept;
+    void sendMidiThruOutput (juce::MidiBuffer& midi) noexcept;
+    void writeBusesLayout (juce::ValueTree& element) const;
+
+    juce::Array<juce::AudioProcessorParameter*> controllableParameters;
+    PluginSnapshotList snapshotList { *this };
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PluginContainer)
+};

@@ -1,0 +1,200 @@
+#include "processors/PluginSnapshot.h"
+#include "processors/PluginContainer.h"
+#include "app/AppGlobals.h"
+#include "app/PluginSnapshotIDs.h"
+#include "app/SettingsKeys.h"
+
+namespace
+{
+    const juce::String parameterPrefix ("P");
+
+    juce::StringArray getTypeIdParts (const juce::String& typeId)
+    {
+        return juce::StringArray::fromTokens (typeId, "-", {});
+    }
+}
+
+PluginSnapshot::PluginSnapshot() = default;
+
+PluginSnapshot::~PluginSnapshot()
+{
+    masterReference.clear();
+}
+
+bool PluginSnapshot::pluginTypeIdsMatch (const juce::String& a, const juce::String& b)
+{
+    const auto partsA = getTypeIdParts (a);
+    const auto partsB = getTypeIdParts (b);
+
+    return partsA.size() >= 2 && partsB.size() >= 2
+        && partsA[0].equalsIgnoreCase (partsB[0])
+        && partsA[1].equalsIgnoreCase (partsB[1]);
+}
+
+bool PluginSnapshot::matchesProcessor (VmProcessorBase& processor)
+{
+    typeMatches = pluginTypeId == processor.getTypeId();
+    return typeMatches;
+}
+
+const juce::Array<juce::AudioProcessorParameter*>& PluginSnapshot::getParametersOf (PluginContainer& container)
+{
+    if (auto* instance = container.getHostedInstance())
+        return instance->getParameters();
+
+    return container.getParameters();
+}
+
+bool PluginSnapshot::isForcingSnapshots()
+{
+    return appSettings == nullptr || appSettings->getBoolValue (SettingsKeys::forceSnapshots, true);
+}
+
+void PluginSnapshot::update (VmProcessorBase& processor, bool ask, bool notify)
+{
+    if (ask && appSettings != nullptr && appSettings->getBoolValue (SettingsKeys::pluginSnapshotConfirm, true)
+         && ! juce::AlertWindow::showOkCancelBox (juce::MessageBoxIconType::QuestionIcon, "Update Snapshot",
+                                                  "Do you want to update " + name + "?"))
+        return;
+
+    auto* container = dynamic_cast<PluginContainer*> (&processor);
+
+    if (container == nullptr)
+        return;
+
+    pluginTypeId = container->getTypeId();
+    snapshotIdTag = container->getUid();
+    typeMatches = true;
+    updateTime = juce::Time::currentTimeMillis();
+
+    container->getStateInformation (chunkData);
+
+    const auto& parameters = getParametersOf (*container);
+    parameterValues.resize (parameters.size());
+
+    for (int i = 0; i < parameters.size(); ++i)
+        parameterValues.set (i, parameters.getUnchecked (i)->getValue());
+
+    if (container->getNumPrograms() > 0)
+        loadedPreset = container->getCurrentProgram();
+
+    if (notify)
+        sendChangeMessage();
+
+    hasParameterValues = true;
+}
+
+void PluginSnapshot::recall (VmProcessorBase& processor, bool loadChunks, const ExcludedParameters* excluded)
+{
+    auto* container = dynamic_cast<PluginContainer*> (&processor);
+
+    if (container == nullptr || processor.isIsolated())
+        return;
+
+    if (! pluginTypeIdsMatch (pluginTypeId, container->getTypeId()) && ! isForcingSnapshots())
+        return;
+
+    const auto& parameters = getParametersOf (*container);
+    const auto numParameters = parameters.size();
+
+    auto isExcluded = [excluded] (int index)
+    {
+        if (excluded == nullptr)
+            return false;
+
+        auto found = excluded->find (index);
+        return found != excluded->end() && found->second;
+    };
+
+    std::unordered_map<int, float> valuesBeforeChunk;
+
+    if (loadChunks)
+    {
+        if (excluded != nullptr)
+            for (const auto& [index, isOut] : *excluded)
+                if (isOut && juce::isPositiveAndBelow (index, numParameters))
+                    valuesBeforeChunk[index] = parameters.getUnchecked (index)->getValue();
+
+        container->setStateInformation (chunkData.getData(), (int) chunkData.getSize());
+    }
+
+    // The snapshot keeps the resized array, so parameters the stored state lacks are later set to 0.
+    if (parameterValues.size() != numParameters)
+        parameterValues.resize (numParameters);
+
+    if (hasParameterValues)
+    {
+        for (int i = 0; i < numParameters; ++i)
+        {
+            auto* parameter = parameters.getUnchecked (i);
+
+            if (! isExcluded (i))
+                parameter->setValue (parameterValues.getUnchecked (i));
+            else if (loadChunks)
+                parameter->setValue (valuesBeforeChunk[i]);
+        }
+    }
+
+    auto& list = container->getSnapshotList();
+    list.setActiveSnapshot (list.getSnapshots().contains (this) ? this : nullptr);
+    list.sendChangeMessage();
+}
+
+juce::ValueTree PluginSnapshot::writeToValueTree() const
+{
+    juce::ValueTree tree (PluginSnapshotIDs::pluginSnapshot);
+    tree.setProperty (PluginSnapshotIDs::name, name, nullptr);
+    tree.setProperty (PluginSnapshotIDs::uId, (juce::int64) uId, nullptr);
+    tree.setProperty (PluginSnapshotIDs::updateTime, updateTime, nullptr);
+    tree.setProperty (PluginSnapshotIDs::pluginTypeId, pluginTypeId, nullptr);
+    tree.setProperty (PluginSnapshotIDs::loadedPreset, loadedPreset, nullptr);
+    tree.setProperty (PluginSnapshotIDs::snapshotIdTag, (juce::int64) snapshotIdTag, nullptr);
+    tree.setProperty (PluginSnapshotIDs::chunkData, chunkData, nullptr);
+
+    juce::ValueTree parameters (PluginSnapshotIDs::parameters);
+
+    if (hasParameterValues)
+        for (int i = 0; i < parameterValues.size(); ++i)
+            parameters.setProperty (parameterPrefix + juce::String (i), (double) parameterValues.getUnchecked (i), nullptr);
+
+    tree.appendChild (parameters, nullptr);
+    return tree;
+}
+
+void PluginSnapshot::readFromValueTree (const juce::ValueTree& tree, bool readUid)
+{
+    if (! tree.hasType (PluginSnapshotIDs::pluginSnapshot))
+        return;
+
+    name = tree[PluginSnapshotIDs::name].toString();
+    updateTime = tree[PluginSnapshotIDs::updateTime].toString().getLargeIntValue();
+    pluginTypeId = tree[PluginSnapshotIDs::pluginTypeId].toString();
+    loadedPreset = (int) tree.getProperty (PluginSnapshotIDs::loadedPreset, 0);
+
+    // Elements without a chunk are never written; one read anyway gives an empty chunk.
+    if (auto* block = tree[PluginSnapshotIDs::chunkData].getBinaryData())
+        chunkData = *block;
+    else
+        chunkData.reset();
+
+    const auto parameters = tree.getChildWithName (PluginSnapshotIDs::parameters);
+
+    if (parameters.isValid())
+    {
+        const auto numValues = parameters.getNumProperties();
+
+        if (parameterValues.size() < numValues)
+            parameterValues.resize (numValues);
+
+        if (numValues == 0)
+            hasParameterValues = false;
+
+        for (int i = 0; i < numValues; ++i)
+            parameterValues.set (i, (float) parameters.getProperty (parameterPrefix + juce::String (i), 0.0));
+    }
+
+    snapshotIdTag = (juce::uint32) (juce::int64) tree.getProperty (PluginSnapshotIDs::snapshotIdTag, 0);
+
+    if (readUid)
+        uId = (juce::uint32) (juce::int64) tree[PluginSnapshotIDs::uId];
+}

@@ -1,0 +1,62 @@
+#pragma once
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include "processors/SnapshotBase.h"
+
+class PluginContainer;
+
+/**
+    The complete state of one hosted plug-in: its own state chunk and the normalised values of all its
+    parameters, with the type of plug-in it was taken from. Message thread only; capture and recall call
+    the plug-in without a lock against the audio thread.
+*/
+class PluginSnapshot  : public SnapshotBase
+{
+public:
+    PluginSnapshot();
+    ~PluginSnapshot() override;
+
+    /** Whether two type identifiers name the same plug-in type: their first two "-" parts are equal,
+        ignoring case. Identifiers of fewer than two parts match nothing.
+    */
+    static bool pluginTypeIdsMatch (const juce::String& a, const juce::String& b);
+
+    /** Whether pluginTypeId is exactly the processor's type identifier. */
+    bool matchesProcessor (VmProcessorBase& processor) override;
+
+    /** Takes the chunk, the parameter values and the current program of a plug-in container; other
+        processors are not captured. */
+    void update (VmProcessorBase& processor, bool ask, bool notify) override;
+
+    /** Loads the chunk (when asked), then sets every stored parameter value over it; an isolated
+        processor, and one of another plug-in type unless "forceSnapshots" is set, are left alone.
+    */
+    void recall (VmProcessorBase& processor, bool loadChunks, const ExcludedParameters* excluded = nullptr) override;
+
+    /** A "PluginSnapshot" element. */
+    juce::ValueTree writeToValueTree() const override;
+    void readFromValueTree (const juce::ValueTree& tree, bool readUid) override;
+
+    int getNumParameterValues() const noexcept                  { return parameterValues.size(); }
+
+    /** 0 for an index outside the stored values. */
+    float getParameterValue (int index) const noexcept          { return parameterValues[index]; }
+
+    juce::String pluginTypeId;
+    juce::Array<float> parameterValues;
+    juce::MemoryBlock chunkData;
+
+    /** False only after reading a tree whose parameters element held no value. */
+    bool hasParameterValues = true;
+
+    /** The program at capture, kept for information: recall does not change the program. */
+    int loadedPreset = 0;
+
+private:
+    static const juce::Array<juce::AudioProcessorParameter*>& getParametersOf (PluginContainer&);
+    static bool isForcingSnapshots();
+
+    JUCE_DECLARE_WEAK_REFERENCEABLE (PluginSnapshot)
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PluginSnapshot)
+};

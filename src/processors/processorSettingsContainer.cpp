@@ -1,0 +1,153 @@
+#include "processors/processorSettingsContainer.h"
+#include "processors/SnapshotFilter.h"
+#include "app/ProjectIDs.h"
+#include "app/SnapshotFilterIDs.h"
+
+namespace
+{
+    const juce::Identifier processorSettingsContainerType ("ProcessorSettingsContainer");
+
+    /** Whether the filter keeps the category out of the recall; a missing flag lets it through. */
+    bool isFilteredOut (const SnapshotFilter& filter, const juce::Identifier& category)
+    {
+        return (bool) filter.getFilterTree().getChildWithName (SnapshotFilterIDs::globalFilter)
+                            .getProperty (category, false);
+    }
+}
+
+processorSettingsContainer::processorSettingsContainer() = default;
+processorSettingsContainer::~processorSettingsContainer() = default;
+
+void processorSettingsContainer::captureFromProcessor (VmProcessorBase& processor)
+{
+    uid = processor.getUid();
+    name = processor.getName();
+
+    const auto& state = processor.getProcessingState();
+    processingState.enabled = state.enabled.load();
+    processingState.bypassed = state.bypassed.load();
+    processingState.audioMute = state.audioMute.load();
+    processingState.isolate = state.isolate;
+    processingState.inputGain = state.inputGain.load();
+    processingState.outputGain = state.outputGain.load();
+
+    midi.copyFrom (processor.getMidiProperties(), false);
+}
+
+void processorSettingsContainer::applyToProcessor (VmProcessorBase& processor, const SnapshotFilter& filter,
+                                                   bool applyIsolate)
+{
+    auto& target = processor.getMidiProperties();
+
+    if (applyIsolate)
+        processor.setIsolated (processingState.isolate, true);
+
+    if (! isFilteredOut (filter, SnapshotFilterIDs::pluginGain))
+    {
+        processor.setInputGain (processingState.inputGain.load(), true);
+        processor.setOutputGain (processingState.outputGain.load(), true);
+    }
+
+    if (! isFilteredOut (filter, SnapshotFilterIDs::bypassProcessing))
+    {
+        processor.setBypassed (processingState.bypassed.load(), true);
+        processor.setProcessingEnabled (processingState.enabled.load(), true);
+    }
+
+    if (! isFilteredOut (filter, SnapshotFilterIDs::audioMute))
+        processor.setAudioMuted (processingState.audioMute.load(), true);
+
+    // Stored directly: a recall never mutes exclusively and sends no feedback for it.
+    if (! isFilteredOut (filter, SnapshotFilterIDs::midiMute))
+    {
+        target.midiMute = midi.midiMute.load();
+        processor.callProcessorListeners (&vmProcessorListener::processingStateChanged);
+    }
+
+    if (! isFilteredOut (filter, SnapshotFilterIDs::midiModifers))
+    {
+        target.modifiers.copyFrom (midi.modifiers);
+        target.sendChangeMessage();
+    }
+
+    if (! isFilteredOut (filter, SnapshotFilterIDs::midiFilter))
+    {
+        target.filter.copyFrom (midi.filter);
+        target.sendChangeMessage();
+    }
+
+    if (! isFilteredOut (filter, SnapshotFilterIDs::midiKeyZone))
+    {
+        target.keyZone.copyFrom (midi.keyZone);
+        target.sendChangeMessage();
+    }
+
+    if (! isFilteredOut (filter, SnapshotFilterIDs::midiPatch))
+    {
+        target.setMidiThru (midi.midiThru.load());
+        target.notesOffPending = true;
+        target.setMidiChannels (midi.getMidiChannels());
+    }
+}
+
+void processorSettingsContainer::restoreToProcessor (VmProcessorBase& processor, bool restoreIdentity)
+{
+    if (restoreIdentity)
+    {
+        processor.setUid (uid);
+        processor.setName (name, false);
+    }
+
+    applyToProcessor (processor, SnapshotFilter(), restoreIdentity);
+}
+
+void processorSettingsContainer::writeToValueTree (juce::ValueTree& parent) const
+{
+    juce::ValueTree node (processorSettingsContainerType);
+    node.setProperty (ProjectIDs::name, name, nullptr);
+    node.setProperty (ProjectIDs::id, (juce::int64) uid, nullptr);
+
+    juce::ValueTree state (ProjectIDs::processorState);
+    state.setProperty (ProjectIDs::enabled, processingState.enabled.load(), nullptr);
+    state.setProperty (ProjectIDs::bypassed, processingState.bypassed.load(), nullptr);
+    state.setProperty (ProjectIDs::isolate, processingState.isolate, nullptr);
+    state.setProperty (ProjectIDs::audioMute, processingState.audioMute.load(), nullptr);
+    state.setProperty (ProjectIDs::inputGain, (double) processingState.inputGain.load(), nullptr);
+    state.setProperty (ProjectIDs::outputGain, (double) processingState.outputGain.load(), nullptr);
+    node.appendChild (state, nullptr);
+
+    juce::ValueTree midiNode (ProjectIDs::midi);
+    midi.writeToValueTree (midiNode);
+    node.appendChild (midiNode, nullptr);
+
+    parent.appendChild (node, nullptr);
+}
+
+void processorSettingsContainer::readFromValueTree (const juce::ValueTree& parent)
+{
+    const auto node = parent.getChildWithName (processorSettingsContainerType);
+
+    if (! node.isValid())
+        return;
+
+    name = node[ProjectIDs::name].toString();
+    uid = (juce::uint32) (juce::int64) node[ProjectIDs::id];
+
+    const auto state = node.getChildWithName (ProjectIDs::processorState);
+
+    if (state.isValid())
+    {
+        processingState.enabled = (bool) state[ProjectIDs::enabled];
+        processingState.bypassed = (bool) state[ProjectIDs::bypassed];
+        processingState.audioMute = (bool) state[ProjectIDs::audioMute];
+        processingState.isolate = (bool) (state.hasProperty (ProjectIDs::isolate) ? state[ProjectIDs::isolate]
+                                                                                  : state[ProjectIDs::isloate]);
+        processingState.inputGain = (float) (double) state[ProjectIDs::inputGain];
+        processingState.outputGain = (float) (double) state[ProjectIDs::outputGain];
+    }
+
+    const auto midiNode = node.getChildWithName (ProjectIDs::midi);
+
+    if (midiNode.isValid())
+        midi.readFromValueTree (midiNode);
+}

@@ -1,0 +1,44 @@
+#include "ui/shell/DialogHelpers.h"
+
+void setUpDialogLabel (juce::Component& parent, juce::Label& label, float fontHeight, juce::Rectangle<int> bounds)
+{
+    label.setFont (juce::Font (fontHeight).withTypefaceStyle ("Regular"));
+    label.setJustificationType (juce::Justification::centredLeft);
+    label.setEditable (false);
+    label.setColour (juce::Label::textWhenEditingColourId, juce::Colours::black);
+    label.setColour (juce::Label::backgroundWhenEditingColourId, juce::Colours::transparentBlack);
+    label.setBounds (bounds);
+    addDialogChild (parent, label);
+}
+
+void addDialogChild (juce::Component& parent, juce::Component& child, juce::Button::Listener* listener)
+{
+    child.getProperties().set ("test-id", child.getName());
+    parent.addAndMakeVisible (child);
+
+    if (auto* button = dynamic_cast<juce::Button*> (&child); button != nullptr && listener != nullptr)
+        button->addListener (listener);
+}
+
+juce::DialogWindow* launchDialogAsync (const juce::String& title, std::unique_ptr<juce::Component> content)
+{
+    juce::DialogWindow::LaunchOptions options;
+    options.dialogTitle = title;
+    options.content.setOwned (content.release());
+    options.escapeKeyTriggersCloseButton = true;
+    options.useNativeTitleBar = false;
+    options.resizable = true;
+
+    auto* window = options.launchAsync();
+
+    if (window != nullptr)
+        window->getProperties().set ("window-id", title);
+
+    return window;
+}
+
+void closeDialogOf (juce::Component& content, int result)
+{
+    if (auto* dialog = content.findParentComponentOfClass<juce::DialogWindow>())
+        dialog->exitModalState (result);
+}

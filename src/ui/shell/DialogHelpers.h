@@ -1,0 +1,20 @@
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+/** Shared set-up of the shell's small dialogs (the template dialogs). Message thread only. */
+
+/** A fixed caption of a dialog: plain "Regular" font of that height, centred left, not editable, with a
+    black text and no background while edited. Added to the parent and given its name as test-id. */
+void setUpDialogLabel (juce::Component& parent, juce::Label& label, float fontHeight, juce::Rectangle<int> bounds);
+
+/** Adds the component to the parent, makes it visible, gives it its name as test-id and, for a button,
+    makes the listener its listener. */
+void addDialogChild (juce::Component& parent, juce::Component& child, juce::Button::Listener* listener = nullptr);
+
+/** Opens a resizable dialog with the framework's own title bar that owns the content and closes on
+    Escape, centred on the screen, without waiting. Its window-id is the title. */
+juce::DialogWindow* launchDialogAsync (const juce::String& title, std::unique_ptr<juce::Component> content);
+
+/** Ends the modal state of the dialog that holds the component, which closes and deletes it. */
+void closeDialogOf (juce::Component& content, int result);

@@ -1,0 +1,63 @@
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+namespace velmora::test
+{
+    /** Answers the modal question boxes that code under test runs in its own modal loop: while it lives,
+        every box that comes up is noted and answered with the button whose text is next in the list
+        (the last answer repeats). */
+    class AlertAnswerer  : private juce::Timer
+    {
+    public:
+        explicit AlertAnswerer (juce::StringArray buttonTexts) : answers (std::move (buttonTexts))  { startTimer (20); }
+        ~AlertAnswerer() override                                                                  { stopTimer(); }
+
+        /** The titles of the boxes answered, in order. */
+        juce::StringArray titles;
+
+    private:
+        void timerCallback() override
+        {
+            auto* box = dynamic_cast<juce::AlertWindow*> (juce::Component::getCurrentlyModalComponent());
+
+            if (box == nullptr || box == answered)
+                return;
+
+            const auto text = answers[juce::jmin (titles.size(), answers.size() - 1)];
+
+            for (auto* child : box->getChildren())
+            {
+                if (auto* button = dynamic_cast<juce::TextButton*> (child); button != nullptr && button->getButtonText() == text)
+                {
+                    answered = box;
+                    titles.add (box->getName());
+                    button->triggerClick();
+                    return;
+                }
+            }
+        }
+
+        juce::StringArray answers;
+        juce::Component::SafePointer<juce::AlertWindow> answered;
+    };
+
+    /** Closes the asynchronous message boxes that are showing and returns their titles. */
+    inline juce::StringArray closeMessageBoxes()
+    {
+        juce::StringArray titles;
+        auto& desktop = juce::Desktop::getInstance();
+
+        for (int i = desktop.getNumComponents(); --i >= 0;)
+        {
+            if (auto* box = dynamic_cast<juce::AlertWindow*> (desktop.getComponent (i)))
+            {
+                titles.add (box->getName());
+                box->exitModalState (0);
+            }
+        }
+
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
+        return titles;
+    }
+}

@@ -1,0 +1,141 @@
+#include "ProjectFixture.h"
+#include "AlertAnswerer.h"
+
+#include "app/SettingsKeys.h"
+
+using velmora::test::ProjectFixture;
+
+namespace
+{
+    struct AutoSaveBackups  : public ProjectFixture
+    {
+        juce::Array<int> backupNumbers (const juce::File& file) { return AutoSave::findBackupNumbers (file); }
+
+        void setCount (int count)
+        {
+            appSettings->setValue (SettingsKeys::autoSaveCount, count);
+            projects().getAutoSave().setEnabled (true);
+            projects().getAutoSave().setEnabled (false);
+        }
+
+        void touch (const juce::File& f, juce::int64 msFromNow)
+        {
+            f.setLastModificationTime (juce::Time (juce::Time::currentTimeMillis() + msFromNow));
+        }
+    };
+}
+
+TEST_F (AutoSaveBackups, NamesFollowTheProjectBesideItInAutoBackup)
+{
+    EXPECT_EQ (AutoSave::getBackupFile (juce::File ("/Shows/Tour.rack2"), 2).getFullPathName(), "/Shows/AutoBackup/Tour_Backup_2.rack2");
+    EXPECT_EQ (AutoSave::getBackupFile (juce::File ("/Shows/Tour.rack2"), -1).getFileName(), "Tour_Backup_-1.rack2");
+}
+
+TEST_F (AutoSaveBackups, TicksKeepTheSetCountOfCompleteBackups)
+{
+    setCount (3);
+    const auto file = save ("Tour");
+    auto& backups = projects().getAutoSave();
+
+    for (int i = 0; i < 5; ++i)
+        backups.timerCallback();
+
+    EXPECT_EQ (backupNumbers (file), juce::Array<int> ({ 3, 4, 5 }));
+    EXPECT_EQ (backups.getCounter(), 6);
+
+    const auto backup = readTree (AutoSave::getBackupFile (file, 5));
+    EXPECT_TRUE (backup.hasType ("VelmoraProjectFile"));
+    EXPECT_FALSE ((bool) backup["isTemplate"]);
+    EXPECT_EQ (project().file, file) << "a backup never becomes the project's file";
+    EXPECT_EQ (projects().getRecentProjectFile (0), file);
+}
+
+TEST_F (AutoSaveBackups, ACountOfZeroOrLessStillKeepsTheNewestBackup)
+{
+    const auto file = save ("Tour");
+
+    for (auto count : { 0, -2 })
+    {
+        setCount (count);
+        EXPECT_EQ (projects().getAutoSave().getCount(), 1);
+        projects().getAutoSave().timerCallback();
+        EXPECT_EQ (backupNumbers (file).size(), 1) << count;
+    }
+}
+
+TEST_F (AutoSaveBackups, ACounterFromAnOlderProjectFileContinuesAfterTheNewestBackup)
+{
+    setCount (3);
+    const auto file = save ("Tour");
+    auto& backups = projects().getAutoSave();
+
+    file.setLastModificationTime (juce::Time (juce::Time::currentTimeMillis() - 60000));
+    backups.setCounter (1);
+    backups.timerCallback();
+    backups.timerCallback();
+    const auto newest = AutoSave::getBackupFile (file, 2);
+    ASSERT_TRUE (newest.replaceWithText ("the work of a crashed session"));
+
+    // Reopening the file restores the counter it was saved with.
+    {
+        velmora::test::AlertAnswerer answer ({ "No" });
+        ASSERT_TRUE (projects().openProject (file, false));
+        EXPECT_EQ (answer.titles, juce::StringArray ({ "Load From Backup?" }));
+    }
+
+    EXPECT_EQ (backups.getCounter(), 1);
+
+    backups.timerCallback();
+    EXPECT_EQ (newest.loadFileAsString(), "the work of a crashed session");
+    EXPECT_EQ (backupNumbers (file), juce::Array<int> ({ 1, 2, 3 }));
+}
+
+TEST_F (AutoSaveBackups, AProjectNeverSavedGetsNoBackup)
+{
+    projects().getAutoSave().timerCallback();
+    EXPECT_FALSE (folder.getChildFile ("AutoBackup").exists());
+}
+
+TEST_F (AutoSaveBackups, PausedTicksWriteNothing)
+{
+    const auto file = save ("Tour");
+    projects().getAutoSave().setPaused (true);
+    projects().getAutoSave().timerCallback();
+    EXPECT_TRUE (backupNumbers (file).isEmpty());
+}
+
+TEST_F (AutoSaveBackups, AFailedBackupKeepsTheOlderOnesAndIsReported)
+{
+    setCount (1);
+    const auto file = save ("Tour");
+    projects().getAutoSave().timerCallback();
+    ASSERT_EQ (backupNumbers (file), juce::Array<int> ({ 1 }));
+
+    // A folder that is not empty in the way of the next backup's file makes its write fail.
+    ASSERT_TRUE (AutoSave::getBackupFile (file, 2).getChildFile ("keep").create());
+    projects().getAutoSave().timerCallback();
+
+    EXPECT_TRUE (AutoSave::getBackupFile (file, 1).existsAsFile());
+    EXPECT_EQ (velmora::test::closeMessageBoxes(), juce::StringArray ({ "Backup failed" }));
+}
+
+TEST_F (AutoSaveBackups, TheNewestBackupNewerThanTheProjectIsFound)
+{
+    const auto file = save ("Tour");
+    touch (file, -60000);
+
+    for (int n : { 1, 2, 3 })
+        ASSERT_TRUE (AutoSave::getBackupFile (file, n).create());
+
+    touch (AutoSave::getBackupFile (file, 1), -120000);
+    touch (AutoSave::getBackupFile (file, 3), -120000);
+    EXPECT_EQ (AutoSave::findNewestBackup (file), AutoSave::getBackupFile (file, 2)) << "3 is older than the project";
+
+    touch (AutoSave::getBackupFile (file, 2), -120000);
+    EXPECT_EQ (AutoSave::findNewestBackup (file), file);
+
+    // Files that only look like backups are not backups.
+    ASSERT_TRUE (folder.getChildFile ("AutoBackup/Tour_Backup_9x.rack2").create());
+    ASSERT_TRUE (folder.getChildFile ("AutoBackup/Tourist_Backup_9.rack2").create());
+    EXPECT_EQ (backupNumbers (file), juce::Array<int> ({ 1, 2, 3 }));
+}

@@ -1,0 +1,243 @@
+#include "ProjectFixture.h"
+
+#include "app/ProjectIDs.h"
+#include "controllers/ControllerManager.h"
+#include "controllers/GlobalOscController.h"
+#include "cues/CueListManager.h"
+#include "engine/AudioCore.h"
+
+using velmora::test::ProjectFixture;
+using velmora::test::ProjectWithWindowsFixture;
+
+namespace
+{
+    const juce::StringArray sectionOrder { "AudioMidiHardware", "projectSettings", "Plugins", "Chains", "WindowManager",
+                                           "TempoAndSync", "GlobalSnapshots", "GlobalSnapshot", "CueLists",
+                                           "GlobalOscController", "HardwareControllers", "Workspaces", "uiComp", "WireView" };
+
+    juce::StringArray childTypes (const juce::ValueTree& tree)
+    {
+        juce::StringArray types;
+        for (const auto& child : tree)
+            types.add (child.getType().toString());
+        return types;
+    }
+
+    juce::StringArray propertyNames (const juce::ValueTree& tree)
+    {
+        juce::StringArray names;
+        for (int i = 0; i < tree.getNumProperties(); ++i)
+            names.add (tree.getPropertyName (i).toString());
+        return names;
+    }
+
+    struct ProjectFileFormat  : public ProjectFixture {};
+    struct ProjectViewSets  : public ProjectWithWindowsFixture {};
+}
+
+TEST_F (ProjectFileFormat, AnEmptyProjectIsTheBinaryTreeWithItsHeaderAndFourteenSectionsInOrder)
+{
+    const auto file = save ("Empty");
+
+    juce::MemoryBlock bytes;
+    ASSERT_TRUE (file.loadFileAsData (bytes));
+
+    // The framework's binary tree stream: the root's type ended by a zero byte, then five properties
+    // (a compressed integer: one length byte, then the value), the first being "isTemplate".
+    const juce::String expectedStart ("VelmoraProjectFile");
+    ASSERT_GT (bytes.getSize(), 40u);
+    EXPECT_EQ (juce::String::fromUTF8 (static_cast<const char*> (bytes.getData()), expectedStart.length()), expectedStart);
+    EXPECT_EQ (bytes[expectedStart.length()], 0);
+    EXPECT_EQ (bytes[expectedStart.length() + 1], 1);
+    EXPECT_EQ (bytes[expectedStart.length() + 2], 5);
+    EXPECT_EQ (juce::String (static_cast<const char*> (bytes.getData()) + expectedStart.length() + 3), "isTemplate");
+
+    const auto root = readTree (file);
+    ASSERT_TRUE (root.hasType (ProjectIDs::velmoraProjectFile));
+    EXPECT_EQ (propertyNames (root), juce::StringArray ({ "isTemplate", "ProjectFileVersion", "appVersion", "description", "fixGainBug" }));
+    EXPECT_FALSE ((bool) root["isTemplate"]);
+    EXPECT_TRUE (root["isTemplate"].isBool());
+    EXPECT_EQ ((int) root["ProjectFileVersion"], 1);
+    EXPECT_EQ (root["appVersion"].toString(), "2026.3.0");
+    EXPECT_TRUE (root["fixGainBug"].isBool());
+    EXPECT_EQ (childTypes (root), sectionOrder);
+    EXPECT_FALSE (root.hasProperty (ProjectIDs::projectFilePath)) << "only the tree in memory carries the path";
+}
+
+TEST_F (ProjectFileFormat, AnEmptyProjectCarriesTheValuesOfAnEmptyProject)
+{
+    const auto root = readTree (save ("Empty"));
+
+    const auto settings = root.getChildWithName ("projectSettings");
+    EXPECT_EQ (propertyNames (settings), juce::StringArray ({ "BufferSize", "AutoSaveCounter", "useSIPmode" }));
+    EXPECT_EQ ((int) settings["BufferSize"], 512) << "no device is open";
+    EXPECT_EQ ((int) settings["AutoSaveCounter"], 1);
+
+    const auto tempo = root.getChildWithName ("TempoAndSync");
+    EXPECT_EQ (propertyNames (tempo), juce::StringArray ({ "Tempo", "Playing", "TimeSigNum", "TimeSigDenum", "MidiClockActive",
+                                                           "MidiClockDevice", "MidiClockOffset", "MidiClockAverage",
+                                                           "MidiClockIgnoreCommands" }));
+    EXPECT_TRUE (tempo["Tempo"].isDouble());
+    EXPECT_EQ ((double) tempo["Tempo"], 120.0);
+    EXPECT_EQ ((int) tempo["TimeSigNum"], 4);
+    EXPECT_EQ ((int) tempo["TimeSigDenum"], 4);
+    EXPECT_FALSE ((bool) tempo["Playing"]);
+    EXPECT_TRUE (tempo["MidiClockDevice"].isInt64());
+    EXPECT_EQ ((juce::int64) tempo["MidiClockDevice"], 4294967295LL) << "no clock input";
+    EXPECT_TRUE ((bool) tempo["MidiClockAverage"]) << "the reset switches averaging on";
+
+    const auto osc = root.getChildWithName ("GlobalOscController");
+    EXPECT_EQ (propertyNames (osc), juce::StringArray ({ "enabled", "hostIp", "inputPort", "outputPort" }));
+    EXPECT_FALSE ((bool) osc["enabled"]);
+    EXPECT_EQ ((int) osc["inputPort"], 50055);
+    EXPECT_EQ ((int) osc["outputPort"], 50056);
+
+    const auto cues = root.getChildWithName ("CueLists");
+    EXPECT_EQ (propertyNames (cues), juce::StringArray ({ "MSCenabled", "MSCid", "TCenabled" }));
+    EXPECT_EQ (childTypes (cues), juce::StringArray ({ "OSCdestinations" }));
+
+    const auto controllers = root.getChildWithName ("HardwareControllers");
+    EXPECT_EQ (childTypes (controllers), juce::StringArray ({ "HardwareControllers", "HardwareCtrlMaps" }));
+    const auto maps = controllers.getChildWithName ("HardwareCtrlMaps");
+    ASSERT_EQ (maps.getNumChildren(), 1);
+    EXPECT_EQ (maps.getChild (0)["Name"].toString(), "Default Controller Map");
+    EXPECT_TRUE (controllers["ActiveMap"].isInt64());
+    EXPECT_EQ ((juce::int64) controllers["ActiveMap"], (juce::int64) maps.getChild (0)["mapId"]);
+
+    EXPECT_EQ (childTypes (root.getChildWithName ("WireView")), juce::StringArray ({ "Nodes" }));
+
+    const auto hardware = root.getChildWithName ("AudioMidiHardware");
+    EXPECT_EQ (childTypes (hardware), juce::StringArray ({ "IOdeviceProperties", "AudioInputs", "AudioOutputs", "MidiDevices" }));
+    EXPECT_EQ (childTypes (hardware.getChildWithName ("MidiDevices")), juce::StringArray ({ "MidiInputDevices", "MidiOutputDevices" }));
+
+    for (auto empty : { "Plugins", "Chains", "GlobalSnapshots", "Workspaces", "uiComp" })
+        EXPECT_EQ (root.getChildWithName (empty).getNumChildren(), 0) << empty;
+}
+
+TEST_F (ProjectFileFormat, SaveReopenAndSaveAgainGivesTheSameSectionsAndValues)
+{
+    auto& transport = dataModule->getAudioCore().getGraphProcessor();
+    transport.setTempo (133.0);
+    transport.setTimeSignatureNumerator (7);
+    transport.setTimeSignatureDenominator (8);
+    transport.offsetSamples = 64;
+    transport.setApplyAverage (false);
+
+    auto& osc = dataModule->getGlobalOscController();
+    osc.hostIp = "127.0.0.1";
+    osc.inputPort = 9100;
+
+    auto& cues = dataModule->getCueListManager();
+    auto* list = cues.addCueList();
+    list->setListNumber ("2");
+    auto* group = new CueGroup();
+    group->setCueName ("Intro");
+    group->setCueNumber ("1");
+    list->insertCue (group, 0, false);
+    group->insertCue (new Cue (0), 0, false);
+    cues.mscEnabled = true;
+    cues.mscDeviceId = 5;
+    cues.addOscDestination ("127.0.0.1", 8001, 77, "Lights");
+
+    auto& controllers = dataModule->getControllerManager();
+    auto* second = controllers.addMap();
+    second->setName ("Songs");
+    controllers.setActiveMap (second);
+
+    juce::String name ("Verse");
+    dataModule->getGlobalSnapshotList()->addNewSnapshot (name);
+
+    project().description = "Tour rig";
+    project().useSIPmode = true;
+
+    const auto first = save ("Show");
+    const auto written = readTree (first);
+
+    ASSERT_TRUE (projects().openProject (first, false));
+    const auto second_ = save ("ShowAgain");
+    const auto rewritten = readTree (second_);
+
+    EXPECT_EQ (childTypes (rewritten), sectionOrder);
+
+    // The last-state snapshot is captured anew at every save (id and time); everything else is equal.
+    for (auto section : sectionOrder)
+        if (section != "GlobalSnapshot")
+            EXPECT_TRUE (written.getChildWithName (section).isEquivalentTo (rewritten.getChildWithName (section)))
+                << section << "\n" << written.getChildWithName (section).toXmlString()
+                << rewritten.getChildWithName (section).toXmlString();
+
+    EXPECT_EQ (rewritten["description"].toString(), "Tour rig");
+    EXPECT_EQ (transport.tempoBpm.load(), 133.0);
+    EXPECT_EQ (transport.timeSigNumerator.load(), 7);
+    EXPECT_EQ (dataModule->getControllerManager().getActiveMap()->getName(), "Songs");
+    ASSERT_EQ (cues.getNumCueLists(), 1);
+    EXPECT_EQ (cues.getCueList (0)->getListNumber(), "2");
+    EXPECT_NE (cues.getCueList (0)->findCueByNumber ("1"), nullptr);
+}
+
+TEST_F (ProjectFileFormat, AnEmptyProjectsSectionsAreAllThere)
+{
+    // The reset brings back exactly what a fresh start has, whatever the project before held.
+    dataModule->getAudioCore().getGraphProcessor().setTempo (90.0);
+    dataModule->getCueListManager().addCueList();
+    dataModule->getControllerManager().addMap();
+
+    ASSERT_TRUE (projects().closeProject (false));
+
+    EXPECT_EQ (dataModule->getAudioCore().getGraphProcessor().tempoBpm.load(), 120.0);
+    EXPECT_EQ (dataModule->getCueListManager().getNumCueLists(), 0);
+    EXPECT_EQ (dataModule->getControllerManager().getMaps().size(), 1);
+    EXPECT_EQ (project().file, juce::File());
+    EXPECT_EQ (project().loadState, (int) Project::idle);
+}
+
+//==============================================================================
+TEST_F (ProjectViewSets, AnEmptyProjectHasExactlyOneViewSetWhateverThePreviousProjectHad)
+{
+    windows().addNewViewSet (true);
+    windows().addNewViewSet (false);
+    ASSERT_EQ (windows().getNumViewSets(), 3);
+
+    ASSERT_TRUE (projects().closeProject (false));
+    EXPECT_EQ (windows().getNumViewSets(), 1);
+    EXPECT_EQ (windows().getCurrentViewSetIndex(), 0);
+
+    const auto section = readTree (save ("Empty")).getChildWithName ("WindowManager");
+    EXPECT_EQ (childTypes (section), juce::StringArray ({ "ViewSet" }));
+    EXPECT_FALSE (section.hasProperty ("navigatorOpenness")) << "there is no navigator panel";
+}
+
+// The stored sets go into the sets by position: an empty project's one set takes the first, a new set
+// the second; names and ids come back.
+TEST_F (ProjectViewSets, ViewSetsComeBackByPositionWithTheirNamesAndIds)
+{
+    windows().getViewSet (0)->setName ("Front");
+    windows().addNewViewSet (false)->setName ("Back");
+    const auto ids = std::make_pair (windows().getViewSet (0)->getId(), windows().getViewSet (1)->getId());
+
+    const auto file = save ("Sets");
+    EXPECT_EQ (childTypes (readTree (file).getChildWithName ("WindowManager")), juce::StringArray ({ "ViewSet", "ViewSet" }));
+
+    ASSERT_TRUE (projects().closeProject (false));
+    ASSERT_EQ (windows().getNumViewSets(), 1);
+
+    velmora::test::ChangeCounter changes (windows());
+    ASSERT_TRUE (projects().openProject (file, false));
+    EXPECT_GE (changes.take(), 1);
+
+    ASSERT_EQ (windows().getNumViewSets(), 2);
+    EXPECT_EQ (windows().getViewSet (0)->getName(), "Front");
+    EXPECT_EQ (windows().getViewSet (1)->getName(), "Back");
+    EXPECT_EQ (std::make_pair (windows().getViewSet (0)->getId(), windows().getViewSet (1)->getId()), ids);
+}
+
+TEST (ProjectFixGainBug, TheDefaultFollowsTheFirstVersionTextFound)
+{
+    const std::pair<const char*, bool> cases[] = {
+        { "2019.4", true }, { "2020.1.3", true }, { "2020.2", true }, { "2020.3.1", false }, { "2020.9", true },
+        { "2019 / 2020.3", true }, { "2026.3.0", false }, { "", false }
+    };
+
+    for (auto& [version, expected] : cases)
+        EXPECT_EQ (Project::fixGainBugDefaultFor (version), expected) << version;
+}

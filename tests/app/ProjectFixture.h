@@ -1,0 +1,81 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include "app/AppGlobals.h"
+#include "app/DataModule.h"
+#include "app/ProjectManager.h"
+#include "app/SettingsFile.h"
+#include "processors/GlobalSnapshotList.h"
+#include "ui/shell/UiComponent.h"
+#include "DispatchMessages.h"
+
+namespace velmora::test
+{
+    /** A data module with its global snapshot list (as the main component would make it), the private
+        test home's "settings.xml" published as the program's settings, and a folder for project files.
+        Everything the tests leave in the per-user folder is removed afterwards. */
+    struct ProjectFixture  : public ::testing::Test
+    {
+        ProjectFixture()
+        {
+            jassert (appSettings == nullptr);
+            settingsFile = openSettingsFile();
+            appSettings = settingsFile.get();
+            folder.createDirectory();
+
+            dataModule = new DataModule();
+            dataModule->setGlobalSnapshotList (std::make_unique<GlobalSnapshotList> (*dataModule, nullptr));
+            projects().getProject().initEmptyProject();
+            dispatchMessages();
+        }
+
+        ~ProjectFixture() override
+        {
+            dataModule = nullptr;
+            appSettings = nullptr;
+
+            for (auto name : { "settings.xml", "RecentProjects.xml", "ProjectLoad.xml" })
+                settingsFile->getFile().getSiblingFile (name).deleteFile();
+
+            folder.deleteRecursively();
+        }
+
+        ProjectManager& projects()       { return dataModule->getProjectManager(); }
+        Project& project()               { return projects().getProject(); }
+        juce::File projectFile (const juce::String& name) const  { return folder.getChildFile (name + ".rack2"); }
+
+        /** Saves the open project under the name, as "Save project" with a chosen file does. */
+        juce::File save (const juce::String& name)
+        {
+            auto file = projectFile (name);
+            EXPECT_TRUE (projects().writeProjectFile (file, true, false, true));
+            return file;
+        }
+
+        static juce::ValueTree readTree (const juce::File& file)
+        {
+            juce::FileInputStream in (file);
+            return in.openedOk() ? juce::ValueTree::readFromStream (in) : juce::ValueTree();
+        }
+
+        std::unique_ptr<juce::PropertiesFile> settingsFile;
+        juce::File folder { juce::File::createTempFile ("velmora-projects") };
+        DataModule::Ptr dataModule;
+    };
+
+    /** The same with the main component, and with it the plug-in window manager and its view sets, as
+        the running program has them; it starts from a reset empty project. */
+    struct ProjectWithWindowsFixture  : public ProjectFixture
+    {
+        ProjectWithWindowsFixture()
+        {
+            project().initEmptyProject();
+            dispatchMessages();
+        }
+
+        PluginWindowManager& windows()   { return main->getPluginWindowManager(); }
+
+        std::unique_ptr<UiComponent> main { std::make_unique<UiComponent> (dataModule) };
+    };
+}

@@ -1,0 +1,160 @@
+#include <gtest/gtest.h>
+
+#include "app/AppGlobals.h"
+#include "app/ProjectLoadLogger.h"
+#include "app/SettingsFile.h"
+#include "app/SettingsKeys.h"
+#include "AlertAnswerer.h"
+
+using velmora::test::AlertAnswerer;
+
+namespace
+{
+    struct ProjectLoadLog  : public ::testing::Test
+    {
+        ProjectLoadLog()
+        {
+            settingsFile = openSettingsFile();
+            appSettings = settingsFile.get();
+        }
+
+        ~ProjectLoadLog() override
+        {
+            appSettings = nullptr;
+            settingsFile->getFile().deleteFile();
+            logFile.deleteFile();
+        }
+
+        /** The record a load that crashed in that step leaves behind. */
+        void leaveRecordOf (const juce::String& step)
+        {
+            ProjectLoadLogger crashed;
+            crashed.beginLoad (false);
+            crashed.logAction (step);
+        }
+
+        juce::String recordedStep() const
+        {
+            auto xml = juce::parseXML (logFile);
+            return xml != nullptr ? xml->getStringAttribute ("lastAction") : juce::String ("<no file>");
+        }
+
+        std::unique_ptr<juce::PropertiesFile> settingsFile;
+        juce::File logFile = ProjectLoadLogger::getLogFile();
+        ProjectLoadLogger logger;
+    };
+}
+
+TEST_F (ProjectLoadLog, TheFileExistsOnlyDuringALoadAndNamesTheStepInProgress)
+{
+    logger.logAction ("Cuelists");
+    EXPECT_FALSE (logFile.exists()) << "outside a load nothing is written";
+
+    logger.beginLoad (false);
+    logger.logAction ("Audio & Midi settings");
+    EXPECT_EQ (recordedStep(), "Audio & Midi settings");
+
+    logger.logAction ("plugin Reverb");
+    auto xml = juce::parseXML (logFile);
+    ASSERT_NE (xml, nullptr);
+    EXPECT_EQ (xml->getTagName(), "root");
+    EXPECT_EQ (xml->getNumAttributes(), 1);
+    EXPECT_EQ (recordedStep(), "plugin Reverb");
+
+    logger.endLoad();
+    EXPECT_FALSE (logFile.exists());
+
+    logger.logAction ("Controllers");
+    EXPECT_FALSE (logFile.exists()) << "after the load nothing is written";
+}
+
+TEST_F (ProjectLoadLog, AStepThatCrashedIsOfferedOnceAndYesSkipsEveryStepOfThatName)
+{
+    leaveRecordOf ("plugin X");
+
+    AlertAnswerer answer ({ "Yes" });
+    logger.beginLoad (false);
+    EXPECT_EQ (logger.getLastAction(), "plugin X");
+
+    EXPECT_FALSE (logger.shouldSkip ("plugin Y"));
+    logger.logAction ("plugin X");
+    EXPECT_TRUE (logger.shouldSkip ("plugin X"));
+    EXPECT_TRUE (logger.shouldSkip ("plugin X")) << "the second plug-in of that name";
+    EXPECT_EQ (answer.titles, juce::StringArray ({ "Potential problem?" }));
+    logger.endLoad();
+
+    logger.beginLoad (false);
+    EXPECT_TRUE (logger.getLastAction().isEmpty()) << "a finished load leaves no record";
+    EXPECT_FALSE (logger.shouldSkip ("plugin X"));
+    logger.endLoad();
+}
+
+TEST_F (ProjectLoadLog, NoLoadsTheStepAgainAndACrashThereRecordsItAgain)
+{
+    leaveRecordOf ("Audio & Midi settings");
+
+    {
+        AlertAnswerer answer ({ "No" });
+        logger.beginLoad (false);
+        logger.logAction ("Audio & Midi settings");
+        EXPECT_FALSE (logger.shouldSkip ("Audio & Midi settings"));
+        EXPECT_EQ (answer.titles.size(), 1);
+    }
+
+    EXPECT_EQ (recordedStep(), "Audio & Midi settings");
+}
+
+TEST_F (ProjectLoadLog, SilentLoadsAndTheSilentSettingSkipWithoutAsking)
+{
+    struct Case { bool silentLoad; bool silentSetting; };
+
+    for (auto c : { Case { true, false }, Case { false, true } })
+    {
+        leaveRecordOf ("plugin X");
+        appSettings->setValue (SettingsKeys::silentProjectLoad, c.silentSetting);
+
+        AlertAnswerer answer ({ "No" });
+        logger.beginLoad (c.silentLoad);
+        EXPECT_TRUE (logger.shouldSkip ("plugin X"));
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
+        EXPECT_TRUE (answer.titles.isEmpty());
+        logger.endLoad();
+    }
+
+    EXPECT_EQ (appSettings->getValue (SettingsKeys::silentProjectLoad), "1") << "a silent load leaves the setting alone";
+}
+
+TEST_F (ProjectLoadLog, AnUnreadableRecordAsksNothing)
+{
+    for (auto content : { "", "not xml at all", "<root/>", "<other lastAction=\"\"/>" })
+    {
+        ASSERT_TRUE (logFile.replaceWithText (content));
+        logger.beginLoad (false);
+        EXPECT_TRUE (logger.getLastAction().isEmpty()) << content;
+        EXPECT_FALSE (logger.shouldSkip ({})) << content;
+        logger.endLoad();
+    }
+}
+
+TEST_F (ProjectLoadLog, MissingPluginsLastUntilTheNextLoadAndGoWhenReplaced)
+{
+    logger.beginLoad (false);
+    ProjectLoadLogger::MissingPluginInfo reverb;
+    reverb.uid = 200000;
+    reverb.description.name = "Reverb";
+    auto delay = reverb;
+    delay.uid = 200001;
+    logger.addMissingPlugin (reverb);
+    logger.addMissingPlugin (delay);
+    logger.addMissingPlugin (reverb);
+    logger.endLoad();
+
+    EXPECT_TRUE (logger.hasMissingPlugins());
+    logger.removeMissingPlugin (200000);
+    ASSERT_EQ (logger.getMissingPlugins().size(), 1);
+    EXPECT_EQ (logger.getMissingPlugins()[0].uid, 200001u);
+
+    logger.beginLoad (false);
+    EXPECT_FALSE (logger.hasMissingPlugins());
+    logger.endLoad();
+}

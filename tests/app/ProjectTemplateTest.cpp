@@ -1,0 +1,226 @@
+#include "ProjectFixture.h"
+#include "AlertAnswerer.h"
+
+#include "app/ProjectIDs.h"
+#include "cues/CueListManager.h"
+#include "ui/shell/TemplateBrowser.h"
+
+using velmora::test::AlertAnswerer;
+using velmora::test::closeMessageBoxes;
+using velmora::test::dispatchMessages;
+using velmora::test::ProjectFixture;
+
+namespace
+{
+    struct ProjectTemplates  : public ProjectFixture
+    {
+        ~ProjectTemplates() override   { ProjectManager::getTemplatesFolder().deleteRecursively(); }
+
+        struct FileEvents  : public ProjectFileListener
+        {
+            void projectLoaded (Project*) override   { events.add ("loaded"); }
+            void projectClosed() override            { events.add ("closed"); }
+            void projectFileChanged() override       { events.add ("file"); }
+            juce::StringArray events;
+        };
+
+        int cueLists()                   { return dataModule->getCueListManager().getNumCueLists(); }
+        void addCueList()                { dataModule->getCueListManager().addCueList(); dispatchMessages(); }
+
+        static int cueListChildren (const juce::ValueTree& root)  { return root.getChildWithName ("CueLists").getNumChildren(); }
+
+        static juce::File templateFile (const juce::String& name)
+        {
+            return ProjectManager::getTemplatesFolder().getChildFile (name + ".RACK2");
+        }
+
+        /** A template holding the given number of cue lists. */
+        juce::File makeTemplate (const juce::String& name, int numCueLists)
+        {
+            projects().closeProject (false);
+
+            for (int i = 0; i < numCueLists; ++i)
+                addCueList();
+
+            EXPECT_TRUE (projects().writeTemplate (name, "made by the test"));
+            projects().closeProject (false);
+            return templateFile (name);
+        }
+
+        /** The open project: saved as "Gig" with one cue list, then changed by a second one. */
+        juce::File openChangedProject()
+        {
+            addCueList();
+            const auto file = save ("Gig");
+            addCueList();
+            EXPECT_TRUE (project().changed);
+            return file;
+        }
+    };
+}
+
+//==============================================================================
+TEST_F (ProjectTemplates, ATemplateIsWrittenWithItsDescriptionWithoutTakingOverTheProject)
+{
+    addCueList();
+    const auto file = save ("Gig");
+    project().description = "the gig's own words";
+    addCueList();
+
+    FileEvents listener;
+    projects().addProjectFileListener (&listener);
+    ASSERT_TRUE (projects().writeTemplate ("Show Base", "two cue lists"));
+    projects().removeProjectFileListener (&listener);
+
+    const auto root = readTree (templateFile ("Show Base"));
+    ASSERT_TRUE (root.hasType (ProjectIDs::velmoraProjectFile));
+    EXPECT_TRUE ((bool) root[ProjectIDs::isTemplate]);
+    EXPECT_EQ (root[ProjectIDs::description].toString(), "two cue lists");
+    EXPECT_EQ (cueListChildren (root), cueListChildren (readTree (file)) + 1) << "the open project as it is now";
+
+    // The open project goes on as before: its file, description, unsaved changes and recent entry.
+    EXPECT_EQ (project().file, file);
+    EXPECT_EQ (project().description, "the gig's own words");
+    EXPECT_TRUE (project().changed);
+    EXPECT_EQ (projects().getRecentProjectFile (0), file);
+    EXPECT_TRUE (listener.events.isEmpty());
+
+    // So a later save writes the project's own file and leaves the template alone.
+    ASSERT_TRUE (projects().saveProject());
+    EXPECT_FALSE ((bool) readTree (file)[ProjectIDs::isTemplate]);
+    EXPECT_TRUE ((bool) readTree (templateFile ("Show Base"))[ProjectIDs::isTemplate]);
+}
+
+TEST_F (ProjectTemplates, ASecondTemplateOfTheSameNameReplacesTheFirst)
+{
+    ASSERT_TRUE (projects().writeTemplate ("Show Base", "first"));
+    const auto first = cueListChildren (readTree (templateFile ("Show Base")));
+    addCueList();
+    ASSERT_TRUE (projects().writeTemplate ("Show Base", "second"));
+
+    const auto root = readTree (templateFile ("Show Base"));
+    EXPECT_EQ (root[ProjectIDs::description].toString(), "second");
+    EXPECT_EQ (cueListChildren (root), first + 1);
+    EXPECT_EQ (ProjectManager::getTemplatesFolder().getNumberOfChildFiles (juce::File::findFiles), 1);
+}
+
+TEST_F (ProjectTemplates, ATypedNameIsAFileNameInTheTemplatesFolderNeverAPath)
+{
+    struct Case { const char* typed; const char* fileName; };
+    const Case cases[] = {
+        { "../../Escaped",    "....Escaped.RACK2" },
+        { "/tmp/Absolute",    "tmpAbsolute.RACK2" },
+        { "  Padded  ",       "Padded.RACK2" },
+        { "Set: A|B?",        "Set AB.RACK2" },
+    };
+
+    const auto folder = ProjectManager::getTemplatesFolder();
+
+    for (auto& c : cases)
+    {
+        ASSERT_TRUE (projects().writeTemplate (c.typed, {})) << c.typed;
+        EXPECT_TRUE (folder.getChildFile (c.fileName).existsAsFile()) << c.typed;
+    }
+
+    EXPECT_EQ (folder.getNumberOfChildFiles (juce::File::findFiles), (int) std::size (cases));
+    EXPECT_EQ (folder.getNumberOfChildFiles (juce::File::findDirectories), 0);
+
+    for (auto unusable : { "", "   ", "///" })
+        EXPECT_FALSE (projects().writeTemplate (unusable, {})) << "\"" << unusable << "\"";
+
+    EXPECT_EQ (folder.getNumberOfChildFiles (juce::File::findFiles, "*"), (int) std::size (cases));
+    EXPECT_EQ (closeMessageBoxes().size(), 0) << "an unusable name is not reported";
+}
+
+//==============================================================================
+TEST_F (ProjectTemplates, ChoosingATemplateGivesAnUntitledCopyOfIt)
+{
+    const auto chosen = makeTemplate ("Show Base", 2);
+    const auto file = openChangedProject();
+
+    FileEvents listener;
+    projects().addProjectFileListener (&listener);
+    {
+        AlertAnswerer answer ({ "No" });
+        projects().newProjectFromTemplateFile (chosen);
+        EXPECT_EQ (answer.titles, juce::StringArray ({ "Save Project?" }));
+    }
+    projects().removeProjectFileListener (&listener);
+
+    EXPECT_EQ (cueLists(), 2);
+    EXPECT_EQ (project().file, juce::File()) << "the next save asks for a file";
+    EXPECT_EQ (listener.events, juce::StringArray ({ "closed", "loaded", "file" }));
+    EXPECT_EQ (projects().getRecentProjectFile (0), file) << "a template is not a recent project";
+    EXPECT_TRUE (chosen.existsAsFile());
+}
+
+TEST_F (ProjectTemplates, ACancelledOrFailedChoiceKeepsTheOpenProjectWithItsFile)
+{
+    const auto chosen = makeTemplate ("Show Base", 3);
+    const auto notAProject = templateFile ("Notes");
+    ASSERT_TRUE (notAProject.replaceWithText ("not a project"));
+    const auto file = openChangedProject();
+
+    {
+        AlertAnswerer answer ({ "Cancel" });
+        projects().newProjectFromTemplateFile (chosen);
+        EXPECT_EQ (answer.titles, juce::StringArray ({ "Save Project?" }));
+    }
+
+    EXPECT_EQ (cueLists(), 2);
+    EXPECT_EQ (project().file, file) << "the backups of the open project need its file";
+
+    projects().newProjectFromTemplateFile (notAProject);
+    EXPECT_EQ (closeMessageBoxes(), juce::StringArray ({ "Can't load project" }));
+    EXPECT_EQ (cueLists(), 2);
+    EXPECT_EQ (project().file, file);
+}
+
+TEST_F (ProjectTemplates, NoTemplateToOpenClosesTheProjectAsCloseProjectDoes)
+{
+    for (auto& choice : { juce::File(), templateFile ("Gone") })
+    {
+        openChangedProject();
+        projects().getAutoSave().setPaused (true);
+
+        {
+            AlertAnswerer answer ({ "No" });
+            projects().newProjectFromTemplateFile (choice);
+            EXPECT_EQ (answer.titles, juce::StringArray ({ "Save Project?" })) << choice.getFullPathName();
+        }
+
+        EXPECT_EQ (cueLists(), 0);
+        EXPECT_EQ (project().file, juce::File());
+        EXPECT_FALSE (projects().getAutoSave().isPaused()) << "the backups run again";
+    }
+}
+
+TEST_F (ProjectTemplates, NewProjectOffersTheTemplatesOnlyWhenTheirFolderExists)
+{
+    ASSERT_FALSE (ProjectManager::getTemplatesFolder().exists());
+    addCueList();
+
+    {
+        AlertAnswerer answer ({ "No" });
+        projects().newProjectFromTemplate();
+        EXPECT_EQ (answer.titles, juce::StringArray ({ "Save Project?" }));
+    }
+
+    dispatchMessages();
+    EXPECT_EQ (juce::Component::getNumCurrentlyModalComponents(), 0) << "no dialog without templates";
+    EXPECT_EQ (cueLists(), 0) << "closed as \"Close Project\" does";
+
+    ASSERT_TRUE (ProjectManager::getTemplatesFolder().createDirectory());
+    addCueList();
+    projects().newProjectFromTemplate();
+    dispatchMessages();
+
+    auto* dialog = dynamic_cast<juce::DialogWindow*> (juce::Component::getCurrentlyModalComponent());
+    ASSERT_NE (dialog, nullptr);
+    EXPECT_EQ (dialog->getName(), "New Project");
+    EXPECT_NE (dynamic_cast<TemplateBrowser*> (dialog->getContentComponent()), nullptr);
+    EXPECT_EQ (cueLists(), 1) << "nothing happens before a choice";
+
+    dialog->exitModalState (0);
+    dispatchMessages();
+}

@@ -1,0 +1,279 @@
+// The device-properties tree of projects and audio channel setup files, applied to JACK dummy devices:
+// channel sets, virtual channels for a device short of channels, offline mode and the device kept open
+// when there is nothing to apply.
+
+#include "engine/JackDataModule.h"
+#include "app/ProjectIDs.h"
+#include "app/SettingsKeys.h"
+
+using namespace velmora::test;
+
+namespace
+{
+    const juce::String missingChannelsTitle ("Missing inputs and outputs");
+
+    /** A project's audio hardware section as another machine wrote it. */
+    juce::ValueTree makeHardwareSection (int requiredInputs, int requiredOutputs, juce::BigInteger activeInputs = {})
+    {
+        juce::ValueTree properties ("IOdeviceProperties");
+        properties.setProperty ("audioDeviceType", "JACK", nullptr);
+        properties.setProperty ("inputDeviceName", "system", nullptr);
+        properties.setProperty ("outputDeviceName", "system", nullptr);
+        properties.setProperty ("ActiveInputChannels", activeInputs.toMemoryBlock(), nullptr);
+        properties.setProperty ("RequiredInputs", requiredInputs, nullptr);
+        properties.setProperty ("RequiredOutputs", requiredOutputs, nullptr);
+
+        juce::ValueTree section (ProjectIDs::audioMidiHardware);
+        section.appendChild (properties, nullptr);
+        section.appendChild (juce::ValueTree ("AudioInputs"), nullptr);
+        section.appendChild (juce::ValueTree ("AudioOutputs"), nullptr);
+        section.appendChild (juce::ValueTree ("MidiDevices"), nullptr);
+        return section;
+    }
+
+    juce::BigInteger channels (std::initializer_list<int> numbers)
+    {
+        juce::BigInteger set;
+
+        for (int n : numbers)
+            set.setBit (n);
+
+        return set;
+    }
+
+    /** The warning boxes with that title now on screen. */
+    int countBoxes (const juce::String& title)
+    {
+        dispatchMessages();
+        int count = 0;
+
+        for (int i = 0; i < juce::Desktop::getInstance().getNumComponents(); ++i)
+            if (auto* box = dynamic_cast<juce::AlertWindow*> (juce::Desktop::getInstance().getComponent (i)))
+                count += box->getName() == title ? 1 : 0;
+
+        return count;
+    }
+
+    void closeBoxes()
+    {
+        juce::ModalComponentManager::getInstance()->cancelAllModalComponents();
+        dispatchMessages();
+    }
+}
+
+/** A JACK dummy device with 2 inputs and 2 outputs, or of the shape a test gives. */
+class AudioDeviceSetupFiles  : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE (folder.createDirectory());
+        jack.start();
+        ASSERT_FALSE (HasFatalFailure());
+    }
+
+    void TearDown() override
+    {
+        closeBoxes();
+        folder.deleteRecursively();
+    }
+
+    AudioCore& core()               { return jack.core(); }
+    juce::AudioIODevice* device()   { return core().getCurrentAudioDevice(); }
+
+    void setSilentProjectLoad (bool silent)
+    {
+        appSettings->setValue (SettingsKeys::silentProjectLoad, silent);
+    }
+
+    juce::File tempFile (const juce::String& name)
+    {
+        return folder.getChildFile (name);
+    }
+
+    JackDataModule jack;
+    juce::File folder { juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("velmora-channels", {}) };
+};
+
+TEST_F (AudioDeviceSetupFiles, ADeviceShortOfChannelsGetsVirtualChannelsOneWarningAndOfflineMode)
+{
+    for (auto silent : { false, true })
+    {
+        SCOPED_TRACE (silent ? "silent project load" : "project load with messages");
+        closeBoxes();
+        core().clearVirtualInputs();
+        core().clearVirtualOutputs();
+        setSilentProjectLoad (silent);
+
+        const auto section = makeHardwareSection (10, 3);
+        core().readDeviceProperties (section, false);
+
+        EXPECT_EQ (core().numVirtualInputs, 8);
+        EXPECT_EQ (core().numVirtualOutputs, 1);
+        EXPECT_EQ (core().inputLabels[2], "Virtual 1");
+        EXPECT_EQ (core().inputLabels[9], "Virtual 8");
+        EXPECT_EQ (core().outputLabels[2], "Virtual 1");
+        EXPECT_EQ (core().getNumInputChannels(), 10);
+        EXPECT_EQ (core().offlineMode, ! silent);
+        EXPECT_EQ (countBoxes (missingChannelsTitle), silent ? 0 : 1);
+        EXPECT_NE (device(), nullptr);
+
+        dispatchMessages();
+        EXPECT_EQ (core().getRouter().getHardwareInput()->getTotalNumOutputChannels(), 10);
+
+        core().inputLabels.set (8, {});
+        core().updateChannelNames();
+        EXPECT_EQ (core().inputChannelNames[8], "Input 9 (Virtual)");
+
+        // Offline, the project is written back exactly as it was read.
+        juce::ValueTree written (ProjectIDs::audioMidiHardware);
+        core().writeDeviceProperties (written);
+        EXPECT_EQ (written.isEquivalentTo (section), ! silent);
+    }
+}
+
+TEST_F (AudioDeviceSetupFiles, ReadingAgainNeverRemovesVirtualChannelsAndADeviceWithEnoughLeavesOfflineMode)
+{
+    setSilentProjectLoad (true);
+    core().addVirtualInput();
+    core().offlineMode = true;
+
+    core().readDeviceProperties (makeHardwareSection (2, 2), false);
+
+    EXPECT_EQ (core().numVirtualInputs, 1);
+    EXPECT_FALSE (core().offlineMode);
+}
+
+TEST_F (AudioDeviceSetupFiles, OfflineModeSwitchedOnBeforeAnyReadWritesAnEmptySection)
+{
+    core().offlineMode = true;
+    juce::ValueTree written (ProjectIDs::audioMidiHardware);
+    core().writeDeviceProperties (written);
+    EXPECT_EQ (written.getNumChildren(), 0);
+}
+
+TEST_F (AudioDeviceSetupFiles, NothingToApplyLeavesTheDeviceRunning)
+{
+    const auto otherRoot = tempFile ("other.xml");
+    otherRoot.replaceWithText ("<SomeOtherSettings><IOdeviceProperties RequiredInputs=\"1\"/></SomeOtherSettings>");
+    const auto notXml = tempFile ("notes.xml");
+    notXml.replaceWithText ("these are not the channels you are looking for");
+
+    struct Case
+    {
+        const char* name;
+        std::function<bool()> apply;    // false: the input was refused
+        bool accepted;
+    };
+
+    const Case cases[] = {
+        { "an empty hardware section", [this] { core().readDeviceProperties (juce::ValueTree (ProjectIDs::audioMidiHardware), true); return true; }, true },
+        { "an invalid section", [this] { core().readDeviceProperties ({}, true); return true; }, true },
+        { "a file with another root", [&] { return core().loadAudioChannelsSettings (otherRoot); }, false },
+        { "a file that is no XML", [&] { return core().loadAudioChannelsSettings (notXml); }, false },
+        { "a missing file", [&] { return core().loadAudioChannelsSettings (tempFile ("missing.xml")); }, false },
+    };
+
+    for (const auto& c : cases)
+    {
+        auto* before = device();
+        EXPECT_EQ (c.apply(), c.accepted) << c.name;
+        EXPECT_EQ (device(), before) << c.name << " closed or replaced the device";
+        ASSERT_NE (device(), nullptr) << c.name;
+        EXPECT_TRUE (device()->isPlaying()) << c.name;
+        EXPECT_EQ (core().numVirtualInputs, 0) << c.name;
+    }
+}
+
+TEST_F (AudioDeviceSetupFiles, WithoutDeviceChangesTheStoredChannelSetsAreIgnored)
+{
+    setSilentProjectLoad (true);
+    auto* before = device();
+
+    core().readDeviceProperties (makeHardwareSection (2, 2, channels ({ 1 })), false);
+
+    EXPECT_EQ (device(), before);
+    EXPECT_TRUE (core().isInputChannelActive (0));
+    EXPECT_TRUE (core().isInputChannelActive (1));
+}
+
+TEST_F (AudioDeviceSetupFiles, StoredChannelSetsAreAppliedCutToTheDevicesChannels)
+{
+    setSilentProjectLoad (true);
+
+    const std::pair<juce::BigInteger, juce::BigInteger> storedToActive[] = {
+        { {}, channels ({ 0, 1 }) },    // none stored: the device's default channels
+        { channels ({ 1 }), channels ({ 1 }) },
+        { channels ({ 0, 5, 9 }), channels ({ 0 }) },
+    };
+
+    for (const auto& [stored, active] : storedToActive)
+    {
+        core().readDeviceProperties (makeHardwareSection (1, 1, stored), true);
+        dispatchMessages();
+
+        ASSERT_NE (device(), nullptr) << stored.toString (2);
+        EXPECT_EQ (device()->getActiveInputChannels(), active) << stored.toString (2);
+        EXPECT_EQ (core().getNumInputChannels(), active.countNumberOfSetBits()) << stored.toString (2);
+    }
+}
+
+TEST_F (AudioDeviceSetupFiles, AChannelSetupFileIsWrittenInItsFormatAndReadBack)
+{
+    core().setInputChannelActive (0, false);
+    core().addVirtualInput();
+    dispatchMessages();
+    core().inputLabels = juce::StringArray ({ "zero", "one", "virtual" });
+    core().outputLabels = juce::StringArray ({ "left", "" });
+
+    core().saveAudioChannelsSettings (tempFile ("setup.channels"));
+    const auto file = tempFile ("setup.xml");
+    ASSERT_TRUE (file.existsAsFile()) << "written with the extension xml";
+
+    const auto text = file.loadFileAsString();
+    EXPECT_TRUE (text.startsWith ("<?xml")) << text;
+    EXPECT_TRUE (text.contains ("\r\n"));
+    EXPECT_TRUE (text.contains ("base64:ActiveInputChannels="));
+
+    auto xml = juce::parseXML (file);
+    ASSERT_NE (xml, nullptr);
+    EXPECT_TRUE (xml->hasTagName ("AudioChannels"));
+
+    juce::StringArray childTags;
+    for (auto* child : xml->getChildIterator())
+        childTags.add (child->getTagName());
+    EXPECT_EQ (childTags, juce::StringArray ({ "IOdeviceProperties", "AudioInputs", "AudioOutputs", "MidiDevices" }));
+
+    const auto tree = juce::ValueTree::fromXml (*xml);
+    const auto properties = tree.getChildWithName ("IOdeviceProperties");
+    EXPECT_EQ (properties["audioDeviceType"].toString(), "JACK");
+    EXPECT_EQ (properties["outputDeviceName"].toString(), "system");
+    EXPECT_EQ ((int) properties["RequiredInputs"], 3) << "both device inputs plus the virtual one";
+    EXPECT_EQ ((int) properties["RequiredOutputs"], 2);
+
+    juce::BigInteger savedInputs;
+    ASSERT_NE (properties["ActiveInputChannels"].getBinaryData(), nullptr);
+    savedInputs.loadFromMemoryBlock (*properties["ActiveInputChannels"].getBinaryData());
+    EXPECT_EQ (savedInputs, channels ({ 1 }));
+
+    // Each listed input with the label of its own channel.
+    const auto inputs = tree.getChildWithName ("AudioInputs");
+    ASSERT_EQ (inputs.getNumChildren(), 2);
+    EXPECT_EQ ((int) inputs.getChild (0)["Index"], 1);
+    EXPECT_EQ (inputs.getChild (0)["UserLabel"].toString(), "one");
+    EXPECT_EQ (inputs.getChild (1)["UserLabel"].toString(), "virtual");
+    EXPECT_EQ (tree.getChildWithName ("AudioOutputs").getNumChildren(), 2);
+
+    // Reading it back switches the device's inputs as saved.
+    core().setInputChannelActive (0, true);
+    dispatchMessages();
+    ASSERT_TRUE (core().isInputChannelActive (0));
+
+    ChangeCounter changes (core());
+    EXPECT_TRUE (core().loadAudioChannelsSettings (file));
+    EXPECT_GE (changes.take(), 1);
+    EXPECT_FALSE (core().isInputChannelActive (0));
+    EXPECT_TRUE (core().isInputChannelActive (1));
+    EXPECT_EQ (core().numVirtualInputs, 1) << "kept, never removed by reading";
+    EXPECT_TRUE (core().offlineMode) << "the device itself still has fewer inputs than the setup needs";
+}

@@ -1,0 +1,99 @@
+#include <gtest/gtest.h>
+
+#include "ChainRig.h"
+
+#include <atomic>
+#include <thread>
+
+namespace processortest
+{
+    class ChainConcurrencyTest  : public ProcessorFixture {};
+
+    // Plug-ins are added, moved and removed while another thread plays the chain block after block:
+    // every block is either silent (a lock was held) or the input doubled once per plug-in, never
+    // anything in between, and no plug-in is ever destroyed on the audio thread.
+    TEST_F (ChainConcurrencyTest, EditingWhileBlocksRunGivesWholeBlocksAndFreesOnTheMessageThread)
+    {
+        ChainRig rig (getDataModule(), 2, 2, 64);
+
+        std::atomic<bool> running { true };
+        std::atomic<int> blocks { 0 }, silentBlocks { 0 }, tornBlocks { 0 };
+        std::thread::id audioThreadId;
+        std::atomic<int> destroyedOnAudioThread { 0 }, destroyed { 0 };
+
+        std::thread audio ([&]
+        {
+            audioThreadId = std::this_thread::get_id();
+            juce::AudioBuffer<float> buffer (2, 64);
+            juce::MidiBuffer midi;
+
+            while (running.load())
+            {
+                buffer.clear();
+                juce::FloatVectorOperations::fill (buffer.getWritePointer (0), 0.5f, 64);
+                juce::FloatVectorOperations::fill (buffer.getWritePointer (1), 0.5f, 64);
+                rig.chain->processBlock (buffer, midi);
+
+                const auto first = buffer.getSample (0, 0);
+                const auto doublings = std::log2 (first / 0.5f);
+                const auto whole = first == 0.0f || std::abs (doublings - std::round (doublings)) < 1.0e-4f;
+
+                for (int i = 0; i < 64; ++i)
+                    if (buffer.getSample (0, i) != first || buffer.getSample (1, i) != first)
+                        tornBlocks += 1;
+
+                if (! whole)
+                    tornBlocks += 1;
+
+                if (first == 0.0f)
+                    silentBlocks += 1;
+
+                blocks += 1;
+            }
+        });
+
+        while (blocks.load() == 0)
+            std::this_thread::yield();
+
+        const auto audioId = audioThreadId;
+        juce::Random random (42);
+
+        for (int edit = 0; edit < 300; ++edit)
+        {
+            auto plugin = ChainRig::makePlugin (getDataModule(), { 2.0f });
+            ChainRig::instanceOf (*plugin).onDestroyed = [&, audioId] (std::thread::id id)
+            {
+                destroyed += 1;
+
+                if (id == audioId)
+                    destroyedOnAudioThread += 1;
+            };
+
+            const auto numPlugins = rig.chain->getNumProcessors();
+            rig.chain->addProcessor (plugin, random.nextInt (numPlugins + 1));
+            plugin.reset();
+
+            if (numPlugins > 0)
+                rig.chain->moveProcessor (random.nextInt (numPlugins + 1), rig.chain->getProcessors()[0], false);
+
+            if (numPlugins >= 3)
+                getDataModule().getProcessorManager().removeProcessor (rig.chain->getProcessors()[random.nextInt (numPlugins)]);
+        }
+
+        rig.chain->removeAllProcessors();
+
+        const auto afterEdits = blocks.load();
+
+        while (blocks.load() < afterEdits + 10)
+            std::this_thread::yield();
+
+        running = false;
+        audio.join();
+
+        EXPECT_EQ (tornBlocks.load(), 0);
+        EXPECT_EQ (destroyed.load(), 300);
+        EXPECT_EQ (destroyedOnAudioThread.load(), 0);
+        EXPECT_GT (blocks.load(), 10);
+        expectConstant (rig.run (0.5f, 0.5f, 1), 0.5f, 0.5f, "after the edits");
+    }
+}

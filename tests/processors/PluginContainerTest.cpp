@@ -1,0 +1,273 @@
+#include <gtest/gtest.h>
+
+#include "processors/ContainerTestKit.h"
+#include "processors/DummyPlugin.h"
+#include "processors/FakePlugin.h"
+#include "processors/TestProcessor.h"
+#include "controllers/ControllerTransformOptions.h"
+
+#include <thread>
+
+using namespace containertest;
+
+namespace
+{
+    constexpr int blockSize = 64;
+
+    class PluginContainerTest  : public processortest::ProcessorFixture
+    {
+    protected:
+        std::shared_ptr<PluginContainer> makeContainer (std::unique_ptr<juce::AudioPluginInstance> instance)
+        {
+            auto container = std::make_shared<PluginContainer> (getDataModule(), std::move (instance));
+            container->prepareToPlay (sampleRate, blockSize);
+            return container;
+        }
+
+        static juce::PluginDescription missingReverb()
+        {
+            juce::PluginDescription d;
+            d.name = d.descriptiveName = "Reverb";
+            d.pluginFormatName = "AudioUnit";
+            d.manufacturerName = "Somebody";
+            d.fileOrIdentifier = "/Library/Audio/Plug-Ins/Components/Reverb.component";
+            d.uniqueId = 1234;
+            return d;
+        }
+    };
+
+    struct ListenerRecorder  : public vmProcessorListener
+    {
+        void processorChanged (VmProcessorBase*) override
+        {
+            ++changes;
+            onMessageThread = onMessageThread && juce::MessageManager::existsAndIsCurrentThread();
+        }
+
+        std::atomic<int> changes { 0 };
+        bool onMessageThread = true;
+    };
+
+    //==============================================================================
+    TEST_F (PluginContainerTest, APlaceholderPassesAudioAndMidiWithTheContainersGains)
+    {
+        auto container = makeContainer (std::make_unique<DummyPlugin> (missingReverb()));
+        EXPECT_EQ (container->getTotalNumInputChannels(), 0) << "the placeholder's buses start without channels";
+
+        auto layout = container->getBusesLayout();
+        layout.inputBuses.set (0, juce::AudioChannelSet::stereo());
+        layout.outputBuses.set (0, juce::AudioChannelSet::stereo());
+        container->applyBusesLayout (layout);
+        container->prepareToPlay (sampleRate, blockSize);
+        container->setInputGain (0.5f, false);
+        container->setOutputGain (3.0f, false);
+
+        // The gains ramp from unity in the first block, and the meters fall back slowly from its peak.
+        for (int block = 0; block < 40; ++block)
+            processConstant (*container, 0.5f, blockSize);
+
+        juce::MidiBuffer midi;
+        midi.addEvent (juce::MidiMessage::controllerEvent (1, 7, 100), 5);
+        const auto output = processConstant (*container, 0.5f, blockSize, midi);
+
+        EXPECT_FLOAT_EQ (output.getSample (1, blockSize - 1), 0.75f);
+        EXPECT_EQ (midi.getNumEvents(), 1);
+        EXPECT_FLOAT_EQ (container->getInputLevel (0), 0.25f);
+        EXPECT_EQ (container->getMidiActivity(), 100);
+    }
+
+    TEST_F (PluginContainerTest, APlaceholderReportsTheMissingPlugin)
+    {
+        auto container = makeContainer (std::make_unique<DummyPlugin> (missingReverb()));
+
+        EXPECT_EQ (container->getTypeId(), missingReverb().createIdentifierString());
+        EXPECT_EQ (container->getName(), "Reverb");
+        EXPECT_EQ (container->getControllableType(), "plugin-UID1234");
+        EXPECT_EQ (container->getInfoText(), "Reverb by Somebody (AU)  Latency: 0.0ms");
+        EXPECT_EQ (container->getHostedInstance()->getName(), "Reverb (AudioUnit)");
+    }
+
+    TEST_F (PluginContainerTest, ASuspendedContainerOutputsSilenceAndCountsNoBlock)
+    {
+        auto container = makeContainer (std::make_unique<FakePlugin>());
+        container->setProcessingSuspended (true);
+
+        EXPECT_EQ (processConstant (*container, 0.5f, blockSize).getMagnitude (0, blockSize), 0.0f);
+        EXPECT_FALSE (container->hasProcessedBlock.load());
+        EXPECT_TRUE (container->getHostedInstance()->isSuspended());
+
+        container->setProcessingSuspended (false);
+        EXPECT_FLOAT_EQ (processConstant (*container, 0.5f, blockSize).getSample (0, 0), 0.5f);
+        EXPECT_TRUE (container->hasProcessedBlock.load());
+        EXPECT_EQ (container->getBlockSize(), 512) << "without a device it resumes at 512 samples";
+    }
+
+    struct InfoTextCase
+    {
+        const char* maker;
+        const char* format;
+        bool prepared;
+        const char* expected;
+    };
+
+    class InfoText  : public PluginContainerTest, public ::testing::WithParamInterface<InfoTextCase> {};
+
+    INSTANTIATE_TEST_SUITE_P (Cases, InfoText, ::testing::Values (
+        InfoTextCase { "Twelve Chars", "VST3", true, "Fake by Twelve Cha. (VST3)  Latency: 0.0ms" },
+        InfoTextCase { "Ten Chars!", "AudioUnit", true, "Fake by Ten Chars! (AU)  Latency: 0.0ms" },
+        InfoTextCase { "Maker", "LV2", false, "Fake by Maker (LV2) " }));
+
+    TEST_P (InfoText, ShortensTheMakerAndNamesTheFormat)
+    {
+        auto plugin = std::make_unique<FakePlugin>();
+        plugin->description.manufacturerName = GetParam().maker;
+        plugin->description.pluginFormatName = GetParam().format;
+
+        auto container = std::make_shared<PluginContainer> (getDataModule(), std::move (plugin));
+
+        if (GetParam().prepared)
+            container->prepareToPlay (sampleRate, blockSize);
+
+        EXPECT_EQ (container->getInfoText(), GetParam().expected);
+    }
+
+    //==============================================================================
+    TEST_F (PluginContainerTest, ControllersReachTheFirst2500Parameters)
+    {
+        auto plugin = std::make_unique<FakePlugin> (3000);
+        plugin->description.uniqueId = -5;
+        auto container = makeContainer (std::move (plugin));
+
+        juce::ValueTree tree ("ControllerMap");
+        container->addParametersToTree (tree);
+
+        ASSERT_EQ (tree.getNumChildren(), 3);
+        const auto parameterGroup = tree.getChild (2);
+        ASSERT_EQ (parameterGroup.getNumChildren(), 2500);
+        EXPECT_EQ (parameterGroup.getChild (2499).toXmlString().contains ("A parameter with a long name "), true);
+        EXPECT_FALSE (parameterGroup.getChild (0).toXmlString().contains ("number 0")) << "names are cut to 30 characters";
+
+        EXPECT_EQ (container->getControllableType(), "plugin-UID-5");
+        EXPECT_EQ (container->getParameterValue (PluginContainer::showPluginEditorControl), -1.0f);
+        EXPECT_EQ (container->getParameterValue (3000), -1.0f);
+        EXPECT_FLOAT_EQ (container->getParameterValue (2999), 0.5f);
+        EXPECT_EQ (container->getParameterText (3000, 0.0f), juce::String());
+        EXPECT_EQ (container->getParameterShortName (3000), juce::String());
+
+        ControllerTransformOptions options;
+        EXPECT_TRUE (container->setParameterFromController (2999, options, 0.75f));
+        EXPECT_FLOAT_EQ (container->getParameterValue (2999), 0.75f);
+        EXPECT_TRUE (container->setParameterFromController (0x2FFF, options, 0.75f)) << "an unknown id is accepted and ignored";
+        EXPECT_TRUE (container->setParameterFromController (VmProcessorBase::audioMuteControl, options, 1.0f));
+        EXPECT_TRUE (container->isAudioMuted());
+    }
+
+    TEST_F (PluginContainerTest, AParameterChangeTheInstanceReportsMarksTheParametersDirty)
+    {
+        auto container = makeContainer (std::make_unique<FakePlugin> (2));
+        container->parametersDirty = false;
+
+        std::thread ([&] { container->getHostedInstance()->getParameters()[1]->setValueNotifyingHost (0.25f); }).join();
+
+        EXPECT_TRUE (container->parametersDirty.exchange (false));
+    }
+
+    TEST_F (PluginContainerTest, AChangeReportedOffTheMessageThreadReachesListenersOnIt)
+    {
+        auto container = makeContainer (std::make_unique<FakePlugin>());
+        ListenerRecorder recorder;
+        container->addListener (&recorder);
+
+        std::thread ([&]
+        {
+            auto* instance = container->getHostedInstance();
+            instance->setLatencySamples (256);   // reports the change from this thread
+        }).join();
+
+        EXPECT_EQ (recorder.changes.load(), 0) << "not before the message thread handles it";
+
+        const auto deadline = juce::Time::getMillisecondCounter() + 5000;
+        while (recorder.changes.load() == 0 && juce::Time::getMillisecondCounter() < deadline)
+            juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
+
+        EXPECT_GT (recorder.changes.load(), 0);
+        EXPECT_TRUE (recorder.onMessageThread);
+        EXPECT_EQ (container->getLatencySamples(), 256);
+        container->removeListener (&recorder);
+    }
+
+    TEST_F (PluginContainerTest, APluginIsDeletedOnTheMessageThreadWhereverItsContainerGoes)
+    {
+        std::atomic<bool> deleted { false }, deletedOnMessageThread { false };
+        auto plugin = std::make_unique<FakePlugin>();
+        plugin->onDelete = [&]
+        {
+            deletedOnMessageThread = juce::MessageManager::existsAndIsCurrentThread();
+            deleted = true;
+        };
+
+        auto container = makeContainer (std::move (plugin));
+        std::thread ([c = std::move (container)] () mutable { c.reset(); }).join();
+
+        const auto deadline = juce::Time::getMillisecondCounter() + 5000;
+        while (! deleted && juce::Time::getMillisecondCounter() < deadline)
+            juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
+
+        EXPECT_TRUE (deleted.load());
+        EXPECT_TRUE (deletedOnMessageThread.load());
+    }
+
+    //==============================================================================
+    TEST_F (PluginContainerTest, ALayoutWithFewerBusesIsFittedToThePlugin)
+    {
+        auto container = makeContainer (FakePlugin::withSideAndAuxBuses());
+
+        juce::AudioProcessor::BusesLayout layout;
+        layout.inputBuses.add (juce::AudioChannelSet::mono());
+        layout.outputBuses.add (juce::AudioChannelSet::mono());
+
+        const auto fitted = container->fitBusesLayoutToPlugin (layout);
+        ASSERT_EQ (fitted.inputBuses.size(), 2);
+        EXPECT_EQ (fitted.inputBuses[1], juce::AudioChannelSet::disabled());
+        ASSERT_EQ (fitted.outputBuses.size(), 2);
+        EXPECT_EQ (fitted.outputBuses[1], juce::AudioChannelSet::quadraphonic());
+
+        container->applyBusesLayout (layout);
+        EXPECT_EQ (layout, fitted);
+        EXPECT_EQ (container->getBusesLayout(), fitted);
+        EXPECT_EQ (container->getTotalNumOutputChannels(), 5);
+        EXPECT_EQ (container->mainInputChannels.load(), 1);
+
+        const auto outputs = writeElement (*container).getChildWithName (ProjectIDs::bussesLayout)
+                                                       .getChildWithName (ProjectIDs::outputBusses);
+        ASSERT_EQ (outputs.getNumChildren(), 2);
+        EXPECT_EQ (outputs.getChild (1)[ProjectIDs::busLayoutName].toString(), "L R Ls Rs");
+        const auto inputs = writeElement (*container).getChildWithName (ProjectIDs::bussesLayout)
+                                                      .getChildWithName (ProjectIDs::inputBusses);
+        EXPECT_EQ ((int) inputs.getChild (1)[ProjectIDs::channelCount], 0);
+        EXPECT_EQ (inputs.getChild (1)[ProjectIDs::busLayoutName].toString(), juce::String());
+    }
+
+    //==============================================================================
+    TEST_F (PluginContainerTest, TheElementHoldsTheTypeTheSettingsAndTheLayoutInThisOrder)
+    {
+        auto container = makeContainer (std::make_unique<DummyPlugin> (missingReverb()));
+        container->setUid (4000000000u);
+        container->getHostedInstance()->setStateInformation ("chunk", 5);
+
+        const auto element = writeElement (*container);
+
+        EXPECT_EQ (element[ProjectIDs::pluginTypeId].toString(), missingReverb().createIdentifierString());
+        EXPECT_EQ (element[ProjectIDs::pluginTypeName].toString(), "Reverb");
+        EXPECT_EQ ((juce::int64) element[ProjectIDs::pluginUid], (juce::int64) 4000000000u);
+        ASSERT_EQ (element.getNumChildren(), 3);
+        EXPECT_EQ (element.getChild (0).getType().toString(), "ProcessorSettingsContainer");
+        EXPECT_EQ (element.getChild (1).getType(), ProjectIDs::plugin);
+        EXPECT_EQ (element.getChild (2).getType(), ProjectIDs::bussesLayout);
+        EXPECT_EQ (getStoredChunk (element), juce::MemoryBlock ("chunk", 5));
+
+        // The chunk survives the project file's XML form.
+        const auto reread = juce::ValueTree::fromXml (element.toXmlString());
+        EXPECT_EQ (getStoredChunk (reread), juce::MemoryBlock ("chunk", 5));
+    }
+}

@@ -1,0 +1,378 @@
+#include <gtest/gtest.h>
+
+#include "ChainRig.h"
+#include "TestPluginTypes.h"
+
+#include "app/ProjectIDs.h"
+#include "app/ProjectLoadLogger.h"
+#include "engine/AudioCore.h"
+#include "processors/ChainManager.h"
+#include "processors/PluginTypeResolver.h"
+
+namespace processortest
+{
+    //==============================================================================
+    juce::PluginDescription makeType (const juce::String& format, const juce::String& name, const juce::String& file, int uid)
+    {
+        juce::PluginDescription type;
+        type.pluginFormatName = format;
+        type.name = name;
+        type.fileOrIdentifier = file;
+        type.uniqueId = type.deprecatedUid = uid;
+        return type;
+    }
+
+    // The three stages of finding a saved type among the known ones, in order.
+    TEST (PluginTypeResolver, FindsTypesByIdentifierThenScoreThenPrefix)
+    {
+        const auto reverb = makeType ("VST3", "Reverb", "/usr/lib/vst3/Reverb.vst3", 0x1234);
+        const auto delay = makeType ("LV2", "Delay", "http://example.invalid/delay", 0xabc);
+
+        juce::KnownPluginList known;
+        known.addType (reverb);
+        known.addType (delay);
+
+        const auto reverbId = reverb.createIdentifierString();
+        const auto delayId = delay.createIdentifierString();
+
+        struct Case { const char* what; juce::String savedId; juce::String expectedName; };
+
+        const Case cases[] =
+        {
+            { "exact identifier",                reverbId,                                   "Reverb" },
+            { "identifier case ignored",         reverbId.toUpperCase(),                     "Reverb" },
+            { "moved file, same format and name", "VST3-Reverb-99999-77",                    "Reverb" },
+            { "format and unique id",            "LV2-Renamed-5-abc",                        "Delay" },
+            { "name and unique id",              "VST2-Reverb-5-1234",                       "Reverb" },
+            { "a unique id of 0 never scores",   "AU-Reverb-5-0",                            "" },
+            { "format alone is one point",       "VST3-Other-5-9",                           "" },
+            { "prefix before the last part",     delayId.upToLastOccurrenceOf ("-", true, false) + "999", "Delay" },
+            { "nothing alike",                   "Nothing",                                  "" },
+            { "empty",                           "",                                         "" },
+        };
+
+        for (const auto& c : cases)
+        {
+            const auto found = PluginTypeResolver::findType (known, c.savedId);
+            EXPECT_EQ (found != nullptr ? found->name : juce::String(), c.expectedName) << c.what << ": " << c.savedId;
+        }
+    }
+
+    //==============================================================================
+    class ProcessorManagerTest  : public ProcessorFixture
+    {
+    protected:
+        ProcessorManager& manager()                 { return getDataModule().getProcessorManager(); }
+        AudioEngine::Router& router()               { return getDataModule().getAudioCore().getRouter(); }
+
+        static juce::PluginDescription missingType()
+        {
+            return makeType ("VST3", "Gone", "/nowhere/Gone.vst3", 0x5151);
+        }
+
+        std::unique_ptr<juce::PluginDescription> gainType()
+        {
+            auto type = addKnownTestPlugin (getDataModule(), "VelmoraTestGain");
+
+            if (type == nullptr)
+                ADD_FAILURE() << "The in-tree test plug-ins are not built in " << getTestPluginsFolder().getFullPathName();
+
+            return type;
+        }
+
+        void TearDown() override
+        {
+            while (! manager().getPlugins().isEmpty())
+                manager().removeProcessor (manager().getPlugins().getLast());
+        }
+
+        struct Recorder  : public ProcessorAddRemoveListener
+        {
+            void processorAdded (std::shared_ptr<VmProcessorBase> p) override  { events.add ("added " + juce::String (p->getUid())); }
+            void processorRemoved (VmProcessorBase& p) override                { events.add ("removed " + juce::String (p.getUid())); }
+            void pluginCreatedByUser (juce::uint32 uid) override               { events.add ("created " + juce::String (uid)); }
+            juce::StringArray events;
+        };
+    };
+
+    // A new plug-in made for a chain is listed (both arrays, user creation told before the addition)
+    // but not in the chain's list until the chain adds it; a free one is a router node of its own.
+    TEST_F (ProcessorManagerTest, CreatedPluginsAreListedAndPlaced)
+    {
+        auto type = gainType();
+        ASSERT_NE (type, nullptr);
+
+        ChainRig rig (getDataModule());
+        Recorder recorder;
+        manager().addListener (&recorder);
+        auto inChain = manager().createPlugin (*type, 0, rig.chain.get(), false);
+        auto free = manager().createPlugin (*type, 0, nullptr, false);
+        manager().removeListener (&recorder);
+
+        ASSERT_NE (inChain, nullptr);
+        ASSERT_NE (free, nullptr);
+        EXPECT_TRUE (manager().getLastError().isEmpty());
+
+        const juce::String a (inChain->getUid()), b (free->getUid());
+        const juce::StringArray expected { "created " + a, "added " + a, "created " + b, "added " + b };
+        EXPECT_EQ (recorder.events, expected);
+
+        EXPECT_EQ (rig.chain->getNumProcessors(), 0);
+        EXPECT_TRUE (inChain->isInChain());
+        EXPECT_EQ (inChain->getChainId(), rig.chain->getUid());
+        EXPECT_EQ (router().getNodeForId ((int) inChain->getUid()), nullptr);
+        EXPECT_NE (router().getNodeForId ((int) free->getUid()), nullptr);
+        EXPECT_FALSE (free->isSuspended());
+        EXPECT_EQ (free->getLatencySamples(), 100);
+
+        EXPECT_EQ (manager().getPluginById (inChain->getUid()), inChain);
+        EXPECT_NE (manager().getProcessorById (free->getUid()), nullptr);
+
+        // Removing the chain's plug-in leaves the router alone; removing the free one drops its node.
+        rig.chain->addProcessor (inChain, -1);
+        const auto numNodes = router().getNodes().size();
+        manager().removeProcessor (inChain);
+        EXPECT_EQ (router().getNodes().size(), numNodes);
+        EXPECT_EQ (rig.chain->getNumProcessors(), 0);
+
+        manager().removeProcessor (free);
+        EXPECT_EQ (router().getNodeForId ((int) free->getUid()), nullptr);
+        EXPECT_EQ (manager().getProcessorById (free->getUid()), nullptr);
+        EXPECT_EQ (manager().getPluginById (free->getUid()), nullptr);
+    }
+
+    // A type that cannot be made: nothing, or a placeholder that keeps the type and its error.
+    TEST_F (ProcessorManagerTest, MissingTypesGivePlaceholdersOnlyWhenAsked)
+    {
+        const auto numPlugins = manager().getPlugins().size();
+        EXPECT_EQ (manager().createPlugin (missingType(), 0, nullptr, false), nullptr);
+        EXPECT_EQ (manager().getPlugins().size(), numPlugins);
+        EXPECT_FALSE (manager().getLastError().isEmpty());
+
+        auto placeholder = manager().createPlugin (missingType(), 0, nullptr, true);
+        ASSERT_NE (placeholder, nullptr);
+        EXPECT_EQ (placeholder->getMissingPluginFlag(), 1);
+        EXPECT_TRUE (manager().getLastError().startsWith ("Plugin could not be loaded: "));
+        EXPECT_EQ (placeholder->getTypeId(), missingType().createIdentifierString());
+    }
+
+    // Restoring elements: a known type comes back real, an unknown one as a placeholder that the
+    // logger lists; with keepUid the stored id is kept, else a new one is given.
+    TEST_F (ProcessorManagerTest, LoadsElementsWithPlaceholdersForMissingTypes)
+    {
+        auto type = gainType();
+        ASSERT_NE (type, nullptr);
+
+        auto present = manager().createPlugin (*type, 0, nullptr, false);
+        present->setName ("Kept", false);
+        present->setOutputGain (0.5f, false);
+        auto missing = manager().createPlugin (missingType(), 0, nullptr, true);
+
+        juce::ValueTree presentElement (ProjectIDs::plugin), missingElement (ProjectIDs::plugin);
+        present->writeToValueTree (presentElement);
+        missing->writeToValueTree (missingElement);
+
+        const auto presentUid = present->getUid(), missingUid = missing->getUid();
+        manager().removeProcessor (present);
+        manager().removeProcessor (missing);
+        present.reset();
+        missing.reset();
+
+        ProjectLoadLogger logger;
+        auto restored = manager().loadPluginFromValueTree (presentElement, true, true, nullptr, &logger);
+        auto placeholder = manager().loadPluginFromValueTree (missingElement, true, true, nullptr, &logger);
+
+        ASSERT_NE (restored, nullptr);
+        ASSERT_NE (placeholder, nullptr);
+        EXPECT_EQ (restored->getUid(), presentUid);
+        EXPECT_EQ (restored->getMissingPluginFlag(), 0);
+        EXPECT_EQ (restored->getName(), "Kept");
+        EXPECT_FLOAT_EQ (restored->getOutputGain(), 0.5f);
+        EXPECT_TRUE (restored->isSuspended()) << "a restored free plug-in waits for the project loader";
+        EXPECT_NE (router().getNodeForId ((int) presentUid), nullptr);
+
+        EXPECT_EQ (placeholder->getUid(), missingUid);
+        EXPECT_EQ (placeholder->getMissingPluginFlag(), 1);
+
+        const auto missingList = logger.getMissingPlugins();
+        ASSERT_EQ (missingList.size(), 1);
+        EXPECT_EQ (missingList[0].uid, missingUid);
+        EXPECT_EQ (missingList[0].installed, 0);
+        EXPECT_TRUE (missingList[0].chainName.isEmpty());
+        EXPECT_EQ (missingList[0].description.pluginFormatName, "VST3");
+
+        // Written again, the placeholder gives back the type it was read with.
+        juce::ValueTree again (ProjectIDs::plugin);
+        placeholder->writeToValueTree (again);
+        EXPECT_EQ (again[ProjectIDs::pluginTypeId], missingElement[ProjectIDs::pluginTypeId]);
+        EXPECT_EQ (again[ProjectIDs::pluginTypeName], missingElement[ProjectIDs::pluginTypeName]);
+
+        auto copy = manager().loadPluginFromValueTree (presentElement, true, false, nullptr, nullptr);
+        EXPECT_NE (copy->getUid(), presentUid);
+    }
+
+    // A placeholder saves the type id it was read with, whatever description it was made from: the id
+    // of a type that matches nothing, and the id of a known type that cannot be made on this machine
+    // (found by format and name after its file moved). Its duplicate keeps the id as well.
+    TEST_F (ProcessorManagerTest, PlaceholdersSaveTheTypeIdTheyWereReadWith)
+    {
+        getDataModule().getPluginTypeManager().getKnownPlugins().addType (makeType ("VST3", "Reverb", "/nowhere/Reverb.vst3", 0x1234));
+
+        struct Case { const char* what; juce::String savedId; };
+
+        const Case cases[] =
+        {
+            { "matches no known type",        "VST3-Gone-1a2b3c-5151" },
+            { "known type that cannot load",  "VST3-Reverb-99999-77" },
+            { "no parts at all",              "Gone" },
+        };
+
+        for (const auto& c : cases)
+        {
+            juce::ValueTree element (ProjectIDs::plugin);
+            element.setProperty (ProjectIDs::pluginTypeId, c.savedId, nullptr);
+            element.setProperty (ProjectIDs::pluginTypeName, "Reverb", nullptr);
+
+            auto placeholder = manager().loadPluginFromValueTree (element, true, false, nullptr, nullptr);
+            ASSERT_NE (placeholder, nullptr) << c.what;
+            EXPECT_EQ (placeholder->getMissingPluginFlag(), 1) << c.what;
+
+            juce::ValueTree written (ProjectIDs::plugin);
+            placeholder->writeToValueTree (written);
+            EXPECT_EQ (written[ProjectIDs::pluginTypeId].toString(), c.savedId) << c.what;
+
+            auto duplicate = manager().duplicatePlugin (placeholder->getUid(), 0);
+            ASSERT_NE (duplicate, nullptr) << c.what;
+            EXPECT_EQ (duplicate->getTypeId(), c.savedId) << c.what;
+        }
+    }
+
+    // A saved layout naming absurd bus indices is not believed: the plug-in keeps a sane bus count
+    // and the load finishes at once.
+    TEST_F (ProcessorManagerTest, RestoringBusesSkipsIndicesOutOfRange)
+    {
+        auto placeholder = manager().createPlugin (missingType(), 0, nullptr, true);
+        juce::ValueTree element (ProjectIDs::plugin);
+        placeholder->writeToValueTree (element);
+        manager().removeProcessor (placeholder);
+
+        auto layout = element.getChildWithName (ProjectIDs::bussesLayout);
+        ASSERT_TRUE (layout.isValid());
+        auto inputs = layout.getChildWithName (ProjectIDs::inputBusses);
+
+        for (const auto index : { 2000000000, -1, -2000000000, 1 })
+            inputs.appendChild (juce::ValueTree ("inputBus").setProperty ("index", index, nullptr)
+                                                            .setProperty (ProjectIDs::busLayoutName, "L R", nullptr), nullptr);
+
+        auto restored = manager().loadPluginFromValueTree (element, true, false, nullptr, nullptr);
+        ASSERT_NE (restored, nullptr);
+        EXPECT_EQ (restored->getBusCount (true), 2);
+        EXPECT_EQ (restored->getChannelCountOfBus (true, 1), 2);
+    }
+
+    //==============================================================================
+    // Replacing makes the new instance first: a type that cannot be made leaves the plug-in as it was.
+    TEST_F (ProcessorManagerTest, ReplacingWithATypeThatCannotBeMadeKeepsThePlugin)
+    {
+        auto type = gainType();
+        ASSERT_NE (type, nullptr);
+
+        ChainRig rig (getDataModule());
+        auto first = manager().createPlugin (*type, 0, rig.chain.get(), false);
+        auto second = manager().createPlugin (*type, 0, rig.chain.get(), false);
+        rig.chain->addProcessor (first, -1);
+        rig.chain->addProcessor (second, -1);
+        second->setOutputGain (0.25f, false);
+
+        EXPECT_FALSE (manager().replacePlugin (second->getUid(), missingType()));
+        EXPECT_FALSE (manager().getLastError().isEmpty());
+        EXPECT_EQ (manager().getPluginById (second->getUid()), second);
+        EXPECT_EQ (rig.chain->getProcessors()[1], second);
+
+        // A type that can be made takes the uid, the place and the settings.
+        const auto uid = second->getUid();
+        ASSERT_TRUE (manager().replacePlugin (uid, *type));
+        auto replacement = manager().getPluginById (uid);
+        ASSERT_NE (replacement, nullptr);
+        EXPECT_NE (replacement, second);
+        EXPECT_EQ (rig.chain->getProcessors()[1], replacement);
+        EXPECT_FLOAT_EQ (replacement->getOutputGain(), 0.25f);
+
+        // A free plug-in keeps its connections.
+        auto source = manager().createPlugin (*type, 0, nullptr, false);
+        auto free = manager().createPlugin (*type, 0, nullptr, false);
+        const auto freeId = (int) free->getUid();
+        ASSERT_TRUE (router().addConnection ((int) source->getUid(), freeId, 1, 0, false));
+        const AudioEngine::Router::Connection connection { (int) source->getUid(), 1, freeId, 0 };
+
+        ASSERT_TRUE (manager().replacePlugin (free->getUid(), *type));
+        EXPECT_TRUE (router().getConnections().contains (connection));
+        EXPECT_NE (manager().getPluginById (free->getUid()), free);
+        EXPECT_FALSE (manager().getPluginById (free->getUid())->isSuspended());
+    }
+
+    TEST_F (ProcessorManagerTest, DuplicatesGetNewIdsWhereTheSourceLives)
+    {
+        auto type = gainType();
+        ASSERT_NE (type, nullptr);
+
+        ChainRig rig (getDataModule());
+        auto source = manager().createPlugin (*type, 0, rig.chain.get(), false);
+        rig.chain->addProcessor (source, -1);
+        rig.chain->addProcessor (manager().createPlugin (*type, 0, rig.chain.get(), false), -1);
+        source->setInputGain (0.5f, false);
+
+        auto copy = manager().duplicatePlugin (source->getUid(), 0);
+        ASSERT_NE (copy, nullptr);
+        EXPECT_NE (copy->getUid(), source->getUid());
+        EXPECT_EQ (rig.chain->getProcessors().getLast(), copy);
+        EXPECT_FLOAT_EQ (copy->getInputGain(), 0.5f);
+
+        // Copying through the chain's move goes the same way.
+        rig.chain->moveProcessor (0, source, true);
+        EXPECT_EQ (rig.chain->getNumProcessors(), 4);
+
+        auto free = manager().createPlugin (*type, 0, nullptr, false);
+        auto freeCopy = manager().duplicatePlugin (free->getUid(), 0);
+        ASSERT_NE (freeCopy, nullptr);
+        EXPECT_NE (router().getNodeForId ((int) freeCopy->getUid()), nullptr);
+        EXPECT_FALSE (freeCopy->isSuspended());
+
+        EXPECT_EQ (manager().duplicatePlugin (12345, 0), nullptr);
+    }
+
+    TEST_F (ProcessorManagerTest, NextProcessorIdFollowsThePluginList)
+    {
+        auto a = manager().createPlugin (missingType(), 0, nullptr, true);
+        auto b = manager().createPlugin (missingType(), 0, nullptr, true);
+
+        EXPECT_EQ (manager().getNextProcessorId (a->getUid()), b->getUid());
+        EXPECT_EQ (manager().getNextProcessorId (b->getUid()), 0u);
+        EXPECT_EQ (manager().getNextProcessorId (424242), 0u);
+
+        ChainRig one (getDataModule());
+        EXPECT_EQ (manager().getNextProcessorId (one.chain->getUid()), one.chain->getUid());
+    }
+
+    TEST_F (ProcessorManagerTest, ControlsActAsUserCommands)
+    {
+        auto p = manager().createPlugin (missingType(), 0, nullptr, true);
+        const auto uid = p->getUid();
+
+        manager().changeProcessorControl (uid, VmProcessorBase::enableProcessingControl, {});
+        manager().changeProcessorControl (uid, VmProcessorBase::bypassProcessingControl, {});
+        manager().changeProcessorControl (uid, VmProcessorBase::audioMuteControl, {});
+        manager().changeProcessorControl (uid, VmProcessorBase::isolateControl, {});
+        manager().changeProcessorControl (uid, VmProcessorBase::inputGainControl, 0.5);
+        manager().changeProcessorControl (uid, VmProcessorBase::outputGainControl, 2.0);
+        manager().changeProcessorControl (uid, VmProcessorBase::midiMuteControl, {});
+
+        EXPECT_FALSE (p->isProcessingEnabled());
+        EXPECT_TRUE (p->isBypassed());
+        EXPECT_TRUE (p->isAudioMuted());
+        EXPECT_TRUE (p->isIsolated());
+        EXPECT_FALSE (p->isMidiMuted());
+        EXPECT_FLOAT_EQ (p->getInputGain(), 0.5f);
+        EXPECT_FLOAT_EQ (p->getOutputGain(), 2.0f);
+    }
+}

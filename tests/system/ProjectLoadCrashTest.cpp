@@ -1,0 +1,131 @@
+#include <gtest/gtest.h>
+
+#include "support/AppDriver.h"
+#include "SettingsXml.h"
+
+#include <juce_data_structures/juce_data_structures.h>
+
+using velmora::test::AppDriver;
+using velmora::test::SettingsXml;
+
+namespace
+{
+    constexpr int exitTimeoutMs = 20000;
+    constexpr int hangUid = 0x4a4e47;
+
+    /** The in-tree VST3 bundle that never returns from its factory, found in the build beside the
+        program; it does not exist when the test plug-ins were not built. */
+    juce::File findHangingPlugin()
+    {
+        for (auto folder = juce::File (VELMORA_EXECUTABLE).getParentDirectory(); ! folder.isRoot(); folder = folder.getParentDirectory())
+            if (auto bundle = folder.getChildFile ("test-plugins/misbehaving/Hanging.vst3"); bundle.isDirectory())
+                return bundle;
+
+        return {};
+    }
+
+    /** The real program loading a project whose plug-in hangs the load: the process is killed as a user
+        would end a frozen program. */
+    struct ProjectLoadCrash  : public ::testing::Test
+    {
+        juce::TemporaryFile homeName;
+        juce::File home = homeName.getFile();
+        juce::File bundle = findHangingPlugin();
+        AppDriver app;
+
+        void SetUp() override
+        {
+            if (! bundle.exists())
+                GTEST_SKIP() << "the misbehaving test plug-ins are not built";
+
+            ASSERT_TRUE (home.createDirectory());
+        }
+
+        void TearDown() override { app.kill(); app.waitForExit (exitTimeoutMs); home.deleteRecursively(); }
+
+        juce::File appSupportFile (const juce::String& name) const { return home.getChildFile (".config/tarnwick/Velmora 2/" + name); }
+
+        void startOrFail()
+        {
+            ASSERT_TRUE (app.start ({ "splash" }, home)) << app.getError() << app.getProgramOutput();
+            auto ready = app.send ("get-component-count");
+            ASSERT_TRUE (ready.ok()) << ready.error << "\n" << app.getProgramOutput();
+        }
+
+        /** The plug-in list as a scan would have left it: the hanging bundle is a known VST3 type. */
+        void writeKnownPlugins() const
+        {
+            juce::XmlElement properties ("PROPERTIES");
+            auto* value = properties.createNewChildElement ("VALUE");
+            value->setAttribute ("name", "KnownPluginList");
+            auto* plugin = value->createNewChildElement ("KNOWNPLUGINS")->createNewChildElement ("PLUGIN");
+            plugin->setAttribute ("name", "Hanging");
+            plugin->setAttribute ("format", "VST3");
+            plugin->setAttribute ("file", bundle.getFullPathName());
+            plugin->setAttribute ("uniqueId", juce::String::toHexString (hangUid));
+            plugin->setAttribute ("numInputs", 2);
+            plugin->setAttribute ("numOutputs", 2);
+            ASSERT_TRUE (properties.writeTo (appSupportFile ("Plugins.xml")));
+        }
+
+        /** A project of one free plug-in of that type, as the program writes it. */
+        juce::File writeProject() const
+        {
+            // The type's identifier text: format, name, hash of the bundle path and unique id.
+            const auto typeId = "VST3-Hanging-" + juce::String::toHexString (bundle.getFullPathName().hashCode())
+                              + "-" + juce::String::toHexString (hangUid);
+
+            juce::ValueTree root ("VelmoraProjectFile");
+            root.setProperty ("isTemplate", false, nullptr);
+            juce::ValueTree plugins ("Plugins");
+            plugins.appendChild (juce::ValueTree ("Plugin", { { "pluginTypeId", typeId },
+                                                              { "pluginTypeName", "Hanging" },
+                                                              { "pluginUid", (juce::int64) 4000001 } }), nullptr);
+            root.appendChild (plugins, nullptr);
+
+            auto file = home.getChildFile ("Frozen.rack2");
+            juce::FileOutputStream out (file);
+            root.writeToStream (out);
+            return file;
+        }
+
+        juce::String recordedStep() const
+        {
+            auto xml = juce::parseXML (appSupportFile ("ProjectLoad.xml"));
+            return xml != nullptr ? xml->getStringAttribute ("lastAction") : juce::String ("<no file>");
+        }
+
+        static bool waitUntil (std::function<bool()> condition)
+        {
+            for (int i = 0; i < 400; ++i)
+            {
+                if (condition())
+                    return true;
+
+                juce::Thread::sleep (50);
+            }
+
+            return false;
+        }
+    };
+}
+
+TEST_F (ProjectLoadCrash, AKilledLoadLeavesThePluginStepItDiedInOnDisk)
+{
+    SettingsXml::write (appSupportFile ("settings.xml"), { { "CreatePluginThumnails", "0" } });
+    writeKnownPlugins();
+    const auto project = writeProject();
+
+    startOrFail();
+    ASSERT_TRUE (app.runSecondInstance ({ project.getFullPathName() }).has_value());
+
+    // The load stops inside the plug-in's factory; its step is on disk before it is tried.
+    ASSERT_TRUE (waitUntil ([this] { return recordedStep() == "plugin Hanging"; }))
+        << recordedStep() << "\n" << app.getProgramOutput();
+    EXPECT_EQ (SettingsXml::get (appSupportFile ("settings.xml"), "PROJECTLOADING"), juce::String ("1"));
+
+    app.kill();
+    app.waitForExit (exitTimeoutMs);
+    EXPECT_EQ (recordedStep(), "plugin Hanging") << "the record survives the killed process";
+    EXPECT_EQ (SettingsXml::get (appSupportFile ("settings.xml"), "PROJECTLOADING"), juce::String ("1"));
+}

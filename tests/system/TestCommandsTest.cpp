@@ -1,0 +1,277 @@
+#include <gtest/gtest.h>
+
+#include "support/AppDriver.h"
+#include "SettingsXml.h"
+#include "app/ProjectIDs.h"
+#include "processors/PluginListFile.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+using velmora::test::AppDriver;
+using velmora::test::SettingsXml;
+
+namespace
+{
+    constexpr int exitTimeoutMs = 20000;
+
+    /** The in-tree VST3 test plug-in of this build, found from the program's place in the build tree. */
+    juce::File findTestPlugin (const juce::String& name)
+    {
+        for (auto folder = juce::File (VELMORA_EXECUTABLE).getParentDirectory(); ! folder.isRoot(); folder = folder.getParentDirectory())
+            if (auto bundle = folder.getChildFile ("test-plugins/VST3/" + name + ".vst3"); bundle.exists())
+                return bundle;
+
+        return {};
+    }
+
+    juce::var args (std::initializer_list<std::pair<const char*, juce::var>> values)
+    {
+        auto* object = new juce::DynamicObject();
+
+        for (auto& [key, value] : values)
+            object->setProperty (key, value);
+
+        return juce::var (object);
+    }
+
+    /** The program with a known-plug-in list that holds the gain test plug-in, answering the eight
+        commands of its own over the test connection. */
+    struct TestCommands  : public ::testing::Test
+    {
+        AppDriver app;
+
+        void SetUp() override
+        {
+            SettingsXml::write (app.appSupportFile ("settings.xml"), { { "CreatePluginThumnails", "0" } });
+
+            const auto bundle = findTestPlugin ("VelmoraTestGain");
+
+            if (! bundle.exists())
+                GTEST_SKIP() << "the test plug-ins were not built (target velmora_test_plugins)";
+
+            juce::KnownPluginList known;
+            juce::VST3PluginFormat format;
+            juce::OwnedArray<juce::PluginDescription> found;
+            known.scanAndAddFile (bundle.getFullPathName(), true, found, format);
+            ASSERT_FALSE (found.isEmpty());
+
+            PluginListFile list (app.appSupportFile ("Plugins.xml"));
+            ASSERT_TRUE (list.update ([&] (juce::PropertiesFile& values)
+            {
+                values.setValue (PluginListFile::knownPluginListKey, known.createXml().get());
+            }));
+
+            ASSERT_TRUE (app.start ({ "splash" })) << app.getError() << app.getProgramOutput();
+            ASSERT_TRUE (app.send ("get-component-count").ok()) << app.getProgramOutput();
+        }
+
+        void TearDown() override
+        {
+            if (app.isRunning() && app.quit().ok())
+                app.waitForExit (exitTimeoutMs);
+
+            app.kill();
+        }
+
+        AppDriver::Reply send (const juce::String& type, const juce::var& arguments = {})
+        {
+            auto reply = app.send (type, arguments);
+            EXPECT_TRUE (reply.received) << type << ": " << reply.error;
+            return reply;
+        }
+
+        juce::String projectName()   { return send ("ProjectName").data["projectname"].toString(); }
+        int pluginCount()            { return (int) send ("PluginCount").data["plugincount"]; }
+
+        juce::String loadGain()
+        {
+            auto reply = send ("LoadPlugin", args ({ { "pluginName", "test gain" } }));
+            EXPECT_TRUE (reply.ok()) << reply.error << "\n" << app.getProgramOutput();
+            return reply.data["id"].toString();
+        }
+
+        /** Picks the row of the "New Project" dialog (0 is "Empty Project") and answers the save
+            question, when one comes, with the button. */
+        void chooseTemplateRow (int row, const juce::String& saveAnswer)
+        {
+            ASSERT_TRUE (send ("ApplicationCommand", args ({ { "cmd", "100010" } })).ok());
+            ASSERT_TRUE (app.waitForComponent ("templateList", AppDriver::defaultTimeoutMs, "New Project"));
+
+            // The list is filled from a scan of the folder; the first key selects row 0.
+            juce::Thread::sleep (500);
+
+            for (int i = 0; i <= row; ++i)
+                ASSERT_TRUE (app.pressKey ("cursor down", "templateList").ok());
+
+            ASSERT_TRUE (app.click ("newButton", "New Project").ok());
+            ASSERT_TRUE (app.waitForComponent (saveAnswer, AppDriver::defaultTimeoutMs, "Save Project?"));
+            ASSERT_TRUE (app.click (saveAnswer, "Save Project?").ok());
+
+            // Commands are answered during the close's own message loop too: wait until it is over.
+            for (int waited = 0; waited < AppDriver::defaultTimeoutMs && app.isVisible ("templateList", "New Project"); waited += 50)
+                juce::Thread::sleep (50);
+
+            juce::Thread::sleep (500);
+        }
+    };
+
+    //==============================================================================
+    TEST_F (TestCommands, ProjectFactsOfAnEmptyProject)
+    {
+        EXPECT_EQ (projectName(), "No Project");
+        EXPECT_EQ (send ("PluginCount").data["plugincount"], juce::var (0));
+        EXPECT_TRUE (send ("PluginCount").data["plugincount"].isInt());
+
+        auto map = send ("ControllerMap");
+        EXPECT_TRUE (map.ok());
+        EXPECT_TRUE (map.data["mapcount"].isInt());
+        EXPECT_EQ ((int) map.data["mapcount"], 0);
+
+        // A type is the handler's when it contains one of the names; others are the kit's.
+        EXPECT_EQ (send ("e2e-ProjectName-v2").data["projectname"].toString(), "No Project");
+        EXPECT_FALSE (send ("NoSuchCommand").success);
+    }
+
+    TEST_F (TestCommands, LoadPluginCreatesAKnownPluginByAnyPartOfItsName)
+    {
+        struct Case { const char* type; const char* name; bool loads; };
+        const Case cases[] = {
+            { "LoadPlugin",        "TEST GAIN", true },   // ignoring case
+            { "xLoadPluginx",      "Gain",     true },    // the type only has to contain the name
+            { "LoadPlugin",        "",         true },    // an empty name matches every known plug-in
+            { "LoadPlugin",        "Reverb",   false },
+        };
+
+        int expected = 0;
+
+        for (auto& c : cases)
+        {
+            auto reply = send (c.type, args ({ { "pluginName", c.name } }));
+
+            if (! c.loads)
+            {
+                EXPECT_FALSE (reply.success) << c.name;
+                EXPECT_EQ (reply.error, "Plugin could not be loaded");
+                continue;
+            }
+
+            ASSERT_TRUE (reply.ok()) << c.name << ": " << reply.error;
+            EXPECT_EQ (reply.data["name"].toString(), "Velmora Test Gain");
+            EXPECT_TRUE (reply.data["id"].isString());
+            EXPECT_GE (reply.data["id"].toString().getLargeIntValue(), 100000);
+            EXPECT_EQ (pluginCount(), ++expected);
+        }
+    }
+
+    TEST_F (TestCommands, ProcessingStateSwitchesOneStateOfAProcessor)
+    {
+        const auto id = loadGain();
+
+        struct Case { const char* command; const char* value; bool expected; };
+        const Case cases[] = {
+            { "bypass",    "true",  true },
+            { "bypass",    "TRUE",  false },    // only the exact text "true" means on
+            { "audiomute", "true",  true },
+            { "midimute",  "true",  true },
+            { "iso",       "true",  true },
+            { "iso",       "false", false },
+            { "enabled",   "false", false },
+            { "enabled",   "true",  true },
+        };
+
+        for (auto& c : cases)
+        {
+            auto reply = send ("ProcessingState", args ({ { "processorId", id }, { "value", c.value }, { "command", c.command } }));
+            ASSERT_TRUE (reply.ok()) << c.command << ": " << reply.error;
+            EXPECT_TRUE (reply.data["value"].isBool()) << c.command;
+            EXPECT_EQ ((bool) reply.data["value"], c.expected) << c.command << " " << c.value;
+            EXPECT_EQ (reply.data["command"].toString(), c.command);
+        }
+
+        auto other = send ("ProcessingState", args ({ { "processorId", " " + id }, { "value", "true" }, { "command", "solo" } }));
+        ASSERT_TRUE (other.ok());
+        EXPECT_EQ (other.data["resp"].toString(), "command set solo");
+        EXPECT_FALSE (other.data.hasProperty ("value"));
+
+        auto missing = send ("ProcessingState", args ({ { "processorId", "42abc" }, { "value", "true" }, { "command", "bypass" } }));
+        EXPECT_FALSE (missing.success);
+        EXPECT_EQ (missing.error, "Processor not found 42");
+    }
+
+    TEST_F (TestCommands, ChainPatchAnswersEveryRequest)
+    {
+        for (auto& arguments : { args ({ { "type", "hw-output" } }),
+                                 args ({ { "type", "hw-input" }, { "chainnr", 7 }, { "action", "add" }, { "sourceCh", 0 } }),
+                                 args ({ { "type", "hw-input" }, { "chainnr", 7 }, { "action", "remove" }, { "sourceCh", 0 } }) })
+        {
+            auto reply = send ("ChainPatch", arguments);
+            EXPECT_TRUE (reply.ok()) << reply.error;
+            EXPECT_EQ (reply.data.getDynamicObject() == nullptr ? 0 : reply.data.getDynamicObject()->getProperties().size(), 0);
+        }
+    }
+
+    //==============================================================================
+    TEST_F (TestCommands, ATemplateRoundTripThroughTheApplicationCommandsAndLoadProject)
+    {
+        loadGain();
+
+        // "Save As Template", by its hexadecimal id with a prefix.
+        ASSERT_TRUE (send ("ApplicationCommand", args ({ { "cmd", "0x100017" } })).ok());
+        ASSERT_TRUE (app.waitForComponent ("nameEditor", AppDriver::defaultTimeoutMs, "New Template"));
+        ASSERT_TRUE (app.setText ("nameEditor", "Show/Base", "New Template").ok());
+        ASSERT_TRUE (app.setText ("descEditor", "one gain", "New Template").ok());
+        ASSERT_TRUE (app.click ("btnSave", "New Template").ok());
+
+        const auto templateFile = app.appSupportFile ("Templates/ShowBase.RACK2");
+        for (int waited = 0; ! templateFile.existsAsFile() && waited < AppDriver::defaultTimeoutMs; waited += 50)
+            juce::Thread::sleep (50);
+
+        juce::FileInputStream in (templateFile);
+        ASSERT_TRUE (in.openedOk()) << "the typed name becomes a file name inside the templates folder";
+        const auto root = juce::ValueTree::readFromStream (in);
+        EXPECT_TRUE ((bool) root[ProjectIDs::isTemplate]);
+        EXPECT_EQ (root[ProjectIDs::description].toString(), "one gain");
+        EXPECT_EQ (projectName(), "No Project") << "the template is not the project's file";
+
+        // An ordinary project to work on.
+        const auto show = app.getHome().getChildFile ("Show.rack2");
+        ASSERT_TRUE (templateFile.copyFileTo (show));
+        auto loaded = send ("LoadProject", args ({ { "projectPath", show.getFullPathName() } }));
+        ASSERT_TRUE (loaded.ok());
+        EXPECT_EQ (loaded.data["path"].toString(), show.getFullPathName());
+        EXPECT_EQ (loaded.data["project"].toString(), "Show");
+        EXPECT_EQ (pluginCount(), 1);
+
+        auto failed = send ("LoadProject", args ({ { "projectPath", app.getHome().getChildFile ("None.rack2").getFullPathName() } }));
+        EXPECT_TRUE (failed.ok()) << "a failed load is answered as a success";
+        EXPECT_EQ (failed.data["project"].toString(), "Show") << "naming the project still open";
+        ASSERT_TRUE (app.waitForComponent ("OK", AppDriver::defaultTimeoutMs, "Can't load project"));
+        ASSERT_TRUE (app.click ("OK", "Can't load project").ok());
+
+        loadGain();
+        ASSERT_EQ (pluginCount(), 2);
+
+        // Cancelled at the save question: the open project stays, with its file.
+        chooseTemplateRow (1, "Cancel");
+        EXPECT_EQ (projectName(), "Show");
+        EXPECT_EQ (pluginCount(), 2);
+
+        // Not saved: the template's content, without a file.
+        chooseTemplateRow (1, "No");
+        EXPECT_EQ (projectName(), "No Project");
+        EXPECT_EQ (pluginCount(), 1);
+        EXPECT_TRUE (templateFile.existsAsFile());
+    }
+
+    TEST_F (TestCommands, TheAboutBoxOpensFromTheHelpMenuAndClosesWithOk)
+    {
+        ASSERT_TRUE (app.invokeMenu ("Help", "About").ok());
+        ASSERT_TRUE (app.waitForComponent ("btnOk", AppDriver::defaultTimeoutMs, "About"));
+        EXPECT_TRUE (app.getText ("labelAppName", "About").startsWith ("Velmora :2026.3.0"));
+        EXPECT_TRUE (app.getText ("labelVersion", "About").endsWith ("GB Ram"));
+
+        ASSERT_TRUE (app.click ("btnOk", "About").ok());
+        juce::Thread::sleep (300);
+        EXPECT_FALSE (app.isVisible ("btnOk", "About"));
+    }
+}

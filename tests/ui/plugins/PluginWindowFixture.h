@@ -1,0 +1,62 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include "app/DataModule.h"
+#include "app/DispatchMessages.h"
+#include "processors/PluginContainer.h"
+#include "processors/ProcessorManager.h"
+#include "ui/plugins/PluginWindowManager.h"
+#include "ui/shell/UiComponent.h"
+
+namespace viewsettest
+{
+    /** Collects the action messages a broadcaster sends. */
+    struct ActionRecorder  : public juce::ActionListener
+    {
+        explicit ActionRecorder (juce::ActionBroadcaster& b) : broadcaster (b)  { broadcaster.addActionListener (this); }
+        ~ActionRecorder() override                                                { broadcaster.removeActionListener (this); }
+
+        void actionListenerCallback (const juce::String& message) override      { messages.add (message); }
+
+        /** Delivers what is pending and returns the messages since the last call. */
+        juce::StringArray take()
+        {
+            velmora::test::dispatchMessages();
+            return std::exchange (messages, {});
+        }
+
+        juce::ActionBroadcaster& broadcaster;
+        juce::StringArray messages;
+    };
+
+    /** A data module with its main component, and placeholder plug-ins (which need no plug-in files and
+        bring an editor of their own). */
+    struct PluginWindowFixture  : public ::testing::Test
+    {
+        PluginWindowFixture()
+        {
+            // Start-up messages of the audio core and the window manager's first set.
+            velmora::test::dispatchMessages();
+        }
+
+        std::shared_ptr<PluginContainer> addPlugin (const juce::String& name)
+        {
+            juce::PluginDescription type;
+            type.pluginFormatName = "VST3";
+            type.name = type.descriptiveName = name;
+            type.fileOrIdentifier = "/nowhere/" + name + ".vst3";
+
+            auto plugin = processors().createPlugin (type, 0, nullptr, true);
+            EXPECT_NE (plugin, nullptr);
+            return plugin;
+        }
+
+        ProcessorManager& processors()          { return dataModule->getProcessorManager(); }
+        PluginWindowManager& windows()          { return main->getPluginWindowManager(); }
+        ViewSet& current()                      { return *windows().getCurrentViewSet(); }
+
+        DataModule::Ptr dataModule { new DataModule() };
+        std::unique_ptr<UiComponent> main { std::make_unique<UiComponent> (dataModule) };
+    };
+}

@@ -1,0 +1,192 @@
+#include <gtest/gtest.h>
+
+#include "app/ProjectIDs.h"
+#include "ui/shell/NewTemplateComponent.h"
+#include "ui/shell/TemplateBrowser.h"
+
+namespace
+{
+    void dispatchMessages (int ms = 30)
+    {
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (ms);
+    }
+
+    template <typename Type>
+    Type& child (juce::Component& parent, const juce::String& name)
+    {
+        for (auto* c : parent.getChildren())
+            if (auto* typed = dynamic_cast<Type*> (c); typed != nullptr && c->getName() == name)
+                return *typed;
+
+        ADD_FAILURE() << "no child " << name;
+        throw std::runtime_error ("missing child");
+    }
+
+    /** The dialog a launch opened, with its content, while it is open. */
+    template <typename Content>
+    struct OpenDialog
+    {
+        explicit OpenDialog (juce::DialogWindow* w) : window (w)
+        {
+            dispatchMessages();
+            content = window != nullptr ? dynamic_cast<Content*> (window->getContentComponent()) : nullptr;
+        }
+
+        ~OpenDialog()                 { if (window != nullptr) window->exitModalState (0); dispatchMessages(); }
+
+        bool isOpen() const           { return window != nullptr; }
+        void click (const juce::String& name)
+        {
+            child<juce::Button> (*content, name).triggerClick();
+            dispatchMessages();
+        }
+
+        juce::Component::SafePointer<juce::DialogWindow> window;
+        Content* content = nullptr;
+    };
+
+    //==============================================================================
+    TEST (NewTemplateDialog, SaveHandsOverTheNameOrADefaultAndTheDescriptionThenCloses)
+    {
+        struct Case { const char* typedName; const char* expectedName; const char* description; };
+        const Case cases[] = {
+            { "Show Base", "Show Base",    "two lines\nof words" },
+            { "",          "New Template", "" },
+        };
+
+        for (auto& c : cases)
+        {
+            juce::StringArray saved;
+            OpenDialog<NewTemplateComponent> dialog (NewTemplateComponent::launchAsync (
+                [&] (const juce::String& name, const juce::String& description) { saved = { name, description }; }));
+
+            ASSERT_NE (dialog.content, nullptr);
+            EXPECT_EQ (dialog.window->getName(), "New Template");
+            child<juce::TextEditor> (*dialog.content, "nameEditor").setText (c.typedName);
+            child<juce::TextEditor> (*dialog.content, "descEditor").setText (c.description);
+            dialog.click ("btnSave");
+
+            EXPECT_EQ (saved, juce::StringArray ({ c.expectedName, c.description })) << c.typedName;
+            EXPECT_FALSE (dialog.isOpen());
+        }
+    }
+
+    TEST (NewTemplateDialog, CancelClosesWithoutSaving)
+    {
+        bool saved = false;
+        OpenDialog<NewTemplateComponent> dialog (NewTemplateComponent::launchAsync ([&] (auto&, auto&) { saved = true; }));
+        ASSERT_NE (dialog.content, nullptr);
+
+        child<juce::TextEditor> (*dialog.content, "nameEditor").setText ("Show Base");
+        dialog.click ("btnCancel");
+
+        EXPECT_FALSE (saved);
+        EXPECT_FALSE (dialog.isOpen());
+    }
+
+    //==============================================================================
+    struct TemplateBrowsing  : public ::testing::Test
+    {
+        juce::TemporaryFile folderName;
+        juce::File folder = folderName.getFile();
+
+        void SetUp() override     { ASSERT_TRUE (folder.createDirectory()); }
+        void TearDown() override  { folder.deleteRecursively(); }
+
+        juce::File writeProject (const juce::String& fileName, const juce::String& description)
+        {
+            juce::ValueTree root (ProjectIDs::velmoraProjectFile);
+            root.setProperty (ProjectIDs::isTemplate, true, nullptr);
+            root.setProperty (ProjectIDs::description, description, nullptr);
+
+            auto file = folder.getChildFile (fileName);
+            juce::FileOutputStream out (file);
+            root.writeToStream (out);
+            return file;
+        }
+
+        /** The rows once the listing has found the expected number of files. */
+        static juce::ValueTree rowsWhenListed (TemplateBrowser& browser, int numFiles)
+        {
+            for (int waited = 0; browser.getTemplateList().getNumChildren() < numFiles + 1 && waited < 5000; waited += 20)
+                dispatchMessages (20);
+
+            dispatchMessages (100);
+            return browser.getTemplateList();
+        }
+    };
+
+    TEST_F (TemplateBrowsing, ListsEmptyProjectFirstThenEveryVisibleFileWithWhatItCarries)
+    {
+        const auto show = writeProject ("Show Base.RACK2", "two cue lists");
+        const auto notes = folder.getChildFile ("Notes.txt");
+        ASSERT_TRUE (notes.replaceWithText ("not a project"));
+        writeProject (".Hidden.RACK2", "hidden");
+
+        TemplateBrowser browser ([] (const juce::File&) {}, folder);
+        const auto rows = rowsWhenListed (browser, 2);
+
+        ASSERT_EQ (rows.getNumChildren(), 3);
+        EXPECT_EQ (rows.getChild (0)["Name"].toString(), "Empty Project");
+        EXPECT_EQ (rows.getChild (0)["Path"].toString(), "");
+
+        std::map<juce::String, juce::ValueTree> byName;
+
+        for (int i = 1; i < rows.getNumChildren(); ++i)
+            byName[rows.getChild (i)["Name"].toString()] = rows.getChild (i);
+
+        ASSERT_EQ (byName.count ("Show Base"), 1u);
+        EXPECT_EQ (byName["Show Base"]["Path"].toString(), show.getFullPathName());
+        EXPECT_EQ (byName["Show Base"][ProjectIDs::description].toString(), "two cue lists");
+        EXPECT_TRUE ((bool) byName["Show Base"][ProjectIDs::isTemplate]);
+
+        ASSERT_EQ (byName.count ("Notes"), 1u);
+        EXPECT_EQ (byName["Notes"]["Path"].toString(), notes.getFullPathName());
+        EXPECT_FALSE (byName["Notes"].hasProperty (ProjectIDs::description));
+        EXPECT_EQ (browser.getNumRows(), 3);
+    }
+
+    TEST_F (TemplateBrowsing, AnEmptyFolderShowsOnlyTheEmptyProject)
+    {
+        TemplateBrowser browser ([] (const juce::File&) {}, folder);
+        const auto rows = rowsWhenListed (browser, 0);
+
+        ASSERT_EQ (rows.getNumChildren(), 1);
+        EXPECT_EQ (rows.getChild (0)["Name"].toString(), "Empty Project");
+    }
+
+    TEST_F (TemplateBrowsing, NewProjectHandsOverTheSelectedRowsFileOrAnEmptyOneThenCloses)
+    {
+        const auto show = writeProject ("Show Base.RACK2", "");
+
+        struct Case { int selectedRow; bool expectsTemplate; };
+
+        for (auto c : { Case { -1, false }, Case { 0, false }, Case { 1, true } })
+        {
+            std::optional<juce::File> chosen;
+            OpenDialog<TemplateBrowser> dialog (TemplateBrowser::launchAsync ([&] (const juce::File& f) { chosen = f; }, folder));
+            ASSERT_NE (dialog.content, nullptr);
+            EXPECT_EQ (dialog.window->getName(), "New Project");
+            ASSERT_EQ (rowsWhenListed (*dialog.content, 1).getNumChildren(), 2);
+
+            child<juce::ListBox> (*dialog.content, "templateList").selectRow (c.selectedRow);
+            dialog.click ("newButton");
+
+            ASSERT_TRUE (chosen.has_value()) << c.selectedRow;
+            EXPECT_EQ (*chosen, c.expectsTemplate ? show : juce::File()) << c.selectedRow;
+            EXPECT_FALSE (dialog.isOpen());
+        }
+    }
+
+    TEST_F (TemplateBrowsing, CancelClosesWithoutAChoice)
+    {
+        bool chose = false;
+        OpenDialog<TemplateBrowser> dialog (TemplateBrowser::launchAsync ([&] (const juce::File&) { chose = true; }, folder));
+        ASSERT_NE (dialog.content, nullptr);
+
+        dialog.click ("cancelButton");
+
+        EXPECT_FALSE (chose);
+        EXPECT_FALSE (dialog.isOpen());
+    }
+}
