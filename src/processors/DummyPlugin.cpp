@@ -51,9 +51,20 @@ void DummyPlugin::fillInPluginDescription (juce::PluginDescription& d) const
     d = description;
 }
 
+void DummyPlugin::setSavedType (const juce::String& savedTypeId, const juce::String& savedTypeName)
+{
+    typeId = savedTypeId;
+    typeName = savedTypeName;
+}
+
 juce::String DummyPlugin::getTypeId() const
 {
     return typeId.isNotEmpty() ? typeId : description.createIdentifierString();
+}
+
+juce::String DummyPlugin::getTypeName() const
+{
+    return typeName.isNotEmpty() ? typeName : description.descriptiveName;
 }
 
 //==============================================================================

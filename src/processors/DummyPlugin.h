@@ -47,17 +47,21 @@ public:
     /** The missing plug-in's description, so that the container is saved as that plug-in. */
     void fillInPluginDescription (juce::PluginDescription& description) const override;
 
-    /** The type id the missing plug-in was saved with, so that saving writes it back unchanged. A
-        description rebuilt from a saved element does not give that id again. */
-    void setTypeId (const juce::String& savedTypeId)                { typeId = savedTypeId; }
+    /** The type id and name the missing plug-in was saved with, so that saving writes them back
+        unchanged. A description rebuilt from a saved element, or a known type found for it, does not
+        give them again. */
+    void setSavedType (const juce::String& savedTypeId, const juce::String& savedTypeName);
 
     /** The saved type id, else the description's identifier string. */
     juce::String getTypeId() const;
 
+    /** The saved type name, else the description's descriptive name. */
+    juce::String getTypeName() const;
+
 private:
     const juce::PluginDescription description;
     juce::MemoryBlock stateData;
-    juce::String typeId;
+    juce::String typeId, typeName;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (DummyPlugin)
 };

@@ -314,14 +314,19 @@ juce::String PluginContainer::getTypeId()
                                      : juce::String();
 }
 
+juce::String PluginContainer::getTypeName()
+{
+    if (auto* placeholder = dynamic_cast<DummyPlugin*> (hostedInstance.get()))
+        return placeholder->getTypeName();
+
+    return hostedInstance != nullptr ? hostedInstance->getPluginDescription().descriptiveName : juce::String();
+}
+
 //==============================================================================
 void PluginContainer::writeToValueTree (juce::ValueTree& element)
 {
     element.setProperty (ProjectIDs::pluginTypeId, getTypeId(), nullptr);
-    element.setProperty (ProjectIDs::pluginTypeName,
-                         hostedInstance != nullptr ? hostedInstance->getPluginDescription().descriptiveName
-                                                   : juce::String(),
-                         nullptr);
+    element.setProperty (ProjectIDs::pluginTypeName, getTypeName(), nullptr);
     element.setProperty (ProjectIDs::pluginUid, (juce::int64) getUid(), nullptr);
 
     PluginSettingsContainer settings;

@@ -62,6 +62,9 @@ public:
         placeholder the id the missing plug-in was saved with. */
     juce::String getTypeId() override;
 
+    /** The descriptive name of the plug-in's type; for a placeholder the name it was saved with. */
+    juce::String getTypeName();
+
     /** Writes "pluginTypeId", "pluginTypeName", "pluginUid", the plug-in settings and the bus layout
         into the element, which the caller creates and names. */
     void writeToValueTree (juce::ValueTree& element);

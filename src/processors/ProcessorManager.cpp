@@ -192,7 +192,7 @@ std::shared_ptr<PluginContainer> ProcessorManager::loadPluginFromValueTree (cons
         return {};
 
     if (auto* placeholder = dynamic_cast<DummyPlugin*> (container->getHostedInstance()))
-        placeholder->setTypeId (savedId);
+        placeholder->setSavedType (savedId, typeName);
 
     if (logger != nullptr && container->getMissingPluginFlag() == 1)
         logger->addMissingPlugin ({ description, chain != nullptr ? chain->getName() : juce::String(),

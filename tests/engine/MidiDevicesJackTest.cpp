@@ -427,7 +427,7 @@ TEST_F (MidiDevicesJackTest, TheBeatClockOfTheChosenInputDrivesTheTransport)
     // The seventh clock measures six intervals, timed by the port's stamps (the dummy server keeps
     // only roughly to the wall clock, so the stamps, not 120 exactly, are the reference).
     const auto stampedMs = (run[7].message.getTimeStamp() - run[1].message.getTimeStamp()) * 1000.0;
-    EXPECT_NEAR (run[7].clockBpm, 15000.0 / stampedMs, 1e-9);
+    EXPECT_NEAR (run[7].clockBpm, 15000.0 / stampedMs, 1e-6) << "up to the rounding of the listener's own arithmetic";
     EXPECT_NEAR (run[7].clockBpm, 120.0, 6.0);
 
     ASSERT_TRUE (JackTestClient::waitFor ([&] { dispatchMessages(); return transport().playing.load(); }, waitMs));

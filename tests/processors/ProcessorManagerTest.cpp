@@ -214,7 +214,7 @@ namespace processortest
     // A placeholder saves the type id it was read with, whatever description it was made from: the id
     // of a type that matches nothing, and the id of a known type that cannot be made on this machine
     // (found by format and name after its file moved). Its duplicate keeps the id as well.
-    TEST_F (ProcessorManagerTest, PlaceholdersSaveTheTypeIdTheyWereReadWith)
+    TEST_F (ProcessorManagerTest, PlaceholdersSaveTheTypeIdAndNameTheyWereReadWith)
     {
         getDataModule().getPluginTypeManager().getKnownPlugins().addType (makeType ("VST3", "Reverb", "/nowhere/Reverb.vst3", 0x1234));
 
@@ -231,7 +231,7 @@ namespace processortest
         {
             juce::ValueTree element (ProjectIDs::plugin);
             element.setProperty (ProjectIDs::pluginTypeId, c.savedId, nullptr);
-            element.setProperty (ProjectIDs::pluginTypeName, "Reverb", nullptr);
+            element.setProperty (ProjectIDs::pluginTypeName, "Old Reverb", nullptr);
 
             auto placeholder = manager().loadPluginFromValueTree (element, true, false, nullptr, nullptr);
             ASSERT_NE (placeholder, nullptr) << c.what;
@@ -240,10 +240,15 @@ namespace processortest
             juce::ValueTree written (ProjectIDs::plugin);
             placeholder->writeToValueTree (written);
             EXPECT_EQ (written[ProjectIDs::pluginTypeId].toString(), c.savedId) << c.what;
+            EXPECT_EQ (written[ProjectIDs::pluginTypeName].toString(), "Old Reverb") << c.what;
 
             auto duplicate = manager().duplicatePlugin (placeholder->getUid(), 0);
             ASSERT_NE (duplicate, nullptr) << c.what;
             EXPECT_EQ (duplicate->getTypeId(), c.savedId) << c.what;
+
+            juce::ValueTree writtenCopy (ProjectIDs::plugin);
+            duplicate->writeToValueTree (writtenCopy);
+            EXPECT_EQ (writtenCopy[ProjectIDs::pluginTypeName].toString(), "Old Reverb") << c.what;
         }
     }
 
