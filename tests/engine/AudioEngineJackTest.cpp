@@ -12,23 +12,6 @@ namespace
     constexpr int period = JackTestServer::periodFrames;
     constexpr float inputOneLevel = 0.5f, inputTwoLevel = 0.25f;
 
-    juce::AudioBuffer<float> constantSignal (float level)
-    {
-        juce::AudioBuffer<float> signal (1, period);
-        juce::FloatVectorOperations::fill (signal.getWritePointer (0), level, period);
-        return signal;
-    }
-
-    /** Index of the first sample that is not 0, or -1. */
-    int firstSoundAt (const juce::AudioBuffer<float>& recorded)
-    {
-        for (int i = 0; i < recorded.getNumSamples(); ++i)
-            if (recorded.getSample (0, i) != 0.0f)
-                return i;
-
-        return -1;
-    }
-
     bool allSamplesFrom (const juce::AudioBuffer<float>& recorded, int start, float level)
     {
         for (int i = start; i < recorded.getNumSamples(); ++i)

@@ -99,11 +99,7 @@ TEST_F (EngineProcessorsJackTest, AFiredAudioCuePlaysAtTheDeviceOutputs)
     tester.stopRecording();
 
     const auto left = tester.getRecordedAudio (0), right = tester.getRecordedAudio (1);
-    int start = -1;
-
-    for (int i = 0; i < left.getNumSamples() && start < 0; ++i)
-        if (left.getSample (0, i) != 0.0f)
-            start = i;
+    const auto start = firstSoundAt (left);
 
     ASSERT_GE (start, 0) << "the cue never reached the outputs";
     EXPECT_GT (start, 0) << "nothing played before the command";

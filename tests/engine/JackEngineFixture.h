@@ -1,11 +1,7 @@
 #pragma once
 
-#include "engine/JackDeviceSetup.h"
+#include "engine/JackDataModule.h"
 #include "support/JackTestClient.h"
-#include "support/JackTestServer.h"
-#include "app/AppSupportFolder.h"
-#include "app/DataModule.h"
-#include "engine/AudioCore.h"
 
 #include <gtest/gtest.h>
 
@@ -21,15 +17,13 @@ namespace velmora::test
 
         void SetUp() override
         {
-            ASSERT_TRUE (server.start()) << server.getError();
-            server.makeDefaultForThisProcess();
-            storeJackDeviceSetup (getAppSupportFile ("AudioMidiSettings.xml"));
+            jack.start();
 
-            dataModule = new DataModule();
-            ASSERT_NE (core().getCurrentAudioDevice(), nullptr) << "the stored JACK device did not open";
+            if (HasFatalFailure())
+                return;
+
             ASSERT_EQ (core().getCurrentAudioDeviceType(), "JACK");
-
-            ASSERT_TRUE (tester.open (server.getName(), "tester", { 2, 2, 0, 0 })) << tester.getError();
+            ASSERT_TRUE (tester.open (jack.server.getName(), "tester", { 2, 2, 0, 0 })) << tester.getError();
 
             for (int i = 0; i < 2; ++i)
             {
@@ -42,17 +36,34 @@ namespace velmora::test
         {
             tester.close();
             dataModule = nullptr;
-            getAppSupportFile ("AudioMidiSettings.xml").deleteFile();
         }
 
         AudioCore& core()                   { return dataModule->getAudioCore(); }
         Router& router()                    { return core().getRouter(); }
+
+        /** One period of a constant level, for the test client to play in a loop. */
+        static juce::AudioBuffer<float> constantSignal (float level)
+        {
+            juce::AudioBuffer<float> signal (1, JackTestServer::periodFrames);
+            juce::FloatVectorOperations::fill (signal.getWritePointer (0), level, JackTestServer::periodFrames);
+            return signal;
+        }
 
         /** Records both device outputs for that long without delivering messages. */
         std::pair<juce::AudioBuffer<float>, juce::AudioBuffer<float>> recordOutputs (double seconds)
         {
             tester.recordFor (seconds);
             return { tester.getRecordedAudio (0), tester.getRecordedAudio (1) };
+        }
+
+        /** Index of the first sample that is not 0, or -1. */
+        static int firstSoundAt (const juce::AudioBuffer<float>& recorded)
+        {
+            for (int i = 0; i < recorded.getNumSamples(); ++i)
+                if (recorded.getSample (0, i) != 0.0f)
+                    return i;
+
+            return -1;
         }
 
         /** True when, from the start sample on, all but a few blocks hold the level. The dummy server
@@ -88,8 +99,8 @@ namespace velmora::test
             return recorded.getNumSamples() > 0 && recorded.getMagnitude (0, 0, recorded.getNumSamples()) == 0.0f;
         }
 
-        JackTestServer server;
+        JackDataModule jack;
+        DataModule::Ptr& dataModule { jack.dataModule };
         JackTestClient tester;
-        DataModule::Ptr dataModule;
     };
 }

@@ -13,13 +13,6 @@ using namespace velmora::test;
 namespace
 {
     constexpr int period = JackTestServer::periodFrames;
-
-    juce::AudioBuffer<float> constantSignal (float level)
-    {
-        juce::AudioBuffer<float> signal (1, period);
-        juce::FloatVectorOperations::fill (signal.getWritePointer (0), level, period);
-        return signal;
-    }
 }
 
 class ChainJackTest  : public JackEngineFixture {};
