@@ -25,6 +25,12 @@ namespace
         std::copy (path.begin(), path.end(), address.sun_path);
         return true;
     }
+
+    // juce::File::deleteFile() takes a socket for a folder (its mode shares the folder's bit) and fails.
+    void removeSocketFile (const juce::File& file)
+    {
+        ::unlink (file.getFullPathName().toRawUTF8());
+    }
 }
 
 SingleInstanceLock::SingleInstanceLock (const juce::File& folder)
@@ -41,7 +47,7 @@ SingleInstanceLock::~SingleInstanceLock()
     if (listenSocket >= 0)
     {
         ::close (listenSocket);
-        socketFile.deleteFile();
+        removeSocketFile (socketFile);
     }
 
     if (lockHandle >= 0)
@@ -76,7 +82,7 @@ bool SingleInstanceLock::acquire (CommandLineCallback onCommandLine)
         return true;
 
     // A socket file left by a crashed instance is stale: the lock proves nobody listens on it.
-    socketFile.deleteFile();
+    removeSocketFile (socketFile);
 
     if (::bind (listenSocket, reinterpret_cast<sockaddr*> (&address), sizeof (address)) != 0
          || ::listen (listenSocket, 4) != 0)

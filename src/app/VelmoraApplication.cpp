@@ -82,7 +82,10 @@ bool VelmoraApplication::handOverToRunningInstance (const juce::String& commandL
         return false;
 
     if (! instanceLock->sendToRunningInstance (commandLine))
+    {
         std::cerr << "Velmora is already running for this user, but did not answer." << std::endl;
+        setApplicationReturnValue (1);
+    }
 
     instanceLock.reset();
     return true;

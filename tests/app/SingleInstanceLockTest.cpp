@@ -4,6 +4,10 @@
 
 #include "app/SingleInstanceLock.h"
 
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
 namespace
 {
     struct SingleInstanceLockTest  : public ::testing::Test
@@ -39,30 +43,44 @@ namespace
         EXPECT_EQ (received[0], juce::String (path));
     }
 
-    TEST_F (SingleInstanceLockTest, TheLockIsFreeAgainOnceTheFirstInstanceEnds)
+    /** A socket bound at that path and closed without removing its file, as a killed instance leaves it. */
+    void leaveDeadSocketAt (const juce::File& file)
     {
-        {
-            SingleInstanceLock first (folder);
-            ASSERT_TRUE (first.acquire ([] (const juce::String&) {}));
-        }
-
-        SingleInstanceLock next (folder);
-        EXPECT_TRUE (next.acquire ([] (const juce::String&) {}));
+        sockaddr_un address {};
+        address.sun_family = AF_UNIX;
+        file.getFullPathName().copyToUTF8 (address.sun_path, sizeof (address.sun_path));
+        const auto s = ::socket (AF_UNIX, SOCK_STREAM, 0);
+        ASSERT_EQ (::bind (s, reinterpret_cast<sockaddr*> (&address), sizeof (address)), 0);
+        ::close (s);
     }
 
-    TEST_F (SingleInstanceLockTest, AStaleSocketFileDoesNotBlockANewInstance)
+    TEST_F (SingleInstanceLockTest, TheNextInstanceTakesOverWhateverTheLastOneLeft)
     {
-        folder.getChildFile ("instance.sock").replaceWithText ("left behind by a crash");
+        const auto socketFile = folder.getChildFile ("instance.sock");
 
-        juce::StringArray received;
-        SingleInstanceLock first (folder);
-        ASSERT_TRUE (first.acquire ([&] (const juce::String& text) { received.add (text); }));
-        EXPECT_TRUE (SingleInstanceLock (folder).sendToRunningInstance ("splash"));
+        const std::vector<std::pair<const char*, std::function<void()>>> leftovers {
+            { "an instance that ended", [&] { SingleInstanceLock ended (folder); ASSERT_TRUE (ended.acquire ([] (const juce::String&) {})); } },
+            { "the socket of a killed instance", [&] { leaveDeadSocketAt (socketFile); } },
+            { "a plain file", [&] { socketFile.replaceWithText ("left behind"); } },
+        };
 
-        for (int i = 0; i < 40 && received.isEmpty(); ++i)
-            dispatchFor (50);
+        for (auto& [name, leave] : leftovers)
+        {
+            SCOPED_TRACE (name);
+            leave();
 
-        EXPECT_EQ (received, juce::StringArray ("splash"));
+            juce::StringArray received;
+            SingleInstanceLock next (folder);
+            ASSERT_TRUE (next.acquire ([&] (const juce::String& text) { received.add (text); }));
+            EXPECT_TRUE (SingleInstanceLock (folder).sendToRunningInstance ("splash", 500));
+
+            for (int i = 0; i < 40 && received.isEmpty(); ++i)
+                dispatchFor (50);
+
+            EXPECT_EQ (received, juce::StringArray ("splash"));
+        }
+
+        EXPECT_FALSE (socketFile.exists()) << "an orderly end removes its socket";
     }
 
     TEST_F (SingleInstanceLockTest, SendingWithoutARunningInstanceFails)

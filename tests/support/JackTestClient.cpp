@@ -187,6 +187,8 @@ juce::StringArray JackTestClient::getPortNames (bool midi, bool outputs) const
 //==============================================================================
 juce::int64 JackTestClient::playMidi (int output, const juce::MidiBuffer& events)
 {
+    waitUntilConnected (output);
+
     // Two cycles ahead, so that the first event falls into a cycle that has not begun.
     const auto start = lastCycleStart.load() + 2 * (juce::int64) jack_get_buffer_size (client);
     auto& queue = *midiToSend[(size_t) output];
@@ -200,7 +202,8 @@ juce::int64 JackTestClient::playMidi (int output, const juce::MidiBuffer& events
 
 bool JackTestClient::sendMidi (int output, const juce::MidiMessage& message)
 {
-    return midiToSend[(size_t) output]->push (0, (double) getFrameTime(), message.getRawData(), message.getRawDataSize());
+    waitUntilConnected (output);
+    return midiToSend[(size_t) output]->push (inNextCycle, 0.0, message.getRawData(), message.getRawDataSize());
 }
 
 void JackTestClient::playAudio (int output, const juce::AudioBuffer<float>& signal, bool loop)
@@ -293,6 +296,14 @@ void JackTestClient::waitForCycles (int count) const
     waitFor ([&] { return cyclesDone.load() >= target; }, 2000);
 }
 
+void JackTestClient::waitUntilConnected (int midiOutput) const
+{
+    // libjack answers from the graph the server currently runs, which a new connection joins only at
+    // the start of a cycle; once it shows here, whatever the next cycle writes reaches the other side.
+    auto* port = midiOuts[(size_t) midiOutput];
+    waitFor ([port] { return jack_port_connected (port) > 0; }, 1000);
+}
+
 //==============================================================================
 int JackTestClient::processCallback (jack_nframes_t numFrames, void* client)
 {
@@ -339,8 +350,11 @@ void JackTestClient::writeMidi (int output, jack_nframes_t numFrames, jack_nfram
 
     while (queue.peek (header))
     {
-        // Frame times wrap around at 32 bits; the difference stays right.
-        const auto offset = (std::int32_t) ((jack_nframes_t) (juce::int64) header.timestamp - cycleStart);
+        // Frame times wrap around at 32 bits; the difference stays right. A message sent "now" takes the
+        // next free position: the estimate of the current frame time can run ahead of a late server.
+        const auto offset = header.tag == inNextCycle
+                              ? 0
+                              : (std::int32_t) ((jack_nframes_t) (juce::int64) header.timestamp - cycleStart);
 
         if (offset >= (std::int32_t) numFrames)
             break;

@@ -78,10 +78,16 @@ public:
     /** Sends the events from that MIDI output, each at its sample position counted from the start of a
         cycle shortly after now (so a position p lands at offset p modulo the period in its cycle);
         returns that cycle's frame time, or -1 when the events did not all fit in the queue.
+        Like sendMidi(), it first waits a little for the output to be connected.
     */
     juce::int64 playMidi (int output, const juce::MidiBuffer& events);
 
-    /** Sends one message from that MIDI output as soon as possible. */
+    /** Sends one message from that MIDI output in its next cycle.
+
+        A connection another client has just made carries data only from the server's next graph
+        change on, so this first waits up to a second for the output to be connected in the graph
+        the server runs; unconnected, the message goes nowhere after that.
+    */
     bool sendMidi (int output, const juce::MidiMessage& message);
 
     /** Plays channel 0 of the signal on that audio output from the next cycle, once or looped;
@@ -115,6 +121,9 @@ private:
     struct Playback;
     struct AudioInput;
 
+    // The tag of a queued message that goes out in the next cycle, whatever its timestamp.
+    static constexpr int inNextCycle = 1;
+
     static int processCallback (jack_nframes_t numFrames, void* client);
     int process (jack_nframes_t numFrames) noexcept;
     void writeMidi (int output, jack_nframes_t numFrames, jack_nframes_t cycleStart) noexcept;
@@ -126,6 +135,7 @@ private:
                         std::vector<jack_port_t*>& ports);
     juce::String getPortName (const std::vector<jack_port_t*>& ports, int index) const;
     void waitForCycles (int count) const;
+    void waitUntilConnected (int midiOutput) const;
 
     jack_client_t* client = nullptr;
     juce::String error;

@@ -89,6 +89,8 @@ namespace
             return file;
         }
 
+        std::optional<juce::String> setting (const juce::String& key) const { return SettingsXml::get (appSupportFile ("settings.xml"), key); }
+
         juce::String recordedStep() const
         {
             auto xml = juce::parseXML (appSupportFile ("ProjectLoad.xml"));
@@ -110,22 +112,40 @@ namespace
     };
 }
 
-TEST_F (ProjectLoadCrash, AKilledLoadLeavesThePluginStepItDiedInOnDisk)
+TEST_F (ProjectLoadCrash, AKilledLoadLeavesItsStepAndTheNextLoadOffersToSkipIt)
 {
-    SettingsXml::write (appSupportFile ("settings.xml"), { { "CreatePluginThumnails", "0" } });
+    SettingsXml::write (appSupportFile ("settings.xml"), { { "CreatePluginThumnails", "0" }, { "OpenProjectOnStartup", "1" } });
     writeKnownPlugins();
     const auto project = writeProject();
 
     startOrFail();
-    ASSERT_TRUE (app.runSecondInstance ({ project.getFullPathName() }).has_value());
+    ASSERT_EQ (app.runSecondInstance ({ project.getFullPathName() }), std::optional<int> (0)) << "handed over";
 
     // The load stops inside the plug-in's factory; its step is on disk before it is tried.
     ASSERT_TRUE (waitUntil ([this] { return recordedStep() == "plugin Hanging"; }))
         << recordedStep() << "\n" << app.getProgramOutput();
-    EXPECT_EQ (SettingsXml::get (appSupportFile ("settings.xml"), "PROJECTLOADING"), juce::String ("1"));
+    EXPECT_EQ (setting ("PROJECTLOADING"), juce::String ("1"));
 
     app.kill();
     app.waitForExit (exitTimeoutMs);
     EXPECT_EQ (recordedStep(), "plugin Hanging") << "the record survives the killed process";
-    EXPECT_EQ (SettingsXml::get (appSupportFile ("settings.xml"), "PROJECTLOADING"), juce::String ("1"));
+    EXPECT_EQ (setting ("PROJECTLOADING"), juce::String ("1"));
+
+    // Started again, the program counts the crash and does not reopen the project by itself.
+    startOrFail();
+    EXPECT_EQ (setting ("CrashCounter"), juce::String ("1"));
+    EXPECT_EQ (setting ("OpenProjectOnStartup"), juce::String ("0"));
+
+    // Opened again, the load asks before the step it died in; skipped, the project loads without it.
+    ASSERT_EQ (app.runSecondInstance ({ project.getFullPathName() }), std::optional<int> (0)) << "handed over";
+    ASSERT_TRUE (app.waitForComponent ("Yes", AppDriver::defaultTimeoutMs, "Potential problem?"))
+        << "no question\n" << app.getProgramOutput();
+    ASSERT_TRUE (app.click ("Yes", "Potential problem?").ok());
+
+    EXPECT_TRUE (waitUntil ([this] { return ! appSupportFile ("ProjectLoad.xml").exists(); })) << recordedStep();
+    EXPECT_TRUE (waitUntil ([this] { return setting ("PROJECTLOADING") == juce::String ("0"); }));
+    EXPECT_TRUE (appSupportFile ("RecentProjects.xml").loadFileAsString().contains (project.getFullPathName()));
+
+    ASSERT_TRUE (app.quit().ok());
+    EXPECT_EQ (app.waitForExit (exitTimeoutMs), 0) << app.getProgramOutput();
 }

@@ -279,24 +279,37 @@ namespace
     TEST_F (StartUpShutDown, ASecondStartHandsItsProjectPathToTheRunningInstanceAndExits)
     {
         seedSettings (answeredBefore);
-        startOrFail();
-
-        auto notAProject = app.getHome().getChildFile ("set list.rack2");
+        auto notAProject = home.getChildFile ("set list.rack2");
         ASSERT_TRUE (notAProject.replaceWithText ("not a project"));
 
-        auto exitCode = app.runSecondInstance ({ notAProject.getFullPathName() });
-        ASSERT_TRUE (exitCode.has_value()) << "the second start kept running";
-        EXPECT_EQ (*exitCode, 0);
+        // Each run takes the hand-over, whether the run before it quit or was killed.
+        for (auto* before : { "no run before", "a run that quit", "a run that was killed" })
+        {
+            SCOPED_TRACE (before);
+            startOrFail();
 
-        // The running instance tried to open it, and says why it could not.
-        ASSERT_TRUE (app.waitForComponent ("OK", AppDriver::defaultTimeoutMs, "Can't load project"));
-        EXPECT_EQ (app.getText ({}, "Can't load project"),
-                   "Can't load project. The file set list can not be loaded. Not a valid project file");
-        EXPECT_TRUE (app.isRunning());
-        EXPECT_TRUE (debugLog().existsAsFile());
+            auto exitCode = app.runSecondInstance ({ notAProject.getFullPathName() });
+            ASSERT_TRUE (exitCode.has_value()) << "the second start kept running";
+            EXPECT_EQ (*exitCode, 0) << "the running instance did not answer";
 
-        ASSERT_TRUE (app.click ("OK", "Can't load project").ok());
-        quitCleanly();
+            // The running instance tried to open it, and says why it could not.
+            ASSERT_TRUE (app.waitForComponent ("OK", AppDriver::defaultTimeoutMs, "Can't load project"));
+            EXPECT_EQ (app.getText ({}, "Can't load project"),
+                       "Can't load project. The file set list can not be loaded. Not a valid project file");
+            EXPECT_TRUE (app.isRunning());
+            EXPECT_TRUE (debugLog().existsAsFile());
+            ASSERT_TRUE (app.click ("OK", "Can't load project").ok());
+
+            if (juce::String (before) == "no run before")
+            {
+                quitCleanly();
+            }
+            else
+            {
+                app.kill();
+                app.waitForExit (exitTimeoutMs);
+            }
+        }
     }
 
     TEST_F (StartUpShutDown, MoreInstancesRunSideBySideWhenTheSettingsAllowIt)
