@@ -3,6 +3,7 @@
 #include <jack/midiport.h>
 
 #include <cerrno>
+#include <cmath>
 
 namespace velmora::test
 {
@@ -246,8 +247,12 @@ void JackTestClient::stopRecording()
 
 void JackTestClient::recordFor (double seconds)
 {
+    // Counted in the server's cycles, not by the wall clock: a loaded machine may run the dummy server's
+    // cycles late, and a recording must still hold that much audio.
+    const auto numCycles = (juce::int64) std::ceil (seconds * jack_get_sample_rate (client) / jack_get_buffer_size (client));
     startRecording();
-    juce::Thread::sleep (juce::roundToInt (seconds * 1000.0));
+    const auto target = cyclesDone.load() + numCycles + 1;
+    waitFor ([&] { return cyclesDone.load() >= target; }, 5000 + juce::roundToInt (seconds * 10000.0));
     stopRecording();
 }
 

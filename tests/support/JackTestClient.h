@@ -99,7 +99,7 @@ public:
     void startRecording();
     void stopRecording();
 
-    /** Starts recording, waits for that long and stops. */
+    /** Starts recording, waits until that much of the server's time has passed and stops. */
     void recordFor (double seconds);
 
     /** Everything recorded on the MIDI inputs, in the order it came. */
