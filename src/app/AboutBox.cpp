@@ -19,7 +19,6 @@ AboutBox::AboutBox()
                           juce::dontSendNotification);
     labelTrademarks.setText ("\nVelmora uses the JUCE framework (https://juce.com)", juce::dontSendNotification);
 
-    btnOk.setButtonText ("Ok");
     btnOk.setColour (juce::TextButton::buttonColourId, juce::Colour (0xff8fe954));
     btnOk.setColour (juce::TextButton::buttonOnColourId, juce::Colour (0xff575757));
     btnOk.setColour (juce::TextButton::textColourOffId, juce::Colour (0xff050505));

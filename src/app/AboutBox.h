@@ -1,6 +1,6 @@
 #pragma once
 
-#include <juce_gui_basics/juce_gui_basics.h>
+#include "ui/shell/FlatButton.h"
 
 /**
     The content of the "About" dialog: the product name with its version, the version with the build
@@ -32,7 +32,7 @@ private:
     juce::Label labelVersion { "labelVersion" };
     juce::Label labelCredits { "labelCredits" };
     juce::Label labelTrademarks { "labelTrademarks" };
-    juce::TextButton btnOk { "btnOk" };
+    FlatButton btnOk { "btnOk", "Ok", {} };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (AboutBox)
 };

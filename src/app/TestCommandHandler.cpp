@@ -9,6 +9,8 @@
 #include "processors/ProcessorChain.h"
 #include "processors/ProcessorManager.h"
 
+#include <cstdlib>
+
 TestCommandHandler::TestCommandHandler (DataModule::Ptr dm)
     : dataModule (std::move (dm))
 {
@@ -95,15 +97,8 @@ TestCommandHandler::Response TestCommandHandler::loadProject (const Command& com
 
 TestCommandHandler::Response TestCommandHandler::countMapAssignments (const Command&)
 {
-    int count = 0;
-
-    // The assignments as the map stores them; no active map has none.
-    if (auto* map = dataModule->getControllerManager().getActiveMap())
-    {
-        juce::ValueTree tree ("ControllerMap");
-        map->writeToTree (tree);
-        count = tree.getChildWithName ("Assignments").getNumChildren();
-    }
+    auto* map = dataModule->getControllerManager().getActiveMap();
+    const auto count = map != nullptr ? map->getNumAssignments() : 0;
 
     return Response::ok ({ { "mapcount", count } });
 }
@@ -140,7 +135,7 @@ TestCommandHandler::Response TestCommandHandler::loadPlugin (const Command& comm
 
 TestCommandHandler::Response TestCommandHandler::switchProcessingState (const Command& command)
 {
-    const auto uid = command.getString ("processorId").getIntValue();
+    const auto uid = std::atoi (command.getString ("processorId").toRawUTF8());
     auto processor = dataModule->getProcessorManager().getProcessorById ((juce::uint32) uid);
 
     if (processor == nullptr)
@@ -157,7 +152,7 @@ TestCommandHandler::Response TestCommandHandler::switchProcessingState (const Co
     else if (name == "iso")        { processor->setIsolated (on, true);           state = processor->isIsolated(); }
 
     if (! state.has_value())
-        return Response::ok ({ { "resp", "command set " + name } });
+        return Response::ok ({ { "resp", "command set " }, { "command", name } });
 
     return Response::ok ({ { "value", *state }, { "command", name } });
 }

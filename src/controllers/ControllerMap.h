@@ -21,6 +21,9 @@ public:
     const juce::String& getName() const noexcept             { return name; }
     void setName (const juce::String& newName)               { name = newName; }
 
+    /** The number of control assignments the map holds; none until controls can be assigned. */
+    int getNumAssignments() const noexcept                   { return 0; }
+
     /** "Name", "mapId" and the "Assignments" child into the tree, whose type the caller chose. */
     void writeToTree (juce::ValueTree&) const;
 

@@ -1,6 +1,7 @@
 #include "engine/Router.h"
 #include "engine/AudioCore.h"
 #include "engine/PatchContainer.h"
+#include "engine/RoutingMenus.h"
 #include "app/DataModule.h"
 #include "processors/MidiProperties.h"
 #include "processors/ProcessorManager.h"
@@ -22,13 +23,31 @@ bool Router::Connection::operator== (const Connection& other) const noexcept
 Router::Router (AudioCore& core)
     : hardwareInput (std::make_shared<AudioHardwareProcessor> (core, AudioHardwareProcessor::hardwareInput)),
       hardwareOutput (std::make_shared<AudioHardwareProcessor> (core, AudioHardwareProcessor::hardwareOutput)),
-      audioCore (core)
+      audioCore (core),
+      menus (std::make_unique<RoutingMenus> (core, *this))
 {
     addNode (hardwareInput.get(), hardwareInput, hardwareInputNodeId);
     addNode (hardwareOutput.get(), hardwareOutput, hardwareOutputNodeId);
 }
 
 Router::~Router() = default;
+
+//==============================================================================
+void Router::fillAudioConnectionMenu (juce::PopupMenu& menu, int nodeId, int channel, bool chooseSource,
+                                      const PatchContainer* stored, bool hardwareOnly) const
+{
+    menus->fillAudioConnectionMenu (menu, nodeId, channel, chooseSource, stored, hardwareOnly);
+}
+
+void Router::fillMidiConnectionMenu (juce::PopupMenu& menu, int nodeId, bool chooseSource, const PatchContainer* stored) const
+{
+    menus->fillMidiConnectionMenu (menu, nodeId, chooseSource, stored);
+}
+
+juce::String Router::getConnectionDescription (int nodeId, bool inputSide, const PatchContainer* stored) const
+{
+    return menus->getConnectionDescription (nodeId, inputSide, stored);
+}
 
 //==============================================================================
 void Router::addNode (juce::AudioProcessor* processor, std::shared_ptr<void> owner, int nodeId)

@@ -8,8 +8,12 @@ class AudioCore;
 class PatchContainer;
 class SnapshotFilter;
 
+namespace juce { class PopupMenu; }
+
 namespace AudioEngine
 {
+
+class RoutingMenus;
 
 /**
     The routing model of the engine: the nodes (every processor that takes part in the signal path) and
@@ -122,6 +126,14 @@ public:
                      bool includeIsolated, bool keepExisting);
 
     //==============================================================================
+    /** The routing editors' menus and description of a node's MIDI connections, on the live routing or
+        on a stored patch an editor changes instead (see RoutingMenus for the items and their ids). */
+    void fillAudioConnectionMenu (juce::PopupMenu&, int nodeId, int channel, bool chooseSource,
+                                  const PatchContainer* stored, bool hardwareOnly) const;
+    void fillMidiConnectionMenu (juce::PopupMenu&, int nodeId, bool chooseSource, const PatchContainer* stored) const;
+    juce::String getConnectionDescription (int nodeId, bool inputSide, const PatchContainer* stored) const;
+
+    //==============================================================================
     /** Registered directly by the processing graph, the project manager and the redundancy link. */
     juce::ListenerList<GraphStructureListener> graphStructureListeners;
 
@@ -140,6 +152,7 @@ private:
     AudioCore& audioCore;
     juce::Array<Connection> connections;
     juce::ReferenceCountedArray<Node> nodes;
+    std::unique_ptr<RoutingMenus> menus;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Router)
 };

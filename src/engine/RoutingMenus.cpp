@@ -30,9 +30,9 @@ namespace
     }
 }
 
-RoutingMenus::RoutingMenus (AudioCore& core)
+RoutingMenus::RoutingMenus (AudioCore& core, const Router& owner)
     : audioCore (core),
-      router (core.getRouter())
+      router (owner)
 {
 }
 

@@ -11,7 +11,7 @@ namespace AudioEngine
 class Router;
 
 /**
-    The router's services for the routing editors: pop-up menus of the possible sources or destinations
+    The router's services for the routing editors, which it offers as its own operations: pop-up menus of the possible sources or destinations
     of one audio channel or of a node's MIDI stream, and a short text describing a node's MIDI
     connections. Each works on the live routing or, when one is given, on a stored patch that an editor
     changes in its place (routing cues, snapshots): the patch then decides the ticks and descriptions,
@@ -23,7 +23,8 @@ class Router;
 class RoutingMenus
 {
 public:
-    explicit RoutingMenus (AudioCore&);
+    /** Made by the router itself, which reaches these through its own operations. */
+    RoutingMenus (AudioCore&, const Router&);
 
     /** Item id of "Not Connected" in the audio menus. */
     static constexpr int notConnectedItemId = -1;
@@ -62,7 +63,7 @@ private:
     void addProcessorSubMenus (juce::PopupMenu&, int nodeId, int channel, bool chooseSource, const PatchContainer*) const;
 
     AudioCore& audioCore;
-    Router& router;
+    const Router& router;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (RoutingMenus)
 };

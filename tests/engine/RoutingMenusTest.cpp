@@ -80,18 +80,17 @@ namespace
                                       const PatchContainer* stored = nullptr, bool hardwareOnly = false)
         {
             juce::PopupMenu menu;
-            menus.fillAudioConnectionMenu (menu, nodeId, channel, chooseSource, stored, hardwareOnly);
+            router.fillAudioConnectionMenu (menu, nodeId, channel, chooseSource, stored, hardwareOnly);
             return entriesOf (menu);
         }
 
         std::vector<Entry> midiMenu (int nodeId, bool chooseSource, const PatchContainer* stored = nullptr)
         {
             juce::PopupMenu menu;
-            menus.fillMidiConnectionMenu (menu, nodeId, chooseSource, stored);
+            router.fillMidiConnectionMenu (menu, nodeId, chooseSource, stored);
             return entriesOf (menu);
         }
 
-        RoutingMenus menus { dataModule->getAudioCore() };
     };
 }
 
@@ -379,7 +378,7 @@ TEST_F (RoutingMenusTest, DescriptionsCountOrNameTheMidiPeers)
                            Case { B, false, "Delta MIDI In" },
                            Case { D, true,  "Summed from 2 sources" },
                            Case { D, false, "Not Connected" } })
-        EXPECT_EQ (menus.getConnectionDescription (c.nodeId, c.inputSide, nullptr), juce::String (c.expected))
+        EXPECT_EQ (router.getConnectionDescription (c.nodeId, c.inputSide, nullptr), juce::String (c.expected))
             << c.nodeId << (c.inputSide ? " in" : " out");
 }
 
@@ -390,22 +389,22 @@ TEST_F (RoutingMenusTest, DescriptionsFollowAStoredPatch)
     patch.addConnection (D, midi, B, midi);
     patch.addConnection (B, midi, A, midi);
 
-    EXPECT_EQ (menus.getConnectionDescription (B, true, &patch), "Delta MIDI Out");
-    EXPECT_EQ (menus.getConnectionDescription (A, true, &patch), "Bravo MIDI Out");
-    EXPECT_EQ (menus.getConnectionDescription (B, false, &patch), "Alpha MIDI In");
-    EXPECT_EQ (menus.getConnectionDescription (A, false, &patch), "Not Connected") << "no output of A in the patch";
+    EXPECT_EQ (router.getConnectionDescription (B, true, &patch), "Delta MIDI Out");
+    EXPECT_EQ (router.getConnectionDescription (A, true, &patch), "Bravo MIDI Out");
+    EXPECT_EQ (router.getConnectionDescription (B, false, &patch), "Alpha MIDI In");
+    EXPECT_EQ (router.getConnectionDescription (A, false, &patch), "Not Connected") << "no output of A in the patch";
 
     patch.addConnection (C, midi, B, midi);
     patch.addConnection (B, midi, C, midi);
-    EXPECT_EQ (menus.getConnectionDescription (B, true, &patch), "Summed from 2 sources");
-    EXPECT_EQ (menus.getConnectionDescription (B, false, &patch), "Split to 2 targets");
+    EXPECT_EQ (router.getConnectionDescription (B, true, &patch), "Summed from 2 sources");
+    EXPECT_EQ (router.getConnectionDescription (B, false, &patch), "Split to 2 targets");
 
     // A peer that is no node of the router has no name.
     PatchContainer stale;
     stale.addConnection (999999, midi, C, midi);
     stale.addConnection (C, midi, 999998, midi);
-    EXPECT_EQ (menus.getConnectionDescription (C, true, &stale), "");
-    EXPECT_EQ (menus.getConnectionDescription (C, false, &stale), "");
+    EXPECT_EQ (router.getConnectionDescription (C, true, &stale), "");
+    EXPECT_EQ (router.getConnectionDescription (C, false, &stale), "");
 }
 
 TEST_F (RoutingMenusTest, MidiDevicesAreNamedByTheirLabels)
@@ -416,8 +415,8 @@ TEST_F (RoutingMenusTest, MidiDevicesAreNamedByTheirLabels)
     ASSERT_TRUE (connect (keys, midi, C, midi));
     ASSERT_TRUE (connect (C, midi, synth, midi));
 
-    EXPECT_EQ (menus.getConnectionDescription (C, true, nullptr), "Keys");
-    EXPECT_EQ (menus.getConnectionDescription (C, false, nullptr), "Synth");
+    EXPECT_EQ (router.getConnectionDescription (C, true, nullptr), "Keys");
+    EXPECT_EQ (router.getConnectionDescription (C, false, nullptr), "Synth");
 }
 
 TEST_F (RoutingMenusTest, APeerThatIsNeitherProcessorNorDeviceHasNoName)
@@ -427,5 +426,5 @@ TEST_F (RoutingMenusTest, APeerThatIsNeitherProcessorNorDeviceHasNoName)
     router.addNode (other.get(), other, 100020);
     ASSERT_TRUE (connect (100020, midi, C, midi));
 
-    EXPECT_EQ (menus.getConnectionDescription (C, true, nullptr), "");
+    EXPECT_EQ (router.getConnectionDescription (C, true, nullptr), "");
 }

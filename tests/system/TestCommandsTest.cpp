@@ -188,9 +188,10 @@ namespace
             EXPECT_EQ (reply.data["command"].toString(), c.command);
         }
 
-        auto other = send ("ProcessingState", args ({ { "processorId", " " + id }, { "value", "true" }, { "command", "solo" } }));
+        auto other = send ("ProcessingState", args ({ { "processorId", " +" + id }, { "value", "true" }, { "command", "solo" } }));
         ASSERT_TRUE (other.ok());
-        EXPECT_EQ (other.data["resp"].toString(), "command set solo");
+        EXPECT_EQ (other.data["resp"].toString(), "command set ");
+        EXPECT_EQ (other.data["command"].toString(), "solo");
         EXPECT_FALSE (other.data.hasProperty ("value"));
 
         auto missing = send ("ProcessingState", args ({ { "processorId", "42abc" }, { "value", "true" }, { "command", "bypass" } }));

@@ -19,8 +19,8 @@ VmSplashScreen::VmSplashScreen()
 
 juce::String VmSplashScreen::getBuildDateText()
 {
-    // __DATE__ is "Mmm dd yyyy", the day padded with a blank.
-    auto compiled = juce::StringArray::fromTokens (__DATE__, false);
+    // "Mmm dd yyyy", as the build writes it.
+    auto compiled = juce::StringArray::fromTokens (VELMORA_BUILD_DATE, false);
     compiled.removeEmptyStrings();
     return juce::String (compiled[1].getIntValue()) + " " + compiled[0] + " " + compiled[2];
 }
