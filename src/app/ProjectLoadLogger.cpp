@@ -69,6 +69,6 @@ void ProjectLoadLogger::endLoad()
 void ProjectLoadLogger::removeMissingPlugin (juce::uint32 uid)
 {
     for (int i = missingPlugins.size(); --i >= 0;)
-        if (missingPlugins.getReference (i).uid == uid)
+        if (missingPlugins.getReference (i).pluginUid == uid)
             missingPlugins.remove (i);
 }

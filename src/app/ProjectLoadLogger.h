@@ -26,8 +26,8 @@ public:
     {
         juce::PluginDescription description;
         juce::String chainName;         // empty for a plug-in outside chains
-        int installed = 0;              // 1: installed but could not be created; 0: not installed
-        juce::uint32 uid = 0;           // the placeholder's processor id
+        juce::int32 typeKnown = 0;      // 1: a known type matched but could not be created; 0: none matched
+        juce::uint32 pluginUid = 0;     // the placeholder's processor id
     };
 
     ProjectLoadLogger();

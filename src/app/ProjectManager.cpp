@@ -145,7 +145,6 @@ bool ProjectManager::writeProjectFile (const juce::File& file, bool addToRecent,
         return true;
 
     project.file = file;
-    project.changed = false;
 
     if (addToRecent)
     {
@@ -169,7 +168,23 @@ juce::File ProjectManager::chooseFileToSave (const juce::String& title, const ju
     if (! chooser.browseForFileToSave (true))
         return {};
 
-    return chooser.getResult().withFileExtension (fileExtension);
+    return confirmSaveTarget (chooser.getResult());
+}
+
+juce::File ProjectManager::confirmSaveTarget (const juce::File& chosen)
+{
+    const auto target = chosen.withFileExtension (fileExtension);
+
+    // The chooser warned only about the name as typed: with the extension it may name another project.
+    if (target != chosen && target.existsAsFile()
+         && ! juce::AlertWindow::showOkCancelBox (juce::MessageBoxIconType::WarningIcon, "Replace Project?",
+                                                  "A file named " + target.getFileName() + " already exists in "
+                                                      + target.getParentDirectory().getFullPathName()
+                                                      + ".\nDo you want to replace it?",
+                                                  "Replace", "Cancel", nullptr, nullptr))
+        return {};
+
+    return target;
 }
 
 bool ProjectManager::saveTo (const juce::File& target)
@@ -333,9 +348,12 @@ void ProjectManager::deleteBackupsNewerThanProject()
 void ProjectManager::userCloseProject()
 {
     closeProject (true);
-    dataModule.getAudioCore().startAudioEngine();
+
+    auto& audioCore = dataModule.getAudioCore();
+    audioCore.startAudioEngine();
     sendChangeMessage();
     autoSave->setPaused (false);
+    audioCore.getMidiHandler().sendSynchronousChangeMessage();
 }
 
 //==============================================================================
@@ -401,6 +419,8 @@ void ProjectManager::processorAdded (std::shared_ptr<VmProcessorBase> processor)
     if (processor == nullptr)
         return;
 
+    processorEdits.watch (*processor);
+
     const auto uid = processor->getUid();
     dataListeners.call ([uid] (ProjectDataListener& l) { l.processorAddedToProject (uid); });
     markChanged();
@@ -408,6 +428,8 @@ void ProjectManager::processorAdded (std::shared_ptr<VmProcessorBase> processor)
 
 void ProjectManager::processorRemoved (VmProcessorBase& processor)
 {
+    processorEdits.unwatch (processor);
+
     const auto uid = processor.getUid();
     dataListeners.call ([uid] (ProjectDataListener& l) { l.processorRemovedFromProject (uid); });
     markChanged();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/AutoSave.h"
+#include "app/ProcessorEditWatcher.h"
 #include "app/Project.h"
 #include "app/ProjectDataListener.h"
 #include "app/ProjectFileListener.h"
@@ -22,10 +23,11 @@ class DataModule;
     and renames it over the old one, so a process killed at any moment leaves the old or the new file.
     A failed save keeps the old file, tells the user and records nothing.
 
-    The project counts as changed after every model edit that the managers announce (routing, chains,
-    cue lists, controller maps, global snapshots, the OSC remote, tempo and transport); what a load or
-    a reset does itself is not an edit. Its change message follows loads, recorded saves and closes.
-    Message thread only.
+    The project counts as changed after every model edit that the managers and processors announce
+    (routing, chains, processors and their plug-ins' parameters, cue lists and their cues, controller
+    maps, global snapshots, the OSC remote, tempo and transport); what a load or a reset does itself is
+    not an edit. Only a load and the reset to an empty project clear the flag, a save does not. Its
+    change message follows loads, recorded saves and closes. Message thread only.
 */
 class ProjectManager  : public juce::ChangeListener,
                         public ProcessorAddRemoveListener,
@@ -65,7 +67,8 @@ public:
         count as a change. */
     void resetToEmptyProject();
 
-    /** closeProject with the question, then starts the engine and the backups again. */
+    /** closeProject with the question, then starts the engine and the backups again and has the MIDI
+        handler tell its listeners at once. */
     void userCloseProject();
 
     /** Asks for a new name and moves the project file within its folder. The name is made a legal file
@@ -77,9 +80,9 @@ public:
     bool renameProjectTo (const juce::String& newName);
 
     /** Writes the project to the file through a temporary file in the same folder that then replaces
-        it. Only a successful write becomes current (makeCurrent), clears the changed flag and enters
-        the recent projects (addToRecent with makeCurrent). False when nothing was written; the old
-        file is then untouched. */
+        it. Only a successful write becomes current (makeCurrent) and enters the recent projects
+        (addToRecent with makeCurrent); the changed flag stays as it is. False when nothing was written;
+        the old file is then untouched. */
     bool writeProjectFile (const juce::File& file, bool addToRecent, bool isTemplate, bool makeCurrent);
 
     //==============================================================================
@@ -88,6 +91,11 @@ public:
 
     /** Marks the open project as changed by the user; edits made by a load or reset are ignored. */
     void markChanged();
+
+    /** The file a save chooser's choice names: the project extension added. When that makes it another
+        existing file, which the chooser did not warn about, the user is asked before it is replaced;
+        empty when they decline. */
+    static juce::File confirmSaveTarget (const juce::File& chosen);
 
     //==============================================================================
     void addProjectFileListener (ProjectFileListener*);
@@ -143,14 +151,15 @@ public:
     void newProjectFromTemplateFile (const juce::File& templateFile);
 
 private:
-    /** Clears the "settling" state once the change messages posted by a load or reset have arrived. */
+    /** Ends the "settling" state once the change messages posted by a load or reset have arrived,
+        dropping the plug-in reports that came in meanwhile. */
     struct SettleAfterPendingMessages  : public juce::AsyncUpdater
     {
-        explicit SettleAfterPendingMessages (bool& flag) : settling (flag) {}
+        explicit SettleAfterPendingMessages (ProjectManager& o) : owner (o) {}
         ~SettleAfterPendingMessages() override                { cancelPendingUpdate(); }
-        void handleAsyncUpdate() override                     { settling = false; }
-        void restart()                                        { settling = true; cancelPendingUpdate(); triggerAsyncUpdate(); }
-        bool& settling;
+        void handleAsyncUpdate() override                     { owner.settling = false; owner.processorEdits.discardPendingEdits(); }
+        void restart()                                        { owner.settling = true; cancelPendingUpdate(); triggerAsyncUpdate(); }
+        ProjectManager& owner;
     };
 
     void onLoadStateChanged (bool finished);
@@ -167,7 +176,8 @@ private:
     RecentProjects recentProjects;
     DataModule& dataModule;
     bool settling = false;
-    SettleAfterPendingMessages settle { settling };
+    SettleAfterPendingMessages settle { *this };
+    ProcessorEditWatcher processorEdits { [this] { markChanged(); } };
     juce::ListenerList<ProjectFileListener> fileListeners;
     juce::ListenerList<ProjectDataListener> dataListeners;
 

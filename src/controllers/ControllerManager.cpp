@@ -49,3 +49,10 @@ ControllerMap* ControllerManager::findMapById (juce::uint32 mapId) const noexcep
 
     return nullptr;
 }
+
+void ControllerManager::parameterTouched (VmControllable* controllable, int parameterId, float)
+{
+    // Maps hold no assignments yet, so no touch-and-turn control shows the value.
+    touchAndTurnTarget = controllable;
+    touchAndTurnTargetParameterId = parameterId;
+}

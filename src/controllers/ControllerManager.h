@@ -1,6 +1,7 @@
 #pragma once
 
 #include "controllers/ControllerMap.h"
+#include "controllers/VmControllable.h"
 
 class DataModule;
 
@@ -34,9 +35,19 @@ public:
     /** The first map with the id, or null. */
     ControllerMap* findMapById (juce::uint32 mapId) const noexcept;
 
+    /** A parameter was touched (a plug-in began a change gesture on it): it becomes the touch-and-turn
+        target, which the touch-and-turn control drives from then on. */
+    void parameterTouched (VmControllable* controllable, int parameterId, float value);
+
+    /** The controllable touched last, or null when none was or it has gone. */
+    VmControllable* getTouchAndTurnTarget() const noexcept   { return touchAndTurnTarget.get(); }
+    int getTouchAndTurnTargetParameterId() const noexcept    { return touchAndTurnTargetParameterId; }
+
 private:
     juce::OwnedArray<ControllerMap> maps;
     juce::WeakReference<ControllerMap> activeMap;
+    juce::WeakReference<VmControllable> touchAndTurnTarget;
+    int touchAndTurnTargetParameterId = 0;
     DataModule& dataModule;
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (ControllerManager)

@@ -55,7 +55,8 @@ bool VmControllable::handleQueuedUpdate()
 {
     FeedbackEntry entry;
 
-    if (! popFeedback (entry))
+    // A report already on its way when the mark was set may still land in the queue.
+    if (beingDeleted.load() || ! popFeedback (entry))
         return false;
 
     handOn (entry);
@@ -79,6 +80,12 @@ void VmControllable::FeedbackDrain::handleAsyncUpdate()
 int VmControllable::getNumPendingUpdates() const noexcept
 {
     return (int) (feedbackWritePosition.load() - feedbackReadPosition.load());
+}
+
+void VmControllable::markBeingDeleted() noexcept
+{
+    beingDeleted = true;
+    discardPendingFeedback();
 }
 
 //==============================================================================

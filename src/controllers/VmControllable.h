@@ -73,6 +73,11 @@ public:
 
     int getNumPendingUpdates() const noexcept;
 
+    /** Message thread. Marks the controllable as being deleted (its owner removed it) and drops its pending
+        feedback: from now on nothing is queued or handed on for it.
+    */
+    void markBeingDeleted() noexcept;
+
     //==============================================================================
     /** Message thread. Assignments add themselves when they connect and remove themselves when they
         disconnect or are deleted.

@@ -1,4 +1,5 @@
 #include "cues/Cue.h"
+#include "cues/CueList.h"
 #include "app/CueIDs.h"
 
 namespace
@@ -24,12 +25,26 @@ void Cue::setCueNumber (const juce::String& newNumber)
 {
     cueNumber = newNumber;
     sendChangeMessage();
+    announceEdit();
 }
 
 void Cue::setCueName (const juce::String& newName)
 {
     cueName = newName;
     sendChangeMessage();
+    announceEdit();
+}
+
+void Cue::announceEdit()
+{
+    // A cue's own change message also marks runs and the next cue, which are no edits of the project.
+    auto* root = this;
+
+    while (root->getParent() != nullptr)
+        root = root->getParent();
+
+    if (auto* list = dynamic_cast<CueList*> (root))
+        list->announceContentsEdited();
 }
 
 void Cue::start (DataModule&)

@@ -56,6 +56,10 @@ public:
     CueGroup* getParent() const noexcept                     { return parent; }
     void setParent (CueGroup* newParent) noexcept            { parent = newParent; }
 
+protected:
+    /** Has the list holding the cue (if any) tell its manager that the cue was edited. */
+    void announceEdit();
+
 private:
     juce::uint32 uid;
     juce::String cueNumber, cueName;

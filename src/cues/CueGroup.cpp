@@ -23,6 +23,7 @@ void CueGroup::insertCue (Cue* cue, int index, bool renumber)
     }
 
     sendChangeMessage();
+    announceEdit();
 }
 
 Cue* CueGroup::findCueByNumber (const juce::String& number) const

@@ -26,6 +26,11 @@ void CueList::readFromValueTree (const juce::ValueTree& tree)
     listNumber = tree.getProperty (listNumberId, juce::String()).toString();
 }
 
+void CueList::announceContentsEdited()
+{
+    manager.sendChangeMessage();
+}
+
 void CueList::setArmedFlag (bool isNowArmed)
 {
     armed = isNowArmed;

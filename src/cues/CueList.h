@@ -38,6 +38,9 @@ public:
     /** Moves the next mark; null clears it. The armed list tells the manager's listeners. */
     void setNextCue (Cue*);
 
+    /** Has the manager send its change message: cues of the list were added, removed or renamed. */
+    void announceContentsEdited();
+
     /** Returns the changed flag and clears it. */
     bool takeChangedFlag() noexcept                          { return std::exchange (changed, false); }
 

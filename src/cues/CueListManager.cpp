@@ -77,4 +77,5 @@ void CueListManager::clear()
 void CueListManager::addOscDestination (const juce::String& ip, int port, juce::uint32 uid, const juce::String& name)
 {
     oscDestinations.add (new OscDestination { ip, port, uid, name });
+    sendChangeMessage();
 }

@@ -8,7 +8,8 @@ class DataModule;
 /**
     Owns every cue list of the project and keeps the armed list (the one the operator's commands act
     on) and the cue fired last in any list. Built once by the data module; opening a project clears and
-    refills it. Its change message says that lists were added or armed.
+    refills it. Its change message says that lists were added or armed, that cues of a list were
+    added, removed or renamed, or that an OSC destination was added.
 */
 class CueListManager  : public juce::ChangeBroadcaster
 {
@@ -45,6 +46,7 @@ public:
     void clear();
 
     const juce::OwnedArray<OscDestination>& getOscDestinations() const noexcept   { return oscDestinations; }
+    /** Appends the destination and sends the change message. */
     void addOscDestination (const juce::String& ip, int port, juce::uint32 uid, const juce::String& name);
 
     /** MIDI Show Control reception and the device id it answers to. */

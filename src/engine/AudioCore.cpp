@@ -542,32 +542,19 @@ void AudioCore::readDeviceProperties (const juce::ValueTree& parent, bool allowD
 void AudioCore::applyDeviceProperties (const juce::ValueTree& properties, bool allowDeviceChange)
 {
     const auto silent = isSilentProjectLoad();
-
-    if (allowDeviceChange)
-        closeAudioDevice();
-
-    auto setup = getAudioDeviceSetup();
     const auto storedOutputName = properties.getProperty (outputDeviceNameId).toString();
 
-    if (allowDeviceChange && storedOutputName != setup.outputDeviceName && ! silent
+    // Asked before anything is closed: the device plays on while the box is open, and after a "No".
+    if (allowDeviceChange && storedOutputName != getAudioDeviceSetup().outputDeviceName && ! silent
          && juce::AlertWindow::showOkCancelBox (juce::MessageBoxIconType::InfoIcon, "Different audio device",
                                                 "This project was last saved with the audio device " + storedOutputName
                                                   + " \nDo you want to load this audio device?",
                                                 "Yes", "No", nullptr, nullptr))
     {
-        const auto storedType = properties.getProperty (audioDeviceTypeId, getCurrentAudioDeviceType()).toString();
-
-        if (storedType != getCurrentAudioDeviceType())
-        {
-            setCurrentAudioDeviceType (storedType, false);
-            setup = getAudioDeviceSetup();
-        }
-
-        setup.outputDeviceName = storedOutputName;
-        setup.inputDeviceName = properties.getProperty (inputDeviceNameId).toString();
-        setAudioDeviceSetup (setup, true);
+        switchToStoredDevice (properties);
     }
 
+    auto setup = getAudioDeviceSetup();
     const int requiredIns = properties.getProperty (requiredInputsId, requiredInputs);
     const int requiredOuts = properties.getProperty (requiredOutputsId, requiredOutputs);
 
@@ -603,4 +590,36 @@ void AudioCore::applyDeviceProperties (const juce::ValueTree& properties, bool a
 
     if (allowDeviceChange)
         setAudioDeviceSetup (setup, true);
+}
+
+void AudioCore::switchToStoredDevice (const juce::ValueTree& properties)
+{
+    const auto previousType = getCurrentAudioDeviceType();
+    const auto previousSetup = getAudioDeviceSetup();
+    const auto storedType = properties.getProperty (audioDeviceTypeId, previousType).toString();
+
+    closeAudioDevice();
+
+    if (storedType != previousType)
+        setCurrentAudioDeviceType (storedType, false);
+
+    auto setup = getAudioDeviceSetup();
+    setup.outputDeviceName = properties.getProperty (outputDeviceNameId).toString();
+    setup.inputDeviceName = properties.getProperty (inputDeviceNameId).toString();
+    const auto error = setAudioDeviceSetup (setup, true);
+
+    if (error.isEmpty() && getCurrentAudioDevice() != nullptr)
+        return;
+
+    // Rather the device that played before than none at all.
+    if (getCurrentAudioDeviceType() != previousType)
+        setCurrentAudioDeviceType (previousType, false);
+
+    setAudioDeviceSetup (previousSetup, false);
+
+    const auto reason = error.isNotEmpty() ? error.upToFirstOccurrenceOf ("\n", false, false) : juce::String ("no device");
+    const auto outcome = getCurrentAudioDevice() != nullptr ? "back on " + previousSetup.outputDeviceName.quoted()
+                                                            : juce::String ("no audio device is open");
+    juce::Logger::writeToLog ("AudioCore: the audio device " + setup.outputDeviceName.quoted() + " (" + storedType
+                              + ") could not be opened (" + reason + "); " + outcome);
 }

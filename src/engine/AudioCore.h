@@ -134,7 +134,9 @@ public:
     void writeDeviceProperties (juce::ValueTree& parent);
 
     /** Applies a device-properties tree: channel sets, virtual channels for a device short of
-        channels (with offline mode and a warning), and with allowDeviceChange the device itself. */
+        channels (with offline mode and a warning), and with allowDeviceChange the device itself. A
+        stored device other than the current one is opened only when the user agrees; the current one
+        plays on until then. */
     void readDeviceProperties (const juce::ValueTree& parent, bool allowDeviceChange);
 
     //==============================================================================
@@ -181,6 +183,10 @@ private:
     void resizeLabelsForDevice (bool isInput);
     void writeChannelList (juce::ValueTree& parent, bool isInput);
     void applyDeviceProperties (const juce::ValueTree& properties, bool allowDeviceChange);
+
+    /** Closes the device and opens the one stored in the properties; when that cannot be opened, the
+        device that played before opens again and the log says so. */
+    void switchToStoredDevice (const juce::ValueTree& properties);
 
     DataModule& dataModule;
 

@@ -8,7 +8,7 @@ AudioProcessorNode::AudioProcessorNode (std::shared_ptr<juce::AudioProcessor> p,
     : ConnectedNode ((std::size_t) id), processor (std::move (p)), nodeId (id)
 {
     jassert (processor != nullptr);
-    midiBuffer.ensureSize (512);
+    midiBuffer.ensureSize ((size_t) nodeMidiBufferBytes);
 }
 
 AudioProcessorNode::~AudioProcessorNode() = default;
@@ -27,7 +27,7 @@ graph::NodeProperties AudioProcessorNode::getNodeProperties() const
 }
 
 // Audio or worker thread: no locks, and no allocation unless the processor has more than 31 channels
-// or its MIDI outgrows the reserved space.
+// or adds more MIDI than the reserved space holds.
 void AudioProcessorNode::process (graph::ProcessContext& context) noexcept
 {
     addConnectedInputs (*this, context);

@@ -9,6 +9,17 @@
 namespace AudioEngine
 {
 
+/** The room a MIDI message of that many bytes takes in a juce::MidiBuffer, which keeps a position and
+    a size with each message. */
+constexpr int getMidiBufferSpace (int numBytes) noexcept
+{
+    return numBytes + (int) (sizeof (juce::int32) + sizeof (juce::uint16));
+}
+
+/** What a node's MIDI buffer holds without growing: the graph's whole list of short messages. A
+    processor that adds more in one block makes the audio thread allocate. */
+constexpr int nodeMidiBufferBytes = graph::Node::midiCapacity * getMidiBufferSpace (3);
+
 /**
     One router node's processor as a node of the real-time graph. The node sums its inputs into its
     own output buffer and lets the processor work on that buffer in place, so the processor's inputs

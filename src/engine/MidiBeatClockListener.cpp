@@ -115,20 +115,21 @@ void MidiBeatClockListener::applyPendingReset() noexcept
 
     historyIndex = 0;
 
-    if (request == resetToDefault)
+    if ((request & resetToDefault) != 0)
     {
         lastClockTime = 0.0;
         std::fill_n (history.begin(), defaultHistoryLength, 120.0);
         historySize = defaultHistoryLength;
     }
-    else
-    {
+
+    // An empty history asked for after the reset to default replaces the default entries.
+    if ((request & emptyHistory) != 0)
         historySize = 0;
-    }
 }
 
 void MidiBeatClockListener::setActive (bool shouldBeActive)
 {
+    // Replaces an emptying still pending: the default entries come after it.
     pendingReset = resetToDefault;
     active = shouldBeActive;
 }
@@ -136,7 +137,7 @@ void MidiBeatClockListener::setActive (bool shouldBeActive)
 void MidiBeatClockListener::setApplyAverage (bool shouldAverage)
 {
     if (shouldAverage)
-        pendingReset = emptyHistory;
+        pendingReset.fetch_or (emptyHistory);
 
     applyAverage = shouldAverage;
 }

@@ -63,6 +63,9 @@ private:
     void storeInHistory (double rawBpm) noexcept;
 
     static constexpr int historyCapacity = 21;
+
+    // Bits of pendingReset: requests made back to back (the project loader sets both) all take effect,
+    // in the order they were made.
     enum ResetRequest { noReset = 0, resetToDefault = 1, emptyHistory = 2 };
 
     std::atomic<bool> applyAverage { false };

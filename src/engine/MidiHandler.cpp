@@ -117,6 +117,12 @@ void MidiHandler::removeInputDevice (std::shared_ptr<MidiInputDevice> device)
 
 void MidiHandler::removeOutputDevice (std::shared_ptr<MidiOutputDevice> device)
 {
+    // No input may keep sending to it, nor keep its id for the next output that is given that id.
+    if (device != nullptr)
+        for (auto& input : inputDevices->getDevices())
+            if (input->getThruDevice() == device)
+                input->setThruDeviceGone();
+
     removeDevice (*outputDevices, device);
 }
 

@@ -49,7 +49,7 @@ public:
     std::shared_ptr<MidiOutputDevice> addOutputDevice (int hardwareIndex, int id, const juce::String& userLabel, bool enabled);
 
     /** Closes the device, removes its node and takes it out of its list; a change message follows at
-        once. Null does nothing. */
+        once. Null does nothing. The thru links of inputs to a removed output are cleared. */
     void removeInputDevice (std::shared_ptr<MidiInputDevice> device);
     void removeOutputDevice (std::shared_ptr<MidiOutputDevice> device);
 

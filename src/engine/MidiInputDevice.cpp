@@ -1,8 +1,12 @@
 #include "engine/MidiInputDevice.h"
+#include "engine/AudioProcessorNode.h"
 
 namespace
 {
     constexpr double defaultSampleRate = 44100.0;
+
+    // As the framework's collector: messages older than this many block lengths are dropped.
+    constexpr int maxBlocksKept = 32;
 }
 
 MidiInputDevice::MidiInputDevice (std::shared_ptr<MidiPortLayer> portLayer)
@@ -84,6 +88,11 @@ void MidiInputDevice::setThruDeviceMissing()
     setThruLink (nullptr, thruDeviceMissing);
 }
 
+void MidiInputDevice::setThruDeviceGone()
+{
+    setThruLink (nullptr, thruDeviceGone);
+}
+
 std::shared_ptr<MidiOutputDevice> MidiInputDevice::getThruDevice() const
 {
     return fanOut->thru;
@@ -123,45 +132,52 @@ void MidiInputDevice::prepareToPlay (double newSampleRate, int)
     discardBeforeMs = juce::Time::getMillisecondCounterHiRes();
 }
 
-// The graph's thread: no locks, no allocation (the node's buffer has room reserved), no waiting.
 void MidiInputDevice::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
 {
-    const auto nowMs = juce::Time::getMillisecondCounterHiRes();
-    const auto rate = sampleRate.load();
-    const auto numSamples = buffer.getNumSamples();
+    processBlockAt (midi, buffer.getNumSamples(), juce::Time::getMillisecondCounterHiRes());
+}
 
-    // The first block, or one after a long pause, covers just its own length.
-    const auto blockMs = numSamples * 1000.0 / rate;
+// The graph's thread: no locks, no allocation (at most what the node's buffer has room for), no waiting.
+void MidiInputDevice::processBlockAt (juce::MidiBuffer& midi, int numSamples, double nowMs)
+{
+    if (numSamples <= 0)
+        return;
 
-    if (lastBlockMs <= 0.0 || nowMs - lastBlockMs > 1000.0)
-        lastBlockMs = nowMs - blockMs;
+    const auto samplesPerMs = sampleRate.load() * 0.001;
 
-    // The messages that arrived since the last block are spread over this one by arrival time; a span
-    // longer than the block is squeezed into it, a shorter one fills its end.
-    const auto spanSamples = juce::jmax (1, juce::roundToInt ((nowMs - lastBlockMs) * 0.001 * rate));
-    const auto discardBefore = discardBeforeMs.load();
+    // Messages queued while no block ran (the engine stopped) must not come out all at once later.
+    const auto oldestMs = juce::jmax (nowMs - maxBlocksKept * numSamples / samplesPerMs, discardBeforeMs.load());
+    const auto spanStartMs = juce::jmax (lastBlockMs, oldestMs);
+    const auto spanSamples = juce::jmax (1, juce::roundToInt ((nowMs - spanStartMs) * samplesPerMs));
+    lastBlockMs = nowMs;
+
     const auto passOn = isEnabled();
+    auto roomLeft = AudioEngine::nodeMidiBufferBytes;
     MidiEventQueue::Header header;
 
     while (collector.peek (header))
     {
         const auto stampMs = header.timestamp * 1000.0;
+        const auto space = AudioEngine::getMidiBufferSpace (header.size);
 
-        if (! passOn || stampMs < discardBefore)
+        if (! passOn || stampMs < oldestMs || space > AudioEngine::nodeMidiBufferBytes)
         {
             collector.pop (nullptr);
             continue;
         }
 
+        if (space > roomLeft)
+            break;
+
         collector.pop (eventBytes);
+        roomLeft -= space;
 
-        const auto offset = juce::roundToInt ((stampMs - lastBlockMs) * 0.001 * rate);
-        const auto position = spanSamples > numSamples ? (juce::int64) offset * numSamples / spanSamples
-                                                       : (juce::int64) (numSamples - spanSamples + offset);
-        midi.addEvent (eventBytes, header.size, (int) juce::jlimit ((juce::int64) 0, (juce::int64) juce::jmax (0, numSamples - 1), position));
+        // A message left over from a full block, stamped before this span, goes to its start.
+        const auto offset = (stampMs - spanStartMs) * samplesPerMs;
+        const auto position = spanSamples > numSamples ? offset * numSamples / spanSamples
+                                                       : offset + (numSamples - spanSamples);
+        midi.addEvent (eventBytes, header.size, (int) juce::jlimit (0.0, numSamples - 1.0, position));
     }
-
-    lastBlockMs = nowMs;
 }
 
 // MIDI thread: no locks, no allocation, never waits for the message thread.

@@ -55,20 +55,39 @@ public:
     /** Clears the link because the stored output is not there. */
     void setThruDeviceMissing();
 
+    /** The id of a link whose output has been removed: no device holds it or can be given it, so no
+        later output takes the link over; the thru name is empty. */
+    static constexpr int thruDeviceGone = 0;
+
+    /** Clears the link because its output is being removed. */
+    void setThruDeviceGone();
+
     std::shared_ptr<MidiOutputDevice> getThruDevice() const;
 
-    /** -1 not connected, -2 missing, otherwise the linked output's id. */
+    /** -1 not connected, -2 missing, 0 gone, otherwise the linked output's id. */
     int getThruDeviceId() const noexcept                { return thruDeviceId; }
 
-    /** "Not Connected", "Device Missing", or the linked output's name. */
+    /** "Not Connected", "Device Missing", or the linked output's name (empty when it is gone). */
     juce::String getThruDeviceName() const;
 
     //==============================================================================
     /** Discards what waits for the next block and takes the rate (44100 for 0) for placing messages. */
     void prepareToPlay (double sampleRate, int blockSize) override;
 
-    /** The graph's thread: adds the messages that arrived since the last block, placed by arrival time. */
+    /** The graph's thread: adds the messages that arrived since the last block, spread over the block
+        by their arrival times; see processBlockAt. */
     void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override;
+
+    /** processBlock for a block of numSamples that starts at nowMs on the high-resolution millisecond
+        counter.
+
+        As the framework's MidiMessageCollector reads a block: the time since the last block, but at
+        most 32 block lengths, is squeezed into the block when it is longer, or fills its end when it is
+        shorter. Messages older than that, or older than the last prepareToPlay, are dropped. One block
+        takes no more than a node's MIDI buffer holds without growing (nodeMidiBufferBytes); what is
+        left waits for the next block.
+    */
+    void processBlockAt (juce::MidiBuffer&, int numSamples, double nowMs);
 
     /** The port's callback, on the MIDI thread. */
     void handleIncomingMidiMessage (MidiInputPort& source, const juce::MidiMessage& message) override;
@@ -97,7 +116,7 @@ private:
     MidiEventQueue collector { 1024 };
     std::atomic<double> sampleRate { 44100.0 };
     std::atomic<double> discardBeforeMs { 0.0 };
-    double lastBlockMs = 0.0;                   // graph's thread only
+    double lastBlockMs = 0.0;                   // graph's thread only; 0 before the first block
     juce::HeapBlock<juce::uint8> eventBytes;    // graph's thread only
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MidiInputDevice)

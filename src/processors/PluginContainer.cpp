@@ -7,6 +7,7 @@
 #include "processors/ProcessorManager.h"
 #include "app/DataModule.h"
 #include "app/ProjectIDs.h"
+#include "controllers/ControllerManager.h"
 #include "controllers/ControllerTransformOptions.h"
 #include "engine/AudioCore.h"
 #include "ui/shell/UiComponent.h"
@@ -148,12 +149,7 @@ void PluginContainer::processBlock (juce::AudioBuffer<float>& buffer, juce::Midi
 
     // The dry copy is taken before the input gain.
     if (fading)
-    {
-        dryBuffer.setSize (buffer.getNumChannels(), buffer.getNumSamples(), false, false, true);
-
-        for (int ch = 0; ch < buffer.getNumChannels(); ++ch)
-            dryBuffer.copyFrom (ch, 0, buffer, ch, 0, buffer.getNumSamples());
-    }
+        copyIntoDryBuffer (buffer);
 
     updateMidiActivity (midi);
 
@@ -176,19 +172,13 @@ void PluginContainer::processBlock (juce::AudioBuffer<float>& buffer, juce::Midi
 
     if ((state.enabled.load() || fading) && ! isSuspended())
     {
-        if (skip && ! fading)
-        {
-            hostedInstance->processBlockBypassed (buffer, midi);
-            pushToListenBus (buffer);
-        }
-        else
-        {
-            if (fixGainBug)
-                buffer.applyGain (state.inputGain.load());
+        const auto bypassed = skip && ! fading;
 
-            hostedInstance->processBlock (buffer, midi);
-            pushToListenBus (buffer);
-        }
+        if (fixGainBug && ! bypassed)
+            buffer.applyGain (state.inputGain.load());
+
+        runHostedInstance (buffer, midi, bypassed);
+        pushToListenBus (buffer);
     }
 
     if (fading)
@@ -212,6 +202,32 @@ void PluginContainer::processBlock (juce::AudioBuffer<float>& buffer, juce::Midi
 
     sendMidiThruOutput (midi);
     hasProcessedBlock = true;
+}
+
+void PluginContainer::runHostedInstance (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi, bool bypassed) noexcept
+{
+    auto run = [this, &midi, bypassed] (juce::AudioBuffer<float>& audio)
+    {
+        if (bypassed)
+            hostedInstance->processBlockBypassed (audio, midi);
+        else
+            hostedInstance->processBlock (audio, midi);
+    };
+
+    // A chain hands each plug-in its whole work buffer. The instance gets a view of its own channels,
+    // so that the others pass it unchanged whatever its format's host does with channels a plug-in
+    // lacks (the VST3 host clears them). Below 32 channels the view allocates nothing.
+    const auto ownChannels = juce::jmax (hostedInstance->getTotalNumInputChannels(),
+                                         hostedInstance->getTotalNumOutputChannels());
+
+    if (ownChannels >= buffer.getNumChannels())
+    {
+        run (buffer);
+        return;
+    }
+
+    juce::AudioBuffer<float> own (buffer.getArrayOfWritePointers(), ownChannels, buffer.getNumSamples());
+    run (own);
 }
 
 void PluginContainer::pushToListenBus (const juce::AudioBuffer<float>& buffer) noexcept
@@ -459,4 +475,26 @@ juce::String PluginContainer::getControllableType()
 const juce::Array<juce::AudioProcessorParameter*>& PluginContainer::getControllableParameters()
 {
     return hostedInstance != nullptr ? controllableParameters : VmProcessorBase::getControllableParameters();
+}
+
+void PluginContainer::audioProcessorParameterChangeGestureBegin (juce::AudioProcessor*, int parameterIndex)
+{
+    // The touch-and-turn target is message-thread state.
+    if (juce::MessageManager::existsAndIsCurrentThread())
+    {
+        touchParameter (parameterIndex);
+        return;
+    }
+
+    juce::MessageManager::callAsync ([dataModule = DataModule::Ptr (&getDataModule()), uid = getUid(), parameterIndex]
+    {
+        if (auto plugin = dataModule->getProcessorManager().getPluginById (uid))
+            plugin->touchParameter (parameterIndex);
+    });
+}
+
+void PluginContainer::touchParameter (int parameterIndex)
+{
+    if (auto* controllerManager = getControllerManager())
+        controllerManager->parameterTouched (this, parameterIndex, getParameterValue (parameterIndex));
 }

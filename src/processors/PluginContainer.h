@@ -86,6 +86,13 @@ public:
 
     const juce::Array<juce::AudioProcessorParameter*>& getControllableParameters() override;
 
+    /** The plug-in began a change gesture on a parameter: it becomes the controllers' touch-and-turn
+        target. A gesture begun off the message thread is handed to it. */
+    void audioProcessorParameterChangeGestureBegin (juce::AudioProcessor*, int parameterIndex) override;
+
+    /** Whether the current view set shows the plug-in's window. */
+    bool isPluginWindowOpen();
+
     //==============================================================================
     /** Set by the chain when the plug-in took neither the chain's layout nor the adapted one. */
     bool busLayoutUnsupported = false;
@@ -103,9 +110,10 @@ public:
 
 private:
     void attachToChain (ProcessorChain& chain);
+    void touchParameter (int parameterIndex);
 
-    /** Whether the current view set shows the plug-in's window. */
-    bool isPluginWindowOpen();
+    /** Audio thread: runs the hosted instance, bypassed or not, on the channels it has. */
+    void runHostedInstance (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi, bool bypassed) noexcept;
 
     /** The hosted instance's parameter (the container's own without an instance), or null. */
     juce::AudioProcessorParameter* getPluginParameter (int index) const;

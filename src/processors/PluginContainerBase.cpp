@@ -73,12 +73,19 @@ void PluginContainerBase::prepareToPlay (double sampleRate, int maximumExpectedS
     if (sampleRate <= 0.0)
         sampleRate = AudioCore::noDeviceSampleRate;
 
-    const auto numChannels = juce::jmax (getTotalNumInputChannels(), getTotalNumOutputChannels());
+    // In a chain the container is handed the chain's whole work buffer, which may be wider than the
+    // plug-in (a mono plug-in in a stereo chain, a side-chain input): the dry copy must fit it.
+    auto numChannels = juce::jmax (getTotalNumInputChannels(), getTotalNumOutputChannels());
 
-    if (dryBuffer.getNumChannels() != numChannels || dryBuffer.getNumSamples() != maximumExpectedSamplesPerBlock)
+    if (auto chain = findLiveParentChain())
+        numChannels = juce::jmax (numChannels, chain->getWorkBufferChannels());
+
+    if (dryBufferChannels != numChannels || dryBufferSamples != maximumExpectedSamplesPerBlock)
     {
         dryBuffer.setSize (numChannels, maximumExpectedSamplesPerBlock);
         dryBuffer.clear();
+        dryBufferChannels = numChannels;
+        dryBufferSamples = maximumExpectedSamplesPerBlock;
     }
 
     if (hostedInstance != nullptr)
@@ -88,6 +95,19 @@ void PluginContainerBase::prepareToPlay (double sampleRate, int maximumExpectedS
     }
 
     VmProcessorBase::prepareToPlay (sampleRate, maximumExpectedSamplesPerBlock);
+}
+
+// Audio thread: the copy reuses the storage prepared for the widest buffer; never allocates.
+void PluginContainerBase::copyIntoDryBuffer (const juce::AudioBuffer<float>& buffer) noexcept
+{
+    const auto numChannels = juce::jmin (buffer.getNumChannels(), dryBufferChannels);
+    const auto numSamples = juce::jmin (buffer.getNumSamples(), dryBufferSamples);
+    jassert (numChannels == buffer.getNumChannels() && numSamples == buffer.getNumSamples());
+
+    dryBuffer.setSize (numChannels, numSamples, false, false, true);
+
+    for (int ch = 0; ch < numChannels; ++ch)
+        dryBuffer.copyFrom (ch, 0, buffer, ch, 0, numSamples);
 }
 
 void PluginContainerBase::releaseResources()

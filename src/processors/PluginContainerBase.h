@@ -113,6 +113,9 @@ protected:
 
     std::unique_ptr<juce::AudioPluginInstance> hostedInstance;
 
+    /** Audio thread: copies the block into dryBuffer, within the size it was prepared for. */
+    void copyIntoDryBuffer (const juce::AudioBuffer<float>& buffer) noexcept;
+
     /** The unprocessed input of a block while the enable/bypass crossfade runs. */
     juce::AudioBuffer<float> dryBuffer;
 
@@ -131,6 +134,9 @@ private:
     bool isLayoutSupportedByInstance (const BusesLayout& layout) const;
 
     ChangeForwarder changeForwarder { *this };
+
+    // The size dryBuffer was prepared with; a block only ever uses part of it.
+    int dryBufferChannels = 0, dryBufferSamples = 0;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PluginContainerBase)
 };

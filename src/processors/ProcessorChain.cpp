@@ -7,7 +7,9 @@
 #include "processors/ChainSettingsContainer.h"
 #include "processors/MidiProperties.h"
 #include "processors/PluginContainer.h"
+#include "processors/PluginTypeManager.h"
 #include "processors/ProcessorManager.h"
+#include "ui/library/PluginMenuComponent.h"
 
 #include <cmath>
 #include <mutex>
@@ -64,7 +66,7 @@ void ProcessorChain::prepareToPlay (double sampleRate, int blockSize)
     delayLine.setNumChannels (numWorkChannels);
     delayLine.prepare ((int) sampleRate, delayLine.getDelaySamples(), maxDelaySeconds);
 
-    const auto channels = juce::jmax (getTotalNumInputChannels(), getTotalNumOutputChannels(), numWorkChannels);
+    const auto channels = getWorkBufferChannels();
 
     if (preparedBlockSize != blockSize || workBuffer.getNumChannels() != channels)
     {
@@ -83,6 +85,11 @@ void ProcessorChain::prepareToPlay (double sampleRate, int blockSize)
         plugin->prepareToPlay (sampleRate, blockSize);
         plugin->setPlayHead (playHead);
     }
+}
+
+int ProcessorChain::getWorkBufferChannels() const
+{
+    return juce::jmax (getTotalNumInputChannels(), getTotalNumOutputChannels(), numWorkChannels);
 }
 
 void ProcessorChain::releaseResources()
@@ -554,6 +561,7 @@ void ProcessorChain::removeProcessor (std::shared_ptr<PluginContainer> plugin)
     if (plugin == nullptr)
         return;
 
+    plugin->markBeingDeleted();
     plugin->removeListener (this);
     plugin->releaseResources();
     processors.removeAllInstancesOf (plugin);
@@ -606,6 +614,25 @@ void ProcessorChain::moveProcessor (int newIndex, std::shared_ptr<PluginContaine
 
     notifyStructureChanged (pluginsAddedOrMoved);
     notifyChanged();
+}
+
+void ProcessorChain::userAddPluginFromMenu (int insertIndex, juce::Component& anchor)
+{
+    const auto index = insertIndex < 0 ? processors.size() : insertIndex;
+
+    // The chain is found again by its id when the choice arrives: it may have been removed meanwhile.
+    auto addChosen = [dataModule = DataModule::Ptr (&getDataModule()), chainId = getUid(), index]
+                     (const juce::PluginDescription& type)
+    {
+        auto& processorManager = dataModule->getProcessorManager();
+
+        if (auto chain = processorManager.getChainManager().getChainById (chainId))
+            if (auto plugin = processorManager.createPlugin (type, 0, chain.get(), false))
+                chain->addProcessor (plugin, index);
+    };
+
+    PluginMenuComponent::getInstance (getDataModule().getPluginTypeManager())
+        .showMenu (anchor.getScreenBounds(), std::move (addChosen));
 }
 
 void ProcessorChain::removeAllProcessors()

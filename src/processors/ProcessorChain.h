@@ -74,6 +74,10 @@ public:
     void setViewOrder (int newViewOrder) noexcept           { viewOrder = newViewOrder; }
 
     int getNumWorkChannels() const noexcept                 { return numWorkChannels; }
+
+    /** The channels of the work buffer that every plug-in is handed: the chain's own, or the work
+        channel count when that is larger. */
+    int getWorkBufferChannels() const;
     bool isMonoInputToStereo() const noexcept               { return monoInputToStereo.load(); }
     bool isChainReady() const noexcept                      { return isReady.load(); }
 
@@ -93,6 +97,10 @@ public:
 
     /** Has the processor manager delete every plug-in, the last first. */
     void removeAllProcessors();
+
+    /** Shows the plug-in menu at the anchor; the chosen type becomes a new plug-in inserted at the index
+        (below 0: appended). Nothing happens when the menu is dismissed or the plug-in cannot be made. */
+    void userAddPluginFromMenu (int insertIndex, juce::Component& anchor);
 
     /** The plug-in after the given one, wrapping; 0 for an empty chain. */
     juce::uint32 getNextProcessorId (juce::uint32 uid) const;

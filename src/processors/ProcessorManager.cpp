@@ -12,6 +12,7 @@
 #include "processors/PluginTypeManager.h"
 #include "processors/PluginTypeResolver.h"
 #include "processors/ProcessorChain.h"
+#include "ui/library/PluginMenuComponent.h"
 
 namespace
 {
@@ -25,6 +26,9 @@ namespace
     const juce::Identifier inputBusType ("inputBus");
     const juce::Identifier outputBusType ("outputBus");
     const juce::Identifier busIndexProperty ("index");
+
+    // How long replacing a plug-in lets the message loop run after closing its window.
+    constexpr int windowClosingMs = 100;
 
     const juce::String placeholderErrorPrefix ("Plugin could not be loaded: ");
     const juce::String loggedStepPrefix ("plugin ");
@@ -284,6 +288,7 @@ void ProcessorManager::removeProcessor (std::shared_ptr<VmProcessorBase> process
     if (processor == nullptr)
         return;
 
+    processor->markBeingDeleted();
     listeners.call ([&processor] (ProcessorAddRemoveListener& l) { l.processorRemoved (*processor); });
 
     const auto uid = processor->getUid();
@@ -324,6 +329,16 @@ void ProcessorManager::tryRemovePlugin (juce::uint32 uid)
                                           }));
 }
 
+void ProcessorManager::replacePlugin (juce::uint32 uid, juce::Rectangle<int> area)
+{
+    showPluginMenu (area, [uid] (ProcessorManager& manager, const juce::PluginDescription& type)
+    {
+        // A plug-in removed meanwhile needs no error box.
+        if (! manager.replacePlugin (uid, type) && manager.getPluginById (uid) != nullptr)
+            manager.showLoadError (type);
+    });
+}
+
 bool ProcessorManager::replacePlugin (juce::uint32 uid, const juce::PluginDescription& description)
 {
     auto old = getPluginById (uid);
@@ -332,37 +347,51 @@ bool ProcessorManager::replacePlugin (juce::uint32 uid, const juce::PluginDescri
         return false;
 
     // The new instance first: a type that cannot be made leaves the old plug-in, its state, its
-    // connections and its snapshots untouched.
+    // connections, its snapshots and its window untouched.
     auto isPlaceholder = false;
     auto instance = createInstance (description, false, isPlaceholder);
 
     if (instance == nullptr)
         return false;
 
+    // The old plug-in's editor goes before the plug-in does; the window comes back for the new one.
+    const auto windowWasShown = old->isPluginWindowOpen();
+    dataModule.setPluginWindowVisible (uid, false);
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (windowClosingMs);
+
+    // Removed while the loop ran: nothing more happens.
+    if (getPluginById (uid) != old)
+        return false;
+
     processorSettingsContainer settings;
     settings.captureFromProcessor (*old);
 
     auto* chain = old->isInChain() ? old->getParentChain() : nullptr;
-    std::shared_ptr<PluginContainer> replacement;
+    const auto position = chain != nullptr ? juce::jmax (0, chain->getProcessors().indexOf (old)) : 0;
 
-    if (chain != nullptr)
+    auto& router = dataModule.getAudioCore().getRouter();
+    PatchContainer patch;
+
+    if (chain == nullptr)
     {
-        const auto position = juce::jmax (0, chain->getProcessors().indexOf (old));
-        removePluginById (uid);
-        replacement = addContainer (std::move (instance), description, uid, chain, false);
-        chain->addProcessor (replacement, position);
-    }
-    else
-    {
-        auto& router = dataModule.getAudioCore().getRouter();
-        PatchContainer patch;
         router.getAudioPatchForProcessor ((int) uid, patch);
         router.getMidiPatchForProcessor ((int) uid, patch);
-
-        removePluginById (uid);
-        replacement = addContainer (std::move (instance), description, uid, nullptr, false);
-        router.applyPatch (patch, nullptr, true, true, true);
     }
+
+    {
+        const juce::ScopedValueSetter<juce::uint32> replacing (uidBeingReplaced, uid);
+        removePluginById (uid);
+    }
+
+    auto replacement = addContainer (std::move (instance), description, uid, chain, false);
+
+    if (chain != nullptr)
+        chain->addProcessor (replacement, position);
+    else
+        router.applyPatch (patch, nullptr, true, true, true);
+
+    if (windowWasShown)
+        dataModule.setPluginWindowVisible (uid, true);
 
     old.reset();
     settings.restoreToProcessor (*replacement, true);
@@ -371,6 +400,61 @@ bool ProcessorManager::replacePlugin (juce::uint32 uid, const juce::PluginDescri
         replacement->setProcessingSuspended (false);
 
     return true;
+}
+
+void ProcessorManager::loadPluginFromMenu (juce::Rectangle<int> area)
+{
+    showPluginMenu (area, [] (ProcessorManager& manager, const juce::PluginDescription& type)
+    {
+        if (manager.createPlugin (type, 0, nullptr, false) == nullptr)
+            manager.showLoadError (type);
+    });
+}
+
+void ProcessorManager::showPluginMenu (juce::Rectangle<int> area,
+                                       std::function<void (ProcessorManager&, const juce::PluginDescription&)> onChosen)
+{
+    PluginMenuComponent::getInstance (dataModule.getPluginTypeManager())
+        .showMenu (area, [dm = DataModule::Ptr (&dataModule), onChosen] (const juce::PluginDescription& type)
+                         {
+                             onChosen (dm->getProcessorManager(), type);
+                         });
+}
+
+juce::String ProcessorManager::getLoadErrorMessage (const juce::PluginDescription& description)
+{
+    auto message = "The plugin " + description.name + " could not be loaded.\n" + lastError
+                 + "\nFilename:" + description.fileOrIdentifier;
+
+    if (isPluginFileMissing (description))
+        message << "\nThe file is missing";
+
+    return message;
+}
+
+bool ProcessorManager::isPluginFileMissing (const juce::PluginDescription& description)
+{
+    const auto& path = description.fileOrIdentifier;
+    const auto isFilePath = juce::File::isAbsolutePath (path);
+
+    if (isFilePath && juce::File (path).existsAsFile())
+        return false;
+
+    // A VST3 plug-in is a bundle folder, and an LV2 plug-in is named by a URI that its format looks up
+    // among the installed ones: neither is a regular file.
+    if (description.pluginFormatName == juce::VST3PluginFormat::getFormatName())
+        return ! (isFilePath && juce::File (path).isDirectory());
+
+    if (description.pluginFormatName == juce::LV2PluginFormat::getFormatName())
+        return ! dataModule.getPluginTypeManager().doesPluginStillExist (description);
+
+    return true;
+}
+
+void ProcessorManager::showLoadError (const juce::PluginDescription& description)
+{
+    juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::WarningIcon, "Error loading plugin",
+                                            getLoadErrorMessage (description));
 }
 
 std::shared_ptr<PluginContainer> ProcessorManager::duplicatePlugin (juce::uint32 uid, juce::uint32 chainId)

@@ -72,10 +72,27 @@ public:
     /** Asks "Remove plugin?" first. */
     void tryRemovePlugin (juce::uint32 uid);
 
+    /** Shows the plug-in menu at the area (screen coordinates); the chosen type replaces the plug-in.
+        When it cannot be made the plug-in stays and the "Error loading plugin" box says why. */
+    void replacePlugin (juce::uint32 uid, juce::Rectangle<int> area);
+
     /** Replaces the plug-in by a new one of the type, keeping its uid, its place in its chain or its
-        connections, and its processor settings. The new instance is made first: when it cannot be,
-        the old plug-in stays as it was, lastError says why and the result is false. */
+        connections, its processor settings and its open window. The new instance is made first: when
+        it cannot be, the old plug-in stays as it was, lastError says why and the result is false. */
     bool replacePlugin (juce::uint32 uid, const juce::PluginDescription& description);
+
+    /** The uid of the plug-in that replacePlugin is exchanging while the old one is being removed, else
+        0: its windows' places in the view sets stay for the new one. */
+    juce::uint32 getUidBeingReplaced() const noexcept           { return uidBeingReplaced; }
+
+    /** Shows the plug-in menu at the area (screen coordinates); the chosen type becomes a new free
+        plug-in, or the "Error loading plugin" box says why it could not be made. */
+    void loadPluginFromMenu (juce::Rectangle<int> area);
+
+    /** The message of the "Error loading plugin" box for a type whose instance could not be made, with
+        lastError. It ends with "The file is missing" when there is no regular file at the type's path,
+        unless the type is a VST3 bundle folder or an installed LV2 plug-in (named by a URI). */
+    juce::String getLoadErrorMessage (const juce::PluginDescription& description);
 
     /** A copy with a new uid and every setting of the plug-in, at the end of the chain with chainId
         (0: the plug-in's own chain), or a new unconnected node for a free plug-in. */
@@ -110,6 +127,12 @@ private:
                                                    juce::uint32 uid, ProcessorChain* chain, bool isPlaceholder);
     void restoreBusesLayout (PluginContainer&, const juce::ValueTree& pluginElement);
     void widenFirstBuses (PluginContainer&);
+    bool isPluginFileMissing (const juce::PluginDescription&);
+    void showLoadError (const juce::PluginDescription&);
+
+    /** Shows the shared plug-in menu; the choice reaches the manager of the same data module. */
+    void showPluginMenu (juce::Rectangle<int> area,
+                         std::function<void (ProcessorManager&, const juce::PluginDescription&)> onChosen);
 
     DataModule& dataModule;
     std::unique_ptr<ChainManager> chainManager;
@@ -117,6 +140,7 @@ private:
     juce::Array<std::shared_ptr<VmProcessorBase>> plugins;
     juce::ListenerList<ProcessorAddRemoveListener> listeners;
     juce::String lastError;
+    juce::uint32 uidBeingReplaced = 0;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ProcessorManager)
 };

@@ -16,6 +16,9 @@ namespace velmora::test
         /** The titles of the boxes answered, in order. */
         juce::StringArray titles;
 
+        /** Called with each box just before it is answered, while the code under test waits in it. */
+        std::function<void (juce::AlertWindow&)> beforeAnswer;
+
     private:
         void timerCallback() override
         {
@@ -32,6 +35,10 @@ namespace velmora::test
                 {
                     answered = box;
                     titles.add (box->getName());
+
+                    if (beforeAnswer != nullptr)
+                        beforeAnswer (*box);
+
                     button->triggerClick();
                     return;
                 }

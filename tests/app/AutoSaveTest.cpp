@@ -139,3 +139,53 @@ TEST_F (AutoSaveBackups, TheNewestBackupNewerThanTheProjectIsFound)
     ASSERT_TRUE (folder.getChildFile ("AutoBackup/Tourist_Backup_9.rack2").create());
     EXPECT_EQ (backupNumbers (file), juce::Array<int> ({ 1, 2, 3 }));
 }
+
+TEST_F (AutoSaveBackups, EnablingRunsTheTimerAtTheSetIntervalInMinutes)
+{
+    auto& backups = projects().getAutoSave();
+    EXPECT_FALSE (backups.isTimerRunning()) << "off by default";
+
+    struct Case { int minutes; int periodMs; };   // minutes < 0: not set
+    const Case cases[] = { { -1, 3 * 60000 }, { 5, 5 * 60000 }, { 0, 1 } };
+
+    for (auto& c : cases)
+    {
+        if (c.minutes < 0)
+            appSettings->removeValue (SettingsKeys::autoSaveInterval);
+        else
+            appSettings->setValue (SettingsKeys::autoSaveInterval, c.minutes);
+
+        backups.setEnabled (true);
+        EXPECT_TRUE (backups.isTimerRunning()) << c.minutes;
+        EXPECT_EQ (backups.getTimerInterval(), c.periodMs) << c.minutes;
+
+        backups.setEnabled (false);
+        EXPECT_FALSE (backups.isTimerRunning()) << c.minutes;
+    }
+}
+
+TEST_F (AutoSaveBackups, PausingStopsTheTimerAndResumingStartsANewCountdownWithTheSettingsReadAgain)
+{
+    auto& backups = projects().getAutoSave();
+    appSettings->setValue (SettingsKeys::autoSaveInterval, 3);
+    appSettings->setValue (SettingsKeys::autoSaveCount, 3);
+    backups.setEnabled (true);
+
+    backups.setPaused (true);
+    EXPECT_FALSE (backups.isTimerRunning());
+
+    appSettings->setValue (SettingsKeys::autoSaveInterval, 7);
+    appSettings->setValue (SettingsKeys::autoSaveCount, 5);
+    backups.setPaused (false);
+    EXPECT_TRUE (backups.isTimerRunning());
+    EXPECT_EQ (backups.getTimerInterval(), 7 * 60000);
+    EXPECT_EQ (backups.getCount(), 5);
+
+    // Off, pausing only sets the flag and resuming clears it without starting the timer.
+    backups.setEnabled (false);
+    backups.setPaused (true);
+    EXPECT_TRUE (backups.isPaused());
+    backups.setPaused (false);
+    EXPECT_FALSE (backups.isPaused());
+    EXPECT_FALSE (backups.isTimerRunning());
+}

@@ -26,7 +26,9 @@ namespace velmora::test
 
             dataModule = new DataModule();
             dataModule->setGlobalSnapshotList (std::make_unique<GlobalSnapshotList> (*dataModule, nullptr));
-            projects().getProject().initEmptyProject();
+
+            // As the main window starts: an empty project that counts as unchanged.
+            projects().resetToEmptyProject();
             dispatchMessages();
         }
 
@@ -70,7 +72,7 @@ namespace velmora::test
     {
         ProjectWithWindowsFixture()
         {
-            project().initEmptyProject();
+            projects().resetToEmptyProject();
             dispatchMessages();
         }
 

@@ -140,10 +140,10 @@ TEST_F (ProjectLoadLog, MissingPluginsLastUntilTheNextLoadAndGoWhenReplaced)
 {
     logger.beginLoad (false);
     ProjectLoadLogger::MissingPluginInfo reverb;
-    reverb.uid = 200000;
+    reverb.pluginUid = 200000;
     reverb.description.name = "Reverb";
     auto delay = reverb;
-    delay.uid = 200001;
+    delay.pluginUid = 200001;
     logger.addMissingPlugin (reverb);
     logger.addMissingPlugin (delay);
     logger.addMissingPlugin (reverb);
@@ -152,7 +152,7 @@ TEST_F (ProjectLoadLog, MissingPluginsLastUntilTheNextLoadAndGoWhenReplaced)
     EXPECT_TRUE (logger.hasMissingPlugins());
     logger.removeMissingPlugin (200000);
     ASSERT_EQ (logger.getMissingPlugins().size(), 1);
-    EXPECT_EQ (logger.getMissingPlugins()[0].uid, 200001u);
+    EXPECT_EQ (logger.getMissingPlugins()[0].pluginUid, 200001u);
 
     logger.beginLoad (false);
     EXPECT_FALSE (logger.hasMissingPlugins());

@@ -1,5 +1,6 @@
 #include "ProjectFixture.h"
 #include "AlertAnswerer.h"
+#include "FileChooserAnswerer.h"
 
 #include "app/SettingsKeys.h"
 #include "controllers/ControllerManager.h"
@@ -9,6 +10,7 @@
 using velmora::test::AlertAnswerer;
 using velmora::test::closeMessageBoxes;
 using velmora::test::dispatchMessages;
+using velmora::test::FileChooserAnswerer;
 using velmora::test::ProjectFixture;
 
 namespace
@@ -25,7 +27,20 @@ namespace
 
         double tempo()  { return dataModule->getAudioCore().getGraphProcessor().tempoBpm.load(); }
         void setTempo (double bpm)  { dataModule->getAudioCore().getGraphProcessor().setTempo (bpm); dispatchMessages(); }
+
+        void addCueList()  { dataModule->getCueListManager().addCueList(); dispatchMessages(); }
+
+        static juce::MemoryBlock bytesOf (const juce::File& file)
+        {
+            juce::MemoryBlock bytes;
+            file.loadFileAsData (bytes);
+            return bytes;
+        }
     };
+
+    #define SKIP_WITHOUT_OWN_FILE_CHOOSER \
+        if (! FileChooserAnswerer::isAvailable()) \
+            GTEST_SKIP() << "the desktop's own file dialog cannot be answered by the test";
 }
 
 TEST_F (ProjectManaging, OpeningAProjectLoadsItAndRecordsItAsRecent)
@@ -107,11 +122,10 @@ TEST_F (ProjectManaging, AFailedSaveKeepsTheOldFileTellsTheUserAndRecordsNothing
     EXPECT_EQ (closeMessageBoxes().size(), 0) << "the writer reports by its result; saveProject tells the user";
 }
 
-TEST_F (ProjectManaging, ASuccessfulSaveReplacesTheFileAndClearsTheChangedFlag)
+TEST_F (ProjectManaging, ASaveKeepsTheChangedFlagWhichOnlyALoadOrTheResetClears)
 {
     const auto file = save ("Gig");
-    dataModule->getCueListManager().addCueList();
-    dispatchMessages();
+    addCueList();
     ASSERT_TRUE (project().changed);
 
     FileEvents listener;
@@ -119,9 +133,123 @@ TEST_F (ProjectManaging, ASuccessfulSaveReplacesTheFileAndClearsTheChangedFlag)
     EXPECT_TRUE (projects().saveProject());
     projects().removeProjectFileListener (&listener);
 
-    EXPECT_FALSE (project().changed);
+    EXPECT_TRUE (project().changed) << "writing the file does not clear it";
     EXPECT_EQ (listener.events, juce::StringArray ({ "file" }));
     EXPECT_EQ (readTree (file).getChildWithName ("CueLists").getNumChildren(), 2) << "one list and the destinations";
+
+    {
+        AlertAnswerer answer ({ "Cancel" });
+        EXPECT_FALSE (projects().closeProject (true));
+        EXPECT_EQ (answer.titles, juce::StringArray ({ "Save Project?" })) << "closing after the save asks again";
+    }
+
+    ASSERT_TRUE (projects().openProject (file, false));
+    dispatchMessages();
+    EXPECT_FALSE (project().changed) << "a load clears it";
+
+    addCueList();
+    ASSERT_TRUE (project().changed);
+    projects().resetToEmptyProject();
+    dispatchMessages();
+    EXPECT_FALSE (project().changed) << "the reset to an empty project clears it";
+}
+
+TEST_F (ProjectManaging, ASaveThatFailsTellsTheUserKeepsTheOldFileAndRecordsNothing)
+{
+    const auto recent = save ("Other");
+
+    // A name so long that no temporary file fits beside it: the write fails though the folder is fine.
+    const auto file = folder.getChildFile (juce::String::repeatedString ("L", 248) + ".rack2");
+    ASSERT_TRUE (recent.copyFileTo (file));
+    project().file = file;
+    addCueList();
+
+    const auto oldBytes = bytesOf (file);
+    EXPECT_FALSE (projects().saveProject());
+    EXPECT_EQ (closeMessageBoxes(), juce::StringArray ({ "Can't save project" }));
+    EXPECT_EQ (bytesOf (file), oldBytes);
+    EXPECT_EQ (project().file, file);
+    EXPECT_EQ (projects().getRecentProjectFile (0), recent);
+    EXPECT_TRUE (project().changed);
+}
+
+TEST_F (ProjectManaging, ASaveAsThatFailsTellsTheUserKeepsTheOldFileAndRecordsNothing)
+{
+    SKIP_WITHOUT_OWN_FILE_CHOOSER
+
+    const auto file = save ("Gig");
+    const auto target = folder.getChildFile (juce::String::repeatedString ("L", 248) + ".rack2");
+    ASSERT_TRUE (file.copyFileTo (target));
+    addCueList();
+    const auto oldBytes = bytesOf (target);
+
+    {
+        FileChooserAnswerer chooser (target.getFullPathName());
+        AlertAnswerer overwrite ({ "Overwrite" });   // the chooser's own question about the file typed
+        EXPECT_FALSE (projects().saveProjectAs());
+        EXPECT_EQ (chooser.titles, juce::StringArray ({ "Save project as" }));
+    }
+
+    EXPECT_EQ (closeMessageBoxes(), juce::StringArray ({ "Can't save project" }));
+    EXPECT_EQ (bytesOf (target), oldBytes);
+    EXPECT_EQ (project().file, file);
+    EXPECT_EQ (projects().getRecentProjectFile (0), file);
+}
+
+TEST_F (ProjectManaging, AnExtensionAddedToTheChosenNameNeverReplacesAnotherFileUnasked)
+{
+    save ("Other");
+
+    struct Case { const char* chosen; const char* answer; const char* result; bool asks; };
+    const Case cases[] = {
+        { "Other",       "Cancel",  "",            true },
+        { "Other",       "Replace", "Other.rack2", true },
+        { "Other.txt",   "Cancel",  "",            true },    // the extension is replaced
+        { "Other.rack2", "Cancel",  "Other.rack2", false },   // the chooser asked about this one itself
+        { "New",         "Cancel",  "New.rack2",   false },
+    };
+
+    for (auto& c : cases)
+    {
+        AlertAnswerer answer ({ c.answer });
+        const auto result = ProjectManager::confirmSaveTarget (folder.getChildFile (c.chosen));
+
+        EXPECT_EQ (result, juce::String (c.result).isEmpty() ? juce::File() : folder.getChildFile (c.result)) << c.chosen << " " << c.answer;
+        EXPECT_EQ (answer.titles, c.asks ? juce::StringArray ({ "Replace Project?" }) : juce::StringArray()) << c.chosen;
+    }
+}
+
+TEST_F (ProjectManaging, SaveAsOntoAnotherProjectByItsBareNameAsksFirstAndCancelSavesNothing)
+{
+    SKIP_WITHOUT_OWN_FILE_CHOOSER
+
+    const auto other = save ("Other");
+    const auto otherBytes = bytesOf (other);
+    const auto file = save ("Gig");
+    addCueList();
+
+    for (auto* answerText : { "Cancel", "Replace" })
+    {
+        const auto replace = juce::String (answerText) == "Replace";
+        FileEvents listener;
+        projects().addProjectFileListener (&listener);
+
+        {
+            FileChooserAnswerer chooser (folder.getChildFile ("Other").getFullPathName());
+            AlertAnswerer answer ({ answerText });
+            EXPECT_EQ (projects().saveProjectAs(), replace) << answerText;
+            EXPECT_EQ (chooser.titles, juce::StringArray ({ "Save project as" }));
+            EXPECT_EQ (answer.titles, juce::StringArray ({ "Replace Project?" })) << answerText;
+        }
+
+        projects().removeProjectFileListener (&listener);
+        EXPECT_EQ (project().file, replace ? other : file) << answerText;
+        EXPECT_EQ (projects().getRecentProjectFile (0), replace ? other : file) << answerText;
+        EXPECT_EQ (listener.events, replace ? juce::StringArray ({ "file" }) : juce::StringArray()) << answerText;
+        EXPECT_EQ (bytesOf (other) == otherBytes, ! replace) << answerText;
+    }
+
+    EXPECT_EQ (readTree (other).getChildWithName ("CueLists").getNumChildren(), 2) << "the open project replaced it";
 }
 
 TEST_F (ProjectManaging, EveryUserEditMarksTheProjectChangedButALoadDoesNot)
@@ -251,4 +379,65 @@ TEST_F (ProjectManaging, RenamingMakesALegalNameAndNeverReplacesAnotherProject)
     EXPECT_EQ (other.loadFileAsString(), otherBytes);
     EXPECT_EQ (projects().getRecentProjectFile (0), project().file);
     EXPECT_FALSE (file.exists());
+}
+
+//==============================================================================
+TEST_F (ProjectManaging, BackupsPauseWhileAProjectClosesAndRunAgainAfterALoadOrAUserClose)
+{
+    const auto file = save ("Gig");
+    auto& backups = projects().getAutoSave();
+    backups.setEnabled (true);
+
+    auto running = [&backups] { return ! backups.isPaused() && backups.isTimerRunning(); };
+
+    EXPECT_TRUE (projects().closeProject (false));
+    EXPECT_TRUE (backups.isPaused());
+    EXPECT_FALSE (backups.isTimerRunning());
+
+    ASSERT_TRUE (projects().openProject (file, false));
+    EXPECT_TRUE (running()) << "a finished load resumes them";
+
+    dispatchMessages();
+    addCueList();
+    {
+        AlertAnswerer answer ({ "Cancel" });
+        EXPECT_FALSE (projects().closeProject (true));
+    }
+    EXPECT_FALSE (running()) << "a cancelled close leaves them paused";
+
+    {
+        AlertAnswerer answer ({ "Cancel" });
+        projects().userCloseProject();
+        EXPECT_EQ (answer.titles, juce::StringArray ({ "Save Project?" }));
+    }
+    EXPECT_TRUE (running()) << "\"Close Project\" resumes them, even after Cancel";
+
+    projects().closeProject (false);
+    projects().userCloseProject();
+    EXPECT_TRUE (running());
+}
+
+TEST_F (ProjectManaging, ClosingByTheUserTellsTheMidiListenersAtOnceAfterTheBackupsRunAgain)
+{
+    struct MidiListener  : public juce::ChangeListener
+    {
+        explicit MidiListener (AutoSave& b) : backups (b) {}
+        void changeListenerCallback (juce::ChangeBroadcaster*) override   { pausedWhenTold.add (backups.isPaused()); }
+        AutoSave& backups;
+        juce::Array<bool> pausedWhenTold;
+    };
+
+    auto& midi = dataModule->getAudioCore().getMidiHandler();
+    MidiListener listener (projects().getAutoSave());
+    midi.addChangeListener (&listener);
+
+    // Messages pending from before are delivered while the project closes, with the backups paused.
+    projects().userCloseProject();
+    ASSERT_FALSE (listener.pausedWhenTold.isEmpty());
+    EXPECT_FALSE (listener.pausedWhenTold.getLast()) << "told before returning, after the backups resumed";
+
+    const auto told = listener.pausedWhenTold.size();
+    dispatchMessages();
+    EXPECT_EQ (listener.pausedWhenTold.size(), told) << "no message left pending";
+    midi.removeChangeListener (&listener);
 }

@@ -250,9 +250,9 @@ TEST_F (ProjectPlugins, MissingPluginsBecomePlaceholdersThatSaveBackTheSameEleme
 
     const auto missing = project().getLoadLogger().getMissingPlugins();
     ASSERT_EQ (missing.size(), 2);
-    EXPECT_EQ (missing[0].uid, ids[0]);
+    EXPECT_EQ (missing[0].pluginUid, ids[0]);
     EXPECT_EQ (missing[0].chainName, "");
-    EXPECT_EQ (missing[1].uid, ids[3]);
+    EXPECT_EQ (missing[1].pluginUid, ids[3]);
     EXPECT_EQ (missing[1].chainName, "Vocals");
 
     // A placeholder keeps its connections too.

@@ -128,6 +128,27 @@ namespace
         }
     }
 
+    // A controllable its owner removes drops what it had queued and queues nothing more.
+    TEST (VmControllable, MarkedAsBeingDeletedItQueuesAndHandsOnNothing)
+    {
+        RecordingControllable c;
+        c.addAssignment (placeholderAssignment());
+        c.sendUpdateToControlls (1, 0.5f);
+        c.sendUpdateToControlls (2, true);
+        ASSERT_EQ (c.getNumPendingUpdates(), 2);
+
+        c.markBeingDeleted();
+        EXPECT_EQ (c.getNumPendingUpdates(), 0);
+
+        c.sendUpdateToControlls (3, 0.25f);
+        c.sendUpdateToControlls (4, false);
+        EXPECT_EQ (c.getNumPendingUpdates(), 0);
+
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
+        EXPECT_TRUE (c.handedOn.empty());
+        c.removeAssignment (placeholderAssignment());
+    }
+
     TEST (VmControllable, FindsItselfByItsExactId)
     {
         RecordingControllable c;

@@ -1,6 +1,10 @@
 #include "engine/EngineTestProcessor.h"
+#include "engine/CountedDeviceType.h"
+#include "app/AppGlobals.h"
+#include "app/AppSupportFolder.h"
 #include "app/DataModule.h"
 #include "app/DispatchMessages.h"
+#include "app/SettingsFile.h"
 #include "engine/AudioCore.h"
 
 #include <gtest/gtest.h>
@@ -88,4 +92,40 @@ TEST_F (AudioCoreTest, FollowsDeviceChangesOnlyWhileTheEngineRuns)
 TEST_F (AudioCoreTest, CannotSetABufferSizeWithoutADevice)
 {
     EXPECT_FALSE (core.setBufferSize (256));
+}
+
+TEST_F (AudioCoreTest, WithSlaveSampleRateTheStoredDeviceOpensAtItsOwnRateAtStartUp)
+{
+    // The stored setup asks for 96000 Hz; the device runs at 48000 Hz of its own accord.
+    const auto settingsFile = getAppSupportFile ("AudioMidiSettings.xml");
+    juce::XmlElement settings ("AudioMidiSettings");
+    auto* stored = settings.createNewChildElement ("AudioDeviceState")->createNewChildElement ("DEVICESETUP");
+    stored->setAttribute ("deviceType", "Counted");
+    stored->setAttribute ("audioOutputDeviceName", "counted");
+    stored->setAttribute ("audioInputDeviceName", "counted");
+    stored->setAttribute ("audioDeviceRate", 96000.0);
+    juce::PropertiesFile (settingsFile, getSettingsFileOptions()).setValue ("AudioMidiSettings", &settings);
+
+    auto type = std::make_unique<CountedDeviceType>();
+    type->sampleRates = { 48000.0, 96000.0 };
+    core.addAudioDeviceType (std::move (type));
+
+    auto programSettings = openSettingsFile();
+    appSettings = programSettings.get();
+
+    for (auto [slave, expectedRate] : { std::pair (true, 48000.0), std::pair (false, 96000.0) })
+    {
+        appSettings->setValue ("SlaveSampleRate", slave);
+        core.loadAudioMidiSettings();
+
+        // No assertion that returns early: the global settings pointer must be reset below.
+        auto* device = core.getCurrentAudioDevice();
+        EXPECT_NE (device, nullptr) << slave;
+        EXPECT_EQ (device != nullptr ? device->getCurrentSampleRate() : 0.0, expectedRate) << slave;
+        core.closeAudioDevice();
+    }
+
+    appSettings = nullptr;
+    programSettings->getFile().deleteFile();
+    settingsFile.deleteFile();
 }

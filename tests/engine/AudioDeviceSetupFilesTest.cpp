@@ -3,14 +3,18 @@
 // when there is nothing to apply.
 
 #include "engine/JackDataModule.h"
+#include "engine/EngineTestProcessor.h"
+#include "app/AlertAnswerer.h"
 #include "app/ProjectIDs.h"
 #include "app/SettingsKeys.h"
+#include "support/JackTestClient.h"
 
 using namespace velmora::test;
 
 namespace
 {
     const juce::String missingChannelsTitle ("Missing inputs and outputs");
+    const juce::String differentDeviceTitle ("Different audio device");
 
     /** A project's audio hardware section as another machine wrote it. */
     juce::ValueTree makeHardwareSection (int requiredInputs, int requiredOutputs, juce::BigInteger activeInputs = {})
@@ -59,6 +63,19 @@ namespace
         juce::ModalComponentManager::getInstance()->cancelAllModalComponents();
         dispatchMessages();
     }
+
+    /** Counts the times the device manager's device stops while it is registered there. */
+    struct DeviceStopCounter  : public juce::AudioIODeviceCallback
+    {
+        explicit DeviceStopCounter (juce::AudioDeviceManager& m) : manager (m)   { manager.addAudioCallback (this); }
+        ~DeviceStopCounter() override                                           { manager.removeAudioCallback (this); }
+
+        void audioDeviceAboutToStart (juce::AudioIODevice*) override    {}
+        void audioDeviceStopped() override                              { ++stops; }
+
+        juce::AudioDeviceManager& manager;
+        std::atomic<int> stops { 0 };
+    };
 }
 
 /** A JACK dummy device with 2 inputs and 2 outputs, or of the shape a test gives. */
@@ -276,4 +293,59 @@ TEST_F (AudioDeviceSetupFiles, AChannelSetupFileIsWrittenInItsFormatAndReadBack)
     EXPECT_TRUE (core().isInputChannelActive (1));
     EXPECT_EQ (core().numVirtualInputs, 1) << "kept, never removed by reading";
     EXPECT_TRUE (core().offlineMode) << "the device itself still has fewer inputs than the setup needs";
+}
+
+TEST_F (AudioDeviceSetupFiles, AnotherStoredDeviceIsAskedForFirstAndOpenedOnlyOnYesOrElseTheDeviceBeforePlaysOn)
+{
+    setSilentProjectLoad (false);
+
+    // A second JACK client with audio ports is a device of its own.
+    JackTestClient other;
+    ASSERT_TRUE (other.open (jack.server.getName(), "tester", { 2, 2, 0, 0 })) << other.getError();
+    core().getCurrentDeviceTypeObject()->scanForDevices();
+
+    struct Case
+    {
+        const char* answer;
+        const char* storedDevice;
+        const char* deviceAfter;
+        bool logged;
+    };
+
+    const Case cases[] = {
+        { "No", "tester", "system", false },
+        { "Yes", "Gone Card", "system", true },     // cannot be opened: the device before opens again
+        { "Yes", "tester", "tester", false },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String (c.answer) + " to " + c.storedDevice);
+        ASSERT_EQ (core().getAudioDeviceSetup().outputDeviceName, "system");
+        auto* before = device();
+
+        auto section = makeHardwareSection (2, 2);
+        auto properties = section.getChildWithName ("IOdeviceProperties");
+        properties.setProperty ("outputDeviceName", c.storedDevice, nullptr);
+        properties.setProperty ("inputDeviceName", c.storedDevice, nullptr);
+
+        bool playedWhileAsked = false;
+        AlertAnswerer answerer ({ c.answer });
+        answerer.beforeAnswer = [&] (juce::AlertWindow&) { playedWhileAsked = device() == before && before->isPlaying(); };
+        LogCapture log;
+        DeviceStopCounter counter (core());
+
+        core().readDeviceProperties (section, true);
+        dispatchMessages();
+
+        EXPECT_EQ (answerer.titles, juce::StringArray (differentDeviceTitle));
+        EXPECT_TRUE (playedWhileAsked) << "the device was closed before the answer";
+        ASSERT_NE (device(), nullptr);
+        EXPECT_EQ (device()->getName(), c.deviceAfter);
+        EXPECT_TRUE (device()->isPlaying());
+        EXPECT_EQ (counter.stops.load() > 0, juce::String (c.answer) == "Yes") << "stopped only on Yes";
+
+        const auto lines = log.take().joinIntoString ("\n");
+        EXPECT_EQ (lines.contains ("\"Gone Card\" (JACK) could not be opened") && lines.contains ("back on \"system\""), c.logged) << lines;
+    }
 }

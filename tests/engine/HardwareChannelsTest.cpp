@@ -2,6 +2,7 @@
 // channels, their labels and display names, without a device and on JACK dummy devices.
 
 #include "engine/JackDataModule.h"
+#include "engine/CountedDeviceType.h"
 
 using namespace velmora::test;
 
@@ -265,81 +266,6 @@ TEST_F (HardwareChannelsOnJack, SetBufferSizeReportsASizeTheServerDoesNotRun)
 }
 
 //==============================================================================
-namespace
-{
-    /** A device that only exists in this test, with the channel count given at its creation; it
-        plays nothing. */
-    class CountedDevice  : public juce::AudioIODevice
-    {
-    public:
-        explicit CountedDevice (int inputs) : AudioIODevice ("counted", "Counted"), numInputs (inputs) {}
-
-        juce::StringArray getOutputChannelNames() override          { return { "out 1", "out 2" }; }
-        juce::StringArray getInputChannelNames() override
-        {
-            juce::StringArray names;
-
-            for (int i = 0; i < numInputs; ++i)
-                names.add ("in " + juce::String (i + 1));
-
-            return names;
-        }
-
-        juce::Array<double> getAvailableSampleRates() override      { return { 48000.0 }; }
-        juce::Array<int> getAvailableBufferSizes() override         { return { 256 }; }
-        int getDefaultBufferSize() override                         { return 256; }
-
-        juce::String open (const juce::BigInteger& ins, const juce::BigInteger& outs, double, int) override
-        {
-            activeInputs = ins;
-            activeInputs.setRange (numInputs, juce::jmax (0, ins.getHighestBit() + 1 - numInputs), false);
-            activeOutputs = outs;
-            activeOutputs.setRange (2, juce::jmax (0, outs.getHighestBit() - 1), false);
-            opened = true;
-            return {};
-        }
-
-        void close() override                                       { opened = false; }
-        bool isOpen() override                                      { return opened; }
-        void start (juce::AudioIODeviceCallback*) override          {}
-        void stop() override                                        {}
-        bool isPlaying() override                                   { return false; }
-        juce::String getLastError() override                        { return {}; }
-        int getCurrentBufferSizeSamples() override                  { return 256; }
-        double getCurrentSampleRate() override                      { return 48000.0; }
-        int getCurrentBitDepth() override                           { return 32; }
-        juce::BigInteger getActiveOutputChannels() const override   { return activeOutputs; }
-        juce::BigInteger getActiveInputChannels() const override    { return activeInputs; }
-        int getOutputLatencyInSamples() override                    { return 0; }
-        int getInputLatencyInSamples() override                     { return 0; }
-
-    private:
-        const int numInputs;
-        juce::BigInteger activeInputs, activeOutputs;
-        bool opened = false;
-    };
-
-    /** Creates its devices with the input count set at that moment. */
-    class CountedDeviceType  : public juce::AudioIODeviceType
-    {
-    public:
-        CountedDeviceType() : AudioIODeviceType ("Counted") {}
-
-        void scanForDevices() override                                  {}
-        juce::StringArray getDeviceNames (bool) const override          { return { "counted" }; }
-        int getDefaultDeviceIndex (bool) const override                 { return 0; }
-        int getIndexOfDevice (juce::AudioIODevice*, bool) const override { return 0; }
-        bool hasSeparateInputsAndOutputs() const override               { return false; }
-
-        juce::AudioIODevice* createDevice (const juce::String&, const juce::String&) override
-        {
-            return new CountedDevice (numInputs);
-        }
-
-        int numInputs = 2;
-    };
-}
-
 /** The labels when the device is replaced by one with another number of inputs. */
 TEST (HardwareChannelLabels, StayOnTheirChannelsWhenTheDeviceChanges)
 {

@@ -102,3 +102,38 @@ TEST (MidiBeatClockListener, AveragesRecentMeasurementsAndStartsAgainAfterAJump)
         }
     }
 }
+
+TEST (MidiBeatClockListener, SwitchingOnWithAveragingInEitherOrderStartsAFreshMeasurement)
+{
+    // The project loader and the empty project set both, one right after the other.
+    struct Order { const char* what; bool activeFirst; };
+    const Order orders[] = { { "active, then averaging", true }, { "averaging, then active", false } };
+
+    for (const auto& order : orders)
+    {
+        SCOPED_TRACE (order.what);
+        RecordingClock r;
+        r.clock.setActive (true);
+
+        // A measurement left running from before: its first clock long ago.
+        r.sendClocks (3, start, clockMs120);
+
+        if (order.activeFirst)
+        {
+            r.clock.setActive (true);
+            r.clock.setApplyAverage (true);
+        }
+        else
+        {
+            r.clock.setApplyAverage (true);
+            r.clock.setActive (true);
+        }
+
+        // Seconds later a steady 128: measured from the first clock after the switch, not from before.
+        const auto interval = 60000.0 / (128.0 * 24.0);
+        r.sendClocks (7, start + 5000.0, interval);
+
+        // Averaging emptied the history after the reset to ten entries of 120, or the reset came last.
+        EXPECT_EQ (r.clock.getBpm(), order.activeFirst ? 128.0 : 121.0);
+    }
+}

@@ -290,6 +290,68 @@ TEST_F (MidiHandlerTest, AThruTargetWithNoDeviceReadsBackAsMissing)
     EXPECT_EQ (handler.getInputDeviceById (10), nullptr);
 }
 
+TEST_F (MidiHandlerTest, RemovingAnOutputClearsTheThruLinksToItSoNoLaterOutputTakesThemOver)
+{
+    struct Case
+    {
+        const char* what;
+        std::function<void (MidiHandler&)> removeSynth;
+    };
+
+    const Case cases[] = {
+        { "removing the output", [] (MidiHandler& h) { h.removeOutputDevice (h.getOutputDeviceById (64)); } },
+        { "removing every output", [] (MidiHandler& h) { h.removeAllOutputDevices(); } },
+        { "reading a setup of outputs only", [] (MidiHandler& h)
+            {
+                h.readDeviceSetup (makeSetup ({}, { makeDevice (MidiDeviceSetupIDs::outputDevice, 66, "Other", true) }), false);
+            } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        handler.removeAllInputDevices();
+        handler.removeAllOutputDevices();
+
+        auto keys = handler.addInputDevice (-1, -1, "Keys", true);
+        auto pads = handler.addInputDevice (-1, -1, "Pads", true);
+        auto synth = handler.addOutputDevice (-1, 64, "Synth", true);
+        auto lights = handler.addOutputDevice (-1, 65, "Lights", true);
+        keys->setThruDevice (synth);
+        pads->setThruDevice (lights);
+
+        c.removeSynth (handler);
+
+        EXPECT_EQ (keys->getThruDevice(), nullptr);
+        EXPECT_EQ (keys->getThruDeviceId(), MidiInputDevice::thruDeviceGone);
+        EXPECT_EQ (keys->getThruDeviceName(), "") << "the link is gone";
+
+        // The next output given the removed output's id is not linked, now or after a reload.
+        auto newcomer = handler.addOutputDevice (-1, 64, "Newcomer", true);
+        ASSERT_EQ (newcomer->getId(), 64);
+        EXPECT_EQ (keys->getThruDevice(), nullptr);
+
+        juce::ValueTree written ("MidiDevices");
+        handler.writeDeviceSetup (written);
+        const auto keysEntry = written.getChild (0).getChild (0);
+        EXPECT_EQ (keysEntry[MidiDeviceSetupIDs::thruDeviceName].toString(), "");
+
+        handler.readDeviceSetup (written, false);
+        auto readKeys = handler.getInputDeviceById (keys->getId());
+        EXPECT_EQ (readKeys->getThruDevice(), nullptr);
+        EXPECT_EQ (readKeys->getThruDeviceId(), MidiInputDevice::thruDeviceMissing);
+    }
+
+    // A link to an output that stays is kept.
+    handler.removeAllInputDevices();
+    handler.removeAllOutputDevices();
+    auto keys = handler.addInputDevice (-1, -1, "Keys", true);
+    auto synth = handler.addOutputDevice (-1, -1, "Synth", true);
+    keys->setThruDevice (synth);
+    handler.removeOutputDevice (handler.addOutputDevice (-1, -1, "Lights", true));
+    EXPECT_EQ (keys->getThruDevice(), synth);
+}
+
 TEST_F (MidiHandlerTest, AStoredSetupThatNamesFixedNodesKeepsThemAndLinksThruToTheRenumberedOutput)
 {
     // A damaged default file or project: ids of the hardware, the listen bus and a chain.

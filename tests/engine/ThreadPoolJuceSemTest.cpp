@@ -8,6 +8,11 @@
 
 #include <pthread.h>
 #include <sched.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <array>
+#include <set>
 
 using namespace velmora::test;
 using juce::ThreadPoolJuceSem;
@@ -28,10 +33,53 @@ namespace
     const juce::String workerName ("GraphProcessingThreads");
     const char* const refusedChildVariable = "VELMORA_REAL_TIME_REFUSED_CHILD";
 
-    /** Processors that each take a while, so that the workers get some of them. */
+    /** Processors that each take a while, so that the workers get some of them; notes which workers
+        (by the kernel's thread id, which is not soon given again) process them. */
     struct WorkerWitness
     {
         std::atomic<int> numBlocksOnWorkers { 0 };
+        std::array<std::atomic<pid_t>, 32> workerIds {};
+
+        /** The workers seen since the last call. */
+        std::set<pid_t> takeWorkerIds()
+        {
+            std::set<pid_t> ids;
+
+            for (auto& id : workerIds)
+                if (const auto seen = id.exchange (0); seen != 0)
+                    ids.insert (seen);
+
+            return ids;
+        }
+
+        /** Waits until that many workers have processed nodes; the workers seen. */
+        std::set<pid_t> waitForWorkers (size_t count)
+        {
+            std::set<pid_t> ids;
+
+            for (int i = 0; i < 500 && ids.size() < count; ++i)
+            {
+                juce::Thread::sleep (10);
+
+                for (auto id : takeWorkerIds())
+                    ids.insert (id);
+            }
+
+            return ids;
+        }
+
+        void noteWorker()
+        {
+            const auto self = (pid_t) syscall (SYS_gettid);
+
+            for (auto& id : workerIds)
+            {
+                auto current = id.load();
+
+                if (current == self || (current == 0 && id.compare_exchange_strong (current, self)))
+                    return;
+            }
+        }
 
         void addProcessors (AudioEngine::Router& router, int count)
         {
@@ -40,7 +88,10 @@ namespace
                 auto processor = std::make_shared<EngineTestProcessor> (2, 2, false, [this] (auto&, auto&)
                 {
                     if (auto* thread = juce::Thread::getCurrentThread(); thread != nullptr && thread->getThreadName() == workerName)
+                    {
                         ++numBlocksOnWorkers;
+                        noteWorker();
+                    }
 
                     juce::Thread::sleep (1);
                 });
@@ -114,6 +165,28 @@ TEST_F (OwnThreadPool, RunsTheGraphOnItsWorkersWhileADeviceIsOpen)
     jack.core().sendChangeMessage();
     dispatchMessages();
     EXPECT_EQ (pool()->getNumThreads(), 3);
+}
+
+TEST_F (OwnThreadPool, AskingAgainForTheSameNumberOfThreadsKeepsTheRunningWorkers)
+{
+    witness.addProcessors (jack.core().getRouter(), 6);
+    const auto workers = witness.waitForWorkers (2);
+    ASSERT_EQ (workers.size(), 2u) << "both workers must process nodes for the test to see them";
+
+    pool()->createThreads (2);
+    jack.core().getProcessingGraph().setNumberOfThreads (2);
+    witness.takeWorkerIds();
+    EXPECT_EQ (witness.waitForWorkers (2), workers) << "the workers were started again";
+
+    // Another number does start new workers, which the test can tell apart.
+    jack.core().getProcessingGraph().setNumberOfThreads (3);
+    witness.takeWorkerIds();
+
+    const auto restarted = witness.waitForWorkers (3);
+    EXPECT_FALSE (restarted.empty());
+
+    for (auto id : restarted)
+        EXPECT_EQ (workers.count (id), 0u) << "worker " << id << " outlived a restart";
 }
 
 TEST (OwnThreadPoolMode, IsOnlyUsedForApplesilicon)

@@ -112,7 +112,7 @@ namespace processortest
         const auto missing = logger.getMissingPlugins();
         ASSERT_EQ (missing.size(), 1);
         EXPECT_EQ (missing[0].chainName, "Bass");
-        EXPECT_EQ (missing[0].uid, pluginIds[1]);
+        EXPECT_EQ (missing[0].pluginUid, pluginIds[1]);
 
         // A second element with a stored id that a chain already has is skipped.
         EXPECT_EQ (chains().addChain ("tmp", true, section.getChild (1), true, nullptr), nullptr);

@@ -196,8 +196,8 @@ namespace processortest
 
         const auto missingList = logger.getMissingPlugins();
         ASSERT_EQ (missingList.size(), 1);
-        EXPECT_EQ (missingList[0].uid, missingUid);
-        EXPECT_EQ (missingList[0].installed, 0);
+        EXPECT_EQ (missingList[0].pluginUid, missingUid);
+        EXPECT_EQ (missingList[0].typeKnown, 0);
         EXPECT_TRUE (missingList[0].chainName.isEmpty());
         EXPECT_EQ (missingList[0].description.pluginFormatName, "VST3");
 

@@ -142,13 +142,21 @@ void PluginWindowManager::processorRemoved (VmProcessorBase& processor)
     const auto uid = processor.getUid();
     selection.deselectAll();
 
+    // A replaced plug-in's successor takes its uid, and with it its places in the sets.
+    const auto replaced = uid == dataModule.getProcessorManager().getUidBeingReplaced();
+
     // The windows hold the plug-in's editor, which must go before the plug-in does.
     for (auto* set : viewSets)
     {
         if (set->getStoredSelection() == uid)
             set->setStoredSelection (0);
 
-        set->removeItems (uid);
+        if (! replaced)
+            set->removeItems (uid);
+        else
+            for (int i = 0; i < set->getNumItems(); ++i)
+                if (auto* item = set->getItem (i); item->processorUid == uid)
+                    item->closeWindow();
     }
 
     selection.sendSynchronousChangeMessage();

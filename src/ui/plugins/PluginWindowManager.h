@@ -69,7 +69,8 @@ public:
     void processorAdded (std::shared_ptr<VmProcessorBase>) override {}
 
     /** A removed plug-in leaves the selection, every set's stored selection and every set, with its
-        windows; the selection's change message is delivered at once. Chains are ignored. */
+        windows; the selection's change message is delivered at once. A plug-in being replaced keeps
+        its items for its successor, only its windows close. Chains are ignored. */
     void processorRemoved (VmProcessorBase&) override;
 
 private:

@@ -1,0 +1,165 @@
+#include "ProjectFixture.h"
+#include "../processors/TestPluginTypes.h"
+
+#include "cues/CueListManager.h"
+#include "processors/PluginContainer.h"
+#include "processors/ProcessorChain.h"
+#include "processors/ProcessorManager.h"
+
+#include <thread>
+
+using velmora::test::dispatchMessages;
+using velmora::test::ProjectFixture;
+
+namespace
+{
+    /** A saved project of a free in-tree gain plug-in, a chain holding another, and a cue list with a
+        cue and a group holding a cue. */
+    struct ProjectEditTracking  : public ProjectFixture
+    {
+        void SetUp() override
+        {
+            gainType = processortest::addKnownTestPlugin (*dataModule, "VelmoraTestGain");
+
+            if (gainType == nullptr)
+                GTEST_SKIP() << "the in-tree test plug-ins are not built in "
+                             << processortest::getTestPluginsFolder().getFullPathName();
+
+            freeGainId = processors().createPlugin (*gainType, 0, nullptr, false)->getUid();
+
+            auto chain = processors().getChainManager().addChain ("Vocals", false, {}, false, nullptr);
+            chain->addProcessor (processors().createPlugin (*gainType, 0, chain.get(), false), -1);
+
+            auto* list = cues().addCueList();
+            list->insertCue (new Cue (plainCueType), 0, false);
+            auto* group = new CueGroup();
+            list->insertCue (group, 1, false);
+            group->insertCue (new Cue (plainCueType), 0, false);
+
+            file = save ("Edits");
+        }
+
+        ProcessorManager& processors()    { return dataModule->getProcessorManager(); }
+        CueListManager& cues()            { return dataModule->getCueListManager(); }
+
+        /** Opens the saved project, which leaves it unchanged. */
+        void reopen()
+        {
+            ASSERT_TRUE (projects().openProject (file, false));
+            dispatchMessages();
+            ASSERT_FALSE (project().changed);
+        }
+
+        /** The free plug-in, which a load restores with its id. */
+        PluginContainer& freeGain()
+        {
+            auto plugin = processors().getPluginById (freeGainId);
+            jassert (plugin != nullptr);
+            return *plugin;
+        }
+
+        ProcessorChain& chain()             { return static_cast<ProcessorChain&> (*processors().getChainManager().getChains().getFirst()); }
+        VmProcessorBase& chainPlugin()      { return *chain().getProcessors().getFirst(); }
+        CueList& cueList()                  { return *cues().getCueList (0); }
+
+        static void setFirstParameter (PluginContainer& plugin, float value)
+        {
+            plugin.getHostedInstance()->getParameters().getFirst()->setValueNotifyingHost (value);
+        }
+
+        /** Runs the message loop until the project counts as changed, or for a generous while. */
+        bool becomesChanged()
+        {
+            for (int waited = 0; waited < 2000 && ! project().changed; waited += 30)
+                dispatchMessages();
+
+            return project().changed;
+        }
+
+        /** Runs the message loop past the moment a pending plug-in report would be handed on. */
+        bool staysUnchanged()
+        {
+            juce::MessageManager::getInstance()->runDispatchLoopUntil (600);
+            return ! project().changed;
+        }
+
+        static constexpr int plainCueType = 1;
+        std::unique_ptr<juce::PluginDescription> gainType;
+        juce::uint32 freeGainId = 0;
+        juce::File file;
+    };
+}
+
+TEST_F (ProjectEditTracking, EveryEditOfAProcessorAPlugInOrACueListMarksTheLoadedProjectChanged)
+{
+    struct Edit { const char* what; std::function<void()> edit; };
+    const Edit edits[] = {
+        { "output gain",            [this] { freeGain().setOutputGain (0.5f, false); } },
+        { "input gain of a chain",  [this] { chain().setInputGain (2.0f, false); } },
+        { "bypass",                 [this] { chainPlugin().setBypassed (true, false); } },
+        { "audio mute",             [this] { freeGain().setAudioMuted (true, false); } },
+        { "MIDI mute",              [this] { freeGain().setMidiMuted (true, false, false); } },
+        { "processing off",         [this] { freeGain().setProcessingEnabled (false, false); } },
+        { "plug-in name",           [this] { freeGain().setName ("Lead", true); } },
+        { "chain name",             [this] { chain().setName ("Drums", true); } },
+        { "plug-in parameter",      [this] { setFirstParameter (freeGain(), 0.9f); } },
+        { "plug-in parameter off the message thread",
+                                    [this] { auto& p = freeGain(); std::thread ([&p] { setFirstParameter (p, 0.1f); }).join(); } },
+        { "cue added to a list",    [this] { cueList().insertCue (new Cue (plainCueType), 0, false); } },
+        { "cue added to a group",   [this] { static_cast<CueGroup*> (cueList().getChild (1))->insertCue (new Cue (plainCueType), 1, false); } },
+        { "cue renamed",            [this] { cueList().getChild (0)->setCueName ("Intro"); } },
+        { "cue in a group renumbered", [this] { static_cast<CueGroup*> (cueList().getChild (1))->getChild (0)->setCueNumber ("7"); } },
+        { "cue list renamed",       [this] { cueList().setCueName ("Act 2"); } },
+        { "OSC destination added",  [this] { cues().addOscDestination ("127.0.0.1", 9000, 5, "Lights"); } },
+    };
+
+    for (auto& e : edits)
+    {
+        reopen();
+        e.edit();
+        EXPECT_TRUE (becomesChanged()) << e.what;
+    }
+}
+
+TEST_F (ProjectEditTracking, RunningCuesAndThePlugInReportsOfALoadAreNoEdits)
+{
+    reopen();
+
+    // A GO moves the next and current marks of the cues: the show runs, the project is the same.
+    cueList().fireCue (cueList().getFirstCue(), true);
+    EXPECT_TRUE (staysUnchanged()) << "a fired cue";
+
+    // A plug-in that reports from another thread while its restored project finishes loading.
+    struct ReportWhenLoaded  : public ProjectFileListener
+    {
+        void projectLoaded (Project*) override  { report(); }
+        std::function<void()> report;
+    };
+
+    ReportWhenLoaded listener;
+    listener.report = [this] { auto& gain = freeGain(); std::thread ([&gain] { setFirstParameter (gain, 0.3f); }).join(); };
+    projects().addProjectFileListener (&listener);
+    reopen();
+    projects().removeProjectFileListener (&listener);
+    EXPECT_TRUE (staysUnchanged()) << "a report made by the load";
+}
+
+TEST_F (ProjectEditTracking, AProcessorTakenOutOfTheProjectIsNoLongerFollowed)
+{
+    reopen();
+    auto gain = processors().getProcessorById (freeGain().getUid());
+    auto plugin = std::static_pointer_cast<PluginContainer> (gain);
+
+    processors().removeProcessor (gain);
+    ASSERT_TRUE (becomesChanged()) << "the removal is an edit";
+
+    projects().resetToEmptyProject();
+    dispatchMessages();
+    ASSERT_FALSE (project().changed);
+
+    // Still alive through this test's pointer, but no part of the project any more.
+    plugin->setOutputGain (0.25f, false);
+    setFirstParameter (*plugin, 0.6f);
+    std::thread ([&plugin] { setFirstParameter (*plugin, 0.7f); }).join();
+    EXPECT_TRUE (staysUnchanged());
+}

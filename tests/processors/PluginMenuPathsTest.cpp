@@ -1,0 +1,200 @@
+#include <gtest/gtest.h>
+
+#include "ChainRig.h"
+#include "TestPluginTypes.h"
+
+#include "engine/AudioCore.h"
+#include "processors/ChainManager.h"
+#include "ui/library/PluginMenuComponent.h"
+#include "ui/library/PluginMenuDriver.h"
+
+using namespace pluginmenutest;
+
+namespace processortest
+{
+    const juce::String errorTitle ("Error loading plugin");
+
+    /** The processor manager and the chains with the plug-in menu: plug-ins chosen there are added,
+        inserted or exchanged; a type that cannot be made is reported, or in a chain left out. */
+    class PluginMenuPathsTest  : public ProcessorFixture
+    {
+    protected:
+        void SetUp() override
+        {
+            gain = addKnownTestPlugin (getDataModule(), "VelmoraTestGain");
+            ASSERT_NE (gain, nullptr) << "the in-tree test plug-ins are not built";
+
+            gone.pluginFormatName = "VST3";
+            gone.name = gone.descriptiveName = "Gone";
+            gone.fileOrIdentifier = "/nowhere/Gone.vst3";
+            gone.uniqueId = 0x5151;
+            getDataModule().getPluginTypeManager().getKnownPlugins().addType (gone);
+        }
+
+        void TearDown() override
+        {
+            closeAlert (errorTitle);
+
+            while (! manager().getPlugins().isEmpty())
+                manager().removeProcessor (manager().getPlugins().getLast());
+        }
+
+        ProcessorManager& manager()                 { return getDataModule().getProcessorManager(); }
+
+        static juce::String rowOf (const juce::PluginDescription& type)
+        {
+            return PluginMenuComponent::getRowTestId (type, false);
+        }
+
+        /** The message the error box shows for the type after a failed attempt to make it. */
+        juce::String expectedError (const juce::PluginDescription& type, bool fileMissing)
+        {
+            return "The plugin " + type.name + " could not be loaded.\n" + manager().getLastError()
+                 + "\nFilename:" + type.fileOrIdentifier + (fileMissing ? "\nThe file is missing" : "");
+        }
+
+        std::unique_ptr<juce::PluginDescription> gain;
+        juce::PluginDescription gone;
+        const juce::Rectangle<int> area { 300, 300, 40, 20 };
+    };
+
+    //==============================================================================
+    TEST_F (PluginMenuPathsTest, AChosenTypeBecomesANewFreePlugin)
+    {
+        manager().loadPluginFromMenu (area);
+        ASSERT_TRUE (clickRow (rowOf (*gain)));
+        ASSERT_TRUE (waitUntil ([this] { return manager().getPlugins().size() == 1; }));
+
+        auto plugin = std::static_pointer_cast<PluginContainer> (manager().getPlugins().getFirst());
+        EXPECT_EQ (plugin->getTypeId(), gain->createIdentifierString());
+        EXPECT_EQ (plugin->getMissingPluginFlag(), 0);
+        EXPECT_FALSE (plugin->isInChain());
+        EXPECT_FALSE (plugin->isSuspended());
+        EXPECT_NE (getDataModule().getAudioCore().getRouter().getNodeForId ((int) plugin->getUid()), nullptr);
+        EXPECT_EQ (findAlert (errorTitle), nullptr);
+    }
+
+    // A chosen type that cannot be made creates nothing, not even a placeholder, and the error box
+    // names it, says why and where it was looked for.
+    TEST_F (PluginMenuPathsTest, AChosenTypeThatCannotBeMadeIsReported)
+    {
+        manager().loadPluginFromMenu (area);
+        ASSERT_TRUE (clickRow (rowOf (gone)));
+        ASSERT_TRUE (waitUntil ([] { return findAlert (errorTitle) != nullptr; }));
+
+        EXPECT_TRUE (manager().getPlugins().isEmpty());
+        EXPECT_FALSE (manager().getLastError().isEmpty());
+        EXPECT_EQ (findAlert (errorTitle)->getDescription(), errorTitle + ". " + expectedError (gone, true));
+    }
+
+    // "The file is missing" is said unless a regular file is at the path; a VST3 bundle is a folder and
+    // an LV2 plug-in is named by a URI, so neither counts as missing while it is installed.
+    TEST_F (PluginMenuPathsTest, TheErrorSaysTheFileIsMissingOnlyWhenNothingIsInstalledThere)
+    {
+        const juce::TemporaryFile plainFile (".so"), vst2Folder (".so"), vst3Bundle (".vst3");
+        ASSERT_TRUE (plainFile.getFile().replaceWithText ("not a plug-in"));
+        ASSERT_TRUE (vst2Folder.getFile().createDirectory());
+        ASSERT_TRUE (vst3Bundle.getFile().createDirectory());
+
+        struct Case { const char* what; const char* format; juce::String path; bool missing; };
+
+        const Case cases[] =
+        {
+            { "a regular file",                 "VST",  plainFile.getFile().getFullPathName(),  false },
+            { "nothing at the path",            "VST",  "/nowhere/Gone.so",                     true },
+            { "a folder where a file belongs",  "VST",  vst2Folder.getFile().getFullPathName(), true },
+            { "a VST3 bundle folder",           "VST3", vst3Bundle.getFile().getFullPathName(), false },
+            { "a VST3 bundle that is gone",     "VST3", "/nowhere/Gone.vst3",                   true },
+            { "an installed LV2 plug-in's URI", "LV2",  "urn:dragonfly:room",                   false },
+            { "an LV2 URI nothing answers to",  "LV2",  "urn:velmora:nothing",                  true },
+            { "a URI of another format",        "VST3", "urn:dragonfly:room",                   true },
+        };
+
+        ASSERT_EQ (manager().createPlugin (gone, 0, nullptr, false), nullptr);
+        ASSERT_FALSE (manager().getLastError().isEmpty());
+
+        for (const auto& c : cases)
+        {
+            juce::PluginDescription type;
+            type.pluginFormatName = c.format;
+            type.name = "Probe";
+            type.fileOrIdentifier = c.path;
+
+            EXPECT_EQ (manager().getLoadErrorMessage (type), expectedError (type, c.missing)) << c.what;
+        }
+    }
+
+    //==============================================================================
+    // The chain inserts the chosen plug-in at the index of the call (-1: the count at the time of the
+    // call); a type that cannot be made, or a dismissed menu, leaves the chain as it was.
+    TEST_F (PluginMenuPathsTest, AChainInsertsTheChosenPluginWhereItWasAsked)
+    {
+        ChainRig rig (getDataModule());
+        const auto first = rig.add ({}), second = rig.add ({});
+        juce::Component anchor;
+        anchor.setBounds (area);
+
+        rig.chain->userAddPluginFromMenu (1, anchor);
+        ASSERT_TRUE (clickRow (rowOf (*gain)));
+        ASSERT_TRUE (waitUntil ([&rig] { return rig.chain->getNumProcessors() == 3; }));
+
+        auto inserted = rig.chain->getProcessors()[1];
+        EXPECT_EQ (inserted->getTypeId(), gain->createIdentifierString());
+        EXPECT_EQ (inserted->getChainId(), rig.chain->getUid());
+        EXPECT_EQ (rig.chain->getProcessors()[2], second);
+
+        // -1 remembers the end as it was when the menu opened.
+        rig.chain->userAddPluginFromMenu (-1, anchor);
+        ASSERT_TRUE (waitUntil ([] { return findMenuBox() != nullptr; }));
+        rig.add ({});
+        ASSERT_TRUE (clickRow (rowOf (*gain)));
+        ASSERT_TRUE (waitUntil ([&rig] { return rig.chain->getNumProcessors() == 5; }));
+        EXPECT_EQ (rig.chain->getProcessors()[3]->getTypeId(), gain->createIdentifierString());
+        EXPECT_NE (rig.chain->getProcessors()[4]->getTypeId(), gain->createIdentifierString());
+
+        rig.chain->userAddPluginFromMenu (0, anchor);
+        ASSERT_TRUE (clickRow (rowOf (gone)));
+        ASSERT_TRUE (waitUntil ([] { return findMenuBox() == nullptr; }));
+
+        rig.chain->userAddPluginFromMenu (0, anchor);
+        ASSERT_TRUE (waitUntil ([] { return findMenuBox() != nullptr; }));
+        findMenuBox()->dismiss();
+        ASSERT_TRUE (waitUntil ([] { return findMenuBox() == nullptr; }));
+
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (100);
+        EXPECT_EQ (rig.chain->getNumProcessors(), 5);
+        EXPECT_EQ (rig.chain->getProcessors().getFirst(), first);
+        EXPECT_EQ (findAlert (errorTitle), nullptr) << "a chain reports nothing";
+    }
+
+    //==============================================================================
+    // Replacing from the menu keeps the uid and the connections; a type that cannot be made keeps the
+    // plug-in and is reported.
+    TEST_F (PluginMenuPathsTest, AChosenTypeReplacesThePluginOrIsReported)
+    {
+        auto& router = getDataModule().getAudioCore().getRouter();
+        auto source = manager().createPlugin (*gain, 0, nullptr, false);
+        auto old = manager().createPlugin (gone, 0, nullptr, true);
+        const auto uid = old->getUid();
+        ASSERT_TRUE (router.addConnection ((int) source->getUid(), (int) uid, 0, 0, false));
+        const AudioEngine::Router::Connection connection { (int) source->getUid(), 0, (int) uid, 0 };
+
+        manager().replacePlugin (uid, area);
+        ASSERT_TRUE (clickRow (rowOf (gone)));
+        ASSERT_TRUE (waitUntil ([] { return findAlert (errorTitle) != nullptr; }));
+        EXPECT_EQ (manager().getPluginById (uid), old);
+        EXPECT_EQ (findAlert (errorTitle)->getDescription(), errorTitle + ". " + expectedError (gone, true));
+        closeAlert (errorTitle);
+
+        manager().replacePlugin (uid, area);
+        ASSERT_TRUE (clickRow (rowOf (*gain)));
+        ASSERT_TRUE (waitUntil ([this, &old, uid] { return manager().getPluginById (uid) != old; }));
+
+        auto replacement = manager().getPluginById (uid);
+        ASSERT_NE (replacement, nullptr);
+        EXPECT_EQ (replacement->getMissingPluginFlag(), 0);
+        EXPECT_EQ (replacement->getTypeId(), gain->createIdentifierString());
+        EXPECT_TRUE (router.getConnections().contains (connection));
+        EXPECT_EQ (findAlert (errorTitle), nullptr);
+    }
+}
