@@ -299,7 +299,8 @@ void ProcessorManager::removeProcessor (std::shared_ptr<VmProcessorBase> process
 
     if (plugin != nullptr && plugin->isInChain())
     {
-        if (auto* chain = plugin->getParentChain())
+        // Found by id: the chain the container last knew may already be gone.
+        if (auto chain = plugin->findLiveParentChain())
             chain->removeProcessor (std::static_pointer_cast<PluginContainer> (processor));
 
         return;
@@ -366,7 +367,8 @@ bool ProcessorManager::replacePlugin (juce::uint32 uid, const juce::PluginDescri
     processorSettingsContainer settings;
     settings.captureFromProcessor (*old);
 
-    auto* chain = old->isInChain() ? old->getParentChain() : nullptr;
+    const auto liveChain = old->findLiveParentChain();
+    auto* chain = liveChain.get();
     const auto position = chain != nullptr ? juce::jmax (0, chain->getProcessors().indexOf (old)) : 0;
 
     auto& router = dataModule.getAudioCore().getRouter();

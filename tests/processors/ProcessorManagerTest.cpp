@@ -141,6 +141,29 @@ namespace processortest
         EXPECT_EQ (manager().getPluginById (free->getUid()), nullptr);
     }
 
+    // A plug-in its chain let go of, whose chain was then removed, is removed without reaching the gone
+    // chain (the container's own pointer to it is stale by then).
+    TEST_F (ProcessorManagerTest, APluginOutlivingItsChainIsRemovedCleanly)
+    {
+        auto type = gainType();
+        ASSERT_NE (type, nullptr);
+
+        auto& chains = manager().getChainManager();
+        auto chain = chains.addChain ("Short-lived", false, {}, false, nullptr);
+        auto plugin = manager().createPlugin (*type, 0, chain.get(), false);
+        ASSERT_NE (plugin, nullptr);
+        chain->addProcessor (plugin, -1);
+
+        chain->removeProcessor (plugin);
+        chains.removeChain (chain);
+        chain.reset();
+        ASSERT_EQ (chains.getChainById (plugin->getChainId()), nullptr);
+
+        manager().removeProcessor (plugin);
+        EXPECT_EQ (manager().getPluginById (plugin->getUid()), nullptr);
+        EXPECT_EQ (manager().getProcessorById (plugin->getUid()), nullptr);
+    }
+
     // A type that cannot be made: nothing, or a placeholder that keeps the type and its error.
     TEST_F (ProcessorManagerTest, MissingTypesGivePlaceholdersOnlyWhenAsked)
     {
