@@ -30,6 +30,19 @@ namespace
 
         void addCueList()  { dataModule->getCueListManager().addCueList(); dispatchMessages(); }
 
+        /** "Gig" saved at one tempo a minute ago, then a backup written at another tempo: the backup
+            is newer than the file. */
+        juce::File saveWithNewerBackup (double savedTempo, double backedUpTempo)
+        {
+            setTempo (savedTempo);
+            const auto file = save ("Gig");
+            file.setLastModificationTime (juce::Time (juce::Time::currentTimeMillis() - 60000));
+
+            setTempo (backedUpTempo);
+            projects().getAutoSave().timerCallback();
+            return file;
+        }
+
         static juce::MemoryBlock bytesOf (const juce::File& file)
         {
             juce::MemoryBlock bytes;
@@ -314,12 +327,7 @@ TEST_F (ProjectManaging, NoAtTheQuestionDropsTheBackupsOfTheDiscardedWork)
 
 TEST_F (ProjectManaging, ANewerBackupIsLoadedButTheProjectKeepsItsOwnFile)
 {
-    setTempo (100.0);
-    const auto file = save ("Gig");
-    file.setLastModificationTime (juce::Time (juce::Time::currentTimeMillis() - 60000));
-
-    setTempo (150.0);
-    projects().getAutoSave().timerCallback();
+    const auto file = saveWithNewerBackup (100.0, 150.0);
     const auto backup = AutoSave::getBackupFile (file, 1);
     ASSERT_TRUE (backup.existsAsFile());
 
@@ -339,11 +347,7 @@ TEST_F (ProjectManaging, ANewerBackupIsLoadedButTheProjectKeepsItsOwnFile)
 
 TEST_F (ProjectManaging, SilentLoadingOpensTheFileWithoutOfferingTheBackup)
 {
-    setTempo (100.0);
-    const auto file = save ("Gig");
-    file.setLastModificationTime (juce::Time (juce::Time::currentTimeMillis() - 60000));
-    setTempo (150.0);
-    projects().getAutoSave().timerCallback();
+    const auto file = saveWithNewerBackup (100.0, 150.0);
 
     appSettings->setValue (SettingsKeys::silentProjectLoad, true);
     AlertAnswerer answer ({ "Yes" });
