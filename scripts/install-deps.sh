@@ -5,11 +5,11 @@ set -euo pipefail
 packages=(
     # build
     g++ cmake ninja-build pkg-config ccache libgtest-dev libgmock-dev libbenchmark-dev
-    juce-modules-source fst-dev libjack-jackd2-dev ladspa-sdk libltc-dev
+    juce-modules-source fst-dev libjack-jackd2-dev ladspa-sdk libltc-dev libx11-dev libxtst-dev
     # run time and tests
     xvfb xauth jackd2 libasound2-plugins liblo-tools fonts-liberation2 fonts-dejavu-core
     dragonfly-reverb-lv2 dragonfly-reverb-vst dpf-plugins-lv2 dpf-plugins-vst
-    imagemagick x11-utils procps
+    imagemagick x11-utils procps libxtst6
 )
 
 missing=()

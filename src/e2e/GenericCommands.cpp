@@ -1,135 +1,34 @@
 #include "e2e/GenericCommands.h"
 
+#include "e2e/CommandTarget.h"
 #include "e2e/ComponentFinder.h"
+#include "e2e/PointerGestures.h"
 
 namespace vadozurev::e2e
 {
 
 namespace
 {
-    // Runs after the answer to the current command has gone out (see the class comment).
-    void postAfterAnswer (std::function<void()> action)
-    {
-        juce::MessageManager::callAsync (std::move (action));
-    }
-
-    juce::String describe (const Command& command)
-    {
-        return command.getString ("component-id");
-    }
-
-    juce::String windowNotFound (const Command& command)
-    {
-        return "Window not found: " + command.getString ("window-id");
-    }
-
-    /** The component a command names, or an error text saying why there is none. */
-    struct Target
-    {
-        juce::Component* component = nullptr;
-        juce::String error;
-    };
-
-    Target findTarget (const Command& command)
-    {
-        ComponentFinder finder (command.getString ("window-id"));
-
-        if (! finder.foundWindow())
-            return { nullptr, windowNotFound (command) };
-
-        auto id = command.getString ("component-id");
-
-        if (id.isEmpty() && command.getString ("window-id").isNotEmpty())
-            return { finder.getWindow(), {} };
-
-        if (id.isEmpty())
-            return { nullptr, "Missing argument: component-id" };
-
-        if (auto* component = finder.findComponent (id))
-            return { component, {} };
-
-        return { nullptr, "Component not found: " + id };
-    }
-
-    /** Runs the function on the named component when it is of that type. */
-    template <typename Type, typename Function>
-    Response withComponent (const Command& command, const char* kind, Function&& function)
-    {
-        auto target = findTarget (command);
-
-        if (target.component == nullptr)
-            return Response::fail (target.error);
-
-        if (auto* typed = dynamic_cast<Type*> (target.component))
-            return function (*typed);
-
-        return Response::fail ("Component is not " + juce::String (kind) + ": " + describe (command));
-    }
-
-    /** Why the user could not operate this component now, or an empty text when they could. */
-    juce::String whyUnreachable (juce::Component& component, const Command& command)
-    {
-        if (! component.isShowing())
-            return "Component is not showing: " + describe (command);
-
-        if (! component.isEnabled())
-            return "Component is disabled: " + describe (command);
-
-        if (component.isCurrentlyBlockedByAnotherModalComponent())
-            return "Component is blocked by a modal dialog: " + describe (command);
-
-        return {};
-    }
-
-    /** Runs the function on the named component when the user could operate it. */
-    template <typename Type, typename Function>
-    Response withReachableComponent (const Command& command, const char* kind, Function&& function)
-    {
-        return withComponent<Type> (command, kind, [&] (Type& component)
-        {
-            auto reason = whyUnreachable (component, command);
-            return reason.isEmpty() ? function (component) : Response::fail (reason);
-        });
-    }
-
     //==============================================================================
-    void pressAndReleaseMouse (juce::Component& component)
-    {
-        auto* peer = component.getPeer();
-
-        if (peer == nullptr)
-            return;
-
-        auto position = peer->getComponent().getLocalPoint (&component, component.getLocalBounds().getCentre()).toFloat();
-        auto type = juce::MouseInputSource::InputSourceType::mouse;
-        auto pressure = juce::MouseInputSource::defaultPressure;
-        auto orientation = juce::MouseInputSource::defaultOrientation;
-        juce::Component::SafePointer<juce::Component> peerComponent (&peer->getComponent());
-
-        peer->handleMouseEvent (type, position, juce::ModifierKeys::leftButtonModifier, pressure, orientation,
-                                juce::Time::currentTimeMillis());
-
-        // The press may have closed the window.
-        if (peerComponent != nullptr)
-            peer->handleMouseEvent (type, position, juce::ModifierKeys(), pressure, orientation,
-                                    juce::Time::currentTimeMillis());
-    }
-
     Response clickComponent (const Command& command)
     {
-        return withReachableComponent<juce::Component> (command, "a component", [] (juce::Component& component)
+        if (auto target = CommandTarget::find (command); target.component != nullptr)
+            PointerGestures::hoverToReveal (*target.component);
+
+        return CommandTarget::withReachableComponent<juce::Component> (command, "a component", [] (juce::Component& component)
         {
             // A button clicks itself through a posted message; anything else gets the mouse events that a
             // click at its centre would give.
             if (auto* button = dynamic_cast<juce::Button*> (&component))
+            {
                 button->triggerClick();
-            else
-                postAfterAnswer ([safe = juce::Component::SafePointer<juce::Component> (&component)]
-                {
-                    if (safe != nullptr)
-                        pressAndReleaseMouse (*safe);
-                });
+                return Response::ok();
+            }
 
+            PointerGestures::Gesture click;
+            click.pressComponent = &component;
+            click.pressPoint = component.getLocalBounds().getCentre().toFloat();
+            CommandTarget::postAfterAnswer ([click] { PointerGestures::perform (click); });
             return Response::ok();
         });
     }
@@ -161,7 +60,7 @@ namespace
 
         auto sendTo = [key] (juce::Component& receiver, bool focusFirst)
         {
-            postAfterAnswer ([key, focusFirst, safe = juce::Component::SafePointer<juce::Component> (&receiver)]
+            CommandTarget::postAfterAnswer ([key, focusFirst, safe = juce::Component::SafePointer<juce::Component> (&receiver)]
             {
                 if (safe == nullptr)
                     return;
@@ -177,13 +76,13 @@ namespace
         };
 
         if (command.getString ("component-id").isNotEmpty())
-            return withReachableComponent<juce::Component> (command, "a component",
+            return CommandTarget::withReachableComponent<juce::Component> (command, "a component",
                                                             [&] (juce::Component& c) { return sendTo (c, true); });
 
         ComponentFinder finder (command.getString ("window-id"));
 
         if (! finder.foundWindow())
-            return Response::fail (windowNotFound (command));
+            return Response::fail (CommandTarget::windowNotFound (command));
 
         // Without a named window the key goes where the user's typing would go.
         auto* receiver = command.getString ("window-id").isEmpty() ? juce::Component::getCurrentlyFocusedComponent() : nullptr;
@@ -222,7 +121,7 @@ namespace
         };
 
         if (command.getString ("component-id").isNotEmpty())
-            return withComponent<juce::Component> (command, "a component", takeScreenshot);
+            return CommandTarget::withComponent<juce::Component> (command, "a component", takeScreenshot);
 
         ComponentFinder finder (command.getString ("window-id"));
 
@@ -230,13 +129,13 @@ namespace
             return takeScreenshot (*window);
 
         return Response::fail (finder.foundWindow() ? juce::String ("No window to take a screenshot of")
-                                                    : windowNotFound (command));
+                                                    : CommandTarget::windowNotFound (command));
     }
 
     /** Answers with one flag of the named component. */
     Response readFlag (const Command& command, const char* key, bool (juce::Component::* flag)() const)
     {
-        return withComponent<juce::Component> (command, "a component", [&] (juce::Component& component)
+        return CommandTarget::withComponent<juce::Component> (command, "a component", [&] (juce::Component& component)
         {
             return Response::ok ({ { key, (component.*flag)() } });
         });
@@ -254,7 +153,7 @@ namespace
 
     Response getComponentText (const Command& command)
     {
-        return withComponent<juce::Component> (command, "a component", [&command] (juce::Component& component)
+        return CommandTarget::withComponent<juce::Component> (command, "a component", [&command] (juce::Component& component)
         {
             auto textResponse = [] (const juce::String& text) { return Response::ok ({ { "text", text } }); };
 
@@ -277,7 +176,7 @@ namespace
             if (auto* window = dynamic_cast<juce::TopLevelWindow*> (&component))
                 return textResponse (window->getName());
 
-            return Response::fail ("Component has no text: " + describe (command));
+            return Response::fail ("Component has no text: " + CommandTarget::describe (command));
         });
     }
 
@@ -295,19 +194,19 @@ namespace
         ComponentFinder finder (command.getString ("window-id"));
 
         if (! finder.foundWindow())
-            return Response::fail (windowNotFound (command));
+            return Response::fail (CommandTarget::windowNotFound (command));
 
         return Response::ok ({ { "count", finder.countComponents (command.getString ("component-id")) } });
     }
 
     Response grabFocus (const Command& command)
     {
-        return withReachableComponent<juce::Component> (command, "a component", [&command] (juce::Component& component)
+        return CommandTarget::withReachableComponent<juce::Component> (command, "a component", [&command] (juce::Component& component)
         {
             component.grabKeyboardFocus();
 
             if (! component.hasKeyboardFocus (true))
-                return Response::fail ("Component could not take the keyboard focus: " + describe (command));
+                return Response::fail ("Component could not take the keyboard focus: " + CommandTarget::describe (command));
 
             return Response::ok();
         });
@@ -319,7 +218,7 @@ namespace
             return Response::fail ("No application to quit");
 
         // The application's own quit request, so that its questions and shut-down order run.
-        postAfterAnswer ([]
+        CommandTarget::postAfterAnswer ([]
         {
             if (auto* application = juce::JUCEApplicationBase::getInstance())
                 application->systemRequestedQuit();
@@ -349,7 +248,7 @@ namespace
         ComponentFinder finder (command.getString ("window-id"));
 
         if (! finder.foundWindow())
-            return Response::fail (windowNotFound (command));
+            return Response::fail (CommandTarget::windowNotFound (command));
 
         juce::MenuBarComponent* menuBar = nullptr;
         int menuIndex = -1;
@@ -375,7 +274,7 @@ namespace
             return Response::fail ("Menu item is disabled: " + menuName + " > " + itemText);
 
         // What the menu bar does when the user picks the item: its action, its command, then the model.
-        postAfterAnswer ([action = item->action, commandManager = item->commandManager, itemId = item->itemID,
+        CommandTarget::postAfterAnswer ([action = item->action, commandManager = item->commandManager, itemId = item->itemID,
                           menuIndex, safeMenuBar = juce::Component::SafePointer<juce::MenuBarComponent> (menuBar)]
         {
             if (action != nullptr)
@@ -401,7 +300,7 @@ namespace
     //==============================================================================
     Response getSliderValue (const Command& command)
     {
-        return withComponent<juce::Slider> (command, "a slider", [] (juce::Slider& slider)
+        return CommandTarget::withComponent<juce::Slider> (command, "a slider", [] (juce::Slider& slider)
         {
             return Response::ok ({ { "value", slider.getValue() } });
         });
@@ -412,7 +311,7 @@ namespace
         if (command.getArgument ("value").isVoid())
             return Response::fail ("Missing argument: value");
 
-        return withReachableComponent<juce::Slider> (command, "a slider", [&command] (juce::Slider& slider)
+        return CommandTarget::withReachableComponent<juce::Slider> (command, "a slider", [&command] (juce::Slider& slider)
         {
             slider.setValue (command.getDouble ("value"), juce::sendNotificationSync);
             return Response::ok ({ { "value", slider.getValue() } });
@@ -421,10 +320,10 @@ namespace
 
     Response setTextEditorText (const Command& command)
     {
-        return withReachableComponent<juce::TextEditor> (command, "a text editor", [&command] (juce::TextEditor& editor)
+        return CommandTarget::withReachableComponent<juce::TextEditor> (command, "a text editor", [&command] (juce::TextEditor& editor)
         {
             if (editor.isReadOnly())
-                return Response::fail ("Text editor is read-only: " + describe (command));
+                return Response::fail ("Text editor is read-only: " + CommandTarget::describe (command));
 
             editor.setText (command.getString ("text"), true);
             return Response::ok ({ { "text", editor.getText() } });
@@ -465,7 +364,7 @@ std::optional<Response> GenericCommands::process (const Command& command)
         if (command.getType() == entry.type)
             return entry.run (command);
 
-    return std::nullopt;
+    return gestureCommands.process (command);
 }
 
 } // namespace vadozurev::e2e

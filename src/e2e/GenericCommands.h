@@ -1,6 +1,7 @@
 #pragma once
 
 #include "e2e/CommandHandler.h"
+#include "e2e/GestureCommands.h"
 
 namespace vadozurev::e2e
 {
@@ -14,7 +15,7 @@ namespace vadozurev::e2e
 
     | type                     | arguments                                   | data on success              |
     |--------------------------|---------------------------------------------|------------------------------|
-    | click-component          | component-id                                | -                            |
+    | click-component          | component-id (a hidden one whose parent shows is hovered first, for controls shown only under the pointer) | - |
     | key-press                | key ("ctrl + Q", "shift + tab", "a"), component-id (gets the focus first) | -  |
     | get-screenshot           | component-id (else the window), path (also write the PNG there) | image (PNG, base64), width, height |
     | get-component-visibility | component-id                                | visible (showing on screen)  |
@@ -33,11 +34,16 @@ namespace vadozurev::e2e
     first and act in a message posted right after the answer, so that a modal loop started by the action
     (a dialog, the quit question) cannot hold the answer back. Like the user, they cannot reach a hidden
     or disabled component or one behind a modal dialog.
+
+    Commands of no type above go on to the gestures' commands (GestureCommands).
 */
 class GenericCommands  : public CommandHandler
 {
 public:
     std::optional<Response> process (const Command& command) override;
+
+private:
+    GestureCommands gestureCommands;
 };
 
 } // namespace vadozurev::e2e

@@ -26,6 +26,11 @@ namespace
         return args.release();
     }
 
+    juce::var pointArg (juce::Point<float> point)
+    {
+        return juce::Array<juce::var> { point.x, point.y };
+    }
+
     juce::File makeTemporaryFolder()
     {
         char pattern[] = "/tmp/velmora-e2e-home-XXXXXX";
@@ -216,13 +221,13 @@ int AppDriver::countComponents (const juce::String& componentId, const juce::Str
     return (int) send ("get-component-count", componentArgs (componentId, windowId))["count"];
 }
 
-bool AppDriver::waitForComponent (const juce::String& componentId, int timeoutMs, const juce::String& windowId)
+bool AppDriver::waitUntil (const std::function<bool()>& condition, int timeoutMs)
 {
     auto deadline = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
 
     while (connection->isConnected())
     {
-        if (isVisible (componentId, windowId))
+        if (condition())
             return true;
 
         if (juce::Time::getMillisecondCounter() >= deadline)
@@ -232,6 +237,81 @@ bool AppDriver::waitForComponent (const juce::String& componentId, int timeoutMs
     }
 
     return false;
+}
+
+bool AppDriver::waitForComponent (const juce::String& componentId, int timeoutMs, const juce::String& windowId)
+{
+    return waitUntil ([&] { return isVisible (componentId, windowId); }, timeoutMs);
+}
+
+bool AppDriver::waitForText (const juce::String& componentId, const juce::String& text, int timeoutMs,
+                             const juce::String& windowId)
+{
+    return waitUntil ([&] { return getText (componentId, windowId) == text; }, timeoutMs);
+}
+
+//==============================================================================
+AppDriver::Reply AppDriver::mouseGesture (const juce::String& componentId, const Gesture& gesture, const juce::String& windowId)
+{
+    auto args = componentArgs (componentId, windowId, { { "button", gesture.button },
+                                                        { "modifiers", juce::var (gesture.modifiers) },
+                                                        { "click-count", gesture.clickCount } });
+
+    if (gesture.point.has_value())
+        args.getDynamicObject()->setProperty ("point", pointArg (*gesture.point));
+
+    if (! gesture.path.isEmpty())
+    {
+        juce::Array<juce::var> path;
+
+        for (auto point : gesture.path)
+            path.add (pointArg (point));
+
+        args.getDynamicObject()->setProperty ("path", path);
+    }
+
+    if (gesture.releaseComponentId.isNotEmpty() || gesture.releaseWindowId.isNotEmpty() || gesture.releasePoint.has_value())
+    {
+        auto release = componentArgs (gesture.releaseComponentId, gesture.releaseWindowId);
+
+        if (gesture.releasePoint.has_value())
+            release.getDynamicObject()->setProperty ("point", pointArg (*gesture.releasePoint));
+
+        args.getDynamicObject()->setProperty ("release", release);
+    }
+
+    return send ("mouse-gesture", args);
+}
+
+AppDriver::Reply AppDriver::hover (const juce::String& componentId, const juce::String& windowId,
+                                   std::optional<juce::Point<float>> point)
+{
+    auto args = componentArgs (componentId, windowId);
+
+    if (point.has_value())
+        args.getDynamicObject()->setProperty ("point", pointArg (*point));
+
+    return send ("hover", args);
+}
+
+AppDriver::Reply AppDriver::choosePopupItem (const juce::String& item)
+{
+    return send ("choose-popup-item", componentArgs ({}, {}, { { "item", item } }));
+}
+
+AppDriver::Reply AppDriver::getSliderRange (const juce::String& componentId, const juce::String& windowId)
+{
+    return send ("get-slider-range", componentArgs (componentId, windowId));
+}
+
+AppDriver::Reply AppDriver::setSliderRange (const juce::String& componentId, double min, double max, const juce::String& windowId)
+{
+    return send ("set-slider-range", componentArgs (componentId, windowId, { { "min", min }, { "max", max } }));
+}
+
+AppDriver::Reply AppDriver::openTestWindow (const juce::String& windowId, juce::Point<int> position)
+{
+    return send ("open-test-window", componentArgs ({}, windowId, { { "x", position.x }, { "y", position.y } }));
 }
 
 juce::Image AppDriver::getScreenshot (const juce::String& componentId, const juce::String& windowId)

@@ -6,6 +6,9 @@
 
 #include <juce_graphics/juce_graphics.h>
 
+#include <functional>
+#include <optional>
+
 namespace velmora::test
 {
 
@@ -103,6 +106,46 @@ public:
 
     /** The number of components with that test-id (with any test-id when empty). */
     int countComponents (const juce::String& componentId = {}, const juce::String& windowId = {});
+
+    //==============================================================================
+    /** A pointer gesture for mouseGesture(). Points are in their component's coordinates, its centre
+        when left out; the release is over the pressed component unless another is named.
+    */
+    struct Gesture
+    {
+        juce::String button = "left";               // "left", "right" or "middle"
+        juce::StringArray modifiers;                // "shift", "ctrl", "alt"
+        int clickCount = 1;
+        std::optional<juce::Point<float>> point;
+        juce::Array<juce::Point<float>> path;       // moved through with the button down
+        juce::String releaseComponentId, releaseWindowId;
+        std::optional<juce::Point<float>> releasePoint;
+    };
+
+    /** Helpers for the kit's gesture commands. */
+    Reply mouseGesture (const juce::String& componentId, const Gesture& gesture, const juce::String& windowId = {});
+    Reply hover (const juce::String& componentId, const juce::String& windowId = {},
+                 std::optional<juce::Point<float>> point = {});
+
+    /** Picks an item of the open pop-up menu; "Sub/Item" picks through a sub-menu. */
+    Reply choosePopupItem (const juce::String& item);
+
+    /** The two values of a two-value slider as "min" and "max". */
+    Reply getSliderRange (const juce::String& componentId, const juce::String& windowId = {});
+    Reply setSliderRange (const juce::String& componentId, double min, double max, const juce::String& windowId = {});
+
+    /** Opens the kit's window of known components with that window id, its top left at the point. */
+    Reply openTestWindow (const juce::String& windowId, juce::Point<int> position);
+
+    //==============================================================================
+    /** Asks again, after a short pause each time, until the condition holds or the time-out passes;
+        false also once the program has disconnected.
+    */
+    bool waitUntil (const std::function<bool()>& condition, int timeoutMs = defaultTimeoutMs);
+
+    /** Waits until the component's text is the given one, for effects that follow in later messages. */
+    bool waitForText (const juce::String& componentId, const juce::String& text, int timeoutMs = defaultTimeoutMs,
+                      const juce::String& windowId = {});
 
     /** Waits until the component exists and is showing, for example a dialog that opens later. */
     bool waitForComponent (const juce::String& componentId, int timeoutMs = defaultTimeoutMs,
