@@ -114,9 +114,11 @@ namespace
     /** A gesture made with the X server's pointer, one step at a time: each step waits until the
         program has read the event of the one before. Sent at once, the events would be read after the
         server had already released the button, and the framework, which checks the real button state
-        as it reads a move, would take the drag's moves for plain ones. Deletes itself when done.
+        as it reads a move, would take the drag's moves for plain ones. Deletes itself when done, or at
+        shut-down when the program quits in the middle of it.
     */
-    class XTestGesture  : private juce::Timer
+    class XTestGesture  : private juce::Timer,
+                          private juce::DeletedAtShutdown
     {
     public:
         static juce::String start (const PointerGestures::Gesture& gesture)
