@@ -148,7 +148,13 @@ namespace
             auto keys = gesture.keys;
             auto button = gesture.button;
 
-            addMove (press, [keys] (XTestPointer& p) { p.setKeys (keys, true); });
+            // A pixel aside first: a pointer already at the press point would send no move to see, while
+            // the program's idea of it may lie elsewhere, after gestures delivered through a peer.
+            addMove (press, [keys, press] (XTestPointer& p)
+            {
+                p.setKeys (keys, true);
+                p.moveTo (press + juce::Point<float> (1.0f, 0.0f));
+            });
 
             for (int click = 1; click <= gesture.clickCount; ++click)
             {
