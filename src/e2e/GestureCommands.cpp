@@ -24,12 +24,10 @@ namespace
     {
         juce::String error;
 
-        bool fail (const juce::String& name, const juce::var& value)
+        void fail (const juce::String& name, const juce::var& value)
         {
             if (error.isEmpty())
                 error = invalidArgument (name, value);
-
-            return false;
         }
 
         /** A point [x, y] of the component, or its centre when the argument is left out. */
@@ -44,7 +42,10 @@ namespace
             auto* array = value.getArray();
 
             if (array == nullptr || array->size() != 2 || ! isNumber (array->getReference (0)) || ! isNumber (array->getReference (1)))
-                return fail (name, value), juce::Point<float>();
+            {
+                fail (name, value);
+                return juce::Point<float>();
+            }
 
             return { (float) (double) array->getReference (0), (float) (double) array->getReference (1) };
         }
@@ -58,7 +59,10 @@ namespace
                 return points;
 
             if (! value.isArray())
-                return fail ("path", value), points;
+            {
+                fail ("path", value);
+                return points;
+            }
 
             for (auto& item : *value.getArray())
                 points.add (point ("path", item));
@@ -88,7 +92,10 @@ namespace
                 return {};
 
             if (! value.isArray())
-                return fail ("modifiers", value), juce::ModifierKeys();
+            {
+                fail ("modifiers", value);
+                return juce::ModifierKeys();
+            }
 
             for (auto& item : *value.getArray())
             {
@@ -111,7 +118,10 @@ namespace
                 return 1;
 
             if (! value.isInt() || ((int) value != 1 && (int) value != 2))
-                return fail ("click-count", value), 1;
+            {
+                fail ("click-count", value);
+                return 1;
+            }
 
             return (int) value;
         }
@@ -171,10 +181,13 @@ namespace
             if (reader.error.isNotEmpty())
                 return Response::fail (reader.error);
 
+            if (auto reason = PointerGestures::whyImpossible (gesture); reason.isNotEmpty())
+                return Response::fail (reason);
+
             CommandTarget::postAfterAnswer ([gesture]
             {
-                auto error = PointerGestures::perform (gesture);
-                juce::ignoreUnused (error);     // the answer has gone: a window closed meanwhile ends the gesture
+                // The answer has gone: a component deleted meanwhile ends the gesture unseen.
+                PointerGestures::perform (gesture);
             });
 
             return Response::ok();

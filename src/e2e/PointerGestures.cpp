@@ -221,24 +221,43 @@ namespace
     };
 }
 
+namespace
+{
+    // A peer's mouse cannot leave its window: a release over another window is the X server's to make.
+    bool crossesWindows (const PointerGestures::Gesture& gesture)
+    {
+        return gesture.releaseComponent != nullptr && gesture.releaseComponent->getPeer() != gesture.pressComponent->getPeer();
+    }
+}
+
+juce::String PointerGestures::whyImpossible (const Gesture& gesture)
+{
+    JUCE_ASSERT_MESSAGE_THREAD
+
+    if (gesture.pressComponent == nullptr)
+        return "The component went away";
+
+    if (gesture.pressComponent->getPeer() == nullptr)
+        return "The component is not on the screen";
+
+    if (crossesWindows (gesture) && ! XTestPointer().isOpen())
+        return "The X test extension is not available on this display";
+
+    return {};
+}
+
 juce::String PointerGestures::perform (const Gesture& gesture)
 {
     JUCE_ASSERT_MESSAGE_THREAD
     jassert (gesture.clickCount >= 1);
 
-    if (gesture.pressComponent == nullptr)
-        return "The component went away";
+    if (gesture.pressComponent == nullptr || gesture.pressComponent->getPeer() == nullptr)
+        return whyImpossible (gesture);
 
-    auto* peer = gesture.pressComponent->getPeer();
-
-    if (peer == nullptr)
-        return "The component is not on the screen";
-
-    // A peer's mouse cannot leave its window: the drop on another window is the X server's to make.
-    if (gesture.releaseComponent != nullptr && gesture.releaseComponent->getPeer() != peer)
+    if (crossesWindows (gesture))
         return XTestGesture::start (gesture);
 
-    performThroughPeer (gesture, *peer);
+    performThroughPeer (gesture, *gesture.pressComponent->getPeer());
     return {};
 }
 

@@ -43,6 +43,11 @@ public:
         juce::Point<float> releasePoint;
     };
 
+    /** Why the gesture could not be made now (an empty text when it could): a component that is not
+        on the screen, or a release over another window without the X test extension.
+    */
+    static juce::String whyImpossible (const Gesture& gesture);
+
     /** Performs the gesture, or returns why it could not be made (an empty text when it was). */
     static juce::String perform (const Gesture& gesture);
 
