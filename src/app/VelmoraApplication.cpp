@@ -1,6 +1,7 @@
 #include "app/VelmoraApplication.h"
 #include "app/AppGlobals.h"
 #include "app/AppSupportFolder.h"
+#include "app/PerUserXmlFile.h"
 #include "app/ApplicationWindow.h"
 #include "app/ProjectManager.h"
 #include "app/SettingsFile.h"
@@ -133,6 +134,12 @@ void VelmoraApplication::initialise (const juce::String& commandLine)
     testCentre->addCommandHandler (*testCommandHandler);
     testCentre->setAnswering (true);
 
+    // Damaged per-user files met while starting are told now that the window is up, each one once.
+    PerUserXmlFile::setReportHandler ([] (const juce::String& message)
+    {
+        juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::WarningIcon, "Damaged file", message);
+    });
+
     if (quitAfterStartUp)
         closeProjectAndQuit();
 }
@@ -172,6 +179,7 @@ void VelmoraApplication::shutdown()
     testCentre.reset();
     testCommandHandler.reset();
 
+    PerUserXmlFile::setReportHandler (nullptr);
     juce::Logger::setCurrentLogger (nullptr);
 
     if (meterUpdater != nullptr)
