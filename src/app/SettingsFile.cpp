@@ -66,9 +66,11 @@ std::unique_ptr<juce::XmlElement> SettingsFile::createXml()
     const auto& keys = getAllProperties().getAllKeys();
     const auto& values = getAllProperties().getAllValues();
 
-    for (int i = 0; i < keys.size(); ++i)
+    // Backwards, each put first: adding at the end walks the whole list every time.
+    for (int i = keys.size(); --i >= 0;)
     {
-        auto* e = doc->createNewChildElement (valueTag);
+        auto* e = new juce::XmlElement (valueTag);
+        doc->prependChildElement (e);
         e->setAttribute (nameAttribute, keys[i]);
 
         // A value that reads as XML is stored as an element, as the framework does.
