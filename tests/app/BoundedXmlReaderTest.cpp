@@ -132,3 +132,75 @@ TEST_F (BoundedXmlFileReading, MissingFilesAndFoldersAreNothingToReadWhileOtherF
     ASSERT_NE (xml, nullptr) << problem;
     EXPECT_EQ (xml->getTagName(), "r");
 }
+
+namespace
+{
+    int depthOf (const juce::XmlElement& root)
+    {
+        int deepest = 0;
+        std::vector<std::pair<const juce::XmlElement*, int>> stack { { &root, 1 } };
+
+        while (! stack.empty())
+        {
+            auto [element, depth] = stack.back();
+            stack.pop_back();
+            deepest = std::max (deepest, depth);
+
+            for (auto* child : element->getChildIterator())
+                stack.emplace_back (child, depth + 1);
+        }
+
+        return deepest;
+    }
+
+    juce::String mutate (juce::String text, juce::Random& random)
+    {
+        static const juce::String interesting ("<>/\"'&;!-?[]= a#x0");
+        const auto deepRun = juce::String::repeatedString ("<a>", BoundedXmlReader::maxDepth + 3);
+
+        for (int edits = 1 + random.nextInt (3); --edits >= 0;)
+        {
+            const auto at = random.nextInt (text.length() + 1);
+
+            switch (random.nextInt (4))
+            {
+                case 0:  text = text.substring (0, at) + interesting[random.nextInt (interesting.length())] + text.substring (at + 1); break;
+                case 1:  text = text.substring (0, at) + deepRun + text.substring (at); break;
+                case 2:  text = text.substring (0, at) + interesting[random.nextInt (interesting.length())] + text.substring (at); break;
+                default: text = text.substring (0, at); break;
+            }
+        }
+
+        return text;
+    }
+}
+
+TEST (BoundedXmlReader, WhatItAcceptsFromMutatedFilesNeverNestsPastTheLimit)
+{
+    juce::XmlElement settings ("PROPERTIES");
+    auto* device = settings.createNewChildElement ("VALUE");
+    device->setAttribute ("name", "AudioMidiSettings");
+    auto* setup = device->createNewChildElement ("DEVICESETUP");
+    setup->setAttribute ("deviceType", "JACK & \"more\"");
+    setup->createNewChildElement ("MIDIINPUT")->setAttribute ("name", "in <1>");
+    auto* text = settings.createNewChildElement ("VALUE");
+    text->setAttribute ("name", "text");
+    text->setAttribute ("val", "a 'b' \"c\" <d> &e;");
+    const auto original = "<!-- c --><?pi x?>" + settings.toString() + "<!-- end -->";
+
+    juce::Random random (19);
+    int accepted = 0;
+
+    for (int i = 0; i < 4000; ++i)
+    {
+        const auto text = mutate (original, random);
+
+        if (auto xml = BoundedXmlReader::parse (text))
+        {
+            ++accepted;
+            ASSERT_LE (depthOf (*xml), BoundedXmlReader::maxDepth) << text;
+        }
+    }
+
+    EXPECT_GT (accepted, 100) << "the mutations should leave many files readable";
+}
