@@ -110,7 +110,9 @@ void VelmoraApplication::initialise (const juce::String&)
     juce::LookAndFeel::setDefaultLookAndFeel (&look);
     specialLooks = new SpecialLooks();
 
-    if (! StartArguments (arguments).suppressesSplashScreen())
+    const StartArguments startArguments (arguments);
+
+    if (! startArguments.suppressesSplashScreen())
         showSplashScreen();
 
     createCommandManager();
@@ -129,7 +131,7 @@ void VelmoraApplication::initialise (const juce::String&)
         mainWindow->setMinimised (true);
 
     // Before the log opens: messages of a project loaded from here go to standard error.
-    openProjectAtStartUp (StartArguments (arguments));
+    openProjectAtStartUp (startArguments);
 
     debugLogger = std::make_unique<juce::FileLogger> (getDebugLogFile(), "DebugLog", 128 * 1024);
     juce::Logger::setCurrentLogger (debugLogger.get());
