@@ -76,5 +76,5 @@ private:
     juce::File home;
     std::unique_ptr<juce::ScopedJuceInitialiser_GUI> juce;
     std::unique_ptr<velmora::test::JackTestServer> server;
-    std::unique_ptr<juce::PropertiesFile> settings;
+    std::unique_ptr<SettingsFile> settings;
 };

@@ -1,6 +1,6 @@
 #include "app/AppGlobals.h"
 
-juce::PropertiesFile* appSettings = nullptr;
+SettingsFile* appSettings = nullptr;
 juce::ApplicationCommandManager* commandManager = nullptr;
 ApiController* apiController = nullptr;
 MeterUpdater* meterUpdater = nullptr;

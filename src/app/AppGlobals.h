@@ -1,7 +1,7 @@
 #pragma once
 
 #include <juce_gui_basics/juce_gui_basics.h>
-#include <juce_data_structures/juce_data_structures.h>
+#include "app/SettingsFile.h"
 
 class ApiController;
 class MeterUpdater;
@@ -13,7 +13,7 @@ class SpecialLooks;
 */
 
 /** "settings.xml" in the per-user folder; created by the main window, deleted at shut-down. */
-extern juce::PropertiesFile* appSettings;
+extern SettingsFile* appSettings;
 
 /** The application command manager of menus, key mappings, program actions and OSC commands. */
 extern juce::ApplicationCommandManager* commandManager;

@@ -2,6 +2,7 @@
 #include "app/ApiController.h"
 #include "app/AppGlobals.h"
 #include "app/AppSupportFolder.h"
+#include "app/PerUserXmlFile.h"
 #include "app/ProjectManager.h"
 #include "app/SettingsFile.h"
 #include "app/SettingsKeys.h"
@@ -98,7 +99,7 @@ void ApplicationWindow::keepCrashBookkeeping()
 
 void ApplicationWindow::loadKeyMappings()
 {
-    if (auto xml = juce::parseXML (getAppSupportFile ("KeyCommands.xml")))
+    if (auto xml = PerUserXmlFile::read (getAppSupportFile ("KeyCommands.xml")))
         commandManager->getKeyMappings()->restoreFromXml (*xml);
 }
 

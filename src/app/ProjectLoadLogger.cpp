@@ -1,6 +1,7 @@
 #include "app/ProjectLoadLogger.h"
 #include "app/AppGlobals.h"
 #include "app/AppSupportFolder.h"
+#include "app/PerUserXmlFile.h"
 #include "app/SettingsKeys.h"
 
 namespace
@@ -24,7 +25,7 @@ void ProjectLoadLogger::beginLoad (bool silent)
     loading = true;
 
     // The root's tag is not checked: only the step matters.
-    auto xml = juce::parseXML (getLogFile());
+    auto xml = PerUserXmlFile::read (getLogFile());
     lastAction = xml != nullptr ? xml->getStringAttribute (lastActionAttribute) : juce::String();
 }
 

@@ -1,5 +1,6 @@
 #include "app/RecentProjects.h"
 #include "app/AppSupportFolder.h"
+#include "app/PerUserXmlFile.h"
 
 namespace
 {
@@ -12,7 +13,7 @@ RecentProjects::RecentProjects()
     : tree (recentProjectsTree)
 {
     // The element's tag is not checked.
-    if (auto xml = juce::parseXML (getListFile()))
+    if (auto xml = PerUserXmlFile::read (getListFile()))
         tree = juce::ValueTree::fromXml (*xml);
 }
 

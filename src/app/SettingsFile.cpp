@@ -1,5 +1,122 @@
 #include "app/SettingsFile.h"
 #include "app/AppSupportFolder.h"
+#include "app/BoundedXmlReader.h"
+#include "app/PerUserXmlFile.h"
+
+#include <map>
+
+namespace
+{
+    const juce::String fileTag ("PROPERTIES");
+    const juce::String valueTag ("VALUE");
+    const juce::Identifier nameAttribute ("name");
+    const juce::Identifier valueAttribute ("val");
+
+    using ScopedProcessLock = std::unique_ptr<juce::InterProcessLock::ScopedLockType>;
+
+    ScopedProcessLock lockProcess (juce::InterProcessLock* lock)
+    {
+        return ScopedProcessLock (lock != nullptr ? new juce::InterProcessLock::ScopedLockType (*lock) : nullptr);
+    }
+}
+
+SettingsFile::SettingsFile (const juce::File& f, juce::InterProcessLock* lock)
+    : file (f), processLock (lock)
+{
+    reload();
+}
+
+SettingsFile::~SettingsFile()
+{
+    saveIfNeeded();
+}
+
+bool SettingsFile::reload()
+{
+    const auto scopedLock = lockProcess (processLock);
+    std::map<juce::String, juce::String> values;
+    const auto existed = file.exists();
+    auto xml = PerUserXmlFile::read (file, fileTag);
+
+    if (xml != nullptr)
+    {
+        // A later value of the same key wins, as it would by setting them one after another.
+        for (auto* e : xml->getChildWithTagNameIterator (valueTag))
+        {
+            auto name = e->getStringAttribute (nameAttribute);
+
+            if (name.isNotEmpty())
+                values[name] = e->getFirstChildElement() != nullptr
+                                   ? e->getFirstChildElement()->toString (juce::XmlElement::TextFormat().singleLine().withoutHeader())
+                                   : e->getStringAttribute (valueAttribute);
+        }
+    }
+
+    const juce::ScopedLock sl (getLock());
+    getAllProperties().clear();
+    getAllProperties().addMap (values);
+    needsWriting = false;
+    return xml != nullptr || ! existed;
+}
+
+std::unique_ptr<juce::XmlElement> SettingsFile::createXml()
+{
+    const juce::ScopedLock sl (getLock());
+    auto doc = std::make_unique<juce::XmlElement> (fileTag);
+    const auto& keys = getAllProperties().getAllKeys();
+    const auto& values = getAllProperties().getAllValues();
+
+    // Backwards, each put first: adding at the end walks the whole list every time.
+    for (int i = keys.size(); --i >= 0;)
+    {
+        auto* e = new juce::XmlElement (valueTag);
+        doc->prependChildElement (e);
+        e->setAttribute (nameAttribute, keys[i]);
+
+        // A value that reads as XML is stored as an element, as the framework does.
+        if (auto child = BoundedXmlReader::parse (values[i]))
+            e->addChildElement (child.release());
+        else
+            e->setAttribute (valueAttribute, values[i]);
+    }
+
+    return doc;
+}
+
+bool SettingsFile::save()
+{
+    stopTimer();
+
+    // The rename over the old file would remove an empty folder standing in the file's place.
+    if (file.isDirectory() || ! file.getParentDirectory().createDirectory())
+        return false;
+
+    auto doc = createXml();
+    const auto scopedLock = lockProcess (processLock);
+
+    if (! doc->writeTo (file))
+        return false;
+
+    needsWriting = false;
+    return true;
+}
+
+bool SettingsFile::saveIfNeeded()
+{
+    return ! needsWriting || save();
+}
+
+void SettingsFile::propertyChanged()
+{
+    needsWriting = true;
+    startTimer (millisecondsBeforeSaving);
+}
+
+void SettingsFile::timerCallback()
+{
+    saveIfNeeded();
+    stopTimer();
+}
 
 juce::PropertiesFile::Options getSettingsFileOptions()
 {
@@ -8,14 +125,14 @@ juce::PropertiesFile::Options getSettingsFileOptions()
     options.commonToAllUsers = false;
     options.ignoreCaseOfKeyNames = false;
     options.doNotSave = false;
-    options.millisecondsBeforeSaving = 3000;
+    options.millisecondsBeforeSaving = SettingsFile::millisecondsBeforeSaving;
     options.processLock = nullptr;
     return options;
 }
 
-std::unique_ptr<juce::PropertiesFile> openSettingsFile()
+std::unique_ptr<SettingsFile> openSettingsFile()
 {
     // The folder is made here, not later by the data module: the start-up bookkeeping is saved before the
     // data module exists, and on a first start it would otherwise be lost with a crash of that run.
-    return std::make_unique<juce::PropertiesFile> (getAppSupportFile ("settings.xml"), getSettingsFileOptions());
+    return std::make_unique<SettingsFile> (getAppSupportFile ("settings.xml"));
 }

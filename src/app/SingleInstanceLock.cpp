@@ -54,7 +54,7 @@ SingleInstanceLock::~SingleInstanceLock()
         ::close (lockHandle); // releases the lock
 }
 
-bool SingleInstanceLock::acquire (CommandLineCallback onCommandLine)
+bool SingleInstanceLock::acquire (ArgumentsCallback onArguments)
 {
     jassert (lockHandle < 0);
     lockFile.getParentDirectory().createDirectory();
@@ -71,7 +71,7 @@ bool SingleInstanceLock::acquire (CommandLineCallback onCommandLine)
         return false;
     }
 
-    callback = std::move (onCommandLine);
+    callback = std::move (onArguments);
 
     sockaddr_un address;
     if (! makeAddress (socketFile, address))
@@ -96,7 +96,7 @@ bool SingleInstanceLock::acquire (CommandLineCallback onCommandLine)
     return true;
 }
 
-bool SingleInstanceLock::sendToRunningInstance (const juce::String& commandLine, int timeoutMs) const
+bool SingleInstanceLock::sendToRunningInstance (const juce::StringArray& arguments, int timeoutMs) const
 {
     sockaddr_un address;
     if (! makeAddress (socketFile, address))
@@ -113,7 +113,11 @@ bool SingleInstanceLock::sendToRunningInstance (const juce::String& commandLine,
 
         if (::connect (s, reinterpret_cast<sockaddr*> (&address), sizeof (address)) == 0)
         {
-            auto text = commandLine.toStdString();
+            std::string text;
+
+            for (auto& argument : arguments)
+                text.append (argument.toRawUTF8(), argument.getNumBytesAsUTF8() + 1);
+
             auto* data = text.data();
             auto remaining = std::min (text.size(), maxCommandLineBytes);
             bool ok = true;
@@ -185,10 +189,15 @@ void SingleInstanceLock::receiveFrom (int connection)
         text.append (buffer, (size_t) received);
     }
 
+    juce::StringArray arguments;
+
+    for (size_t start = 0, end; (end = text.find ('\0', start)) != std::string::npos; start = end + 1)
+        arguments.add (juce::String::fromUTF8 (text.data() + start, (int) (end - start)));
+
+    auto onArguments = callback;
+    juce::MessageManager::callAsync ([onArguments, arguments] { onArguments (arguments); });
+
+    // Acknowledged once queued, so whatever the second start's caller does next comes after it.
     char ack = 1;
     ::send (connection, &ack, 1, MSG_NOSIGNAL);
-
-    auto commandLine = juce::String::fromUTF8 (text.data(), (int) text.size());
-    auto onCommandLine = callback;
-    juce::MessageManager::callAsync ([onCommandLine, commandLine] { onCommandLine (commandLine); });
 }

@@ -1,11 +1,13 @@
 #include "app/VelmoraApplication.h"
 #include "app/AppGlobals.h"
 #include "app/AppSupportFolder.h"
+#include "app/PerUserXmlFile.h"
 #include "app/ApplicationWindow.h"
 #include "app/ProjectManager.h"
 #include "app/SettingsFile.h"
 #include "app/SettingsKeys.h"
 #include "app/SingleInstanceLock.h"
+#include "app/StartArguments.h"
 #include "app/TestCommandHandler.h"
 #include "engine/AudioCore.h"
 #include "ui/look/SpecialLooks.h"
@@ -71,17 +73,17 @@ bool VelmoraApplication::settingsAllowMoreInstances()
     return openSettingsFile()->getBoolValue ("AllowMulitpleInstances", false);
 }
 
-bool VelmoraApplication::handOverToRunningInstance (const juce::String& commandLine)
+bool VelmoraApplication::handOverToRunningInstance (const juce::StringArray& arguments)
 {
     if (settingsAllowMoreInstances())
         return false;
 
     instanceLock = std::make_unique<SingleInstanceLock> (getAppSupportFolder());
 
-    if (instanceLock->acquire ([this] (const juce::String& text) { anotherInstanceStarted (text); }))
+    if (instanceLock->acquire ([this] (const juce::StringArray& handed) { takeHandOver (handed); }))
         return false;
 
-    if (! instanceLock->sendToRunningInstance (commandLine))
+    if (! instanceLock->sendToRunningInstance (arguments))
     {
         std::cerr << "Velmora is already running for this user, but did not answer." << std::endl;
         setApplicationReturnValue (1);
@@ -91,9 +93,12 @@ bool VelmoraApplication::handOverToRunningInstance (const juce::String& commandL
     return true;
 }
 
-void VelmoraApplication::initialise (const juce::String& commandLine)
+void VelmoraApplication::initialise (const juce::String&)
 {
-    if (handOverToRunningInstance (commandLine))
+    // The arguments as the process got them: the joined text cannot tell a blank in a path from a gap.
+    const auto arguments = getCommandLineParameterArray();
+
+    if (handOverToRunningInstance (arguments))
     {
         handedOver = true;
         quit();
@@ -105,7 +110,9 @@ void VelmoraApplication::initialise (const juce::String& commandLine)
     juce::LookAndFeel::setDefaultLookAndFeel (&look);
     specialLooks = new SpecialLooks();
 
-    if (! commandLine.contains ("splash"))
+    const StartArguments startArguments (arguments);
+
+    if (! startArguments.suppressesSplashScreen())
         showSplashScreen();
 
     createCommandManager();
@@ -124,7 +131,7 @@ void VelmoraApplication::initialise (const juce::String& commandLine)
         mainWindow->setMinimised (true);
 
     // Before the log opens: messages of a project loaded from here go to standard error.
-    mainWindow->getMainComponent()->openProjectFromCommandLine (commandLine);
+    openProjectAtStartUp (startArguments);
 
     debugLogger = std::make_unique<juce::FileLogger> (getDebugLogFile(), "DebugLog", 128 * 1024);
     juce::Logger::setCurrentLogger (debugLogger.get());
@@ -132,6 +139,12 @@ void VelmoraApplication::initialise (const juce::String& commandLine)
     testCommandHandler = std::make_unique<TestCommandHandler> (mainWindow->getDataModule());
     testCentre->addCommandHandler (*testCommandHandler);
     testCentre->setAnswering (true);
+
+    // Damaged per-user files met while starting are told now that the window is up, each one once.
+    PerUserXmlFile::setReportHandler ([] (const juce::String& message)
+    {
+        juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::WarningIcon, "Damaged file", message);
+    });
 
     if (quitAfterStartUp)
         closeProjectAndQuit();
@@ -172,6 +185,7 @@ void VelmoraApplication::shutdown()
     testCentre.reset();
     testCommandHandler.reset();
 
+    PerUserXmlFile::setReportHandler (nullptr);
     juce::Logger::setCurrentLogger (nullptr);
 
     if (meterUpdater != nullptr)
@@ -193,11 +207,51 @@ void VelmoraApplication::shutdown()
         log.deleteFile();
 }
 
-void VelmoraApplication::anotherInstanceStarted (const juce::String& commandLine)
+void VelmoraApplication::openProjectAtStartUp (const StartArguments& arguments)
 {
-    if (mainWindow != nullptr)
-        if (auto* main = mainWindow->getMainComponent())
-            main->openProjectFromCommandLine (commandLine);
+    if (arguments.getProjectFile() != juce::File())
+    {
+        openNamedProject (arguments.getProjectFile());
+        return;
+    }
+
+    auto& projects = mainWindow->getDataModule()->getProjectManager();
+    const auto recent = projects.getRecentProjectFile (0);
+
+    if (appSettings->getBoolValue (SettingsKeys::openProjectOnStartup, false) && StartArguments::checkProjectFile (recent).isEmpty())
+        projects.openProject (recent, true);
+}
+
+void VelmoraApplication::takeHandOver (const juce::StringArray& arguments)
+{
+    if (mainWindow == nullptr)
+        return;
+
+    const StartArguments handed (arguments);
+
+    // A second click on the launcher names no project: the running one comes forward untouched.
+    if (handed.getProjectFile() == juce::File())
+    {
+        mainWindow->setMinimised (false);
+        mainWindow->toFront (true);
+        return;
+    }
+
+    openNamedProject (handed.getProjectFile());
+}
+
+void VelmoraApplication::openNamedProject (const juce::File& file)
+{
+    const auto problem = StartArguments::checkProjectFile (file);
+
+    if (problem.isEmpty())
+    {
+        mainWindow->getDataModule()->getProjectManager().openProject (file, true);
+        return;
+    }
+
+    juce::Logger::writeToLog ("Project not opened: " + problem);
+    juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::WarningIcon, "Can't open project", problem);
 }
 
 void VelmoraApplication::systemRequestedQuit()

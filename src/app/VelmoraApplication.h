@@ -7,6 +7,7 @@
 
 class ApplicationWindow;
 class SingleInstanceLock;
+class StartArguments;
 class TestCommandHandler;
 
 /**
@@ -26,7 +27,6 @@ public:
     bool moreThanOneInstanceAllowed() override;
     void initialise (const juce::String& commandLine) override;
     void shutdown() override;
-    void anotherInstanceStarted (const juce::String& commandLine) override;
     void systemRequestedQuit() override;
     void unhandledException (const std::exception*, const juce::String&, int) override;
 
@@ -41,7 +41,10 @@ public:
 
 private:
     static bool settingsAllowMoreInstances();
-    bool handOverToRunningInstance (const juce::String& commandLine);
+    bool handOverToRunningInstance (const juce::StringArray& arguments);
+    void openProjectAtStartUp (const StartArguments& arguments);
+    void takeHandOver (const juce::StringArray& arguments);
+    void openNamedProject (const juce::File& file);
     void showSplashScreen();
     void createCommandManager();
     void scheduleSplashScreenRemoval();

@@ -25,7 +25,7 @@ void FrameCodec::append (const void* data, size_t numBytes)
     buffer.insert (buffer.end(), bytes, bytes + numBytes);
 }
 
-std::optional<juce::String> FrameCodec::next()
+std::optional<std::string> FrameCodec::next()
 {
     while (available() >= headerSize)
     {
@@ -42,7 +42,7 @@ std::optional<juce::String> FrameCodec::next()
 
         auto start = reinterpret_cast<const char*> (buffer.data() + readPosition + headerSize);
         readPosition += headerSize + length;
-        return juce::String::fromUTF8 (start, (int) length);
+        return std::string (start, length);
     }
 
     return std::nullopt;

@@ -3,6 +3,7 @@
 #include <juce_core/juce_core.h>
 
 #include <optional>
+#include <string>
 #include <vector>
 
 namespace vadozurev::e2e
@@ -39,7 +40,7 @@ public:
     void append (const void* data, size_t numBytes);
 
     /** The next complete payload, or nothing until more bytes arrive. */
-    std::optional<juce::String> next();
+    std::optional<std::string> next();
 
     /** How many received bytes were skipped as not belonging to any frame. */
     size_t getNumBytesSkipped() const noexcept      { return numBytesSkipped; }

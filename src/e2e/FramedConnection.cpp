@@ -1,4 +1,5 @@
 #include "e2e/FramedConnection.h"
+#include "e2e/MessageParser.h"
 
 #include <arpa/inet.h>
 #include <cerrno>
@@ -148,12 +149,15 @@ void FramedConnection::run()
         listener.connectionClosed();
 }
 
-void FramedConnection::deliver (const juce::String& payload)
+void FramedConnection::deliver (const std::string& payload)
 {
-    juce::var message;
+    juce::String problem;
+    auto message = MessageParser::parse (payload, problem);
 
-    if (juce::JSON::parse (payload, message).wasOk() && message.isObject())
+    if (problem.isEmpty())
         listener.messageReceived (message);
+    else
+        listener.messageRefused (MessageParser::findUuid (payload), problem);
 }
 
 } // namespace vadozurev::e2e

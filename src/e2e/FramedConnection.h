@@ -13,8 +13,9 @@ namespace vadozurev::e2e
 /** One end of a test connection: a connected TCP socket that carries JSON messages in frames.
 
     A background thread reads the socket and hands every message that is a JSON object to the listener;
-    damaged frames and payloads that are not JSON objects are skipped (the stream resynchronises on the
-    next frame), so the peer cannot stop or crash the program by sending garbage. Sending may happen
+    damaged frames are skipped (the stream resynchronises on the next frame) and payloads that are not
+    JSON objects are reported as refused (see MessageParser), so the peer cannot stop or crash the
+    program by sending garbage. Sending may happen
     from any thread. Deleting the connection shuts the socket down and stops the thread.
 */
 class FramedConnection  : private juce::Thread
@@ -25,6 +26,10 @@ public:
     {
         virtual ~Listener() = default;
         virtual void messageReceived (const juce::var& message) = 0;
+
+        /** A payload that is not a JSON object (or is nested too deep to be read), with the "uuid" it
+            names, if any, and the reason. */
+        virtual void messageRefused (const juce::var& uuid, const juce::String& problem)  { juce::ignoreUnused (uuid, problem); }
         virtual void connectionClosed() {}
     };
 
@@ -45,7 +50,7 @@ public:
 
 private:
     void run() override;
-    void deliver (const juce::String& payload);
+    void deliver (const std::string& payload);
 
     const int socket;
     Listener& listener;

@@ -10,11 +10,11 @@ namespace
 }
 
 TestCentre::TestCentre (int level)
-    : TestCentre (level, juce::JUCEApplicationBase::getCommandLineParameters())
+    : TestCentre (level, juce::JUCEApplicationBase::getCommandLineParameterArray())
 {
 }
 
-TestCentre::TestCentre (int level, const juce::String& commandLine)
+TestCentre::TestCentre (int level, const juce::StringArray& arguments)
     : logLevel (level)
 {
     JUCE_ASSERT_MESSAGE_THREAD
@@ -22,7 +22,7 @@ TestCentre::TestCentre (int level, const juce::String& commandLine)
     // Made before the reading thread starts, which only copies it.
     selfReference = this;
 
-    auto port = findPort (commandLine);
+    auto port = findPort (arguments);
 
     if (port == 0)
         return;
@@ -38,22 +38,23 @@ TestCentre::~TestCentre()
     connection.reset();
 }
 
-int TestCentre::findPort (const juce::String& commandLine)
+int TestCentre::findPort (const juce::StringArray& arguments)
 {
-    auto start = commandLine.indexOf (portOption);
+    for (auto& argument : arguments)
+    {
+        if (! argument.startsWith (portOption))
+            continue;
 
-    if (start < 0)
-        return 0;
+        auto digits = argument.substring (portOption.length());
 
-    auto rest = commandLine.substring (start + portOption.length());
-    auto digits = rest.initialSectionContainingOnly ("0123456789");
-    auto next = rest[digits.length()];
+        if (digits.isEmpty() || digits.length() > 5 || ! digits.containsOnly ("0123456789"))
+            return 0;
 
-    if (digits.isEmpty() || digits.length() > 5 || ! (next == 0 || next == '"' || juce::CharacterFunctions::isWhitespace (next)))
-        return 0;
+        auto port = digits.getIntValue();
+        return port <= 65535 ? port : 0;
+    }
 
-    auto port = digits.getIntValue();
-    return port <= 65535 ? port : 0;
+    return 0;
 }
 
 //==============================================================================
@@ -93,11 +94,27 @@ void TestCentre::messageReceived (const juce::var& message)
 
     if (! command.has_value())
     {
-        log (1, "dropped a message without \"type\" and \"uuid\"");
+        messageRefused (message.getProperty ("uuid", {}), "the message has no text \"type\"");
         return;
     }
 
     executeAsync (*command);
+}
+
+void TestCentre::messageRefused (const juce::var& uuid, const juce::String& problem)
+{
+    log (1, "refused a message: " + problem);
+
+    if (uuid.isVoid() || uuid.isUndefined())
+        return;
+
+    // Through the message thread, so that the answer keeps its place after those of earlier commands.
+    juce::MessageManager::callAsync ([self = selfReference, uuid, problem]
+    {
+        if (auto* centre = self.get())
+            if (centre->connection != nullptr)
+                centre->connection->send (Response::fail (problem).toMessage (uuid));
+    });
 }
 
 void TestCentre::executeAsync (const Command& command)

@@ -13,14 +13,16 @@ namespace vadozurev::e2e
 
 /** The program's end of the end-to-end test connection.
 
-    When the command line holds "--e2e-test-port=" and a port (1 to 65535), the centre connects as a
+    When an argument of the command line is "--e2e-test-port=" and a port (1 to 65535), as a whole, the
+    centre connects as a
     TCP client to 127.0.0.1 on that port (3000 ms time-out) and from then on answers the test driver's
     commands; otherwise it stays inactive and costs nothing.
 
     Messages are JSON objects in frames (see FrameCodec): a command {"type", "uuid", "args"} gets the
     response {"type": "response", "uuid", "success", and "data" (an object) or "error" (a text)}; events
     go out as {"type": "event", "name", "data"}. A message that is not a JSON object with a text "type"
-    and a "uuid" is dropped, and so is a damaged frame; the connection stays open for the next one.
+    (or is nested too deep, see MessageParser) is answered with a failure when it names a "uuid" and
+    dropped otherwise; a damaged frame is dropped. The connection stays open for the next one.
 
     Every command runs on the message thread, in the order received, each in its own message: it goes to
     the added handlers in order, then to the kit's own commands (GenericCommands), and an unknown type
@@ -32,13 +34,13 @@ namespace vadozurev::e2e
 class TestCentre  : private FramedConnection::Listener
 {
 public:
-    /** Reads the process's command line. A log level above 0 writes the connection's state (1) and
+    /** Reads the process's arguments. A log level above 0 writes the connection's state (1) and
         each command (2) to the current logger.
     */
     explicit TestCentre (int logLevel);
 
-    /** Uses the given command-line text instead of the process's. */
-    TestCentre (int logLevel, const juce::String& commandLine);
+    /** Uses the given arguments instead of the process's. */
+    TestCentre (int logLevel, const juce::StringArray& arguments);
 
     ~TestCentre() override;
 
@@ -62,11 +64,13 @@ public:
     /** True while the connection to the driver is open. */
     bool isConnected() const noexcept;
 
-    /** The port that a command line asks for, or 0 when it asks for none (or an invalid one). */
-    static int findPort (const juce::String& commandLine);
+    /** The port that the arguments ask for, or 0 when they ask for none (or an invalid one). Only a
+        whole argument counts: a path that holds the option's text is no option. */
+    static int findPort (const juce::StringArray& arguments);
 
 private:
     void messageReceived (const juce::var& message) override;
+    void messageRefused (const juce::var& uuid, const juce::String& problem) override;
     void connectionClosed() override;
     void execute (const Command& command);
     void executeAsync (const Command& command);

@@ -2,7 +2,7 @@
 #include "app/AppSupportFolder.h"
 #include "app/SettingsFile.h"
 
-std::unique_ptr<juce::PropertiesFile> openAppSupportPropertiesFile (const juce::String& fileName)
+std::unique_ptr<SettingsFile> openAppSupportPropertiesFile (const juce::String& fileName)
 {
-    return std::make_unique<juce::PropertiesFile> (getAppSupportFile (fileName), getSettingsFileOptions());
+    return std::make_unique<SettingsFile> (getAppSupportFile (fileName));
 }

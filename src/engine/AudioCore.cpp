@@ -1,6 +1,7 @@
 #include "engine/AudioCore.h"
 #include "engine/AppSupportPropertiesFile.h"
 #include "app/AppGlobals.h"
+#include "app/BoundedXmlReader.h"
 #include "app/SettingsKeys.h"
 
 namespace
@@ -465,7 +466,8 @@ void AudioCore::saveAudioChannelsSettings (const juce::File& file)
 bool AudioCore::loadAudioChannelsSettings (const juce::File& file)
 {
     // Anything but a channel setup file would close the device for nothing.
-    auto xml = juce::parseXML (file);
+    juce::String problem;
+    auto xml = BoundedXmlReader::readFile (file, problem);
     const auto isChannelSetup = xml != nullptr && xml->hasTagName (audioChannelsId.toString());
 
     if (isChannelSetup)

@@ -2,6 +2,7 @@
 #include "engine/MidiDeviceSetupIDs.h"
 #include "engine/Router.h"
 #include "app/AppSupportFolder.h"
+#include "app/PerUserXmlFile.h"
 
 namespace
 {
@@ -313,7 +314,7 @@ int MidiHandler::findPortByName (const juce::Array<MidiPortInfo>& available, con
 
 bool MidiHandler::loadDefaultMidiDeviceSetup()
 {
-    auto xml = juce::parseXML (getAppSupportFile (MidiDeviceSetupIDs::defaultSetupFileName));
+    auto xml = PerUserXmlFile::read (getAppSupportFile (MidiDeviceSetupIDs::defaultSetupFileName));
 
     if (xml == nullptr)
         return false;

@@ -1,6 +1,5 @@
 #include "processors/PluginListFile.h"
 #include "app/AppSupportFolder.h"
-#include "app/SettingsFile.h"
 
 #include <unistd.h>
 
@@ -21,7 +20,7 @@ static juce::String getLockName()
 PluginListFile::PluginListFile (const juce::File& f)
     : file (f), lock (getLockName())
 {
-    properties = open();
+    reload();
 }
 
 PluginListFile::~PluginListFile() = default;
@@ -31,19 +30,12 @@ juce::File PluginListFile::getDefaultFile()
     return getAppSupportFile ("Plugins.xml");
 }
 
-std::unique_ptr<juce::PropertiesFile> PluginListFile::open()
-{
-    auto options = getSettingsFileOptions();
-    options.processLock = &lock;
-    return std::make_unique<juce::PropertiesFile> (file, options);
-}
-
 void PluginListFile::reload()
 {
-    properties = open();
+    properties = std::make_unique<SettingsFile> (file, &lock);
 }
 
-bool PluginListFile::update (const std::function<void (juce::PropertiesFile&)>& change)
+bool PluginListFile::update (const std::function<void (juce::PropertySet&)>& change)
 {
     const juce::InterProcessLock::ScopedLockType scopedLock (lock);
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <juce_data_structures/juce_data_structures.h>
+#include "app/SettingsFile.h"
 
 #include <functional>
 
@@ -35,7 +35,7 @@ public:
     /** The values as last read. They are read-only here: a value set directly would later be saved
         together with every other value as it was read, old ones included.
     */
-    const juce::PropertiesFile& getProperties() const noexcept      { return *properties; }
+    const juce::PropertySet& getProperties() const noexcept      { return *properties; }
 
     /** Reads the file afresh: values another process wrote since the last read replace the ones held
         here, and values it removed are gone.
@@ -46,14 +46,13 @@ public:
         cannot be parsed is replaced by the values change() sets. False when the file could not be
         written.
     */
-    bool update (const std::function<void (juce::PropertiesFile&)>& change);
+    bool update (const std::function<void (juce::PropertySet&)>& change);
 
 private:
-    std::unique_ptr<juce::PropertiesFile> open();
-
+    
     juce::File file;
     juce::InterProcessLock lock;
-    std::unique_ptr<juce::PropertiesFile> properties;
+    std::unique_ptr<SettingsFile> properties;
 
     JUCE_DECLARE_NON_COPYABLE (PluginListFile)
 };

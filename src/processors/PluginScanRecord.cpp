@@ -1,5 +1,6 @@
 #include "processors/PluginScanRecord.h"
 #include "app/AppSupportFolder.h"
+#include "app/PerUserXmlFile.h"
 
 namespace
 {
@@ -12,7 +13,7 @@ namespace
 PluginScanRecord::PluginScanRecord (const juce::String& formatName)
     : file (getAppSupportFile ("PluginScan" + formatName + ".xml"))
 {
-    if (auto xml = juce::parseXMLIfTagMatches (file, recordTag))
+    if (auto xml = PerUserXmlFile::read (file, recordTag))
     {
         loading = xml->getStringAttribute (loadingAttribute);
 

@@ -1,5 +1,6 @@
 #include "processors/PluginTypeManager.h"
 #include "app/AppSupportFolder.h"
+#include "app/PerUserXmlFile.h"
 
 namespace
 {
@@ -29,7 +30,7 @@ PluginTypeManager::~PluginTypeManager()
 {
     const auto ownList = knownPlugins.createXml()->toString();
 
-    pluginListFile->update ([this, &ownList] (juce::PropertiesFile& properties)
+    pluginListFile->update ([this, &ownList] (juce::PropertySet& properties)
     {
         if (properties.getValue (PluginListFile::knownPluginListKey) == knownListAsRead)
             properties.setValue (PluginListFile::knownPluginListKey, ownList);
@@ -119,7 +120,7 @@ void PluginTypeManager::addRecentPlugin (const juce::String& typeIdentifier)
         recentPlugins.remove (recentPlugins.size() - 1);
 
     // Through the shared file's update, so that what the scanner wrote meanwhile is kept.
-    pluginListFile->update ([this] (juce::PropertiesFile& properties)
+    pluginListFile->update ([this] (juce::PropertySet& properties)
     {
         for (int i = 0; i < recentPlugins.size(); ++i)
             properties.setValue (recentPluginKeyPrefix + juce::String (i), recentPlugins[i]);
@@ -173,7 +174,7 @@ void PluginTypeManager::setPluginHighDpiAware (const juce::PluginDescription& de
 //==============================================================================
 juce::ValueTree PluginTypeManager::readTree (const juce::File& file, const juce::ValueTree& fallback)
 {
-    if (auto xml = juce::parseXML (file))
+    if (auto xml = PerUserXmlFile::read (file))
         return juce::ValueTree::fromXml (*xml);
 
     return fallback;

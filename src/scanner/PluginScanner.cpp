@@ -14,7 +14,7 @@ namespace
     const juce::Identifier typeFileAttribute ("file");
     const juce::Identifier typeFormatAttribute ("format");
 
-    std::unique_ptr<juce::XmlElement> getXmlOrNew (const juce::PropertiesFile& properties,
+    std::unique_ptr<juce::XmlElement> getXmlOrNew (const juce::PropertySet& properties,
                                                    const juce::String& key, const juce::String& tag)
     {
         auto xml = properties.getXmlValue (key);
@@ -107,7 +107,7 @@ bool PluginScanner::saveResult (const juce::String& file,
 {
     const auto formatName = format.getName();
 
-    return listFile.update ([&] (juce::PropertiesFile& properties)
+    return listFile.update ([&] (juce::PropertySet& properties)
     {
         auto known = getXmlOrNew (properties, PluginListFile::knownPluginListKey, knownListTag);
         auto failed = getXmlOrNew (properties, PluginListFile::failedPluginListKey, PluginListFile::failedListTag);

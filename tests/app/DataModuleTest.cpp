@@ -30,7 +30,7 @@ namespace
             file->getFile().deleteFile();
         }
 
-        std::unique_ptr<juce::PropertiesFile> file;
+        std::unique_ptr<SettingsFile> file;
     };
 }
 
@@ -71,7 +71,7 @@ TEST (DataModule, ReadsTheKnownPluginsAtOnce)
     list.addType (description);
 
     PluginListFile scanned;
-    ASSERT_TRUE (scanned.update ([&list] (juce::PropertiesFile& p) { p.setValue (PluginListFile::knownPluginListKey, list.createXml().get()); }));
+    ASSERT_TRUE (scanned.update ([&list] (juce::PropertySet& p) { p.setValue (PluginListFile::knownPluginListKey, list.createXml().get()); }));
 
     DataModule::Ptr dataModule (new DataModule());
     auto types = dataModule->getPluginTypeManager().getKnownPlugins().getTypes();

@@ -61,7 +61,7 @@ namespace velmora::test
             return in.openedOk() ? juce::ValueTree::readFromStream (in) : juce::ValueTree();
         }
 
-        std::unique_ptr<juce::PropertiesFile> settingsFile;
+        std::unique_ptr<SettingsFile> settingsFile;
         juce::File folder { juce::File::createTempFile ("velmora-projects") };
         DataModule::Ptr dataModule;
     };

@@ -39,7 +39,7 @@ namespace
             return xml != nullptr ? xml->getStringAttribute ("lastAction") : juce::String ("<no file>");
         }
 
-        std::unique_ptr<juce::PropertiesFile> settingsFile;
+        std::unique_ptr<SettingsFile> settingsFile;
         juce::File logFile = ProjectLoadLogger::getLogFile();
         ProjectLoadLogger logger;
     };

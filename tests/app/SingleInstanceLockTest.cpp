@@ -24,23 +24,26 @@ namespace
         }
     };
 
-    TEST_F (SingleInstanceLockTest, ASecondStartHandsItsCommandLineToTheFirst)
+    TEST_F (SingleInstanceLockTest, ASecondStartHandsItsArgumentsToTheFirstOneByOne)
     {
-        juce::StringArray received;
+        std::vector<juce::StringArray> received;
         SingleInstanceLock first (folder);
-        ASSERT_TRUE (first.acquire ([&] (const juce::String& text) { received.add (text); }));
+        ASSERT_TRUE (first.acquire ([&] (const juce::StringArray& arguments) { received.push_back (arguments); }));
 
         SingleInstanceLock second (folder);
-        EXPECT_FALSE (second.acquire ([] (const juce::String&) {}));
+        EXPECT_FALSE (second.acquire ([] (const juce::StringArray&) {}));
 
-        auto path = juce::CharPointer_UTF8 ("/tmp/a project with blanks \xc3\xa9.rack2");
-        EXPECT_TRUE (second.sendToRunningInstance (path));
+        const juce::StringArray arguments { juce::CharPointer_UTF8 ("/tmp/a \"project\" with blanks \xc3\xa9.rack2"),
+                                            "splash", "", "--e2e-test-port=4711" };
+        EXPECT_TRUE (second.sendToRunningInstance (arguments));
+        EXPECT_TRUE (second.sendToRunningInstance ({}));
 
-        for (int i = 0; i < 40 && received.isEmpty(); ++i)
+        for (int i = 0; i < 40 && received.size() < 2; ++i)
             dispatchFor (50);
 
-        ASSERT_EQ (received.size(), 1);
-        EXPECT_EQ (received[0], juce::String (path));
+        ASSERT_EQ (received.size(), 2u);
+        EXPECT_EQ (received[0], arguments);
+        EXPECT_TRUE (received[1].isEmpty());
     }
 
     /** A socket bound at that path and closed without removing its file, as a killed instance leaves it. */
@@ -59,7 +62,7 @@ namespace
         const auto socketFile = folder.getChildFile ("instance.sock");
 
         const std::vector<std::pair<const char*, std::function<void()>>> leftovers {
-            { "an instance that ended", [&] { SingleInstanceLock ended (folder); ASSERT_TRUE (ended.acquire ([] (const juce::String&) {})); } },
+            { "an instance that ended", [&] { SingleInstanceLock ended (folder); ASSERT_TRUE (ended.acquire ([] (const juce::StringArray&) {})); } },
             { "the socket of a killed instance", [&] { leaveDeadSocketAt (socketFile); } },
             { "a plain file", [&] { socketFile.replaceWithText ("left behind"); } },
         };
@@ -71,8 +74,8 @@ namespace
 
             juce::StringArray received;
             SingleInstanceLock next (folder);
-            ASSERT_TRUE (next.acquire ([&] (const juce::String& text) { received.add (text); }));
-            EXPECT_TRUE (SingleInstanceLock (folder).sendToRunningInstance ("splash", 500));
+            ASSERT_TRUE (next.acquire ([&] (const juce::StringArray& arguments) { received.addArray (arguments); }));
+            EXPECT_TRUE (SingleInstanceLock (folder).sendToRunningInstance ({ "splash" }, 500));
 
             for (int i = 0; i < 40 && received.isEmpty(); ++i)
                 dispatchFor (50);
@@ -85,6 +88,6 @@ namespace
 
     TEST_F (SingleInstanceLockTest, SendingWithoutARunningInstanceFails)
     {
-        EXPECT_FALSE (SingleInstanceLock (folder).sendToRunningInstance ("x", 200));
+        EXPECT_FALSE (SingleInstanceLock (folder).sendToRunningInstance ({ "x" }, 200));
     }
 }

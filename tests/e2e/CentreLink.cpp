@@ -7,7 +7,7 @@ namespace vadozurev::e2e::test
 {
 
 CentreLink::CentreLink()
-    : centre (0, "--e2e-test-port=" + juce::String (driver.getPort()))
+    : centre (0, juce::StringArray ("--e2e-test-port=" + juce::String (driver.getPort())))
 {
     driver.waitForConnection (5000);
 }

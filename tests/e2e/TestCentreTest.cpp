@@ -32,33 +32,39 @@ namespace
     };
 }
 
-TEST (E2eTestCentre, PortIsTakenOnlyFromAValidOption)
+TEST (E2eTestCentre, PortIsTakenOnlyFromAWholeValidArgument)
 {
-    struct Case { const char* commandLine; int port; };
+    struct Case { juce::StringArray arguments; int port; };
 
     const Case cases[] = {
-        { "--e2e-test-port=4711", 4711 },
-        { "/home/u/show.rack2 --e2e-test-port=65535 splash", 65535 },
-        { "\"--e2e-test-port=1\"", 1 },
-        { "", 0 },
-        { "splash", 0 },
-        { "--e2e-test-port=", 0 },
-        { "--e2e-test-port=0", 0 },
-        { "--e2e-test-port=65536", 0 },
-        { "--e2e-test-port=123456", 0 },
-        { "--e2e-test-port=99999999999999999999", 0 },
-        { "--e2e-test-port=12ab", 0 },
-        { "--e2e-test-port=-5", 0 },
-        { "--e2e-test-port 4711", 0 },
+        { { "--e2e-test-port=4711" }, 4711 },
+        { { "/home/u/show.rack2", "--e2e-test-port=65535", "splash" }, 65535 },
+        { {}, 0 },
+        { { "splash" }, 0 },
+        { { "--e2e-test-port=" }, 0 },
+        { { "--e2e-test-port=0" }, 0 },
+        { { "--e2e-test-port=65536" }, 0 },
+        { { "--e2e-test-port=123456" }, 0 },
+        { { "--e2e-test-port=99999999999999999999" }, 0 },
+        { { "--e2e-test-port=12ab" }, 0 },
+        { { "--e2e-test-port=-5" }, 0 },
+        { { "--e2e-test-port", "4711" }, 0 },
+        { { "--e2e-test-port=4711 splash" }, 0 },
+        { { "\"--e2e-test-port=1\"" }, 0 },
+
+        // Inside a path the option's text is part of a name.
+        { { "/home/u/--e2e-test-port=4711/show.rack2" }, 0 },
+        { { "/home/u/shows --e2e-test-port=4711/show.rack2" }, 0 },
+        { { "x--e2e-test-port=4711" }, 0 },
     };
 
     for (auto& c : cases)
-        EXPECT_EQ (TestCentre::findPort (c.commandLine), c.port) << c.commandLine;
+        EXPECT_EQ (TestCentre::findPort (c.arguments), c.port) << c.arguments.joinIntoString ("|");
 }
 
 TEST (E2eTestCentre, StaysInactiveWithoutAPortOrAListener)
 {
-    TestCentre withoutPort (0, "splash");
+    TestCentre withoutPort (0, juce::StringArray ("splash"));
     EXPECT_FALSE (withoutPort.isConnected());
     withoutPort.sendEvent ("nobody-listens", {});
 
@@ -68,7 +74,7 @@ TEST (E2eTestCentre, StaysInactiveWithoutAPortOrAListener)
         freePort = closedAgain.getPort();
     }
 
-    TestCentre refused (0, "--e2e-test-port=" + juce::String (freePort));
+    TestCentre refused (0, juce::StringArray ("--e2e-test-port=" + juce::String (freePort)));
     EXPECT_FALSE (refused.isConnected());
 }
 
@@ -103,14 +109,27 @@ TEST (E2eTestCentre, ProgramHandlersComeFirstInOrderThenTheKitsOwnCommands)
     EXPECT_EQ (first.numOffered, 2);    // offered every command until it was removed
 }
 
-TEST (E2eTestCentre, DamagedInputIsDroppedAndTheConnectionGoesOn)
+namespace
+{
+    // A frame around any bytes, zero bytes included, as a peer could send it.
+    juce::MemoryBlock frameOf (const std::string& payload)
+    {
+        juce::MemoryOutputStream out;
+        out.writeInt ((int) FrameCodec::magic);
+        out.writeInt ((int) payload.size());
+        out.write (payload.data(), payload.size());
+        return out.getMemoryBlock();
+    }
+}
+
+TEST (E2eTestCentre, DamagedInputIsAnsweredWhenItNamesAUuidAndTheConnectionGoesOn)
 {
     CentreLink link;
     ASSERT_TRUE (link.centre.isConnected());
 
-    auto sendFrame = [&] (const juce::String& payload)
+    auto sendFrame = [&] (const std::string& payload)
     {
-        auto frame = FrameCodec::encode (payload);
+        auto frame = frameOf (payload);
         link.driver.sendBytes (frame.getData(), frame.getSize());
     };
 
@@ -118,12 +137,31 @@ TEST (E2eTestCentre, DamagedInputIsDroppedAndTheConnectionGoesOn)
     link.driver.sendBytes (garbage, sizeof (garbage));
     sendFrame ("this is not JSON");
     sendFrame ("[1, 2, 3]");
+    sendFrame (std::string (100000, '['));
     sendFrame (R"({"type":"get-component-count","args":{}})");      // no uuid: nothing to answer to
-    sendFrame (R"({"uuid":"x1","args":{}})");                       // no type
+
+    struct Case { const char* uuid; std::string payload; const char* error; };
+
+    const Case answered[] = {
+        { "no-type",  R"({"uuid":"no-type","args":{}})", "the message has no text \"type\"" },
+        { "deep",     R"({"type":"get-component-count","uuid":"deep","args":)" + std::string (100000, '['), "the message nests more than 32 deep" },
+        { "nul",      std::string (R"({"type":"get-component-count","uuid":"nul","args":{"component-id":"a)") + '\0' + R"("}})", "the message holds a zero byte" },
+        { "cut",      R"({"type":"get-component-count","uuid":"cut","args":{"component-id":)", "the message is not JSON" },
+    };
+
+    for (auto& c : answered)
+        sendFrame (c.payload);
+
+    for (auto& c : answered)
+    {
+        auto reply = link.driver.waitForReply (c.uuid, 5000);
+        ASSERT_TRUE (reply.received) << c.uuid;
+        EXPECT_FALSE (reply.success) << c.uuid;
+        EXPECT_TRUE (reply.error.startsWith (c.error)) << c.uuid << ": " << reply.error;
+    }
 
     auto reply = link.send ("get-component-count");
     EXPECT_TRUE (reply.ok());
-    EXPECT_FALSE (link.driver.waitForReply ("x1", 200).received);
     EXPECT_TRUE (link.centre.isConnected());
 }
 
@@ -206,7 +244,7 @@ TEST (E2eTestCentre, DeletingTheCentreClosesTheConnectionAndDropsWaitingCommands
     auto threadsBefore = countThreads();
     velmora::test::DriverConnection driver;
 
-    auto centre = std::make_unique<TestCentre> (0, "--e2e-test-port=" + juce::String (driver.getPort()));
+    auto centre = std::make_unique<TestCentre> (0, juce::StringArray ("--e2e-test-port=" + juce::String (driver.getPort())));
     ASSERT_TRUE (driver.waitForConnection (5000));
 
     FixedHandler handler ("late", "never");

@@ -47,7 +47,7 @@ namespace velmora::test
 
         AudioCore& core()               { return dataModule->getAudioCore(); }
 
-        std::unique_ptr<juce::PropertiesFile> settingsFile { openSettingsFile() };
+        std::unique_ptr<SettingsFile> settingsFile { openSettingsFile() };
         JackTestServer server;
         DataModule::Ptr dataModule;
     };

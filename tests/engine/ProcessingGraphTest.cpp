@@ -62,7 +62,7 @@ protected:
         return dataModule->getAudioCore().getProcessingGraph();
     }
 
-    std::unique_ptr<juce::PropertiesFile> settingsFile;
+    std::unique_ptr<SettingsFile> settingsFile;
     DataModule::Ptr dataModule;
 };
 

@@ -15,14 +15,14 @@ namespace
     TEST_F (PluginListFileTest, AnUpdateNeverWritesBackValuesTheOtherSideChangedSinceTheyWereRead)
     {
         PluginListFile program (file), scanner (file);
-        ASSERT_TRUE (program.update ([] (juce::PropertiesFile& p) { p.setValue (PluginListFile::knownPluginListKey, "old"); }));
+        ASSERT_TRUE (program.update ([] (juce::PropertySet& p) { p.setValue (PluginListFile::knownPluginListKey, "old"); }));
 
         scanner.reload();
-        ASSERT_TRUE (scanner.update ([] (juce::PropertiesFile& p) { p.setValue (PluginListFile::knownPluginListKey, "new"); }));
+        ASSERT_TRUE (scanner.update ([] (juce::PropertySet& p) { p.setValue (PluginListFile::knownPluginListKey, "new"); }));
 
         // The program still holds "old" in memory; its own change must not bring it back.
         EXPECT_EQ (program.getProperties().getValue (PluginListFile::knownPluginListKey), "old");
-        ASSERT_TRUE (program.update ([] (juce::PropertiesFile& p) { p.setValue ("RecentPlugin0", "some type"); }));
+        ASSERT_TRUE (program.update ([] (juce::PropertySet& p) { p.setValue ("RecentPlugin0", "some type"); }));
 
         PluginListFile reader (file);
         EXPECT_EQ (reader.getProperties().getValue (PluginListFile::knownPluginListKey), "new");
@@ -33,11 +33,11 @@ namespace
     TEST_F (PluginListFileTest, ReloadingDropsValuesTheOtherSideRemoved)
     {
         PluginListFile program (file), scanner (file);
-        ASSERT_TRUE (scanner.update ([] (juce::PropertiesFile& p) { p.setValue (PluginListFile::failedPluginListKey, "<FAILEDPLUGINS/>"); }));
+        ASSERT_TRUE (scanner.update ([] (juce::PropertySet& p) { p.setValue (PluginListFile::failedPluginListKey, "<FAILEDPLUGINS/>"); }));
         program.reload();
         ASSERT_TRUE (program.getProperties().containsKey (PluginListFile::failedPluginListKey));
 
-        ASSERT_TRUE (scanner.update ([] (juce::PropertiesFile& p) { p.removeValue (PluginListFile::failedPluginListKey); }));
+        ASSERT_TRUE (scanner.update ([] (juce::PropertySet& p) { p.removeValue (PluginListFile::failedPluginListKey); }));
         program.reload();
         EXPECT_FALSE (program.getProperties().containsKey (PluginListFile::failedPluginListKey));
     }
@@ -47,7 +47,7 @@ namespace
         ASSERT_TRUE (file.replaceWithText ("not xml"));
 
         PluginListFile listFile (file);
-        ASSERT_TRUE (listFile.update ([] (juce::PropertiesFile& p) { p.setValue ("key", "value"); }));
+        ASSERT_TRUE (listFile.update ([] (juce::PropertySet& p) { p.setValue ("key", "value"); }));
 
         EXPECT_EQ (PluginListFile (file).getProperties().getValue ("key"), "value");
     }
@@ -59,7 +59,7 @@ namespace
 
             // A folder in the file's place makes the save fail.
             ASSERT_TRUE (file.createDirectory());
-            EXPECT_FALSE (listFile.update ([] (juce::PropertiesFile& p) { p.setValue ("key", "value"); }));
+            EXPECT_FALSE (listFile.update ([] (juce::PropertySet& p) { p.setValue ("key", "value"); }));
             ASSERT_TRUE (file.deleteRecursively());
         }
 

@@ -19,7 +19,7 @@ namespace
     }
 
     /** What another process (the scanner) writes into "Plugins.xml". */
-    void writeAsScanner (const std::function<void (juce::PropertiesFile&)>& change)
+    void writeAsScanner (const std::function<void (juce::PropertySet&)>& change)
     {
         ASSERT_TRUE (PluginListFile().update (change));
     }
@@ -56,7 +56,7 @@ namespace
         ASSERT_TRUE (vst3Bundle.getFile().createDirectory());
         const auto bundlePath = vst3Bundle.getFile().getFullPathName();
 
-        writeAsScanner ([&] (juce::PropertiesFile& p)
+        writeAsScanner ([&] (juce::PropertySet& p)
         {
             p.setValue (PluginListFile::knownPluginListKey, knownListXml ({
                 typeXml ("VST3", bundlePath, "Bundle"),
@@ -80,7 +80,7 @@ namespace
 
     TEST_F (PluginTypeManagerTest, ReadsTheRecentListInKeyOrderSkippingEmptyKeys)
     {
-        writeAsScanner ([] (juce::PropertiesFile& p)
+        writeAsScanner ([] (juce::PropertySet& p)
         {
             p.setValue ("RecentPlugin0", "VST3-First-1-2");
             p.setValue ("RecentPlugin1", juce::String());
@@ -100,7 +100,7 @@ namespace
         EXPECT_EQ (manager->getRecentPlugins(), juce::StringArray ("VST3-Same-1-1"));
 
         // The scanner writes its list while the program runs.
-        writeAsScanner ([] (juce::PropertiesFile& p)
+        writeAsScanner ([] (juce::PropertySet& p)
         {
             p.setValue (PluginListFile::knownPluginListKey, knownListXml ({ typeXml ("LV2", "urn:dragonfly:room", "Scanned") }));
         });
@@ -121,7 +121,7 @@ namespace
 
     TEST_F (PluginTypeManagerTest, DestroyingWritesTheKnownListBackWithoutTheTypesThatAreGone)
     {
-        writeAsScanner ([] (juce::PropertiesFile& p)
+        writeAsScanner ([] (juce::PropertySet& p)
         {
             p.setValue (PluginListFile::knownPluginListKey, knownListXml ({ typeXml ("LV2", "urn:dragonfly:room", "Kept"),
                                                                            typeXml ("VST3", "/nowhere/Gone.vst3", "Gone") }));
@@ -137,11 +137,11 @@ namespace
 
     TEST_F (PluginTypeManagerTest, DestroyingNeverOverwritesAListTheScannerWroteAfterTheLastLoad)
     {
-        writeAsScanner ([] (juce::PropertiesFile& p) { p.setValue (PluginListFile::knownPluginListKey, knownListXml ({})); });
+        writeAsScanner ([] (juce::PropertySet& p) { p.setValue (PluginListFile::knownPluginListKey, knownListXml ({})); });
         auto manager = makeLoadedManager();
 
         const auto newerList = knownListXml ({ typeXml ("LV2", "urn:dragonfly:room", "Found by a later scan") });
-        writeAsScanner ([&] (juce::PropertiesFile& p) { p.setValue (PluginListFile::knownPluginListKey, newerList); });
+        writeAsScanner ([&] (juce::PropertySet& p) { p.setValue (PluginListFile::knownPluginListKey, newerList); });
 
         manager.reset();
         EXPECT_EQ (readKnownListText(), newerList);

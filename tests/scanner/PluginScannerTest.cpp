@@ -111,7 +111,7 @@ namespace
 
         const auto otherFormatsType = juce::String ("<PLUGIN name=\"Kept\" format=\"LV2\" file=\"urn:kept\" uniqueId=\"1\"/>");
 
-        PluginListFile().update ([&] (juce::PropertiesFile& p)
+        PluginListFile().update ([&] (juce::PropertySet& p)
         {
             p.setValue ("RecentPlugin0", "VST3-Velmora Test Gain-1-2");
             p.setValue (PluginListFile::knownPluginListKey,
@@ -157,7 +157,7 @@ namespace
         ScanTestHome home;
         auto gain = home.installTestPlugin ("VelmoraTestGain", "VST3");
 
-        PluginListFile().update ([&] (juce::PropertiesFile& p)
+        PluginListFile().update ([&] (juce::PropertySet& p)
         {
             p.setValue (PluginListFile::failedPluginListKey,
                         "<FAILEDPLUGINS><PLUGIN name=\"VelmoraTestGain\" file=\"" + gain.getFullPathName() + "\"/>"

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include "support/AppDriver.h"
 #include "SettingsXml.h"
 
@@ -262,17 +264,19 @@ namespace
     struct SplashCommandLine  : public StartUpShutDown,
                                 public ::testing::WithParamInterface<SplashSwitch> {};
 
-    TEST_P (SplashCommandLine, OnlyTheExactWordAnywhereSuppressesTheSplash)
+    TEST_P (SplashCommandLine, OnlyTheWordAsAWholeArgumentAnywhereSuppressesTheSplash)
     {
         seedSettings (answeredBefore);
-        startOrFail ({ GetParam().commandLine });
+        startOrFail (juce::StringArray::fromTokens (GetParam().commandLine, "|", {}));
         EXPECT_EQ (app.countComponents ("versionLabel"), GetParam().shows ? 1 : 0);
         quitCleanly();
     }
 
     INSTANTIATE_TEST_SUITE_P (Words, SplashCommandLine, ::testing::Values (
         SplashSwitch { "splash", false },
-        SplashSwitch { "nosplash", false },
+        SplashSwitch { "/tmp/none.rack2|splash", false },
+        SplashSwitch { "nosplash", true },
+        SplashSwitch { "/tmp/splash screens/none.rack2", true },
         SplashSwitch { "Splash", true }));
 
     //==============================================================================
@@ -310,6 +314,60 @@ namespace
                 app.waitForExit (exitTimeoutMs);
             }
         }
+    }
+
+    TEST_F (StartUpShutDown, ASecondStartWithoutAProjectLeavesTheOpenOneAlone)
+    {
+        // The most recent project is reopened at start-up; that it is no project shows each attempt.
+        auto notAProject = home.getChildFile ("set list.rack2");
+        ASSERT_TRUE (notAProject.replaceWithText ("not a project"));
+        seedSettings ({ { "CreatePluginThumnails", "0" }, { "OpenProjectOnStartup", "1" } });
+        ASSERT_TRUE (appSupportFile ("RecentProjects.xml").replaceWithText (
+            "<RecentProjectsTree><ProjectFile file=\"" + notAProject.getFullPathName() + "\"/></RecentProjectsTree>"));
+
+        startOrFail();
+        ASSERT_TRUE (app.waitForComponent ("OK", AppDriver::defaultTimeoutMs, "Can't load project"));
+        ASSERT_TRUE (app.click ("OK", "Can't load project").ok());
+
+        for (auto args : { juce::StringArray(), juce::StringArray ("splash"), juce::StringArray ("--some-option", "splash") })
+        {
+            auto exitCode = app.runSecondInstance (args);
+            ASSERT_TRUE (exitCode.has_value()) << "the second start kept running";
+            EXPECT_EQ (*exitCode, 0);
+
+            // The hand-over is queued before the second start ends, so this command runs after it.
+            EXPECT_TRUE (app.send ("get-component-count").ok());
+            EXPECT_EQ (app.countComponents ("OK", "Can't load project"), 0) << args.joinIntoString (" ") << ": the recent project was reopened";
+        }
+
+        quitCleanly();
+    }
+
+    TEST_F (StartUpShutDown, ASecondStartNamingNoReadableFileSaysSoAndOpensNothing)
+    {
+        seedSettings (answeredBefore);
+        startOrFail();
+
+        auto missing = home.getChildFile ("gone.rack2");
+        auto pipe = home.getChildFile ("pipe.rack2");
+        ASSERT_EQ (::mkfifo (pipe.getFullPathName().toRawUTF8(), 0600), 0);
+
+        struct Case { juce::File file; juce::String message; };
+
+        for (auto& c : { Case { missing, "The project file \"" + missing.getFullPathName() + "\" does not exist." },
+                         Case { pipe, "\"" + pipe.getFullPathName() + "\" is not a project file." } })
+        {
+            auto exitCode = app.runSecondInstance ({ c.file.getFullPathName(), "splash" });
+            ASSERT_TRUE (exitCode.has_value()) << "the second start kept running";
+            EXPECT_EQ (*exitCode, 0);
+
+            ASSERT_TRUE (app.waitForComponent ("OK", AppDriver::defaultTimeoutMs, "Can't open project")) << c.message;
+            EXPECT_EQ (app.getText ({}, "Can't open project"), "Can't open project. " + c.message);
+            ASSERT_TRUE (app.click ("OK", "Can't open project").ok());
+            EXPECT_TRUE (app.isRunning());
+        }
+
+        quitCleanly();
     }
 
     TEST_F (StartUpShutDown, MoreInstancesRunSideBySideWhenTheSettingsAllowIt)

@@ -56,7 +56,7 @@ namespace
             ASSERT_FALSE (found.isEmpty());
 
             PluginListFile list (app.appSupportFile ("Plugins.xml"));
-            ASSERT_TRUE (list.update ([&] (juce::PropertiesFile& values)
+            ASSERT_TRUE (list.update ([&] (juce::PropertySet& values)
             {
                 values.setValue (PluginListFile::knownPluginListKey, known.createXml().get());
             }));

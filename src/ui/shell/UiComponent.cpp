@@ -33,29 +33,6 @@ namespace
     constexpr int helpMenuIndex = 5;
 }
 
-void UiComponent::openProjectFromCommandLine (const juce::String& commandLine)
-{
-    auto text = commandLine.removeCharacters ("\"");
-    auto& projects = dataModule->getProjectManager();
-
-    auto openIfFile = [&projects] (const juce::File& file)
-    {
-        if (file.getFullPathName().isNotEmpty() && file.existsAsFile())
-            projects.openProject (file, true);
-    };
-
-    // The whole text is one path, blanks included: it is not split into arguments. The file class
-    // expands a leading "~" to the home folder.
-    if (text.startsWith ("~") || text.startsWith ("/"))
-    {
-        openIfFile (juce::File (text));
-        return;
-    }
-
-    if (appSettings != nullptr && appSettings->getBoolValue (SettingsKeys::openProjectOnStartup, false))
-        openIfFile (projects.getRecentProjectFile (0));
-}
-
 void UiComponent::paint (juce::Graphics& g)
 {
     g.fillAll (themeAppBackground);

@@ -30,10 +30,6 @@ public:
         aboutItem = 1001
     };
 
-    /** Opens a project named on the command line (a text starting with "~" or "/", quotes removed), or
-        else reopens the most recent project when "OpenProjectOnStartup" is set. */
-    void openProjectFromCommandLine (const juce::String& commandLine);
-
     /** The plug-in windows and view sets, for the whole life of the main component. */
     PluginWindowManager& getPluginWindowManager() noexcept  { return *pluginWindowManager; }
 

@@ -1,0 +1,384 @@
+#include "app/BoundedXmlReader.h"
+
+#include <sys/stat.h>
+
+namespace
+{
+    // The framework's parser's own test for tag and attribute names.
+    bool isIdentifierChar (juce::juce_wchar c)
+    {
+        return juce::CharacterFunctions::isLetterOrDigit (c) || c == '_' || c == '-' || c == ':' || c == '.';
+    }
+
+    /*  One pass over the text that follows the framework's parser step by step, counting open elements
+        instead of descending. Wherever the parser would give up, take a guess or skip an unknown span
+        (entities other than the five named and the numeric ones, declarations, a missing tag name),
+        the text is refused: only there could the two readings part.
+    */
+    class StructureScan
+    {
+    public:
+        explicit StructureScan (const juce::String& text) : input (text.getCharPointer()) {}
+
+        juce::String run()
+        {
+            if (! skipSpace())
+                return "it holds no element";
+
+            if (*input != '<')
+                return "it holds text before its first element";
+
+            ++input;
+
+            if (auto problem = openElement(); problem.isNotEmpty())
+                return problem;
+
+            while (depth > 0)
+            {
+                auto problem = inTag ? readInsideTag() : readContent();
+
+                if (problem.isNotEmpty())
+                    return problem;
+            }
+
+            return {};
+        }
+
+    private:
+        juce::String openElement()
+        {
+            if (! isIdentifierChar (*input))
+                return "it holds a tag without a name";
+
+            while (isIdentifierChar (*input))
+                ++input;
+
+            if (++depth > BoundedXmlReader::maxDepth)
+                return "its elements nest more than " + juce::String (BoundedXmlReader::maxDepth) + " deep";
+
+            inTag = true;
+            return {};
+        }
+
+        juce::String readInsideTag()
+        {
+            if (! skipSpace())
+                return "it ends inside a tag";
+
+            auto c = *input;
+
+            if (c == '/' && input[1] == '>')
+            {
+                input += 2;
+                --depth;
+                inTag = false;
+                return {};
+            }
+
+            if (c == '>')
+            {
+                ++input;
+                inTag = false;
+                return {};
+            }
+
+            if (! isIdentifierChar (c))
+                return "it holds a stray character in a tag";
+
+            while (isIdentifierChar (*input))
+                ++input;
+
+            if (! skipSpace() || *input != '=')
+                return "it holds an attribute without a value";
+
+            ++input;
+
+            if (! skipSpace() || (*input != '"' && *input != '\''))
+                return "it holds an attribute value without quotes";
+
+            auto quote = input.getAndAdvance();
+
+            for (;;)
+            {
+                auto q = *input;
+
+                if (q == 0)
+                    return "it ends inside an attribute value";
+
+                if (q == quote)
+                {
+                    ++input;
+                    return {};
+                }
+
+                if (q == '&')
+                {
+                    if (! skipEntity())
+                        return "it holds an unknown entity";
+                }
+                else
+                {
+                    ++input;
+                }
+            }
+        }
+
+        juce::String readContent()
+        {
+            if (! skipSpace())
+                return "it ends before all its elements are closed";
+
+            if (*input == '<')
+            {
+                auto c1 = input[1];
+
+                if (c1 == '/')
+                {
+                    auto end = input.indexOf ((juce::juce_wchar) '>');
+
+                    if (end < 0)
+                        return "it ends inside a closing tag";
+
+                    input += end + 1;
+                    --depth;
+                    return {};
+                }
+
+                if (c1 == '!')
+                {
+                    if (juce::CharacterFunctions::compareUpTo (input + 2, juce::CharPointer_ASCII ("[CDATA["), 7) != 0)
+                        return "it holds a declaration inside an element";
+
+                    input += 9;
+                    return skipPast ("]]>") ? juce::String() : juce::String ("it ends inside a CDATA section");
+                }
+
+                ++input;
+                return openElement();
+            }
+
+            for (;;)
+            {
+                auto c = *input;
+
+                if (c == 0)
+                    return "it ends before all its elements are closed";
+
+                if (c == '<')
+                {
+                    if (! isCommentStart())
+                        return {};
+
+                    input += 4;
+
+                    if (! skipPast ("-->"))
+                        return "it ends inside a comment";
+                }
+                else if (c == '&')
+                {
+                    if (! skipEntity())
+                        return "it holds an unknown entity";
+                }
+                else
+                {
+                    ++input;
+                }
+            }
+        }
+
+        // The parser's whitespace step, which also passes over comments and processing instructions.
+        bool skipSpace()
+        {
+            for (;;)
+            {
+                input.incrementToEndOfWhitespace();
+
+                if (input.isEmpty())
+                    return false;
+
+                if (isCommentStart())
+                {
+                    input += 4;
+
+                    if (! skipPast ("-->"))
+                        return false;
+
+                    continue;
+                }
+
+                if (*input == '<' && input[1] == '?')
+                {
+                    input += 2;
+
+                    if (! skipPast ("?>"))
+                        return false;
+
+                    continue;
+                }
+
+                return true;
+            }
+        }
+
+        bool isCommentStart() const
+        {
+            return *input == '<' && input[1] == '!' && input[2] == '-' && input[3] == '-';
+        }
+
+        bool skipPast (const char* end)
+        {
+            auto index = input.indexOf (juce::CharPointer_ASCII (end));
+
+            if (index < 0)
+                return false;
+
+            input += index + (int) std::strlen (end);
+            return true;
+        }
+
+        // Only the forms whose end the parser finds at the semicolon; it reads any other one past quotes
+        // and tags to the next semicolon in the text.
+        bool skipEntity()
+        {
+            ++input;
+
+            for (auto* name : { "amp;", "quot;", "apos;", "lt;", "gt;" })
+            {
+                auto length = (int) std::strlen (name);
+
+                if (input.compareIgnoreCaseUpTo (juce::CharPointer_ASCII (name), length) == 0)
+                {
+                    input += length;
+                    return true;
+                }
+            }
+
+            if (*input != '#')
+                return false;
+
+            ++input;
+            auto hex = *input == 'x' || *input == 'X';
+            auto maxDigits = hex ? 8 : 12;
+            input += hex ? 1 : 0;
+
+            for (int digits = 0; digits <= maxDigits; ++digits)
+            {
+                auto c = input.getAndAdvance();
+
+                if (c == ';')
+                    return hex || digits > 0;
+
+                if (hex ? juce::CharacterFunctions::getHexDigitValue (c) < 0 : ! juce::CharacterFunctions::isDigit (c))
+                    return false;
+            }
+
+            return false;
+        }
+
+        juce::String::CharPointerType input;
+        int depth = 0;
+        bool inTag = false;
+    };
+
+    bool isRegularFile (const juce::File& file)
+    {
+        struct stat info;
+        return ::stat (file.getFullPathName().toRawUTF8(), &info) == 0 && S_ISREG (info.st_mode);
+    }
+
+    std::unique_ptr<juce::XmlElement> parseBytes (const juce::MemoryBlock& data, juce::String& problem)
+    {
+        auto* bytes = static_cast<const char*> (data.getData());
+        auto size = data.getSize();
+
+        if (size == 0)
+        {
+            problem = "it is empty";
+            return {};
+        }
+
+        // The parser would stop at a zero byte and never see the rest.
+        if (std::memchr (bytes, 0, size) != nullptr)
+        {
+            problem = "it holds a zero byte";
+            return {};
+        }
+
+        if (! juce::CharPointer_UTF8::isValidString (bytes, (int) size))
+        {
+            problem = "it is not UTF-8 text";
+            return {};
+        }
+
+        if (size >= 3 && juce::CharPointer_UTF8::isByteOrderMark (bytes))
+        {
+            bytes += 3;
+            size -= 3;
+        }
+
+        return BoundedXmlReader::parse (juce::String::fromUTF8 (bytes, (int) size), problem);
+    }
+}
+
+juce::String BoundedXmlReader::checkStructure (const juce::String& text)
+{
+    return StructureScan (text).run();
+}
+
+std::unique_ptr<juce::XmlElement> BoundedXmlReader::parse (const juce::String& text, juce::String& problem)
+{
+    problem = checkStructure (text);
+
+    if (problem.isNotEmpty())
+        return {};
+
+    juce::XmlDocument document (text);
+    auto xml = document.getDocumentElement();
+
+    if (xml == nullptr)
+        problem = "it is not well-formed XML (" + document.getLastParseError() + ")";
+
+    return xml;
+}
+
+std::unique_ptr<juce::XmlElement> BoundedXmlReader::parse (const juce::String& text)
+{
+    juce::String problem;
+    return parse (text, problem);
+}
+
+std::unique_ptr<juce::XmlElement> BoundedXmlReader::readFile (const juce::File& file, juce::String& problem)
+{
+    problem.clear();
+
+    // A folder in the file's place holds nothing to read (and makes a save fail, which is told then).
+    if (! file.existsAsFile())
+        return {};
+
+    // A pipe or a device would block the read or never end.
+    if (! isRegularFile (file))
+    {
+        problem = "it is not a regular file";
+        return {};
+    }
+
+    juce::FileInputStream in (file);
+
+    if (! in.openedOk())
+    {
+        problem = "it cannot be opened (" + in.getStatus().getErrorMessage() + ")";
+        return {};
+    }
+
+    // One byte more than allowed tells a file that is too large, even one that grows while it is read.
+    juce::MemoryBlock data;
+    in.readIntoMemoryBlock (data, (ssize_t) maxFileBytes + 1);
+
+    if ((juce::int64) data.getSize() > maxFileBytes)
+    {
+        problem = "it is larger than " + juce::String (maxFileBytes / (1024 * 1024)) + " MB";
+        return {};
+    }
+
+    return parseBytes (data, problem);
+}

@@ -1,0 +1,45 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+/**
+    Reads XML that the program did not write itself in this run (the per-user files, channel set-up
+    files) without trusting it.
+
+    The framework's parser descends one call per nested element, so a file of a few hundred kilobytes
+    of nested tags overflows the stack. This reader refuses a file above maxFileBytes, bytes that are not
+    UTF-8 text, and text whose elements nest deeper than maxDepth, all before the framework's parser sees
+    the text. The depth is measured by one pass with a counter, following the parser's own reading of
+    tags, comments and quoted values; anything that pass does not understand is refused as damaged.
+
+    @code
+    juce::String problem;
+    if (auto xml = BoundedXmlReader::readFile (file, problem))
+        use (*xml);
+    else if (problem.isNotEmpty())
+        report (problem);
+    @endcode
+*/
+class BoundedXmlReader
+{
+public:
+    static constexpr juce::int64 maxFileBytes = 64 * 1024 * 1024;
+    static constexpr int maxDepth = 64;
+
+    /** The document element of a file; nullptr with an empty problem when there is no file (nothing or
+        a folder at its place), and
+        nullptr with a problem in words when it cannot be read or is damaged.
+    */
+    static std::unique_ptr<juce::XmlElement> readFile (const juce::File& file, juce::String& problem);
+
+    /** The document element of the text, or nullptr with a problem in words. */
+    static std::unique_ptr<juce::XmlElement> parse (const juce::String& text, juce::String& problem);
+
+    /** The same without the reason, for text that may or may not be XML. */
+    static std::unique_ptr<juce::XmlElement> parse (const juce::String& text);
+
+    /** An empty text when the elements nest at most maxDepth deep and the text has the form the
+        framework's parser accepts, else the reason.
+    */
+    static juce::String checkStructure (const juce::String& text);
+};

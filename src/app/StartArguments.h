@@ -1,0 +1,30 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+/**
+    What the program's arguments ask for, at start-up and from a second start.
+
+    Each argument counts on its own: "splash" suppresses the splash screen only as a whole argument,
+    options start with "-", and the project is the first argument that starts with "/" or "~" (enclosing
+    double quotes removed). A path that holds "splash" or an option's text is still only a path.
+*/
+class StartArguments
+{
+public:
+    explicit StartArguments (const juce::StringArray& arguments);
+
+    bool suppressesSplashScreen() const noexcept    { return noSplash; }
+
+    /** The project file named, or an empty file when none is named. */
+    const juce::File& getProjectFile() const noexcept { return projectFile; }
+
+    /** Why the file cannot be opened as a project, in words; empty when it is a regular file that can be
+        read. A pipe or a device is refused without being opened, as opening it could wait for ever.
+    */
+    static juce::String checkProjectFile (const juce::File& file);
+
+private:
+    juce::File projectFile;
+    bool noSplash = false;
+};

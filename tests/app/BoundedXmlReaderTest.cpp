@@ -1,0 +1,206 @@
+#include <gtest/gtest.h>
+
+#include "app/BoundedXmlReader.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace
+{
+    juce::String nested (int depth, const juce::String& open = "<a>", const juce::String& close = "</a>")
+    {
+        return juce::String::repeatedString (open, depth) + juce::String::repeatedString (close, depth);
+    }
+
+    struct Refusal { const char* what; juce::String text; const char* problem; };
+}
+
+TEST (BoundedXmlReader, ReadsWhatTheFrameworkWritesAsTheFrameworkDoes)
+{
+    juce::XmlElement root ("PROPERTIES");
+    auto* value = root.createNewChildElement ("VALUE");
+    value->setAttribute ("name", "text");
+    value->setAttribute ("val", "quotes \" ' ampersand & angles < > line\nbreak \xc3\xa9");
+    auto* inner = root.createNewChildElement ("VALUE");
+    inner->setAttribute ("name", "xml");
+    inner->createNewChildElement ("DEVICESETUP")->createNewChildElement ("CHANNEL")->addTextElement ("text & <more>");
+
+    const auto text = "<!-- written by hand: <a><a><a> -->\n" + root.toString() + "\n<!-- trailing -->";
+    juce::String problem;
+    auto ours = BoundedXmlReader::parse (text, problem);
+
+    ASSERT_NE (ours, nullptr) << problem;
+    EXPECT_TRUE (problem.isEmpty());
+    EXPECT_TRUE (ours->isEquivalentTo (juce::parseXML (text).get(), false));
+    EXPECT_TRUE (ours->isEquivalentTo (&root, false));
+
+    // Nesting up to the limit reads; comments, CDATA, processing instructions and attribute values
+    // never count, whatever they hold.
+    EXPECT_NE (BoundedXmlReader::parse (nested (BoundedXmlReader::maxDepth)), nullptr);
+    EXPECT_NE (BoundedXmlReader::parse ("<?xml version=\"1.0\"?><r a=\"" + nested (500) + "\" b='&lt;&#60;&#x3c;'>"
+                                        "<![CDATA[" + nested (500) + "]]><?pi <a><a> ?>" + nested (10)
+                                        + "<e/><e x = \"1\" /></r>"), nullptr);
+}
+
+TEST (BoundedXmlReader, RefusesWhatCouldTakeTheParserDeeperThanTheLimitOrIsDamaged)
+{
+    const auto limit = BoundedXmlReader::maxDepth;
+
+    const Refusal cases[] = {
+        { "the reported 40,444 nested trees",   nested (40444),                            "nest more than" },
+        { "one past the limit",                 nested (limit + 1),                        "nest more than" },
+        { "deep with attributes",               nested (limit + 1, "<a x=\"1\">"),         "nest more than" },
+        { "unclosed deep",                      juce::String::repeatedString ("<a>", 100000), "nest more than" },
+
+        // Spans the parser reads differently from a plain scan: each would hide the depth after it.
+        { "unknown entity in a value",          "<r a=\"&x\"></r>\"" + nested (limit + 1) + ";\">", "unknown entity" },
+        { "unknown entity in text",             "<r>&x;</r>",                              "unknown entity" },
+        { "long numeric entity",                "<r>&#1111111111111;</r>",                 "unknown entity" },
+        { "quote without a name",               "<p><a \"" + nested (limit + 1) + "\"></a></p>", "stray character" },
+        { "attribute without quotes",           "<r a=1/>",                                "without quotes" },
+        { "attribute without value",            "<r a/>",                                  "without a value" },
+        { "doctype",                            "<!DOCTYPE r [<!ENTITY x \"<a><a>\">]><r>&x;</r>", "tag without a name" },
+        { "declaration inside",                 "<r><!ENTITY x \"y\"></r>",                "declaration" },
+        { "tag without a name",                 "<r>< a></a></r>",                         "tag without a name" },
+
+        // Damaged files.
+        { "empty",                              "",                                        "holds no element" },
+        { "text only",                          "settings",                                "text before" },
+        { "truncated in a tag",                 "<PROPERTIES><VALUE name=\"a",             "ends inside" },
+        { "truncated in text",                  "<PROPERTIES><VALUE name=\"a\" val=\"1\"/>", "before all its elements are closed" },
+        { "unterminated comment",               "<r><!-- </r>",                            "before all its elements are closed" },
+        { "unterminated CDATA",                 "<r><![CDATA[ </r>",                       "CDATA" },
+    };
+
+    for (auto& c : cases)
+    {
+        juce::String problem;
+        EXPECT_EQ (BoundedXmlReader::parse (c.text, problem), nullptr) << c.what;
+        EXPECT_TRUE (problem.contains (c.problem)) << c.what << ": " << problem;
+    }
+}
+
+namespace
+{
+    struct BoundedXmlFileReading  : public ::testing::Test
+    {
+        ~BoundedXmlFileReading() override  { folder.deleteRecursively(); }
+
+        juce::String readProblem (const juce::File& file)
+        {
+            juce::String problem;
+            EXPECT_EQ (BoundedXmlReader::readFile (file, problem), nullptr);
+            return problem;
+        }
+
+        juce::File folder { juce::File::createTempFile ("bounded") };
+        juce::File file { folder.getChildFile ("settings.xml") };
+    };
+}
+
+TEST_F (BoundedXmlFileReading, MissingFilesAndFoldersAreNothingToReadWhileOtherFilesAreRefusedWithAReason)
+{
+    ASSERT_TRUE (folder.createDirectory());
+    EXPECT_TRUE (readProblem (file).isEmpty());
+
+    ASSERT_TRUE (file.createDirectory());
+    EXPECT_TRUE (readProblem (file).isEmpty());
+    ASSERT_TRUE (file.deleteRecursively());
+
+    // A pipe is refused without being opened, which would wait for a writer for ever.
+    ASSERT_EQ (::mkfifo (file.getFullPathName().toRawUTF8(), 0600), 0);
+    EXPECT_EQ (readProblem (file), "it is not a regular file");
+    ASSERT_TRUE (file.deleteFile());
+
+    ASSERT_TRUE (file.replaceWithData ("<r a=\"\0\"/>", 10));
+    EXPECT_EQ (readProblem (file), "it holds a zero byte");
+
+    ASSERT_TRUE (file.replaceWithData ("<r a=\"\xff\xfe\"/>", 11));
+    EXPECT_EQ (readProblem (file), "it is not UTF-8 text");
+
+    ASSERT_TRUE (file.replaceWithText ({}));
+    EXPECT_EQ (readProblem (file), "it is empty");
+
+    // Sparse, so the test costs no disk space.
+    ASSERT_EQ (::truncate (file.getFullPathName().toRawUTF8(), (off_t) BoundedXmlReader::maxFileBytes + 1), 0);
+    EXPECT_EQ (readProblem (file), "it is larger than 64 MB");
+
+    const char withByteOrderMark[] = "\xef\xbb\xbf<r><a/></r>";
+    ASSERT_TRUE (file.replaceWithData (withByteOrderMark, sizeof (withByteOrderMark) - 1));
+    juce::String problem;
+    auto xml = BoundedXmlReader::readFile (file, problem);
+    ASSERT_NE (xml, nullptr) << problem;
+    EXPECT_EQ (xml->getTagName(), "r");
+}
+
+namespace
+{
+    int depthOf (const juce::XmlElement& root)
+    {
+        int deepest = 0;
+        std::vector<std::pair<const juce::XmlElement*, int>> stack { { &root, 1 } };
+
+        while (! stack.empty())
+        {
+            auto [element, depth] = stack.back();
+            stack.pop_back();
+            deepest = std::max (deepest, depth);
+
+            for (auto* child : element->getChildIterator())
+                stack.emplace_back (child, depth + 1);
+        }
+
+        return deepest;
+    }
+
+    juce::String mutate (juce::String text, juce::Random& random)
+    {
+        static const juce::String interesting ("<>/\"'&;!-?[]= a#x0");
+        const auto deepRun = juce::String::repeatedString ("<a>", BoundedXmlReader::maxDepth + 3);
+
+        for (int edits = 1 + random.nextInt (3); --edits >= 0;)
+        {
+            const auto at = random.nextInt (text.length() + 1);
+
+            switch (random.nextInt (4))
+            {
+                case 0:  text = text.substring (0, at) + interesting[random.nextInt (interesting.length())] + text.substring (at + 1); break;
+                case 1:  text = text.substring (0, at) + deepRun + text.substring (at); break;
+                case 2:  text = text.substring (0, at) + interesting[random.nextInt (interesting.length())] + text.substring (at); break;
+                default: text = text.substring (0, at); break;
+            }
+        }
+
+        return text;
+    }
+}
+
+TEST (BoundedXmlReader, WhatItAcceptsFromMutatedFilesNeverNestsPastTheLimit)
+{
+    juce::XmlElement settings ("PROPERTIES");
+    auto* device = settings.createNewChildElement ("VALUE");
+    device->setAttribute ("name", "AudioMidiSettings");
+    auto* setup = device->createNewChildElement ("DEVICESETUP");
+    setup->setAttribute ("deviceType", "JACK & \"more\"");
+    setup->createNewChildElement ("MIDIINPUT")->setAttribute ("name", "in <1>");
+    auto* text = settings.createNewChildElement ("VALUE");
+    text->setAttribute ("name", "text");
+    text->setAttribute ("val", "a 'b' \"c\" <d> &e;");
+    const auto original = "<!-- c --><?pi x?>" + settings.toString() + "<!-- end -->";
+
+    juce::Random random (19);
+    int accepted = 0;
+
+    for (int i = 0; i < 4000; ++i)
+    {
+        const auto text = mutate (original, random);
+
+        if (auto xml = BoundedXmlReader::parse (text))
+        {
+            ++accepted;
+            ASSERT_LE (depthOf (*xml), BoundedXmlReader::maxDepth) << text;
+        }
+    }
+
+    EXPECT_GT (accepted, 100) << "the mutations should leave many files readable";
+}

@@ -1,0 +1,106 @@
+#include <gtest/gtest.h>
+
+#include "app/PerUserXmlFile.h"
+#include "app/DispatchMessages.h"
+
+namespace
+{
+    struct PerUserXmlFileTest  : public ::testing::Test
+    {
+        PerUserXmlFileTest()
+        {
+            folder.createDirectory();
+            PerUserXmlFile::setReportHandler ([this] (const juce::String& message) { reports.add (message); });
+        }
+
+        ~PerUserXmlFileTest() override
+        {
+            PerUserXmlFile::setReportHandler (nullptr);
+            velmora::test::dispatchMessages();
+            folder.deleteRecursively();
+        }
+
+        juce::StringArray takeReports()
+        {
+            velmora::test::dispatchMessages();
+            return std::exchange (reports, {});
+        }
+
+        juce::Array<juce::File> damagedCopies() const
+        {
+            return folder.findChildFiles (juce::File::findFiles, false, file.getFileName() + ".damaged-*");
+        }
+
+        juce::File folder { juce::File::createTempFile ("per-user") };
+        juce::File file { folder.getChildFile ("KeyCommands.xml") };
+        juce::StringArray reports;
+    };
+}
+
+TEST_F (PerUserXmlFileTest, ADamagedFileIsKeptAsADatedCopyAndReportedOnce)
+{
+    struct Case { const char* what; juce::String text; const char* tag; };
+
+    const Case cases[] = {
+        { "truncated",        "<KEYMAPPINGS basedOnDefaults=\"1\"><MAPPING commandId=\"1\" descr", {} },
+        { "deeply nested",    juce::String::repeatedString ("<a>", 40444) + juce::String::repeatedString ("</a>", 40444), {} },
+        { "not XML",          "\x01\x02\x03 settings", {} },
+        { "another document", "<OTHER/>", "KEYMAPPINGS" },
+    };
+
+    for (auto& c : cases)
+    {
+        ASSERT_TRUE (file.replaceWithText (c.text));
+        const auto bytes = file.getSize();
+
+        EXPECT_EQ (PerUserXmlFile::read (file, c.tag), nullptr) << c.what;
+        EXPECT_FALSE (file.exists()) << c.what;
+
+        auto copies = damagedCopies();
+        ASSERT_EQ (copies.size(), 1) << c.what;
+        EXPECT_EQ (copies[0].getSize(), bytes) << c.what << ": the copy is the file as it was";
+        EXPECT_TRUE (copies[0].getFileName().startsWith ("KeyCommands.xml.damaged-" + juce::Time::getCurrentTime().formatted ("%Y-")));
+
+        auto told = takeReports();
+        ASSERT_EQ (told.size(), 1) << c.what;
+        EXPECT_TRUE (told[0].contains ("\"KeyCommands.xml\"")) << told[0];
+        EXPECT_TRUE (told[0].contains (copies[0].getFullPathName())) << told[0];
+
+        // The next read finds no file: nothing more to tell.
+        EXPECT_EQ (PerUserXmlFile::read (file, c.tag), nullptr);
+        EXPECT_TRUE (takeReports().isEmpty()) << c.what;
+        ASSERT_TRUE (copies[0].deleteFile());
+    }
+}
+
+TEST_F (PerUserXmlFileTest, AGoodOrMissingFileIsLeftAloneAndCopiesNeverOverwriteEachOther)
+{
+    EXPECT_EQ (PerUserXmlFile::read (file), nullptr);
+    EXPECT_FALSE (file.exists());
+
+    ASSERT_TRUE (file.replaceWithText ("<KEYMAPPINGS basedOnDefaults=\"1\"/>"));
+    auto xml = PerUserXmlFile::read (file, "KEYMAPPINGS");
+    ASSERT_NE (xml, nullptr);
+    EXPECT_TRUE (file.existsAsFile());
+    EXPECT_TRUE (takeReports().isEmpty());
+
+    // Two damaged files within one second.
+    const auto when = juce::Time::getCurrentTime();
+    ASSERT_TRUE (PerUserXmlFile::getDamagedCopyName (file, when).replaceWithText ("first"));
+    auto second = PerUserXmlFile::getDamagedCopyName (file, when);
+    EXPECT_FALSE (second.exists());
+    EXPECT_TRUE (second.getFileName().endsWith ("-2"));
+}
+
+TEST_F (PerUserXmlFileTest, ReportsWaitForTheHandler)
+{
+    PerUserXmlFile::setReportHandler (nullptr);
+    ASSERT_TRUE (file.replaceWithText ("<KEYMAPPINGS"));
+    EXPECT_EQ (PerUserXmlFile::read (file), nullptr);
+    EXPECT_TRUE (takeReports().isEmpty());
+
+    PerUserXmlFile::setReportHandler ([this] (const juce::String& message) { reports.add (message); });
+    auto told = takeReports();
+    ASSERT_EQ (told.size(), 1);
+    EXPECT_TRUE (told[0].contains ("KeyCommands.xml"));
+}

@@ -1,0 +1,91 @@
+#include <gtest/gtest.h>
+
+#include "app/PerUserXmlFile.h"
+#include "app/SettingsFile.h"
+#include "app/DispatchMessages.h"
+
+namespace
+{
+    struct SettingsFileTest  : public ::testing::Test
+    {
+        SettingsFileTest()   { folder.createDirectory(); }
+        ~SettingsFileTest() override
+        {
+            velmora::test::dispatchMessages();
+            folder.deleteRecursively();
+        }
+
+        juce::File folder { juce::File::createTempFile ("settings") };
+        juce::File file { folder.getChildFile ("AudioMidiSettings.xml") };
+    };
+}
+
+TEST_F (SettingsFileTest, ReadsAndWritesTheFrameworksLayout)
+{
+    juce::XmlElement setup ("DEVICESETUP");
+    setup.setAttribute ("deviceType", "JACK");
+    setup.createNewChildElement ("CHANNEL")->setAttribute ("name", "in <1> & \"2\"");
+
+    {
+        juce::PropertiesFile framework (file, getSettingsFileOptions());
+        framework.setValue ("AudioMidiSettings", &setup);
+        framework.setValue ("text", "a \"quoted\" <text> & more\nlines");
+        framework.setValue ("number", 42);
+        ASSERT_TRUE (framework.save());
+    }
+
+    {
+        SettingsFile ours (file);
+        EXPECT_EQ (ours.getValue ("text"), "a \"quoted\" <text> & more\nlines");
+        EXPECT_EQ (ours.getIntValue ("number"), 42);
+        auto xml = ours.getXmlValue ("AudioMidiSettings");
+        ASSERT_NE (xml, nullptr);
+        EXPECT_TRUE (xml->isEquivalentTo (&setup, false));
+        EXPECT_FALSE (ours.needsToBeSaved());
+
+        ours.setValue ("number", 43);
+        EXPECT_TRUE (ours.needsToBeSaved());
+    }   // saved when it goes
+
+    juce::PropertiesFile framework (file, getSettingsFileOptions());
+    EXPECT_EQ (framework.getIntValue ("number"), 43);
+    EXPECT_EQ (framework.getValue ("text"), "a \"quoted\" <text> & more\nlines");
+    auto xml = framework.getXmlValue ("AudioMidiSettings");
+    ASSERT_NE (xml, nullptr);
+    EXPECT_TRUE (xml->isEquivalentTo (&setup, false));
+}
+
+TEST_F (SettingsFileTest, ALaterValueOfTheSameKeyWinsAndKeysKeepTheirCase)
+{
+    ASSERT_TRUE (file.replaceWithText ("<PROPERTIES><VALUE name=\"a\" val=\"1\"/><VALUE name=\"A\" val=\"3\"/>"
+                                       "<VALUE name=\"a\" val=\"2\"/><VALUE val=\"no name\"/></PROPERTIES>"));
+    SettingsFile settings (file);
+    EXPECT_EQ (settings.getAllProperties().size(), 2);
+    EXPECT_EQ (settings.getValue ("a"), "2");
+    EXPECT_EQ (settings.getValue ("A"), "3");
+}
+
+TEST_F (SettingsFileTest, ADamagedFileStartsEmptyIsSetAsideAndIsReplacedByTheNextSave)
+{
+    juce::StringArray reports;
+    PerUserXmlFile::setReportHandler ([&reports] (const juce::String& message) { reports.add (message); });
+
+    const auto deep = "<PROPERTIES><VALUE name=\"x\">" + juce::String::repeatedString ("<a>", 40444) + "</VALUE></PROPERTIES>";
+    ASSERT_TRUE (file.replaceWithText (deep));
+
+    {
+        SettingsFile settings (file);
+        EXPECT_EQ (settings.getAllProperties().size(), 0);
+        settings.setValue ("after", "the damage");
+        EXPECT_TRUE (settings.save());
+    }
+
+    velmora::test::dispatchMessages();
+    PerUserXmlFile::setReportHandler (nullptr);
+    EXPECT_EQ (reports.size(), 1);
+
+    auto copies = folder.findChildFiles (juce::File::findFiles, false, "AudioMidiSettings.xml.damaged-*");
+    ASSERT_EQ (copies.size(), 1);
+    EXPECT_EQ (copies[0].loadFileAsString(), deep);
+    EXPECT_EQ (SettingsFile (file).getValue ("after"), "the damage");
+}

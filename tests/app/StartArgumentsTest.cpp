@@ -1,0 +1,67 @@
+#include <gtest/gtest.h>
+
+#include "app/StartArguments.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+TEST (StartArguments, EachArgumentCountsOnItsOwn)
+{
+    struct Case { juce::StringArray arguments; const char* project; bool noSplash; };
+
+    const Case cases[] = {
+        { {},                                                        "",                           false },
+        { { "splash" },                                              "",                           true },
+        { { "/shows/a.rack2", "splash" },                            "/shows/a.rack2",             true },
+        { { "splash", "/shows/a b.rack2", "--e2e-test-port=4711" },  "/shows/a b.rack2",           true },
+        { { "nosplash" },                                            "",                           false },
+        { { "Splash" },                                              "",                           false },
+        { { "/shows/splash screens/a.rack2" },                       "/shows/splash screens/a.rack2", false },
+        { { "/shows/a.rack2 splash" },                               "/shows/a.rack2 splash",      false },
+        { { "--e2e-test-port=4711", "\"/shows/quoted.rack2\"" },     "/shows/quoted.rack2",        false },
+        { { "relative.rack2", "/shows/first.rack2", "/shows/second.rack2" }, "/shows/first.rack2", false },
+    };
+
+    for (auto& c : cases)
+    {
+        StartArguments arguments (c.arguments);
+        EXPECT_EQ (arguments.getProjectFile().getFullPathName(), juce::String (c.project)) << c.arguments.joinIntoString ("|");
+        EXPECT_EQ (arguments.suppressesSplashScreen(), c.noSplash) << c.arguments.joinIntoString ("|");
+    }
+
+    EXPECT_EQ (StartArguments ({ "~/show.rack2" }).getProjectFile(),
+               juce::File::getSpecialLocation (juce::File::userHomeDirectory).getChildFile ("show.rack2"));
+}
+
+TEST (StartArguments, OnlyAReadableRegularFileIsAProjectToOpen)
+{
+    const juce::TemporaryFile folderName;
+    const auto folder = folderName.getFile();
+    ASSERT_TRUE (folder.createDirectory());
+
+    const auto show = folder.getChildFile ("show.rack2");
+    ASSERT_TRUE (show.replaceWithText ("project"));
+    EXPECT_EQ (StartArguments::checkProjectFile (show), "");
+
+    const auto pipe = folder.getChildFile ("pipe.rack2");
+    ASSERT_EQ (::mkfifo (pipe.getFullPathName().toRawUTF8(), 0600), 0);
+    EXPECT_EQ (StartArguments::checkProjectFile (pipe), "\"" + pipe.getFullPathName() + "\" is not a project file.");
+
+    const auto subFolder = folder.getChildFile ("folder.rack2");
+    ASSERT_TRUE (subFolder.createDirectory());
+    EXPECT_TRUE (StartArguments::checkProjectFile (subFolder).endsWith ("is not a project file."));
+
+    EXPECT_EQ (StartArguments::checkProjectFile (folder.getChildFile ("gone.rack2")),
+               "The project file \"" + folder.getChildFile ("gone.rack2").getFullPathName() + "\" does not exist.");
+
+    const auto locked = folder.getChildFile ("locked.rack2");
+    ASSERT_TRUE (locked.replaceWithText ("project"));
+    ASSERT_EQ (::chmod (locked.getFullPathName().toRawUTF8(), 0), 0);
+
+    // Root reads every file; the check is only meaningful for anyone else.
+    if (::geteuid() != 0)
+        EXPECT_TRUE (StartArguments::checkProjectFile (locked).endsWith ("cannot be read."));
+
+    ::chmod (locked.getFullPathName().toRawUTF8(), 0600);
+    folder.deleteRecursively();
+}

@@ -1,0 +1,79 @@
+#include <gtest/gtest.h>
+
+#include "support/AppDriver.h"
+#include "SettingsXml.h"
+
+using velmora::test::AppDriver;
+using velmora::test::SettingsXml;
+
+namespace
+{
+    constexpr int exitTimeoutMs = 20000;
+
+    // 40,444 nested elements: the framework's parser overflows the stack on them.
+    juce::String deeplyNested()
+    {
+        return juce::String::repeatedString ("<a>", 40444) + juce::String::repeatedString ("</a>", 40444);
+    }
+
+    struct Damage { const char* fileName; juce::String text; };
+
+    void PrintTo (const Damage& damage, std::ostream* out)  { *out << damage.fileName; }
+
+    struct DamagedPerUserFile  : public ::testing::TestWithParam<Damage>
+    {
+        AppDriver app;
+
+        void TearDown() override { app.kill(); app.waitForExit (exitTimeoutMs); }
+
+        juce::Array<juce::File> damagedCopies()
+        {
+            return app.appSupportFile ({}).findChildFiles (juce::File::findFiles, false, juce::String (GetParam().fileName) + ".damaged-*");
+        }
+    };
+}
+
+TEST_P (DamagedPerUserFile, IsKeptAsACopyLoggedAndToldOnceAndTheProgramStarts)
+{
+    const auto& damage = GetParam();
+    const auto file = app.appSupportFile (damage.fileName);
+    const juce::String title ("Damaged file");
+
+    // Every other file as a previous run left it, so that only the damaged one changes the start.
+    if (juce::String (damage.fileName) != "settings.xml")
+        SettingsXml::write (app.appSupportFile ("settings.xml"), { { "CreatePluginThumnails", "0" } });
+
+    ASSERT_TRUE (file.getParentDirectory().createDirectory());
+    ASSERT_TRUE (file.replaceWithText (damage.text));
+
+    ASSERT_TRUE (app.start ({ "splash" })) << app.getError() << app.getProgramOutput();
+    ASSERT_TRUE (app.waitForComponent ("OK", AppDriver::defaultTimeoutMs, title)) << app.getProgramOutput();
+
+    auto copies = damagedCopies();
+    ASSERT_EQ (copies.size(), 1);
+    EXPECT_EQ (copies[0].loadFileAsString(), damage.text);
+
+    const auto told = app.getText ({}, title);
+    EXPECT_TRUE (told.contains ("\"" + juce::String (damage.fileName) + "\"")) << told;
+    EXPECT_TRUE (told.contains (copies[0].getFullPathName())) << told;
+    EXPECT_TRUE (app.getProgramOutput().contains ("Damaged per-user file " + file.getFullPathName())) << app.getProgramOutput();
+
+    ASSERT_TRUE (app.click ("OK", title).ok());
+    EXPECT_TRUE (app.isRunning());
+    app.kill();
+    app.waitForExit (exitTimeoutMs);
+
+    // Told once: the next start finds no damage and keeps the one copy.
+    ASSERT_TRUE (app.start ({ "splash" })) << app.getError();
+    EXPECT_TRUE (app.send ("get-component-count").ok());
+    EXPECT_EQ (app.countComponents ("OK", title), 0);
+    EXPECT_EQ (damagedCopies().size(), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P (Files, DamagedPerUserFile, ::testing::Values (
+    Damage { "settings.xml",          "<PROPERTIES><VALUE name=\"x\">" + deeplyNested() + "</VALUE></PROPERTIES>" },
+    Damage { "KeyCommands.xml",       "<KEYMAPPINGS basedOnDefaults=\"1\">" + deeplyNested() + "</KEYMAPPINGS>" },
+    Damage { "Plugins.xml",           "<PROPERTIES><VALUE name=\"KnownPluginList\"><KNOWNPLUGINS><PLUGIN name=\"Gain\" form" },
+    Damage { "AudioMidiSettings.xml", "<PROPERTIES><VALUE name=\"AudioMidiSettings\">" + deeplyNested() + "</VALUE></PROPERTIES>" },
+    Damage { "RecentProjects.xml",    deeplyNested() }),
+    [] (const auto& info) { return juce::File::createLegalFileName (info.param.fileName).replaceCharacter ('.', '_').toStdString(); });
