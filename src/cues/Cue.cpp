@@ -75,6 +75,15 @@ void Cue::setCurrentMark (bool shouldBeCurrent)
 
 void Cue::writeToValueTree (juce::ValueTree& tree) const
 {
+    for (int i = 0; i < readTree.getNumProperties(); ++i)
+    {
+        const auto name = readTree.getPropertyName (i);
+        tree.setProperty (name, readTree[name], nullptr);
+    }
+
+    for (const auto& child : readTree)
+        tree.appendChild (child.createCopy(), nullptr);
+
     tree.setProperty (CueIDs::cueName, cueName, nullptr);
     tree.setProperty (CueIDs::cueNumber, cueNumber, nullptr);
     tree.setProperty (CueIDs::cueTypeId, typeId, nullptr);
@@ -83,6 +92,7 @@ void Cue::writeToValueTree (juce::ValueTree& tree) const
 
 void Cue::readFromValueTree (const juce::ValueTree& tree)
 {
+    readTree = tree.createCopy();
     cueName = tree.getProperty (CueIDs::cueName, cueName).toString();
     cueNumber = tree.getProperty (CueIDs::cueNumber, cueNumber).toString();
     uid = (juce::uint32) (juce::int64) tree.getProperty (CueIDs::cueUid, 0);

@@ -26,10 +26,13 @@ public:
     const juce::String& getCueName() const noexcept          { return cueName; }
     void setCueName (const juce::String&);
 
-    /** Writes the cue into the tree, whose type the container chose; cue types add their own values. */
+    /** Writes the cue into the tree, whose type the container chose: first every property and child of
+        the tree it was read from, then its own values over them; cue types add theirs. So a value that
+        no class owns yet (waits, triggers, options) survives a save. */
     virtual void writeToValueTree (juce::ValueTree&) const;
 
-    /** Reads what writeToValueTree wrote; a missing value keeps the present one. */
+    /** Reads what writeToValueTree wrote and keeps a copy of the tree; a missing value keeps the
+        present one. */
     virtual void readFromValueTree (const juce::ValueTree&);
 
     virtual bool isGroup() const                             { return false; }
@@ -59,6 +62,9 @@ public:
 protected:
     /** Has the list holding the cue (if any) tell its manager that the cue was edited. */
     void announceEdit();
+
+    /** The tree the cue was read from, less what a cue type takes out to write itself. */
+    juce::ValueTree readTree;
 
 private:
     juce::uint32 uid;

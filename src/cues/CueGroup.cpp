@@ -49,7 +49,14 @@ void CueGroup::writeToValueTree (juce::ValueTree& tree) const
     Cue::writeToValueTree (tree);
     tree.setProperty (CueIDs::cueGroupMode, stepMode, nullptr);
 
-    juce::ValueTree members (CueIDs::cueGroupSubItems);
+    // The members go where the read tree had them, after anything else that element held.
+    auto members = tree.getChildWithName (CueIDs::cueGroupSubItems);
+
+    if (! members.isValid())
+    {
+        members = juce::ValueTree (CueIDs::cueGroupSubItems);
+        tree.appendChild (members, nullptr);
+    }
 
     for (auto* child : children)
     {
@@ -57,14 +64,19 @@ void CueGroup::writeToValueTree (juce::ValueTree& tree) const
         child->writeToValueTree (member);
         members.appendChild (member, nullptr);
     }
-
-    tree.appendChild (members, nullptr);
 }
 
 void CueGroup::readFromValueTree (const juce::ValueTree& tree)
 {
     Cue::readFromValueTree (tree);
     stepMode = tree.getProperty (CueIDs::cueGroupMode, false);
+
+    // The members keep their own trees.
+    auto kept = readTree.getChildWithName (CueIDs::cueGroupSubItems);
+
+    for (int i = kept.getNumChildren(); --i >= 0;)
+        if (kept.getChild (i).hasType (CueIDs::vmCue))
+            kept.removeChild (i, nullptr);
 
     for (const auto& member : tree.getChildWithName (CueIDs::cueGroupSubItems))
     {

@@ -4,6 +4,33 @@ namespace
 {
     // About one frame at 48000 Hz and 30 frames per second; the decoder follows the actual speed.
     constexpr int audioFramesPerVideoFrame = 1600;
+
+    // The last frame of a second is at least this one, at the slowest rate (24 per second).
+    constexpr int lowestLastFrame = 23;
+
+    // Drop-frame timecode starts most minutes at frame 2.
+    constexpr int firstDropFrame = 2;
+
+    constexpr int secondsPerDay = 24 * 60 * 60;
+
+    int secondOfDay (const SMPTETimecode& t)
+    {
+        return (t.hours * 60 + t.mins) * 60 + t.secs;
+    }
+
+    /** Whether next is the frame after previous: one frame on in the same second, or the first frame
+        of the next second (midnight wrapping) after a frame that can end a second. */
+    bool followsOn (const SMPTETimecode& previous, const SMPTETimecode& next, bool dropFrame)
+    {
+        const auto previousSecond = secondOfDay (previous);
+        const auto nextSecond = secondOfDay (next);
+
+        if (nextSecond == previousSecond)
+            return next.frame == previous.frame + 1;
+
+        const auto startsSecond = next.frame == 0 || (dropFrame && next.frame == firstDropFrame);
+        return startsSecond && previous.frame >= lowestLastFrame && nextSecond == (previousSecond + 1) % secondsPerDay;
+    }
 }
 
 juce::AudioProcessor::BusesProperties LTCreader::getReaderBuses()
@@ -37,7 +64,10 @@ void LTCreader::setEnabled (bool shouldBeEnabled)
     enabled = shouldBeEnabled;
 
     if (shouldBeEnabled)
+    {
+        hasPreviousFrame = false;
         startTimer (timerIntervalMs);
+    }
     else
         stopTimer();
 }
@@ -101,11 +131,26 @@ void LTCreader::timerCallback()
         SMPTETimecode time {};
         ltc_frame_to_time (&time, &frame, 0);
 
-        currentTimecode.hours = time.hours;
-        currentTimecode.minutes = time.mins;
-        currentTimecode.seconds = time.secs;
-        currentTimecode.frames = time.frame;
+        const auto follows = hasPreviousFrame && followsOn (previousFrame, time, frame.dfbit != 0);
 
-        listeners.call ([this] (Listener& l) { l.timecodeReceived (currentTimecode); });
+        if (follows && ! previousHandedOn)
+            handOn (previousFrame);
+
+        if (follows)
+            handOn (time);
+
+        previousFrame = time;
+        hasPreviousFrame = true;
+        previousHandedOn = follows;
     }
+}
+
+void LTCreader::handOn (const SMPTETimecode& time)
+{
+    currentTimecode.hours = time.hours;
+    currentTimecode.minutes = time.mins;
+    currentTimecode.seconds = time.secs;
+    currentTimecode.frames = time.frame;
+
+    listeners.call ([this] (Listener& l) { l.timecodeReceived (currentTimecode); });
 }

@@ -13,6 +13,10 @@
     While enabled, each block is fed to a libltc decoder on the worker thread that processes the reader;
     decoded frames are moved at once, on that same thread, into the reader's own single-writer queue
     (libltc's queue is not safe between threads), and a 33 ms message-thread timer hands them on.
+
+    LTC carries no checksum: a block that missed its cycle can splice two frames into one that was
+    never sent. So a frame is handed on only when it follows the frame decoded before it, or once the
+    frame decoded after it follows it; a time off the run reaches no listener.
 */
 class LTCreader  : public EngineProcessor,
                    private juce::Timer
@@ -27,7 +31,7 @@ public:
     class Listener
     {
     public:
-        /** Message thread, once for every decoded frame, oldest first. */
+        /** Message thread, once for every frame confirmed by its neighbour, oldest first. */
         virtual void timecodeReceived (const Timecode&) = 0;
         virtual ~Listener() = default;
     };
@@ -64,11 +68,16 @@ public:
 private:
     static BusesProperties getReaderBuses();
     void timerCallback() override;
+    void handOn (const SMPTETimecode&);
 
     Timecode currentTimecode;
     std::atomic<bool> enabled { false };
     LTCDecoder* decoder = nullptr;
     juce::ListenerList<Listener> listeners;
+
+    // Message thread: the frame decoded last and whether it was handed on.
+    SMPTETimecode previousFrame {};
+    bool hasPreviousFrame = false, previousHandedOn = false;
 
     // One slot more than libltc's queue, so that everything it held in one block fits.
     juce::AbstractFifo frameFifo { decoderQueueSize + 1 };

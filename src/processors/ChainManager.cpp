@@ -150,9 +150,8 @@ void ChainManager::removeChain (std::shared_ptr<ProcessorChain> chain)
 
 std::shared_ptr<ProcessorChain> ChainManager::duplicateChain (ProcessorChain& chain)
 {
-    // No audio block runs until the copy exists.
-    const juce::ScopedLock lock (dataModule.getAudioCore().getProcessingGraph().getCallbackLock());
-
+    // No engine lock: the copy is a new router node, which the audio thread meets only once the graph
+    // is rebuilt with it, so blocks keep running while its plug-ins are made.
     juce::ValueTree buffer (duplicateBuffer);
     chain.writeToValueTree (buffer);
 
@@ -258,15 +257,14 @@ bool ChainManager::loadChainFromFile (ProcessorChain& chain, const juce::File& f
 {
     const auto xml = juce::XmlDocument::parse (file);
 
-    if (xml == nullptr)
+    if (xml == nullptr || ! xml->hasTagName (chainFileRoot.toString()))
         return false;
 
     const auto tree = juce::ValueTree::fromXml (*xml);
 
-    if (! tree.isValid())
+    if (! ProcessorChain::isChainSection (tree))
         return false;
 
-    chain.removeAllProcessors();
-    chain.readFromValueTree (tree, false, nullptr);
+    chain.replaceFromValueTree (tree);
     return true;
 }

@@ -68,7 +68,8 @@ public:
     static bool saveChainToFile (ProcessorChain& chain, const juce::File& file);
 
     /** Replaces the chain's plug-ins and settings by the file's; the chain keeps its id, name and view
-        position. A file that is not XML changes nothing and returns false. */
+        position. A file that is not a chain file (not XML, another root, no chain settings) changes
+        nothing and returns false. */
     static bool loadChainFromFile (ProcessorChain& chain, const juce::File& file);
 
     /** Registered with the router's change messages, which need no answer from here. */

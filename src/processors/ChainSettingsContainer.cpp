@@ -153,5 +153,14 @@ void ChainSettingsContainer::restoreToProcessor (VmProcessorBase& processor, boo
     chain->setColour (settings.colour);
     chain->setChainBusesLayout (settings.busLayout);
     chain->setManualDelayMs (settings.manualDelayMs);
+
+    // A chain read from a project comes back with its delay compensation; a chain file or a copy
+    // keeps the mode and group of the chain it goes into.
+    if (restoreIdentity)
+    {
+        chain->setDelayGroup (settings.delayGroup);
+        chain->setDelayMode (settings.delayMode);
+    }
+
     chain->setMuteAffectsInput (settings.muteAffectsInput);
 }

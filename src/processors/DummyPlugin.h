@@ -44,6 +44,11 @@ public:
     void getStateInformation (juce::MemoryBlock& destData) override;
     void setStateInformation (const void* data, int sizeInBytes) override;
 
+    /** The parameter values last given (from the project, or by a snapshot recall), kept to be written
+        back: the missing plug-in's own parameters are unknown here. */
+    void setStoredParameterValues (const juce::Array<float>& values)   { storedParameterValues = values; }
+    const juce::Array<float>& getStoredParameterValues() const noexcept { return storedParameterValues; }
+
     /** The missing plug-in's description, so that the container is saved as that plug-in. */
     void fillInPluginDescription (juce::PluginDescription& description) const override;
 
@@ -61,6 +66,7 @@ public:
 private:
     const juce::PluginDescription description;
     juce::MemoryBlock stateData;
+    juce::Array<float> storedParameterValues;
     juce::String typeId, typeName;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (DummyPlugin)

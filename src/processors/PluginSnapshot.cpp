@@ -1,4 +1,5 @@
 #include "processors/PluginSnapshot.h"
+#include "processors/DummyPlugin.h"
 #include "processors/PluginContainer.h"
 #include "app/AppGlobals.h"
 #include "app/PluginSnapshotIDs.h"
@@ -45,6 +46,11 @@ const juce::Array<juce::AudioProcessorParameter*>& PluginSnapshot::getParameters
     return container.getParameters();
 }
 
+DummyPlugin* PluginSnapshot::getPlaceholder (PluginContainer& container)
+{
+    return dynamic_cast<DummyPlugin*> (container.getHostedInstance());
+}
+
 bool PluginSnapshot::isForcingSnapshots()
 {
     return appSettings == nullptr || appSettings->getBoolValue (SettingsKeys::forceSnapshots, true);
@@ -69,11 +75,18 @@ void PluginSnapshot::update (VmProcessorBase& processor, bool ask, bool notify)
 
     container->getStateInformation (chunkData);
 
-    const auto& parameters = getParametersOf (*container);
-    parameterValues.resize (parameters.size());
+    if (auto* placeholder = getPlaceholder (*container))
+    {
+        parameterValues = placeholder->getStoredParameterValues();
+    }
+    else
+    {
+        const auto& parameters = getParametersOf (*container);
+        parameterValues.resize (parameters.size());
 
-    for (int i = 0; i < parameters.size(); ++i)
-        parameterValues.set (i, parameters.getUnchecked (i)->getValue());
+        for (int i = 0; i < parameters.size(); ++i)
+            parameterValues.set (i, parameters.getUnchecked (i)->getValue());
+    }
 
     if (container->getNumPrograms() > 0)
         loadedPreset = container->getCurrentProgram();
@@ -118,18 +131,28 @@ void PluginSnapshot::recall (VmProcessorBase& processor, bool loadChunks, const 
         container->setStateInformation (chunkData.getData(), (int) chunkData.getSize());
     }
 
-    // The snapshot keeps the resized array, so parameters the stored state lacks are later set to 0.
-    if (parameterValues.size() != numParameters)
-        parameterValues.resize (numParameters);
+    // The stored values stay as they are: a plug-in with other parameters than the snapshot's never
+    // shrinks it, parameters the snapshot holds no value for are set to 0, and a placeholder keeps the
+    // values to write them back.
+    if (auto* placeholder = getPlaceholder (*container); placeholder != nullptr && hasParameterValues)
+    {
+        auto values = parameterValues;
+        const auto& present = placeholder->getStoredParameterValues();
 
-    if (hasParameterValues)
+        for (int i = 0; i < juce::jmin (values.size(), present.size()); ++i)
+            if (isExcluded (i))
+                values.set (i, present.getUnchecked (i));
+
+        placeholder->setStoredParameterValues (values);
+    }
+    else if (hasParameterValues)
     {
         for (int i = 0; i < numParameters; ++i)
         {
             auto* parameter = parameters.getUnchecked (i);
 
             if (! isExcluded (i))
-                parameter->setValue (parameterValues.getUnchecked (i));
+                parameter->setValue (parameterValues[i]);
             else if (loadChunks)
                 parameter->setValue (valuesBeforeChunk[i]);
         }

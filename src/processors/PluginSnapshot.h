@@ -4,6 +4,7 @@
 
 #include "processors/SnapshotBase.h"
 
+class DummyPlugin;
 class PluginContainer;
 
 /**
@@ -25,12 +26,14 @@ public:
     /** Whether pluginTypeId is exactly the processor's type identifier. */
     bool matchesProcessor (VmProcessorBase& processor) override;
 
-    /** Takes the chunk, the parameter values and the current program of a plug-in container; other
-        processors are not captured. */
+    /** Takes the chunk, the parameter values (a placeholder's kept ones) and the current program of a
+        plug-in container; other processors are not captured. */
     void update (VmProcessorBase& processor, bool ask, bool notify) override;
 
-    /** Loads the chunk (when asked), then sets every stored parameter value over it; an isolated
-        processor, and one of another plug-in type unless "forceSnapshots" is set, are left alone.
+    /** Loads the chunk (when asked), then sets every stored parameter value over it (0 for a
+        parameter without one); a placeholder keeps the values instead. The snapshot itself is not
+        changed. An isolated processor, and one of another plug-in type unless "forceSnapshots" is
+        set, are left alone.
     */
     void recall (VmProcessorBase& processor, bool loadChunks, const ExcludedParameters* excluded = nullptr) override;
 
@@ -55,6 +58,7 @@ public:
 
 private:
     static const juce::Array<juce::AudioProcessorParameter*>& getParametersOf (PluginContainer&);
+    static DummyPlugin* getPlaceholder (PluginContainer&);
     static bool isForcingSnapshots();
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (PluginSnapshot)

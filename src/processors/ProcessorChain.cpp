@@ -825,6 +825,22 @@ void ProcessorChain::readFromValueTree (const juce::ValueTree& element, bool res
     if (! element.isValid())
         return;
 
+    // The settings come first: the load log names a missing plug-in's chain.
+    readStoredSettings (element, restore);
+    addStoredPlugins (loadStoredPlugins (element, restore, logger));
+}
+
+void ProcessorChain::replaceFromValueTree (const juce::ValueTree& element)
+{
+    // The new plug-ins exist before the old ones go, so the chain is never left half built.
+    const auto loaded = loadStoredPlugins (element, false, nullptr);
+    removeAllProcessors();
+    readStoredSettings (element, false);
+    addStoredPlugins (loaded);
+}
+
+void ProcessorChain::readStoredSettings (const juce::ValueTree& element, bool restore)
+{
     if (restore)
         viewOrder = element.getProperty (chainViewOrderAttribute, viewOrder);
 
@@ -834,15 +850,33 @@ void ProcessorChain::readFromValueTree (const juce::ValueTree& element, bool res
         settings.readFromValueTree (settingsElement);
         settings.restoreToProcessor (*this, restore);
     }
+}
 
+juce::Array<std::shared_ptr<PluginContainer>> ProcessorChain::loadStoredPlugins (const juce::ValueTree& element, bool restore,
+                                                                                  ProjectLoadLogger* logger)
+{
     auto& processorManager = getDataModule().getProcessorManager();
+    juce::Array<std::shared_ptr<PluginContainer>> loaded;
 
     for (const auto& pluginTree : element.getChildWithName (chainPluginsElement))
         if (auto plugin = processorManager.loadPluginFromValueTree (pluginTree, false, restore, this, logger))
-            addProcessor (plugin, processors.size());
+            loaded.add (plugin);
+
+    return loaded;
+}
+
+void ProcessorChain::addStoredPlugins (const juce::Array<std::shared_ptr<PluginContainer>>& plugins)
+{
+    for (const auto& plugin : plugins)
+        addProcessor (plugin, processors.size());
 
     notifyChanged();
     notifyStructureChanged (chainRead);
+}
+
+bool ProcessorChain::isChainSection (const juce::ValueTree& element)
+{
+    return element.getChildWithName (chainSettingsElement).isValid();
 }
 
 juce::uint32 ProcessorChain::getStoredChainId (const juce::ValueTree& element)

@@ -171,6 +171,13 @@ public:
     /** Reads a stored section; with restore also the stored id, name, view position and plug-in ids. */
     void readFromValueTree (const juce::ValueTree& element, bool restore, ProjectLoadLogger* logger);
 
+    /** Replaces the plug-ins and settings by a stored section's, keeping id, name and view position;
+        the section's plug-ins are made before the present ones are removed. */
+    void replaceFromValueTree (const juce::ValueTree& element);
+
+    /** Whether the element holds a chain's stored settings, as every written section does. */
+    static bool isChainSection (const juce::ValueTree& element);
+
     /** The chain id stored in a section, 0 when it holds none. */
     static juce::uint32 getStoredChainId (const juce::ValueTree& element);
 
@@ -233,6 +240,11 @@ private:
     void processOutputStage (juce::AudioBuffer<float>& work, juce::MidiBuffer& midi) noexcept;
     void processUnlocked (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) noexcept;
     void applyMute (juce::AudioBuffer<float>& work) noexcept;
+
+    void readStoredSettings (const juce::ValueTree& element, bool restore);
+    juce::Array<std::shared_ptr<PluginContainer>> loadStoredPlugins (const juce::ValueTree& element, bool restore,
+                                                                     ProjectLoadLogger* logger);
+    void addStoredPlugins (const juce::Array<std::shared_ptr<PluginContainer>>& plugins);
 
     int computeChannelCount() const;
     int sumPluginLatency() const;

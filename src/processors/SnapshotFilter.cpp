@@ -14,8 +14,9 @@ namespace
 SnapshotFilter::SnapshotFilter()
     : filterTree (SnapshotFilterIDs::snapshotFilter)
 {
-    filterTree.addChild (juce::ValueTree (SnapshotFilterIDs::globalFilter), 0, undoManager);
-    filterTree.addChild (juce::ValueTree (SnapshotFilterIDs::pluginFilter), 1, undoManager);
+    // Building a filter is no edit of the user's: every restore builds one, so it stays out of the undo history.
+    filterTree.addChild (juce::ValueTree (SnapshotFilterIDs::globalFilter), 0, nullptr);
+    filterTree.addChild (juce::ValueTree (SnapshotFilterIDs::pluginFilter), 1, nullptr);
 }
 
 SnapshotFilter::~SnapshotFilter() = default;

@@ -112,9 +112,8 @@ namespace
         std::unique_ptr<juce::PluginDescription> gainType, monoType, noteType;
     };
 
-    /** A copy without the id and time that every write gives a plug-in's captured state and, with
-        withoutParameterValues, without the captured parameter values (a placeholder has none). */
-    juce::ValueTree withoutCaptureStamps (const juce::ValueTree& tree, bool withoutParameterValues = false)
+    /** A copy without the id and time that every write gives a plug-in's captured state. */
+    juce::ValueTree withoutCaptureStamps (const juce::ValueTree& tree)
     {
         auto copy = tree.createCopy();
 
@@ -124,9 +123,6 @@ namespace
             {
                 for (auto stamp : { "uId", "updateTime" })
                     t.removeProperty (stamp, nullptr);
-
-                if (withoutParameterValues)
-                    t.getChildWithName ("parameters").removeAllProperties (nullptr);
             }
 
             for (auto child : t)
@@ -208,8 +204,8 @@ TEST_F (ProjectPlugins, FreeAndChainedPluginsComeBackWithTheirIdsStatesAndConnec
 }
 
 // A project whose plug-ins are no longer installed opens with placeholders in their places, listed as
-// missing, and saves back the elements it read: type, ids, settings, layout and the plug-in's state
-// chunk, so the plug-in comes back whole once it is installed again.
+// missing, and saves back the elements it read: type, ids, settings, layout, the plug-in's state chunk
+// and parameter values, so the plug-in comes back whole once it is installed again.
 TEST_F (ProjectPlugins, MissingPluginsBecomePlaceholdersThatSaveBackTheSameElements)
 {
     const auto ids = buildProject();
@@ -264,7 +260,7 @@ TEST_F (ProjectPlugins, MissingPluginsBecomePlaceholdersThatSaveBackTheSameEleme
                                   .getChildWithName (ProjectIDs::chainPlugins).getChild (0);
 
     for (const auto& [read, written] : { std::pair { freeGain, freeAgain }, std::pair { chainedGain, chainedAgain } })
-        EXPECT_TRUE (withoutCaptureStamps (read, true).isEquivalentTo (withoutCaptureStamps (written, true)))
+        EXPECT_TRUE (withoutCaptureStamps (read).isEquivalentTo (withoutCaptureStamps (written)))
             << read.toXmlString() << written.toXmlString();
 }
 

@@ -153,3 +153,64 @@ TEST_F (CueListTest, FindByNumberIsDepthFirstAndAnEmptyNumberFindsNothing)
     EXPECT_EQ (list.findCueByNumber ("9"), nullptr);
     EXPECT_NE (later, nullptr);
 }
+
+// A "CueLists" section read and written again is the same tree: the values that no cue type owns yet
+// (waits, fades, triggers, a list's options) come back with those it owns, each where it was.
+TEST_F (CueListTest, ASectionRoundTripKeepsEveryValueOfItsCues)
+{
+    const auto section = juce::ValueTree::fromXml (R"(
+        <CueLists>
+          <CueList CueName="Main" CueNumber="" CueTypeId="16" CueUid="1765000000" ShowMode="1"
+                   CueGroupMode="0" ListNumber="1">
+            <ListOptions autoFollow="1"/>
+            <CueGroupSubItems>
+              <VMCue CueName="Intro" CueNumber="1" CueTypeId="31" CueUid="1765000001" CuePreWait="1.5"
+                     CuePostWait="2.0" CueFadeTime="0.5" DefaultName="0">
+                <MidiTrigger channel="1" note="60"/>
+              </VMCue>
+              <VMCue CueName="Verse" CueNumber="2" CueTypeId="16" CueUid="1765000002" CueGroupMode="1"
+                     CuePreWait="0.25">
+                <CueGroupSubItems>
+                  <VMCue CueName="Lights" CueNumber="2.1" CueTypeId="5" CueUid="1765000003"
+                         TimecodeTrigger="01:00:00:00"/>
+                </CueGroupSubItems>
+                <Notes text="slow"/>
+              </VMCue>
+            </CueGroupSubItems>
+          </CueList>
+          <CueList CueName="Empty" CueNumber="" CueTypeId="16" CueUid="1765000004" CueGroupMode="0"
+                   ListNumber="2" ShowMode="0"/>
+        </CueLists>)");
+    ASSERT_EQ (section.getNumChildren(), 2);
+
+    for (const auto& child : section)
+        manager.addCueList()->readFromValueTree (child);
+
+    auto writeSection = [this]
+    {
+        juce::ValueTree written ("CueLists");
+
+        for (int i = 0; i < manager.getNumCueLists(); ++i)
+        {
+            juce::ValueTree list (CueList::treeType);
+            manager.getCueList (i)->writeToValueTree (list);
+            written.appendChild (list, nullptr);
+        }
+
+        // Through the XML text, as every value read from a file is.
+        return juce::ValueTree::fromXml (written.toXmlString());
+    };
+
+    auto expected = section.createCopy();
+    expected.getChild (1).appendChild (juce::ValueTree ("CueGroupSubItems"), nullptr);
+    const auto written = writeSection();
+    EXPECT_TRUE (written.isEquivalentTo (expected)) << written.toXmlString();
+
+    // The values a cue owns are its present ones.
+    manager.getCueList (0)->findCueByNumber ("2.1")->setCueName ("Haze");
+    const auto renamed = writeSection();
+    const auto lights = renamed.getChild (0).getChildWithName ("CueGroupSubItems").getChild (1)
+                                .getChildWithName ("CueGroupSubItems").getChild (0);
+    EXPECT_EQ (lights["CueName"].toString(), "Haze");
+    EXPECT_EQ (lights["TimecodeTrigger"].toString(), "01:00:00:00");
+}

@@ -182,3 +182,71 @@ namespace
             EXPECT_EQ (listener.received[i], expected[offset + i]);
     }
 }
+
+namespace
+{
+    /** A run of frames on the wire: its first time and its length. */
+    struct Run { int h, m, s, f, numFrames; };
+
+    struct SpliceCase
+    {
+        const char* what;
+        std::vector<Run> runs;
+        juce::StringArray neverSent;
+    };
+
+    void PrintTo (const SpliceCase& c, std::ostream* os)   { *os << c.what; }
+
+    class LTCreaderSplices  : public LTCreaderTest, public ::testing::WithParamInterface<SpliceCase> {};
+
+    INSTANTIATE_TEST_SUITE_P (Cases, LTCreaderSplices, ::testing::Values (
+        // Frames 05 and 06 lost in a missed cycle and decoded as one frame of another time.
+        SpliceCase { "ASplicedFrame", { { 10, 20, 30, 0, 5 }, { 10, 20, 30, 15, 1 }, { 10, 20, 30, 7, 8 } }, { "10:20:30:15" } },
+        SpliceCase { "TwoSplicedFrames", { { 10, 20, 30, 0, 5 }, { 10, 20, 30, 25, 1 }, { 10, 20, 30, 8, 1 },
+                                           { 10, 20, 30, 11, 10 } }, { "10:20:30:25", "10:20:30:08" } },
+        SpliceCase { "ARelocatedSource", { { 10, 20, 30, 0, 10 }, { 11, 0, 0, 0, 10 } }, {} },
+        SpliceCase { "Midnight", { { 23, 59, 59, 25, 10 } }, {} }));
+
+    // Every frame that reaches a listener was on the wire and follows the one before it on the wire; a
+    // frame that no neighbour confirms is never handed on.
+    TEST_P (LTCreaderSplices, OnlyFramesConfirmedByANeighbourReachTheListeners)
+    {
+        std::vector<float> signal;
+        juce::StringArray sent;
+
+        for (const auto& run : GetParam().runs)
+        {
+            const auto frames = encodeTimecode (run.h, run.m, run.s, run.f, run.numFrames, 30.0);
+            signal.insert (signal.end(), frames.begin(), frames.end());
+
+            for (int i = 0; i < run.numFrames; ++i)
+            {
+                const auto total = ((run.h * 60 + run.m) * 60 + run.s) * 30 + run.f + i;
+                sent.add (juce::String::formatted ("%02d:%02d:%02d:%02d", total / 108000 % 24, total / 1800 % 60,
+                                                   total / 30 % 60, total % 30));
+            }
+        }
+
+        reader->setEnabled (true);
+        feed (signal);
+        waitForTicks (200);
+
+        const auto received = listener.received.joinIntoString (" ");
+        int previous = -1;
+
+        for (const auto& text : listener.received)
+        {
+            EXPECT_FALSE (GetParam().neverSent.contains (text)) << received;
+
+            const auto index = sent.indexOf (text);
+            EXPECT_GT (index, previous) << received;
+            previous = index;
+        }
+
+        // The decoder may need a frame to lock on, another where the runs meet and the block after the
+        // last one to finish it.
+        const auto numGood = sent.size() - GetParam().neverSent.size();
+        EXPECT_GE (listener.received.size(), numGood - 2 * (int) GetParam().runs.size()) << received;
+        EXPECT_GE (sent.indexOf (listener.received[listener.received.size() - 1]), sent.size() - 2) << received;
+    }
+}

@@ -8,6 +8,9 @@
 #include "engine/AudioCore.h"
 #include "processors/ChainManager.h"
 
+#include <atomic>
+#include <thread>
+
 namespace processortest
 {
     class ChainPersistenceTest  : public ProcessorFixture
@@ -67,6 +70,8 @@ namespace processortest
     TEST_F (ChainPersistenceTest, ChainsSectionRoundTripKeepsIdsWithPresentAndMissingPlugins)
     {
         auto first = chains().addChain ("First", false, {}, false, nullptr);
+        first->setDelayGroup (3);
+        first->setDelayMode (ProcessorChain::delayAutomatic);
         auto chain = makeMixedChain ("Bass");
         ASSERT_NE (chain, nullptr);
 
@@ -80,6 +85,7 @@ namespace processortest
         }
 
         const auto chainId = chain->getUid();
+        const auto firstId = first->getUid();
         const auto pluginIds = idsOf (*chain);
         chains().removeAllChains();
         chain.reset();
@@ -99,8 +105,17 @@ namespace processortest
         EXPECT_EQ (idsOf (*restored), pluginIds);
         EXPECT_NE (router().getNodeForId ((int) chainId), nullptr);
         EXPECT_EQ (restored->getMainBusNumInputChannels(), 2);
-        EXPECT_EQ (restored->getDelayMode(), ProcessorChain::delayOff) << "mode and group come with the project's last state";
+        EXPECT_EQ (restored->getDelayMode(), ProcessorChain::delayManual);
+        EXPECT_TRUE (restored->isDelayActive());
         EXPECT_FLOAT_EQ (restored->getManualDelayMs(), 2.0f);
+        ASSERT_GT (restored->getSampleRate(), 0.0);
+        EXPECT_EQ (restored->getDelaySamples(), juce::roundToInt (restored->getSampleRate() * 0.002));
+        EXPECT_EQ (restored->getLatencySamples(), 200 + restored->getDelaySamples()) << "two gain plug-ins and the delay";
+
+        auto restoredFirst = chains().getChainById (firstId);
+        ASSERT_NE (restoredFirst, nullptr);
+        EXPECT_EQ (restoredFirst->getDelayMode(), ProcessorChain::delayAutomatic);
+        EXPECT_EQ (restoredFirst->getDelayGroup(), 3);
 
         const auto& plugins = restored->getProcessors();
         EXPECT_EQ (plugins[0]->getMissingPluginFlag(), 0);
@@ -119,7 +134,8 @@ namespace processortest
         EXPECT_EQ (chains().getChains().size(), 2);
     }
 
-    // The restored chain plays: two gain plug-ins of 100 samples latency delay an impulse by 200.
+    // The restored chain plays: two gain plug-ins of 100 samples latency and the manual delay of 2 ms
+    // delay an impulse by 296 samples at 48 kHz.
     TEST_F (ChainPersistenceTest, RestoredChainProcessesThroughItsRealPlugins)
     {
         auto chain = makeMixedChain ("Live");
@@ -136,9 +152,9 @@ namespace processortest
         ChainRig::processImpulse (*restored, 2, 512, 0);
         const auto block = ChainRig::processImpulse (*restored, 2, 512, 0);
 
-        EXPECT_FLOAT_EQ (block.getSample (0, 200), 0.5f);
-        EXPECT_FLOAT_EQ (block.getMagnitude (0, 0, 200), 0.0f);
-        EXPECT_EQ (restored->getLatencySamples(), 200);
+        EXPECT_FLOAT_EQ (block.getSample (0, 296), 0.5f);
+        EXPECT_FLOAT_EQ (block.getMagnitude (0, 0, 296), 0.0f);
+        EXPECT_EQ (restored->getLatencySamples(), 296);
     }
 
     // Duplicating a chain: named with "Copy", new ids for the chain and its plug-ins, placed last.
@@ -166,14 +182,91 @@ namespace processortest
         EXPECT_EQ (manager().getPlugins().size(), 6);
     }
 
-    // A chain file replaces a chain's plug-ins and settings but not its id, name or view position; a
-    // file without plug-ins empties it; a file that is not XML changes nothing.
+    // Copying a chain never holds up the audio: while the copy's plug-ins are made, each of them only
+    // once the audio thread has played further blocks, blocks keep running through the graph's
+    // callback lock.
+    TEST_F (ChainPersistenceTest, DuplicatingAChainLetsBlocksRunWhileItsPluginsAreMade)
+    {
+        auto chain = makeMixedChain ("Bass");
+        ASSERT_NE (chain, nullptr);
+
+        auto& graph = getDataModule().getAudioCore().getProcessingGraph();
+        std::atomic<bool> running { true };
+        std::atomic<int> blocks { 0 };
+
+        // What the device's player does for every block.
+        std::thread audio ([&]
+        {
+            juce::AudioBuffer<float> buffer (2, 64);
+            juce::MidiBuffer midi;
+
+            while (running.load())
+            {
+                {
+                    const juce::ScopedLock lock (graph.getCallbackLock());
+                    graph.processBlock (buffer, midi);
+                }
+
+                blocks += 1;
+                std::this_thread::yield();
+            }
+        });
+
+        struct SlowToCreate  : public ProcessorAddRemoveListener
+        {
+            explicit SlowToCreate (std::atomic<int>& b) : blocks (b) {}
+
+            void processorAdded (std::shared_ptr<VmProcessorBase>) override
+            {
+                // The time limit only ends a test that would otherwise wait for ever.
+                const auto target = blocks.load() + 3;
+                const auto giveUp = juce::Time::getMillisecondCounter() + 10000;
+
+                while (blocks.load() < target && juce::Time::getMillisecondCounter() < giveUp)
+                    std::this_thread::yield();
+
+                if (blocks.load() >= target)
+                    ++madeWhileBlocksRan;
+                else
+                    ++madeWhileAudioStood;
+            }
+
+            std::atomic<int>& blocks;
+            int madeWhileBlocksRan = 0, madeWhileAudioStood = 0;
+        };
+
+        SlowToCreate slow (blocks);
+        manager().addListener (&slow);
+        auto copy = chains().duplicateChain (*chain);
+        manager().removeListener (&slow);
+
+        running = false;
+        audio.join();
+
+        ASSERT_NE (copy, nullptr);
+        EXPECT_EQ (copy->getNumProcessors(), 3);
+        EXPECT_EQ (slow.madeWhileBlocksRan, 3);
+        EXPECT_EQ (slow.madeWhileAudioStood, 0);
+    }
+
+    /** The order in which the processor manager makes and removes plug-ins. */
+    struct AddRemoveRecorder  : public ProcessorAddRemoveListener
+    {
+        void processorAdded (std::shared_ptr<VmProcessorBase> p) override   { events.add ("+" + juce::String (p->getUid())); }
+        void processorRemoved (VmProcessorBase& p) override                 { events.add ("-" + juce::String (p.getUid())); }
+
+        juce::StringArray events;
+    };
+
+    // A chain file replaces a chain's plug-ins and settings but not its id, name or view position; its
+    // plug-ins are made before the chain's own are removed.
     TEST_F (ChainPersistenceTest, ChainFilesLoadIntoAnExistingChain)
     {
         auto source = makeMixedChain ("Source");
         ASSERT_NE (source, nullptr);
         auto target = chains().addChain ("Target", false, {}, false, nullptr);
-        target->addProcessor (ChainRig::makePlugin (getDataModule(), {}), -1);
+        const auto old = ChainRig::makePlugin (getDataModule(), {});
+        target->addProcessor (old, -1);
 
         const juce::TemporaryFile file (".chain");
         ASSERT_TRUE (ChainManager::saveChainToFile (*source, file.getFile()));
@@ -181,8 +274,13 @@ namespace processortest
         EXPECT_TRUE (text.startsWith ("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n")) << text;
         EXPECT_TRUE (text.contains ("<VelmoraChain ChainViewOrder=\"0\">\r\n  <ChainSettings"));
 
+        AddRemoveRecorder recorder;
+        manager().addListener (&recorder);
         const auto targetId = target->getUid();
-        ASSERT_TRUE (ChainManager::loadChainFromFile (*target, file.getFile()));
+        const auto loaded = ChainManager::loadChainFromFile (*target, file.getFile());
+        manager().removeListener (&recorder);
+
+        ASSERT_TRUE (loaded);
         EXPECT_EQ (target->getUid(), targetId);
         EXPECT_EQ (target->getName(), "Target");
         EXPECT_EQ (target->getViewOrder(), 1);
@@ -190,15 +288,34 @@ namespace processortest
         EXPECT_NE (target->getProcessors()[0]->getUid(), source->getProcessors()[0]->getUid());
         EXPECT_FLOAT_EQ (target->getManualDelayMs(), 2.0f);
 
-        const juce::TemporaryFile project (".xml");
-        project.getFile().replaceWithText ("<VelmoraProjectFile/>");
-        ASSERT_TRUE (ChainManager::loadChainFromFile (*target, project.getFile()));
-        EXPECT_EQ (target->getNumProcessors(), 0);
+        ASSERT_EQ (recorder.events.size(), 4) << recorder.events.joinIntoString (" ");
+        EXPECT_EQ (recorder.events[3], "-" + juce::String (old->getUid())) << recorder.events.joinIntoString (" ");
+    }
 
+    // A file that is not a chain file, whole and with its own root, leaves the chain as it was.
+    TEST_F (ChainPersistenceTest, AWrongOrBrokenChainFileChangesNothing)
+    {
+        auto target = chains().addChain ("Target", false, {}, false, nullptr);
         target->addProcessor (ChainRig::makePlugin (getDataModule(), {}), -1);
-        project.getFile().replaceWithText ("not xml at all");
-        EXPECT_FALSE (ChainManager::loadChainFromFile (*target, project.getFile()));
-        EXPECT_EQ (target->getNumProcessors(), 1);
+        const auto before = idsOf (*target);
+        const auto numPlugins = manager().getPlugins().size();
+
+        for (const auto* text : { "not xml at all",
+                                  "<VelmoraProjectFile/>",
+                                  "<VelmoraProjectFile><ChainSettings/><ChainPlugins/></VelmoraProjectFile>",
+                                  "<VelmoraChain/>",
+                                  "<VelmoraChain><ChainSettings><ProcessorOrder/></ChainSettings>" })
+        {
+            const juce::TemporaryFile file (".chain");
+            ASSERT_TRUE (file.getFile().replaceWithText (text));
+
+            EXPECT_FALSE (ChainManager::loadChainFromFile (*target, file.getFile())) << text;
+            EXPECT_EQ (idsOf (*target), before) << text;
+            EXPECT_EQ (manager().getPlugins().size(), numPlugins) << text;
+        }
+
+        EXPECT_FALSE (ChainManager::loadChainFromFile (*target, juce::File ("/nowhere/missing.chain")));
+        EXPECT_EQ (idsOf (*target), before);
     }
 
     //==============================================================================

@@ -1,10 +1,14 @@
 #include <gtest/gtest.h>
 
+#include "processors/ChainManager.h"
+#include "processors/ChainSettingsContainer.h"
 #include "processors/ContainerTestKit.h"
 #include "processors/FakePlugin.h"
 #include "processors/PluginSnapshotList.h"
+#include "processors/ProcessorManager.h"
 #include "processors/SnapshotFilter.h"
 #include "processors/TestProcessor.h"
+#include "app/AppGlobals.h"
 #include "app/SnapshotFilterIDs.h"
 
 using namespace containertest;
@@ -152,6 +156,37 @@ namespace
         EXPECT_FALSE (target.getMidiProperties().midiThru.load());
         EXPECT_TRUE (target.getMidiProperties().thruSwitchedOff.load());
         EXPECT_TRUE (target.getMidiProperties().notesOffPending.load());
+    }
+
+    // Restores of plug-ins and chains are the program's own changes: they leave the undo history as it
+    // was, while the user's edit of a filter can be undone.
+    TEST_F (SettingsContainerTest, RestoresLeaveTheUndoHistoryAloneAndFilterEditsCanBeUndone)
+    {
+        juce::UndoManager history;
+        const juce::ScopedValueSetter<juce::UndoManager*> installed (undoManager, &history);
+
+        auto plugin = std::make_shared<PluginContainer> (getDataModule(), std::make_unique<FakePlugin> (2));
+        PluginSettingsContainer pluginSettings;
+        pluginSettings.captureFromProcessor (*plugin);
+        pluginSettings.restoreToProcessor (*plugin, true);
+
+        auto& chains = getDataModule().getProcessorManager().getChainManager();
+        auto chain = chains.addChain ("Undo", false, {}, false, nullptr);
+        ChainSettingsContainer chainSettings;
+        chainSettings.captureFromProcessor (*chain);
+        chainSettings.restoreToProcessor (*chain, true);
+        chains.removeChain (chain);
+
+        const SnapshotFilter filter;
+        EXPECT_FALSE (history.canUndo());
+        EXPECT_EQ (history.getNumActionsInCurrentTransaction(), 0);
+
+        SnapshotFilter edited;
+        edited.setProcessorFilterState (42, 1);
+        EXPECT_EQ (SnapshotFilter::getProcessorFilterState (edited.getFilterTree(), 42), 1);
+        ASSERT_TRUE (history.canUndo());
+        history.undo();
+        EXPECT_EQ (SnapshotFilter::getProcessorFilterState (edited.getFilterTree(), 42), 0);
     }
 
     TEST_F (SettingsContainerTest, WithoutAListTreeThePluginNodeHoldsOnlyTheStateAndTheViewMode)

@@ -7,6 +7,7 @@
 #include "app/ProjectLoadLogger.h"
 #include "engine/AudioCore.h"
 #include "processors/ChainManager.h"
+#include "processors/ContainerTestKit.h"
 #include "processors/PluginTypeResolver.h"
 
 namespace processortest
@@ -273,6 +274,66 @@ namespace processortest
             duplicate->writeToValueTree (writtenCopy);
             EXPECT_EQ (writtenCopy[ProjectIDs::pluginTypeName].toString(), "Old Reverb") << c.what;
         }
+    }
+
+    // A placeholder writes back the element it was read with (state chunk, parameter values and stored
+    // snapshots); recalling one of its snapshots gives it that snapshot's values and leaves the
+    // snapshot whole.
+    TEST_F (ProcessorManagerTest, APlaceholderWritesBackTheElementItWasReadWith)
+    {
+        auto type = gainType();
+        ASSERT_NE (type, nullptr);
+
+        auto gain = manager().createPlugin (*type, 0, nullptr, false);
+        gain->getHostedInstance()->getParameters()[0]->setValue (0.75f);
+        auto element = containertest::writeElement (*gain);
+        manager().removeProcessor (gain);
+        gain.reset();
+
+        // The type is no longer installed; the plug-in has one stored snapshot besides its state.
+        const juce::String retired ("VST3-Retired Gain-5eed1e55-7e7e7e");
+        element.setProperty (ProjectIDs::pluginTypeId, retired, nullptr);
+        element.setProperty (ProjectIDs::pluginTypeName, "Retired Gain", nullptr);
+        auto pluginNode = element.getChildWithName (ProjectIDs::plugin);
+        auto state = pluginNode.getChildWithName ("PluginSnapshot");
+        state.setProperty (ProjectIDs::pluginTypeId, retired, nullptr);
+        ASSERT_GE (state.getChildWithName ("parameters").getNumProperties(), 2);
+
+        auto verse = state.createCopy();
+        verse.setProperty ("name", "Verse", nullptr);
+        verse.getChildWithName ("parameters").setProperty ("P0", 0.25, nullptr).setProperty ("P1", 1.0, nullptr);
+        auto list = pluginNode.getChildWithName ("PluginSnapshotList");
+        ASSERT_TRUE (list.isValid());
+        list.appendChild (verse, nullptr);
+
+        // Every write captures the state anew, with its own id and time.
+        auto withoutCaptureStamps = [] (const juce::ValueTree& written)
+        {
+            auto copy = written.createCopy();
+            auto captured = copy.getChildWithName (ProjectIDs::plugin).getChildWithName ("PluginSnapshot");
+            captured.removeProperty ("uId", nullptr);
+            captured.removeProperty ("updateTime", nullptr);
+            return copy;
+        };
+
+        auto placeholder = manager().loadPluginFromValueTree (element, true, true, nullptr, nullptr);
+        ASSERT_NE (placeholder, nullptr);
+        ASSERT_EQ (placeholder->getMissingPluginFlag(), 1);
+
+        const auto written = containertest::writeElement (*placeholder);
+        EXPECT_TRUE (withoutCaptureStamps (written).isEquivalentTo (withoutCaptureStamps (element)))
+            << element.toXmlString() << written.toXmlString();
+
+        ASSERT_EQ (placeholder->getSnapshotList().getSnapshots().size(), 1);
+        placeholder->getSnapshotList().getSnapshots()[0]->recall (*placeholder, true);
+
+        auto expected = element.createCopy();
+        expected.getChildWithName (ProjectIDs::plugin).getChildWithName ("PluginSnapshot").getChildWithName ("parameters")
+                .setProperty ("P0", 0.25, nullptr).setProperty ("P1", 1.0, nullptr);
+
+        const auto afterRecall = containertest::writeElement (*placeholder);
+        EXPECT_TRUE (withoutCaptureStamps (afterRecall).isEquivalentTo (withoutCaptureStamps (expected)))
+            << expected.toXmlString() << afterRecall.toXmlString();
     }
 
     // A saved layout naming absurd bus indices is not believed: the plug-in keeps a sane bus count
