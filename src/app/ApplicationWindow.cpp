@@ -7,6 +7,7 @@
 #include "app/SettingsFile.h"
 #include "app/SettingsKeys.h"
 #include "engine/AudioCore.h"
+#include "ui/shell/AudioDeviceNoticeWindow.h"
 #include "ui/shell/UiComponent.h"
 
 namespace
@@ -48,6 +49,9 @@ ApplicationWindow::ApplicationWindow()
 
     setFullScreen (appSettings->getBoolValue (SettingsKeys::mainWindowFullScreen, false));
 
+    // After the main window, so that a device missing at start-up is named in front of it.
+    deviceNotice = std::make_unique<AudioDeviceNoticeWindow> (dataModule->getAudioCore().deviceNotice);
+
     if (storedState.isEmpty())
         maybeAskAboutPluginThumbnails();
 }
@@ -57,6 +61,7 @@ ApplicationWindow::~ApplicationWindow()
     // Listeners destroyed from here on find no facade and skip their removal from managers that are
     // going away with the data module.
     apiController = nullptr;
+    deviceNotice = nullptr;
 
     setMenuBarModel (nullptr);
     facade.reset();

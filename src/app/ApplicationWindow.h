@@ -4,6 +4,7 @@
 #include "app/DataModule.h"
 
 class ApiController;
+class AudioDeviceNoticeWindow;
 class UiComponent;
 
 /**
@@ -38,6 +39,7 @@ private:
     DataModule::Ptr dataModule;
     std::unique_ptr<ApiController> facade;
     UiComponent* mainComponent = nullptr;
+    std::unique_ptr<AudioDeviceNoticeWindow> deviceNotice;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ApplicationWindow)
 };

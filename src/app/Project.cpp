@@ -100,6 +100,12 @@ int Project::getCurrentBufferSize()
     return device != nullptr ? device->getCurrentBufferSizeSamples() : noDeviceBufferSize;
 }
 
+bool Project::isOfferedBufferSize (int numSamples)
+{
+    auto* device = dataModule.getAudioCore().getCurrentAudioDevice();
+    return device != nullptr && device->getAvailableBufferSizes().contains (numSamples);
+}
+
 void Project::setMainComponentEnabled (bool shouldBeEnabled)
 {
     if (auto* main = dataModule.getMainComponent())
@@ -367,7 +373,9 @@ void Project::readProjectSettings (const juce::ValueTree& root, bool silent)
     const auto current = getCurrentBufferSize();
     const int saved = section.getProperty (bufferSizeId, current);
 
-    if (saved != current && ! silent)
+    // A size the device does not offer (from another device, or a damaged file) is not asked for:
+    // the device could not take it.
+    if (saved != current && ! silent && isOfferedBufferSize (saved))
     {
         const auto change = juce::AlertWindow::showOkCancelBox (juce::MessageBoxIconType::InfoIcon, "Audio Buffer Size Mismatch",
             "This project was last saved with a buffer size of " + juce::String (saved)

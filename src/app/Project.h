@@ -87,6 +87,8 @@ private:
     void setLoadingFlag (bool isLoading);
     void setMainComponentEnabled (bool shouldBeEnabled);
     int getCurrentBufferSize();
+    /** True when the open device offers the size; without a device no size is offered. */
+    bool isOfferedBufferSize (int numSamples);
 
     DataModule& dataModule;
     ProjectLoadLogger loadLogger;

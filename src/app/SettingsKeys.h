@@ -45,6 +45,7 @@ namespace SettingsKeys
     static const juce::String uploadPluginThumnails ("UploadPluginThumnails");
     static const juce::String askedAboutPluginThumnails ("AskedAboutPluginThumnails");
     static const juce::String loadAudioDeviceSettings ("LoadAudioDeviceSettings");
+    static const juce::String pluginScanTimeout ("PluginScanTimeout");
     static const juce::String showSnapshotNamesInChain ("ShowSnapshotNamesInChain");
     static const juce::String updateButtonUpdatesActiveSnapshot ("updateButtonUpdatesActiveSnapshot");
     static const juce::String red_enable ("red_enable");

@@ -65,6 +65,31 @@ namespace
         useDefaultChannels = false;
     }
 
+    /** The first line of the framework's error text, which goes on with advice for the user. */
+    juce::String describeDeviceError (const juce::String& error)
+    {
+        return error.isNotEmpty() ? error.upToFirstOccurrenceOf ("\n", false, false) : juce::String ("no device");
+    }
+
+    /** The setup that the framework's "DEVICESETUP" element stores, read as the framework reads it. */
+    juce::AudioDeviceManager::AudioDeviceSetup readStoredSetup (const juce::XmlElement& state)
+    {
+        juce::AudioDeviceManager::AudioDeviceSetup setup;
+        setup.inputDeviceName = state.getStringAttribute ("audioInputDeviceName");
+        setup.outputDeviceName = state.getStringAttribute ("audioOutputDeviceName");
+
+        if (state.hasAttribute ("audioDeviceName"))
+            setup.inputDeviceName = setup.outputDeviceName = state.getStringAttribute ("audioDeviceName");
+
+        setup.sampleRate = state.getDoubleAttribute ("audioDeviceRate", setup.sampleRate);
+        setup.bufferSize = state.getIntAttribute ("audioDeviceBufferSize", setup.bufferSize);
+        setup.inputChannels.parseString (state.getStringAttribute ("audioDeviceInChans", "11"), 2);
+        setup.outputChannels.parseString (state.getStringAttribute ("audioDeviceOutChans", "11"), 2);
+        setup.useDefaultInputChannels = ! state.hasAttribute ("audioDeviceInChans");
+        setup.useDefaultOutputChannels = ! state.hasAttribute ("audioDeviceOutChans");
+        return setup;
+    }
+
     /** Sets every label to empty, then gives label n the text of the n-th "label" element. */
     void readLabels (juce::StringArray& labels, const juce::XmlElement* stored)
     {
@@ -126,6 +151,7 @@ AudioCore::AudioCore (DataModule& dm)
 
 AudioCore::~AudioCore()
 {
+    stopTimer();
     removeChangeListener (this);
     router->graphStructureListeners.clear();
 
@@ -136,16 +162,38 @@ AudioCore::~AudioCore()
 //==============================================================================
 void AudioCore::changeListenerCallback (juce::ChangeBroadcaster* source)
 {
+    if (source != this)
+        return;
+
+    auto* device = getCurrentAudioDevice();
+
+    // The framework closes a JACK device whose server ended, keeps it as the current device and says
+    // no more than this change message. The closed device lists no channels: until the awaited one
+    // replaces it, the hardware nodes, the labels and the graph stay as they are, routing included.
+    if (device != nullptr && ! device->isOpen())
+    {
+        if (! isWaitingForDevice())
+            waitForDevice (getCurrentAudioDeviceType(), getAudioDeviceSetup(), "has stopped");
+
+        return;
+    }
+
+    if (device != nullptr && isWaitingForDevice())
+    {
+        juce::Logger::writeToLog ("AudioCore: no longer waiting for the audio device " + describeAwaitedDevice()
+                                    + ": " + getAudioDeviceSetup().outputDeviceName.quoted() + " is open");
+        stopTimer();
+        deviceNotice = juce::String();
+    }
+
     // A stalled graph would make the suspension below wait for the audio thread forever.
-    if (source != this || processingGraph->isStalled())
+    if (processingGraph->isStalled())
         return;
 
     const auto wasSuspended = processingGraph->isSuspended();
 
     if (! wasSuspended)
         processingGraph->suspendProcessing (true);
-
-    auto* device = getCurrentAudioDevice();
 
     resizeLabelsForDevice (true);
     resizeLabelsForDevice (false);
@@ -238,8 +286,84 @@ void AudioCore::loadAudioMidiSettings()
     if (storedState != nullptr && appSettings != nullptr && appSettings->getBoolValue ("SlaveSampleRate", false))
         storedState->setAttribute ("audioDeviceRate", juce::String (0.0, 15, true));
 
-    // The error text is not shown: without the stored device the program runs on silently.
-    initialise (128, 128, storedState, false, {}, nullptr);
+    const auto error = initialise (128, 128, storedState, false, {}, nullptr);
+
+    if (storedState == nullptr)
+        return;
+
+    const auto stored = readStoredSetup (*storedState);
+    auto* device = getCurrentAudioDevice();
+
+    if ((stored.inputDeviceName.isEmpty() && stored.outputDeviceName.isEmpty()) || (device != nullptr && device->isOpen()))
+        return;
+
+    const auto reason = describeDeviceError (error);
+    waitForDevice (storedState->getStringAttribute ("deviceType", getCurrentAudioDeviceType()), stored,
+                   "could not be opened (" + reason + ")");
+}
+
+//==============================================================================
+void AudioCore::waitForDevice (const juce::String& typeName, const AudioDeviceSetup& setup, const juce::String& what)
+{
+    awaitedType = typeName;
+    awaitedSetup = setup;
+
+    juce::Logger::writeToLog ("AudioCore: the audio device " + describeAwaitedDevice() + " " + what
+                                + "; trying it again every second");
+    deviceNotice = "The audio device " + describeAwaitedDevice() + " " + what + ".\n"
+                     "Velmora tries it again every second and plays on it as soon as it answers.";
+    startTimer (deviceRetryIntervalMs);
+}
+
+bool AudioCore::reopenAwaitedDevice()
+{
+    juce::AudioIODeviceType* type = nullptr;
+
+    for (auto* t : getAvailableDeviceTypes())
+        if (t->getTypeName() == awaitedType)
+            type = t;
+
+    if (type == nullptr)
+        return false;
+
+    // Opening is tried only once the type lists the device again: a failed attempt would drop the
+    // stopped device, and with it the hardware channels that the routing counts on.
+    type->scanForDevices();
+
+    for (const auto isInput : { false, true })
+    {
+        const auto& name = isInput ? awaitedSetup.inputDeviceName : awaitedSetup.outputDeviceName;
+
+        if (name.isNotEmpty() && ! type->getDeviceNames (isInput).contains (name))
+            return false;
+    }
+
+    // The stopped device cannot open again (its JACK client died with the server): a new one is made.
+    closeAudioDevice();
+
+    if (getCurrentAudioDeviceType() != awaitedType)
+        setCurrentAudioDeviceType (awaitedType, false);
+
+    // Not as the chosen setup: what "AudioMidiSettings.xml" stores stays as the user chose it.
+    const auto error = setAudioDeviceSetup (awaitedSetup, false);
+    auto* device = getCurrentAudioDevice();
+    return error.isEmpty() && device != nullptr && device->isOpen();
+}
+
+void AudioCore::timerCallback()
+{
+    if (! reopenAwaitedDevice())
+        return;
+
+    stopTimer();
+    juce::Logger::writeToLog ("AudioCore: the audio device " + describeAwaitedDevice() + " answers again");
+    deviceNotice = juce::String();
+}
+
+juce::String AudioCore::describeAwaitedDevice() const
+{
+    const auto& name = awaitedSetup.outputDeviceName.isNotEmpty() ? awaitedSetup.outputDeviceName : awaitedSetup.inputDeviceName;
+    return name.quoted() + " (" + awaitedType + ")";
 }
 
 void AudioCore::saveAudioMidiSettings()
@@ -619,7 +743,7 @@ void AudioCore::switchToStoredDevice (const juce::ValueTree& properties)
 
     setAudioDeviceSetup (previousSetup, false);
 
-    const auto reason = error.isNotEmpty() ? error.upToFirstOccurrenceOf ("\n", false, false) : juce::String ("no device");
+    const auto reason = describeDeviceError (error);
     const auto outcome = getCurrentAudioDevice() != nullptr ? "back on " + previousSetup.outputDeviceName.quoted()
                                                             : juce::String ("no audio device is open");
     juce::Logger::writeToLog ("AudioCore: the audio device " + setup.outputDeviceName.quoted() + " (" + storedType

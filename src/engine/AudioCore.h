@@ -24,9 +24,13 @@ class DataModule;
     engine and sets the block size. It presents the device's channels as hardware inputs and outputs
     (the switched-on device channels followed by virtual channels, each with a user label and a
     display name) and stores the device setup in files and in projects. Message thread only.
+
+    A device that stops under the program (a JACK server that ends) and a stored device that cannot
+    open at start-up are logged, named in deviceNotice, and tried again every second until they answer.
 */
 class AudioCore  : public juce::AudioDeviceManager,
-                   public juce::ChangeListener
+                   public juce::ChangeListener,
+                   private juce::Timer
 {
 public:
     explicit AudioCore (DataModule&);
@@ -80,6 +84,15 @@ public:
     void saveAudioMidiSettings();
 
     ProcessingTimeTracker& getProcessingTimeTracker() noexcept      { return *processingTimeTracker; }
+
+    /** What the user should know about the audio device: the text of a notice while a device is
+        missing, empty otherwise. The user interface listens to it. */
+    juce::Value deviceNotice;
+
+    /** True while a lost or missing device is being tried again. */
+    bool isWaitingForDevice() const noexcept                        { return isTimerRunning(); }
+
+    static constexpr int deviceRetryIntervalMs = 1000;
 
     //==============================================================================
     // Hardware channels. Per side, channel indexes 0 to D-1 are the device's channels and D to D+V-1
@@ -188,6 +201,17 @@ private:
         device that played before opens again and the log says so. */
     void switchToStoredDevice (const juce::ValueTree& properties);
 
+    /** Logs and shows why the device is missing and tries it again every second from now on. */
+    void waitForDevice (const juce::String& typeName, const AudioDeviceSetup& setup, const juce::String& what);
+
+    /** Opens the awaited device once its type lists it again; true when it is open. */
+    bool reopenAwaitedDevice();
+
+    /** Tries the awaited device again. */
+    void timerCallback() override;
+
+    juce::String describeAwaitedDevice() const;
+
     DataModule& dataModule;
 
     std::unique_ptr<GraphProcessor> graphProcessor;
@@ -200,6 +224,10 @@ private:
     std::unique_ptr<ProcessingTimeTracker> processingTimeTracker;
     std::shared_ptr<LTCreader> ltcReader;
     std::unique_ptr<ProcessActivity> highPowerActivity;
+
+    // The device that stopped, or the stored one that did not open at start-up.
+    juce::String awaitedType;
+    AudioDeviceSetup awaitedSetup;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (AudioCore)
 };

@@ -68,10 +68,17 @@ void JackMidiBackend::close()
     if (client == nullptr)
         return;
 
-    jack_deactivate (client);    // no process callback runs after this
+    // libjack frees the clients of a server that ended as soon as the process opens its next client
+    // (the audio device looks for its server every second), so such a client is only forgotten.
+    if (! serverGone.load())
+        jack_deactivate (client);    // no process callback runs after this
+
     releasePorts (inputs);
     releasePorts (outputs);
-    jack_client_close (client);
+
+    if (! serverGone.load())
+        jack_client_close (client);
+
     client = nullptr;
 }
 

@@ -4,6 +4,8 @@
 
 #include <functional>
 
+namespace juce { class PluginDescription; }
+
 /**
     "Plugins.xml" in the per-user folder: the known and failed plug-ins. The scanner process writes it
     while the program reads it and writes a few values of its own, so both sides take the same
@@ -25,6 +27,16 @@ public:
     static const juce::String failedPluginTag;
     static const juce::Identifier nameAttribute;
     static const juce::Identifier fileAttribute;
+    /** Set on the entry of a plug-in that hung while it was scanned. */
+    static const juce::Identifier timedOutAttribute;
+
+    /** How the scan of one plug-in file ended. */
+    enum class ScanOutcome
+    {
+        scanned,    ///< it loaded; without types it counts as failed
+        crashed,    ///< it brought the scanner down
+        timedOut    ///< it did not finish loading in time, and the scanner was killed
+    };
 
     /** Opens and reads the file; the default is "Plugins.xml" in the per-user folder. */
     explicit PluginListFile (const juce::File& file = getDefaultFile());
@@ -47,6 +59,17 @@ public:
         written.
     */
     bool update (const std::function<void (juce::PropertySet&)>& change);
+
+    /** Through update(): replaces everything the file says about the plug-in file of that format by the
+        types found, by a failed-list entry when none were found or it timed out (then named with
+        " (timed out)" and marked), or by a blacklist entry when it crashed the scanner.
+    */
+    bool saveScanResult (const juce::String& formatName, const juce::String& fileOrIdentifier,
+                         const juce::OwnedArray<juce::PluginDescription>& typesFound, ScanOutcome outcome);
+
+    /** The plug-in files whose failed-list entry says they timed out, as last read. Scans skip them
+        until the user removes the entry. */
+    juce::StringArray getTimedOutFiles() const;
 
 private:
     

@@ -1,13 +1,37 @@
 #include "processors/PluginScanRunner.h"
+#include "processors/PluginListFile.h"
 #include "processors/PluginScanRecord.h"
+#include "app/AppGlobals.h"
+#include "app/SettingsKeys.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
 
 namespace
 {
     constexpr juce::uint32 exitFormatScanned = 100;
+    constexpr int maxPluginTimeoutSeconds = 3600;
+
+    /** The setting in seconds; anything but a whole number of seconds from 1 to an hour (text, 0, a
+        negative or overflowing number) gives the default. */
+    int readPluginTimeoutMs()
+    {
+        auto seconds = PluginScanRunner::defaultPluginTimeoutSeconds;
+
+        if (appSettings != nullptr)
+        {
+            const auto stored = appSettings->getValue (SettingsKeys::pluginScanTimeout).trim();
+            const auto value = stored.getIntValue();
+
+            if (stored.containsOnly ("0123456789") && stored.length() <= 4 && value >= 1 && value <= maxPluginTimeoutSeconds)
+                seconds = value;
+        }
+
+        return seconds * 1000;
+    }
 }
 
 PluginScanRunner::PluginScanRunner (const juce::File& scannerExecutable)
-    : scanner (scannerExecutable)
+    : scanner (scannerExecutable), pluginTimeoutMs (readPluginTimeoutMs())
 {
 }
 
@@ -60,6 +84,8 @@ void PluginScanRunner::timerCallback()
 {
     if (isScannerRunning())
     {
+        watchLoadingPlugin();
+
         if (reloadCountdown-- > 1)
             return;
 
@@ -77,6 +103,33 @@ void PluginScanRunner::timerCallback()
         finish (scannedCompletely);
     else
         launch();
+}
+
+void PluginScanRunner::watchLoadingPlugin()
+{
+    const auto file = PluginScanRecord (formatName).getInterruptedFile();
+    const auto now = juce::Time::getMillisecondCounter();
+
+    if (file != loadingFile)
+    {
+        loadingFile = file;
+        loadingSince = now;
+        return;
+    }
+
+    if (file.isEmpty() || (int) (now - loadingSince) < pluginTimeoutMs)
+        return;
+
+    // The killed scanner writes nothing more: its plug-in is listed and passed here, in the record the
+    // next run reads, so that run neither loads it again nor takes it for one that crashed.
+    process->kill();
+    process->waitForProcessToFinish (5000);
+    PluginListFile().saveScanResult (formatName, file, {}, PluginListFile::ScanOutcome::timedOut);
+    PluginScanRecord (formatName).markDone (file);
+    loadingFile.clear();
+
+    juce::Logger::writeToLog ("PluginScanRunner: " + file + " did not load within " + juce::String (pluginTimeoutMs / 1000.0)
+                                + " s; listed as timed out");
 }
 
 void PluginScanRunner::finish (bool scannedCompletely)

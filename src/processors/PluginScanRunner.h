@@ -15,6 +15,10 @@
     poll and then every 20 polls (10 seconds), also across restarts, so that the caller can read
     "Plugins.xml" again; onScanFinished is called once the format is done or the scan was cancelled.
     Destroying the runner leaves a running scanner running to its end. Message thread only.
+
+    A plug-in that stays loading longer than the plug-in time-out (the setting "PluginScanTimeout", in
+    seconds, 30 by default) hangs the scanner: the runner kills it, lists the plug-in in "Plugins.xml"
+    as timed out (a failed entry that later scans skip) and starts the scanner again past it.
 */
 class PluginScanRunner  : private juce::Timer
 {
@@ -47,6 +51,12 @@ public:
     /** True while a scanner process is alive. */
     bool isScannerRunning() const;
 
+    /** How long one plug-in may take to load before it counts as hanging. */
+    void setPluginTimeout (int milliseconds) noexcept  { pluginTimeoutMs = milliseconds; }
+    int getPluginTimeout() const noexcept               { return pluginTimeoutMs; }
+
+    static constexpr int defaultPluginTimeoutSeconds = 30;
+
     /** How many times the scanner was started since this runner was made. */
     int getNumLaunches() const noexcept                 { return numLaunches; }
 
@@ -60,6 +70,7 @@ public:
 
 private:
     void timerCallback() override;
+    void watchLoadingPlugin();
     void launch();
     void finish (bool scannedCompletely);
 
@@ -71,6 +82,10 @@ private:
     juce::String formatName;
     bool cancelled = false;
     int reloadCountdown = 1;
+    int pluginTimeoutMs;
+    // The plug-in the scanner's record says is loading, and since when (millisecond counter).
+    juce::String loadingFile;
+    juce::uint32 loadingSince = 0;
     int numLaunches = 0;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PluginScanRunner)

@@ -12,8 +12,9 @@ class PluginListFile;
     the run started after the crash blacklists it (the plug-in manager lists it as crashed) and goes on
     with the files the crashed run had not reached.
 
-    A file that loads but holds no plug-in goes into the failed list. Files that are blacklisted, or
-    whose listing is still up to date, are not loaded again.
+    A file that loads but holds no plug-in goes into the failed list. Files that are blacklisted, listed
+    as timed out (the program kills a scanner that hangs in one), or whose listing is still up to date,
+    are not loaded again.
 */
 class PluginScanner
 {
@@ -31,19 +32,13 @@ public:
 private:
     bool scanFile (const juce::String& fileOrIdentifier);
 
-    /** Replaces everything "Plugins.xml" says about the file by the types found, a failed-list entry
-        when none were found, or a blacklist entry when the file crashed the scanner.
-    */
-    bool saveResult (const juce::String& fileOrIdentifier,
-                     const juce::OwnedArray<juce::PluginDescription>& typesFound,
-                     bool crashed);
-
     juce::AudioPluginFormat& format;
     PluginListFile& listFile;
     PluginScanRecord record;
 
     // The list as this run found it, for the blacklist and up-to-date checks.
     juce::KnownPluginList knownAtStart;
+    juce::StringArray timedOutAtStart;
 
     JUCE_DECLARE_NON_COPYABLE (PluginScanner)
 };

@@ -2,12 +2,30 @@
 
 #include <juce_events/juce_events.h>
 
+#include <functional>
+
 namespace velmora::test
 {
     /** Runs the message loop long enough to deliver what is pending (async updates, change messages). */
     inline void dispatchMessages()
     {
         juce::MessageManager::getInstance()->runDispatchLoopUntil (30);
+    }
+
+    /** Delivers messages until the condition holds; false when it still does not after the time-out. */
+    inline bool dispatchMessagesUntil (const std::function<bool()>& condition, int timeoutMs)
+    {
+        const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
+
+        while (! condition())
+        {
+            if (juce::Time::getMillisecondCounter() >= end)
+                return false;
+
+            juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
+        }
+
+        return true;
     }
 
     /** Counts the change messages a broadcaster delivers. */

@@ -4,14 +4,14 @@
 
 namespace velmora::test
 {
-    /** A device that only exists in tests, with the input count and sample rates given at its creation;
-        it plays nothing. Until it is opened its current rate is the first one it offers. */
+    /** A device that only exists in tests, with the input count, sample rates and buffer sizes given at
+        its creation; it runs at 256 samples and plays nothing. Until it is opened its current rate is the first one it offers. */
     class CountedDevice  : public juce::AudioIODevice
     {
     public:
-        CountedDevice (int inputs, juce::Array<double> rates)
+        CountedDevice (int inputs, juce::Array<double> rates, juce::Array<int> sizes = { 256 })
             : AudioIODevice ("counted", "Counted"), numInputs (inputs), sampleRates (std::move (rates)),
-              currentRate (sampleRates.getFirst())
+              bufferSizes (std::move (sizes)), currentRate (sampleRates.getFirst())
         {
         }
 
@@ -27,7 +27,7 @@ namespace velmora::test
         }
 
         juce::Array<double> getAvailableSampleRates() override      { return sampleRates; }
-        juce::Array<int> getAvailableBufferSizes() override         { return { 256 }; }
+        juce::Array<int> getAvailableBufferSizes() override         { return bufferSizes; }
         int getDefaultBufferSize() override                         { return 256; }
 
         juce::String open (const juce::BigInteger& ins, const juce::BigInteger& outs, double rate, int) override
@@ -58,6 +58,7 @@ namespace velmora::test
     private:
         const int numInputs;
         const juce::Array<double> sampleRates;
+        const juce::Array<int> bufferSizes;
         double currentRate;
         juce::BigInteger activeInputs, activeOutputs;
         bool opened = false;
@@ -78,10 +79,12 @@ namespace velmora::test
 
         juce::AudioIODevice* createDevice (const juce::String&, const juce::String&) override
         {
-            return new CountedDevice (numInputs, sampleRates);
+            return new CountedDevice (numInputs, sampleRates, bufferSizes);
         }
 
         int numInputs = 2;
         juce::Array<double> sampleRates { 48000.0 };
+        /** What the device offers; it always runs at 256. */
+        juce::Array<int> bufferSizes { 256 };
     };
 }

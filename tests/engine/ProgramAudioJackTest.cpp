@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
+
 using namespace velmora::test;
 
 TEST (ProgramAudioJack, RunsSilentlyOnTheStoredDeviceAndQuitsCleanly)
@@ -58,4 +60,57 @@ TEST (ProgramAudioJack, RunsSilentlyOnTheStoredDeviceAndQuitsCleanly)
     auto stored = readStoredDeviceSetup (app.appSupportFile ("AudioMidiSettings.xml"));
     ASSERT_NE (stored, nullptr) << "the device setup was not written back at shut-down";
     EXPECT_EQ (stored->getStringAttribute ("deviceType"), "JACK");
+}
+
+TEST (ProgramAudioJack, NamesAMissingOrStoppedServerInANoticeAndPlaysOnItOnceItIsBack)
+{
+    // Started and ended first: this process then holds the turn for JACK test servers, so no other
+    // process's server answers under the same name while the device is missing.
+    JackTestServer server;
+    ASSERT_TRUE (server.start()) << server.getError();
+    server.end (SIGKILL);
+
+    AppDriver app;
+    app.setEnvironmentVariable ("JACK_DEFAULT_SERVER", server.getName());
+    SettingsXml::write (app.appSupportFile ("settings.xml"), { { "CreatePluginThumnails", "0" } });
+    storeJackDeviceSetup (app.appSupportFile ("AudioMidiSettings.xml"));
+    ASSERT_TRUE (app.start()) << app.getError() << app.getProgramOutput();
+
+    ASSERT_TRUE (app.waitForComponent ("audioDeviceNotice")) << "a start without the stored device says nothing";
+    EXPECT_TRUE (app.getText ("audioDeviceNotice").contains ("\"system\" (JACK) could not be opened"))
+        << app.getText ("audioDeviceNotice");
+
+    JackTestClient tester;
+    auto bringServerBack = [&]
+    {
+        ASSERT_TRUE (server.start()) << server.getError();
+        ASSERT_TRUE (tester.open (server.getName(), "tester", { 2, 2, 0, 0 })) << tester.getError();
+        ASSERT_TRUE (JackTestClient::waitFor ([&] { return tester.getPortNames (false, false).contains ("JUCEJack:in_2"); }, 20000))
+            << "the program did not open the device on the server that came back\n" << app.getProgramOutput();
+        ASSERT_TRUE (JackTestClient::waitFor ([&] { return ! app.isVisible ("audioDeviceNotice"); }, 10000))
+            << "the notice stayed after the device came back";
+    };
+
+    bringServerBack();
+
+    if (testing::Test::HasFatalFailure())
+        return;
+
+    // The test client goes before its server, as its handle would not outlive the server in libjack.
+    tester.close();
+    server.end (SIGKILL);
+
+    ASSERT_TRUE (app.waitForComponent ("audioDeviceNotice")) << "a killed server was not noticed";
+    EXPECT_TRUE (app.getText ("audioDeviceNotice").contains ("\"system\" (JACK) has stopped"))
+        << app.getText ("audioDeviceNotice");
+
+    bringServerBack();
+
+    if (testing::Test::HasFatalFailure())
+        return;
+
+    ASSERT_TRUE (app.quit().ok());
+    const auto exitCode = app.waitForExit (20000);
+    ASSERT_TRUE (exitCode.has_value()) << "the program did not end after quit";
+    EXPECT_EQ (*exitCode, 0) << app.getProgramOutput();
 }

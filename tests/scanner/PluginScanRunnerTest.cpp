@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "app/AppGlobals.h"
+#include "app/SettingsFile.h"
 #include "processors/PluginScanRecord.h"
 #include "processors/PluginScanRunner.h"
 #include "scanner/ScanTestHome.h"
@@ -118,6 +120,84 @@ namespace
         auto known = home.readKnownList();
         EXPECT_TRUE (known->getBlacklistedFiles().isEmpty());
         EXPECT_EQ (getTypesOfFile (*known, "VST3", gain.getFullPathName()).size(), 1);
+    }
+
+    TEST (PluginScanRunner, KillsAScannerThatHangsInAPluginListsItAsTimedOutAndGoesOn)
+    {
+        ScanTestHome home;
+        auto hanging = home.installMisbehavingVst3 ("Hanging", "Hanging");
+        auto gain = home.installTestPlugin ("VelmoraTestGain", "VST3");
+        RunnerProbe probe;
+        probe.runner.setPluginTimeout (1000);
+
+        probe.runner.startScan ("VST3");
+        ASSERT_TRUE (probe.waitForFinish());
+
+        EXPECT_EQ (probe.finished, std::vector<bool> { true });
+        EXPECT_EQ (probe.runner.getNumLaunches(), 2) << "started again past the hanging plug-in";
+
+        auto known = home.readKnownList();
+        EXPECT_EQ (getTypesOfFile (*known, "VST3", gain.getFullPathName()).size(), 1);
+        EXPECT_TRUE (known->getBlacklistedFiles().isEmpty()) << "a plug-in that hangs did not crash anything";
+
+        auto failed = home.readFailedList();
+        ASSERT_NE (failed, nullptr);
+        ASSERT_EQ (failed->getNumChildElements(), 1);
+        auto* entry = failed->getFirstChildElement();
+        EXPECT_EQ (entry->getStringAttribute ("name"), "Hanging (timed out)");
+        EXPECT_EQ (entry->getStringAttribute ("file"), hanging.getFullPathName());
+        EXPECT_TRUE (entry->getBoolAttribute ("timedOut"));
+
+        // The next scan skips it: one run to the end, the entry as it was.
+        probe.finished.clear();
+        probe.runner.startScan ("VST3");
+        ASSERT_TRUE (probe.waitForFinish());
+        EXPECT_EQ (probe.finished, std::vector<bool> { true });
+        EXPECT_EQ (probe.runner.getNumLaunches(), 3);
+        EXPECT_EQ (home.readFailedList()->getNumChildElements(), 1);
+    }
+
+    TEST (PluginScanRunner, ACancelAfterATimeOutKeepsThePluginListedAsTimedOut)
+    {
+        ScanTestHome home;
+        const juce::StringArray hanging (home.installMisbehavingVst3 ("Hanging", "FirstHanging").getFullPathName(),
+                                         home.installMisbehavingVst3 ("Hanging", "SecondHanging").getFullPathName());
+        RunnerProbe probe;
+        probe.runner.setPluginTimeout (1000);
+
+        probe.runner.startScan ("VST3");
+        ASSERT_TRUE (runMessageLoopUntil ([&] { return probe.runner.getNumLaunches() == 2; })) << "the first did not time out";
+        probe.runner.cancelScan();
+        ASSERT_TRUE (probe.waitForFinish());
+        EXPECT_EQ (probe.finished, std::vector<bool> { false });
+
+        auto failed = home.readFailedList();
+        ASSERT_NE (failed, nullptr);
+        ASSERT_EQ (failed->getNumChildElements(), 1);
+        EXPECT_TRUE (hanging.contains (failed->getFirstChildElement()->getStringAttribute ("file")));
+        EXPECT_TRUE (failed->getFirstChildElement()->getBoolAttribute ("timedOut"));
+        EXPECT_TRUE (PluginScanRecord ("VST3").getInterruptedFile().isEmpty());
+    }
+
+    TEST (PluginScanRunner, ThePluginTimeOutIsASettingInWholeSeconds)
+    {
+        ScanTestHome home;
+        auto settings = openSettingsFile();
+        appSettings = settings.get();
+
+        const std::pair<const char*, int> cases[] = {
+            { "", 30000 }, { "5", 5000 }, { " 12 ", 12000 }, { "3600", 3600000 },
+            { "0", 30000 }, { "-5", 30000 }, { "3601", 30000 }, { "99999999999", 30000 }, { "ten", 30000 }, { "2.5", 30000 },
+        };
+
+        for (auto [stored, expected] : cases)
+        {
+            settings->setValue ("PluginScanTimeout", stored);
+            EXPECT_EQ (PluginScanRunner().getPluginTimeout(), expected) << stored;
+        }
+
+        appSettings = nullptr;
+        settings->getFile().deleteFile();
     }
 
     TEST (PluginScanRunner, KeepsTryingAScannerThatCannotStartUntilCancelled)

@@ -1,4 +1,5 @@
 #include "scanner/ScanTestHome.h"
+#include "app/DispatchMessages.h"
 #include "processors/PluginListFile.h"
 #include "support/Subprocess.h"
 
@@ -113,15 +114,5 @@ juce::Array<juce::PluginDescription> getTypesOfFile (const juce::KnownPluginList
 
 bool runMessageLoopUntil (const std::function<bool()>& condition, int timeoutMs)
 {
-    const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
-
-    while (! condition())
-    {
-        if (juce::Time::getMillisecondCounter() >= end)
-            return false;
-
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
-    }
-
-    return true;
+    return velmora::test::dispatchMessagesUntil (condition, timeoutMs);
 }

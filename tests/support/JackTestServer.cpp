@@ -166,18 +166,23 @@ void JackTestServer::stop()
     lock.reset();
 }
 
-void JackTestServer::stopProcess()
+void JackTestServer::end (int signal)
 {
     if (server.isRunning())
     {
-        // A clean stop removes the server's shared memory and sockets.
-        server.sendSignal (SIGTERM);
+        server.sendSignal (signal);
 
         if (! server.waitForExit (5000).has_value())
             server.kill();
     }
 
     log.deleteFile();
+}
+
+void JackTestServer::stopProcess()
+{
+    // A clean stop removes the server's shared memory and sockets.
+    end (SIGTERM);
 }
 
 } // namespace velmora::test

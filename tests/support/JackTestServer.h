@@ -59,6 +59,11 @@ public:
     /** Stops the server (killing it when it does not end within 5 s). */
     void stop();
 
+    /** Ends the server with the signal (SIGTERM stops it cleanly, SIGKILL ends it as a crash would)
+        and keeps this process's turn, so that start() brings up a server of the same name again with
+        no other process's server answering to that name in between. */
+    void end (int signal);
+
 private:
     bool launch (juce::uint32 deadline);
     void stopProcess();

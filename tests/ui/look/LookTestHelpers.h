@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include "app/DispatchMessages.h"
+
 #include <functional>
 
 namespace looktest
@@ -63,11 +65,6 @@ namespace looktest
     /** Runs the message loop until `done` holds or the time-out passes; returns whether it holds. */
     inline bool runMessageLoopUntil (const std::function<bool()>& done, int timeoutMs = 5000)
     {
-        const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
-
-        while (! done() && juce::Time::getMillisecondCounter() < end)
-            juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
-
-        return done();
+        return velmora::test::dispatchMessagesUntil (done, timeoutMs);
     }
 }

@@ -1,0 +1,152 @@
+// A JACK server that ends under the running engine, stopped or killed, and comes back under its name:
+// the engine notices, logs it, names it in the device notice, tries the device every second and plays
+// through it again once the server is back.
+
+#include "engine/EngineTestProcessor.h"
+#include "engine/JackEngineFixture.h"
+#include "app/DispatchMessages.h"
+
+#include <csignal>
+
+using namespace velmora::test;
+
+namespace
+{
+    constexpr float inputLevel = 0.5f;
+
+    enum class ServerEnd { stopped, killed };
+
+    std::string describe (const testing::TestParamInfo<ServerEnd>& info)
+    {
+        return info.param == ServerEnd::killed ? "Killed" : "Stopped";
+    }
+
+    /** Delivers messages (the engine's change messages and its retries) until the condition holds. */
+    bool dispatchUntil (const std::function<bool()>& condition)
+    {
+        return dispatchMessagesUntil (condition, 30000);
+    }
+
+    bool containsLine (const juce::StringArray& lines, const juce::String& text)
+    {
+        for (auto& line : lines)
+            if (line.contains (text))
+                return true;
+
+        return false;
+    }
+}
+
+/** The engine routing device input 1 to device output 1, fed and recorded by the test client. */
+class JackServerLossTest  : public JackEngineFixture,
+                            public testing::WithParamInterface<ServerEnd>
+{
+protected:
+    void SetUp() override
+    {
+        JackEngineFixture::SetUp();
+
+        if (HasFatalFailure())
+            return;
+
+        dispatchMessages();
+        ASSERT_TRUE (router().addConnection (Router::hardwareInputNodeId, Router::hardwareOutputNodeId, 0, 0, false));
+        dispatchMessages();
+        tester.playAudio (0, constantSignal (inputLevel), true);
+    }
+
+    /** Opens the test client on the server again, connected as the fixture connects it. */
+    void reconnectTester()
+    {
+        ASSERT_TRUE (tester.open (jack.server.getName(), "tester", { 2, 2, 0, 0 })) << tester.getError();
+        ASSERT_TRUE (JackTestClient::waitFor ([&] { return tester.getPortNames (false, false).contains ("JUCEJack:in_1"); }, 10000));
+        ASSERT_TRUE (tester.connect (tester.getAudioOutputName (0), "JUCEJack:in_1"));
+        ASSERT_TRUE (tester.connect ("JUCEJack:out_1", tester.getAudioInputName (0)));
+        tester.playAudio (0, constantSignal (inputLevel), true);
+    }
+
+    void endServer()
+    {
+        // The test client goes first: libjack frees the clients of a process whose server ended at the
+        // next client it opens, which would leave the tester's handle dangling.
+        tester.close();
+
+        jack.server.end (GetParam() == ServerEnd::killed ? SIGKILL : SIGTERM);
+    }
+
+};
+
+TEST_P (JackServerLossTest, NoticesTheLossTriesEverySecondAndPlaysAgainOnceTheServerIsBack)
+{
+    ASSERT_TRUE (holdsLevel (recordOutputs (0.3).first, 2 * JackTestServer::periodFrames, inputLevel));
+    EXPECT_TRUE (core().deviceNotice.toString().isEmpty());
+
+    LogCapture log;
+    endServer();
+
+    ASSERT_TRUE (dispatchUntil ([&] { return core().isWaitingForDevice(); })) << "the lost server was not noticed";
+    const auto notice = core().deviceNotice.toString();
+    EXPECT_TRUE (notice.contains ("\"system\" (JACK) has stopped")) << notice;
+    EXPECT_TRUE (notice.contains ("every second")) << notice;
+
+    auto lines = log.take();
+    EXPECT_TRUE (containsLine (lines, "AudioCore: the audio device \"system\" (JACK) has stopped; trying it again every second"))
+        << lines.joinIntoString ("\n");
+
+    // The stopped device stays the current one, so the routing keeps its hardware channels meanwhile.
+    EXPECT_NE (core().getCurrentAudioDevice(), nullptr);
+    EXPECT_EQ (router().getHardwareInput()->getTotalNumOutputChannels(), 2);
+    EXPECT_EQ (router().getHardwareOutput()->getTotalNumInputChannels(), 2);
+
+    ASSERT_TRUE (jack.server.start()) << jack.server.getError();
+
+    ASSERT_TRUE (dispatchUntil ([&] { return ! core().isWaitingForDevice(); })) << "the device was not opened again";
+    ASSERT_NE (core().getCurrentAudioDevice(), nullptr);
+    EXPECT_TRUE (core().getCurrentAudioDevice()->isOpen());
+    EXPECT_TRUE (core().deviceNotice.toString().isEmpty());
+    EXPECT_TRUE (containsLine (log.take(), "AudioCore: the audio device \"system\" (JACK) answers again"));
+
+    reconnectTester();
+    dispatchMessages();
+    EXPECT_TRUE (holdsLevel (recordOutputs (0.3).first, 2 * JackTestServer::periodFrames, inputLevel))
+        << "the routing does not pass audio after the reconnection";
+}
+
+INSTANTIATE_TEST_SUITE_P (ServerEnds, JackServerLossTest, testing::Values (ServerEnd::stopped, ServerEnd::killed), describe);
+
+TEST (JackServerLoss, AStartWithoutTheStoredDeviceSaysSoAndPlaysOnItOnceItAnswers)
+{
+    // Started and killed first: this process then holds the turn for JACK test servers, so no other
+    // process's server answers under the same name while the device is missing.
+    JackDataModule jack;
+    ASSERT_TRUE (jack.server.start()) << jack.server.getError();
+    jack.server.end (SIGKILL);
+    jack.server.makeDefaultForThisProcess();
+    storeJackDeviceSetup (getAppSupportFile ("AudioMidiSettings.xml"));
+
+    LogCapture log;
+    jack.dataModule = new DataModule();
+    auto& core = jack.core();
+
+    EXPECT_EQ (core.getCurrentAudioDevice(), nullptr);
+    EXPECT_TRUE (core.isWaitingForDevice());
+    const auto notice = core.deviceNotice.toString();
+    EXPECT_TRUE (notice.contains ("The audio device \"system\" (JACK) could not be opened")) << notice;
+    EXPECT_TRUE (containsLine (log.take(), "AudioCore: the audio device \"system\" (JACK) could not be opened"));
+
+    ASSERT_TRUE (jack.server.start()) << jack.server.getError();
+    ASSERT_TRUE (dispatchUntil ([&] { return ! core.isWaitingForDevice(); })) << "the stored device was not opened";
+    ASSERT_NE (core.getCurrentAudioDevice(), nullptr);
+    EXPECT_EQ (core.getCurrentAudioDeviceType(), "JACK");
+    EXPECT_EQ (core.getAudioDeviceSetup().outputDeviceName, "system");
+    EXPECT_TRUE (core.deviceNotice.toString().isEmpty());
+    EXPECT_TRUE (containsLine (log.take(), "AudioCore: the audio device \"system\" (JACK) answers again"));
+
+    dispatchMessages();
+    EXPECT_EQ (core.getRouter().getHardwareOutput()->getTotalNumInputChannels(), 2);
+
+    core.saveAudioMidiSettings();
+    auto stored = readStoredDeviceSetup (getAppSupportFile ("AudioMidiSettings.xml"));
+    ASSERT_NE (stored, nullptr) << "the stored choice was lost while the device was missing";
+    EXPECT_EQ (stored->getStringAttribute ("audioOutputDeviceName"), "system");
+}
