@@ -2,12 +2,30 @@
 
 #include <juce_events/juce_events.h>
 
+#include <atomic>
+#include <memory>
+
 namespace velmora::test
 {
     /** Runs the message loop long enough to deliver what is pending (async updates, change messages). */
     inline void dispatchMessages()
     {
         juce::MessageManager::getInstance()->runDispatchLoopUntil (30);
+    }
+
+    /** Delivers every message posted before the call, however long that takes on a busy machine: the
+        queue is first in, first out, so once a marker posted now has arrived, so has all before it. */
+    inline bool deliverPendingMessages (int timeoutMs = 20000)
+    {
+        auto delivered = std::make_shared<std::atomic<bool>> (false);
+        juce::MessageManager::callAsync ([delivered] { *delivered = true; });
+
+        const auto deadline = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
+
+        while (! delivered->load() && juce::Time::getMillisecondCounter() < deadline)
+            juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
+
+        return delivered->load();
     }
 
     /** Counts the change messages a broadcaster delivers. */
