@@ -15,6 +15,9 @@ using velmora::test::Subprocess;
 
 namespace
 {
+    // Whatever else was on its way has arrived after these many more server cycles.
+    constexpr int settleCycles = 8;
+
     bool contains (const juce::Array<MidiPortInfo>& ports, const juce::String& name)
     {
         for (auto& port : ports)
@@ -111,6 +114,9 @@ protected:
     {
         auto port = layer.openOutput ("jack:" + tester.getMidiInputName (input));
         EXPECT_NE (port, nullptr) << layer.getJackError();
+
+        // What is sent before the server runs the new connection goes nowhere.
+        EXPECT_TRUE (port == nullptr || tester.waitUntilMidiInputConnected (input));
         return port;
     }
 
@@ -162,7 +168,7 @@ TEST_F (MidiPortLayerJackTest, AnInputReceivesWhatAnotherClientSendsWhole)
         ASSERT_TRUE (tester.sendMidi (0, message));
 
     ASSERT_TRUE (JackTestClient::waitFor ([&] { return callback.getNumCalls() >= mixedMessages.size(); }, 5000));
-    juce::Thread::sleep (20);
+    ASSERT_TRUE (tester.waitForCycles (settleCycles));
 
     auto calls = callback.getCalls();
     expectSameMessages (messagesOf (calls), mixedMessages);
@@ -241,7 +247,7 @@ TEST_F (MidiPortLayerJackTest, AnOutputReachesAnotherClientWhole)
     expected.push_back (makeSysex (300, 9));
 
     ASSERT_TRUE (JackTestClient::waitFor ([&] { return tester.getRecordedMidi().size() >= expected.size(); }, 5000));
-    juce::Thread::sleep (20);
+    ASSERT_TRUE (tester.waitForCycles (settleCycles));
 
     auto recorded = tester.getRecordedMidi();
     expectSameMessages (messagesOf (recorded), expected);
@@ -262,7 +268,7 @@ TEST_F (MidiPortLayerJackTest, AMessageLongerThanAJackBufferIsDroppedWithoutHold
     ASSERT_TRUE (output->sendMessageNow (makeSysex (40000, 2)));
     ASSERT_TRUE (output->sendMessageNow (juce::MidiMessage::noteOn (1, 62, (juce::uint8) 70)));
     ASSERT_TRUE (JackTestClient::waitFor ([&] { return tester.getRecordedMidi().size() >= 2; }, 5000));
-    juce::Thread::sleep (50);
+    ASSERT_TRUE (tester.waitForCycles (settleCycles));
     expectSameMessages (messagesOf (tester.getRecordedMidi()),
                         { makeSysex (20000, 1), juce::MidiMessage::noteOn (1, 62, (juce::uint8) 70) });
 }
@@ -317,7 +323,7 @@ TEST_F (MidiPortLayerJackTest, ThreeThreadsSendingThroughOneOutputNeverMixTheirM
 
     ASSERT_TRUE (JackTestClient::waitFor ([&] { return tester.getRecordedMidi().size() >= numSenders * perSender; }, 10000))
         << tester.getRecordedMidi().size() << " of " << numSenders * perSender << " arrived";
-    juce::Thread::sleep (20);
+    ASSERT_TRUE (tester.waitForCycles (settleCycles));
 
     auto recorded = tester.getRecordedMidi();
     ASSERT_EQ (recorded.size(), (size_t) (numSenders * perSender));
@@ -411,7 +417,7 @@ TEST_F (MidiPortLayerJackTest, ClosingAnInputWhileMidiFlowsEndsItsCallsAndRemove
 
     input.reset();
     closed = true;
-    juce::Thread::sleep (100);
+    ASSERT_TRUE (tester.waitForCycles (settleCycles));
 
     EXPECT_EQ (callsAfterClosing.load(), 0);
     EXPECT_FALSE (tester.getPortNames (true, false).contains ("Velmora:from tester/midi_out_1"));
@@ -447,7 +453,7 @@ TEST_F (MidiPortLayerJackTest, AClosedClientLeavesItsPortsDeadAndListsNoJackPort
 
     ASSERT_TRUE (tester.sendMidi (0, juce::MidiMessage::noteOn (1, 1, (juce::uint8) 1)));
     output->sendMessageNow (juce::MidiMessage::noteOn (1, 1, (juce::uint8) 1));
-    juce::Thread::sleep (50);
+    ASSERT_TRUE (tester.waitForCycles (settleCycles));
     EXPECT_EQ (callback.getNumCalls(), (size_t) 0);
     EXPECT_TRUE (tester.getRecordedMidi().empty());
 

@@ -117,6 +117,16 @@ public:
     */
     static bool waitFor (const std::function<bool()>& condition, int timeoutMs);
 
+    /** Waits until the server has run this client's process callback that many more times; false
+        when it has not within a time-out far beyond any load.
+    */
+    bool waitForCycles (int count) const;
+
+    /** Waits until a connection that another client made to that MIDI input is in the graph the
+        server runs, so that whatever is sent from then on arrives; false when none comes.
+    */
+    bool waitUntilMidiInputConnected (int input) const;
+
 private:
     struct Playback;
     struct AudioInput;
@@ -134,8 +144,7 @@ private:
     bool registerPorts (const char* prefix, int count, const char* type, unsigned long flags,
                         std::vector<jack_port_t*>& ports);
     juce::String getPortName (const std::vector<jack_port_t*>& ports, int index) const;
-    void waitForCycles (int count) const;
-    void waitUntilConnected (int midiOutput) const;
+    static bool waitUntilConnected (jack_port_t*, int timeoutMs);
 
     jack_client_t* client = nullptr;
     juce::String error;
