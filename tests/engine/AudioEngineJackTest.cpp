@@ -64,7 +64,7 @@ TEST_F (AudioEngineJackTest, IsSilentUntilTheFirstGraphAndThenRoutesFromTheFirst
     tester.startRecording();
     ASSERT_TRUE (tester.waitForCycles (20));
     ASSERT_TRUE (deliverPendingMessages());
-    const auto rebuiltBy = tester.getFrameTime();
+    const auto recordedByRebuild = tester.getRecordedAudio (1).getNumSamples();
     ASSERT_TRUE (tester.waitForCycles (30));
     tester.stopRecording();
 
@@ -74,7 +74,7 @@ TEST_F (AudioEngineJackTest, IsSilentUntilTheFirstGraphAndThenRoutesFromTheFirst
 
     ASSERT_GT (start, 0) << "the second output never sounded, or sounded before the rebuild";
     EXPECT_EQ (start % period, 0) << "sound began inside a block";
-    EXPECT_LE (start, rebuiltBy - tester.getRecordingStartFrame() + 3 * period) << "sound began later than the block after the rebuild";
+    EXPECT_LE (start, recordedByRebuild + 3 * period) << "sound began later than the block after the rebuild";
     EXPECT_TRUE (holdsLevel (outTwo, start, inputOneLevel)) << "the first input did not come out whole";
     EXPECT_TRUE (isSilent (outOne)) << "nothing is routed to the first output";
 }

@@ -145,11 +145,6 @@ double JackTestClient::getSampleRate() const
     return client != nullptr ? (double) jack_get_sample_rate (client) : 0.0;
 }
 
-juce::int64 JackTestClient::getFrameTime() const
-{
-    return client != nullptr ? (juce::int64) jack_frame_time (client) : 0;
-}
-
 juce::String JackTestClient::getPortName (const std::vector<jack_port_t*>& ports, int index) const
 {
     jassert (juce::isPositiveAndBelow (index, (int) ports.size()));
@@ -243,7 +238,6 @@ void JackTestClient::startRecording()
         recordedMidi.clear();
     }
 
-    recordingStartFrame = -1;
     recording = true;
 }
 
@@ -343,9 +337,6 @@ int JackTestClient::process (jack_nframes_t numFrames) noexcept
 
     if (isRecording)
     {
-        if (recordingStartFrame.load() < 0)
-            recordingStartFrame = (juce::int64) cycleStart;
-
         for (int i = 0; i < (int) midiIns.size(); ++i)
             readMidi (i, numFrames, cycleStart);
 

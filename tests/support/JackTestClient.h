@@ -58,9 +58,6 @@ public:
     juce::String getClientName() const;
     double getSampleRate() const;
 
-    /** The server's frame time now. */
-    juce::int64 getFrameTime() const;
-
     /** Full names ("client:port") of this client's ports. */
     juce::String getAudioInputName (int index) const;
     juce::String getAudioOutputName (int index) const;
@@ -104,10 +101,6 @@ public:
 
     /** Everything recorded on the MIDI inputs, in the order it came. */
     std::vector<RecordedMidi> getRecordedMidi();
-
-    /** The server's frame time of the first sample of the current or last audio recording, or -1
-        before its first cycle. */
-    juce::int64 getRecordingStartFrame() const noexcept      { return recordingStartFrame.load(); }
 
     /** What one audio input recorded, as a one-channel buffer. */
     juce::AudioBuffer<float> getRecordedAudio (int input) const;
@@ -163,7 +156,6 @@ private:
     juce::CriticalSection recordedMidiLock;
 
     std::atomic<bool> recording { false };
-    std::atomic<juce::int64> recordingStartFrame { -1 };
     std::atomic<juce::int64> cyclesDone { 0 }, lastCycleStart { 0 };
 
     JUCE_DECLARE_NON_COPYABLE (JackTestClient)
