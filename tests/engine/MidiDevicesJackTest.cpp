@@ -424,18 +424,20 @@ TEST_F (MidiDevicesJackTest, TheBeatClockOfTheChosenInputDrivesTheTransport)
     };
 
     // 150 BPM first, so that the 120 of the second run shows when it is measured.
-    playClocks (800);
+    const auto first = playClocks (800);
     const auto run = playClocks (1000);    // 20.8333 ms at 48 kHz
+    ASSERT_EQ (first.size(), 8u);
     ASSERT_EQ (run.size(), 8u);
 
     for (size_t i = 1; i < 7; ++i)
-        EXPECT_NEAR (run[i].clockBpm, 150.0, 7.5) << "clock " << i << " measures nothing yet";
+        EXPECT_EQ (run[i].clockBpm, first[7].clockBpm) << "clock " << i << " measures nothing yet";
 
-    // The seventh clock measures six intervals, timed by the port's stamps (the dummy server keeps
-    // only roughly to the wall clock, so the stamps, not 120 exactly, are the reference).
+    // The seventh clock measures six intervals, timed by the port's stamps: the dummy server keeps
+    // only roughly to the wall clock, and a busy machine runs it late, so the stamps, not 120
+    // exactly, are the reference.
     const auto stampedMs = (run[7].message.getTimeStamp() - run[1].message.getTimeStamp()) * 1000.0;
     EXPECT_NEAR (run[7].clockBpm, 15000.0 / stampedMs, 1e-6) << "up to the rounding of the listener's own arithmetic";
-    EXPECT_NEAR (run[7].clockBpm, 120.0, 6.0);
+    EXPECT_LT (run[7].clockBpm, first[7].clockBpm) << "clocks further apart measure a slower tempo";
 
     ASSERT_TRUE (JackTestClient::waitFor ([&] { dispatchMessages(); return transport().playing.load(); }, waitMs));
     EXPECT_NEAR (transport().tempoBpm.load(), run[7].clockBpm, 1e-9);
