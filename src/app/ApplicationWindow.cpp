@@ -6,6 +6,7 @@
 #include "app/ProjectManager.h"
 #include "app/SettingsFile.h"
 #include "app/SettingsKeys.h"
+#include "controllers/GlobalOscController.h"
 #include "engine/AudioCore.h"
 #include "ui/shell/AudioDeviceNoticeWindow.h"
 #include "ui/shell/UiComponent.h"
@@ -43,6 +44,9 @@ ApplicationWindow::ApplicationWindow()
     commandManager->setFirstCommandTarget (this);
     addKeyListener (commandManager->getKeyMappings());
     loadKeyMappings();
+
+    // Every command is registered by now; OSC reaches each one at its own address.
+    dataModule->getGlobalOscController().commandAddresses = GlobalOscController::createOscCommandAddresses (*commandManager);
 
     dataModule->getProjectManager().resetToEmptyProject();
     dataModule->getAudioCore().startAudioEngine();

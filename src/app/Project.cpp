@@ -307,7 +307,7 @@ void Project::readFromValueTree (const juce::ValueTree& root, bool silent)
     description = root.getProperty (ProjectIDs::description, juce::String()).toString();
     fixGainBug = root.getProperty (fixGainBugId, fixGainBugDefaultFor (root[ProjectIDs::appVersion].toString()));
 
-    readAudioMidiHardware (root);
+    readAudioMidiHardware (root, silent);
     readProjectSettings (root, silent);
     readPluginsAndChains (root);
     readWindowManager (root);
@@ -346,7 +346,7 @@ void Project::readFromValueTree (const juce::ValueTree& root, bool silent)
     setLoadingFlag (false);
 }
 
-void Project::readAudioMidiHardware (const juce::ValueTree& root)
+void Project::readAudioMidiHardware (const juce::ValueTree& root, bool silent)
 {
     // Recorded first, so that a driver that crashed the last load is offered for skipping.
     loadLogger.logAction (audioMidiStep);
@@ -360,7 +360,7 @@ void Project::readAudioMidiHardware (const juce::ValueTree& root)
         section = juce::ValueTree (ProjectIDs::audioMidiHardware);
 
     const auto allowDeviceChange = appSettings != nullptr && appSettings->getBoolValue (SettingsKeys::loadAudioDeviceSettings, false);
-    dataModule.getAudioCore().readDeviceProperties (section, allowDeviceChange);
+    dataModule.getAudioCore().readDeviceProperties (section, allowDeviceChange, silent);
 }
 
 void Project::readProjectSettings (const juce::ValueTree& root, bool silent)

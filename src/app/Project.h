@@ -73,7 +73,7 @@ private:
     void writeGlobalOscController (juce::ValueTree& root);
     void writeHardwareControllers (juce::ValueTree& root);
 
-    void readAudioMidiHardware (const juce::ValueTree& root);
+    void readAudioMidiHardware (const juce::ValueTree& root, bool silent);
     void readProjectSettings (const juce::ValueTree& root, bool silent);
     void readPluginsAndChains (const juce::ValueTree& root);
     void readWindowManager (const juce::ValueTree& root);

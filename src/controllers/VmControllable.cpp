@@ -65,8 +65,8 @@ bool VmControllable::handleQueuedUpdate()
 
 void VmControllable::handOn (const FeedbackEntry& entry)
 {
-    // The controls receive the value with its display text through the assignments, which subsystem 5
-    // connects here; until then the entry is only taken off the queue.
+    // The controls are to receive the value with its display text through their assignments; until
+    // those are connected here, the entry is only taken off the queue.
     juce::ignoreUnused (getParameterText (entry.parameterId, entry.value));
 }
 

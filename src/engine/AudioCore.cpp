@@ -647,7 +647,7 @@ void AudioCore::writeChannelList (juce::ValueTree& parent, bool isInput)
     parent.appendChild (list, nullptr);
 }
 
-void AudioCore::readDeviceProperties (const juce::ValueTree& parent, bool allowDeviceChange)
+void AudioCore::readDeviceProperties (const juce::ValueTree& parent, bool allowDeviceChange, bool silent)
 {
     if (! parent.isValid())
         return;
@@ -659,15 +659,14 @@ void AudioCore::readDeviceProperties (const juce::ValueTree& parent, bool allowD
     const auto properties = parent.getChildWithName (ioDevicePropertiesId);
 
     if (properties.isValid())
-        applyDeviceProperties (properties, allowDeviceChange);
+        applyDeviceProperties (properties, allowDeviceChange, silent || isSilentProjectLoad());
 
     updateChannelNames();
     midiHandler->readDeviceSetup (parent.getChildWithName (midiDevicesId), true);
 }
 
-void AudioCore::applyDeviceProperties (const juce::ValueTree& properties, bool allowDeviceChange)
+void AudioCore::applyDeviceProperties (const juce::ValueTree& properties, bool allowDeviceChange, bool silent)
 {
-    const auto silent = isSilentProjectLoad();
     const auto storedOutputName = properties.getProperty (outputDeviceNameId).toString();
 
     // Asked before anything is closed: the device plays on while the box is open, and after a "No".

@@ -149,8 +149,9 @@ public:
     /** Applies a device-properties tree: channel sets, virtual channels for a device short of
         channels (with offline mode and a warning), and with allowDeviceChange the device itself. A
         stored device other than the current one is opened only when the user agrees; the current one
-        plays on until then. */
-    void readDeviceProperties (const juce::ValueTree& parent, bool allowDeviceChange);
+        plays on until then. A silent read (or the setting "silentProjectLoad") asks nothing, warns
+        about nothing and leaves offline mode off. */
+    void readDeviceProperties (const juce::ValueTree& parent, bool allowDeviceChange, bool silent = false);
 
     //==============================================================================
     // The channel model, read and written by the options pages.
@@ -195,7 +196,7 @@ private:
     void setRequiredChannelsOnRouter();
     void resizeLabelsForDevice (bool isInput);
     void writeChannelList (juce::ValueTree& parent, bool isInput);
-    void applyDeviceProperties (const juce::ValueTree& properties, bool allowDeviceChange);
+    void applyDeviceProperties (const juce::ValueTree& properties, bool allowDeviceChange, bool silent);
 
     /** Closes the device and opens the one stored in the properties; when that cannot be opened, the
         device that played before opens again and the log says so. */

@@ -28,7 +28,16 @@ public:
 
     int getHardwareType() const noexcept { return hardwareType; }
 
+    /** The name of a device input channel as the audio core lists it (empty past its list); on the
+        output side, only the channel's index as text. */
+    juce::String getHardwareInputName (int channel) const;
+
+    /** The name of a device output channel as the audio core lists it (empty past its list); on the
+        input side, only the channel's index as text. */
+    juce::String getHardwareOutputName (int channel) const;
+
     void numChannelsChanged() override;
+    void fillInPluginDescription (juce::PluginDescription&) const override;
 
 private:
     AudioCore& audioCore;

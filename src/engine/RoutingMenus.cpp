@@ -52,7 +52,7 @@ void RoutingMenus::addHardwareItems (juce::PopupMenu& menu, int nodeId, int chan
 {
     const auto hardwareId = chooseSource ? Router::hardwareInputNodeId : Router::hardwareOutputNodeId;
     const auto numChannels = chooseSource ? audioCore.getNumInputChannels() : audioCore.getNumOutputChannels();
-    const auto& names = chooseSource ? audioCore.inputChannelNames : audioCore.outputChannelNames;
+    const auto& hardware = chooseSource ? router.getHardwareInput() : router.getHardwareOutput();
 
     if (numChannels < 1)
         return;
@@ -65,7 +65,8 @@ void RoutingMenus::addHardwareItems (juce::PopupMenu& menu, int nodeId, int chan
         const auto link = makeLink (hardwareId, i, nodeId, channel, chooseSource);
 
         // The listed channel's display name; a name list that lags behind gives an empty text.
-        menu.addItem (getAudioItemId (nodeIndex, i), names[i], true, isConnected (link, stored));
+        const auto name = chooseSource ? hardware->getHardwareInputName (i) : hardware->getHardwareOutputName (i);
+        menu.addItem (getAudioItemId (nodeIndex, i), name, true, isConnected (link, stored));
     }
 }
 

@@ -281,18 +281,32 @@ void VmProcessorBase::showRenameDialog()
 {
     enum { cancelResult = 0, okResult = 1, nextResult = 2 };
     const juce::String nameBox ("NameBox");
+    auto& processors = dataModule.getProcessorManager();
 
-    juce::AlertWindow window ("Rename Plugin", {}, juce::MessageBoxIconType::NoIcon);
-    window.addTextEditor (nameBox, getName(), "New name:");
-    window.addButton ("OK", okResult, juce::KeyPress (juce::KeyPress::returnKey));
-    window.addButton ("Next", nextResult, juce::KeyPress (juce::KeyPress::tabKey));
-    window.addButton ("Cancel", cancelResult, juce::KeyPress (juce::KeyPress::escapeKey));
+    // "Next" walks on through the processors one dialog after the other, until OK or Cancel ends it or
+    // there is no next processor; a listed processor is kept alive while its dialog is open.
+    auto keptAlive = processors.getProcessorById (uid);
 
-    const auto result = window.runModalLoop();
+    for (VmProcessorBase* processor = this; processor != nullptr;)
+    {
+        juce::AlertWindow window ("Rename Plugin", {}, juce::MessageBoxIconType::NoIcon);
+        window.addTextEditor (nameBox, processor->getName(), "New name:");
+        window.addButton ("OK", okResult, juce::KeyPress (juce::KeyPress::returnKey));
+        window.addButton ("Next", nextResult, juce::KeyPress (juce::KeyPress::tabKey));
+        window.addButton ("Cancel", cancelResult, juce::KeyPress (juce::KeyPress::escapeKey));
 
-    // "Next" goes on to the next processor's dialog once the processor manager can name it.
-    if (result == okResult || result == nextResult)
-        setName (window.getTextEditorContents (nameBox), true);
+        const auto result = window.runModalLoop();
+
+        if (result == okResult || result == nextResult)
+            processor->setName (window.getTextEditorContents (nameBox), true);
+
+        if (result != nextResult)
+            return;
+
+        const auto nextId = processors.getNextProcessorId (processor->getUid());
+        keptAlive = nextId != 0 ? processors.getProcessorById (nextId) : nullptr;
+        processor = keptAlive.get();
+    }
 }
 
 void VmProcessorBase::addListener (vmProcessorListener* listener)

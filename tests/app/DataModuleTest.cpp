@@ -17,10 +17,10 @@ namespace
     /** "settings.xml" of the private test home, published as the program's settings while it lives. */
     struct ScopedSettings
     {
-        ScopedSettings()
+        explicit ScopedSettings (std::unique_ptr<juce::PropertiesFile> settingsFile = openSettingsFile())
+            : file (std::move (settingsFile))
         {
             jassert (appSettings == nullptr);
-            file = openSettingsFile();
             appSettings = file.get();
         }
 
@@ -31,6 +31,32 @@ namespace
         }
 
         std::unique_ptr<SettingsFile> file;
+    };
+
+    /** "settings.xml" of the private test home that notes every value written to it, in order, as
+        "key=value". */
+    struct RecordingSettingsFile  : public juce::PropertiesFile
+    {
+        RecordingSettingsFile() : juce::PropertiesFile (openSettingsFile()->getFile(), getSettingsFileOptions()) {}
+
+        void propertyChanged() override
+        {
+            juce::PropertiesFile::propertyChanged();
+            const auto& values = getAllProperties();
+
+            for (int i = 0; i < values.size(); ++i)
+            {
+                const auto key = values.getAllKeys()[i];
+
+                if (! known.containsKey (key) || known[key] != values[key])
+                    writes.add (key + "=" + values[key]);
+            }
+
+            known = values;
+        }
+
+        juce::StringArray writes;
+        juce::StringPairArray known;
     };
 }
 
@@ -86,11 +112,15 @@ TEST (DataModule, ReadsTheKnownPluginsAtOnce)
 
 TEST (DataModule, AppliesTheStoredRedundancySettingsLast)
 {
-    ScopedSettings settings;
+    // Stored with leading zeros, as a hand-edited file may hold them: each setter writes its value back
+    // in its own form, so the order of the writes shows the order of the calls.
+    auto* recorded = new RecordingSettingsFile();
+    ScopedSettings settings { std::unique_ptr<juce::PropertiesFile> (recorded) };
     appSettings->setValue (SettingsKeys::red_backupid, "peer-7");
     appSettings->setValue (SettingsKeys::red_backupdevice, "Stage Left");
-    appSettings->setValue (SettingsKeys::red_role, 2);
-    appSettings->setValue (SettingsKeys::red_enable, true);
+    appSettings->setValue (SettingsKeys::red_role, "02");
+    appSettings->setValue (SettingsKeys::red_enable, "01");
+    recorded->writes.clear();
 
     {
         DataModule::Ptr dataModule (new DataModule());
@@ -100,6 +130,13 @@ TEST (DataModule, AppliesTheStoredRedundancySettingsLast)
         EXPECT_EQ (redundancy.getBackupDeviceName(), "Stage Left");
         EXPECT_TRUE (redundancy.isEnabled());
         EXPECT_EQ (redundancy.getRole(), (int) RedundancyModule::backup);
+
+        // Switched on, then the role: the last writes of the whole construction, after those of the
+        // managers built before (the engine stores its thread mode).
+        const auto writes = recorded->writes;
+        ASSERT_GE (writes.size(), 2) << writes.joinIntoString (", ");
+        EXPECT_EQ (writes.joinIntoString (", ", writes.size() - 2), "red_enable=1, red_role=2") << writes.joinIntoString (", ");
+        EXPECT_FALSE (writes.joinIntoString (", ", 0, writes.size() - 2).contains ("red_")) << writes.joinIntoString (", ");
     }
 
     // Both are saved at once, not after the settings file's delay.

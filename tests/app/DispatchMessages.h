@@ -2,7 +2,9 @@
 
 #include <juce_events/juce_events.h>
 
+#include <atomic>
 #include <functional>
+#include <memory>
 
 namespace velmora::test
 {
@@ -26,6 +28,16 @@ namespace velmora::test
         }
 
         return true;
+    }
+
+    /** Delivers every message posted before the call, however long that takes on a busy machine: the
+        queue is first in, first out, so once a marker posted now has arrived, so has all before it. */
+    inline bool deliverPendingMessages (int timeoutMs = 20000)
+    {
+        auto delivered = std::make_shared<std::atomic<bool>> (false);
+        juce::MessageManager::callAsync ([delivered] { *delivered = true; });
+
+        return dispatchMessagesUntil ([delivered] { return delivered->load(); }, timeoutMs);
     }
 
     /** Counts the change messages a broadcaster delivers. */

@@ -5,7 +5,9 @@
 #include "engine/JackDataModule.h"
 #include "engine/EngineTestProcessor.h"
 #include "app/AlertAnswerer.h"
+#include "app/Project.h"
 #include "app/ProjectIDs.h"
+#include "app/ProjectManager.h"
 #include "app/SettingsKeys.h"
 #include "support/JackTestClient.h"
 
@@ -48,7 +50,7 @@ namespace
     /** The warning boxes with that title now on screen. */
     int countBoxes (const juce::String& title)
     {
-        dispatchMessages();
+        deliverPendingMessages();
         int count = 0;
 
         for (int i = 0; i < juce::Desktop::getInstance().getNumComponents(); ++i)
@@ -61,7 +63,7 @@ namespace
     void closeBoxes()
     {
         juce::ModalComponentManager::getInstance()->cancelAllModalComponents();
-        dispatchMessages();
+        deliverPendingMessages();
     }
 
     /** Counts the times the device manager's device stops while it is registered there. */
@@ -135,7 +137,7 @@ TEST_F (AudioDeviceSetupFiles, ADeviceShortOfChannelsGetsVirtualChannelsOneWarni
         EXPECT_EQ (countBoxes (missingChannelsTitle), silent ? 0 : 1);
         EXPECT_NE (device(), nullptr);
 
-        dispatchMessages();
+        deliverPendingMessages();
         EXPECT_EQ (core().getRouter().getHardwareInput()->getTotalNumOutputChannels(), 10);
 
         core().inputLabels.set (8, {});
@@ -146,6 +148,36 @@ TEST_F (AudioDeviceSetupFiles, ADeviceShortOfChannelsGetsVirtualChannelsOneWarni
         juce::ValueTree written (ProjectIDs::audioMidiHardware);
         core().writeDeviceProperties (written);
         EXPECT_EQ (written.isEquivalentTo (section), ! silent);
+    }
+}
+
+TEST_F (AudioDeviceSetupFiles, ASilentProjectLoadAsksNothingAndStaysOnlineWhateverTheSetting)
+{
+    // A project saved on another machine: another device, and more inputs than this one has.
+    setSilentProjectLoad (false);
+    appSettings->setValue (SettingsKeys::loadAudioDeviceSettings, true);
+
+    auto section = makeHardwareSection (10, 2);
+    section.getChildWithName ("IOdeviceProperties").setProperty ("outputDeviceName", "Gone Card", nullptr);
+
+    juce::ValueTree root (ProjectIDs::velmoraProjectFile);
+    root.appendChild (section, nullptr);
+
+    for (auto silent : { true, false })
+    {
+        SCOPED_TRACE (silent ? "silent load" : "load with messages");
+        closeBoxes();
+        core().clearVirtualInputs();
+
+        AlertAnswerer answerer ({ "No" });
+        jack.dataModule->getProjectManager().getProject().readFromValueTree (root, silent);
+
+        EXPECT_EQ (answerer.titles, silent ? juce::StringArray() : juce::StringArray (differentDeviceTitle));
+        EXPECT_EQ (countBoxes (missingChannelsTitle), silent ? 0 : 1);
+        EXPECT_EQ (core().offlineMode, ! silent);
+        EXPECT_EQ (core().numVirtualInputs, 8) << "the project's inputs exist either way";
+        ASSERT_NE (device(), nullptr);
+        EXPECT_EQ (device()->getName(), "system");
     }
 }
 
@@ -227,7 +259,7 @@ TEST_F (AudioDeviceSetupFiles, StoredChannelSetsAreAppliedCutToTheDevicesChannel
     for (const auto& [stored, active] : storedToActive)
     {
         core().readDeviceProperties (makeHardwareSection (1, 1, stored), true);
-        dispatchMessages();
+        deliverPendingMessages();
 
         ASSERT_NE (device(), nullptr) << stored.toString (2);
         EXPECT_EQ (device()->getActiveInputChannels(), active) << stored.toString (2);
@@ -239,7 +271,7 @@ TEST_F (AudioDeviceSetupFiles, AChannelSetupFileIsWrittenInItsFormatAndReadBack)
 {
     core().setInputChannelActive (0, false);
     core().addVirtualInput();
-    dispatchMessages();
+    deliverPendingMessages();
     core().inputLabels = juce::StringArray ({ "zero", "one", "virtual" });
     core().outputLabels = juce::StringArray ({ "left", "" });
 
@@ -283,7 +315,7 @@ TEST_F (AudioDeviceSetupFiles, AChannelSetupFileIsWrittenInItsFormatAndReadBack)
 
     // Reading it back switches the device's inputs as saved.
     core().setInputChannelActive (0, true);
-    dispatchMessages();
+    deliverPendingMessages();
     ASSERT_TRUE (core().isInputChannelActive (0));
 
     ChangeCounter changes (core());
@@ -336,7 +368,7 @@ TEST_F (AudioDeviceSetupFiles, AnotherStoredDeviceIsAskedForFirstAndOpenedOnlyOn
         DeviceStopCounter counter (core());
 
         core().readDeviceProperties (section, true);
-        dispatchMessages();
+        deliverPendingMessages();
 
         EXPECT_EQ (answerer.titles, juce::StringArray (differentDeviceTitle));
         EXPECT_TRUE (playedWhileAsked) << "the device was closed before the answer";

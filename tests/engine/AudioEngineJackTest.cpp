@@ -11,15 +11,6 @@ namespace
 {
     constexpr int period = JackTestServer::periodFrames;
     constexpr float inputOneLevel = 0.5f, inputTwoLevel = 0.25f;
-
-    bool allSamplesFrom (const juce::AudioBuffer<float>& recorded, int start, float level)
-    {
-        for (int i = start; i < recorded.getNumSamples(); ++i)
-            if (recorded.getSample (0, i) != level)
-                return false;
-
-        return true;
-    }
 }
 
 /** The engine playing on the JACK dummy device, with both device inputs fed a constant level
@@ -48,7 +39,7 @@ protected:
 
 TEST_F (AudioEngineJackTest, FollowsTheDeviceItOpened)
 {
-    dispatchMessages();
+    ASSERT_TRUE (deliverPendingMessages());
 
     EXPECT_EQ (router().getHardwareInput()->getTotalNumOutputChannels(), 2);
     EXPECT_EQ (router().getHardwareOutput()->getTotalNumInputChannels(), 2);
@@ -66,15 +57,15 @@ TEST_F (AudioEngineJackTest, IsSilentUntilTheFirstGraphAndThenRoutesFromTheFirst
     EXPECT_TRUE (isSilent (beforeTwo));
 
     // The first graph (still without a connection) and the device's channel counts.
-    dispatchMessages();
+    waitForNewGraph();
     ASSERT_TRUE (router().addConnection (Router::hardwareInputNodeId, Router::hardwareOutputNodeId, 0, 1, false));
 
+    // Recorded from some cycles before the rebuild to some cycles after it, counted in server cycles.
     tester.startRecording();
-    juce::Thread::sleep (200);
-    const auto recordingStart = tester.getFrameTime() - (juce::int64) (0.2 * JackTestServer::sampleRate);
-    dispatchMessages();
-    const auto rebuiltBy = tester.getFrameTime();
-    juce::Thread::sleep (300);
+    ASSERT_TRUE (tester.waitForCycles (20));
+    ASSERT_TRUE (deliverPendingMessages());
+    const auto recordedByRebuild = tester.getRecordedAudio (1).getNumSamples();
+    ASSERT_TRUE (tester.waitForCycles (30));
     tester.stopRecording();
 
     const auto outOne = tester.getRecordedAudio (0);
@@ -83,34 +74,33 @@ TEST_F (AudioEngineJackTest, IsSilentUntilTheFirstGraphAndThenRoutesFromTheFirst
 
     ASSERT_GT (start, 0) << "the second output never sounded, or sounded before the rebuild";
     EXPECT_EQ (start % period, 0) << "sound began inside a block";
-    EXPECT_LE (start, rebuiltBy - recordingStart + 3 * period) << "sound began later than the block after the rebuild";
-    EXPECT_TRUE (allSamplesFrom (outTwo, start, inputOneLevel)) << "the first input did not come out whole";
+    EXPECT_LE (start, recordedByRebuild + 3 * period) << "sound began later than the block after the rebuild";
+    EXPECT_TRUE (holdsLevel (outTwo, start, inputOneLevel)) << "the first input did not come out whole";
     EXPECT_TRUE (isSilent (outOne)) << "nothing is routed to the first output";
 }
 
 TEST_F (AudioEngineJackTest, ProcessesAProcessorWhoseOutputsGoNowhereEveryBlock)
 {
-    dispatchMessages();
+    ASSERT_TRUE (deliverPendingMessages());
     auto connected = addProcessor (100001);
     auto unconnected = addProcessor (100002);
     router().addConnection (Router::hardwareInputNodeId, 100001, 0, 0, false);
     router().addConnection (100001, Router::hardwareOutputNodeId, 0, 0, false);
-    dispatchMessages();
+    waitForNewGraph();
 
-    juce::Thread::sleep (500);
+    ASSERT_TRUE (JackTestClient::waitFor ([&] { return connected->numBlocks >= 50; }, 20000)) << "the graph stopped";
     const int first = connected->numBlocks, second = unconnected->numBlocks;
 
-    EXPECT_GT (first, 50);
     EXPECT_NEAR (second, first, 1);
 }
 
 TEST_F (AudioEngineJackTest, AMutedEngineIsSilentAndPlaysAgainFromTheNextGraph)
 {
-    dispatchMessages();
+    waitForNewGraph();
     router().addConnection (Router::hardwareInputNodeId, Router::hardwareOutputNodeId, 0, 0, false);
-    dispatchMessages();
+    waitForNewGraph();
     auto running = recordOutputs (0.2).first;
-    ASSERT_TRUE (allSamplesFrom (running, 2 * period, inputOneLevel));
+    ASSERT_TRUE (holdsLevel (running, 0, inputOneLevel));
 
     auto& transport = core().getGraphProcessor();
     transport.play();
@@ -129,15 +119,15 @@ TEST_F (AudioEngineJackTest, AMutedEngineIsSilentAndPlaysAgainFromTheNextGraph)
     EXPECT_TRUE (isSilent (recordOutputs (0.2).first));
 
     router().addConnection (Router::hardwareInputNodeId, Router::hardwareOutputNodeId, 1, 1, false);
-    dispatchMessages();
+    waitForNewGraph();
     auto [againOne, againTwo] = recordOutputs (0.2);
-    EXPECT_TRUE (allSamplesFrom (againOne, 2 * period, inputOneLevel));
-    EXPECT_TRUE (allSamplesFrom (againTwo, 2 * period, inputTwoLevel));
+    EXPECT_TRUE (holdsLevel (againOne, 0, inputOneLevel));
+    EXPECT_TRUE (holdsLevel (againTwo, 0, inputTwoLevel));
 }
 
 TEST_F (AudioEngineJackTest, AProcessorHoldingTheAudioThreadStallsTheEngineForGood)
 {
-    dispatchMessages();
+    ASSERT_TRUE (deliverPendingMessages());
     // Shared with the processor, which the audio thread keeps calling until the data module goes.
     struct Stall
     {
@@ -156,7 +146,7 @@ TEST_F (AudioEngineJackTest, AProcessorHoldingTheAudioThreadStallsTheEngineForGo
             stall->release.wait (20000);
         }
     });
-    dispatchMessages();
+    ASSERT_TRUE (deliverPendingMessages());
 
     // The server gives up on clients that stay inside a cycle for 2 s: the tester takes no part here.
     tester.close();
@@ -170,7 +160,7 @@ TEST_F (AudioEngineJackTest, AProcessorHoldingTheAudioThreadStallsTheEngineForGo
         juce::Thread::sleep (1);
 
     router().addConnection (Router::hardwareInputNodeId, Router::hardwareOutputNodeId, 0, 0, false);
-    dispatchMessages();
+    ASSERT_TRUE (deliverPendingMessages());
 
     EXPECT_EQ (log.take(), juce::StringArray ({ "ProcessingGraph: audio thread has been inside the graph for 2.5 s, treating the engine as stalled",
                                                 "ProcessingGraph: audio engine stalled, skipping graph rebuild" }));

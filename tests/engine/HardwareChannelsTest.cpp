@@ -184,7 +184,7 @@ protected:
             if (std::find (channels.begin(), channels.end(), channel) == channels.end())
                 core().setInputChannelActive (channel, false);
 
-        dispatchMessages();
+        ASSERT_TRUE (deliverPendingMessages());
     }
 
     JackDataModule jack { { JackTestServer::sampleRate, JackTestServer::periodFrames, 8, 4 } };
@@ -204,7 +204,7 @@ TEST_F (HardwareChannelsOnJack, ListsTheSwitchedOnInputsThenTheVirtualOnesByLabe
 {
     useInputs ({ 2, 3 });
     core().addVirtualInput();
-    dispatchMessages();
+    ASSERT_TRUE (deliverPendingMessages());
 
     EXPECT_EQ (core().getNumInputChannels(), 3);
     EXPECT_EQ (core().requiredInputs, 9) << "all device inputs plus the virtual one";
@@ -239,12 +239,12 @@ TEST_F (HardwareChannelsOnJack, TheLastListedChannelCannotBeSwitchedOff)
 {
     useInputs ({ 5 });
     core().setInputChannelActive (5, false);
-    dispatchMessages();
+    ASSERT_TRUE (deliverPendingMessages());
     EXPECT_TRUE (core().isInputChannelActive (5)) << "the only listed input";
 
     core().addVirtualInput();
     core().setInputChannelActive (5, false);
-    dispatchMessages();
+    ASSERT_TRUE (deliverPendingMessages());
     EXPECT_FALSE (core().isInputChannelActive (5)) << "a virtual input is still listed";
     EXPECT_EQ (core().getNumInputChannels(), 1);
 
@@ -253,7 +253,7 @@ TEST_F (HardwareChannelsOnJack, TheLastListedChannelCannotBeSwitchedOff)
 
     // Without virtual inputs left the device's last input comes back on.
     core().clearVirtualInputs();
-    dispatchMessages();
+    ASSERT_TRUE (deliverPendingMessages());
     EXPECT_TRUE (core().isInputChannelActive (7));
     EXPECT_EQ (core().getNumInputChannels(), 1);
 }

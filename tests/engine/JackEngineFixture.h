@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/JackDataModule.h"
+#include "engine/WaitForNewGraph.h"
 #include "support/JackTestClient.h"
 
 #include <gtest/gtest.h>
@@ -48,6 +49,9 @@ namespace velmora::test
             juce::FloatVectorOperations::fill (signal.getWritePointer (0), level, JackTestServer::periodFrames);
             return signal;
         }
+
+        /** What is recorded from now on went through the graph of the router's latest changes. */
+        void waitForNewGraph()              { velmora::test::waitForNewGraph (tester); }
 
         /** Records both device outputs for that long without delivering messages. */
         std::pair<juce::AudioBuffer<float>, juce::AudioBuffer<float>> recordOutputs (double seconds)

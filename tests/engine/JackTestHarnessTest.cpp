@@ -143,7 +143,7 @@ TEST_F (JackTestClientTest, StartingToRecordForgetsWhatCameBeforeAndStoppingHold
 
     receiver.stopRecording();
     ASSERT_TRUE (sender.sendMidi (0, juce::MidiMessage::noteOn (1, 3, (juce::uint8) 1)));
-    juce::Thread::sleep (50);
+    ASSERT_TRUE (receiver.waitForCycles (8));
     EXPECT_EQ (receiver.getRecordedMidi().size(), (size_t) 1);
 }
 

@@ -3,6 +3,7 @@
 // are its output ports.
 
 #include "engine/JackDeviceSetup.h"
+#include "engine/WaitForNewGraph.h"
 #include "support/JackTestClient.h"
 #include "support/JackTestServer.h"
 #include "app/AppSupportFolder.h"
@@ -20,7 +21,8 @@ using namespace velmora::test;
 
 namespace
 {
-    constexpr int waitMs = 5000;
+    // Only a safety net: the tests wait for what they expect, however long a busy machine takes.
+    constexpr int waitMs = 20000;
 
     /** A listener that keeps what it hears, in order, with what the beat clock reported by then. */
     class RecordingListener  : public MidiListener
@@ -75,7 +77,7 @@ protected:
         ASSERT_TRUE (tester.open (server.getName(), "tester", testerPorts)) << tester.getError();
 
         handler().resetToDefaultDevices();
-        dispatchMessages();
+        waitForNewGraph (tester);
     }
 
     void TearDown() override
@@ -121,8 +123,13 @@ protected:
         return JackTestClient::waitFor ([&] { return getCalls().size() >= count; }, waitMs);
     }
 
-    /** Nothing more arrives for a while: several JACK cycles and MIDI thread rounds. */
-    static void settle()                { juce::Thread::sleep (150); }
+    /** Nothing more arrives for a while: counted in the server's cycles, which a busy machine
+        stretches as much as the program's own work. */
+    void settle()
+    {
+        ASSERT_TRUE (tester.waitForCycles (16)) << "the server stopped";
+        ASSERT_TRUE (deliverPendingMessages());
+    }
 
     const JackTestClient::Ports testerPorts;
     JackTestServer server;
@@ -242,7 +249,7 @@ TEST_F (MidiDevicesJackTest, ADisabledInputPassesNothingOnUntilItIsSwitchedOnAga
     handler().getInputDevices().chooseThru (0, 64);
     input (10)->addMidiListener (&a);
     core().getRouter().connectMidi (10, 65, false);
-    dispatchMessages();
+    waitForNewGraph (tester);
 
     handler().getInputDevices().toggleUse (0);
     ASSERT_FALSE (input (10)->isEnabled());
@@ -270,7 +277,7 @@ TEST_F (MidiDevicesJackTest, MidiLeavesThroughOutputPortsByRouteAuxInputAndFeedb
     handler().getOutputDevices().toggleUse (0);
     handler().getOutputDevices().toggleUse (1);
     core().getRouter().connectMidi (11, 64, false);
-    dispatchMessages();
+    waitForNewGraph (tester);
 
     // Routed from input 11 through the graph.
     ASSERT_TRUE (tester.sendMidi (1, note (64)));
@@ -417,18 +424,20 @@ TEST_F (MidiDevicesJackTest, TheBeatClockOfTheChosenInputDrivesTheTransport)
     };
 
     // 150 BPM first, so that the 120 of the second run shows when it is measured.
-    playClocks (800);
+    const auto first = playClocks (800);
     const auto run = playClocks (1000);    // 20.8333 ms at 48 kHz
+    ASSERT_EQ (first.size(), 8u);
     ASSERT_EQ (run.size(), 8u);
 
     for (size_t i = 1; i < 7; ++i)
-        EXPECT_NEAR (run[i].clockBpm, 150.0, 7.5) << "clock " << i << " measures nothing yet";
+        EXPECT_EQ (run[i].clockBpm, first[7].clockBpm) << "clock " << i << " measures nothing yet";
 
-    // The seventh clock measures six intervals, timed by the port's stamps (the dummy server keeps
-    // only roughly to the wall clock, so the stamps, not 120 exactly, are the reference).
+    // The seventh clock measures six intervals, timed by the port's stamps: the dummy server keeps
+    // only roughly to the wall clock, and a busy machine runs it late, so the stamps, not 120
+    // exactly, are the reference.
     const auto stampedMs = (run[7].message.getTimeStamp() - run[1].message.getTimeStamp()) * 1000.0;
     EXPECT_NEAR (run[7].clockBpm, 15000.0 / stampedMs, 1e-6) << "up to the rounding of the listener's own arithmetic";
-    EXPECT_NEAR (run[7].clockBpm, 120.0, 6.0);
+    EXPECT_LT (run[7].clockBpm, first[7].clockBpm) << "clocks further apart measure a slower tempo";
 
     ASSERT_TRUE (JackTestClient::waitFor ([&] { dispatchMessages(); return transport().playing.load(); }, waitMs));
     EXPECT_NEAR (transport().tempoBpm.load(), run[7].clockBpm, 1e-9);
@@ -438,7 +447,7 @@ TEST_F (MidiDevicesJackTest, TheBeatClockOfTheChosenInputDrivesTheTransport)
         const auto before = getCalls().size();
         ASSERT_TRUE (tester.sendMidi (0, m));
         ASSERT_TRUE (waitForCalls (before + 1));
-        dispatchMessages();
+        ASSERT_TRUE (deliverPendingMessages());
     };
 
     sendAndSettle (juce::MidiMessage::midiStop());

@@ -15,6 +15,12 @@ using velmora::test::Subprocess;
 
 namespace
 {
+    // Whatever else was on its way has arrived after these many more server cycles.
+    constexpr int settleCycles = 8;
+
+    // Only a safety net: the tests wait for what they expect, however long a busy machine takes.
+    constexpr int waitMs = 20000;
+
     bool contains (const juce::Array<MidiPortInfo>& ports, const juce::String& name)
     {
         for (auto& port : ports)
@@ -111,6 +117,9 @@ protected:
     {
         auto port = layer.openOutput ("jack:" + tester.getMidiInputName (input));
         EXPECT_NE (port, nullptr) << layer.getJackError();
+
+        // What is sent before the server runs the new connection goes nowhere.
+        EXPECT_TRUE (port == nullptr || tester.waitUntilMidiInputConnected (input));
         return port;
     }
 
@@ -161,8 +170,8 @@ TEST_F (MidiPortLayerJackTest, AnInputReceivesWhatAnotherClientSendsWhole)
     for (auto& message : mixedMessages)
         ASSERT_TRUE (tester.sendMidi (0, message));
 
-    ASSERT_TRUE (JackTestClient::waitFor ([&] { return callback.getNumCalls() >= mixedMessages.size(); }, 5000));
-    juce::Thread::sleep (20);
+    ASSERT_TRUE (JackTestClient::waitFor ([&] { return callback.getNumCalls() >= mixedMessages.size(); }, waitMs));
+    ASSERT_TRUE (tester.waitForCycles (settleCycles));
 
     auto calls = callback.getCalls();
     expectSameMessages (messagesOf (calls), mixedMessages);
@@ -189,7 +198,7 @@ TEST_F (MidiPortLayerJackTest, InputsOfEveryPortArriveOnOneMidiThreadWithTimesta
     ASSERT_GE (tester.playMidi (0, clocks), 0);
     ASSERT_GE (tester.playMidi (1, clocks), 0);
 
-    ASSERT_TRUE (JackTestClient::waitFor ([&] { return callback.getNumCalls() >= 10; }, 5000));
+    ASSERT_TRUE (JackTestClient::waitFor ([&] { return callback.getNumCalls() >= 10; }, waitMs));
     auto calls = callback.getCalls();
     const auto midiThread = calls.front().thread;
     EXPECT_NE (midiThread, juce::Thread::getCurrentThreadId());
@@ -240,8 +249,8 @@ TEST_F (MidiPortLayerJackTest, AnOutputReachesAnotherClientWhole)
     expected.push_back (juce::MidiMessage::noteOn (3, 64, (juce::uint8) 1));
     expected.push_back (makeSysex (300, 9));
 
-    ASSERT_TRUE (JackTestClient::waitFor ([&] { return tester.getRecordedMidi().size() >= expected.size(); }, 5000));
-    juce::Thread::sleep (20);
+    ASSERT_TRUE (JackTestClient::waitFor ([&] { return tester.getRecordedMidi().size() >= expected.size(); }, waitMs));
+    ASSERT_TRUE (tester.waitForCycles (settleCycles));
 
     auto recorded = tester.getRecordedMidi();
     expectSameMessages (messagesOf (recorded), expected);
@@ -257,12 +266,12 @@ TEST_F (MidiPortLayerJackTest, AMessageLongerThanAJackBufferIsDroppedWithoutHold
     ASSERT_NE (output, nullptr);
 
     ASSERT_TRUE (output->sendMessageNow (makeSysex (20000, 1)));
-    ASSERT_TRUE (JackTestClient::waitFor ([&] { return tester.getRecordedMidi().size() >= 1; }, 5000));
+    ASSERT_TRUE (JackTestClient::waitFor ([&] { return tester.getRecordedMidi().size() >= 1; }, waitMs));
 
     ASSERT_TRUE (output->sendMessageNow (makeSysex (40000, 2)));
     ASSERT_TRUE (output->sendMessageNow (juce::MidiMessage::noteOn (1, 62, (juce::uint8) 70)));
-    ASSERT_TRUE (JackTestClient::waitFor ([&] { return tester.getRecordedMidi().size() >= 2; }, 5000));
-    juce::Thread::sleep (50);
+    ASSERT_TRUE (JackTestClient::waitFor ([&] { return tester.getRecordedMidi().size() >= 2; }, waitMs));
+    ASSERT_TRUE (tester.waitForCycles (settleCycles));
     expectSameMessages (messagesOf (tester.getRecordedMidi()),
                         { makeSysex (20000, 1), juce::MidiMessage::noteOn (1, 62, (juce::uint8) 70) });
 }
@@ -315,9 +324,9 @@ TEST_F (MidiPortLayerJackTest, ThreeThreadsSendingThroughOneOutputNeverMixTheirM
     for (auto& thread : senders)
         thread.join();
 
-    ASSERT_TRUE (JackTestClient::waitFor ([&] { return tester.getRecordedMidi().size() >= numSenders * perSender; }, 10000))
+    ASSERT_TRUE (JackTestClient::waitFor ([&] { return tester.getRecordedMidi().size() >= numSenders * perSender; }, waitMs))
         << tester.getRecordedMidi().size() << " of " << numSenders * perSender << " arrived";
-    juce::Thread::sleep (20);
+    ASSERT_TRUE (tester.waitForCycles (settleCycles));
 
     auto recorded = tester.getRecordedMidi();
     ASSERT_EQ (recorded.size(), (size_t) (numSenders * perSender));
@@ -361,8 +370,8 @@ TEST_F (MidiPortLayerJackTest, AnyClientCanConnectToTheProgramsOwnPorts)
     ASSERT_TRUE (tester.sendMidi (1, juce::MidiMessage::noteOn (5, 70, (juce::uint8) 90)));
     ASSERT_TRUE (output->sendMessageNow (juce::MidiMessage::controllerEvent (6, 1, 2)));
 
-    ASSERT_TRUE (JackTestClient::waitFor ([&] { return callback.getNumCalls() >= 1; }, 5000));
-    ASSERT_TRUE (JackTestClient::waitFor ([&] { return tester.getRecordedMidi().size() >= 2; }, 5000));
+    ASSERT_TRUE (JackTestClient::waitFor ([&] { return callback.getNumCalls() >= 1; }, waitMs));
+    ASSERT_TRUE (JackTestClient::waitFor ([&] { return tester.getRecordedMidi().size() >= 2; }, waitMs));
 
     EXPECT_TRUE (callback.getCalls().front().message.isNoteOn());
     EXPECT_EQ (callback.getCalls().front().message.getChannel(), 5);
@@ -388,7 +397,7 @@ TEST_F (MidiPortLayerJackTest, TwoDevicesOnOnePortEachGetAPortOfTheirOwn)
     EXPECT_TRUE (ownInputs.contains ("Velmora:from tester/midi_out_1 2"));
 
     ASSERT_TRUE (tester.sendMidi (0, juce::MidiMessage::noteOn (1, 61, (juce::uint8) 80)));
-    EXPECT_TRUE (JackTestClient::waitFor ([&] { return firstCallback.getNumCalls() == 1 && secondCallback.getNumCalls() == 1; }, 5000));
+    EXPECT_TRUE (JackTestClient::waitFor ([&] { return firstCallback.getNumCalls() == 1 && secondCallback.getNumCalls() == 1; }, waitMs));
 }
 
 TEST_F (MidiPortLayerJackTest, ClosingAnInputWhileMidiFlowsEndsItsCallsAndRemovesItsJackPort)
@@ -407,11 +416,11 @@ TEST_F (MidiPortLayerJackTest, ClosingAnInputWhileMidiFlowsEndsItsCallsAndRemove
         clocks.addEvent (juce::MidiMessage::midiClock(), position);
 
     ASSERT_GE (tester.playMidi (0, clocks), 0);
-    ASSERT_TRUE (JackTestClient::waitFor ([&] { return callback.getNumCalls() >= 50; }, 5000));
+    ASSERT_TRUE (JackTestClient::waitFor ([&] { return callback.getNumCalls() >= 50; }, waitMs));
 
     input.reset();
     closed = true;
-    juce::Thread::sleep (100);
+    ASSERT_TRUE (tester.waitForCycles (settleCycles));
 
     EXPECT_EQ (callsAfterClosing.load(), 0);
     EXPECT_FALSE (tester.getPortNames (true, false).contains ("Velmora:from tester/midi_out_1"));
@@ -423,7 +432,7 @@ TEST_F (MidiPortLayerJackTest, PortsOutliveTheServerAndTheClientAsDeadPorts)
 
     tester.close();
     server.stop();
-    ASSERT_TRUE (JackTestClient::waitFor ([&] { return ! layer.isJackOpen(); }, 5000));
+    ASSERT_TRUE (JackTestClient::waitFor ([&] { return ! layer.isJackOpen(); }, waitMs));
 
     EXPECT_FALSE (anyStartsWith (layer.getAvailableInputs(), "tester:"));
     EXPECT_TRUE (output->sendMessageNow (juce::MidiMessage::noteOn (1, 1, (juce::uint8) 1)));
@@ -447,7 +456,7 @@ TEST_F (MidiPortLayerJackTest, AClosedClientLeavesItsPortsDeadAndListsNoJackPort
 
     ASSERT_TRUE (tester.sendMidi (0, juce::MidiMessage::noteOn (1, 1, (juce::uint8) 1)));
     output->sendMessageNow (juce::MidiMessage::noteOn (1, 1, (juce::uint8) 1));
-    juce::Thread::sleep (50);
+    ASSERT_TRUE (tester.waitForCycles (settleCycles));
     EXPECT_EQ (callback.getNumCalls(), (size_t) 0);
     EXPECT_TRUE (tester.getRecordedMidi().empty());
 
@@ -486,9 +495,9 @@ TEST_F (MidiPortLayerJackTest, AnOutsideProgramFeedsAnInput)
     {
         input = layer.openInput ("jack:sequencer:out", callback);
         return input != nullptr;
-    }, 10000)) << layer.getJackError();
+    }, waitMs)) << layer.getJackError();
 
-    ASSERT_TRUE (JackTestClient::waitFor ([&] { return callback.getNumCalls() >= 5; }, 5000));
+    ASSERT_TRUE (JackTestClient::waitFor ([&] { return callback.getNumCalls() >= 5; }, waitMs));
     auto calls = callback.getCalls();
     input.reset();
 

@@ -22,7 +22,7 @@ class ChainJackTest  : public JackEngineFixture {};
 TEST_F (ChainJackTest, ChainOfTwoRealPluginsProcessesLiveAudio)
 {
     // The hardware nodes take the device's channel counts once the device's change message arrives.
-    dispatchMessages();
+    ASSERT_TRUE (deliverPendingMessages());
 
     auto type = processortest::addKnownTestPlugin (*dataModule, "VelmoraTestGain");
     ASSERT_NE (type, nullptr) << "The in-tree test plug-ins are not built in "
@@ -56,7 +56,7 @@ TEST_F (ChainJackTest, ChainOfTwoRealPluginsProcessesLiveAudio)
 
     tester.playAudio (0, constantSignal (0.5f), true);
     tester.playAudio (1, constantSignal (0.25f), true);
-    dispatchMessages();
+    waitForNewGraph();
 
     const auto [left, right] = recordOutputs (1.0);
     EXPECT_TRUE (holdsLevel (left, left.getNumSamples() / 2, -0.25f));
@@ -65,7 +65,7 @@ TEST_F (ChainJackTest, ChainOfTwoRealPluginsProcessesLiveAudio)
     // Removing a plug-in while the engine plays leaves the other one working.
     processors.removeProcessor (inverter);
     inverter.reset();
-    dispatchMessages();
+    waitForNewGraph();
 
     const auto [leftAfter, rightAfter] = recordOutputs (1.0);
     EXPECT_TRUE (holdsLevel (leftAfter, leftAfter.getNumSamples() / 2, 0.25f));

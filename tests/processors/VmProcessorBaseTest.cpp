@@ -2,12 +2,15 @@
 
 #include "app/ControllerMapIDs.h"
 #include "controllers/ControllerTransformOptions.h"
+#include "processors/ProcessorChain.h"
 #include "processors/ProcessorManager.h"
+#include "app/AlertAnswerer.h"
 
 namespace
 {
     using controllertest::placeholderAssignment;
     using processortest::TestProcessor;
+    using velmora::test::AlertAnswerer;
     using Feedback = std::vector<std::pair<int, float>>;
 
     /** Records every callback as "<processor uid>:<callback>". */
@@ -678,6 +681,76 @@ namespace
 
             EXPECT_EQ (processor.getName(), expectedName) << result;
             EXPECT_EQ (log.contains ("7:name"), result != 0) << result;
+        }
+    }
+
+    //==============================================================================
+    // Three chains in view order, whose rename dialogs follow one another on "Next".
+    class RenameChainsTest  : public processortest::ProcessorFixture
+    {
+    protected:
+        RenameChainsTest()
+        {
+            for (auto* name : { "Drums", "Bass", "Keys" })
+                chains.push_back (chainManager().addChain (name, false, {}, false, nullptr));
+        }
+
+        ~RenameChainsTest() override
+        {
+            for (auto& chain : chains)
+                chainManager().removeChain (chain);
+        }
+
+        static ChainManager& chainManager()     { return getDataModule().getProcessorManager().getChainManager(); }
+
+        juce::StringArray names() const
+        {
+            juce::StringArray result;
+
+            for (auto& chain : chains)
+                result.add (chain->getName());
+
+            return result;
+        }
+
+        std::vector<std::shared_ptr<ProcessorChain>> chains;
+    };
+
+    TEST_F (RenameChainsTest, NextRenamesAndOpensTheNextProcessorsDialogUntilOkOrCancel)
+    {
+        struct Case
+        {
+            juce::StringArray answers;
+            juce::StringArray namesShown, namesAfter;
+        };
+
+        const Case cases[] = {
+            { { "Next", "OK" },            { "Drums", "Bass" },                  { "Drums 1", "Bass 2", "Keys" } },
+            { { "Next", "Next", "Cancel" }, { "Drums", "Bass", "Keys" },          { "Drums 1", "Bass 2", "Keys" } },
+            { { "Next", "Next", "Next", "OK" }, { "Drums", "Bass", "Keys", "Drums 1" }, { "Drums 1 4", "Bass 2", "Keys 3" } },
+        };
+
+        for (const auto& c : cases)
+        {
+            SCOPED_TRACE (c.answers.joinIntoString (", "));
+
+            for (size_t i = 0; i < chains.size(); ++i)
+                chains[i]->setName (juce::StringArray ({ "Drums", "Bass", "Keys" })[(int) i], false);
+
+            juce::StringArray shown;
+            AlertAnswerer answerer (c.answers);
+            answerer.beforeAnswer = [&shown] (juce::AlertWindow& window)
+            {
+                const auto name = window.getTextEditorContents ("NameBox");
+                shown.add (name);
+                window.getTextEditor ("NameBox")->setText (name + " " + juce::String (shown.size()));
+            };
+
+            chains[0]->showRenameDialog();
+
+            EXPECT_EQ (answerer.titles.size(), c.answers.size()) << "one dialog per answer";
+            EXPECT_EQ (shown, c.namesShown);
+            EXPECT_EQ (names(), c.namesAfter);
         }
     }
 }

@@ -56,9 +56,23 @@ namespace
             for (auto* testFormat : { "VST3", "LV2" })
                 home.installTestPlugin (name, testFormat);
 
+        // A package may put a shared library that is no plug-in beside its plug-ins; a machine may hold
+        // any number of those, so the test asks only about the files it knows.
+        const auto strayLibrary = home.getFolder().getChildFile (".vst/libSharedCore.so");
+        ASSERT_TRUE (strayLibrary.create() && strayLibrary.replaceWithText ("not a plug-in"));
+
         ASSERT_EQ (home.runScanner (format), formatScanned);
 
         auto known = home.readKnownList();
+        auto failed = home.readFailedList();
+        ASSERT_NE (failed, nullptr);
+        juce::StringArray failedFiles;
+
+        for (auto* entry : failed->getChildIterator())
+            failedFiles.add (entry->getStringAttribute (PluginListFile::fileAttribute));
+
+        EXPECT_EQ (failedFiles.contains (strayLibrary.getFullPathName()), format == "VST")
+            << "the library is listed as failed once its format is scanned";
 
         for (auto& expected : GetParam().expected)
         {
@@ -66,6 +80,8 @@ namespace
                                   ? home.getFolder().getChildFile (expected.fileOrIdentifier).getFullPathName()
                                   : expected.fileOrIdentifier;
             SCOPED_TRACE (file);
+            EXPECT_FALSE (failedFiles.contains (file));
+            EXPECT_FALSE (known->getBlacklistedFiles().contains (file));
 
             auto types = getTypesOfFile (*known, format, file);
             ASSERT_EQ (types.size(), 1);
@@ -78,10 +94,6 @@ namespace
         for (auto& type : known->getTypes())
             EXPECT_EQ (type.pluginFormatName, format) << "only the format asked for is scanned";
 
-        EXPECT_TRUE (known->getBlacklistedFiles().isEmpty());
-        auto failed = home.readFailedList();
-        ASSERT_NE (failed, nullptr);
-        EXPECT_EQ (failed->getNumChildElements(), 0);
         EXPECT_TRUE (PluginScanRecord (format).getInterruptedFile().isEmpty());
     }
 

@@ -8,6 +8,15 @@
 namespace velmora::test
 {
 
+namespace
+{
+    // Only a server that stopped running takes this long for a few cycles, even on a busy machine.
+    constexpr int cycleTimeoutMs = 20000;
+
+    // A sender waits this long for a connection before it sends into the void, as some tests mean to.
+    constexpr int unconnectedWaitMs = 1000;
+}
+
 struct JackTestClient::Playback
 {
     juce::AudioBuffer<float> signal;
@@ -136,11 +145,6 @@ double JackTestClient::getSampleRate() const
     return client != nullptr ? (double) jack_get_sample_rate (client) : 0.0;
 }
 
-juce::int64 JackTestClient::getFrameTime() const
-{
-    return client != nullptr ? (juce::int64) jack_frame_time (client) : 0;
-}
-
 juce::String JackTestClient::getPortName (const std::vector<jack_port_t*>& ports, int index) const
 {
     jassert (juce::isPositiveAndBelow (index, (int) ports.size()));
@@ -188,7 +192,7 @@ juce::StringArray JackTestClient::getPortNames (bool midi, bool outputs) const
 //==============================================================================
 juce::int64 JackTestClient::playMidi (int output, const juce::MidiBuffer& events)
 {
-    waitUntilConnected (output);
+    waitUntilConnected (midiOuts[(size_t) output], unconnectedWaitMs);
 
     // Two cycles ahead, so that the first event falls into a cycle that has not begun.
     const auto start = lastCycleStart.load() + 2 * (juce::int64) jack_get_buffer_size (client);
@@ -203,7 +207,7 @@ juce::int64 JackTestClient::playMidi (int output, const juce::MidiBuffer& events
 
 bool JackTestClient::sendMidi (int output, const juce::MidiMessage& message)
 {
-    waitUntilConnected (output);
+    waitUntilConnected (midiOuts[(size_t) output], unconnectedWaitMs);
     return midiToSend[(size_t) output]->push (inNextCycle, 0.0, message.getRawData(), message.getRawDataSize());
 }
 
@@ -234,7 +238,6 @@ void JackTestClient::startRecording()
         recordedMidi.clear();
     }
 
-    recordingStartFrame = -1;
     recording = true;
 }
 
@@ -295,18 +298,22 @@ bool JackTestClient::waitFor (const std::function<bool()>& condition, int timeou
     return true;
 }
 
-void JackTestClient::waitForCycles (int count) const
+bool JackTestClient::waitForCycles (int count) const
 {
     const auto target = cyclesDone.load() + count;
-    waitFor ([&] { return cyclesDone.load() >= target; }, 2000);
+    return waitFor ([&] { return cyclesDone.load() >= target; }, cycleTimeoutMs);
 }
 
-void JackTestClient::waitUntilConnected (int midiOutput) const
+bool JackTestClient::waitUntilMidiInputConnected (int input) const
+{
+    return waitUntilConnected (midiIns[(size_t) input], cycleTimeoutMs);
+}
+
+bool JackTestClient::waitUntilConnected (jack_port_t* port, int timeoutMs)
 {
     // libjack answers from the graph the server currently runs, which a new connection joins only at
     // the start of a cycle; once it shows here, whatever the next cycle writes reaches the other side.
-    auto* port = midiOuts[(size_t) midiOutput];
-    waitFor ([port] { return jack_port_connected (port) > 0; }, 1000);
+    return waitFor ([port] { return jack_port_connected (port) > 0; }, timeoutMs);
 }
 
 //==============================================================================
@@ -330,9 +337,6 @@ int JackTestClient::process (jack_nframes_t numFrames) noexcept
 
     if (isRecording)
     {
-        if (recordingStartFrame.load() < 0)
-            recordingStartFrame = (juce::int64) cycleStart;
-
         for (int i = 0; i < (int) midiIns.size(); ++i)
             readMidi (i, numFrames, cycleStart);
 

@@ -58,9 +58,6 @@ public:
     juce::String getClientName() const;
     double getSampleRate() const;
 
-    /** The server's frame time now. */
-    juce::int64 getFrameTime() const;
-
     /** Full names ("client:port") of this client's ports. */
     juce::String getAudioInputName (int index) const;
     juce::String getAudioOutputName (int index) const;
@@ -105,10 +102,6 @@ public:
     /** Everything recorded on the MIDI inputs, in the order it came. */
     std::vector<RecordedMidi> getRecordedMidi();
 
-    /** The server's frame time of the first sample of the current or last audio recording, or -1
-        before its first cycle. */
-    juce::int64 getRecordingStartFrame() const noexcept      { return recordingStartFrame.load(); }
-
     /** What one audio input recorded, as a one-channel buffer. */
     juce::AudioBuffer<float> getRecordedAudio (int input) const;
 
@@ -116,6 +109,16 @@ public:
         the time-out.
     */
     static bool waitFor (const std::function<bool()>& condition, int timeoutMs);
+
+    /** Waits until the server has run this client's process callback that many more times; false
+        when it has not within a time-out far beyond any load.
+    */
+    bool waitForCycles (int count) const;
+
+    /** Waits until a connection that another client made to that MIDI input is in the graph the
+        server runs, so that whatever is sent from then on arrives; false when none comes.
+    */
+    bool waitUntilMidiInputConnected (int input) const;
 
 private:
     struct Playback;
@@ -134,8 +137,7 @@ private:
     bool registerPorts (const char* prefix, int count, const char* type, unsigned long flags,
                         std::vector<jack_port_t*>& ports);
     juce::String getPortName (const std::vector<jack_port_t*>& ports, int index) const;
-    void waitForCycles (int count) const;
-    void waitUntilConnected (int midiOutput) const;
+    static bool waitUntilConnected (jack_port_t*, int timeoutMs);
 
     jack_client_t* client = nullptr;
     juce::String error;
@@ -154,7 +156,6 @@ private:
     juce::CriticalSection recordedMidiLock;
 
     std::atomic<bool> recording { false };
-    std::atomic<juce::int64> recordingStartFrame { -1 };
     std::atomic<juce::int64> cyclesDone { 0 }, lastCycleStart { 0 };
 
     JUCE_DECLARE_NON_COPYABLE (JackTestClient)

@@ -16,6 +16,7 @@ UiComponent::UiComponent (DataModule::Ptr dm)
 
     pluginWindowManager = std::make_unique<PluginWindowManager> (*dataModule);
     dataModule->getProcessorManager().addListener (pluginWindowManager.get());
+    dataModule->getProjectManager().addProjectFileListener (this);
 
     setOpaque (true);
     setSize (1280, 800);
@@ -23,6 +24,7 @@ UiComponent::UiComponent (DataModule::Ptr dm)
 
 UiComponent::~UiComponent()
 {
+    dataModule->getProjectManager().removeProjectFileListener (this);
     dataModule->getProcessorManager().removeListener (pluginWindowManager.get());
     pluginWindowManager.reset();
     dataModule->setMainComponent (nullptr);
@@ -31,6 +33,11 @@ UiComponent::~UiComponent()
 namespace
 {
     constexpr int helpMenuIndex = 5;
+}
+
+void UiComponent::projectLoaded (Project*)
+{
+    setEnabled (true);
 }
 
 void UiComponent::paint (juce::Graphics& g)

@@ -3,15 +3,18 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include "app/DataModule.h"
+#include "app/ProjectFileListener.h"
 #include "ui/plugins/PluginWindowManager.h"
 
 /**
     The main component: the main window's content, its menu-bar model and the next command target after
     the window. It holds one of the counted references to the data module and registers itself there.
+    The project manager disables it while a project loads; it enables itself when the load has ended.
 */
 class UiComponent  : public juce::Component,
                      public juce::MenuBarModel,
-                     public juce::ApplicationCommandTarget
+                     public juce::ApplicationCommandTarget,
+                     private ProjectFileListener
 {
 public:
     explicit UiComponent (DataModule::Ptr dataModule);
@@ -45,6 +48,8 @@ public:
     bool perform (const InvocationInfo&) override;
 
 private:
+    void projectLoaded (Project*) override;
+
     DataModule::Ptr dataModule;
     std::unique_ptr<PluginWindowManager> pluginWindowManager;
 

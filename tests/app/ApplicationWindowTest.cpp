@@ -1,0 +1,34 @@
+#include <gtest/gtest.h>
+
+#include "app/AppGlobals.h"
+#include "app/ApplicationWindow.h"
+#include "app/SettingsFile.h"
+#include "app/SettingsKeys.h"
+#include "controllers/GlobalOscController.h"
+
+TEST (ApplicationWindow, GivesTheGlobalOscRemoteAnAddressForEveryCommandRegisteredWithIt)
+{
+    // Answered before, so that the first start asks nothing about plug-in images.
+    {
+        auto settings = openSettingsFile();
+        settings->setValue (SettingsKeys::createPluginThumnails, false);
+        ASSERT_TRUE (settings->saveIfNeeded());
+    }
+
+    commandManager = new juce::ApplicationCommandManager();
+
+    {
+        ApplicationWindow window;
+        const auto& addresses = window.getDataModule()->getGlobalOscController().commandAddresses;
+
+        EXPECT_EQ (addresses.size(), commandManager->getNumCommands());
+        EXPECT_TRUE (addresses.contains ("/Command/Project/NewProject")) << addresses.joinIntoString (" ");
+        EXPECT_TRUE (addresses.contains ("/Command/Project/SaveAsTemplate")) << addresses.joinIntoString (" ");
+    }
+
+    // As the application's shut-down does: the window leaves both to it.
+    const auto settingsFile = appSettings->getFile();
+    delete std::exchange (appSettings, nullptr);
+    delete std::exchange (commandManager, nullptr);
+    settingsFile.deleteFile();
+}
