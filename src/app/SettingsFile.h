@@ -41,8 +41,11 @@ public:
     bool needsToBeSaved() const noexcept                { return needsWriting; }
     void setNeedsToBeSaved (bool shouldBeSaved) noexcept { needsWriting = shouldBeSaved; }
 
-private:
+protected:
+    /** Schedules the save; a subclass that watches changes calls it on. */
     void propertyChanged() override;
+
+private:
     void timerCallback() override;
     std::unique_ptr<juce::XmlElement> createXml();
 

@@ -17,7 +17,7 @@ namespace
     /** "settings.xml" of the private test home, published as the program's settings while it lives. */
     struct ScopedSettings
     {
-        explicit ScopedSettings (std::unique_ptr<juce::PropertiesFile> settingsFile = openSettingsFile())
+        explicit ScopedSettings (std::unique_ptr<SettingsFile> settingsFile = openSettingsFile())
             : file (std::move (settingsFile))
         {
             jassert (appSettings == nullptr);
@@ -35,13 +35,13 @@ namespace
 
     /** "settings.xml" of the private test home that notes every value written to it, in order, as
         "key=value". */
-    struct RecordingSettingsFile  : public juce::PropertiesFile
+    struct RecordingSettingsFile  : public SettingsFile
     {
-        RecordingSettingsFile() : juce::PropertiesFile (openSettingsFile()->getFile(), getSettingsFileOptions()) {}
+        RecordingSettingsFile() : SettingsFile (openSettingsFile()->getFile()) {}
 
         void propertyChanged() override
         {
-            juce::PropertiesFile::propertyChanged();
+            SettingsFile::propertyChanged();
             const auto& values = getAllProperties();
 
             for (int i = 0; i < values.size(); ++i)
@@ -115,7 +115,7 @@ TEST (DataModule, AppliesTheStoredRedundancySettingsLast)
     // Stored with leading zeros, as a hand-edited file may hold them: each setter writes its value back
     // in its own form, so the order of the writes shows the order of the calls.
     auto* recorded = new RecordingSettingsFile();
-    ScopedSettings settings { std::unique_ptr<juce::PropertiesFile> (recorded) };
+    ScopedSettings settings { std::unique_ptr<SettingsFile> (recorded) };
     appSettings->setValue (SettingsKeys::red_backupid, "peer-7");
     appSettings->setValue (SettingsKeys::red_backupdevice, "Stage Left");
     appSettings->setValue (SettingsKeys::red_role, "02");
