@@ -53,6 +53,7 @@ void LockFreeMultiThreadedNodePlayer::prepareToPlay (double newSampleRate, int n
 
     sampleRate = newSampleRate;
     blockSize = newBlockSize;
+    followAudioThread();
 
     auto graphs = takeAllGraphs();
     auto& newest = graphs.pending != nullptr ? graphs.pending : graphs.current;
@@ -127,6 +128,13 @@ int LockFreeMultiThreadedNodePlayer::process (int numFrames, const AudioView& ou
         return 0;
 
     takePendingGraph();
+
+    if (audioThreadToRead.load (std::memory_order_relaxed))
+    {
+        audioThreadToRead.store (false, std::memory_order_relaxed);
+        workerScheduling.store (WorkerScheduling::belowAudioThread (WorkerScheduling::ofCallingThread()).pack(),
+                                std::memory_order_relaxed);
+    }
 
     int numProcessed = 0;
 
@@ -254,6 +262,21 @@ void LockFreeMultiThreadedNodePlayer::wakeWorkers (int numNodesQueued) noexcept
 void LockFreeMultiThreadedNodePlayer::nodeTaken() noexcept
 {
     numQueuedNodes.fetch_sub (1);
+}
+
+//==============================================================================
+void LockFreeMultiThreadedNodePlayer::ThreadPool::followAudioThread (WorkerScheduling& applied) const noexcept
+{
+    const auto wanted = getWorkerScheduling();
+
+    if (wanted == applied)
+        return;
+
+    // Normal priority is always below the audio thread.
+    if (! wanted.applyToCallingThread())
+        WorkerScheduling().applyToCallingThread();
+
+    applied = wanted;
 }
 
 } // namespace graph
