@@ -92,7 +92,7 @@ bool JackTestServer::launch (juce::uint32 deadline)
     // every further server of the user: so even when the test process dies, jackd gets SIGTERM.
     Subprocess::Options options;
     options.command = { "setpriv", "--pdeathsig", "TERM",
-                        "jackd", "--no-realtime", "-n", name,
+                        "jackd", device.realTime ? "--realtime" : "--no-realtime", "-n", name,
                         "-d", "dummy", "-r", juce::String (device.rate), "-p", juce::String (device.period),
                         "-C", juce::String (device.numInputs), "-P", juce::String (device.numOutputs) };
     options.output = log;

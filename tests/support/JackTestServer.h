@@ -33,6 +33,10 @@ public:
     struct Device
     {
         int rate = sampleRate, period = periodFrames, numInputs = 2, numOutputs = 2;
+
+        /** Runs the server and its clients' process threads with real-time scheduling (benchmarks;
+            needs the right to it). */
+        bool realTime = false;
     };
 
     JackTestServer();
