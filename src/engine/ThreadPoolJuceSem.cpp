@@ -157,12 +157,14 @@ void ThreadPoolJuceSem::clearThreads()
 //==============================================================================
 void ThreadPoolJuceSem::signalOne()
 {
-    idleWorkers.wake (1);
+    if (isWorthWakingWorkers())
+        idleWorkers.wake (1);
 }
 
 void ThreadPoolJuceSem::signal (int numNodesReady)
 {
-    idleWorkers.wake (numNodesReady);
+    if (isWorthWakingWorkers())
+        idleWorkers.wake (numNodesReady);
 }
 
 void ThreadPoolJuceSem::signalAll()

@@ -136,6 +136,10 @@ private:
     // followAudioThread(), and what its workers take from it.
     std::atomic<bool> audioThreadToRead { true };
     std::atomic<std::uint32_t> workerScheduling { WorkerScheduling().pack() };
+
+    // The time all threads spent processing nodes in the block in progress, and in the one before.
+    alignas (64) std::atomic<std::int64_t> blockWorkNanoseconds { 0 };
+    std::atomic<std::int64_t> lastBlockWorkNanoseconds { 0 };
 };
 
 //==============================================================================
@@ -191,6 +195,13 @@ protected:
     {
         return WorkerScheduling::unpack (player.workerScheduling.load (std::memory_order_relaxed));
     }
+
+    /** False while the graph is so light that waking a worker (a system call, and the wait for a
+        thread that has to be scheduled first) costs more than it could take off the audio thread:
+        while the last block's nodes took less than 50 microseconds in all. Pools then leave their
+        sleeping workers alone and the audio thread plays the block by itself.
+    */
+    bool isWorthWakingWorkers() const noexcept;
 
     /** Worker: moves the calling thread to getWorkerScheduling() when that differs from applied, the
         scheduling it last took (at normal priority when the system refuses real-time), and notes it

@@ -70,12 +70,14 @@ void WorkerThreadPool::clearThreads()
 
 void WorkerThreadPool::signalOne()
 {
-    idleWorkers.wake (1);
+    if (isWorthWakingWorkers())
+        idleWorkers.wake (1);
 }
 
 void WorkerThreadPool::signal (int numNodesReady)
 {
-    idleWorkers.wake (numNodesReady);
+    if (isWorthWakingWorkers())
+        idleWorkers.wake (numNodesReady);
 }
 
 void WorkerThreadPool::signalAll()
