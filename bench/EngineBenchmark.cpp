@@ -6,9 +6,10 @@
 //     with noise by a JACK client) to its outputs.
 // Per block it reports the time of the device callback (median and 99th percentile), the DSP load
 // (callback time over the period), the xruns the server reported and the CPU the whole process used
-// (per block, and in per cent of one core, with the message thread's share). Beside it runs the same 6 plug-ins called directly in
-// series on one buffer: 16 times that is the work, and the work divided by the threads (workers and
-// the audio thread) is the limit no engine can beat.
+// (per block, and in per cent of one core, with the message thread's share). Beside it the same
+// plug-ins are called directly in series, chain by chain (96 instances, as in the engine): that is the
+// work, and the work divided by the threads (workers and the audio thread) is the limit no engine
+// can beat.
 //
 // Run by hand (jackd and the plug-ins of scripts/install-deps.sh installed):
 //   velmora_engine_bench [--realtime] [--seconds S] [--frames 64,256] [--pools realtime,hybrid,...]
@@ -198,71 +199,84 @@ void fillWithNoise (juce::AudioBuffer<float>& buffer, juce::Random& random)
             buffer.setSample (channel, i, (random.nextFloat() - 0.5f) * 0.5f);
 }
 
-/** The chain's plug-ins called directly in series on one stereo buffer of noise: the median time per
-    block of one chain, in microseconds, and each plug-in's own share. */
+/** All the chains' plug-ins (96 instances, so that their state competes for the caches as in the
+    engine) called directly in series, chain by chain, each chain on its own stereo buffer of noise:
+    the median time per block of all of them (the work), in microseconds, and each type's share. */
 struct DirectTiming
 {
-    double chain = 0.0;
+    double work = 0.0;
     std::vector<double> plugins;
 };
 
-std::optional<DirectTiming> timeDirectChain (juce::AudioPluginFormatManager& formats,
-                                             const std::vector<juce::PluginDescription>& types, int frames)
+std::optional<DirectTiming> timeDirectChains (juce::AudioPluginFormatManager& formats,
+                                              const std::vector<juce::PluginDescription>& types, int frames)
 {
-    constexpr int numBlocks = 3000, warmUp = 300;
-    std::vector<std::unique_ptr<juce::AudioPluginInstance>> plugins;
+    constexpr int numBlocks = 1000, warmUp = 100;
+    std::vector<std::vector<std::unique_ptr<juce::AudioPluginInstance>>> chains (numChains);
 
-    for (auto& type : types)
+    for (auto& chain : chains)
     {
-        juce::String error;
-        auto instance = formats.createPluginInstance (type, JackTestServer::sampleRate, frames, error);
-
-        if (instance == nullptr)
+        for (auto& type : types)
         {
-            std::printf ("%s could not be made: %s\n", type.name.toRawUTF8(), error.toRawUTF8());
-            return {};
-        }
+            juce::String error;
+            auto instance = formats.createPluginInstance (type, JackTestServer::sampleRate, frames, error);
 
-        instance->prepareToPlay (JackTestServer::sampleRate, frames);
-        plugins.push_back (std::move (instance));
+            if (instance == nullptr)
+            {
+                std::printf ("%s could not be made: %s\n", type.name.toRawUTF8(), error.toRawUTF8());
+                return {};
+            }
+
+            instance->prepareToPlay (JackTestServer::sampleRate, frames);
+            chain.push_back (std::move (instance));
+        }
     }
 
     juce::AudioBuffer<float> input (2, frames), buffer (2, frames);
     juce::MidiBuffer midi;
     juce::Random random (1);
-    std::vector<std::vector<double>> perPlugin (plugins.size());
-    std::vector<double> perChain;
+    std::vector<std::vector<double>> perType (types.size());
+    std::vector<double> perBlock;
     const juce::ScopedNoDenormals noDenormals;
 
     for (int block = 0; block < numBlocks + warmUp; ++block)
     {
         fillWithNoise (input, random);
-        buffer.makeCopyOf (input, true);
-        double chainTime = 0.0;
+        double blockTime = 0.0;
+        std::vector<double> typeTime (types.size());
 
-        for (size_t i = 0; i < plugins.size(); ++i)
+        for (auto& chain : chains)
         {
-            const auto start = std::chrono::steady_clock::now();
-            plugins[i]->processBlock (buffer, midi);
-            const auto micros = getMicrosecondsSince (start);
-            chainTime += micros;
+            buffer.makeCopyOf (input, true);
 
-            if (block >= warmUp)
-                perPlugin[i].push_back (micros);
+            for (size_t i = 0; i < chain.size(); ++i)
+            {
+                const auto start = std::chrono::steady_clock::now();
+                chain[i]->processBlock (buffer, midi);
+                const auto micros = getMicrosecondsSince (start);
+                blockTime += micros;
+                typeTime[i] += micros;
+            }
         }
 
         if (block >= warmUp)
-            perChain.push_back (chainTime);
+        {
+            perBlock.push_back (blockTime);
+
+            for (size_t i = 0; i < types.size(); ++i)
+                perType[i].push_back (typeTime[i]);
+        }
     }
 
     DirectTiming timing;
-    timing.chain = percentile (perChain, 0.5);
+    timing.work = percentile (perBlock, 0.5);
 
-    for (auto& times : perPlugin)
+    for (auto& times : perType)
         timing.plugins.push_back (percentile (times, 0.5));
 
-    for (auto& plugin : plugins)
-        plugin->releaseResources();
+    for (auto& chain : chains)
+        for (auto& plugin : chain)
+            plugin->releaseResources();
 
     return timing;
 }
@@ -540,20 +554,19 @@ int main (int argc, char** argv)
 
     for (auto frames : options.frames)
     {
-        const auto direct = timeDirectChain (formats, *types, frames);
+        const auto direct = timeDirectChains (formats, *types, frames);
 
         if (! direct)
             return 1;
 
-        workPerBlock[frames] = direct->chain * numChains;
-        std::printf ("side by side, %d frames: one chain called directly %.1f us per block (", frames, direct->chain);
+        const auto work = workPerBlock[frames] = direct->work;
+        std::printf ("side by side, %d frames: the %d chains' plug-ins called directly in series %.1f us per block (",
+                     frames, numChains, work);
 
         for (size_t i = 0; i < direct->plugins.size(); ++i)
             std::printf ("%s%s %.1f", i > 0 ? ", " : "", (*types)[i].name.toRawUTF8(), direct->plugins[i]);
 
-        std::printf ("); the work of %d chains %.1f us; limit for 1/3/5/8 threads %.1f/%.1f/%.1f/%.1f us\n",
-                     numChains, workPerBlock[frames], workPerBlock[frames], workPerBlock[frames] / 3,
-                     workPerBlock[frames] / 5, workPerBlock[frames] / 8);
+        std::printf ("); limit for 1/3/5/8 threads %.1f/%.1f/%.1f/%.1f us\n", work, work / 3, work / 5, work / 8);
     }
 
     if (options.sideOnly)
