@@ -41,7 +41,7 @@ public:
 
     /** False, after printing why, when the private HOME could not be made or, with a JACK server asked
         for, the server does not start. */
-    bool start (bool withJackServer)
+    bool start (bool withJackServer, velmora::test::JackTestServer::Device device = {})
     {
         if (home == juce::File())
         {
@@ -51,22 +51,29 @@ public:
 
         juce = std::make_unique<juce::ScopedJuceInitialiser_GUI>();
 
-        if (withJackServer)
-        {
-            server = std::make_unique<velmora::test::JackTestServer>();
-
-            if (! server->start())
-            {
-                std::printf ("%s\n", server->getError().toRawUTF8());
-                return false;
-            }
-
-            server->makeDefaultForThisProcess();
-            velmora::test::storeJackDeviceSetup (getAppSupportFile ("AudioMidiSettings.xml"));
-        }
+        if (withJackServer && ! startJackServer (device))
+            return false;
 
         settings = openSettingsFile();
         appSettings = settings.get();
+        return true;
+    }
+
+    /** Replaces the JACK server (if any) by one of that device and stores it as the device; false,
+        after printing why, when it does not start. */
+    bool startJackServer (velmora::test::JackTestServer::Device device)
+    {
+        server = nullptr;
+        server = std::make_unique<velmora::test::JackTestServer> (device);
+
+        if (! server->start())
+        {
+            std::printf ("%s\n", server->getError().toRawUTF8());
+            return false;
+        }
+
+        server->makeDefaultForThisProcess();
+        velmora::test::storeJackDeviceSetup (getAppSupportFile ("AudioMidiSettings.xml"));
         return true;
     }
 

@@ -1,35 +1,114 @@
-// Times the whole engine on a real audio thread: a private JACK dummy server (48000 Hz, 256 frames),
-// the program's data module with the JACK device, and N parallel chains of light processors (8 biquads
-// each) from the device inputs to its outputs, for each worker-pool mode. Prints the time the device
-// callback takes per block and the headroom left in the 5.33 ms block. Run by hand on a quiet machine:
-//   velmora_engine_bench [chains ...]        (default: 1 16 64)
+// The whole engine under load on a real audio thread: a private JACK dummy server at 48000 Hz with 64
+// and 256 frames a period, the program's data module with the JACK device, and for each worker pool
+// ("realtime", "hybrid", "semaphore", "applesilicon") with 0, 2, 4 and 7 workers:
+//   - the idle engine (no chains), and
+//   - 16 parallel stereo chains of 6 Debian LV2 plug-ins (96 instances), from the device inputs (fed
+//     with noise by a JACK client) to its outputs.
+// Per block it reports the time of the device callback (median and 99th percentile), the DSP load
+// (callback time over the period), the xruns the server reported and the CPU the whole process used
+// (per block, and in per cent of one core, with the message thread's share). Beside it the same
+// plug-ins are called directly in series, chain by chain (96 instances, as in the engine): that is the
+// work, and the work divided by the threads (workers and the audio thread) is the limit no engine
+// can beat.
+//
+// Run by hand (jackd and the plug-ins of scripts/install-deps.sh installed):
+//   velmora_engine_bench [--realtime] [--seconds S] [--frames 64,256] [--pools realtime,hybrid,...]
+//                        [--workers 0,2,4,7] [--side-only]
+// --realtime runs the JACK server with real-time scheduling (needs the right to it).
 
 #include "BenchSession.h"
-#include "BiquadProcessor.h"
 
 #include "app/AppGlobals.h"
 #include "app/DataModule.h"
 #include "app/SettingsKeys.h"
 #include "engine/AudioCore.h"
+#include "processors/ChainManager.h"
+#include "processors/PluginContainer.h"
+#include "processors/ProcessorChain.h"
+#include "processors/ProcessorManager.h"
+#include "support/JackTestClient.h"
 #include "support/JackTestServer.h"
 
 #include <juce_events/juce_events.h>
 
+#include <sys/resource.h>
+
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <map>
+#include <optional>
+#include <thread>
 #include <vector>
 
 namespace
 {
 
 using AudioEngine::Router;
+using velmora::test::JackTestClient;
 using velmora::test::JackTestServer;
 
-constexpr int chainLength = 8;
-constexpr double runSeconds = 4.0;
-constexpr double periodMicroseconds = 1.0e6 * JackTestServer::periodFrames / JackTestServer::sampleRate;
+constexpr int numChains = 16;
+
+// The fixed chain: stereo plug-ins of dpf-plugins-lv2 and dragonfly-reverb-lv2.
+const char* const chainPluginUris[] = {
+    "http://distrho.sf.net/plugins/3BandEQ",
+    "http://www.niallmoody.com/ndcplugs/soulforce.htm",
+    "http://distrho.sf.net/plugins/PingPongPan",
+    "http://distrho.sf.net/plugins/MVerb",
+    "http://distrho.sf.net/plugins/MaGigaverb",
+    "urn:dragonfly:early",
+};
+
+constexpr int chainLength = (int) std::size (chainPluginUris);
+
+struct Options
+{
+    bool realTime = false, sideOnly = false;
+    double seconds = 4.0;
+    std::vector<int> frames { 64, 256 }, workers { 0, 2, 4, 7 };
+    juce::StringArray pools { "realtime", "hybrid", "semaphore", "applesilicon" };
+};
+
+//==============================================================================
+/** The CPU time (user and system) of the whole process or of the calling thread, in microseconds. */
+double getCpuMicroseconds (int who)
+{
+    rusage usage {};
+    getrusage (who, &usage);
+    return (double) (usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1.0e6
+         + (double) (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec);
+}
+
+double getMicrosecondsSince (std::chrono::steady_clock::time_point start)
+{
+    return std::chrono::duration<double, std::micro> (std::chrono::steady_clock::now() - start).count();
+}
+
+double percentile (std::vector<double> values, double fraction)
+{
+    if (values.empty())
+        return 0.0;
+
+    std::sort (values.begin(), values.end());
+    return values[(size_t) std::min ((double) values.size() - 1, fraction * (double) values.size())];
+}
+
+/** Lets the message thread wait for that long the way the program's own message loop does, blocked
+    until something happens (the framework's runDispatchLoopUntil instead wakes every millisecond,
+    which would count a busy message thread against the engine), and delivers what came meanwhile. */
+void runMessageThreadFor (double seconds)
+{
+    const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double> (seconds);
+
+    while (std::chrono::steady_clock::now() < end)
+    {
+        std::this_thread::sleep_for (std::chrono::milliseconds (20));
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (0);
+    }
+}
 
 /** Stands in for the graph processor as the device callback and times each of its blocks. */
 class TimedCallback  : public juce::AudioIODeviceCallback
@@ -37,21 +116,21 @@ class TimedCallback  : public juce::AudioIODeviceCallback
 public:
     explicit TimedCallback (juce::AudioIODeviceCallback& inner) : callback (inner)
     {
-        durations.resize (100000);
+        durations.resize (200000);
     }
 
     void audioDeviceIOCallbackWithContext (const float* const* ins, int numIns, float* const* outs, int numOuts,
                                            int numSamples, const juce::AudioIODeviceCallbackContext& context) override
     {
-        const auto start = juce::Time::getHighResolutionTicks();
+        const auto start = std::chrono::steady_clock::now();
         callback.audioDeviceIOCallbackWithContext (ins, numIns, outs, numOuts, numSamples, context);
-        const auto end = juce::Time::getHighResolutionTicks();
+        const auto micros = getMicrosecondsSince (start);
 
         const auto index = numBlocks.load();
 
         if (recording.load() && index < durations.size())
         {
-            durations[index] = juce::Time::highResolutionTicksToSeconds (end - start) * 1.0e6;
+            durations[index] = micros;
             numBlocks = index + 1;
         }
     }
@@ -59,54 +138,292 @@ public:
     void audioDeviceAboutToStart (juce::AudioIODevice* device) override  { callback.audioDeviceAboutToStart (device); }
     void audioDeviceStopped() override                                   { callback.audioDeviceStopped(); }
 
+    void startRecording()
+    {
+        numBlocks = 0;
+        recording = true;
+    }
+
     std::vector<double> takeDurations()
     {
         recording = false;
         return { durations.begin(), durations.begin() + (std::ptrdiff_t) numBlocks.load() };
     }
 
-    std::atomic<bool> recording { false };
-
 private:
     juce::AudioIODeviceCallback& callback;
     std::vector<double> durations;
+    std::atomic<bool> recording { false };
     std::atomic<size_t> numBlocks { 0 };
 };
 
-void addChains (Router& router, int numChains, std::vector<std::shared_ptr<BiquadProcessor>>& processors)
+//==============================================================================
+/** The chain's plug-in types, from JUCE's own LV2 host. */
+std::optional<std::vector<juce::PluginDescription>> findChainTypes (juce::AudioPluginFormatManager& formats)
 {
-    int nodeId = 200000;
+    std::vector<juce::PluginDescription> types;
 
-    for (int chain = 0; chain < numChains; ++chain)
+    for (auto* format : formats.getFormats())
     {
-        int previous = Router::hardwareInputNodeId;
+        if (format->getName() != "LV2")
+            continue;
 
-        for (int link = 0; link < chainLength; ++link)
+        for (auto* uri : chainPluginUris)
         {
-            auto processor = std::make_shared<BiquadProcessor>();
-            router.addNode (processor.get(), processor, ++nodeId);
-            processors.push_back (processor);
+            juce::OwnedArray<juce::PluginDescription> found;
+            format->findAllTypesForFile (found, uri);
 
-            for (int channel = 0; channel < 2; ++channel)
-                router.addConnection (previous, nodeId, channel, channel, false);
+            if (found.isEmpty())
+            {
+                std::printf ("the LV2 plug-in %s is not installed (scripts/install-deps.sh)\n", uri);
+                return {};
+            }
 
-            previous = nodeId;
+            types.push_back (*found.getFirst());
+        }
+    }
+
+    if (types.size() != std::size (chainPluginUris))
+    {
+        std::printf ("this build hosts no LV2 plug-ins\n");
+        return {};
+    }
+
+    return types;
+}
+
+void fillWithNoise (juce::AudioBuffer<float>& buffer, juce::Random& random)
+{
+    for (int channel = 0; channel < buffer.getNumChannels(); ++channel)
+        for (int i = 0; i < buffer.getNumSamples(); ++i)
+            buffer.setSample (channel, i, (random.nextFloat() - 0.5f) * 0.5f);
+}
+
+/** All the chains' plug-ins (96 instances, so that their state competes for the caches as in the
+    engine) called directly in series, chain by chain, each chain on its own stereo buffer of noise:
+    the median time per block of all of them (the work), in microseconds, and each type's share. */
+struct DirectTiming
+{
+    double work = 0.0;
+    std::vector<double> plugins;
+};
+
+std::optional<DirectTiming> timeDirectChains (juce::AudioPluginFormatManager& formats,
+                                              const std::vector<juce::PluginDescription>& types, int frames)
+{
+    constexpr int numBlocks = 1000, warmUp = 100;
+    std::vector<std::vector<std::unique_ptr<juce::AudioPluginInstance>>> chains (numChains);
+
+    for (auto& chain : chains)
+    {
+        for (auto& type : types)
+        {
+            juce::String error;
+            auto instance = formats.createPluginInstance (type, JackTestServer::sampleRate, frames, error);
+
+            if (instance == nullptr)
+            {
+                std::printf ("%s could not be made: %s\n", type.name.toRawUTF8(), error.toRawUTF8());
+                return {};
+            }
+
+            instance->prepareToPlay (JackTestServer::sampleRate, frames);
+            chain.push_back (std::move (instance));
+        }
+    }
+
+    juce::AudioBuffer<float> input (2, frames), buffer (2, frames);
+    juce::MidiBuffer midi;
+    juce::Random random (1);
+    std::vector<std::vector<double>> perType (types.size());
+    std::vector<double> perBlock;
+    const juce::ScopedNoDenormals noDenormals;
+
+    for (int block = 0; block < numBlocks + warmUp; ++block)
+    {
+        fillWithNoise (input, random);
+        double blockTime = 0.0;
+        std::vector<double> typeTime (types.size());
+
+        for (auto& chain : chains)
+        {
+            buffer.makeCopyOf (input, true);
+
+            for (size_t i = 0; i < chain.size(); ++i)
+            {
+                const auto start = std::chrono::steady_clock::now();
+                chain[i]->processBlock (buffer, midi);
+                const auto micros = getMicrosecondsSince (start);
+                blockTime += micros;
+                typeTime[i] += micros;
+            }
         }
 
-        for (int channel = 0; channel < 2; ++channel)
-            router.addConnection (previous, Router::hardwareOutputNodeId, channel, channel, false);
+        if (block >= warmUp)
+        {
+            perBlock.push_back (blockTime);
+
+            for (size_t i = 0; i < types.size(); ++i)
+                perType[i].push_back (typeTime[i]);
+        }
     }
+
+    DirectTiming timing;
+    timing.work = percentile (perBlock, 0.5);
+
+    for (auto& times : perType)
+        timing.plugins.push_back (percentile (times, 0.5));
+
+    for (auto& chain : chains)
+        for (auto& plugin : chain)
+            plugin->releaseResources();
+
+    return timing;
 }
 
-double percentile (std::vector<double>& values, double fraction)
+//==============================================================================
+struct Measurement
 {
-    std::sort (values.begin(), values.end());
-    return values[(size_t) std::min ((double) values.size() - 1, fraction * (double) values.size())];
+    int workers = 0;
+    size_t blocks = 0;
+    double median = 0.0, p99 = 0.0, load = 0.0, cpuPerBlock = 0.0, cpuPercent = 0.0, messageThreadPercent = 0.0;
+    int xruns = 0;
+};
+
+Measurement measure (AudioCore& core, TimedCallback& timed, int numWorkers, double seconds, double periodMicros)
+{
+    core.getProcessingGraph().setNumberOfThreads (numWorkers);
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (500);
+
+    auto* device = core.getCurrentAudioDevice();
+    const auto xrunsBefore = device != nullptr ? device->getXRunCount() : 0;
+    const auto cpuBefore = getCpuMicroseconds (RUSAGE_SELF);
+    const auto messageThreadBefore = getCpuMicroseconds (RUSAGE_THREAD);
+    const auto wallBefore = juce::Time::getMillisecondCounterHiRes();
+    timed.startRecording();
+
+    runMessageThreadFor (seconds);
+
+    const auto durations = timed.takeDurations();
+    const auto cpu = getCpuMicroseconds (RUSAGE_SELF) - cpuBefore;
+    const auto messageThreadCpu = getCpuMicroseconds (RUSAGE_THREAD) - messageThreadBefore;
+    const auto wall = (juce::Time::getMillisecondCounterHiRes() - wallBefore) * 1000.0;
+
+    Measurement m;
+    m.workers = core.getProcessingGraph().getNumberOfThreads();
+    m.blocks = durations.size();
+    m.median = percentile (durations, 0.5);
+    m.p99 = percentile (durations, 0.99);
+    m.xruns = (device != nullptr ? device->getXRunCount() : 0) - xrunsBefore;
+    m.cpuPercent = 100.0 * cpu / std::max (1.0, wall);
+    m.messageThreadPercent = 100.0 * messageThreadCpu / std::max (1.0, wall);
+
+    if (! durations.empty())
+    {
+        double sum = 0.0;
+
+        for (auto d : durations)
+            sum += d;
+
+        m.load = 100.0 * sum / ((double) durations.size() * periodMicros);
+        m.cpuPerBlock = cpu / (double) durations.size();
+    }
+
+    return m;
 }
 
-bool runOnce (const juce::String& mode, int numChains)
+/** Adds the chains, patched from the device inputs to its outputs; false, after printing why, when
+    a chain could not be made or a connection was refused. */
+bool addChains (DataModule& dataModule, const std::vector<juce::PluginDescription>& types)
 {
-    appSettings->setValue (SettingsKeys::graphThreadMode, mode);
+    auto& processors = dataModule.getProcessorManager();
+    auto& router = dataModule.getAudioCore().getRouter();
+
+    for (int i = 0; i < numChains; ++i)
+    {
+        const auto name = "Bench " + juce::String (i + 1);
+        auto chain = processors.getChainManager().addChain (name, false, {}, false, nullptr);
+
+        ProcessorChain::ChainSettings settings;
+        settings.name = name;
+        settings.busLayout.inputBuses.add (juce::AudioChannelSet::stereo());
+        settings.busLayout.outputBuses.add (juce::AudioChannelSet::stereo());
+        chain->applyChainSettings (settings, false, false);
+
+        for (auto& type : types)
+        {
+            auto plugin = processors.createPlugin (type, 0, chain.get(), false);
+
+            if (plugin == nullptr)
+            {
+                std::printf ("chain %d: %s could not be made\n", i + 1, type.name.toRawUTF8());
+                return false;
+            }
+
+            chain->addProcessor (plugin, -1);
+        }
+
+        const auto chainId = (int) chain->getUid();
+
+        for (int channel = 0; channel < 2; ++channel)
+        {
+            if (! router.addConnection (Router::hardwareInputNodeId, chainId, channel, channel, false)
+                 || ! router.addConnection (chainId, Router::hardwareOutputNodeId, channel, channel, true))
+            {
+                std::printf ("chain %d: a hardware connection was refused\n", i + 1);
+                return false;
+            }
+        }
+    }
+
+    return true;
+}
+
+/** True when every chain's outputs show a level; prints the silent ones. */
+bool allChainsAudible (DataModule& dataModule)
+{
+    auto chains = dataModule.getProcessorManager().getChainManager().getChains();
+    auto silent = 0;
+
+    for (auto& chain : chains)
+        if (chain->getNumOutputLevels() < 2 || chain->getOutputLevel (0) <= 0.0f || chain->getOutputLevel (1) <= 0.0f)
+            ++silent;
+
+    if (silent > 0 || (int) chains.size() != numChains)
+        std::printf ("%d of %d chains are silent\n", silent + numChains - (int) chains.size(), numChains);
+
+    return silent == 0 && (int) chains.size() == numChains;
+}
+
+void printHeader()
+{
+    std::printf ("%-6s %-12s %-6s %3s %7s %9s %9s %7s %6s %10s %7s %7s %9s %8s\n",
+                 "frames", "pool", "work", "wrk", "blocks", "median", "p99", "load", "xruns",
+                 "cpu/block", "cpu", "(msg)", "limit", "vs limit");
+}
+
+void printRow (int frames, const juce::String& pool, const char* work, const Measurement& m, double workMicros)
+{
+    const auto threads = m.workers + 1;
+    const auto limit = workMicros / threads;
+
+    std::printf ("%-6d %-12s %-6s %3d %7zu %7.1fus %7.1fus %6.1f%% %6d %8.1fus %6.1f%% %6.1f%%",
+                 frames, pool.toRawUTF8(), work, m.workers, m.blocks, m.median, m.p99, m.load, m.xruns,
+                 m.cpuPerBlock, m.cpuPercent, m.messageThreadPercent);
+
+    if (workMicros > 0.0)
+        std::printf (" %7.1fus %7.2fx  cpu/work %.2f", limit, m.median / limit, m.cpuPerBlock / workMicros);
+
+    std::printf ("\n");
+    std::fflush (stdout);
+}
+
+/** One pool at one block size: the idle engine, then the chains, at each worker count. */
+bool runPool (const Options& options, const juce::String& pool, int frames, const BenchSession& session,
+              const std::vector<juce::PluginDescription>& types, double workMicros)
+{
+    appSettings->setValue (SettingsKeys::graphThreadMode, pool);
+    appSettings->setValue ("NumberOfThreads", 0);
 
     DataModule::Ptr dataModule (new DataModule());
     auto& core = dataModule->getAudioCore();
@@ -117,59 +434,163 @@ bool runOnce (const juce::String& mode, int numChains)
         return false;
     }
 
+    // The device's change message gives the hardware nodes their channels: before it, every hardware
+    // connection is refused.
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (200);
+
+    if (core.getRouter().getHardwareInput()->getTotalNumOutputChannels() != 2
+         || core.getRouter().getHardwareOutput()->getTotalNumInputChannels() != 2)
+    {
+        std::printf ("the hardware nodes did not take the device's channels\n");
+        return false;
+    }
+
+    JackTestClient noise;
+
+    if (! noise.open (session.getServerName(), "noise", { 0, 2, 0, 0 }, 0.0))
+    {
+        std::printf ("%s\n", noise.getError().toRawUTF8());
+        return false;
+    }
+
+    juce::AudioBuffer<float> signal (1, JackTestServer::sampleRate);
+    juce::Random random (7);
+    fillWithNoise (signal, random);
+
+    for (int channel = 0; channel < 2; ++channel)
+    {
+        noise.connect (noise.getAudioOutputName (channel), "JUCEJack:in_" + juce::String (channel + 1));
+        noise.playAudio (channel, signal, true);
+    }
+
     TimedCallback timed (core.getGraphProcessor());
     core.removeAudioCallback (&core.getGraphProcessor());
     core.addAudioCallback (&timed);
 
-    std::vector<std::shared_ptr<BiquadProcessor>> processors;
-    addChains (core.getRouter(), numChains, processors);
+    const auto periodMicros = 1.0e6 * frames / JackTestServer::sampleRate;
+    auto ok = true;
 
-    // Let the graph be built and settle before timing it.
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (500);
-    timed.recording = true;
-    juce::MessageManager::getInstance()->runDispatchLoopUntil ((int) (runSeconds * 1000));
-    auto durations = timed.takeDurations();
+    for (auto workers : options.workers)
+        printRow (frames, pool, "idle", measure (core, timed, workers, options.seconds, periodMicros), 0.0);
+
+    if (addChains (*dataModule, types))
+    {
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (1000);
+        ok = allChainsAudible (*dataModule);
+
+        for (auto workers : options.workers)
+            printRow (frames, pool, "chains", measure (core, timed, workers, options.seconds, periodMicros), workMicros);
+    }
+    else
+    {
+        ok = false;
+    }
 
     core.removeAudioCallback (&timed);
     core.addAudioCallback (&core.getGraphProcessor());
+    dataModule->getProcessorManager().getChainManager().removeAllChains();
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (100);
+    noise.close();
+    return ok;
+}
 
-    if (durations.empty())
+std::vector<int> parseNumbers (const juce::String& text)
+{
+    std::vector<int> numbers;
+
+    for (auto& item : juce::StringArray::fromTokens (text, ",", ""))
+        numbers.push_back (item.getIntValue());
+
+    return numbers;
+}
+
+Options parseOptions (int argc, char** argv)
+{
+    Options options;
+
+    for (int i = 1; i < argc; ++i)
     {
-        std::printf ("no blocks were played\n");
-        return false;
+        const juce::String arg (argv[i]);
+        const auto next = [&] { return i + 1 < argc ? juce::String (argv[++i]) : juce::String(); };
+
+        if (arg == "--realtime")         options.realTime = true;
+        else if (arg == "--side-only")   options.sideOnly = true;
+        else if (arg == "--seconds")     options.seconds = std::max (0.5, next().getDoubleValue());
+        else if (arg == "--frames")      options.frames = parseNumbers (next());
+        else if (arg == "--workers")     options.workers = parseNumbers (next());
+        else if (arg == "--pools")       options.pools = juce::StringArray::fromTokens (next(), ",", "");
     }
 
-    const auto median = percentile (durations, 0.5), p99 = percentile (durations, 0.99), worst = durations.back();
-    std::printf ("%-10s %6d chains x %d %7d threads %6zu blocks   median %8.1f us   p99 %8.1f us   max %8.1f us   headroom (p99) %5.1f %%\n",
-                 mode.toRawUTF8(), numChains, chainLength, core.getProcessingGraph().getNumberOfThreads(), durations.size(),
-                 median, p99, worst, 100.0 * (1.0 - p99 / periodMicroseconds));
-    return true;
+    return options;
 }
 
 } // namespace
 
 int main (int argc, char** argv)
 {
-    std::vector<int> chainCounts;
-
-    for (int i = 1; i < argc; ++i)
-        chainCounts.push_back (std::max (1, std::atoi (argv[i])));
-
-    if (chainCounts.empty())
-        chainCounts = { 1, 16, 64 };
-
+    const auto options = parseOptions (argc, argv);
     BenchSession session;
 
-    if (! session.start (true))
+    if (! session.start (false))
         return 1;
 
-    std::printf ("block %d frames at %d Hz: %.1f us\n", JackTestServer::periodFrames, JackTestServer::sampleRate, periodMicroseconds);
+    juce::AudioPluginFormatManager formats;
+    formats.addDefaultFormats();
+    const auto types = findChainTypes (formats);
+
+    if (! types)
+        return 1;
+
+    std::printf ("%d chains of %d LV2 plug-ins:", numChains, chainLength);
+
+    for (auto& type : *types)
+        std::printf (" %s", type.name.toRawUTF8());
+
+    std::printf ("\nJACK dummy server at %d Hz, %s; %.1f s per measurement; machine load %s\n",
+                 JackTestServer::sampleRate, options.realTime ? "real-time" : "not real-time", options.seconds,
+                 juce::File ("/proc/loadavg").loadFileAsString().trim().toRawUTF8());
+
+    std::map<int, double> workPerBlock;
+
+    for (auto frames : options.frames)
+    {
+        const auto direct = timeDirectChains (formats, *types, frames);
+
+        if (! direct)
+            return 1;
+
+        const auto work = workPerBlock[frames] = direct->work;
+        std::printf ("side by side, %d frames: the %d chains' plug-ins called directly in series %.1f us per block (",
+                     frames, numChains, work);
+
+        for (size_t i = 0; i < direct->plugins.size(); ++i)
+            std::printf ("%s%s %.1f", i > 0 ? ", " : "", (*types)[i].name.toRawUTF8(), direct->plugins[i]);
+
+        std::printf ("); limit for 1/3/5/8 threads %.1f/%.1f/%.1f/%.1f us\n", work, work / 3, work / 5, work / 8);
+    }
+
+    if (options.sideOnly)
+        return 0;
+
     auto result = 0;
 
-    for (auto numChains : chainCounts)
-        for (auto* mode : { "realtime", "hybrid", "semaphore" })
-            if (! runOnce (mode, numChains))
+    for (auto frames : options.frames)
+    {
+        JackTestServer::Device device;
+        device.period = frames;
+        device.realTime = options.realTime;
+        device.synchronous = false;
+
+        if (! session.startJackServer (device))
+            return 1;
+
+        std::printf ("\n%d frames: a period of %.1f us\n", frames, 1.0e6 * frames / JackTestServer::sampleRate);
+        printHeader();
+
+        for (auto& pool : options.pools)
+            if (! runPool (options, pool, frames, session, *types, workPerBlock[frames]))
                 result = 1;
+    }
 
     return result;
 }

@@ -18,20 +18,38 @@ void GraphProcessor::audioDeviceIOCallbackWithContext (const float* const* input
                                                        float* const* outputChannelData, int numOutputChannels,
                                                        int numSamples, const juce::AudioIODeviceCallbackContext& context)
 {
-    if (engineMuted.load())
-    {
-        for (int channel = 0; channel < numOutputChannels; ++channel)
-            juce::FloatVectorOperations::clear (outputChannelData[channel], numSamples);
-    }
-    else
-    {
-        AudioProcessorPlayer::audioDeviceIOCallbackWithContext (inputChannelData, numInputChannels,
-                                                                outputChannelData, numOutputChannels,
-                                                                numSamples, context);
-    }
+    const juce::ScopedNoDenormals noDenormals;
+
+    for (int channel = 0; channel < numOutputChannels; ++channel)
+        juce::FloatVectorOperations::clear (outputChannelData[channel], numSamples);
+
+    if (! engineMuted.load())
+        playGraph (inputChannelData, numInputChannels, outputChannelData, numOutputChannels, numSamples, context);
 
     if (playing.load())
         samplePosition.fetch_add (numSamples);
+}
+
+void GraphProcessor::playGraph (const float* const* inputChannelData, int numInputChannels, float* const* outputChannelData,
+                                int numOutputChannels, int numSamples, const juce::AudioIODeviceCallbackContext& context)
+{
+    // A device that changed its format without telling stays silent rather than play into the open.
+    if (numOutputChannels > blockOutput.getNumChannels() || numSamples > blockOutput.getNumSamples())
+        return;
+
+    auto* const* block = blockOutput.getArrayOfWritePointers();
+    AudioProcessorPlayer::audioDeviceIOCallbackWithContext (inputChannelData, numInputChannels, block,
+                                                            numOutputChannels, numSamples, context);
+
+    for (int channel = 0; channel < numOutputChannels; ++channel)
+        juce::FloatVectorOperations::copy (outputChannelData[channel], block[channel], numSamples);
+}
+
+void GraphProcessor::audioDeviceAboutToStart (juce::AudioIODevice* device)
+{
+    const auto numOutputs = device->getActiveOutputChannels().countNumberOfSetBits();
+    blockOutput.setSize (juce::jmax (1, numOutputs), juce::jmax (1, device->getCurrentBufferSizeSamples()));
+    AudioProcessorPlayer::audioDeviceAboutToStart (device);
 }
 
 // Any audio or worker thread: lock-free and allocation-free.

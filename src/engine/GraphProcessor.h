@@ -12,7 +12,9 @@
 
     Every block either clears the outputs (while the engine is muted) or plays the processing graph
     through the framework's player; while the transport plays, the position then moves on by the
-    block. Hosted plug-ins see the transport through getPosition(), on any audio or worker thread.
+    block. The device's output buffers hold silence until a block is finished and copied in whole: the
+    framework's player works in place and first copies the device input into its buffers, and a
+    server that reads a late block's outputs must hear silence, never that input. Hosted plug-ins see the transport through getPosition(), on any audio or worker thread.
 
     The transport fields are single atomics that readers read directly. Writers take transportLock
     (recursive, priority-inheriting) and announce every change with an asynchronous change message.
@@ -30,6 +32,9 @@ public:
     void audioDeviceIOCallbackWithContext (const float* const* inputChannelData, int numInputChannels,
                                            float* const* outputChannelData, int numOutputChannels,
                                            int numSamples, const juce::AudioIODeviceCallbackContext&) override;
+
+    /** Also makes room for a block of the device's outputs, which the graph is played into. */
+    void audioDeviceAboutToStart (juce::AudioIODevice*) override;
 
     juce::Optional<PositionInfo> getPosition() const override;
 
@@ -71,6 +76,10 @@ public:
 
 private:
     void storeTempo (double bpm);
+    void playGraph (const float* const* inputChannelData, int numInputChannels, float* const* outputChannelData,
+                    int numOutputChannels, int numSamples, const juce::AudioIODeviceCallbackContext&);
+
+    juce::AudioBuffer<float> blockOutput;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (GraphProcessor)
 };

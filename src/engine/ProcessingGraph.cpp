@@ -108,6 +108,9 @@ void ProcessingGraph::prepareToPlay (double sampleRate, int blockSize)
     if (nodePlayer->getSampleRate() != sampleRate || nodePlayer->getBlockSize() != blockSize)
         nodePlayer->prepareToPlay (sampleRate, blockSize);
 
+    // A device is starting, perhaps with another audio thread: the workers stay below its priority.
+    nodePlayer->followAudioThread();
+
     // The own pool starts no threads while no device is open, and a device opening at the rate and
     // block size prepared before does not restart the player's workers.
     if (ownThreadPool != nullptr && ownThreadPool->getNumThreads() == 0)

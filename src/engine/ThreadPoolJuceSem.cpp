@@ -7,9 +7,8 @@ namespace juce
 
 namespace
 {
-    // Idle rounds of a worker: pause hints up to this round, then yields, then a sleep.
+    // Idle rounds of a worker while a block is in progress: pause hints up to this round, then a sleep.
     constexpr int lastSpinningIdleRound = 23;
-    constexpr int lastYieldingIdleRound = 48;
     constexpr std::int64_t maxSleepMicroseconds = 2000;
 
     // Back-off of the audio thread waiting for the root: pause hints for its first waits, then yields.
@@ -43,12 +42,21 @@ public:
     // Worker thread: takes nodes from the player's lock-free queue; takes no lock.
     void run() override
     {
+        const juce::ScopedNoDenormals noDenormals;
+
+        // Started at the framework's real-time priority, which may be above the audio thread's.
+        graph::WorkerScheduling applied { -1, -1 };
         int idleRounds = 0;
 
         while (! threadShouldExit() && ! pool.threadsShouldExit.load (std::memory_order_relaxed))
         {
+            pool.followAudioThread (applied);
+
             if (pool.hasCurrentGraph() && pool.processNextFreeNode())
+            {
+                idleRounds = 0;
                 continue;
+            }
 
             if (pool.threadsShouldExit.load (std::memory_order_relaxed))
                 continue;
@@ -59,21 +67,17 @@ public:
                 continue;
             }
 
-            const auto round = idleRounds++;
-
-            if (round <= lastSpinningIdleRound)
+            // More nodes of this block may become ready at any moment; between blocks there is
+            // nothing to wait for but the next one.
+            if (! pool.isFinalNodeProcessed() && idleRounds++ <= lastSpinningIdleRound)
             {
                 pauseTwice();
+                continue;
             }
-            else if (round <= lastYieldingIdleRound)
-            {
-                Thread::yield();
-            }
-            else
-            {
-                idleRounds = 0;
-                pool.semaphore.waitFor (maxSleepMicroseconds);
-            }
+
+            idleRounds = 0;
+            pool.idleWorkers.sleep ([this] { return pool.hasQueuedNodes() || pool.threadsShouldExit.load() || threadShouldExit(); },
+                                    maxSleepMicroseconds);
         }
     }
 
@@ -153,22 +157,19 @@ void ThreadPoolJuceSem::clearThreads()
 //==============================================================================
 void ThreadPoolJuceSem::signalOne()
 {
-    wake (1);
+    if (isWorthWakingWorkers())
+        idleWorkers.wake (1);
 }
 
 void ThreadPoolJuceSem::signal (int numNodesReady)
 {
-    wake (jmax (1, jmin (threads.size(), numNodesReady)));
+    if (isWorthWakingWorkers())
+        idleWorkers.wake (numNodesReady);
 }
 
 void ThreadPoolJuceSem::signalAll()
 {
-    wake (jmax (1, threads.size()));
-}
-
-void ThreadPoolJuceSem::wake (int numThreadsToWake) noexcept
-{
-    semaphore.signal (numThreadsToWake);
+    idleWorkers.wakeAll();
 }
 
 // Audio thread: no locks, no allocation.

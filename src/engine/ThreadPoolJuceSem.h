@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/graph/LightweightSemaphore.h"
+#include "engine/graph/IdleWorkers.h"
 #include "engine/graph/LockFreeMultiThreadedNodePlayer.h"
 
 #include <juce_audio_devices/juce_audio_devices.h>
@@ -15,9 +15,11 @@ namespace juce
 
     Its workers are framework threads named "GraphProcessingThreads", started as real-time threads
     for the current device; when the system refuses real-time scheduling (on Linux: no CAP_SYS_NICE
-    and no RLIMIT_RTPRIO) a worker says so in the log and runs as an ordinary thread instead. Threads
-    exist only while a device is open. Idle workers spin briefly, then yield, then sleep on a
-    semaphore for at most 2 ms at a time.
+    and no RLIMIT_RTPRIO) a worker says so in the log and runs as an ordinary thread instead. A
+    running worker then takes the priority just below the audio thread's (normal priority while that
+    is not real-time), so that it never takes the audio thread's processor. Threads exist only while
+    a device is open. A worker without nodes spins briefly while the block it helps is in progress;
+    otherwise it sleeps on a semaphore, for at most 2 ms at a time. Workers flush denormals to zero.
 
     Linux has no audio workgroup: workers join none, and the worker count is not limited by one.
 
@@ -46,12 +48,10 @@ public:
 private:
     class SemProcessingThread;
 
-    void wake (int numThreadsToWake) noexcept;
-
     std::atomic<bool> threadsShouldExit { false };
     OwnedArray<SemProcessingThread> threads;
     AudioDeviceManager& deviceManager;
-    graph::LightweightSemaphore semaphore { 0, 10000 };
+    graph::IdleWorkers idleWorkers;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ThreadPoolJuceSem)
 };

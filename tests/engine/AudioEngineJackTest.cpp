@@ -181,6 +181,28 @@ TEST_F (AudioEngineJackTest, AProcessorHoldingTheAudioThreadStallsTheEngineForGo
     EXPECT_TRUE (graph.isStalled()) << "a stall is never forgotten";
 }
 
+TEST_F (AudioEngineJackTest, LateBlocksWithoutARouteLetNothingOfTheInputOut)
+{
+    // A processor that overloads every block (two periods long), with nothing routed to the outputs:
+    // the server reads the outputs of blocks that are still being played, and of blocks it skips.
+    dispatchMessages();
+    addProcessor (100001, [] (juce::AudioBuffer<float>&, juce::MidiBuffer&)
+    {
+        juce::Thread::sleep (2 * period * 1000 / JackTestServer::sampleRate + 1);
+    });
+    router().addConnection (Router::hardwareInputNodeId, 100001, 0, 0, false);
+    dispatchMessages();
+
+    for (const auto numThreads : { 0, 4 })
+    {
+        core().getProcessingGraph().setNumberOfThreads (numThreads);
+        auto [outOne, outTwo] = recordOutputs (0.5);
+
+        EXPECT_TRUE (isSilent (outOne)) << numThreads << " workers: " << outOne.getNumSamples() << " samples, peak " << outOne.getMagnitude (0, 0, outOne.getNumSamples());
+        EXPECT_TRUE (isSilent (outTwo)) << numThreads << " workers: " << outTwo.getNumSamples() << " samples, peak " << outTwo.getMagnitude (0, 0, outTwo.getNumSamples());
+    }
+}
+
 TEST_F (AudioEngineJackTest, WritesTheChosenDeviceBackAtTearDown)
 {
     ASSERT_TRUE (getAppSupportFile ("AudioMidiSettings.xml").deleteFile());

@@ -38,6 +38,7 @@ namespace
     struct WorkerWitness
     {
         std::atomic<int> numBlocksOnWorkers { 0 };
+        std::atomic<int> numBlocksOnRealTimeWorkers { 0 };
         std::array<std::atomic<pid_t>, 32> workerIds {};
 
         /** The workers seen since the last call. */
@@ -91,6 +92,9 @@ namespace
                     {
                         ++numBlocksOnWorkers;
                         noteWorker();
+
+                        if (sched_getscheduler (0) != SCHED_OTHER)
+                            ++numBlocksOnRealTimeWorkers;
                     }
 
                     juce::Thread::sleep (1);
@@ -155,6 +159,7 @@ TEST_F (OwnThreadPool, RunsTheGraphOnItsWorkersWhileADeviceIsOpen)
     witness.addProcessors (jack.core().getRouter(), 6);
     juce::Thread::sleep (500);
     EXPECT_GT (witness.numBlocksOnWorkers.load(), 0) << "no node was processed on a worker";
+    EXPECT_EQ (witness.numBlocksOnRealTimeWorkers.load(), 0) << "real-time workers outrank the audio thread of a server that is not real-time";
 
     // Threads exist only with a device, and come back when one opens again.
     jack.core().closeAudioDevice();

@@ -90,13 +90,15 @@ bool JackTestServer::launch (juce::uint32 deadline)
 
     // A killed jackd leaves its entry in JACK's table of servers for good, and eight such entries stop
     // every further server of the user: so even when the test process dies, jackd gets SIGTERM.
-    // Synchronous: each cycle ends only when every client has finished it, so a client that a busy
-    // machine runs late makes the cycle late rather than leaving its ports half written.
     Subprocess::Options options;
     options.command = { "setpriv", "--pdeathsig", "TERM",
-                        "jackd", "--no-realtime", "--sync", "-n", name,
+                        "jackd", device.realTime ? "--realtime" : "--no-realtime", "-n", name,
                         "-d", "dummy", "-r", juce::String (device.rate), "-p", juce::String (device.period),
                         "-C", juce::String (device.numInputs), "-P", juce::String (device.numOutputs) };
+
+    if (device.synchronous)
+        options.command.insert (5, "--sync");
+
     options.output = log;
     options.errors = log;
 

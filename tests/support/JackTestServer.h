@@ -33,6 +33,15 @@ public:
     struct Device
     {
         int rate = sampleRate, period = periodFrames, numInputs = 2, numOutputs = 2;
+
+        /** Runs the server and its clients' process threads with real-time scheduling (benchmarks;
+            needs the right to it). */
+        bool realTime = false;
+
+        /** Each cycle ends only when every client has finished it, so a client that a busy machine runs
+            late makes the cycle late rather than leaving its ports half written (tests). Benchmarks
+            measure the server as a device runs it, without waiting for late clients. */
+        bool synchronous = true;
     };
 
     JackTestServer();

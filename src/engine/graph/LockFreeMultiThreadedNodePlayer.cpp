@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cassert>
+#include <chrono>
 #include <thread>
 
 namespace graph
@@ -53,6 +54,7 @@ void LockFreeMultiThreadedNodePlayer::prepareToPlay (double newSampleRate, int n
 
     sampleRate = newSampleRate;
     blockSize = newBlockSize;
+    followAudioThread();
 
     auto graphs = takeAllGraphs();
     auto& newest = graphs.pending != nullptr ? graphs.pending : graphs.current;
@@ -128,6 +130,13 @@ int LockFreeMultiThreadedNodePlayer::process (int numFrames, const AudioView& ou
 
     takePendingGraph();
 
+    if (audioThreadToRead.load (std::memory_order_relaxed))
+    {
+        audioThreadToRead.store (false, std::memory_order_relaxed);
+        workerScheduling.store (WorkerScheduling::belowAudioThread (WorkerScheduling::ofCallingThread()).pack(),
+                                std::memory_order_relaxed);
+    }
+
     int numProcessed = 0;
 
     if (auto* root = currentGraph != nullptr ? currentGraph->getRoot() : nullptr)
@@ -176,6 +185,7 @@ void LockFreeMultiThreadedNodePlayer::takePendingGraph() noexcept
 void LockFreeMultiThreadedNodePlayer::processBlock (PreparedGraph& graph, int numFrames) noexcept
 {
     blocksStarted.store (blocksStarted.load (std::memory_order_relaxed) + 1, std::memory_order_relaxed);
+    lastBlockWorkNanoseconds.store (blockWorkNanoseconds.exchange (0, std::memory_order_relaxed), std::memory_order_relaxed);
     blockInProgress.store (true);
     const auto numReady = graph.beginBlock (numFrames);
 
@@ -189,7 +199,12 @@ void LockFreeMultiThreadedNodePlayer::processBlock (PreparedGraph& graph, int nu
 
 bool LockFreeMultiThreadedNodePlayer::processQueuedNode (PreparedGraph& graph, int slot) noexcept
 {
+    const auto start = std::chrono::steady_clock::now();
     const auto progress = graph.processNext (slot);
+
+    if (progress.processedAnything)
+        blockWorkNanoseconds.fetch_add (std::chrono::duration_cast<std::chrono::nanoseconds> (std::chrono::steady_clock::now() - start).count(),
+                                        std::memory_order_relaxed);
 
     if (progress.processedRoot)
         blockInProgress.store (false, std::memory_order_release);
@@ -254,6 +269,27 @@ void LockFreeMultiThreadedNodePlayer::wakeWorkers (int numNodesQueued) noexcept
 void LockFreeMultiThreadedNodePlayer::nodeTaken() noexcept
 {
     numQueuedNodes.fetch_sub (1);
+}
+
+//==============================================================================
+bool LockFreeMultiThreadedNodePlayer::ThreadPool::isWorthWakingWorkers() const noexcept
+{
+    constexpr std::int64_t minimumBlockWorkNanoseconds = 50000;
+    return player.lastBlockWorkNanoseconds.load (std::memory_order_relaxed) >= minimumBlockWorkNanoseconds;
+}
+
+void LockFreeMultiThreadedNodePlayer::ThreadPool::followAudioThread (WorkerScheduling& applied) const noexcept
+{
+    const auto wanted = getWorkerScheduling();
+
+    if (wanted == applied)
+        return;
+
+    // Normal priority is always below the audio thread.
+    if (! wanted.applyToCallingThread())
+        WorkerScheduling().applyToCallingThread();
+
+    applied = wanted;
 }
 
 } // namespace graph

@@ -3,8 +3,10 @@
 #include "engine/graph/Node.h"
 #include "engine/graph/PreparedGraph.h"
 #include "engine/graph/ReaderGate.h"
+#include "engine/graph/WorkerScheduling.h"
 
 #include <atomic>
+#include <cstdint>
 #include <functional>
 #include <memory>
 
@@ -60,6 +62,11 @@ public:
     */
     void setNumThreads (int numThreads);
     int getNumThreads() const noexcept          { return numThreads; }
+
+    /** The audio thread may have changed (a device started): the next block reads its scheduling
+        policy and priority, and the workers follow (ThreadPool::getWorkerScheduling()).
+    */
+    void followAudioThread() noexcept               { audioThreadToRead.store (true); }
 
     double getSampleRate() const noexcept       { return sampleRate; }
     int getBlockSize() const noexcept           { return blockSize; }
@@ -124,6 +131,15 @@ private:
     alignas (64) std::atomic<int> numQueuedNodes { 0 };
     alignas (64) std::atomic<bool> blockInProgress { false };
     std::atomic<unsigned> blocksStarted { 0 };
+
+    // The audio thread's scheduling, read by the audio thread itself at its first block after
+    // followAudioThread(), and what its workers take from it.
+    std::atomic<bool> audioThreadToRead { true };
+    std::atomic<std::uint32_t> workerScheduling { WorkerScheduling().pack() };
+
+    // The time all threads spent processing nodes in the block in progress, and in the one before.
+    alignas (64) std::atomic<std::int64_t> blockWorkNanoseconds { 0 };
+    std::atomic<std::int64_t> lastBlockWorkNanoseconds { 0 };
 };
 
 //==============================================================================
@@ -171,6 +187,27 @@ protected:
 
     /** True when no block is in progress or its root has been processed. */
     bool isFinalNodeProcessed() const noexcept      { return ! player.blockInProgress.load (std::memory_order_acquire); }
+
+    /** The policy and priority a real-time worker should run at now: just below the audio thread's
+        (WorkerScheduling::belowAudioThread), normal until the audio thread has played a block.
+    */
+    WorkerScheduling getWorkerScheduling() const noexcept
+    {
+        return WorkerScheduling::unpack (player.workerScheduling.load (std::memory_order_relaxed));
+    }
+
+    /** False while the graph is so light that waking a worker (a system call, and the wait for a
+        thread that has to be scheduled first) costs more than it could take off the audio thread:
+        while the last block's nodes took less than 50 microseconds in all. Pools then leave their
+        sleeping workers alone and the audio thread plays the block by itself.
+    */
+    bool isWorthWakingWorkers() const noexcept;
+
+    /** Worker: moves the calling thread to getWorkerScheduling() when that differs from applied, the
+        scheduling it last took (at normal priority when the system refuses real-time), and notes it
+        there. One atomic load when nothing changed.
+    */
+    void followAudioThread (WorkerScheduling& applied) const noexcept;
 
     LockFreeMultiThreadedNodePlayer& player;
 };

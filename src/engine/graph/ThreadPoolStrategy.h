@@ -5,22 +5,24 @@
 namespace graph
 {
 
-/** How the workers of the library's own pools wait when they have nothing to do. */
+/** How the workers of the library's own pools wait when they have nothing to do. In every strategy an
+    idle worker sleeps on a semaphore; it spins only while the block it helps is in progress, and only
+    briefly; and no worker ever runs at or above the audio thread's own priority.
+*/
 enum class ThreadPoolStrategy
 {
-    /** Spin, then yield, through the short gaps between blocks (up to half a millisecond without
-        work), then sleep until signalled. Real-time priority when the system allows it. Lowest
-        latency, most processor time. (Real-time threads that never sleep get throttled by the system.)
+    /** Spin up to 20 microseconds for more nodes of the block in progress, then sleep until signalled.
+        Real-time priority just below the audio thread's when that is real-time. Lowest latency.
     */
     realTime,
 
-    /** Spin and yield briefly (up to 50 microseconds without work), then sleep until signalled.
-        Real-time priority when the system allows it.
+    /** Spin up to 5 microseconds for more nodes of the block in progress, then sleep until signalled.
+        Real-time priority just below the audio thread's when that is real-time.
     */
     hybrid,
 
-    /** Sleep on a semaphore until signalled (after the semaphore's own short spin). Normal priority.
-        Least processor time, most latency.
+    /** Sleep until signalled as soon as there is nothing to do. Normal priority. Least processor
+        time, most latency.
     */
     semaphore
 };

@@ -1,11 +1,10 @@
 #include "engine/graph/WorkerThreadPool.h"
 
 #include "engine/graph/CpuPause.h"
-
-#include <pthread.h>
-#include <sched.h>
+#include "engine/graph/FlushDenormals.h"
 
 #include <algorithm>
+#include <chrono>
 #include <system_error>
 
 namespace graph
@@ -13,30 +12,21 @@ namespace graph
 
 namespace
 {
-    // Below a typical audio callback thread, above everything that is not real-time.
-    constexpr int realTimePriority = 10;
-
-    // How long a worker without work spins, and then yields, before it sleeps.
-    struct IdleLimits
+    // How long a worker that ran out of nodes keeps looking for more while its block is in progress.
+    std::chrono::microseconds getSpinLimit (ThreadPoolStrategy strategy) noexcept
     {
-        std::chrono::microseconds spin, yield;
-    };
+        switch (strategy)
+        {
+            case ThreadPoolStrategy::realTime:  return std::chrono::microseconds (20);
+            case ThreadPoolStrategy::hybrid:    return std::chrono::microseconds (5);
+            case ThreadPoolStrategy::semaphore: break;
+        }
 
-    constexpr IdleLimits realTimeLimits { std::chrono::microseconds (50), std::chrono::microseconds (500) };
-    constexpr IdleLimits hybridLimits { std::chrono::microseconds (10), std::chrono::microseconds (50) };
+        return {};
+    }
 
     // Only matters if a wake-up is ever missed.
     constexpr std::int64_t sleepTimeoutMicroseconds = 10000;
-
-    void tryToRaiseToRealTimePriority() noexcept
-    {
-        sched_param parameters {};
-        parameters.sched_priority = std::clamp (realTimePriority, sched_get_priority_min (SCHED_RR),
-                                                sched_get_priority_max (SCHED_RR));
-
-        // Refused without the right to real-time scheduling: the worker keeps its normal priority.
-        pthread_setschedparam (pthread_self(), SCHED_RR, &parameters);
-    }
 }
 
 WorkerThreadPool::WorkerThreadPool (LockFreeMultiThreadedNodePlayer& owner, ThreadPoolStrategy poolStrategy)
@@ -70,7 +60,7 @@ void WorkerThreadPool::createThreads (int numThreads)
 void WorkerThreadPool::clearThreads()
 {
     threadsShouldExit = true;
-    wakeSleepers ((int) threads.size());
+    idleWorkers.wakeAll();
 
     for (auto& thread : threads)
         thread.join();
@@ -80,17 +70,19 @@ void WorkerThreadPool::clearThreads()
 
 void WorkerThreadPool::signalOne()
 {
-    wakeSleepers (1);
+    if (isWorthWakingWorkers())
+        idleWorkers.wake (1);
 }
 
 void WorkerThreadPool::signal (int numNodesReady)
 {
-    wakeSleepers (numNodesReady);
+    if (isWorthWakingWorkers())
+        idleWorkers.wake (numNodesReady);
 }
 
 void WorkerThreadPool::signalAll()
 {
-    wakeSleepers (numSleeping.load());
+    idleWorkers.wakeAll();
 }
 
 void WorkerThreadPool::waitForFinalNode()
@@ -102,77 +94,49 @@ void WorkerThreadPool::waitForFinalNode()
         cpuPause();
 }
 
-void WorkerThreadPool::wakeSleepers (int count) noexcept
-{
-    const auto sleeping = numSleeping.load();
-
-    if (sleeping > 0 && count > 0)
-        semaphore.signal (std::min (count, sleeping));
-}
-
 //==============================================================================
 void WorkerThreadPool::run() noexcept
 {
-    if (strategy != ThreadPoolStrategy::semaphore)
-        tryToRaiseToRealTimePriority();
+    flushDenormalsToZero();
 
-    IdleState idle;
+    const auto spinLimit = getSpinLimit (strategy);
+    WorkerScheduling applied; // what the thread was started with
+    auto spinning = false;
+    std::chrono::steady_clock::time_point spinStart;
 
     while (! threadsShouldExit.load (std::memory_order_relaxed))
     {
+        if (strategy != ThreadPoolStrategy::semaphore)
+            followAudioThread (applied);
+
         if (processNextFreeNode())
-            idle = {};
-        else
-            waitWhileIdle (idle);
+        {
+            spinning = false;
+            continue;
+        }
+
+        // More nodes of this block may become ready at any moment: wait for them briefly without
+        // giving up the processor, but never between blocks.
+        if (! isFinalNodeProcessed() && spinLimit.count() > 0)
+        {
+            const auto now = std::chrono::steady_clock::now();
+
+            if (! spinning)
+            {
+                spinning = true;
+                spinStart = now;
+            }
+
+            if (now - spinStart < spinLimit)
+            {
+                cpuPause();
+                continue;
+            }
+        }
+
+        spinning = false;
+        idleWorkers.sleep ([this] { return hasQueuedNodes() || threadsShouldExit.load(); }, sleepTimeoutMicroseconds);
     }
-}
-
-void WorkerThreadPool::waitWhileIdle (IdleState& idle) noexcept
-{
-    // After a sleep that ran out without a signal nothing is playing: sleep again straight away.
-    if (idle.asleep || strategy == ThreadPoolStrategy::semaphore)
-    {
-        idle.asleep = ! sleepUntilSignalled();
-        return;
-    }
-
-    const auto now = std::chrono::steady_clock::now();
-
-    if (! idle.idling)
-    {
-        idle.idling = true;
-        idle.since = now;
-    }
-
-    const auto& limits = strategy == ThreadPoolStrategy::realTime ? realTimeLimits : hybridLimits;
-    const auto idleTime = now - idle.since;
-
-    if (idleTime < limits.spin)
-    {
-        cpuPause();
-        return;
-    }
-
-    if (idleTime < limits.yield)
-    {
-        std::this_thread::yield();
-        return;
-    }
-
-    idle.idling = false;
-    idle.asleep = ! sleepUntilSignalled();
-}
-
-bool WorkerThreadPool::sleepUntilSignalled() noexcept
-{
-    numSleeping.fetch_add (1);
-
-    // Looked at after counting in as a sleeper: nodes queued before that are seen here, nodes queued
-    // after it find the sleeper counted and signal.
-    const auto signalled = hasQueuedNodes() || threadsShouldExit.load() || semaphore.waitFor (sleepTimeoutMicroseconds);
-
-    numSleeping.fetch_sub (1);
-    return signalled;
 }
 
 } // namespace graph

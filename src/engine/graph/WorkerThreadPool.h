@@ -1,11 +1,10 @@
 #pragma once
 
-#include "engine/graph/LightweightSemaphore.h"
+#include "engine/graph/IdleWorkers.h"
 #include "engine/graph/LockFreeMultiThreadedNodePlayer.h"
 #include "engine/graph/ThreadPoolStrategy.h"
 
 #include <atomic>
-#include <chrono>
 #include <thread>
 #include <vector>
 
@@ -17,9 +16,8 @@ namespace graph
     The library's own pool: plain threads that process queued nodes and, when there are none, wait
     in the way their strategy says.
 
-    A worker that is about to sleep first counts itself as sleeping and then looks for queued nodes
-    once more, while the player queues nodes before it signals: so either the worker sees the nodes
-    or the signal sees the sleeper, and signals cost no system call while nobody sleeps.
+    Workers flush denormals to zero, and the real-time strategies follow the audio thread's
+    scheduling one step below it (LockFreeMultiThreadedNodePlayer::followAudioThread()).
 */
 class WorkerThreadPool : public LockFreeMultiThreadedNodePlayer::ThreadPool
 {
@@ -36,22 +34,12 @@ public:
     void waitForFinalNode() override;
 
 private:
-    struct IdleState
-    {
-        bool idling = false, asleep = false;
-        std::chrono::steady_clock::time_point since;
-    };
-
     void run() noexcept;
-    void waitWhileIdle (IdleState&) noexcept;
-    bool sleepUntilSignalled() noexcept;
-    void wakeSleepers (int count) noexcept;
 
     const ThreadPoolStrategy strategy;
     std::vector<std::thread> threads;
     std::atomic<bool> threadsShouldExit { false };
-    alignas (64) std::atomic<int> numSleeping { 0 };
-    LightweightSemaphore semaphore { 0, 1000 };
+    IdleWorkers idleWorkers;
 };
 
 } // namespace graph
