@@ -100,7 +100,8 @@ TEST (ProgramAudioJack, NamesAMissingOrStoppedServerInANoticeAndPlaysOnItOnceItI
     tester.close();
     server.end (SIGKILL);
 
-    ASSERT_TRUE (app.waitForComponent ("audioDeviceNotice")) << "a killed server was not noticed";
+    ASSERT_TRUE (app.waitForComponent ("audioDeviceNotice")) << "a killed server was not noticed\n" << app.getProgramOutput()
+        << app.appSupportFile ("CrashLogs/debuglog.log").loadFileAsString();
     EXPECT_TRUE (app.getText ("audioDeviceNotice").contains ("\"system\" (JACK) has stopped"))
         << app.getText ("audioDeviceNotice");
 
