@@ -11,9 +11,44 @@ namespace
     const juce::String backupInfix ("_Backup_");
     const juce::String projectExtension (".rack2");
 
+    constexpr double minIntervalMinutes = 1.0;
+    constexpr double maxIntervalMinutes = 24.0 * 60.0;
+    const auto staleTemporaryAge = juce::RelativeTime::minutes (10);
+
     int readSetting (const juce::String& key, int fallback)
     {
         return appSettings != nullptr ? appSettings->getIntValue (key, fallback) : fallback;
+    }
+
+    /** A number as the options page writes it ("3" or "3.0"), optionally signed; nothing else. */
+    bool isDecimalNumber (const juce::String& text)
+    {
+        const auto unsignedText = text.trimCharactersAtStart ("+-");
+        const auto whole = unsignedText.upToFirstOccurrenceOf (".", false, false);
+        const auto fraction = unsignedText.fromFirstOccurrenceOf (".", false, false);
+        const juce::String digits ("0123456789");
+
+        return text.length() - unsignedText.length() <= 1 && whole.isNotEmpty() && whole.containsOnly (digits)
+                && fraction.containsOnly (digits);
+    }
+
+    /** The name of a temporary file that an interrupted write of the project or of one of its backups
+        left: ".<project>_temp<hex>" or ".<project>_Backup_<n>_temp<hex>" (juce::TemporaryFile's form). */
+    bool isTemporaryFileOf (const juce::String& fileNameWithoutExtension, const juce::String& projectName)
+    {
+        const auto prefix = "." + projectName;
+
+        if (! fileNameWithoutExtension.startsWith (prefix) || ! fileNameWithoutExtension.contains ("_temp"))
+            return false;
+
+        const auto target = fileNameWithoutExtension.substring (1).upToLastOccurrenceOf ("_temp", false, false);
+        const auto hex = fileNameWithoutExtension.fromLastOccurrenceOf ("_temp", false, false);
+        const auto backupNumber = target.fromFirstOccurrenceOf (projectName + backupInfix, false, false);
+
+        return hex.isNotEmpty() && hex.containsOnly ("0123456789abcdef")
+                && (target == projectName
+                     || (target.startsWith (projectName + backupInfix) && backupNumber.isNotEmpty()
+                          && backupNumber.containsOnly ("0123456789")));
     }
 }
 
@@ -35,9 +70,23 @@ void AutoSave::readCount()
     count = juce::jmax (1, readSetting (SettingsKeys::autoSaveCount, defaultCount));
 }
 
+int AutoSave::getIntervalMinutes()
+{
+    if (appSettings == nullptr || ! appSettings->containsKey (SettingsKeys::autoSaveInterval))
+        return defaultIntervalMinutes;
+
+    // 0, a negative or an overflowing number would write a backup every few milliseconds.
+    const auto text = appSettings->getValue (SettingsKeys::autoSaveInterval).trim();
+
+    if (! isDecimalNumber (text))
+        return defaultIntervalMinutes;
+
+    return (int) juce::jlimit (minIntervalMinutes, maxIntervalMinutes, text.getDoubleValue());
+}
+
 void AutoSave::startTimerWithStoredInterval()
 {
-    startTimer (juce::jmax (1, readSetting (SettingsKeys::autoSaveInterval, defaultIntervalMinutes) * 60000));
+    startTimer (getIntervalMinutes() * 60000);
     readCount();
 }
 
@@ -72,6 +121,7 @@ void AutoSave::timerCallback()
     if (project.getFullPathName().isEmpty() || ! project.existsAsFile())
         return;
 
+    removeStaleTemporaryFiles (project);
     getBackupFolder (project).createDirectory();
 
     const auto existing = findBackupNumbers (project);
@@ -97,6 +147,20 @@ void AutoSave::deleteBackupsOlderThan (const juce::File& project, int keptFromNu
     for (auto number : findBackupNumbers (project))
         if (number < keptFromNumber)
             getBackupFile (project, number).deleteFile();
+}
+
+void AutoSave::removeStaleTemporaryFiles (const juce::File& projectFile)
+{
+    // Writes are synchronous on the message thread, so a temporary file of this program that survives
+    // one is from a killed run; the age spares a write in progress in another instance.
+    const auto name = projectFile.getFileNameWithoutExtension();
+    const auto staleBefore = juce::Time::getCurrentTime() - staleTemporaryAge;
+
+    for (const auto& folder : { projectFile.getParentDirectory(), getBackupFolder (projectFile) })
+        for (const auto& entry : juce::RangedDirectoryIterator (folder, false, "*" + projectExtension, juce::File::findFiles))
+            if (isTemporaryFileOf (entry.getFile().getFileNameWithoutExtension(), name)
+                 && entry.getModificationTime() < staleBefore)
+                entry.getFile().deleteFile();
 }
 
 //==============================================================================

@@ -20,7 +20,8 @@ public:
     explicit AutoSave (ProjectManager&);
     ~AutoSave() override;
 
-    /** On: (re)starts the timer with "autoSaveInterval" minutes and reads "autoSaveCount" again. */
+    /** On: (re)starts the timer with "autoSaveInterval" minutes (getIntervalMinutes) and reads
+        "autoSaveCount" again. */
     void setEnabled (bool shouldBeEnabled);
     bool isEnabled() const noexcept                         { return enabled; }
 
@@ -35,8 +36,12 @@ public:
     /** How many backups are kept; never less than one. */
     int getCount() const noexcept                           { return count; }
 
-    /** Writes one backup now, as a tick does. */
+    /** Writes one backup now, as a tick does, after removing stale temporary files. */
     void timerCallback() override;
+
+    /** "autoSaveInterval" within 1 minute and 24 hours (a fraction cut off); the default of 3 when it is
+        missing or not a number. */
+    static int getIntervalMinutes();
 
     //==============================================================================
     static juce::File getBackupFolder (const juce::File& projectFile);
@@ -50,6 +55,10 @@ public:
 
     /** Every backup modified later than the project file, newest number first. */
     static juce::Array<juce::File> findBackupsNewerThan (const juce::File& projectFile);
+
+    /** Deletes the hidden temporary files that interrupted writes of the project or its backups left
+        beside the project and in its backup folder, once they are ten minutes old. */
+    static void removeStaleTemporaryFiles (const juce::File& projectFile);
 
 private:
     void readCount();

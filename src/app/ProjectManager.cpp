@@ -1,6 +1,7 @@
 #include "app/ProjectManager.h"
 #include "app/AppGlobals.h"
 #include "app/AppSupportFolder.h"
+#include "app/BoundedTreeReader.h"
 #include "app/DataModule.h"
 #include "app/ProjectIDs.h"
 #include "app/SettingsKeys.h"
@@ -42,6 +43,30 @@ namespace
         }
 
         return temporary.overwriteTargetFileWithTemporary();
+    }
+
+    /** The newest backup of the project, other than the file already tried, that reads as an intact
+        project (its tree in read); none when there is no such backup. */
+    juce::File findNewestIntactBackup (const juce::File& projectFile, const juce::File& tried, BoundedTreeReader::Result& read)
+    {
+        const auto numbers = AutoSave::findBackupNumbers (projectFile);
+
+        for (int i = numbers.size(); --i >= 0;)
+        {
+            const auto backup = AutoSave::getBackupFile (projectFile, numbers[i]);
+
+            if (backup == tried)
+                continue;
+
+            if (auto backupRead = BoundedTreeReader::readFile (backup, ProjectIDs::velmoraProjectFile);
+                backupRead.status == BoundedTreeReader::ok)
+            {
+                read = std::move (backupRead);
+                return backup;
+            }
+        }
+
+        return {};
     }
 }
 
@@ -265,25 +290,42 @@ bool ProjectManager::openProject (const juce::File& file, bool askToSave)
         }
     }
 
-    juce::FileInputStream stream (source);
+    auto read = BoundedTreeReader::readFile (source, ProjectIDs::velmoraProjectFile);
 
-    if (! stream.openedOk())
+    if (read.status == BoundedTreeReader::damaged && ! silent)
+    {
+        // Part of a damaged file would load as if it were all, and its first save would destroy the
+        // rest: nothing of it is loaded, the newest intact backup is offered instead.
+        const auto damage = "The project file is damaged: " + read.problem + ".\n" + source.getFullPathName();
+        const auto backup = findNewestIntactBackup (file, source, read);
+
+        if (backup == juce::File())
+        {
+            showError ("Can't load project", damage + "\nIt was not loaded.");
+            return false;
+        }
+
+        if (! juce::AlertWindow::showOkCancelBox (juce::MessageBoxIconType::WarningIcon, "Can't load project",
+                                                  damage + "\n\nDo you want to load the newest backup, "
+                                                      + backup.getFileName() + " of "
+                                                      + backup.getLastModificationTime().toString (true, true) + "?",
+                                                  "Yes", "No", nullptr, nullptr))
+            return false;
+
+        source = backup;
+        fromBackup = true;
+    }
+
+    if (read.status != BoundedTreeReader::ok)
     {
         if (! silent)
-            showError ("Can't load project", "The project " + source.getFileNameWithoutExtension() + " "
-                                                 + "can not be loaded. The file could not be accessed");
+            showError ("Can't load project", read.status == BoundedTreeReader::otherKind
+                                                 ? "The file " + source.getFileNameWithoutExtension() + " can not be loaded. Not a valid project file"
+                                                 : "The project " + source.getFileNameWithoutExtension() + " can not be loaded. The file could not be accessed");
         return false;
     }
 
-    auto root = juce::ValueTree::readFromStream (stream);
-
-    if (! root.isValid() || ! root.hasType (ProjectIDs::velmoraProjectFile))
-    {
-        if (! silent)
-            showError ("Can't load project", "The file " + source.getFileNameWithoutExtension() + " "
-                                                 + "can not be loaded. Not a valid project file");
-        return false;
-    }
+    auto root = read.tree;
 
     if (! (bool) root.getProperty (ProjectIDs::isTemplate, false))
         addRecentProject (file);
@@ -305,6 +347,7 @@ bool ProjectManager::openProject (const juce::File& file, bool askToSave)
 //==============================================================================
 bool ProjectManager::closeProject (bool askToSave)
 {
+    const auto wasPaused = autoSave->isPaused();
     autoSave->setPaused (true);
 
     if (askToSave && project.changed
@@ -313,12 +356,16 @@ bool ProjectManager::closeProject (bool askToSave)
         const auto answer = juce::AlertWindow::showYesNoCancelBox (juce::MessageBoxIconType::QuestionIcon, "Save Project?",
                                                                    "Do you want to save the changes to the current project?",
                                                                    "Yes", "No", "Cancel", nullptr, nullptr);
-        if (answer == 0)
-            return false;
 
-        if (answer == 1)
-            saveProject();
-        else
+        // The work stays open, and its backups run on, unless it was saved or the user chose to drop it:
+        // a save that failed or whose file chooser was cancelled abandons the close (and a quit with it).
+        if (answer == 0 || (answer == 1 && ! saveProject()))
+        {
+            autoSave->setPaused (wasPaused);
+            return false;
+        }
+
+        if (answer == 2)
             deleteBackupsNewerThanProject();
     }
 

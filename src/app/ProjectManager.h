@@ -60,7 +60,8 @@ public:
     bool saveProjectAs();
 
     /** Asks to save first when askToSave is set and the project has changes, then resets to an empty
-        project; false when the user cancelled. Pauses the automatic backups. */
+        project and pauses the automatic backups. False, with the project and its backups as they were,
+        when the user cancelled or the save after "Yes" failed or was cancelled. */
     bool closeProject (bool askToSave);
 
     /** Empties the system into a new, unchanged project; what the reset itself announces does not

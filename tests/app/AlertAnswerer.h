@@ -49,6 +49,12 @@ namespace velmora::test
         juce::Component::SafePointer<juce::AlertWindow> answered;
     };
 
+    /** A box's message (the framework keeps it only in the box's accessible description). */
+    inline juce::String messageOf (const juce::AlertWindow& box)
+    {
+        return box.getDescription().fromFirstOccurrenceOf (box.getName() + ". ", false, false);
+    }
+
     /** Closes the asynchronous message boxes that are showing and returns their titles. */
     inline juce::StringArray closeMessageBoxes()
     {

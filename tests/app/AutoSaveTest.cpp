@@ -145,23 +145,67 @@ TEST_F (AutoSaveBackups, EnablingRunsTheTimerAtTheSetIntervalInMinutes)
     auto& backups = projects().getAutoSave();
     EXPECT_FALSE (backups.isTimerRunning()) << "off by default";
 
-    struct Case { int minutes; int periodMs; };   // minutes < 0: not set
-    const Case cases[] = { { -1, 3 * 60000 }, { 5, 5 * 60000 }, { 0, 1 } };
+    // Stored texts, as the settings file holds them (nullptr: not set). Within 1 minute and 24 hours;
+    // what is not a number is the default, so that no value can write a backup every few milliseconds.
+    struct Case { const char* stored; int minutes; };
+    const Case cases[] = {
+        { nullptr, 3 },   { "5", 5 },       { "3.0", 3 },     { "2.7", 2 },     { " 7 ", 7 },
+        { "0", 1 },       { "0.5", 1 },     { "-5", 1 },      { "-2147483648", 1 },
+        { "1440", 1440 }, { "35792", 1440 }, { "2147483647", 1440 }, { "99999999999999999999", 1440 },
+        { "", 3 },        { "abc", 3 },     { "1e3", 3 },     { "5 minutes", 3 }, { "--5", 3 }, { ".5", 3 },
+    };
 
     for (auto& c : cases)
     {
-        if (c.minutes < 0)
+        if (c.stored == nullptr)
             appSettings->removeValue (SettingsKeys::autoSaveInterval);
         else
-            appSettings->setValue (SettingsKeys::autoSaveInterval, c.minutes);
+            appSettings->setValue (SettingsKeys::autoSaveInterval, juce::String (c.stored));
+
+        EXPECT_EQ (AutoSave::getIntervalMinutes(), c.minutes) << c.stored;
 
         backups.setEnabled (true);
-        EXPECT_TRUE (backups.isTimerRunning()) << c.minutes;
-        EXPECT_EQ (backups.getTimerInterval(), c.periodMs) << c.minutes;
+        EXPECT_TRUE (backups.isTimerRunning()) << c.stored;
+        EXPECT_EQ (backups.getTimerInterval(), c.minutes * 60000) << c.stored;
 
         backups.setEnabled (false);
-        EXPECT_FALSE (backups.isTimerRunning()) << c.minutes;
+        EXPECT_FALSE (backups.isTimerRunning()) << c.stored;
     }
+}
+
+TEST_F (AutoSaveBackups, ATickRemovesTheStaleTemporaryFilesOfInterruptedWrites)
+{
+    const auto file = save ("Gig");
+    const auto backups = AutoSave::getBackupFolder (file);
+    ASSERT_TRUE (backups.createDirectory());
+
+    struct Case { juce::File file; bool stale; bool removed; };
+    const Case cases[] = {
+        { backups.getChildFile (".Gig_Backup_4_temp1a2b3c4d.rack2"), true,  true },
+        { folder.getChildFile (".Gig_temp0badf00d.rack2"),           true,  true },
+        { backups.getChildFile (".Gig_Backup_5_temp77.rack2"),       false, false },   // a write in progress elsewhere
+        { backups.getChildFile (".Gig2_Backup_1_temp1a2b.rack2"),    true,  false },   // another project's
+        { folder.getChildFile (".Gig2_temp1a2b.rack2"),              true,  false },
+        { backups.getChildFile (".Gig_Backup_x_temp1a2b.rack2"),     true,  false },
+        { backups.getChildFile (".Gig_Backup_4_tempxyz.rack2"),      true,  false },
+        { backups.getChildFile (".Gig_Backup_4_temp1a2b.txt"),       true,  false },
+        { backups.getChildFile ("Gig_Backup_4_temp1a2b.rack2"),      true,  false },   // not hidden: not ours
+    };
+
+    for (auto& c : cases)
+    {
+        ASSERT_TRUE (c.file.replaceWithText ("partial"));
+
+        if (c.stale)
+            touch (c.file, -60 * 60000);
+    }
+
+    projects().getAutoSave().timerCallback();
+
+    for (auto& c : cases)
+        EXPECT_EQ (c.file.exists(), ! c.removed) << c.file.getFileName();
+
+    EXPECT_EQ (backupNumbers (file), juce::Array<int> ({ 1 })) << "the tick wrote its backup as ever";
 }
 
 TEST_F (AutoSaveBackups, PausingStopsTheTimerAndResumingStartsANewCountdownWithTheSettingsReadAgain)

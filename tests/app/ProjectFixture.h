@@ -37,8 +37,13 @@ namespace velmora::test
             dataModule = nullptr;
             appSettings = nullptr;
 
+            // Closed first: a settings file saves its changes when it is deleted, which would hand
+            // this test's settings to the next.
+            const auto settings = settingsFile->getFile();
+            settingsFile.reset();
+
             for (auto name : { "settings.xml", "RecentProjects.xml", "ProjectLoad.xml" })
-                settingsFile->getFile().getSiblingFile (name).deleteFile();
+                settings.getSiblingFile (name).deleteFile();
 
             folder.deleteRecursively();
         }

@@ -1,6 +1,7 @@
 #include "ProjectFixture.h"
 #include "AlertAnswerer.h"
 #include "FileChooserAnswerer.h"
+#include "TreeStreamBytes.h"
 
 #include "app/SettingsKeys.h"
 #include "controllers/ControllerManager.h"
@@ -11,7 +12,9 @@ using velmora::test::AlertAnswerer;
 using velmora::test::closeMessageBoxes;
 using velmora::test::dispatchMessages;
 using velmora::test::FileChooserAnswerer;
+using velmora::test::messageOf;
 using velmora::test::ProjectFixture;
+using velmora::test::TreeStreamBytes;
 
 namespace
 {
@@ -41,6 +44,18 @@ namespace
             setTempo (backedUpTempo);
             projects().getAutoSave().timerCallback();
             return file;
+        }
+
+        /** The text of the message box that is showing. */
+        static juce::String shownMessage()
+        {
+            auto& desktop = juce::Desktop::getInstance();
+
+            for (int i = desktop.getNumComponents(); --i >= 0;)
+                if (auto* box = dynamic_cast<juce::AlertWindow*> (desktop.getComponent (i)))
+                    return messageOf (*box);
+
+            return {};
         }
 
         static juce::MemoryBlock bytesOf (const juce::File& file)
@@ -105,6 +120,118 @@ TEST_F (ProjectManaging, AFileThatIsNotAProjectIsRefusedAndTheOpenProjectStays)
     appSettings->setValue (SettingsKeys::silentProjectLoad, true);
     EXPECT_FALSE (projects().openProject (folder.getChildFile ("missing.rack2"), true));
     EXPECT_TRUE (closeMessageBoxes().isEmpty()) << "silent loading shows no box";
+}
+
+TEST_F (ProjectManaging, ADamagedFileIsNamedAndNothingOfItIsLoaded)
+{
+    setTempo (140.0);
+    const auto file = save ("Gig");
+    dataModule->getCueListManager().addCueList();
+    dispatchMessages();
+    const auto whole = bytesOf (file);
+
+    struct Case { const char* name; juce::MemoryBlock bytes; };
+    const Case cases[] = {
+        { "cut.rack2",      juce::MemoryBlock (whole.getData(), whole.getSize() * 2 / 3) },
+        { "trailing.rack2", [&whole] { auto b = whole; b.append ("junk", 4); return b; }() },
+        { "deep.rack2",     TreeStreamBytes().text ("VelmoraProjectFile").number (0).number (1).nestedTrees (40443).getBytes() },
+        { "count.rack2",    TreeStreamBytes().text ("VelmoraProjectFile").number (0).number (1 << 30).text ("T").number (0).getBytes() },
+    };
+
+    for (auto& c : cases)
+    {
+        const auto bad = folder.getChildFile (c.name);
+        ASSERT_TRUE (bad.replaceWithData (c.bytes.getData(), c.bytes.getSize()));
+
+        EXPECT_FALSE (projects().openProject (bad, true)) << c.name;
+        const auto message = shownMessage();
+
+        EXPECT_EQ (closeMessageBoxes(), juce::StringArray ({ "Can't load project" })) << c.name;
+        EXPECT_TRUE (message.startsWith ("The project file is damaged: ")) << c.name << ": " << message;
+        EXPECT_TRUE (message.contains (bad.getFullPathName())) << c.name;
+        EXPECT_EQ (project().file, file) << c.name;
+        EXPECT_EQ (tempo(), 140.0) << c.name;
+        EXPECT_EQ (dataModule->getCueListManager().getNumCueLists(), 1) << c.name;
+        EXPECT_EQ (projects().getRecentProjectFile (0), file) << c.name;
+        EXPECT_EQ (bytesOf (bad), c.bytes) << "a read never changes the file";
+    }
+
+    appSettings->setValue (SettingsKeys::silentProjectLoad, true);
+    EXPECT_FALSE (projects().openProject (folder.getChildFile ("cut.rack2"), true));
+    EXPECT_TRUE (closeMessageBoxes().isEmpty()) << "silent loading shows no box";
+}
+
+TEST_F (ProjectManaging, ADamagedFileOffersTheNewestIntactBackup)
+{
+    const auto file = saveWithNewerBackup (100.0, 150.0);
+    setTempo (160.0);
+    projects().getAutoSave().timerCallback();
+    const auto numbers = AutoSave::findBackupNumbers (file);
+    ASSERT_EQ (numbers.size(), 2);
+
+    // The newest backup is cut short too: the one before it is offered.
+    const auto newest = AutoSave::getBackupFile (file, numbers.getLast());
+    const auto newestBytes = bytesOf (newest);
+    newest.replaceWithData (newestBytes.getData(), newestBytes.getSize() - 1);
+    const auto whole = bytesOf (file);
+    file.replaceWithData (whole.getData(), whole.getSize() - 5);
+    file.setLastModificationTime (juce::Time::getCurrentTime());
+
+    {
+        AlertAnswerer answer ({ "No" });
+        EXPECT_FALSE (projects().openProject (file, true));
+        EXPECT_EQ (answer.titles, juce::StringArray ({ "Can't load project" }));
+        EXPECT_EQ (tempo(), 160.0) << "the open project stays";
+    }
+
+    // Yes to the backup, No to saving the open project's changes first.
+    juce::String message;
+    AlertAnswerer answer ({ "Yes", "No" });
+    answer.beforeAnswer = [&message] (juce::AlertWindow& box) { if (message.isEmpty()) message = messageOf (box); };
+    ASSERT_TRUE (projects().openProject (file, true));
+
+    EXPECT_EQ (answer.titles, juce::StringArray ({ "Can't load project", "Save Project?" }));
+    EXPECT_TRUE (message.startsWith ("The project file is damaged: ")) << message;
+    EXPECT_TRUE (message.contains (AutoSave::getBackupFile (file, numbers.getFirst()).getFileName())) << message;
+    EXPECT_EQ (tempo(), 150.0) << "the intact backup's content";
+    EXPECT_EQ (project().file, file) << "the project keeps its own file";
+    EXPECT_TRUE (project().changed) << "so that the next save replaces the damaged file";
+}
+
+TEST_F (ProjectManaging, AFailedSaveAfterYesKeepsTheProjectOpenWithItsBackupsRunning)
+{
+    // A name so long that no temporary file fits beside it: the save after "Yes" cannot write it.
+    const auto file = folder.getChildFile (juce::String::repeatedString ("L", 248) + ".rack2");
+    ASSERT_TRUE (save ("Gig").copyFileTo (file));
+    project().file = file;
+    auto& backups = projects().getAutoSave();
+    backups.setEnabled (true);
+    backups.setPaused (false);
+    addCueList();
+    const auto oldBytes = bytesOf (file);
+
+    {
+        AlertAnswerer answer ({ "Yes" });
+        EXPECT_FALSE (projects().closeProject (true));
+        EXPECT_EQ (answer.titles, juce::StringArray ({ "Save Project?" }));
+    }
+
+    EXPECT_EQ (closeMessageBoxes(), juce::StringArray ({ "Can't save project" }));
+    EXPECT_EQ (dataModule->getCueListManager().getNumCueLists(), 1) << "the work is still open";
+    EXPECT_EQ (project().file, file);
+    EXPECT_TRUE (project().changed);
+    EXPECT_TRUE (! backups.isPaused() && backups.isTimerRunning()) << "its backups run on";
+
+    // "New Project" (here without templates, the same as "Close Project") keeps it open too.
+    {
+        AlertAnswerer answer ({ "Yes" });
+        projects().newProjectFromTemplateFile ({});
+    }
+
+    EXPECT_EQ (closeMessageBoxes(), juce::StringArray ({ "Can't save project" }));
+    EXPECT_EQ (dataModule->getCueListManager().getNumCueLists(), 1);
+    EXPECT_EQ (project().file, file);
+    EXPECT_EQ (bytesOf (file), oldBytes);
 }
 
 TEST_F (ProjectManaging, AFailedSaveKeepsTheOldFileTellsTheUserAndRecordsNothing)
@@ -407,7 +534,7 @@ TEST_F (ProjectManaging, BackupsPauseWhileAProjectClosesAndRunAgainAfterALoadOrA
         AlertAnswerer answer ({ "Cancel" });
         EXPECT_FALSE (projects().closeProject (true));
     }
-    EXPECT_FALSE (running()) << "a cancelled close leaves them paused";
+    EXPECT_TRUE (running()) << "a cancelled close leaves them running: the project stays open";
 
     {
         AlertAnswerer answer ({ "Cancel" });

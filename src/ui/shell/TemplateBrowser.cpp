@@ -1,4 +1,5 @@
 #include "ui/shell/TemplateBrowser.h"
+#include "app/BoundedTreeReader.h"
 #include "app/ProjectIDs.h"
 #include "ui/shell/DialogHelpers.h"
 
@@ -23,11 +24,9 @@ namespace
     juce::ValueTree makeRow (const juce::File& file)
     {
         juce::ValueTree row (templateId);
-        juce::FileInputStream in (file);
 
-        if (in.openedOk())
-            if (auto root = juce::ValueTree::readFromStream (in); root.hasType (ProjectIDs::velmoraProjectFile))
-                row.copyPropertiesFrom (root, nullptr);
+        if (auto read = BoundedTreeReader::readFile (file, ProjectIDs::velmoraProjectFile); read.status == BoundedTreeReader::ok)
+            row.copyPropertiesFrom (read.tree, nullptr);
 
         row.setProperty (nameId, file.getFileNameWithoutExtension(), nullptr);
         row.setProperty (pathId, file.getFullPathName(), nullptr);
