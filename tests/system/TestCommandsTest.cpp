@@ -90,6 +90,23 @@ namespace
             return reply.data["id"].toString();
         }
 
+        /** "Save As Template" (by its hexadecimal id with a prefix) with the name and description typed
+            into its dialog; the template file, once it is there. */
+        juce::File saveAsTemplate (const juce::String& name, const juce::String& description)
+        {
+            EXPECT_TRUE (send ("ApplicationCommand", args ({ { "cmd", "0x100017" } })).ok());
+            EXPECT_TRUE (app.waitForComponent ("nameEditor", AppDriver::defaultTimeoutMs, "New Template"));
+            EXPECT_TRUE (app.setText ("nameEditor", name, "New Template").ok());
+            EXPECT_TRUE (app.setText ("descEditor", description, "New Template").ok());
+            EXPECT_TRUE (app.click ("btnSave", "New Template").ok());
+
+            const auto templateFile = app.appSupportFile ("Templates/" + name.removeCharacters ("/") + ".RACK2");
+            for (int waited = 0; ! templateFile.existsAsFile() && waited < AppDriver::defaultTimeoutMs; waited += 50)
+                juce::Thread::sleep (50);
+
+            return templateFile;
+        }
+
         /** Picks the row of the "New Project" dialog (0 is "Empty Project") and answers the save
             question, when one comes, with the button. */
         void chooseTemplateRow (int row, const juce::String& saveAnswer)
@@ -215,17 +232,7 @@ namespace
     TEST_F (TestCommands, ATemplateRoundTripThroughTheApplicationCommandsAndLoadProject)
     {
         loadGain();
-
-        // "Save As Template", by its hexadecimal id with a prefix.
-        ASSERT_TRUE (send ("ApplicationCommand", args ({ { "cmd", "0x100017" } })).ok());
-        ASSERT_TRUE (app.waitForComponent ("nameEditor", AppDriver::defaultTimeoutMs, "New Template"));
-        ASSERT_TRUE (app.setText ("nameEditor", "Show/Base", "New Template").ok());
-        ASSERT_TRUE (app.setText ("descEditor", "one gain", "New Template").ok());
-        ASSERT_TRUE (app.click ("btnSave", "New Template").ok());
-
-        const auto templateFile = app.appSupportFile ("Templates/ShowBase.RACK2");
-        for (int waited = 0; ! templateFile.existsAsFile() && waited < AppDriver::defaultTimeoutMs; waited += 50)
-            juce::Thread::sleep (50);
+        const auto templateFile = saveAsTemplate ("Show/Base", "one gain");
 
         juce::FileInputStream in (templateFile);
         ASSERT_TRUE (in.openedOk()) << "the typed name becomes a file name inside the templates folder";
@@ -262,6 +269,21 @@ namespace
         EXPECT_EQ (projectName(), "No Project");
         EXPECT_EQ (pluginCount(), 1);
         EXPECT_TRUE (templateFile.existsAsFile());
+    }
+
+    TEST_F (TestCommands, AProjectJustOpenedQuitsWithoutAskingToSave)
+    {
+        loadGain();
+        const auto show = app.getHome().getChildFile ("Show.rack2");
+        ASSERT_TRUE (saveAsTemplate ("Plain", "one gain").copyFileTo (show));
+
+        ASSERT_TRUE (send ("LoadProject", args ({ { "projectPath", show.getFullPathName() } })).ok());
+        ASSERT_EQ (pluginCount(), 1);
+
+        // Nothing was edited after the load: the quit asks nothing and the program ends.
+        ASSERT_TRUE (app.quit().ok());
+        EXPECT_TRUE (app.waitForExit (exitTimeoutMs).has_value())
+            << "asked \"Save Project?\": " << app.isVisible ("Yes", "Save Project?") << "\n" << app.getProgramOutput();
     }
 
     TEST_F (TestCommands, TheAboutBoxOpensFromTheHelpMenuAndClosesWithOk)
