@@ -1,5 +1,6 @@
 #include "processors/ChainManager.h"
 
+#include "app/BoundedXmlReader.h"
 #include "app/DataModule.h"
 #include "engine/AudioCore.h"
 #include "processors/ProcessorManager.h"
@@ -255,7 +256,9 @@ bool ChainManager::saveChainToFile (ProcessorChain& chain, const juce::File& fil
 
 bool ChainManager::loadChainFromFile (ProcessorChain& chain, const juce::File& file)
 {
-    const auto xml = juce::XmlDocument::parse (file);
+    // A chain file comes from anywhere: its size and nesting are checked before it is parsed.
+    juce::String problem;
+    const auto xml = BoundedXmlReader::readFile (file, problem);
 
     if (xml == nullptr || ! xml->hasTagName (chainFileRoot.toString()))
         return false;

@@ -300,18 +300,24 @@ namespace processortest
         const auto before = idsOf (*target);
         const auto numPlugins = manager().getPlugins().size();
 
-        for (const auto* text : { "not xml at all",
-                                  "<VelmoraProjectFile/>",
-                                  "<VelmoraProjectFile><ChainSettings/><ChainPlugins/></VelmoraProjectFile>",
-                                  "<VelmoraChain/>",
-                                  "<VelmoraChain><ChainSettings><ProcessorOrder/></ChainSettings>" })
+        // Nested far deeper than any chain: the parser would run out of stack.
+        const auto deep = "<VelmoraChain><ChainSettings/>" + juce::String::repeatedString ("<a>", 40000)
+                        + juce::String::repeatedString ("</a>", 40000) + "</VelmoraChain>";
+
+        for (const auto& text : juce::StringArray { "not xml at all",
+                                                    "<VelmoraProjectFile/>",
+                                                    "<VelmoraProjectFile><ChainSettings/><ChainPlugins/></VelmoraProjectFile>",
+                                                    "<VelmoraChain/>",
+                                                    "<VelmoraChain><ChainSettings><ProcessorOrder/></ChainSettings>",
+                                                    deep })
         {
             const juce::TemporaryFile file (".chain");
             ASSERT_TRUE (file.getFile().replaceWithText (text));
 
-            EXPECT_FALSE (ChainManager::loadChainFromFile (*target, file.getFile())) << text;
-            EXPECT_EQ (idsOf (*target), before) << text;
-            EXPECT_EQ (manager().getPlugins().size(), numPlugins) << text;
+            const auto shown = text.substring (0, 80);
+            EXPECT_FALSE (ChainManager::loadChainFromFile (*target, file.getFile())) << shown;
+            EXPECT_EQ (idsOf (*target), before) << shown;
+            EXPECT_EQ (manager().getPlugins().size(), numPlugins) << shown;
         }
 
         EXPECT_FALSE (ChainManager::loadChainFromFile (*target, juce::File ("/nowhere/missing.chain")));
