@@ -170,10 +170,7 @@ void AudioCore::changeListenerCallback (juce::ChangeBroadcaster* source)
     // The framework closes a JACK device whose server ended, keeps it as the current device and says
     // no more than this change message. The closed device lists no channels: until the awaited one
     // replaces it, the hardware nodes, the labels and the graph stay as they are, routing included.
-    // The message is sent once the device has stopped playing but before it marks itself closed, so
-    // on a busy machine it can arrive while the device still reads as open: a current device that
-    // does not play has stopped all the same.
-    if (device != nullptr && (! device->isOpen() || ! device->isPlaying()))
+    if (device != nullptr && ! device->isOpen())
     {
         if (! isWaitingForDevice())
             waitForDevice (getCurrentAudioDeviceType(), getAudioDeviceSetup(), "has stopped");
