@@ -178,6 +178,9 @@ void AudioCore::changeListenerCallback (juce::ChangeBroadcaster* source)
         return;
     }
 
+    if (device != nullptr && ! device->isPlaying())
+        stoppedDeviceCheck.lookAgainSoon();
+
     if (device != nullptr && isWaitingForDevice())
     {
         juce::Logger::writeToLog ("AudioCore: no longer waiting for the audio device " + describeAwaitedDevice()

@@ -213,7 +213,25 @@ private:
 
     juce::String describeAwaitedDevice() const;
 
+    /** Looks once more, a moment later, at a device that had stopped playing but still read as open:
+        the framework announces a JACK server's end before the device marks itself closed. */
+    struct StoppedDeviceCheck  : private juce::Timer
+    {
+        explicit StoppedDeviceCheck (AudioCore& c) : core (c) {}
+        void lookAgainSoon()                { startTimer (250); }
+        void timerCallback() override
+        {
+            stopTimer();
+
+            if (auto* device = core.getCurrentAudioDevice(); device != nullptr && ! device->isOpen())
+                core.changeListenerCallback (&core);
+        }
+
+        AudioCore& core;
+    };
+
     DataModule& dataModule;
+    StoppedDeviceCheck stoppedDeviceCheck { *this };
 
     std::unique_ptr<GraphProcessor> graphProcessor;
     std::unique_ptr<AudioEngine::ProcessingGraph> processingGraph;
