@@ -2,6 +2,7 @@
 
 #include "e2e/XTestPointer.h"
 
+#include <optional>
 #include <vector>
 
 namespace vadozurev::e2e
@@ -111,13 +112,63 @@ namespace
         }
     }
 
+    /** A small window of the program's own, in a corner of the screen, where the X server's pointer
+        rests between gestures: the program sees it arrive there, so once it has, every event the pointer
+        made on its way has been read. Resting outside the other windows, the pointer sends no crossing
+        events into the gestures that follow, which are delivered through the peers, when windows appear
+        or go under it (a drag image fading out).
+    */
+    class PointerRest  : public juce::Component
+    {
+    public:
+        PointerRest()
+        {
+            setOpaque (true);
+            setAlwaysOnTop (true);
+            setBounds (findCorner());
+            addToDesktop (juce::ComponentPeer::windowIsTemporary | juce::ComponentPeer::windowIgnoresKeyPresses);
+            setVisible (true);
+        }
+
+        juce::Point<float> getRestingPoint() const   { return getScreenBounds().getCentre().toFloat(); }
+
+        void paint (juce::Graphics& g) override     { g.fillAll (juce::Colours::black); }
+
+    private:
+        /** A corner of the screen that no window of the program covers, if one is free. */
+        static juce::Rectangle<int> findCorner()
+        {
+            auto& desktop = juce::Desktop::getInstance();
+            auto area = desktop.getDisplays().getTotalBounds (true);
+            const auto right = area.getRight() - 2, bottom = area.getBottom() - 2;
+            const juce::Rectangle<int> corners[] = { { right, bottom, 2, 2 }, { area.getX(), bottom, 2, 2 },
+                                                     { right, area.getY(), 2, 2 }, { area.getX(), area.getY(), 2, 2 } };
+
+            for (auto corner : corners)
+            {
+                bool covered = false;
+
+                for (int i = desktop.getNumComponents(); --i >= 0 && ! covered;)
+                    covered = desktop.getComponent (i)->getScreenBounds().intersects (corner);
+
+                if (! covered)
+                    return corner;
+            }
+
+            return corners[0];
+        }
+    };
+
     /** A gesture made with the X server's pointer, one step at a time: each step waits until the
-        program has read the event of the one before. Sent at once, the events would be read after the
-        server had already released the button, and the framework, which checks the real button state
-        as it reads a move, would take the drag's moves for plain ones. Deletes itself when done, or at
-        shut-down when the program quits in the middle of it.
+        program has read the event it makes. Sent at once, the events would be read after the server had
+        already released the button, and the framework, which checks the real button state as it reads a
+        move, would take the drag's moves for plain ones. The framework's own idea of the pointer is the
+        server's live one, so what the program has read is taken from the mouse events themselves. The
+        gesture ends with the pointer at rest (PointerRest). Deletes itself when done, or at shut-down
+        when the program quits in the middle of it.
     */
     class XTestGesture  : private juce::Timer,
+                          private juce::MouseListener,
                           private juce::DeletedAtShutdown
     {
     public:
@@ -128,37 +179,57 @@ namespace
             if (! made->pointer.isOpen())
                 return "The X test extension is not available on this display";
 
-            made.release()->startTimer (stepCheckIntervalMs);
+            running = made.release();
+            running->startTimer (stepCheckIntervalMs);
             return {};
+        }
+
+        ~XTestGesture() override
+        {
+            juce::Desktop::getInstance().removeGlobalMouseListener (this);
+            running = nullptr;
+
+            for (auto& callback : whenDone)
+                juce::MessageManager::callAsync (std::move (callback));
+        }
+
+        static bool isRunning() noexcept    { return running != nullptr; }
+
+        static void callWhenDone (std::function<void()> callback)
+        {
+            jassert (isRunning());
+            running->whenDone.push_back (std::move (callback));
         }
 
     private:
         struct Step
         {
-            std::function<void (XTestPointer&)> send;
+            std::function<void()> send;
             std::function<bool()> isSeen;
         };
 
-        static constexpr int stepCheckIntervalMs = 5, stepTimeoutMs = 3000;
+        static constexpr int stepCheckIntervalMs = 5, wakeIntervalMs = 20, stepTimeoutMs = 5000;
+        static inline XTestGesture* running = nullptr;
 
         explicit XTestGesture (const PointerGestures::Gesture& gesture)
         {
             auto& pressComponent = *gesture.pressComponent;
             auto press = toScreen (pressComponent, gesture.pressPoint);
             auto keys = gesture.keys;
-            auto button = gesture.button;
 
-            // A pixel aside first: a pointer already at the press point would send no move to see, while
-            // the program's idea of it may lie elsewhere, after gestures delivered through a peer.
-            addMove (press, [keys, press] (XTestPointer& p)
-            {
-                p.setKeys (keys, true);
-                p.moveTo (press + juce::Point<float> (1.0f, 0.0f));
-            });
+            // A pixel aside first: a pointer already at the press point would send no move to see.
+            steps.push_back ({ [this, keys, press]
+                               {
+                                   pointer.setKeys (keys, true);
+                                   pointer.moveTo (press + juce::Point<float> (1.0f, 0.0f));
+                                   pointer.moveTo (press);
+                               },
+                               [this, press] { return hasSeenPointerAt (press); } });
+            lastPoint = press;
 
             for (int click = 1; click <= gesture.clickCount; ++click)
             {
-                addButton (button, true);
+                addButton (gesture.button, true);
 
                 if (click == gesture.clickCount)
                 {
@@ -168,31 +239,53 @@ namespace
                     addMove (toScreen (*gesture.releaseComponent, gesture.releasePoint));
                 }
 
-                addButton (button, false);
+                addButton (gesture.button, false);
             }
 
-            steps.push_back ({ [keys] (XTestPointer& p) { p.setKeys (keys, false); }, [] { return true; } });
+            steps.push_back ({ [this, keys]
+                               {
+                                   pointer.setKeys (keys, false);
+                                   rest = std::make_unique<PointerRest>();
+                                   pointer.moveTo (rest->getRestingPoint());
+                               },
+                               [this] { return hasSeenPointerAt (rest->getRestingPoint()); } });
+
+            juce::Desktop::getInstance().addGlobalMouseListener (this);
         }
 
         static juce::MouseInputSource mouse()   { return juce::Desktop::getInstance().getMainMouseSource(); }
 
-        void addMove (juce::Point<float> screenPoint, std::function<void (XTestPointer&)> before = {})
+        bool hasSeenPointerAt (juce::Point<float> screenPoint) const
         {
-            steps.push_back ({ [screenPoint, before] (XTestPointer& p)
-                               {
-                                   if (before != nullptr)
-                                       before (p);
+            return seenPosition == screenPoint.roundToInt();
+        }
 
-                                   p.moveTo (screenPoint);
-                               },
-                               [screenPoint] { return mouse().getScreenPosition().roundToInt() == screenPoint.roundToInt(); } });
+        void addMove (juce::Point<float> screenPoint)
+        {
+            // The server sends no event for a move that goes nowhere.
+            if (screenPoint.roundToInt() == lastPoint.roundToInt())
+                return;
+
+            lastPoint = screenPoint;
+            steps.push_back ({ [this, screenPoint] { pointer.moveTo (screenPoint); },
+                               [this, screenPoint] { return hasSeenPointerAt (screenPoint); } });
         }
 
         void addButton (juce::ModifierKeys::Flags button, bool down)
         {
-            steps.push_back ({ [button, down] (XTestPointer& p) { p.setButton (button, down); },
+            // The mouse source's button state is the one its events have brought.
+            steps.push_back ({ [this, button, down] { pointer.setButton (button, down); },
                                [down] { return mouse().isDragging() == down; } });
         }
+
+        void seen (const juce::MouseEvent& e)     { seenPosition = e.getScreenPosition(); }
+
+        void mouseMove (const juce::MouseEvent& e) override     { seen (e); }
+        void mouseEnter (const juce::MouseEvent& e) override    { seen (e); }
+        void mouseExit (const juce::MouseEvent& e) override     { seen (e); }
+        void mouseDown (const juce::MouseEvent& e) override     { seen (e); }
+        void mouseDrag (const juce::MouseEvent& e) override     { seen (e); }
+        void mouseUp (const juce::MouseEvent& e) override       { seen (e); }
 
         void timerCallback() override
         {
@@ -201,7 +294,15 @@ namespace
             // A step the program never reads (a window closed under the pointer) does not stop the rest,
             // so that the button is always released.
             if (next > 0 && ! steps[next - 1].isSeen() && now < stepSentAt + stepTimeoutMs)
+            {
+                if (now >= wokenAt + wakeIntervalMs)
+                {
+                    pointer.wakeProgram();
+                    wokenAt = now;
+                }
+
                 return;
+            }
 
             if (next == steps.size())
             {
@@ -209,15 +310,20 @@ namespace
                 return;
             }
 
-            steps[next++].send (pointer);
+            seenPosition.reset();
+            steps[next++].send();
             pointer.flush();
-            stepSentAt = now;
+            stepSentAt = wokenAt = now;
         }
 
         XTestPointer pointer;
         std::vector<Step> steps;
         size_t next = 0;
-        juce::uint32 stepSentAt = 0;
+        juce::uint32 stepSentAt = 0, wokenAt = 0;
+        juce::Point<float> lastPoint;
+        std::optional<juce::Point<int>> seenPosition;
+        std::unique_ptr<PointerRest> rest;
+        std::vector<std::function<void()>> whenDone;
     };
 }
 
@@ -259,6 +365,22 @@ juce::String PointerGestures::perform (const Gesture& gesture)
 
     performThroughPeer (gesture, *gesture.pressComponent->getPeer());
     return {};
+}
+
+bool PointerGestures::isMakingGesture()
+{
+    JUCE_ASSERT_MESSAGE_THREAD
+    return XTestGesture::isRunning();
+}
+
+void PointerGestures::callWhenGestureEnds (std::function<void()> callback)
+{
+    JUCE_ASSERT_MESSAGE_THREAD
+
+    if (XTestGesture::isRunning())
+        XTestGesture::callWhenDone (std::move (callback));
+    else
+        juce::MessageManager::callAsync (std::move (callback));
 }
 
 void PointerGestures::hover (juce::Component& component, juce::Point<float> point)

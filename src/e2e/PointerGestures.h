@@ -51,6 +51,14 @@ public:
     /** Performs the gesture, or returns why it could not be made (an empty text when it was). */
     static juce::String perform (const Gesture& gesture);
 
+    /** True while a gesture made with the X server's pointer is still under way: it goes on after
+        perform() has returned, one event at a time.
+    */
+    static bool isMakingGesture();
+
+    /** Calls back, in a message of its own, once no gesture is under way. */
+    static void callWhenGestureEnds (std::function<void()> callback);
+
     /** Moves the pointer over that point of the component and leaves it there. */
     static void hover (juce::Component& component, juce::Point<float> point);
 

@@ -1,5 +1,7 @@
 #include "e2e/TestCentre.h"
 
+#include "e2e/PointerGestures.h"
+
 namespace vadozurev::e2e
 {
 
@@ -119,32 +121,54 @@ void TestCentre::messageRefused (const juce::var& uuid, const juce::String& prob
 
 void TestCentre::executeAsync (const Command& command)
 {
-    // Each command in its own message, so that one that runs a modal loop lets the next ones run inside it.
     juce::MessageManager::callAsync ([self = selfReference, command]
     {
         if (auto* centre = self.get())
         {
-            if (centre->answering)
-                centre->execute (command);
-            else
-                centre->heldCommands.push_back (command);
+            centre->pendingCommands.push_back (command);
+            centre->scheduleNextCommand();
         }
     });
+}
+
+void TestCentre::scheduleNextCommand()
+{
+    if (nextCommandScheduled || pendingCommands.empty() || ! answering)
+        return;
+
+    nextCommandScheduled = true;
+    juce::MessageManager::callAsync ([self = selfReference] { if (auto* centre = self.get()) centre->runNextCommand(); });
+}
+
+void TestCentre::runNextCommand()
+{
+    nextCommandScheduled = false;
+
+    if (pendingCommands.empty() || ! answering)
+        return;
+
+    // A gesture made with the X server's pointer is still being read; what follows it sees its end.
+    if (PointerGestures::isMakingGesture())
+    {
+        nextCommandScheduled = true;
+        PointerGestures::callWhenGestureEnds ([self = selfReference] { if (auto* centre = self.get()) centre->runNextCommand(); });
+        return;
+    }
+
+    auto command = pendingCommands.front();
+    pendingCommands.pop_front();
+
+    // Each command in its own message, the next one posted first: a command that runs a modal loop lets
+    // the ones after it run inside that loop.
+    scheduleNextCommand();
+    execute (command);
 }
 
 void TestCentre::setAnswering (bool shouldAnswer)
 {
     JUCE_ASSERT_MESSAGE_THREAD
     answering = shouldAnswer;
-
-    if (! answering)
-        return;
-
-    auto held = std::move (heldCommands);
-    heldCommands.clear();
-
-    for (const auto& command : held)
-        executeAsync (command);
+    scheduleNextCommand();
 }
 
 void TestCentre::connectionClosed()

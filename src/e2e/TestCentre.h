@@ -6,7 +6,7 @@
 
 #include <juce_events/juce_events.h>
 
-#include <vector>
+#include <deque>
 
 namespace vadozurev::e2e
 {
@@ -28,6 +28,8 @@ namespace vadozurev::e2e
     the added handlers in order, then to the kit's own commands (GenericCommands), and an unknown type
     is answered with a failure. A command whose handler runs a modal loop does not block the connection:
     the commands that arrive meanwhile run inside that loop, and its own response follows when it ends.
+    A command that arrives while a gesture made with the X server's pointer is still being read waits for
+    its end (see PointerGestures).
 
     Create, use and delete the centre on the message thread; deleting it closes the connection.
 */
@@ -74,6 +76,8 @@ private:
     void connectionClosed() override;
     void execute (const Command& command);
     void executeAsync (const Command& command);
+    void scheduleNextCommand();
+    void runNextCommand();
     Response dispatch (const Command& command);
     void log (int level, const juce::String& text) const;
 
@@ -82,7 +86,8 @@ private:
     GenericCommands genericCommands;
     juce::WeakReference<TestCentre> selfReference;
     bool answering = true;
-    std::vector<Command> heldCommands;
+    std::deque<Command> pendingCommands;
+    bool nextCommandScheduled = false;
     std::unique_ptr<FramedConnection> connection;
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (TestCentre)

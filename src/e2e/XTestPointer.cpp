@@ -66,6 +66,22 @@ void XTestPointer::setKeys (juce::ModifierKeys keys, bool down)
                 XTestFakeKeyEvent (asDisplay (display), keyCode, down ? True : False, CurrentTime);
 }
 
+void XTestPointer::wakeProgram()
+{
+    jassert (isOpen());
+
+    if (auto* peer = juce::ComponentPeer::getPeer (0))
+    {
+        XEvent event {};
+        event.xclient.type = ClientMessage;
+        event.xclient.window = (Window) peer->getNativeHandle();
+        event.xclient.message_type = XInternAtom (asDisplay (display), "VELMORA_E2E_WAKE", False);
+        event.xclient.format = 32;
+        XSendEvent (asDisplay (display), event.xclient.window, False, NoEventMask, &event);
+        XFlush (asDisplay (display));
+    }
+}
+
 void XTestPointer::flush()
 {
     jassert (isOpen());

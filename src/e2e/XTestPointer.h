@@ -27,6 +27,12 @@ public:
     /** Presses or releases the shift, ctrl and alt keys among the modifiers. */
     void setKeys (juce::ModifierKeys keys, bool down);
 
+    /** Sends the program's own connection an event that means nothing to it, so that it reads again.
+        Events the program's connection has taken in while it waited for an answer to a request stay in
+        its queue, unread, until more arrives: a button release could otherwise wait there for good.
+    */
+    void wakeProgram();
+
     /** Sends what has been queued and waits until the server has taken it. */
     void flush();
 

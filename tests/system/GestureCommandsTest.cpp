@@ -130,15 +130,14 @@ namespace
         EXPECT_EQ (app->getText ("drop-target", first), "dropped gestures/drag-source");
         ASSERT_TRUE (dragEnded (first));
 
-        // Across windows the X server's pointer makes the drag, and the program reads it later.
+        // Across windows the X server's pointer makes the drag, and the program reads it later; the
+        // commands after it wait until it has.
         ASSERT_TRUE (app->mouseGesture ("drag-source", dragTo ("drop-target", second), first).ok());
-        EXPECT_TRUE (app->waitForText ("drop-target", "dropped gestures/drag-source", AppDriver::defaultTimeoutMs, second))
-            << app->getText ("drop-target", second);
+        EXPECT_EQ (app->getText ("drop-target", second), "dropped gestures/drag-source");
         ASSERT_TRUE (dragEnded (first));
 
         ASSERT_TRUE (app->mouseGesture ("drag-source", dragTo ("drop-target", first), second).ok());
-        EXPECT_TRUE (app->waitForText ("drop-target", "dropped second/drag-source", AppDriver::defaultTimeoutMs, first))
-            << app->getText ("drop-target", first);
+        EXPECT_EQ (app->getText ("drop-target", first), "dropped second/drag-source");
         EXPECT_TRUE (dragEnded (second));
     }
 
