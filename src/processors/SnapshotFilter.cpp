@@ -3,6 +3,8 @@
 #include "app/BoundedXmlReader.h"
 #include "app/SnapshotFilterIDs.h"
 
+#include <map>
+
 namespace
 {
     // Ids are unsigned: 4000000000 is stored under that name, never as a negative number.

@@ -6,6 +6,7 @@
 #include "processors/SnapshotFilter.h"
 #include "processors/StatefulPlugin.h"
 #include "processors/TestProcessor.h"
+#include "app/BoundedTreeReader.h"
 #include "app/SnapshotFilterIDs.h"
 
 using containertest::StatefulPlugin;
@@ -137,11 +138,14 @@ namespace
         EXPECT_EQ (parent.getChild (0).getType().toString(), "SnapshotFilter");
         EXPECT_TRUE ((bool) parent.getChild (0).getChildWithName ("PluginFilter")["4000000000"]);
 
+        // Through the binary form of projects, read as the program reads them.
         juce::MemoryOutputStream stream;
         parent.writeToStream (stream);
+        const auto stored = BoundedTreeReader::read (stream.getData(), stream.getDataSize(), "GlobalSnapshotFilter");
+        ASSERT_EQ (stored.status, BoundedTreeReader::ok) << stored.problem;
 
         SnapshotFilter read;
-        read.readFromValueTree (juce::ValueTree::readFromData (stream.getData(), stream.getDataSize()));
+        read.readFromValueTree (stored.tree);
         EXPECT_EQ (read.name, "Keep routing");
         EXPECT_EQ (read.getGroupState ("Routing"), 2);
         EXPECT_EQ (SnapshotFilter::getProcessorFilterState (read.getFilterTree(), 4000000000u), 1);
