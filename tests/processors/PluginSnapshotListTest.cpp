@@ -160,6 +160,28 @@ namespace
         EXPECT_EQ (snapshot->snapshotIdTag, plugin->getUid());
     }
 
+    TEST_F (PluginSnapshotListTest, UpdatingCapturesAgainIntoTheSnapshotAndMakesItActive)
+    {
+        auto plugin = makePlugin();
+        auto& list = listOf (*plugin);
+        readNames (list, { "a", "b" });
+        const auto id = list.getSnapshots()[1]->uId;
+
+        setValues (*plugin, { 0.1f, 0.2f, 0.3f });
+        pluginOf (*plugin).state = juce::MemoryBlock ("bridge", 6);
+        list.updateSnapshot (1, false);
+        list.updateSnapshot (9, false);
+
+        auto* updated = dynamic_cast<PluginSnapshot*> (list.getSnapshots()[1]);
+        EXPECT_EQ (list.getActiveSnapshot(), updated);
+        EXPECT_EQ (updated->name, "b");
+        EXPECT_EQ (updated->uId, id);
+        EXPECT_EQ (updated->parameterValues, juce::Array<float> ({ 0.1f, 0.2f, 0.3f }));
+        EXPECT_EQ (updated->chunkData, juce::MemoryBlock ("bridge", 6));
+        EXPECT_TRUE (updated->matchesProcessor (*plugin));
+        EXPECT_FALSE (list.getSnapshots()[0]->matchesProcessor (*plugin)) << "untouched, of no type";
+    }
+
     // Renaming sorts the list afterwards in every case: after OK, after Cancel and for a row that
     // does not exist, and each time the list says it changed.
     TEST_F (PluginSnapshotListTest, RenamingSortsTheListAlsoAfterCancel)
