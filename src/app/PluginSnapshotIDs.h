@@ -17,4 +17,7 @@ namespace PluginSnapshotIDs
     static const juce::Identifier chunkData ("chunkData");
     static const juce::Identifier loadedPreset ("loadedPreset");
     static const juce::Identifier snapshotIdTag ("SnapshotIdTag");
+
+    /** The file choosers' pattern of snapshot files, each one "PluginSnapshot" tree in binary form. */
+    static const juce::String filePattern ("*.snp2");
 }

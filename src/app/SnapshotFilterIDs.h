@@ -10,6 +10,7 @@ namespace SnapshotFilterIDs
     static const juce::Identifier snapshotFilter ("SnapshotFilter");
     static const juce::Identifier globalFilter ("GlobalFilter");
     static const juce::Identifier pluginFilter ("PluginFilter");
+    static const juce::Identifier name ("name");
 
     static const juce::Identifier pluginSettings ("pluginSettings");
     static const juce::Identifier chainSettings ("chainSettings");

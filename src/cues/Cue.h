@@ -46,6 +46,11 @@ public:
 
     bool isRunning() const noexcept                          { return running; }
     bool isDone() const noexcept                             { return done; }
+    void setDone (bool isNowDone) noexcept                   { done = isNowDone; }
+
+    /** Something else (a snapshot recalled by hand) took over what the cue was moving, so it must stop. */
+    bool isInterrupted() const noexcept                      { return interrupted; }
+    void setInterrupted (bool wasInterrupted) noexcept       { interrupted = wasInterrupted; }
 
     /** The cue is its list's next cue. */
     bool isNextCue() const noexcept                          { return isNext; }
@@ -70,7 +75,7 @@ private:
     juce::uint32 uid;
     juce::String cueNumber, cueName;
     const int typeId;
-    bool running = false, done = false, isNext = false, isCurrent = false;
+    bool running = false, done = false, interrupted = false, isNext = false, isCurrent = false;
     int repaintCounter = 0;
     CueGroup* parent = nullptr;
 

@@ -57,6 +57,11 @@ void GlobalSnapshotList::makeActive (GlobalSnapshot* snapshot)
     snapshot->setActive (true);
 }
 
+void GlobalSnapshotList::notifySnapshotsChanged()
+{
+    listeners.call ([] (GlobalSnapshotListener& l) { l.globalSnapshotsChanged(); });
+}
+
 void GlobalSnapshotList::addGlobalSnapshotListener (GlobalSnapshotListener* listener)
 {
     listeners.add (listener);

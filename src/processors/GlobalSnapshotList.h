@@ -44,6 +44,9 @@ public:
     /** Appends the snapshots of the tree. */
     void readFromValueTree (const juce::ValueTree&);
 
+    /** Tells the listeners that something they show of the snapshots changed (a filter's edit). */
+    void notifySnapshotsChanged();
+
     void addGlobalSnapshotListener (GlobalSnapshotListener*);
 
     /** Safe from inside a listener callback. */

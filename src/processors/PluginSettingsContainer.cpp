@@ -1,8 +1,10 @@
 #include "processors/PluginSettingsContainer.h"
 #include "processors/PluginContainer.h"
 #include "processors/PluginSnapshotList.h"
+#include "processors/SnapshotFilter.h"
 #include "app/PluginSnapshotIDs.h"
 #include "app/ProjectIDs.h"
+#include "app/SnapshotFilterIDs.h"
 
 PluginSettingsContainer::PluginSettingsContainer() = default;
 PluginSettingsContainer::~PluginSettingsContainer() = default;
@@ -35,6 +37,17 @@ void PluginSettingsContainer::restoreToProcessor (VmProcessorBase& processor, bo
     pluginSnapshot.recall (*container, true);
     container->useMinimalView = useMinimalView;
     container->callListeners ([container] (vmProcessorListener& l) { l.processorChanged (container); });
+}
+
+void PluginSettingsContainer::applyWithFilter (VmProcessorBase& processor, const SnapshotFilter& filter)
+{
+    if (! filter.isFlagSet (SnapshotFilterIDs::pluginSettings))
+    {
+        jassert (dynamic_cast<PluginContainer*> (&processor) != nullptr);
+        pluginSnapshot.recall (processor, ! filter.isFlagSet (SnapshotFilterIDs::pluginProgramChunk));
+    }
+
+    applyToProcessor (processor, filter, false);
 }
 
 void PluginSettingsContainer::writeToValueTree (juce::ValueTree& parent) const

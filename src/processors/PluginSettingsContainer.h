@@ -23,6 +23,12 @@ public:
     /** The processor must be a plug-in container. */
     void captureFromProcessor (VmProcessorBase& processor) override;
 
+    /** A global snapshot's recall: the plug-in's state unless the filter sets "pluginSettings" (its
+        chunk unless it sets "pluginProgramChunk"), then the processor settings the filter lets through,
+        isolate excepted. The processor must be a plug-in container unless the plug-in state is left out.
+    */
+    virtual void applyWithFilter (VmProcessorBase& processor, const SnapshotFilter& filter);
+
     /** The processor settings node, then the "Plugin" node when the parent has one. */
     virtual void readPluginFromValueTree (const juce::ValueTree& parent);
 

@@ -13,6 +13,15 @@ namespace
     {
         return juce::StringArray::fromTokens (typeId, "-", {});
     }
+
+    bool isExcluded (const SnapshotBase::ExcludedParameters* excluded, int index)
+    {
+        if (excluded == nullptr)
+            return false;
+
+        auto found = excluded->find (index);
+        return found != excluded->end() && found->second;
+    }
 }
 
 PluginSnapshot::PluginSnapshot() = default;
@@ -110,15 +119,6 @@ void PluginSnapshot::recall (VmProcessorBase& processor, bool loadChunks, const 
     const auto& parameters = getParametersOf (*container);
     const auto numParameters = parameters.size();
 
-    auto isExcluded = [excluded] (int index)
-    {
-        if (excluded == nullptr)
-            return false;
-
-        auto found = excluded->find (index);
-        return found != excluded->end() && found->second;
-    };
-
     std::unordered_map<int, float> valuesBeforeChunk;
 
     if (loadChunks)
@@ -140,7 +140,7 @@ void PluginSnapshot::recall (VmProcessorBase& processor, bool loadChunks, const 
         const auto& present = placeholder->getStoredParameterValues();
 
         for (int i = 0; i < juce::jmin (values.size(), present.size()); ++i)
-            if (isExcluded (i))
+            if (isExcluded (excluded, i))
                 values.set (i, present.getUnchecked (i));
 
         placeholder->setStoredParameterValues (values);
@@ -151,7 +151,7 @@ void PluginSnapshot::recall (VmProcessorBase& processor, bool loadChunks, const 
         {
             auto* parameter = parameters.getUnchecked (i);
 
-            if (! isExcluded (i))
+            if (! isExcluded (excluded, i))
                 parameter->setValue (parameterValues[i]);
             else if (loadChunks)
                 parameter->setValue (valuesBeforeChunk[i]);
@@ -161,6 +161,48 @@ void PluginSnapshot::recall (VmProcessorBase& processor, bool loadChunks, const 
     auto& list = container->getSnapshotList();
     list.setActiveSnapshot (list.getSnapshots().contains (this) ? this : nullptr);
     list.sendChangeMessage();
+}
+
+void PluginSnapshot::applyParameterValues (VmProcessorBase& processor, const juce::Array<float>& steps,
+                                           const ExcludedParameters* excluded)
+{
+    auto* container = dynamic_cast<PluginContainer*> (&processor);
+
+    if (container == nullptr)
+        return;
+
+    const auto& parameters = getParametersOf (*container);
+
+    for (int i = 0; i < juce::jmin (steps.size(), parameters.size()); ++i)
+    {
+        auto* parameter = parameters.getUnchecked (i);
+
+        if (parameter == nullptr || isExcluded (excluded, i))
+            continue;
+
+        const auto current = parameter->getValue();
+        const auto target = parameterValues[i];
+        const auto stepped = current + steps.getUnchecked (i);
+        const auto next = current > target ? juce::jmax (stepped, target)
+                        : current < target ? juce::jmin (stepped, target)
+                                           : target;
+
+        if (next != current)
+            parameter->setValue (next);
+    }
+}
+
+void PluginSnapshot::copyFrom (const PluginSnapshot& other, bool keepOwnUid)
+{
+    chunkData = other.chunkData;
+    parameterValues = other.parameterValues;
+    name = other.name;
+    updateTime = other.updateTime;
+    pluginTypeId = other.pluginTypeId;
+    loadedPreset = other.loadedPreset;
+
+    if (! keepOwnUid)
+        uId = other.uId;
 }
 
 juce::ValueTree PluginSnapshot::writeToValueTree() const

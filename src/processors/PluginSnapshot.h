@@ -41,10 +41,15 @@ public:
     juce::ValueTree writeToValueTree() const override;
     void readFromValueTree (const juce::ValueTree& tree, bool readUid) override;
 
-    int getNumParameterValues() const noexcept                  { return parameterValues.size(); }
+    /** Steps only the plug-in's parameters that exist; a parameter without a stored value heads for 0. */
+    void applyParameterValues (VmProcessorBase& processor, const juce::Array<float>& steps,
+                               const ExcludedParameters* excluded = nullptr) override;
 
-    /** 0 for an index outside the stored values. */
-    float getParameterValue (int index) const noexcept          { return parameterValues[index]; }
+    int getNumParameterValues() const override                  { return parameterValues.size(); }
+    float getParameterValue (int index) const override          { return parameterValues[index]; }
+
+    /** Takes the other's chunk, values, name, time, type and program; its id too unless keepOwnUid. */
+    void copyFrom (const PluginSnapshot& other, bool keepOwnUid);
 
     juce::String pluginTypeId;
     juce::Array<float> parameterValues;

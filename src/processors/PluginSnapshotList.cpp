@@ -1,7 +1,113 @@
 #include "processors/PluginSnapshotList.h"
+#include "processors/PluginContainer.h"
 #include "processors/PluginSnapshot.h"
+#include "app/BoundedTreeReader.h"
 #include "app/PluginSnapshotIDs.h"
 #include "app/UniqueId.h"
+
+namespace
+{
+    constexpr int fileBufferSize = 16384;
+}
+
+void PluginSnapshotList::appendCopy (const PluginSnapshot& snapshot, bool keepOwnUid)
+{
+    auto copy = std::make_unique<PluginSnapshot>();
+    copy->copyFrom (snapshot, keepOwnUid);
+    snapshots.add (copy.release());
+    sendChangeMessage();
+}
+
+void PluginSnapshotList::pasteSnapshot (SnapshotBase* snapshot)
+{
+    auto* pluginSnapshot = dynamic_cast<PluginSnapshot*> (snapshot);
+
+    if (pluginSnapshot == nullptr || dynamic_cast<PluginContainer*> (&getOwner()) == nullptr)
+        return;
+
+    if (! PluginSnapshot::pluginTypeIdsMatch (pluginSnapshot->pluginTypeId, getOwner().getTypeId()))
+    {
+        juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::NoIcon, "Wrong Snapshot Type",
+                                                "This Plugin Snapshot was made with a different plugin type and can not be copied to "
+                                                    + getOwner().getName());
+        return;
+    }
+
+    if (snapshots.contains (snapshot))
+        return;
+
+    appendCopy (*pluginSnapshot, true);
+}
+
+void PluginSnapshotList::saveSnapshotToFile (int index)
+{
+    if (dynamic_cast<PluginSnapshot*> (snapshots[index]) == nullptr)
+        return;
+
+    juce::FileChooser chooser ("Save Snapshot To File", {}, PluginSnapshotIDs::filePattern);
+
+    if (! chooser.browseForFileToSave (true))
+        return;
+
+    if (const auto result = writeSnapshotToFile (index, chooser.getResult()); result.failed())
+        juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::WarningIcon, "Can't save snapshot",
+                                                result.getErrorMessage());
+}
+
+juce::Result PluginSnapshotList::writeSnapshotToFile (int index, const juce::File& file) const
+{
+    auto* snapshot = dynamic_cast<PluginSnapshot*> (snapshots[index]);
+
+    if (snapshot == nullptr)
+        return juce::Result::fail ("There is no plugin snapshot to save.");
+
+    const auto failure = juce::Result::fail ("The snapshot could not be written to " + file.getFullPathName() + ".");
+    juce::TemporaryFile temporary (file);
+
+    {
+        juce::FileOutputStream out (temporary.getFile(), fileBufferSize);
+
+        if (! out.openedOk())
+            return failure;
+
+        snapshot->writeToValueTree().writeToStream (out);
+        out.flush();
+
+        if (out.getStatus().failed())
+            return failure;
+    }
+
+    return temporary.overwriteTargetFileWithTemporary() ? juce::Result::ok() : failure;
+}
+
+void PluginSnapshotList::loadSnapshotFromFile (const juce::File& file)
+{
+    if (dynamic_cast<PluginContainer*> (&getOwner()) == nullptr)
+        return;
+
+    const auto read = BoundedTreeReader::readFile (file, PluginSnapshotIDs::pluginSnapshot);
+
+    if (read.status != BoundedTreeReader::ok)
+    {
+        const auto reason = read.status == BoundedTreeReader::unreadable ? juce::String ("it could not be read")
+                          : read.status == BoundedTreeReader::otherKind  ? juce::String ("it holds no plugin snapshot")
+                                                                         : read.problem;
+        juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::WarningIcon, "Can't load snapshot",
+                                                file.getFullPathName() + " was not loaded: " + reason + ".");
+        return;
+    }
+
+    PluginSnapshot loaded;
+    loaded.readFromValueTree (read.tree, true);
+
+    if (! PluginSnapshot::pluginTypeIdsMatch (loaded.pluginTypeId, getOwner().getTypeId())
+         && ! juce::AlertWindow::showOkCancelBox (juce::MessageBoxIconType::InfoIcon, "Wrong snapshot type",
+                                                  "The snapshot was created with a different kind of plugin and may not loaded ok to "
+                                                      + getOwner().getName() + ". Do you want to load anyway?"))
+        return;
+
+    appendCopy (loaded, false);
+}
 
 juce::ValueTree PluginSnapshotList::writeToValueTree() const
 {

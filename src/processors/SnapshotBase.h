@@ -35,6 +35,16 @@ public:
     /** The stored id is taken only with readUid; otherwise the snapshot keeps its own. */
     virtual void readFromValueTree (const juce::ValueTree& tree, bool readUid) = 0;
 
+    /** One step of a gradual recall: each parameter the steps cover moves by its step towards its stored
+        value without passing it. Fading cues call it every 5 ms. */
+    virtual void applyParameterValues (VmProcessorBase& processor, const juce::Array<float>& steps,
+                                       const ExcludedParameters* excluded = nullptr) = 0;
+
+    virtual int getNumParameterValues() const = 0;
+
+    /** 0 for an index without a stored value. */
+    virtual float getParameterValue (int index) const = 0;
+
     juce::String name;
 
     /** Milliseconds since 1970 of the last capture. */

@@ -1,4 +1,13 @@
 #include "processors/SnapshotListBase.h"
+#include "processors/VmProcessorBase.h"
+#include "app/PluginSnapshotIDs.h"
+#include "cues/Cue.h"
+#include "ui/look/AskForName.h"
+
+namespace
+{
+    const juce::String nameLabel ("Snapshot Name:");
+}
 
 SnapshotListBase::SnapshotListBase (VmProcessorBase& o)
     : owner (o)
@@ -11,4 +20,112 @@ void SnapshotListBase::setActiveSnapshot (SnapshotBase* snapshot) noexcept
 {
     jassert (snapshot == nullptr || snapshots.contains (snapshot));
     activeSnapshot = snapshot;
+}
+
+void SnapshotListBase::updateSnapshot (int index, bool ask)
+{
+    if (auto* snapshot = snapshots[index])
+    {
+        snapshot->update (owner, ask, false);
+        setActiveSnapshot (snapshot);
+    }
+}
+
+void SnapshotListBase::addNewSnapshot (juce::String& name)
+{
+    if (name.isEmpty())
+    {
+        name = "Snapshot " + juce::String (snapshots.size() + 1);
+
+        if (! askForName ("New Snapshot", nameLabel, name))
+            return;
+    }
+
+    auto snapshot = createSnapshot();
+    snapshot->update (owner, false, false);
+    snapshot->name = name;
+
+    auto* added = snapshots.add (snapshot.release());
+    sortByName();
+    setActiveSnapshot (added);
+    sendChangeMessage();
+}
+
+void SnapshotListBase::renameSnapshot (int index)
+{
+    if (auto* snapshot = snapshots[index])
+    {
+        auto newName = snapshot->name;
+
+        if (askForName ("Rename Snapshot", nameLabel, newName))
+            snapshot->name = newName;
+    }
+
+    sortByName();
+    sendChangeMessage();
+}
+
+void SnapshotListBase::deleteSnapshot (int index)
+{
+    if (auto* snapshot = snapshots[index])
+    {
+        if (! juce::AlertWindow::showOkCancelBox (juce::MessageBoxIconType::QuestionIcon, "Delete Plugin Snapshot",
+                                                  "Do you want to delete the Plugin Snapshot " + snapshot->name + "?"))
+            return;
+
+        if (snapshot == activeSnapshot)
+            setActiveSnapshot (nullptr);
+
+        snapshots.removeObject (snapshot);
+    }
+
+    sortByName();
+    sendChangeMessage();
+}
+
+void SnapshotListBase::recallSnapshot (int index)
+{
+    if (auto* snapshot = snapshots[index])
+    {
+        snapshot->recall (owner, true);
+        setActiveSnapshot (snapshot);
+
+        // A snapshot cue still moving the processor would overwrite the recall with its next step.
+        if (auto* cue = owner.getControllingCue())
+        {
+            cue->setInterrupted (true);
+            cue->setDone (true);
+        }
+    }
+    else
+    {
+        setActiveSnapshot (nullptr);
+    }
+
+    sendChangeMessage();
+}
+
+void SnapshotListBase::loadSnapshotFromFileDialog()
+{
+    juce::FileChooser chooser ("Load Snapshot From File", {}, PluginSnapshotIDs::filePattern);
+
+    if (chooser.browseForFileToOpen())
+        loadSnapshotFromFile (chooser.getResult());
+}
+
+void SnapshotListBase::sortByName()
+{
+    struct ByName
+    {
+        static int compareElements (const SnapshotBase* a, const SnapshotBase* b)
+        {
+            return a->name.toUpperCase().compare (b->name.toUpperCase());
+        }
+    };
+
+    if (snapshots.size() > 1)
+    {
+        ByName comparator;
+        snapshots.sort (comparator);
+    }
 }

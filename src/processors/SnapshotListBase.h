@@ -6,12 +6,34 @@
     The snapshots of one processor, in display order, with the one last created, updated or recalled
     marked active. Created together with its processor and living as long as it. Message thread only;
     its change message says that the snapshots or the active one changed.
+
+    The snapshot panel works through these operations. New, renamed and deleted snapshots leave the list
+    sorted by name, ignoring case; pasted, loaded and read ones are appended as they come.
 */
 class SnapshotListBase  : public juce::ChangeBroadcaster
 {
 public:
     explicit SnapshotListBase (VmProcessorBase& owner);
     ~SnapshotListBase() override;
+
+    /** Copies a snapshot of another processor into the list. */
+    virtual void pasteSnapshot (SnapshotBase* snapshot) = 0;
+
+    /** Captures the owner into the snapshot at the index and makes it the active one; ask lets the
+        snapshot ask the user first. An invalid index does nothing. Sends no change message.
+    */
+    virtual void updateSnapshot (int index, bool ask);
+
+    /** Captures the owner into a new snapshot. An empty name is first proposed as "Snapshot " and the
+        next number and asked for (the answer is written back into name); Cancel creates nothing.
+    */
+    virtual void addNewSnapshot (juce::String& name);
+
+    /** Asks for a file and saves the snapshot at the index there. */
+    virtual void saveSnapshotToFile (int index) = 0;
+
+    /** Appends the snapshot stored in the file. */
+    virtual void loadSnapshotFromFile (const juce::File& file) = 0;
 
     virtual juce::ValueTree writeToValueTree() const = 0;
 
@@ -20,6 +42,23 @@ public:
 
     /** A new, empty snapshot of the list's kind, owned by the caller. */
     virtual std::unique_ptr<SnapshotBase> createSnapshot() = 0;
+
+    /** Asks for a new name of the snapshot at the index; the list is sorted afterwards, also after
+        Cancel or for an invalid index. */
+    void renameSnapshot (int index);
+
+    /** Asks whether to delete the snapshot at the index and does so on OK; the list is sorted
+        afterwards, also for an invalid index. */
+    void deleteSnapshot (int index);
+
+    /** Recalls the snapshot at the index with its chunk and makes it the active one; a cue moving the
+        owner is marked interrupted and done. An invalid index (-1: no row selected) leaves no snapshot
+        active.
+    */
+    void recallSnapshot (int index);
+
+    /** Asks for a "*.snp2" file and loads it. */
+    void loadSnapshotFromFileDialog();
 
     VmProcessorBase& getOwner() const noexcept                      { return owner; }
     const juce::OwnedArray<SnapshotBase>& getSnapshots() const noexcept { return snapshots; }
@@ -34,6 +73,9 @@ protected:
     juce::OwnedArray<SnapshotBase> snapshots;
 
 private:
+    /** By name, upper-cased and compared by code point: "Take 10" comes before "Take 2". */
+    void sortByName();
+
     VmProcessorBase& owner;
     SnapshotBase* activeSnapshot = nullptr;
 

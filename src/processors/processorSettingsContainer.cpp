@@ -6,13 +6,6 @@
 namespace
 {
     const juce::Identifier processorSettingsContainerType ("ProcessorSettingsContainer");
-
-    /** Whether the filter keeps the category out of the recall; a missing flag lets it through. */
-    bool isFilteredOut (const SnapshotFilter& filter, const juce::Identifier& category)
-    {
-        return (bool) filter.getFilterTree().getChildWithName (SnapshotFilterIDs::globalFilter)
-                            .getProperty (category, false);
-    }
 }
 
 processorSettingsContainer::processorSettingsContainer() = default;
@@ -42,47 +35,47 @@ void processorSettingsContainer::applyToProcessor (VmProcessorBase& processor, c
     if (applyIsolate)
         processor.setIsolated (processingState.isolate, true);
 
-    if (! isFilteredOut (filter, SnapshotFilterIDs::pluginGain))
+    if (! filter.isFlagSet (SnapshotFilterIDs::pluginGain))
     {
         processor.setInputGain (processingState.inputGain.load(), true);
         processor.setOutputGain (processingState.outputGain.load(), true);
     }
 
-    if (! isFilteredOut (filter, SnapshotFilterIDs::bypassProcessing))
+    if (! filter.isFlagSet (SnapshotFilterIDs::bypassProcessing))
     {
         processor.setBypassed (processingState.bypassed.load(), true);
         processor.setProcessingEnabled (processingState.enabled.load(), true);
     }
 
-    if (! isFilteredOut (filter, SnapshotFilterIDs::audioMute))
+    if (! filter.isFlagSet (SnapshotFilterIDs::audioMute))
         processor.setAudioMuted (processingState.audioMute.load(), true);
 
     // Stored directly: a recall never mutes exclusively and sends no feedback for it.
-    if (! isFilteredOut (filter, SnapshotFilterIDs::midiMute))
+    if (! filter.isFlagSet (SnapshotFilterIDs::midiMute))
     {
         target.midiMute = midi.midiMute.load();
         processor.callProcessorListeners (&vmProcessorListener::processingStateChanged);
     }
 
-    if (! isFilteredOut (filter, SnapshotFilterIDs::midiModifers))
+    if (! filter.isFlagSet (SnapshotFilterIDs::midiModifers))
     {
         target.modifiers.copyFrom (midi.modifiers);
         target.sendChangeMessage();
     }
 
-    if (! isFilteredOut (filter, SnapshotFilterIDs::midiFilter))
+    if (! filter.isFlagSet (SnapshotFilterIDs::midiFilter))
     {
         target.filter.copyFrom (midi.filter);
         target.sendChangeMessage();
     }
 
-    if (! isFilteredOut (filter, SnapshotFilterIDs::midiKeyZone))
+    if (! filter.isFlagSet (SnapshotFilterIDs::midiKeyZone))
     {
         target.keyZone.copyFrom (midi.keyZone);
         target.sendChangeMessage();
     }
 
-    if (! isFilteredOut (filter, SnapshotFilterIDs::midiPatch))
+    if (! filter.isFlagSet (SnapshotFilterIDs::midiPatch))
     {
         target.setMidiThru (midi.midiThru.load());
         target.notesOffPending = true;

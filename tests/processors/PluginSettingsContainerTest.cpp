@@ -181,8 +181,13 @@ namespace
         EXPECT_FALSE (history.canUndo());
         EXPECT_EQ (history.getNumActionsInCurrentTransaction(), 0);
 
+        // A new processor's state set by the program, then the user's edit in the filter editor.
         SnapshotFilter edited;
-        edited.setProcessorFilterState (42, 1);
+        edited.setProcessorFilterState (41, 1);
+        edited.setGlobalFilterFlag (SnapshotFilterIDs::audioPatch, 1);
+        EXPECT_FALSE (history.canUndo());
+
+        edited.setProcessorFilterState (42, 1, undoManager);
         EXPECT_EQ (SnapshotFilter::getProcessorFilterState (edited.getFilterTree(), 42), 1);
         ASSERT_TRUE (history.canUndo());
         history.undo();

@@ -3,6 +3,7 @@
 #include "processors/ContainerTestKit.h"
 #include "processors/DummyPlugin.h"
 #include "processors/MidiProperties.h"
+#include "processors/PluginSnapshotList.h"
 #include "processors/PluginTypeManager.h"
 #include "scanner/ScanTestHome.h"
 #include "app/DataModule.h"
@@ -227,6 +228,83 @@ namespace
         placeholder->prepareToPlay (sampleRate, blockSize);
         const auto output = processConstant (*placeholder, 0.25f, blockSize);
         EXPECT_FLOAT_EQ (output.getSample (0, blockSize - 1), 0.25f);
+    }
+
+    // The snapshot panel's path on a real plug-in: take a snapshot, change the plug-in, recall it at
+    // once and step by step, save it to a file and load that into another instance of the type.
+    TEST_P (RealPlugins, SnapshotsComeBackAndTravelInFilesToAnotherInstance)
+    {
+        const auto type = findType (GetParam().format, GetParam().fileOrIdentifier);
+        auto container = create (type);
+        ASSERT_NE (container, nullptr);
+
+        const auto& parameters = container->getHostedInstance()->getParameters();
+        ASSERT_GT (parameters.size(), 0);
+
+        auto valuesOf = [] (PluginContainer& plugin)
+        {
+            std::vector<float> values;
+            for (auto* parameter : plugin.getHostedInstance()->getParameters())
+                values.push_back (parameter->getValue());
+            return values;
+        };
+
+        auto expectValues = [] (const std::vector<float>& actual, const std::vector<float>& expected)
+        {
+            ASSERT_EQ (actual.size(), expected.size());
+            for (size_t i = 0; i < actual.size(); ++i)
+                EXPECT_NEAR (actual[i], expected[i], 1.0e-4f) << "parameter " << i;
+        };
+
+        for (auto* parameter : parameters)
+            parameter->setValueNotifyingHost (parameter->getDefaultValue() > 0.5f ? 0.25f : 0.75f);
+
+        auto& list = container->getSnapshotList();
+        juce::String name ("Stage");
+        list.addNewSnapshot (name);
+        const auto taken = valuesOf (*container);
+        juce::MemoryBlock takenState;
+        container->getStateInformation (takenState);
+
+        auto moveAway = [&parameters]
+        {
+            for (auto* parameter : parameters)
+                parameter->setValueNotifyingHost (parameter->getValue() > 0.5f ? 0.1f : 0.9f);
+        };
+
+        moveAway();
+        list.recallSnapshot (0);
+        expectValues (valuesOf (*container), taken);
+        EXPECT_EQ (list.getActiveSnapshot(), list.getSnapshots()[0]);
+
+        // A fade of ten steps from the changed values.
+        moveAway();
+        auto* snapshot = list.getSnapshots()[0];
+        juce::Array<float> steps;
+        for (int i = 0; i < parameters.size(); ++i)
+            steps.add ((snapshot->getParameterValue (i) - parameters[i]->getValue()) / 10.0f);
+
+        for (int step = 0; step < 11; ++step)
+            snapshot->applyParameterValues (*container, steps);
+
+        expectValues (valuesOf (*container), taken);
+
+        const juce::TemporaryFile file (".snp2");
+        ASSERT_TRUE (dynamic_cast<PluginSnapshotList&> (list).writeSnapshotToFile (0, file.getFile()).wasOk());
+
+        auto other = create (type);
+        ASSERT_NE (other, nullptr);
+        auto& otherList = other->getSnapshotList();
+        otherList.loadSnapshotFromFile (file.getFile());
+        ASSERT_EQ (otherList.getSnapshots().size(), 1);
+        EXPECT_EQ (otherList.getSnapshots()[0]->uId, snapshot->uId);
+
+        otherList.recallSnapshot (0);
+        expectValues (valuesOf (*other), taken);
+
+        juce::MemoryBlock otherState;
+        other->getStateInformation (otherState);
+        EXPECT_EQ (otherState, takenState);
     }
 
     TEST_F (PluginHosting, AnAudioUnitTypeIsNotInstalledAndFailsToCreate)
