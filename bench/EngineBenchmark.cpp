@@ -6,7 +6,9 @@
 //     with noise by a JACK client) to its outputs.
 // Per block it reports the time of the device callback (median and 99th percentile), the DSP load
 // (callback time over the period), the xruns the server reported and the CPU the whole process used
-// (per block, and in per cent of one core, with the message thread's share). Beside it the same
+// without the noise client's process thread, which feeds the device and is no part of the engine
+// (per block, and in per cent of one core, with the message thread's share and, apart, the noise
+// client's). Beside it the same
 // plug-ins are called directly in series, chain by chain (96 instances, as in the engine): that is the
 // work, and the work divided by the threads (workers and the audio thread) is the limit no engine
 // can beat.
@@ -286,11 +288,13 @@ struct Measurement
 {
     int workers = 0;
     size_t blocks = 0;
-    double median = 0.0, p99 = 0.0, load = 0.0, cpuPerBlock = 0.0, cpuPercent = 0.0, messageThreadPercent = 0.0;
+    double median = 0.0, p99 = 0.0, load = 0.0, cpuPerBlock = 0.0, cpuPercent = 0.0, messageThreadPercent = 0.0,
+           feederPercent = 0.0;
     int xruns = 0;
 };
 
-Measurement measure (AudioCore& core, TimedCallback& timed, int numWorkers, double seconds, double periodMicros)
+Measurement measure (AudioCore& core, TimedCallback& timed, const JackTestClient& feeder, int numWorkers,
+                     double seconds, double periodMicros)
 {
     core.getProcessingGraph().setNumberOfThreads (numWorkers);
     juce::MessageManager::getInstance()->runDispatchLoopUntil (500);
@@ -299,13 +303,15 @@ Measurement measure (AudioCore& core, TimedCallback& timed, int numWorkers, doub
     const auto xrunsBefore = device != nullptr ? device->getXRunCount() : 0;
     const auto cpuBefore = getCpuMicroseconds (RUSAGE_SELF);
     const auto messageThreadBefore = getCpuMicroseconds (RUSAGE_THREAD);
+    const auto feederBefore = feeder.getProcessThreadCpuMicroseconds();
     const auto wallBefore = juce::Time::getMillisecondCounterHiRes();
     timed.startRecording();
 
     runMessageThreadFor (seconds);
 
     const auto durations = timed.takeDurations();
-    const auto cpu = getCpuMicroseconds (RUSAGE_SELF) - cpuBefore;
+    const auto feederCpu = feeder.getProcessThreadCpuMicroseconds() - feederBefore;
+    const auto cpu = getCpuMicroseconds (RUSAGE_SELF) - cpuBefore - feederCpu;
     const auto messageThreadCpu = getCpuMicroseconds (RUSAGE_THREAD) - messageThreadBefore;
     const auto wall = (juce::Time::getMillisecondCounterHiRes() - wallBefore) * 1000.0;
 
@@ -317,6 +323,7 @@ Measurement measure (AudioCore& core, TimedCallback& timed, int numWorkers, doub
     m.xruns = (device != nullptr ? device->getXRunCount() : 0) - xrunsBefore;
     m.cpuPercent = 100.0 * cpu / std::max (1.0, wall);
     m.messageThreadPercent = 100.0 * messageThreadCpu / std::max (1.0, wall);
+    m.feederPercent = 100.0 * feederCpu / std::max (1.0, wall);
 
     if (! durations.empty())
     {
@@ -397,9 +404,9 @@ bool allChainsAudible (DataModule& dataModule)
 
 void printHeader()
 {
-    std::printf ("%-6s %-12s %-6s %3s %7s %9s %9s %7s %6s %10s %7s %7s %9s %8s\n",
+    std::printf ("%-6s %-12s %-6s %3s %7s %9s %9s %7s %6s %10s %7s %7s %7s %9s %8s\n",
                  "frames", "pool", "work", "wrk", "blocks", "median", "p99", "load", "xruns",
-                 "cpu/block", "cpu", "(msg)", "limit", "vs limit");
+                 "cpu/block", "cpu", "(msg)", "noise", "limit", "vs limit");
 }
 
 void printRow (int frames, const juce::String& pool, const char* work, const Measurement& m, double workMicros)
@@ -407,9 +414,9 @@ void printRow (int frames, const juce::String& pool, const char* work, const Mea
     const auto threads = m.workers + 1;
     const auto limit = workMicros / threads;
 
-    std::printf ("%-6d %-12s %-6s %3d %7zu %7.1fus %7.1fus %6.1f%% %6d %8.1fus %6.1f%% %6.1f%%",
+    std::printf ("%-6d %-12s %-6s %3d %7zu %7.1fus %7.1fus %6.1f%% %6d %8.1fus %6.1f%% %6.1f%% %6.1f%%",
                  frames, pool.toRawUTF8(), work, m.workers, m.blocks, m.median, m.p99, m.load, m.xruns,
-                 m.cpuPerBlock, m.cpuPercent, m.messageThreadPercent);
+                 m.cpuPerBlock, m.cpuPercent, m.messageThreadPercent, m.feederPercent);
 
     if (workMicros > 0.0)
         std::printf (" %7.1fus %7.2fx  cpu/work %.2f", limit, m.median / limit, m.cpuPerBlock / workMicros);
@@ -471,7 +478,7 @@ bool runPool (const Options& options, const juce::String& pool, int frames, cons
     auto ok = true;
 
     for (auto workers : options.workers)
-        printRow (frames, pool, "idle", measure (core, timed, workers, options.seconds, periodMicros), 0.0);
+        printRow (frames, pool, "idle", measure (core, timed, noise, workers, options.seconds, periodMicros), 0.0);
 
     if (addChains (*dataModule, types))
     {
@@ -479,7 +486,7 @@ bool runPool (const Options& options, const juce::String& pool, int frames, cons
         ok = allChainsAudible (*dataModule);
 
         for (auto workers : options.workers)
-            printRow (frames, pool, "chains", measure (core, timed, workers, options.seconds, periodMicros), workMicros);
+            printRow (frames, pool, "chains", measure (core, timed, noise, workers, options.seconds, periodMicros), workMicros);
     }
     else
     {

@@ -4,6 +4,8 @@
 #include "engine/JackMidiOutputPort.h"
 #include "engine/MidiInputDispatcher.h"
 
+#include <algorithm>
+
 namespace
 {
     const juce::String identifierPrefix ("jack:");
@@ -51,14 +53,9 @@ bool JackMidiBackend::open (const juce::String& clientName)
     jack_set_sample_rate_callback (client, sampleRateCallback, this);
     jack_on_shutdown (client, shutdownCallback, this);
 
-    if (jack_activate (client) != 0)
-    {
-        error = "Could not activate the JACK client";
-        jack_client_close (client);
-        client = nullptr;
-        return false;
-    }
-
+    // The client is activated with its first port: until then the server does not wake its process
+    // thread every period for nothing.
+    active = false;
     error.clear();
     return true;
 }
@@ -70,8 +67,10 @@ void JackMidiBackend::close()
 
     // libjack frees the clients of a server that ended as soon as the process opens its next client
     // (the audio device looks for its server every second), so such a client is only forgotten.
-    if (! serverGone.load())
+    if (active && ! serverGone.load())
         jack_deactivate (client);    // no process callback runs after this
+
+    active = false;
 
     releasePorts (inputs);
     releasePorts (outputs);
@@ -188,6 +187,18 @@ void JackMidiBackend::detachPort (Port& port, PortTable<Port>& table)
         jack_port_unregister (client, port.jackPort);
 
     port.jackPort = nullptr;
+
+    if (active && ! serverGone.load() && ! hasAttachedPorts())
+    {
+        jack_deactivate (client);
+        active = false;
+    }
+}
+
+bool JackMidiBackend::hasAttachedPorts() const noexcept
+{
+    const auto isUsed = [] (const auto& slot) { return slot.load() != nullptr; };
+    return std::any_of (inputs.begin(), inputs.end(), isUsed) || std::any_of (outputs.begin(), outputs.end(), isUsed);
 }
 
 template <typename Port>
@@ -215,6 +226,19 @@ jack_port_t* JackMidiBackend::registerAndConnect (const MidiPortInfo& other, boo
     {
         error = "Could not make the JACK port " + name;
         return nullptr;
+    }
+
+    // Only an active client's ports can be connected.
+    if (! active)
+    {
+        if (jack_activate (client) != 0)
+        {
+            error = "Could not activate the JACK client";
+            jack_port_unregister (client, port);
+            return nullptr;
+        }
+
+        active = true;
     }
 
     const auto* ownName = jack_port_name (port);

@@ -19,7 +19,8 @@ class JackMidiOutputPort;
     "jack:" followed by that name. Opening one registers a port of the program's client (one per opened
     input or output, named "from " or "to " and the other port's name) and connects the two. The process
     callback passes what arrived on the inputs to the MIDI thread and writes the outputs' queues into
-    their buffers.
+    their buffers. The client is active only while it has ports, so that without any it costs the
+    process nothing per period.
 
     Opening, closing and the ports' own opening and closing happen on the message thread. Ports outlive
     a closed client (or a server that went away) as dead ports that send and receive nothing; every port
@@ -76,6 +77,7 @@ private:
     template <typename Port> void releasePorts (PortTable<Port>& table);
 
     jack_port_t* registerAndConnect (const MidiPortInfo& other, bool asInput);
+    bool hasAttachedPorts() const noexcept;
     juce::String findFreePortName (const juce::String& wanted) const;
     juce::Array<MidiPortInfo> listPorts (unsigned long flags) const;
     void waitUntilOutsideProcess() const noexcept;
@@ -89,6 +91,7 @@ private:
     jack_client_t* client = nullptr;
     juce::String error;
     std::atomic<bool> serverGone { false }, insideProcess { false };
+    bool active = false;    // message thread: activated while it has ports
     std::atomic<double> sampleRate { 0.0 };
     PortTable<JackMidiInputPort> inputs {};
     PortTable<JackMidiOutputPort> outputs {};

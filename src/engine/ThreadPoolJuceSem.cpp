@@ -7,9 +7,9 @@ namespace juce
 
 namespace
 {
-    // Idle rounds of a worker while a block is in progress: pause hints up to this round, then a sleep.
+    // Idle rounds of a worker while the block in progress may still have nodes for it: pause hints
+    // up to this round, then a sleep.
     constexpr int lastSpinningIdleRound = 23;
-    constexpr std::int64_t maxSleepMicroseconds = 2000;
 
     // Back-off of the audio thread waiting for the root: pause hints for its first waits, then yields.
     constexpr int lastSpinningWait = 1998;
@@ -67,17 +67,17 @@ public:
                 continue;
             }
 
-            // More nodes of this block may become ready at any moment; between blocks there is
-            // nothing to wait for but the next one.
-            if (! pool.isFinalNodeProcessed() && idleRounds++ <= lastSpinningIdleRound)
+            // More nodes of this block may become ready for this thread at any moment; between
+            // blocks, or when busy threads will take every node left, there is nothing to wait for.
+            if (pool.hasWorkLeftForIdleThreads() && idleRounds++ <= lastSpinningIdleRound)
             {
                 pauseTwice();
                 continue;
             }
 
             idleRounds = 0;
-            pool.idleWorkers.sleep ([this] { return pool.hasQueuedNodes() || pool.threadsShouldExit.load() || threadShouldExit(); },
-                                    maxSleepMicroseconds);
+            pool.idleWorkers.sleep ([this] { return pool.hasQueuedNodes() || pool.threadsShouldExit.load() || threadShouldExit(); });
+            pool.idleWorkers.passOn (pool.getNumQueuedNodes());
         }
     }
 
@@ -163,8 +163,9 @@ void ThreadPoolJuceSem::signalOne()
 
 void ThreadPoolJuceSem::signal (int numNodesReady)
 {
+    // The woken workers wake the others when there is work for them.
     if (isWorthWakingWorkers())
-        idleWorkers.wake (numNodesReady);
+        idleWorkers.wakeFor (numNodesReady);
 }
 
 void ThreadPoolJuceSem::signalAll()

@@ -18,8 +18,9 @@ namespace juce
     and no RLIMIT_RTPRIO) a worker says so in the log and runs as an ordinary thread instead. A
     running worker then takes the priority just below the audio thread's (normal priority while that
     is not real-time), so that it never takes the audio thread's processor. Threads exist only while
-    a device is open. A worker without nodes spins briefly while the block it helps is in progress;
-    otherwise it sleeps on a semaphore, for at most 2 ms at a time. Workers flush denormals to zero.
+    a device is open. A worker without nodes spins briefly while the block it helps may still queue a
+    node for it; otherwise it sleeps on a semaphore until woken, by the thread that queued nodes or
+    by a worker woken before it (graph::IdleWorkers). Workers flush denormals to zero.
 
     Linux has no audio workgroup: workers join none, and the worker count is not limited by one.
 

@@ -271,6 +271,44 @@ TEST_F (MidiDevicesJackTest, ADisabledInputPassesNothingOnUntilItIsSwitchedOnAga
     EXPECT_EQ (getCalls().front().message.getNoteNumber(), 62);
 }
 
+TEST_F (MidiDevicesJackTest, AfterEveryPortWasClosedTheProgramsClientCarriesMidiAgain)
+{
+    auto& inputs = handler().getInputDevices();
+    auto& outputs = handler().getOutputDevices();
+
+    // With every device on "No Device" the program's client has no port left (and rests).
+    for (int row = 0; row < 2; ++row)
+    {
+        inputs.chooseHardware (row, 1);
+        outputs.chooseHardware (row, 1);
+    }
+
+    const auto programPorts = [&]
+    {
+        juce::StringArray own;
+
+        for (auto outputsOfClients : { false, true })
+            for (auto& name : tester.getPortNames (true, outputsOfClients))
+                if (! name.startsWith ("tester:"))
+                    own.add (name);
+
+        return own;
+    };
+
+    EXPECT_EQ (programPorts(), juce::StringArray()) << programPorts().joinIntoString (", ");
+
+    inputs.chooseHardware (0, 2);      // the test client's first output
+    outputs.chooseHardware (0, 2);     // its first input
+    inputs.chooseThru (0, 64);
+    ASSERT_EQ (input (10)->getHardwareName(), "tester:midi_out_1");
+    ASSERT_TRUE (output (64)->isReady());
+    EXPECT_EQ (programPorts().size(), 2);
+
+    ASSERT_TRUE (tester.sendMidi (0, note (60)));
+    ASSERT_TRUE (waitForReceived (0, 1));
+    EXPECT_EQ (receivedOn (0).front().getNoteNumber(), 60);
+}
+
 //==============================================================================
 TEST_F (MidiDevicesJackTest, MidiLeavesThroughOutputPortsByRouteAuxInputAndFeedbackWhateverTheirUseSwitch)
 {

@@ -2,8 +2,11 @@
 
 #include <jack/midiport.h>
 
+#include <pthread.h>
+
 #include <cerrno>
 #include <cmath>
+#include <ctime>
 
 namespace velmora::test
 {
@@ -138,6 +141,18 @@ void JackTestClient::close()
 juce::String JackTestClient::getClientName() const
 {
     return client != nullptr ? juce::String::fromUTF8 (jack_get_client_name (client)) : juce::String();
+}
+
+double JackTestClient::getProcessThreadCpuMicroseconds() const
+{
+    clockid_t clock {};
+    timespec time {};
+
+    if (client == nullptr || pthread_getcpuclockid (jack_client_thread_id (client), &clock) != 0
+         || clock_gettime (clock, &time) != 0)
+        return 0.0;
+
+    return (double) time.tv_sec * 1.0e6 + (double) time.tv_nsec * 1.0e-3;
 }
 
 double JackTestClient::getSampleRate() const

@@ -58,6 +58,11 @@ public:
     juce::String getClientName() const;
     double getSampleRate() const;
 
+    /** The processor time the client's process thread has used, in microseconds; 0 while closed.
+        Lets a measurement of the whole process leave this client out.
+    */
+    double getProcessThreadCpuMicroseconds() const;
+
     /** Full names ("client:port") of this client's ports. */
     juce::String getAudioInputName (int index) const;
     juce::String getAudioOutputName (int index) const;

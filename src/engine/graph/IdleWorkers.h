@@ -2,8 +2,8 @@
 
 #include "engine/graph/LightweightSemaphore.h"
 
+#include <algorithm>
 #include <atomic>
-#include <cstdint>
 
 namespace graph
 {
@@ -16,8 +16,13 @@ namespace graph
     more, while whoever queues work does so before waking: so either the worker sees the work or the
     waker sees the sleeper. Only counted sleepers are signalled, so that wake-ups never pile up in the
     semaphore (each would cost a worker a pointless round later), and waking costs no system call
-    while nobody sleeps. The semaphore does not spin: a pool spins itself, and only while a block is
-    in progress.
+    while nobody sleeps. A sleeper has no time limit: an idle pool costs nothing at all. The
+    semaphore does not spin: a pool spins itself, and only while a block is in progress.
+
+    Wake-ups are chained: the thread that queues nodes wakes at most two sleepers, and each woken
+    worker passes the wake-up on to at most two more, only while more nodes are queued than the one
+    it takes. The audio thread makes at most two system calls, no worker is woken for nothing, and
+    all of them are running after a few rounds.
 
     Real-time safe on both sides: no lock, no allocation.
 */
@@ -26,16 +31,16 @@ class IdleWorkers
 public:
     IdleWorkers() = default;
 
-    /** Worker: sleeps until woken or for at most the given time, unless hasWork() says there is
-        work after the worker has counted itself in.
+    /** Worker: sleeps until woken, unless hasWork() says there is work after the worker has counted
+        itself in.
     */
     template <typename HasWork>
-    void sleep (HasWork&& hasWork, std::int64_t timeoutMicroseconds) noexcept
+    void sleep (HasWork&& hasWork) noexcept
     {
         numSleeping.fetch_add (1);
 
         if (! hasWork())
-            semaphore.waitFor (timeoutMicroseconds);
+            semaphore.wait();
 
         numSleeping.fetch_sub (1);
     }
@@ -45,6 +50,17 @@ public:
 
     /** Wakes every sleeping worker. */
     void wakeAll() noexcept                     { wake (numSleeping.load()); }
+
+    /** Thread that queued nodes for others: wakes sleepers for them, the first of a chain. */
+    void wakeFor (int numNodesQueued) noexcept  { wake (std::min (numNodesQueued, maxPassedOn)); }
+
+    /** Worker, back from sleep(): passes the wake-up on for the queued nodes beyond the one it takes. */
+    void passOn (int numQueuedNodes) noexcept   { wakeFor (numQueuedNodes - 1); }
+
+    /** How many workers sleep or are about to; for tests. */
+    int getNumSleeping() const noexcept         { return numSleeping.load(); }
+
+    static constexpr int maxPassedOn = 2;
 
 private:
     alignas (64) std::atomic<int> numSleeping { 0 };

@@ -186,6 +186,7 @@ void LockFreeMultiThreadedNodePlayer::processBlock (PreparedGraph& graph, int nu
 {
     blocksStarted.store (blocksStarted.load (std::memory_order_relaxed) + 1, std::memory_order_relaxed);
     lastBlockWorkNanoseconds.store (blockWorkNanoseconds.exchange (0, std::memory_order_relaxed), std::memory_order_relaxed);
+    numNodesNotStarted.store (graph.getNumNodes(), std::memory_order_relaxed);
     blockInProgress.store (true);
     const auto numReady = graph.beginBlock (numFrames);
 
@@ -268,7 +269,18 @@ void LockFreeMultiThreadedNodePlayer::wakeWorkers (int numNodesQueued) noexcept
 
 void LockFreeMultiThreadedNodePlayer::nodeTaken() noexcept
 {
+    numBusyThreads.fetch_add (1, std::memory_order_relaxed);
     numQueuedNodes.fetch_sub (1);
+}
+
+void LockFreeMultiThreadedNodePlayer::nodeStarted() noexcept
+{
+    numNodesNotStarted.fetch_sub (1, std::memory_order_relaxed);
+}
+
+void LockFreeMultiThreadedNodePlayer::takenNodeDone() noexcept
+{
+    numBusyThreads.fetch_sub (1, std::memory_order_relaxed);
 }
 
 //==============================================================================

@@ -86,6 +86,8 @@ private:
     // PreparedGraph::QueueListener
     void nodeQueued() noexcept override;
     void nodeTaken() noexcept override;
+    void nodeStarted() noexcept override;
+    void takenNodeDone() noexcept override;
     void wakeWorkers (int numNodesQueued) noexcept override;
 
     // Audio thread.
@@ -128,7 +130,11 @@ private:
     ReaderGate workersInGraph;
     static constexpr int audioThreadSlot = 0;
     std::atomic<int> nextWorkerSlot { 0 };
+    // Counted as the block goes on: nodes queued, nodes of the block no thread has started yet, and
+    // threads busy with a node they took. Kept together, as every thread touches them together.
     alignas (64) std::atomic<int> numQueuedNodes { 0 };
+    std::atomic<int> numNodesNotStarted { 0 };
+    std::atomic<int> numBusyThreads { 0 };
     alignas (64) std::atomic<bool> blockInProgress { false };
     std::atomic<unsigned> blocksStarted { 0 };
 
@@ -181,6 +187,20 @@ protected:
 
     /** True while nodes are queued for processing. */
     bool hasQueuedNodes() const noexcept            { return player.numQueuedNodes.load() > 0; }
+
+    /** How many nodes are queued for processing. */
+    int getNumQueuedNodes() const noexcept          { return player.numQueuedNodes.load(); }
+
+    /** True while the block in progress may still queue a node for a thread that has none: while
+        more of its nodes are not started than threads are busy with nodes (a busy thread goes on
+        with one node it readies itself, and queues only the others). A worker without nodes spins
+        for more only while this holds; otherwise it can only burn the processor until it sleeps.
+    */
+    bool hasWorkLeftForIdleThreads() const noexcept
+    {
+        return player.blockInProgress.load (std::memory_order_acquire)
+            && player.numNodesNotStarted.load (std::memory_order_relaxed) > player.numBusyThreads.load (std::memory_order_relaxed);
+    }
 
     /** True when the player has a graph. */
     bool hasCurrentGraph() const noexcept           { return player.publishedGraph.load() != nullptr; }

@@ -39,7 +39,15 @@ public:
     {
         virtual ~QueueListener() = default;
         virtual void nodeQueued() noexcept = 0;
+
+        /** A thread took a queued node: it is busy until takenNodeDone(). */
         virtual void nodeTaken() noexcept = 0;
+
+        /** A thread is about to process a node (taken, or readied by the node it processed before). */
+        virtual void nodeStarted() noexcept = 0;
+
+        /** The thread that took a node has processed it and the nodes it went on with. */
+        virtual void takenNodeDone() noexcept = 0;
 
         /** After a node has queued readers (or itself, when not ready): how many. */
         virtual void wakeWorkers (int numNodesQueued) noexcept = 0;
@@ -57,6 +65,7 @@ public:
 
     Node* getRoot() const noexcept                                  { return root.get(); }
     const PlaybackInitialisationInfo& getInfo() const noexcept      { return info; }
+    int getNumNodes() const noexcept                                { return numEntries; }
 
     /** Hands the root back (the graph lets go of every node first) so that it can be prepared again. */
     std::unique_ptr<Node> releaseRoot() noexcept;

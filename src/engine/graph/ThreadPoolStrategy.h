@@ -6,17 +6,19 @@ namespace graph
 {
 
 /** How the workers of the library's own pools wait when they have nothing to do. In every strategy an
-    idle worker sleeps on a semaphore; it spins only while the block it helps is in progress, and only
-    briefly; and no worker ever runs at or above the audio thread's own priority.
+    idle worker sleeps on a semaphore without a time limit; it spins only while the block it helps may
+    still queue a node for it, and only briefly; a sleeping worker is woken by the thread that queued
+    work or by a worker woken before it, only while there is work for it; and no worker ever runs at or
+    above the audio thread's own priority.
 */
 enum class ThreadPoolStrategy
 {
-    /** Spin up to 20 microseconds for more nodes of the block in progress, then sleep until signalled.
+    /** Spin up to 10 microseconds for more nodes of the block in progress, then sleep until signalled.
         Real-time priority just below the audio thread's when that is real-time. Lowest latency.
     */
     realTime,
 
-    /** Spin up to 5 microseconds for more nodes of the block in progress, then sleep until signalled.
+    /** Spin up to 3 microseconds for more nodes of the block in progress, then sleep until signalled.
         Real-time priority just below the audio thread's when that is real-time.
     */
     hybrid,

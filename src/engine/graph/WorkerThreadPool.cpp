@@ -12,21 +12,19 @@ namespace graph
 
 namespace
 {
-    // How long a worker that ran out of nodes keeps looking for more while its block is in progress.
+    // How long a worker that ran out of nodes keeps looking for more while the block in progress
+    // may still have some for it.
     std::chrono::microseconds getSpinLimit (ThreadPoolStrategy strategy) noexcept
     {
         switch (strategy)
         {
-            case ThreadPoolStrategy::realTime:  return std::chrono::microseconds (20);
-            case ThreadPoolStrategy::hybrid:    return std::chrono::microseconds (5);
+            case ThreadPoolStrategy::realTime:  return std::chrono::microseconds (10);
+            case ThreadPoolStrategy::hybrid:    return std::chrono::microseconds (3);
             case ThreadPoolStrategy::semaphore: break;
         }
 
         return {};
     }
-
-    // Only matters if a wake-up is ever missed.
-    constexpr std::int64_t sleepTimeoutMicroseconds = 10000;
 }
 
 WorkerThreadPool::WorkerThreadPool (LockFreeMultiThreadedNodePlayer& owner, ThreadPoolStrategy poolStrategy)
@@ -76,8 +74,9 @@ void WorkerThreadPool::signalOne()
 
 void WorkerThreadPool::signal (int numNodesReady)
 {
+    // The woken workers wake the others when there is work for them.
     if (isWorthWakingWorkers())
-        idleWorkers.wake (numNodesReady);
+        idleWorkers.wakeFor (numNodesReady);
 }
 
 void WorkerThreadPool::signalAll()
@@ -115,9 +114,10 @@ void WorkerThreadPool::run() noexcept
             continue;
         }
 
-        // More nodes of this block may become ready at any moment: wait for them briefly without
-        // giving up the processor, but never between blocks.
-        if (! isFinalNodeProcessed() && spinLimit.count() > 0)
+        // More nodes of this block may become ready for this thread at any moment: wait for them
+        // briefly without giving up the processor, but never between blocks, nor when every node
+        // left will be taken by a thread that is already busy.
+        if (spinLimit.count() > 0 && hasWorkLeftForIdleThreads())
         {
             const auto now = std::chrono::steady_clock::now();
 
@@ -135,7 +135,8 @@ void WorkerThreadPool::run() noexcept
         }
 
         spinning = false;
-        idleWorkers.sleep ([this] { return hasQueuedNodes() || threadsShouldExit.load(); }, sleepTimeoutMicroseconds);
+        idleWorkers.sleep ([this] { return hasQueuedNodes() || threadsShouldExit.load(); });
+        idleWorkers.passOn (getNumQueuedNodes());
     }
 }
 

@@ -1,11 +1,13 @@
 #include "OutputBuffer.h"
 #include "ProbeNode.h"
+#include "SummingNode.h"
 
 #include "engine/graph/LockFreeMultiThreadedNodePlayer.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <functional>
 #include <string>
 #include <thread>
 #include <utility>
@@ -73,6 +75,8 @@ public:
         if (! isFinalNodeProcessed())
             std::this_thread::yield();
     }
+
+    bool workLeftForIdleThreads() const noexcept    { return hasWorkLeftForIdleThreads(); }
 
     std::vector<std::string>& calls;
     std::atomic<int> numSignals { 0 }, numNodesSignalled { 0 }, numWrongWaits { 0 };
@@ -178,6 +182,50 @@ TEST_F (ThreadPoolInterfaceTest, AnOutsidePoolHelpsAndIsSignalledForEveryBlockWi
         ASSERT_EQ (player.process (64, output.cleared()), 64);
 
     EXPECT_EQ (pool->numSignals.load(), 50);
+}
+
+/** A node that tells what it sees while it is processed. */
+class LookingNode : public SummingNode
+{
+public:
+    LookingNode (std::size_t nodeID, std::function<void()> lookAround)
+        : SummingNode (nodeID, 1), look (std::move (lookAround)) {}
+
+protected:
+    void processSum (ProcessContext&) noexcept override   { look(); }
+
+private:
+    std::function<void()> look;
+};
+
+TEST_F (ThreadPoolInterfaceTest, IdleThreadsAreToldWhetherTheBlockCanStillQueueANodeForThem)
+{
+    // Played by the audio thread alone, so that the order is fixed: three sources, then the root
+    // that sums them.
+    LockFreeMultiThreadedNodePlayer player (creator());
+    std::vector<bool> seen;
+    const auto lookAround = [&] { seen.push_back (pool->workLeftForIdleThreads()); };
+
+    auto root = std::make_unique<LookingNode> (100, lookAround);
+
+    for (std::size_t i = 1; i <= 3; ++i)
+        ASSERT_TRUE (root->addAudioConnection (std::make_shared<LookingNode> (i, lookAround), { 0, 0 }));
+
+    ASSERT_TRUE (player.setNode (std::move (root), 48000.0, 64));
+    EXPECT_FALSE (pool->workLeftForIdleThreads());
+
+    OutputBuffer output (1, 64);
+
+    for (int block = 0; block < 3; ++block)
+    {
+        seen.clear();
+        ASSERT_EQ (player.process (64, output.cleared()), 64);
+
+        // While the first two sources are processed, other sources are left for other threads; the
+        // last source's thread goes on with the root itself, and between blocks there is nothing.
+        EXPECT_EQ (seen, (std::vector<bool> { true, true, false, false })) << "block " << block;
+        EXPECT_FALSE (pool->workLeftForIdleThreads());
+    }
 }
 
 } // namespace
