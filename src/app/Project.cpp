@@ -317,6 +317,7 @@ void Project::readFromValueTree (const juce::ValueTree& root, bool silent)
     readCueLists (root);
     readHardwareControllers (root);
     recallLastState (root);
+    dataModule.getCueListManager().startEngine();
 
     if (meterUpdater != nullptr)
         meterUpdater->start();
@@ -654,5 +655,6 @@ void Project::initEmptyProject()
 
     file = juce::File();
     fixGainBug = false;
+    dataModule.getCueListManager().startEngine();
     loadState = idle;
 }
