@@ -303,3 +303,56 @@ TEST_F (CueListTest, CueIdsAreUniqueAndReadIdsAreKept)
     read.writeToValueTree (written);
     EXPECT_EQ ((juce::int64) written["CueUid"], (juce::int64) 0xfffffffeu) << "written as a positive number";
 }
+
+// The operator's commands act on the armed list and move the next mark within its group.
+TEST_F (CueListTest, CommandsOnTheArmedList)
+{
+    auto& list = *manager.addCueList();
+    juce::Array<Cue*> cues;
+
+    for (auto* number : { "1", "2", "3", "4", "5" })
+        cues.add (addCue (list, number));
+
+    auto* group = addGroup (list, "6");
+    auto* firstMember = addCue (*group, "6.1");
+    auto* lastMember = addCue (*group, "6.2");
+
+    manager.fireNextCue();
+    EXPECT_EQ (list.getCurrentCue(), cues[0]) << "without a next cue the first one fires";
+    EXPECT_EQ (list.getNextCue(), cues[1]);
+
+    list.fireCue (cues[2], true);
+    manager.firePreviousCue();
+    EXPECT_EQ (list.getCurrentCue(), cues[1]) << "the cue above the current one fires again";
+    EXPECT_EQ (list.getNextCue(), cues[2]);
+
+    list.fireCue (cues[0], true);
+    manager.firePreviousCue();
+    EXPECT_EQ (list.getCurrentCue(), cues[0]) << "second cue next: the mark moves up, nothing fires";
+    EXPECT_EQ (list.getNextCue(), cues[0]);
+    manager.firePreviousCue();
+    EXPECT_EQ (list.getNextCue(), cues[0]);
+
+    struct Case { Cue* next; void (CueListManager::*command)(); Cue* expected; const char* what; };
+
+    for (auto& c : { Case { cues[2], &CueListManager::stepUp, cues[1], "step up" },
+                     Case { cues[2], &CueListManager::stepDown, cues[3], "step down" },
+                     Case { firstMember, &CueListManager::stepUp, firstMember, "never leaves a group upwards" },
+                     Case { lastMember, &CueListManager::stepDown, lastMember, "never leaves a group downwards" },
+                     Case { nullptr, &CueListManager::stepUp, group, "up without a next cue: the last cue" },
+                     Case { nullptr, &CueListManager::stepDown, cues[0], "down without a next cue: the first" },
+                     Case { cues[4], &CueListManager::goToTop, cues[0], "go to top" } })
+    {
+        list.setNextCue (c.next);
+        (manager.*c.command)();
+        EXPECT_EQ (list.getNextCue(), c.expected) << c.what;
+    }
+
+    // Without an armed list nothing happens.
+    manager.setListArmed (&list, false);
+    list.setNextCue (cues[1]);
+    manager.fireNextCue();
+    manager.goToTop();
+    EXPECT_EQ (list.getNextCue(), cues[1]);
+    EXPECT_EQ (list.getCurrentCue(), cues[0]);
+}
