@@ -1,5 +1,6 @@
 #include "cues/CueGroup.h"
 #include "cues/CreateCueOfType.h"
+#include "cues/CueList.h"
 #include "cues/CueListManager.h"
 #include "app/CueIDs.h"
 
@@ -23,6 +24,26 @@ void CueGroup::insertCue (Cue* cue, int index, bool renumber)
         if (renumber && cue->getCueNumber().isNotEmpty())
             cue->setCueNumber (getCueNumber().isNotEmpty() ? getCueNumber() + "." + juce::String (index)
                                                            : juce::String (index));
+    }
+
+    sendChangeMessage();
+    announceEdit();
+}
+
+void CueGroup::removeCue (Cue* cue, bool deleteCue)
+{
+    if (children.contains (cue))
+    {
+        Cue* root = this;
+
+        while (root->getParent() != nullptr)
+            root = root->getParent();
+
+        if (auto* list = dynamic_cast<CueList*> (root))
+            list->releaseCue (*cue, deleteCue);
+
+        children.removeObject (cue, deleteCue);
+        children.minimiseStorageOverheads();
     }
 
     sendChangeMessage();

@@ -48,6 +48,11 @@ public:
         registered with the list it now stands in. */
     void insertCue (Cue* cue, int index, bool renumber);
 
+    /** Takes the cue (not a member: nothing) out of the group, and it and the cues nested in it out of
+        their list's running cues; with deleteCue their triggers leave the list and the cue is
+        deleted. The cue's parent is left as it was. */
+    void removeCue (Cue* cue, bool deleteCue);
+
     /** The first cue with exactly that number, depth first, a group before its children; an empty
         number finds nothing. */
     Cue* findCueByNumber (const juce::String& number) const;

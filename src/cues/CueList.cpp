@@ -191,6 +191,22 @@ void CueList::stopRunningCues()
     runningCues.clearQuick();
 }
 
+void CueList::releaseCue (Cue& cue, bool withTriggers)
+{
+    const juce::ScopedLock sl (manager.getLock());
+    const auto id = cue.getUid();
+
+    runningCues.removeIf ([&cue] (const juce::WeakReference<Cue>& c) { return c.get() == &cue; });
+
+    // Ids are unique, so the owner id names this cue's triggers alone.
+    if (withTriggers)
+        triggers.removeIf ([id] (CueTrigger* t) { return t->getOwnerId() == id; });
+
+    if (auto* group = dynamic_cast<CueGroup*> (&cue))
+        for (int i = 0; i < group->getNumChildren(); ++i)
+            releaseCue (*group->getChild (i), withTriggers);
+}
+
 int CueList::getNumRunningCues() const
 {
     const juce::ScopedLock sl (manager.getLock());

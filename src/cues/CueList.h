@@ -95,6 +95,10 @@ public:
 
     int getNumRunningCues() const;
 
+    /** A cue of the list (and the cues nested in it) leaves the running cues, with withTriggers also
+        the trigger array: it is being removed from the list. */
+    void releaseCue (Cue&, bool withTriggers);
+
     //==============================================================================
     /** Called by an active trigger of one of the list's cues. */
     void registerTrigger (CueTrigger*);

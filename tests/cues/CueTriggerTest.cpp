@@ -330,3 +330,39 @@ TEST_F (CueTriggerTest, TriggersRoundTripThroughTheCueElement)
     EXPECT_EQ (copy->getOscTrigger().getAddress(), "/") << "no stored trigger: the default address";
     EXPECT_EQ (copy->getTimecodeTrigger().getFrameRate(), 30);
 }
+
+// Removing a cue takes it and its nested cues out of the engine; deleting it unregisters exactly
+// their triggers, while the triggers of every other cue stay.
+TEST_F (CueTriggerTest, RemovingACueReleasesOnlyItsOwnTriggers)
+{
+    auto* group = new CueGroup();
+    list.insertCue (group, 1, false);
+    auto* nested = addCue (*group, "2.1");
+    auto* kept = addCue (list, "3");
+
+    for (auto* cue : { nested, kept })
+    {
+        cue->getOscTrigger().setAddress ("/go");
+        cue->getOscTrigger().setActive (true);
+    }
+
+    list.fireCue (group, false);
+    list.fireCue (kept, false);
+    list.removeCue (group, false);
+    EXPECT_EQ (list.getNumRunningCues(), 1);
+    EXPECT_TRUE (list.hasTrigger (&nested->getOscTrigger())) << "only taken out, not deleted";
+
+    list.insertCue (group, 1, false);
+    list.removeCue (group, true);
+    EXPECT_EQ (list.getNumChildren(), 2);
+    EXPECT_TRUE (list.hasTrigger (&kept->getOscTrigger()));
+
+    list.handleOscAddress ("/go");
+    EXPECT_EQ (counter.count (kept), 2);
+    EXPECT_EQ (counter.fired.size(), 3) << "the deleted cue's trigger is gone";
+
+    const auto changes = list.getNumChildren();
+    Cue stranger (0);
+    list.removeCue (&stranger, false);
+    EXPECT_EQ (list.getNumChildren(), changes);
+}
