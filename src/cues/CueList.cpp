@@ -6,6 +6,7 @@
 #include "cues/CueTCTrigger.h"
 #include "cues/MidiShowControlMessage.h"
 #include "app/DataModule.h"
+#include "controllers/GlobalOscController.h"
 #include "engine/AudioCore.h"
 
 namespace
@@ -16,6 +17,7 @@ namespace
     const juce::Identifier listNumberId ("ListNumber");
     const juce::Identifier oscActiveId ("OscActive");
     const juce::Identifier triggerSetsNextId ("TriggerSetsNext");
+    const juce::Identifier oscPortId ("OscPort");
 
     std::shared_ptr<MidiInputDevice> findMidiDevice (DataModule& dataModule, juce::uint32 id)
     {
@@ -62,6 +64,13 @@ void CueList::readFromValueTree (const juce::ValueTree& tree)
     listNumber = tree.getProperty (listNumberId, juce::String()).toString();
     oscActive = tree.getProperty (oscActiveId, false);
     triggerSetsNext = tree.getProperty (triggerSetsNextId, false);
+
+    // Older files kept the OSC remote's input port with the list that listened to it.
+    const int oscPort = tree.getProperty (oscPortId, 0);
+
+    if (oscActive && oscPort != 0)
+        dataModule.getGlobalOscController().inputPort = oscPort;
+
     Cue::updateDefaultName();
 }
 

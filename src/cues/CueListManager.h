@@ -5,6 +5,7 @@
 #include "cues/MidiShowControlMessage.h"
 
 #include <array>
+#include <atomic>
 
 class DataModule;
 
@@ -97,9 +98,10 @@ public:
         queue drops the GO. */
     void queueGo (CueList&, juce::uint32 cueUid, bool advance);
 
-    /** MIDI Show Control reception and the device id it answers to (127: every id). */
-    bool mscEnabled = false;
-    int mscDeviceId = 0;
+    /** MIDI Show Control reception and the device id it answers to (127: every id); the engine reads
+        them while the message thread may set them. */
+    std::atomic<bool> mscEnabled { false };
+    std::atomic<int> mscDeviceId { 0 };
 
     /** The last MIDI Show Control message decoded; engine thread, under the lock. */
     const MidiShowControlMessage& getLastShowControlMessage() const noexcept   { return lastShowControlMessage; }

@@ -3,6 +3,7 @@
 #include "app/DataModule.h"
 #include "cues/CueListManager.h"
 #include "cues/AddCue.h"
+#include "controllers/GlobalOscController.h"
 
 #include <set>
 
@@ -198,7 +199,8 @@ TEST_F (CueListTest, ASectionRoundTripKeepsEveryValueOfItsCues)
         <CueLists>
           <CueList CueName="Main" CueNumber="" CueTypeId="16" CueUid="1765000000" ShowMode="1"
                    CueGroupMode="0" ListNumber="1" ArmedMidi="1" OscActive="1" TriggerSetsNext="1"
-                   MidiTriggerDeviceId="4294967295" CuePreWait="0" CuePostWait="0" CueFadeTime="0">
+                   MidiTriggerDeviceId="4294967295" CuePreWait="0" CuePostWait="0" CueFadeTime="0"
+                   OscPort="9100">
             <ListOptions autoFollow="1"/>
             <CueGroupSubItems>
               <VMCue CueName="Intro" CueNumber="1" CueTypeId="31" CueUid="1765000001" CuePreWait="1500"
@@ -271,6 +273,7 @@ TEST_F (CueListTest, ASectionRoundTripKeepsEveryValueOfItsCues)
     EXPECT_TRUE (main.isShowMode() && main.isArmedMidi() && main.isOscActive() && main.doTriggersSetNext());
     EXPECT_EQ (main.getMidiTriggerDevice(), CueList::noMidiDevice);
     EXPECT_EQ (main.getDefaultName(), "Generic Cue");
+    EXPECT_EQ (dataModule->getGlobalOscController().inputPort, 9100) << "an older file's port of the OSC remote";
 
     main.findCueByNumber ("2.1")->setCueName ("Haze");
     intro->setPreWait (3000);
