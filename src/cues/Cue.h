@@ -107,9 +107,9 @@ public:
     bool isDone() const noexcept                             { return done; }
     void setDone (bool isNowDone) noexcept                   { done = isNowDone; }
 
-    /** Another recall took over what the cue controls; whoever sets it also sets done. */
+    /** Something else (a snapshot recalled by hand) took over what the cue was moving, so it must stop. */
     bool isInterrupted() const noexcept                      { return interrupted; }
-    void setInterrupted (bool isNowInterrupted) noexcept     { interrupted = isNowInterrupted; }
+    void setInterrupted (bool wasInterrupted) noexcept       { interrupted = wasInterrupted; }
 
     /** The cue has a post-wait that has not passed yet in this run (or it has not run yet). */
     bool isHoldingBack() const noexcept                      { return postWait > 0 && (double) postWait > postWaitElapsed; }
