@@ -131,13 +131,8 @@ void ApiController::fireCue (const juce::String& cueNumber)
 
 void ApiController::go (CueList& list)
 {
-    if (list.getNumChildren() == 0)
-        return;
-
-    if (list.getNextCue() == nullptr)
-        list.setNextCue (list.getFirstCue());
-
-    list.fireCue (list.getNextCue(), true);
+    if (list.getNumChildren() > 0)
+        list.getManager().goNext (list);
 }
 
 //==============================================================================

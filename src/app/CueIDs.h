@@ -18,4 +18,7 @@ namespace CueIDs
     static const juce::Identifier cueGroupMode ("CueGroupMode");
     static const juce::Identifier cueGroupSubItems ("CueGroupSubItems");
     static const juce::Identifier defaultName ("DefaultName");
+    static const juce::Identifier midiTrigger ("MidiTrigger");
+    static const juce::Identifier oscTrigger ("OscTrigger");
+    static const juce::Identifier tcTrigger ("TcTrigger");
 }

@@ -240,8 +240,8 @@ void Project::writeCueLists (juce::ValueTree& root)
         section.appendChild (list, nullptr);
     }
 
-    section.setProperty (mscEnabledId, cues.mscEnabled, nullptr);
-    section.setProperty (mscIdId, cues.mscDeviceId, nullptr);
+    section.setProperty (mscEnabledId, cues.mscEnabled.load(), nullptr);
+    section.setProperty (mscIdId, cues.mscDeviceId.load(), nullptr);
 
     juce::ValueTree destinations (oscDestinationsId);
 
@@ -317,6 +317,7 @@ void Project::readFromValueTree (const juce::ValueTree& root, bool silent)
     readCueLists (root);
     readHardwareControllers (root);
     recallLastState (root);
+    dataModule.getCueListManager().startEngine();
 
     if (meterUpdater != nullptr)
         meterUpdater->start();
@@ -502,8 +503,8 @@ void Project::readCueLists (const juce::ValueTree& root)
         if (child.hasType (CueList::treeType))
             cues.addCueList()->readFromValueTree (child);
 
-    cues.mscEnabled = section.getProperty (mscEnabledId, false);
-    cues.mscDeviceId = section.getProperty (mscIdId, 0);
+    cues.mscEnabled = (bool) section.getProperty (mscEnabledId, false);
+    cues.mscDeviceId = (int) section.getProperty (mscIdId, 0);
     dataModule.getAudioCore().getLtcReader().setEnabled (section.getProperty (tcEnabledId, false));
 
     for (const auto& d : section.getChildWithName (oscDestinationsId))
@@ -654,5 +655,6 @@ void Project::initEmptyProject()
 
     file = juce::File();
     fixGainBug = false;
+    dataModule.getCueListManager().startEngine();
     loadState = idle;
 }

@@ -1,24 +1,110 @@
 #include "cues/Cue.h"
 #include "cues/CueList.h"
+#include "cues/CueMidiTrigger.h"
+#include "cues/CueOscTrigger.h"
+#include "cues/CueTCTrigger.h"
 #include "app/CueIDs.h"
+#include "app/UniqueId.h"
 
 namespace
 {
-    // Wall-clock based, unlike the ids of processors: cue ids are drawn once and never checked.
+    // The ids of every cue that exists, so that a new cue never takes one: two cues with one id would
+    // share their triggers' registrations. Duplicates read from a file are counted, not merged.
+    juce::CriticalSection uidLock;
+    juce::Array<juce::uint32> uidsInUse;
+
     juce::uint32 drawCueUid()
     {
-        return (juce::uint32) (juce::Time::currentTimeMillis() + juce::Random::getSystemRandom().nextInt (100000) + 100000);
+        const juce::ScopedLock sl (uidLock);
+        return createUniqueId ((juce::uint32) juce::Time::currentTimeMillis(), juce::Random::getSystemRandom(),
+                               [] (juce::uint32 id) { return uidsInUse.contains (id); });
+    }
+
+    void takeUid (juce::uint32 id)
+    {
+        const juce::ScopedLock sl (uidLock);
+        uidsInUse.add (id);
+    }
+
+    void releaseUid (juce::uint32 id)
+    {
+        const juce::ScopedLock sl (uidLock);
+        uidsInUse.removeFirstMatchingValue (id);
+    }
+
+    template <typename Trigger>
+    void writeTrigger (juce::ValueTree& tree, const juce::Identifier& type, const Trigger& trigger)
+    {
+        // The stored child keeps its place and whatever else it held.
+        auto child = tree.getChildWithName (type);
+
+        if (! child.isValid())
+        {
+            child = juce::ValueTree (type);
+            tree.appendChild (child, nullptr);
+        }
+
+        trigger.writeToValueTree (child);
     }
 }
 
+//==============================================================================
+/** Carries the cue's action from the engine thread to the message thread. Its change messages
+    coalesce, so an action not yet delivered is never queued twice. */
+class Cue::MessageThreadProxy  : public juce::ChangeBroadcaster,
+                                 private juce::ChangeListener
+{
+public:
+    explicit MessageThreadProxy (Cue& c) : cue (c)     { addChangeListener (this); }
+    ~MessageThreadProxy() override                     { removeChangeListener (this); }
+
+    void post (CueListManager& m, DataModule& dm)
+    {
+        manager = &m;
+        dataModule = &dm;
+        sendChangeMessage();
+    }
+
+private:
+    void changeListenerCallback (juce::ChangeBroadcaster*) override
+    {
+        cue.performOnMessageThread (*manager.load(), *dataModule.load());
+    }
+
+    Cue& cue;
+    std::atomic<CueListManager*> manager { nullptr };
+    std::atomic<DataModule*> dataModule { nullptr };
+};
+
+//==============================================================================
 Cue::Cue (int type)
     : uid (drawCueUid()), typeId (type)
 {
+    takeUid (uid);
+    midiTrigger = std::make_unique<CueMidiTrigger> (*this);
+    oscTrigger = std::make_unique<CueOscTrigger> (*this);
+    tcTrigger = std::make_unique<CueTCTrigger> (*this);
+    proxy = std::make_unique<MessageThreadProxy> (*this);
 }
 
 Cue::~Cue()
 {
     masterReference.clear();
+    proxy.reset();
+    tcTrigger.reset();
+    oscTrigger.reset();
+    midiTrigger.reset();
+    releaseUid (uid);
+}
+
+void Cue::setUid (juce::uint32 newUid)
+{
+    releaseUid (uid);
+    uid = newUid;
+    takeUid (uid);
+
+    for (CueTrigger* trigger : { (CueTrigger*) midiTrigger.get(), (CueTrigger*) oscTrigger.get(), (CueTrigger*) tcTrigger.get() })
+        trigger->setOwnerId (uid);
 }
 
 void Cue::setCueNumber (const juce::String& newNumber)
@@ -35,6 +121,40 @@ void Cue::setCueName (const juce::String& newName)
     announceEdit();
 }
 
+void Cue::updateDefaultName()
+{
+    defaultName = "Generic Cue";
+    sendChangeMessage();
+}
+
+void Cue::setPreWait (juce::int64 milliseconds)
+{
+    preWait = juce::jmax ((juce::int64) 0, milliseconds);
+    sendChangeMessage();
+    announceEdit();
+}
+
+void Cue::setPostWait (juce::int64 milliseconds)
+{
+    postWait = juce::jmax ((juce::int64) 0, milliseconds);
+    sendChangeMessage();
+    announceEdit();
+}
+
+void Cue::setFadeTime (juce::int64 milliseconds)
+{
+    fadeTime = juce::jmax ((juce::int64) 0, milliseconds);
+    sendChangeMessage();
+    announceEdit();
+}
+
+void Cue::registerActiveTriggers()
+{
+    for (CueTrigger* trigger : { (CueTrigger*) midiTrigger.get(), (CueTrigger*) oscTrigger.get(), (CueTrigger*) tcTrigger.get() })
+        if (trigger->isActive())
+            trigger->setActive (true);
+}
+
 void Cue::announceEdit()
 {
     // A cue's own change message also marks runs and the next cue, which are no edits of the project.
@@ -47,19 +167,115 @@ void Cue::announceEdit()
         list->announceContentsEdited();
 }
 
+//==============================================================================
 void Cue::start (DataModule&)
 {
     resetToStarted();
     running = true;
 }
 
-void Cue::resetToStarted()
+void Cue::resetRun (bool isStarting)
 {
-    running = true;
-    done = false;
+    preWaitElapsed = preWaitStart = postWaitElapsed = postWaitStart = 0;
+    preWaitStarted = postWaitStarted = false;
+    engineTaken = false;
+    running = isStarting;
+    done = ! isStarting;
+    begun = false;
+    interrupted = false;
     repaintCounter = 1;
 }
 
+void Cue::resetToStarted()
+{
+    resetRun (true);
+}
+
+void Cue::stop()
+{
+    resetRun (false);
+}
+
+bool Cue::perform (CueListManager&, DataModule&)
+{
+    ++repaintCounter;
+    return true;
+}
+
+void Cue::performOnMessageThread (CueListManager& manager, DataModule& dataModule)
+{
+    // A stop or a new GO may have come between the post and its delivery.
+    if (! running || done)
+        return;
+
+    busy = true;
+
+    if (! begun)
+    {
+        begun = true;
+        begin (dataModule);
+    }
+
+    done = perform (manager, dataModule);
+    busy = false;
+}
+
+void Cue::tick (CueListManager& manager, DataModule& dataModule)
+{
+    // Engine thread: no waiting for the message thread; the action only gets posted.
+    if (busy)
+        return;
+
+    if (interrupted)
+    {
+        running = false;
+        repaintCounter = 5;
+    }
+
+    engineTaken = true;
+    const auto now = juce::Time::getMillisecondCounterHiRes();
+
+    if (preWait > 0 && (double) preWait > preWaitElapsed)
+    {
+        if (! preWaitStarted)
+        {
+            preWaitStart = now;
+            preWaitStarted = true;
+        }
+
+        preWaitElapsed = now - preWaitStart;
+        running = true;
+        repaintCounter = 5;
+        return;
+    }
+
+    if (done)
+    {
+        running = false;
+
+        if (postWait > 0)
+        {
+            if (! postWaitStarted)
+            {
+                postWaitStart = now;
+                postWaitStarted = true;
+            }
+
+            if ((double) postWait > postWaitElapsed)
+            {
+                postWaitElapsed = now - postWaitStart;
+                running = true;
+            }
+        }
+
+        repaintCounter = 5;
+        return;
+    }
+
+    proxy->post (manager, dataModule);
+}
+
+//==============================================================================
 void Cue::setNextMark (bool shouldBeNext)
 {
     isNext = shouldBeNext;
@@ -88,6 +304,14 @@ void Cue::writeToValueTree (juce::ValueTree& tree) const
     tree.setProperty (CueIDs::cueNumber, cueNumber, nullptr);
     tree.setProperty (CueIDs::cueTypeId, typeId, nullptr);
     tree.setProperty (CueIDs::cueUid, (juce::int64) uid, nullptr);
+    tree.setProperty (CueIDs::cuePostWait, postWait, nullptr);
+    tree.setProperty (CueIDs::cuePreWait, preWait, nullptr);
+    tree.setProperty (CueIDs::cueFadeTime, fadeTime, nullptr);
+    tree.setProperty (CueIDs::defaultName, defaultName, nullptr);
+
+    writeTrigger (tree, CueIDs::midiTrigger, *midiTrigger);
+    writeTrigger (tree, CueIDs::oscTrigger, *oscTrigger);
+    writeTrigger (tree, CueIDs::tcTrigger, *tcTrigger);
 }
 
 void Cue::readFromValueTree (const juce::ValueTree& tree)
@@ -95,6 +319,15 @@ void Cue::readFromValueTree (const juce::ValueTree& tree)
     readTree = tree.createCopy();
     cueName = tree.getProperty (CueIDs::cueName, cueName).toString();
     cueNumber = tree.getProperty (CueIDs::cueNumber, cueNumber).toString();
-    uid = (juce::uint32) (juce::int64) tree.getProperty (CueIDs::cueUid, 0);
+    setUid ((juce::uint32) (juce::int64) tree.getProperty (CueIDs::cueUid, 0));
+    postWait = tree.getProperty (CueIDs::cuePostWait, postWait);
+    preWait = tree.getProperty (CueIDs::cuePreWait, preWait);
+    fadeTime = tree.getProperty (CueIDs::cueFadeTime, fadeTime);
+    defaultName = tree.getProperty (CueIDs::defaultName, juce::String()).toString();
+
+    midiTrigger->readFromValueTree (tree.getChildWithName (CueIDs::midiTrigger));
+    oscTrigger->readFromValueTree (tree.getChildWithName (CueIDs::oscTrigger));
+    tcTrigger->readFromValueTree (tree.getChildWithName (CueIDs::tcTrigger));
+    setUid (uid);
     sendChangeMessage();
 }

@@ -3,13 +3,25 @@
 #include <juce_data_structures/juce_data_structures.h>
 #include <juce_events/juce_events.h>
 
+#include <atomic>
+#include <memory>
+
 class CueGroup;
+class CueListManager;
+class CueMidiTrigger;
+class CueOscTrigger;
+class CueTCTrigger;
 class DataModule;
 
 /**
-    The base of everything that can stand in a cue list: its identity, its number and name, and the run
-    state that a GO starts. Every visible change sends a change message. Cues are referred to weakly
-    (a list's next and current cue), so a deleted cue simply stops being either.
+    The base of everything that can stand in a cue list: its identity, its number and names, its waits
+    and fade time, its three triggers, and the run state that a GO starts and the cue engine advances.
+    Every visible change sends a change message. Cues are referred to weakly (a list's next and current
+    cue, a trigger's cue), so a deleted cue simply stops being either.
+
+    A run: GO (start) on the message thread; the engine's ticks time the pre-wait, then hand the action
+    to the message thread (begin once, then perform until it reports done), then time the post-wait.
+    The engine writes the timing under the manager's lock; the flags both threads read are atomic.
 */
 class Cue  : public juce::ChangeBroadcaster
 {
@@ -17,6 +29,7 @@ public:
     explicit Cue (int typeId);
     ~Cue() override;
 
+    /** The id is unique among the cues that exist: drawn again while another cue has it. */
     juce::uint32 getUid() const noexcept                     { return uid; }
     int getTypeId() const noexcept                           { return typeId; }
 
@@ -26,9 +39,39 @@ public:
     const juce::String& getCueName() const noexcept          { return cueName; }
     void setCueName (const juce::String&);
 
+    /** The name derived from the cue's settings, shown when the cue has no name of its own. */
+    const juce::String& getDefaultName() const noexcept      { return defaultName; }
+    virtual void updateDefaultName();
+
+    /** The cue's name, or its default name when it has none. */
+    juce::String getDisplayName() const                      { return cueName.isNotEmpty() ? cueName : defaultName; }
+
+    //==============================================================================
+    /** Milliseconds from the GO to the start of the action. */
+    juce::int64 getPreWait() const noexcept                  { return preWait; }
+    void setPreWait (juce::int64 milliseconds);
+
+    /** Milliseconds the cue stays running after its action is done, holding back the cues fired after
+        it in its list (or the later members of its group). */
+    juce::int64 getPostWait() const noexcept                 { return postWait; }
+    void setPostWait (juce::int64 milliseconds);
+
+    /** Milliseconds the action of a fading cue type takes. */
+    juce::int64 getFadeTime() const noexcept                 { return fadeTime; }
+    void setFadeTime (juce::int64 milliseconds);
+
+    //==============================================================================
+    CueMidiTrigger& getMidiTrigger() const noexcept          { return *midiTrigger; }
+    CueOscTrigger& getOscTrigger() const noexcept            { return *oscTrigger; }
+    CueTCTrigger& getTimecodeTrigger() const noexcept        { return *tcTrigger; }
+
+    /** Registers the active triggers of this cue and of the cues nested in it with the list they now
+        stand in; called when a cue is inserted. */
+    virtual void registerActiveTriggers();
+
     /** Writes the cue into the tree, whose type the container chose: first every property and child of
         the tree it was read from, then its own values over them; cue types add theirs. So a value that
-        no class owns yet (waits, triggers, options) survives a save. */
+        no class owns (a newer program's options, a cue type without a class) survives a save. */
     virtual void writeToValueTree (juce::ValueTree&) const;
 
     /** Reads what writeToValueTree wrote and keeps a copy of the tree; a missing value keeps the
@@ -38,11 +81,27 @@ public:
     virtual bool isGroup() const                             { return false; }
     virtual int getNumChildren() const                       { return 0; }
 
-    /** Prepares a new run when the cue is fired. */
+    //==============================================================================
+    /** Prepares a new run when the cue is fired (message thread, under the manager's lock). */
     virtual void start (DataModule&);
 
     /** The state of a fresh run. */
     virtual void resetToStarted();
+
+    /** Message thread, once per run before the first perform. */
+    virtual void begin (DataModule&)                         {}
+
+    /** Message thread: one step of the action; true when it is complete. Called about every 5 ms until
+        it returns true. */
+    virtual bool perform (CueListManager&, DataModule&);
+
+    /** Ends the run at once (under the manager's lock). */
+    virtual void stop();
+
+    /** Engine thread, under the manager's lock: one step of a running cue. Times the pre-wait from the
+        first tick, then posts the action to the message thread until it is done, then times the
+        post-wait; each wait ends on the first tick after its time has been measured. */
+    void tick (CueListManager&, DataModule&);
 
     bool isRunning() const noexcept                          { return running; }
     bool isDone() const noexcept                             { return done; }
@@ -51,6 +110,9 @@ public:
     /** Something else (a snapshot recalled by hand) took over what the cue was moving, so it must stop. */
     bool isInterrupted() const noexcept                      { return interrupted; }
     void setInterrupted (bool wasInterrupted) noexcept       { interrupted = wasInterrupted; }
+
+    /** The cue has a post-wait that has not passed yet in this run (or it has not run yet). */
+    bool isHoldingBack() const noexcept                      { return postWait > 0 && (double) postWait > postWaitElapsed; }
 
     /** The cue is its list's next cue. */
     bool isNextCue() const noexcept                          { return isNext; }
@@ -65,6 +127,9 @@ public:
     void setParent (CueGroup* newParent) noexcept            { parent = newParent; }
 
 protected:
+    /** Shared by the cue types whose view shows progress. */
+    std::atomic<int> repaintCounter { 0 };
+
     /** Has the list holding the cue (if any) tell its manager that the cue was edited. */
     void announceEdit();
 
@@ -72,12 +137,30 @@ protected:
     juce::ValueTree readTree;
 
 private:
+    class MessageThreadProxy;
+
+    void setUid (juce::uint32);
+    void resetRun (bool isStarting);
+    void performOnMessageThread (CueListManager&, DataModule&);
+
     juce::uint32 uid;
-    juce::String cueNumber, cueName;
+    juce::String cueNumber, cueName, defaultName;
     const int typeId;
-    bool running = false, done = false, interrupted = false, isNext = false, isCurrent = false;
-    int repaintCounter = 0;
+    juce::int64 preWait = 0, postWait = 0, fadeTime = 0;
+
+    // Engine thread, under the manager's lock; each wait starts on the first tick that times it.
+    double preWaitElapsed = 0, preWaitStart = 0, postWaitElapsed = 0, postWaitStart = 0;
+    bool preWaitStarted = false, postWaitStarted = false;
+
+    std::atomic<bool> running { false }, done { false }, busy { false }, begun { false }, engineTaken { false };
+    bool interrupted = false;
+    bool isNext = false, isCurrent = false;
     CueGroup* parent = nullptr;
+
+    std::unique_ptr<CueMidiTrigger> midiTrigger;
+    std::unique_ptr<CueOscTrigger> oscTrigger;
+    std::unique_ptr<CueTCTrigger> tcTrigger;
+    std::unique_ptr<MessageThreadProxy> proxy;
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (Cue)
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Cue)

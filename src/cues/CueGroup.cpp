@@ -1,4 +1,7 @@
 #include "cues/CueGroup.h"
+#include "cues/CreateCueOfType.h"
+#include "cues/CueList.h"
+#include "cues/CueListManager.h"
 #include "app/CueIDs.h"
 
 CueGroup::CueGroup (int typeId)
@@ -16,6 +19,7 @@ void CueGroup::insertCue (Cue* cue, int index, bool renumber)
     {
         children.insert (index, cue);
         cue->setParent (this);
+        cue->registerActiveTriggers();
 
         if (renumber && cue->getCueNumber().isNotEmpty())
             cue->setCueNumber (getCueNumber().isNotEmpty() ? getCueNumber() + "." + juce::String (index)
@@ -26,22 +30,99 @@ void CueGroup::insertCue (Cue* cue, int index, bool renumber)
     announceEdit();
 }
 
+void CueGroup::removeCue (Cue* cue, bool deleteCue)
+{
+    if (children.contains (cue))
+    {
+        Cue* root = this;
+
+        while (root->getParent() != nullptr)
+            root = root->getParent();
+
+        if (auto* list = dynamic_cast<CueList*> (root))
+            list->releaseCue (*cue, deleteCue);
+
+        children.removeObject (cue, deleteCue);
+        children.minimiseStorageOverheads();
+    }
+
+    sendChangeMessage();
+    announceEdit();
+}
+
+Cue* CueGroup::findCue (const std::function<bool (const Cue&)>& isWanted) const
+{
+    for (auto* child : children)
+    {
+        if (isWanted (*child))
+            return child;
+
+        if (auto* group = dynamic_cast<CueGroup*> (child))
+            if (auto* found = group->findCue (isWanted))
+                return found;
+    }
+
+    return nullptr;
+}
+
 Cue* CueGroup::findCueByNumber (const juce::String& number) const
 {
     if (number.isEmpty())
         return nullptr;
 
+    return findCue ([&] (const Cue& c) { return c.getCueNumber() == number; });
+}
+
+Cue* CueGroup::findCueById (juce::uint32 uid) const
+{
+    return findCue ([uid] (const Cue& c) { return c.getUid() == uid; });
+}
+
+void CueGroup::registerActiveTriggers()
+{
+    Cue::registerActiveTriggers();
+
+    for (auto* child : children)
+        child->registerActiveTriggers();
+}
+
+void CueGroup::start (DataModule& dataModule)
+{
+    resetToStarted();
+
+    for (auto* child : children)
+        if (! (stepMode && child->isGroup()))
+            child->start (dataModule);
+}
+
+void CueGroup::stop()
+{
+    Cue::stop();
+
+    for (auto* child : children)
+        child->stop();
+}
+
+bool CueGroup::perform (CueListManager& manager, DataModule& dataModule)
+{
+    // The engine ticks the list's running cues under the same lock.
+    const juce::ScopedLock sl (manager.getLock());
+    bool anyRunning = false;
+
     for (auto* child : children)
     {
-        if (child->getCueNumber() == number)
-            return child;
+        if (child->isRunning())
+        {
+            child->tick (manager, dataModule);
+            anyRunning = anyRunning || child->isRunning();
+        }
 
-        if (auto* group = dynamic_cast<CueGroup*> (child))
-            if (auto* found = group->findCueByNumber (number))
-                return found;
+        // A member with a post-wait to come holds back the later ones, and the group with them.
+        if (child->isHoldingBack())
+            return false;
     }
 
-    return nullptr;
+    return ! anyRunning;
 }
 
 void CueGroup::writeToValueTree (juce::ValueTree& tree) const
@@ -83,9 +164,13 @@ void CueGroup::readFromValueTree (const juce::ValueTree& tree)
         if (! member.hasType (CueIDs::vmCue))
             continue;
 
-        // Cue types without a class of their own yet keep their common values as a plain cue.
+        // A type this program does not know (a newer file) is kept as a plain cue rather than lost.
         const int type = member.getProperty (CueIDs::cueTypeId, 0);
-        auto* cue = type == groupTypeId ? new CueGroup() : new Cue (type);
+        auto* cue = createCueOfType (type);
+
+        if (cue == nullptr)
+            cue = new Cue (type);
+
         insertCue (cue, children.size(), false);
         cue->readFromValueTree (member);
     }

@@ -3,8 +3,9 @@
 #include "cues/Cue.h"
 
 /**
-    A cue that holds other cues in order and owns them. In step mode a GO on the group makes its first
-    nested group the next cue; otherwise the group counts as one item of its parent.
+    A cue that holds other cues in order and owns them. Firing the group starts its members (in step
+    mode only those that are no groups, and its first nested group becomes the next cue); its action
+    ticks the running members and is done when none runs and no member holds back with a post-wait.
 */
 class CueGroup  : public Cue
 {
@@ -17,8 +18,20 @@ public:
     /** The cue's values, "CueGroupMode" and one "VMCue" per member under "CueGroupSubItems". */
     void writeToValueTree (juce::ValueTree&) const override;
 
-    /** Appends a member for every "VMCue" child; the type of each comes from its "CueTypeId". */
+    /** Appends a member for every "VMCue" child; the type of each comes from its "CueTypeId". A type
+        this program does not know is read as a plain cue, so its settings are kept. */
     void readFromValueTree (const juce::ValueTree&) override;
+
+    void registerActiveTriggers() override;
+
+    /** Starts the group and its members (in step mode the members that are no groups). */
+    void start (DataModule&) override;
+
+    /** Stops the group and every member. */
+    void stop() override;
+
+    /** Message thread: ticks the running members under the manager's lock. */
+    bool perform (CueListManager&, DataModule&) override;
 
     bool isGroup() const override                            { return true; }
     int getNumChildren() const override                      { return children.size(); }
@@ -31,14 +44,25 @@ public:
 
     /** Takes ownership and inserts the cue at the index (at the end when the index is past it); a cue
         that is already a child stays where it is. With renumber, a numbered cue is renumbered after
-        the group ("4.2", or "2" in a group without a number). */
+        the group ("4.2", or "2" in a group without a number). The cue's active triggers are
+        registered with the list it now stands in. */
     void insertCue (Cue* cue, int index, bool renumber);
+
+    /** Takes the cue (not a member: nothing) out of the group, and it and the cues nested in it out of
+        their list's running cues; with deleteCue their triggers leave the list and the cue is
+        deleted. The cue's parent is left as it was. */
+    void removeCue (Cue* cue, bool deleteCue);
 
     /** The first cue with exactly that number, depth first, a group before its children; an empty
         number finds nothing. */
     Cue* findCueByNumber (const juce::String& number) const;
 
+    /** The first cue with that id, in the same order. */
+    Cue* findCueById (juce::uint32 uid) const;
+
 private:
+    Cue* findCue (const std::function<bool (const Cue&)>& isWanted) const;
+
     juce::OwnedArray<Cue> children;
     bool stepMode = false;
 

@@ -1,29 +1,92 @@
 #include "cues/CueList.h"
 #include "cues/CueListListener.h"
 #include "cues/CueListManager.h"
+#include "cues/CueMidiTrigger.h"
+#include "cues/CueOscTrigger.h"
+#include "cues/CueTCTrigger.h"
+#include "cues/MidiShowControlMessage.h"
+#include "app/DataModule.h"
+#include "controllers/GlobalOscController.h"
+#include "engine/AudioCore.h"
+
+namespace
+{
+    const juce::Identifier midiTriggerDeviceIdId ("MidiTriggerDeviceId");
+    const juce::Identifier showModeId ("ShowMode");
+    const juce::Identifier armedMidiId ("ArmedMidi");
+    const juce::Identifier listNumberId ("ListNumber");
+    const juce::Identifier oscActiveId ("OscActive");
+    const juce::Identifier triggerSetsNextId ("TriggerSetsNext");
+    const juce::Identifier oscPortId ("OscPort");
+
+    std::shared_ptr<MidiInputDevice> findMidiDevice (DataModule& dataModule, juce::uint32 id)
+    {
+        if (id == 0 || id == CueList::noMidiDevice)
+            return {};
+
+        return dataModule.getAudioCore().getMidiHandler().getInputDeviceById ((int) id);
+    }
+}
 
 CueList::CueList (CueListManager& m, DataModule& dm)
     : manager (m), dataModule (dm)
 {
+    runningCues.ensureStorageAllocated (64);
+    triggers.ensureStorageAllocated (64);
 }
 
-CueList::~CueList() = default;
-
-namespace
+CueList::~CueList()
 {
-    const juce::Identifier listNumberId ("ListNumber");
+    dataModule.getAudioCore().getLtcReader().removeListener (this);
+
+    if (auto device = findMidiDevice (dataModule, midiTriggerDeviceId))
+        device->removeMidiListener (this);
 }
 
+//==============================================================================
 void CueList::writeToValueTree (juce::ValueTree& tree) const
 {
     CueGroup::writeToValueTree (tree);
+    tree.setProperty (midiTriggerDeviceIdId, (juce::int64) midiTriggerDeviceId, nullptr);
+    tree.setProperty (showModeId, showMode, nullptr);
+    tree.setProperty (armedMidiId, armedMidi.load(), nullptr);
     tree.setProperty (listNumberId, listNumber, nullptr);
+    tree.setProperty (oscActiveId, oscActive, nullptr);
+    tree.setProperty (triggerSetsNextId, triggerSetsNext, nullptr);
 }
 
 void CueList::readFromValueTree (const juce::ValueTree& tree)
 {
     CueGroup::readFromValueTree (tree);
+    setMidiTriggerDevice ((juce::uint32) (juce::int64) tree.getProperty (midiTriggerDeviceIdId, 0));
+    showMode = tree.getProperty (showModeId, false);
+    armedMidi = (bool) tree.getProperty (armedMidiId, false);
     listNumber = tree.getProperty (listNumberId, juce::String()).toString();
+    oscActive = tree.getProperty (oscActiveId, false);
+    triggerSetsNext = tree.getProperty (triggerSetsNextId, false);
+
+    // Older files kept the OSC remote's input port with the list that listened to it.
+    const int oscPort = tree.getProperty (oscPortId, 0);
+
+    if (oscActive && oscPort != 0)
+        dataModule.getGlobalOscController().inputPort = oscPort;
+
+    Cue::updateDefaultName();
+}
+
+void CueList::setMidiTriggerDevice (juce::uint32 deviceId)
+{
+    if (deviceId != midiTriggerDeviceId)
+    {
+        if (auto old = findMidiDevice (dataModule, midiTriggerDeviceId))
+            old->removeMidiListener (this);
+
+        midiTriggerDeviceId = deviceId;
+    }
+
+    if (auto device = findMidiDevice (dataModule, deviceId))
+        if (! device->hasMidiListener (this))
+            device->addMidiListener (this);
 }
 
 void CueList::announceContentsEdited()
@@ -37,27 +100,32 @@ void CueList::setArmedFlag (bool isNowArmed)
     sendChangeMessage();
 }
 
+//==============================================================================
 void CueList::fireCue (Cue* cue, bool advance)
 {
+    // Engine decisions reach here through the manager's queue, never from another thread.
+    JUCE_ASSERT_MESSAGE_THREAD
+
     if (cue == nullptr)
         return;
-
-    // A GO may be decided off the message thread (triggers); it runs with that thread locked.
-    const juce::MessageManagerLock messageThreadLock;
 
     if (advance && cue == nextCue.get())
         cue->setNextMark (false);
 
-    cue->start (dataModule);
+    {
+        // Message thread first, then the manager's lock: the engine never waits for this thread.
+        const juce::ScopedLock sl (manager.getLock());
+        cue->start (dataModule);
+
+        if (! runningCues.contains (cue))
+            runningCues.add (cue);
+    }
 
     if (auto* previous = currentCue.get())
         previous->setCurrentMark (false);
 
     currentCue = cue;
     cue->setCurrentMark (true);
-
-    if (! runningCues.contains (cue))
-        runningCues.add (cue);
 
     if (advance)
     {
@@ -119,4 +187,157 @@ void CueList::setNextCue (Cue* cue)
         manager.callCueListListeners (CueListListener::nextCueChanged, 0);
 
     changed = true;
+}
+
+void CueList::stopRunningCues()
+{
+    const juce::ScopedLock sl (manager.getLock());
+
+    for (auto& cue : runningCues)
+        if (auto* c = cue.get())
+            c->stop();
+
+    runningCues.clearQuick();
+}
+
+void CueList::releaseCue (Cue& cue, bool withTriggers)
+{
+    const juce::ScopedLock sl (manager.getLock());
+    const auto id = cue.getUid();
+
+    runningCues.removeIf ([&cue] (const juce::WeakReference<Cue>& c) { return c.get() == &cue; });
+
+    // Ids are unique, so the owner id names this cue's triggers alone.
+    if (withTriggers)
+        triggers.removeIf ([id] (CueTrigger* t) { return t->getOwnerId() == id; });
+
+    if (auto* group = dynamic_cast<CueGroup*> (&cue))
+        for (int i = 0; i < group->getNumChildren(); ++i)
+            releaseCue (*group->getChild (i), withTriggers);
+}
+
+int CueList::getNumRunningCues() const
+{
+    const juce::ScopedLock sl (manager.getLock());
+    return runningCues.size();
+}
+
+//==============================================================================
+void CueList::registerTrigger (CueTrigger* trigger)
+{
+    const juce::ScopedLock sl (manager.getLock());
+    triggers.addIfNotAlreadyThere (trigger);
+}
+
+void CueList::unregisterTrigger (CueTrigger* trigger)
+{
+    const juce::ScopedLock sl (manager.getLock());
+    triggers.removeAllInstancesOf (trigger);
+}
+
+bool CueList::hasTrigger (const CueTrigger* trigger) const
+{
+    const juce::ScopedLock sl (manager.getLock());
+    return triggers.contains (const_cast<CueTrigger*> (trigger));
+}
+
+CueTrigger* CueList::findDuplicateMidiTrigger (const Cue* owner, const juce::MidiMessage& learned) const
+{
+    for (auto* trigger : triggers)
+        if (trigger->getKind() == CueTrigger::midiTrigger && (trigger->getCue() == nullptr || trigger->getCue() != owner)
+             && static_cast<CueMidiTrigger*> (trigger)->isSameControlAs (learned))
+            return trigger;
+
+    return nullptr;
+}
+
+//==============================================================================
+void CueList::handleIncomingMidiMessage (MidiInputDevice*, const juce::MidiMessage& message)
+{
+    // A device's MIDI thread: only the lock-free queue; a full queue drops the message.
+    if (armed || ! armedMidi)
+        midiQueue.push (message);
+}
+
+void CueList::oscMessageReceived (const juce::OSCMessage& message)
+{
+    handleOscAddress (message.getAddressPattern().toString());
+}
+
+void CueList::handleOscAddress (const juce::String& address)
+{
+    // A fire may change the array (a cue's triggers); the entries present at the start are matched.
+    for (int i = 0, n = triggers.size(); i < n && i < triggers.size(); ++i)
+        if (auto* trigger = triggers[i]; trigger->getKind() == CueTrigger::oscTrigger
+                                          && static_cast<CueOscTrigger*> (trigger)->matches (address))
+            fireCue (trigger->getCue(), triggerSetsNext);
+}
+
+void CueList::timecodeReceived (const LTCreader::Timecode& tc)
+{
+    for (int i = 0, n = triggers.size(); i < n && i < triggers.size(); ++i)
+        if (auto* trigger = triggers[i]; trigger->getKind() == CueTrigger::timecodeTrigger
+                                          && static_cast<CueTCTrigger*> (trigger)->takeFrame (tc.hours, tc.minutes, tc.seconds, tc.frames))
+            fireCue (trigger->getCue(), triggerSetsNext);
+}
+
+void CueList::takeMidiMessage (const juce::MidiMessage& message)
+{
+    for (auto* trigger : triggers)
+        if (trigger->getKind() == CueTrigger::midiTrigger && static_cast<CueMidiTrigger*> (trigger)->matches (message))
+            manager.queueGo (*this, trigger->getOwnerId(), triggerSetsNext);
+
+    MidiShowControlMessage msc;
+
+    if (! msc.parse (message))
+        return;
+
+    manager.setLastShowControlMessage (msc);
+
+    if (! manager.mscEnabled || ! msc.isGoFor (manager.mscDeviceId))
+        return;
+
+    if (msc.qList.isNotEmpty() && msc.qList != listNumber)
+        return;
+
+    if (auto* cue = findCueByNumber (msc.qNumber))
+        manager.queueGo (*this, cue->getUid(), triggerSetsNext);
+    else if (msc.qNumber == "0")
+        manager.queueGo (*this, CueListManager::nextCueOfList, true);
+}
+
+void CueList::processTick()
+{
+    // Engine thread, under the manager's lock: no waiting for the message thread.
+    if (inTick)
+        return;
+
+    const juce::ScopedValueSetter<bool> inTickSetter (inTick, true);
+    const juce::ScopedLock sl (manager.getLock());
+
+    juce::MidiMessage message;
+
+    while (midiQueue.getNumWaiting() > 0 && midiQueue.pop (message))
+        takeMidiMessage (message);
+
+    for (int i = 0; i < runningCues.size();)
+    {
+        auto* cue = runningCues.getReference (i).get();
+
+        if (cue == nullptr)
+        {
+            runningCues.remove (i);
+            continue;
+        }
+
+        cue->tick (manager, dataModule);
+
+        if (cue->isHoldingBack())
+            break;
+
+        if (cue->isRunning())
+            ++i;
+        else
+            runningCues.remove (i);
+    }
 }

@@ -1,38 +1,84 @@
 #pragma once
 
 #include "cues/CueGroup.h"
+#include "engine/LTCreader.h"
+#include "engine/MidiListener.h"
+#include "engine/MidiMessageFifo.h"
+
+#include <juce_osc/juce_osc.h>
 
 class CueListManager;
+class CueTrigger;
 
 /**
-    One cue list: a group with a list number, a next cue (what the next GO fires) and a current cue
-    (the last one fired). Lists are made only by the cue list manager. Message thread only.
+    One cue list: a group with a list number, a next cue (what the next GO fires), a current cue (the
+    last one fired), the cues the engine ticks, and the active triggers of its cues. Lists are made
+    only by the cue list manager.
+
+    Threads: editing, GO, OSC and timecode matching on the message thread; MIDI arrives on a device's
+    thread and only goes into the list's queue; the engine's tick (processTick) takes the queue, decides
+    the GOs of MIDI triggers and MIDI Show Control, which the manager carries out on the message thread,
+    and times the running cues. Whatever the engine reads is changed under the manager's lock.
 */
-class CueList  : public CueGroup
+class CueList  : public CueGroup,
+                 public MidiListener,
+                 public juce::OSCReceiver::Listener<juce::OSCReceiver::MessageLoopCallback>,
+                 public LTCreader::Listener
 {
 public:
     /** The type of a list's tree in the project file. */
     static inline const juce::Identifier treeType { "CueList" };
 
+    /** The MIDI device id of a list that takes MIDI from no device (0 means none as well). */
+    static constexpr juce::uint32 noMidiDevice = 0xffffffffu;
+
     CueList (CueListManager&, DataModule&);
     ~CueList() override;
 
-    /** The group's values and the list's own ("ListNumber"). */
+    /** The group's values and the list's own: "MidiTriggerDeviceId", "ShowMode", "ArmedMidi",
+        "ListNumber", "OscActive", "TriggerSetsNext". */
     void writeToValueTree (juce::ValueTree&) const override;
     void readFromValueTree (const juce::ValueTree&) override;
 
+    CueListManager& getManager() const noexcept              { return manager; }
+
+    //==============================================================================
     const juce::String& getListNumber() const noexcept       { return listNumber; }
     void setListNumber (const juce::String& number)          { listNumber = number; }
 
     bool isArmed() const noexcept                            { return armed; }
     void setArmedFlag (bool isNowArmed);
 
+    /** Stored for the list views; no effect here. */
+    bool isShowMode() const noexcept                         { return showMode; }
+    void setShowMode (bool shouldShow)                       { showMode = shouldShow; }
+
+    /** MIDI (MIDI Show Control included) is taken only while the list is armed. */
+    bool isArmedMidi() const noexcept                        { return armedMidi; }
+    void setArmedMidi (bool onlyWhenArmed) noexcept          { armedMidi = onlyWhenArmed; }
+
+    /** Whether the GOs of triggers and MIDI Show Control move the next mark on. */
+    bool doTriggersSetNext() const noexcept                  { return triggerSetsNext; }
+    void setTriggersSetNext (bool shouldSetNext) noexcept    { triggerSetsNext = shouldSetNext; }
+
+    /** The list takes its OSC triggers from the program's OSC remote. */
+    bool isOscActive() const noexcept                        { return oscActive; }
+    void setOscActive (bool shouldListen) noexcept           { oscActive = shouldListen; }
+
+    juce::uint32 getMidiTriggerDevice() const noexcept       { return midiTriggerDeviceId; }
+
+    /** Moves the list's MIDI registration to the input device with that id; 0 and noMidiDevice stop
+        it. An id that names no device is kept, and receives nothing. */
+    void setMidiTriggerDevice (juce::uint32 deviceId);
+
+    //==============================================================================
     Cue* getNextCue() const noexcept                         { return nextCue.get(); }
     Cue* getCurrentCue() const noexcept                      { return currentCue.get(); }
     Cue* getFirstCue() const noexcept                        { return getChild (0); }
 
-    /** GO on one cue: starts it and makes it current. With advance the next mark moves on after it;
-        without, the next cue stays as it was, even when it was the fired cue. Null does nothing. */
+    /** Message thread: GO on one cue. Starts it, makes it current and hands it to the engine. With
+        advance the next mark moves on after it; without, the next cue stays as it was, even when it
+        was the fired cue. Null does nothing. */
     void fireCue (Cue*, bool advance);
 
     /** Moves the next mark; null clears it. The armed list tells the manager's listeners. */
@@ -44,15 +90,57 @@ public:
     /** Returns the changed flag and clears it. */
     bool takeChangedFlag() noexcept                          { return std::exchange (changed, false); }
 
+    /** Stops every running cue (and the members of running groups); the running cues become empty. */
+    void stopRunningCues();
+
+    int getNumRunningCues() const;
+
+    /** A cue of the list (and the cues nested in it) leaves the running cues, with withTriggers also
+        the trigger array: it is being removed from the list. */
+    void releaseCue (Cue&, bool withTriggers);
+
+    //==============================================================================
+    /** Called by an active trigger of one of the list's cues. */
+    void registerTrigger (CueTrigger*);
+    void unregisterTrigger (CueTrigger*);
+    bool hasTrigger (const CueTrigger*) const;
+
+    /** The first MIDI trigger of another cue (or of a deleted one) learned as the same control, or
+        null: the editor warns about it. */
+    CueTrigger* findDuplicateMidiTrigger (const Cue* owner, const juce::MidiMessage&) const;
+
+    //==============================================================================
+    /** A device's MIDI thread: queues the message unless the list takes MIDI only while armed. */
+    void handleIncomingMidiMessage (MidiInputDevice*, const juce::MidiMessage&) override;
+
+    /** Message thread: fires the cues whose OSC trigger has exactly this address. The framework's
+        message has lost a trailing slash; a receiver that has the address as sent passes it to
+        handleOscAddress instead. */
+    void oscMessageReceived (const juce::OSCMessage&) override;
+    void handleOscAddress (const juce::String& address);
+
+    /** Message thread: fires the cues whose timecode trigger the frame reaches. */
+    void timecodeReceived (const LTCreader::Timecode&) override;
+
+    /** Engine thread, under the manager's lock: the queued MIDI, then one step of each running cue. A
+        cue still holding back with its post-wait holds back the cues fired after it. */
+    void processTick();
+
 private:
     Cue* chooseNextCueAfter (Cue* fired) const;
+    void takeMidiMessage (const juce::MidiMessage&);
 
     CueListManager& manager;
     DataModule& dataModule;
-    juce::String listNumber;
-    juce::WeakReference<Cue> nextCue, currentCue;
+    MidiMessageFifo midiQueue;
     juce::Array<juce::WeakReference<Cue>> runningCues;
-    bool armed = false;
+    juce::WeakReference<Cue> nextCue, currentCue;
+    juce::Array<CueTrigger*> triggers;
+    juce::uint32 midiTriggerDeviceId = noMidiDevice;
+    juce::String listNumber;
+    std::atomic<bool> armed { false }, armedMidi { false };
+    bool oscActive = false, showMode = false, triggerSetsNext = false;
+    bool inTick = false;
     bool changed = false;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (CueList)

@@ -1,8 +1,8 @@
 #pragma once
 
 /**
-    Follows the cue lists: told on the message thread (or with it locked, during a GO), the most
-    recently added listener first.
+    Follows the cue lists: told on the message thread (the GOs of triggers are carried out there too),
+    the most recently added listener first.
 */
 class CueListListener
 {

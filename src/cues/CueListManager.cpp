@@ -1,15 +1,45 @@
 #include "cues/CueListManager.h"
+#include "app/DataModule.h"
+#include "engine/AudioCore.h"
+#include "engine/AudioCueEngine.h"
+#include "engine/AudioCuePlayer.h"
 
 CueListManager::CueListManager (DataModule& dm)
     : dataModule (dm)
 {
+    startEngine();
 }
 
-CueListManager::~CueListManager() = default;
+CueListManager::~CueListManager()
+{
+    stopEngine();
+    cancelPendingUpdate();
+
+    while (! cueLists.isEmpty())
+        cueLists.removeLast();
+}
+
+//==============================================================================
+CueList* CueListManager::getCueListById (juce::uint32 uid) const
+{
+    for (auto* list : cueLists)
+        if (list->getUid() == uid)
+            return list;
+
+    return nullptr;
+}
 
 CueList* CueListManager::addCueList()
 {
-    auto* list = cueLists.add (new CueList (*this, dataModule));
+    auto* list = new CueList (*this, dataModule);
+    list->updateDefaultName();   // as a list read from a file has it, so a save, open and save agree
+    dataModule.getAudioCore().getLtcReader().addListener (list);
+
+    {
+        const juce::ScopedLock sl (lock);
+        cueLists.add (list);
+    }
+
     list->setCueName ("Cue List " + juce::String (cueLists.size()));
 
     if (cueLists.size() == 1)
@@ -17,6 +47,16 @@ CueList* CueListManager::addCueList()
 
     sendChangeMessage();
     return list;
+}
+
+void CueListManager::removeCueList (CueList* list)
+{
+    {
+        const juce::ScopedLock sl (lock);
+        cueLists.removeObject (list);
+    }
+
+    sendChangeMessage();
 }
 
 void CueListManager::setListArmed (CueList* list, bool armed)
@@ -60,11 +100,18 @@ void CueListManager::callCueListListeners (int changeType, int value)
 
 void CueListManager::clear()
 {
-    while (! cueLists.isEmpty())
-        cueLists.removeLast();
+    stopEngine();
+
+    {
+        // Lists leave one by one, so that a list's destructor never sees a half-emptied array.
+        const juce::ScopedLock sl (lock);
+
+        while (! cueLists.isEmpty())
+            cueLists.removeLast();
+    }
 
     activeCue = nullptr;
-    callCueListListeners (2, 0);
+    callCueListListeners (CueListListener::cueListsCleared, 0);
     sendChangeMessage();
 
     mscEnabled = false;
@@ -78,4 +125,160 @@ void CueListManager::addOscDestination (const juce::String& ip, int port, juce::
 {
     oscDestinations.add (new OscDestination { ip, port, uid, name });
     sendChangeMessage();
+}
+
+//==============================================================================
+void CueListManager::goNext (CueList& list)
+{
+    if (list.getNextCue() == nullptr)
+        list.setNextCue (list.getFirstCue());
+
+    if (auto* next = list.getNextCue())
+        list.fireCue (next, true);
+}
+
+void CueListManager::fireNextCue()
+{
+    if (auto* list = getArmedList())
+        goNext (*list);
+}
+
+bool CueListManager::stepNextBack (CueList& list)
+{
+    auto* next = list.getNextCue();
+
+    if (next == nullptr)
+    {
+        if (list.getNumChildren() == 0)
+            return false;
+
+        list.setNextCue (list.getChild (list.getNumChildren() - 1));
+        return true;
+    }
+
+    auto* parent = next->getParent();
+
+    if (parent == nullptr)
+        return false;
+
+    const auto index = parent->indexOf (next);
+
+    if (index <= 0)
+        return false;
+
+    list.setNextCue (parent->getChild (index - 1));
+    return true;
+}
+
+void CueListManager::firePreviousCue()
+{
+    // Back over the cue that was fired last, back once more to the one before it, and GO.
+    if (auto* list = getArmedList())
+        if (stepNextBack (*list) && stepNextBack (*list))
+            goNext (*list);
+}
+
+void CueListManager::stepUp()
+{
+    if (auto* list = getArmedList())
+        stepNextBack (*list);
+}
+
+void CueListManager::stepDown()
+{
+    auto* list = getArmedList();
+
+    if (list == nullptr)
+        return;
+
+    auto* next = list->getNextCue();
+
+    if (next == nullptr)
+    {
+        if (list->getNumChildren() > 0)
+            list->setNextCue (list->getFirstCue());
+
+        return;
+    }
+
+    if (auto* parent = next->getParent())
+        if (const auto index = parent->indexOf (next); index >= 0 && index < parent->getNumChildren() - 1)
+            list->setNextCue (parent->getChild (index + 1));
+}
+
+void CueListManager::goToTop()
+{
+    if (auto* list = getArmedList())
+        list->setNextCue (list->getFirstCue());
+}
+
+void CueListManager::stopAllCues()
+{
+    auto& cueEngine = dataModule.getAudioCore().getAudioCueEngine();
+
+    for (int i = 0; i < cueEngine.getNumPlayers(); ++i)
+        if (auto* player = cueEngine.getPlayer (i))
+            player->halt();
+
+    for (auto* list : cueLists)
+        list->stopRunningCues();
+}
+
+//==============================================================================
+void CueListManager::startEngine()
+{
+    if (! isTimerRunning())
+        startTimer (enginePeriodMs);
+}
+
+void CueListManager::stopEngine()
+{
+    // Waits for a tick in progress; the message thread never holds the lock here, so the tick ends.
+    stopTimer();
+}
+
+void CueListManager::hiResTimerCallback()
+{
+    // The engine thread: it never waits for the message thread.
+    if (cueLists.isEmpty())
+        return;
+
+    const juce::ScopedLock sl (lock);
+
+    for (int i = 0; i < cueLists.size(); ++i)
+        cueLists.getUnchecked (i)->processTick();
+}
+
+void CueListManager::queueGo (CueList& list, juce::uint32 cueUid, bool advance)
+{
+    const auto scope = pendingGoPositions.write (1);
+
+    if (scope.blockSize1 > 0)
+        pendingGos[(size_t) scope.startIndex1] = { list.getUid(), cueUid, advance };
+
+    triggerAsyncUpdate();
+}
+
+void CueListManager::handleAsyncUpdate()
+{
+    while (pendingGoPositions.getNumReady() > 0)
+    {
+        PendingGo go;
+
+        {
+            const auto scope = pendingGoPositions.read (1);
+            go = pendingGos[(size_t) scope.startIndex1];
+        }
+
+        // The list or the cue may have gone since the engine decided.
+        auto* list = getCueListById (go.listUid);
+
+        if (list == nullptr)
+            continue;
+
+        if (go.cueUid == nextCueOfList)
+            goNext (*list);
+        else if (auto* cue = go.cueUid == list->getUid() ? list : list->findCueById (go.cueUid))
+            list->fireCue (cue, go.advance);
+    }
 }

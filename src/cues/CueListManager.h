@@ -2,16 +2,29 @@
 
 #include "cues/CueList.h"
 #include "cues/CueListListener.h"
+#include "cues/MidiShowControlMessage.h"
+
+#include <array>
+#include <atomic>
 
 class DataModule;
 
 /**
-    Owns every cue list of the project and keeps the armed list (the one the operator's commands act
-    on) and the cue fired last in any list. Built once by the data module; opening a project clears and
-    refills it. Its change message says that lists were added or armed, that cues of a list were
-    added, removed or renamed, or that an OSC destination was added.
+    Owns every cue list of the project and drives them: its cue engine, a 5 ms timer thread, takes each
+    list's queued MIDI and advances the running cues (Cue::tick). It keeps the armed list (the one the
+    operator's commands act on), the cue fired last in any list, the MIDI Show Control settings and the
+    OSC destinations. Built once by the data module; opening a project clears and refills it. Its
+    change message says that lists were added, removed or armed, that cues of a list were added,
+    removed or renamed, or that an OSC destination was added.
+
+    Threads: everything but the engine's tick runs on the message thread. The engine holds the
+    manager's lock for its whole tick; the message thread takes it to change what the engine reads.
+    Lock order: the message thread, then the manager's lock; the engine never waits for the message
+    thread. The GOs the engine decides go through a queue to the message thread, in their order.
 */
-class CueListManager  : public juce::ChangeBroadcaster
+class CueListManager  : public juce::ChangeBroadcaster,
+                        private juce::HighResolutionTimer,
+                        private juce::AsyncUpdater
 {
 public:
     /** One receiver of the OSC cues of the lists. */
@@ -23,15 +36,25 @@ public:
         juce::String name;
     };
 
+    static constexpr int enginePeriodMs = 5;
+
+    /** Stands for a list's next cue in queueGo: GO as the "Fire Next Cue" command does. */
+    static constexpr juce::uint32 nextCueOfList = 0;
+
     explicit CueListManager (DataModule&);
     ~CueListManager() override;
 
+    //==============================================================================
     int getNumCueLists() const noexcept                      { return cueLists.size(); }
     CueList* getCueList (int index) const noexcept           { return cueLists[index]; }
+    CueList* getCueListById (juce::uint32 uid) const;
 
-    /** Appends a new list named "Cue List " and its number; the first list of an empty manager is
-        armed. */
+    /** Appends a new list named "Cue List " and its number, listening to the timecode reader; the
+        first list of an empty manager is armed. */
     CueList* addCueList();
+
+    /** Deletes the list; no engine tick is working on it meanwhile. */
+    void removeCueList (CueList*);
 
     CueList* getArmedList() const noexcept                   { return static_cast<CueList*> (armedList.get()); }
 
@@ -41,18 +64,50 @@ public:
     Cue* getActiveCue() const noexcept                       { return activeCue.get(); }
     void setActiveCue (Cue* cue)                             { activeCue = cue; }
 
-    /** Deletes every list (last first) and OSC destination, forgets the last fired cue, tells the
-        listeners and switches MIDI Show Control off: the manager of an empty project. */
+    /** Stops the engine, deletes every list (last first) and OSC destination, forgets the last fired
+        cue, tells the listeners and switches MIDI Show Control off: the manager of an empty project.
+        startEngine starts it again once a project is read. */
     void clear();
 
     const juce::OwnedArray<OscDestination>& getOscDestinations() const noexcept   { return oscDestinations; }
     /** Appends the destination and sends the change message. */
     void addOscDestination (const juce::String& ip, int port, juce::uint32 uid, const juce::String& name);
 
-    /** MIDI Show Control reception and the device id it answers to. */
-    bool mscEnabled = false;
-    int mscDeviceId = 0;
+    //==============================================================================
+    /** The operator's commands: on the armed list (nothing without one), "Stop All Cues" on all. */
+    void fireNextCue();
+    void firePreviousCue();
+    void stepUp();
+    void stepDown();
+    void goToTop();
+    void stopAllCues();
 
+    /** GO on the list's next cue, moving the mark on; without a next cue its first cue is made next
+        and fired. */
+    void goNext (CueList&);
+
+    //==============================================================================
+    /** The 5 ms engine; started at construction, stopped by clear. */
+    void startEngine();
+    bool isEngineRunning() const noexcept                    { return isTimerRunning(); }
+
+    /** The lock the engine holds for its tick. */
+    const juce::CriticalSection& getLock() const noexcept    { return lock; }
+
+    /** Engine thread: has the message thread fire the cue (nextCueOfList: the list's next cue). A full
+        queue drops the GO. */
+    void queueGo (CueList&, juce::uint32 cueUid, bool advance);
+
+    /** MIDI Show Control reception and the device id it answers to (127: every id); the engine reads
+        them while the message thread may set them. */
+    std::atomic<bool> mscEnabled { false };
+    std::atomic<int> mscDeviceId { 0 };
+
+    /** The last MIDI Show Control message decoded; engine thread, under the lock. */
+    const MidiShowControlMessage& getLastShowControlMessage() const noexcept   { return lastShowControlMessage; }
+    void setLastShowControlMessage (const MidiShowControlMessage& m)            { lastShowControlMessage = m; }
+
+    //==============================================================================
     void addCueListListener (CueListListener*);
 
     /** Safe from inside a listener callback. */
@@ -61,12 +116,32 @@ public:
     void callCueListListeners (int changeType, int value);
 
 private:
+    struct PendingGo
+    {
+        juce::uint32 listUid = 0, cueUid = 0;
+        bool advance = false;
+    };
+
+    void hiResTimerCallback() override;
+    void handleAsyncUpdate() override;
+    void stopEngine();
+
+    /** Moves the armed list's next mark one place back within its group; false when it cannot. */
+    bool stepNextBack (CueList&);
+
     DataModule& dataModule;
     juce::OwnedArray<CueList> cueLists;
     juce::WeakReference<Cue> armedList;   // always a CueList: cues share one weak-reference master
     juce::WeakReference<Cue> activeCue;
+    MidiShowControlMessage lastShowControlMessage;
+    juce::CriticalSection lock;
     juce::ListenerList<CueListListener> listeners;
     juce::OwnedArray<OscDestination> oscDestinations;
+
+    // One writer (the engine), one reader (the message thread).
+    static constexpr int pendingGoCapacity = 256;
+    juce::AbstractFifo pendingGoPositions { pendingGoCapacity };
+    std::array<PendingGo, pendingGoCapacity> pendingGos;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (CueListManager)
 };

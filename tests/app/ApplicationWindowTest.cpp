@@ -24,6 +24,8 @@ TEST (ApplicationWindow, GivesTheGlobalOscRemoteAnAddressForEveryCommandRegister
         EXPECT_EQ (addresses.size(), commandManager->getNumCommands());
         EXPECT_TRUE (addresses.contains ("/Command/Project/NewProject")) << addresses.joinIntoString (" ");
         EXPECT_TRUE (addresses.contains ("/Command/Project/SaveAsTemplate")) << addresses.joinIntoString (" ");
+        EXPECT_TRUE (addresses.contains ("/Command/CueLists/FireNextCue")) << addresses.joinIntoString (" ");
+        EXPECT_TRUE (addresses.contains ("/Command/CueLists/Gototop")) << addresses.joinIntoString (" ");
     }
 
     // As the application's shut-down does: the window leaves both to it.

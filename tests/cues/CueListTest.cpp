@@ -2,19 +2,17 @@
 
 #include "app/DataModule.h"
 #include "cues/CueListManager.h"
+#include "cues/AddCue.h"
+#include "controllers/GlobalOscController.h"
+
+#include <set>
+
+using velmora::test::addCue;
 
 namespace
 {
     struct CueListTest  : public ::testing::Test
     {
-        Cue* addCue (CueGroup& group, const juce::String& number)
-        {
-            auto* cue = new Cue (0);
-            cue->setCueNumber (number);
-            group.insertCue (cue, group.getNumChildren(), false);
-            return cue;
-        }
-
         CueGroup* addGroup (CueGroup& group, const juce::String& number, bool stepMode = false)
         {
             auto* child = new CueGroup();
@@ -154,22 +152,65 @@ TEST_F (CueListTest, FindByNumberIsDepthFirstAndAnEmptyNumberFindsNothing)
     EXPECT_NE (later, nullptr);
 }
 
-// A "CueLists" section read and written again is the same tree: the values that no cue type owns yet
-// (waits, fades, triggers, a list's options) come back with those it owns, each where it was.
+// Whether every property and child of the expected tree is in the actual one with the same value,
+// children in the same order: what a save must keep of a file, whatever it adds of its own.
+static bool keepsEverythingOf (const juce::ValueTree& actual, const juce::ValueTree& expected, juce::String& where)
+{
+    if (! actual.hasType (expected.getType()))
+    {
+        where = "type " + expected.getType().toString();
+        return false;
+    }
+
+    for (int i = 0; i < expected.getNumProperties(); ++i)
+    {
+        const auto name = expected.getPropertyName (i);
+
+        if (actual[name].toString() != expected[name].toString())
+        {
+            where = expected.getType().toString() + "." + name.toString() + ": " + actual[name].toString();
+            return false;
+        }
+    }
+
+    int next = 0;
+
+    for (const auto& child : expected)
+    {
+        while (next < actual.getNumChildren() && ! actual.getChild (next).hasType (child.getType()))
+            ++next;
+
+        if (next == actual.getNumChildren() || ! keepsEverythingOf (actual.getChild (next++), child, where))
+        {
+            where = expected.getType().toString() + "/" + (where.isEmpty() ? child.getType().toString() : where);
+            return false;
+        }
+    }
+
+    return true;
+}
+
+// A "CueLists" section read and written again keeps every value: those the cues and lists own come back
+// with their values, and those no class owns (a newer program's options, a type without a class, a
+// trigger's unknown fields) come back where they were.
 TEST_F (CueListTest, ASectionRoundTripKeepsEveryValueOfItsCues)
 {
     const auto section = juce::ValueTree::fromXml (R"(
         <CueLists>
           <CueList CueName="Main" CueNumber="" CueTypeId="16" CueUid="1765000000" ShowMode="1"
-                   CueGroupMode="0" ListNumber="1">
+                   CueGroupMode="0" ListNumber="1" ArmedMidi="1" OscActive="1" TriggerSetsNext="1"
+                   MidiTriggerDeviceId="4294967295" CuePreWait="0" CuePostWait="0" CueFadeTime="0"
+                   OscPort="9100">
             <ListOptions autoFollow="1"/>
             <CueGroupSubItems>
-              <VMCue CueName="Intro" CueNumber="1" CueTypeId="31" CueUid="1765000001" CuePreWait="1.5"
-                     CuePostWait="2.0" CueFadeTime="0.5" DefaultName="0">
-                <MidiTrigger channel="1" note="60"/>
+              <VMCue CueName="Intro" CueNumber="1" CueTypeId="31" CueUid="1765000001" CuePreWait="1500"
+                     CuePostWait="2000" CueFadeTime="500" DefaultName="Play intro.wav">
+                <MidiTrigger channel="1" note="60" active="0"/>
+                <OscTrigger active="0" Address="/intro"/>
+                <TcTrigger active="0" tc_hours="1" tc_min="2" tc_sec="3" tc_frames="4" tc_framerate="25"/>
               </VMCue>
               <VMCue CueName="Verse" CueNumber="2" CueTypeId="16" CueUid="1765000002" CueGroupMode="1"
-                     CuePreWait="0.25">
+                     CuePreWait="250">
                 <CueGroupSubItems>
                   <VMCue CueName="Lights" CueNumber="2.1" CueTypeId="5" CueUid="1765000003"
                          TimecodeTrigger="01:00:00:00"/>
@@ -201,16 +242,120 @@ TEST_F (CueListTest, ASectionRoundTripKeepsEveryValueOfItsCues)
         return juce::ValueTree::fromXml (written.toXmlString());
     };
 
-    auto expected = section.createCopy();
-    expected.getChild (1).appendChild (juce::ValueTree ("CueGroupSubItems"), nullptr);
     const auto written = writeSection();
-    EXPECT_TRUE (written.isEquivalentTo (expected)) << written.toXmlString();
+    juce::String where;
+    EXPECT_TRUE (keepsEverythingOf (written, section, where)) << where << "\n" << written.toXmlString();
 
-    // The values a cue owns are its present ones.
-    manager.getCueList (0)->findCueByNumber ("2.1")->setCueName ("Haze");
+    // Reading what was written gives the same tree again.
+    CueListManager second (*dataModule);
+
+    for (const auto& child : written)
+        second.addCueList()->readFromValueTree (child);
+
+    juce::ValueTree again ("CueLists");
+
+    for (int i = 0; i < second.getNumCueLists(); ++i)
+    {
+        juce::ValueTree list (CueList::treeType);
+        second.getCueList (i)->writeToValueTree (list);
+        again.appendChild (list, nullptr);
+    }
+
+    EXPECT_TRUE (juce::ValueTree::fromXml (again.toXmlString()).isEquivalentTo (written)) << again.toXmlString();
+
+    // The values a cue and a list own are their present ones, and are typed.
+    auto& main = *manager.getCueList (0);
+    auto* intro = main.findCueByNumber ("1");
+    EXPECT_EQ (intro->getPreWait(), 1500);
+    EXPECT_EQ (intro->getPostWait(), 2000);
+    EXPECT_EQ (intro->getFadeTime(), 500);
+    EXPECT_EQ (intro->getDefaultName(), "Play intro.wav");
+    EXPECT_TRUE (main.isShowMode() && main.isArmedMidi() && main.isOscActive() && main.doTriggersSetNext());
+    EXPECT_EQ (main.getMidiTriggerDevice(), CueList::noMidiDevice);
+    EXPECT_EQ (main.getDefaultName(), "Generic Cue");
+    EXPECT_EQ (dataModule->getGlobalOscController().inputPort, 9100) << "an older file's port of the OSC remote";
+
+    main.findCueByNumber ("2.1")->setCueName ("Haze");
+    intro->setPreWait (3000);
     const auto renamed = writeSection();
-    const auto lights = renamed.getChild (0).getChildWithName ("CueGroupSubItems").getChild (1)
-                                .getChildWithName ("CueGroupSubItems").getChild (0);
+    const auto items = renamed.getChild (0).getChildWithName ("CueGroupSubItems");
+    const auto lights = items.getChild (1).getChildWithName ("CueGroupSubItems").getChild (0);
     EXPECT_EQ (lights["CueName"].toString(), "Haze");
     EXPECT_EQ (lights["TimecodeTrigger"].toString(), "01:00:00:00");
+    EXPECT_EQ (items.getChild (0)["CuePreWait"].toString(), "3000");
+    EXPECT_EQ (items.getChild (0).getNumChildren(), 3) << "one child per trigger, never a second copy";
+}
+
+// Every cue that exists has its own id, even when thousands are made within one millisecond, and a
+// cue read from a file keeps the id the file gives it.
+TEST_F (CueListTest, CueIdsAreUniqueAndReadIdsAreKept)
+{
+    juce::OwnedArray<Cue> cues;
+    std::set<juce::uint32> ids;
+
+    for (int i = 0; i < 5000; ++i)
+        ids.insert (cues.add (new Cue (0))->getUid());
+
+    EXPECT_EQ (ids.size(), (size_t) cues.size());
+
+    Cue read (0);
+    read.readFromValueTree (juce::ValueTree ("VMCue", { { "CueUid", (juce::int64) 0xfffffffeu } }));
+    EXPECT_EQ (read.getUid(), 0xfffffffeu);
+
+    juce::ValueTree written ("VMCue");
+    read.writeToValueTree (written);
+    EXPECT_EQ ((juce::int64) written["CueUid"], (juce::int64) 0xfffffffeu) << "written as a positive number";
+}
+
+// The operator's commands act on the armed list and move the next mark within its group.
+TEST_F (CueListTest, CommandsOnTheArmedList)
+{
+    auto& list = *manager.addCueList();
+    juce::Array<Cue*> cues;
+
+    for (auto* number : { "1", "2", "3", "4", "5" })
+        cues.add (addCue (list, number));
+
+    auto* group = addGroup (list, "6");
+    auto* firstMember = addCue (*group, "6.1");
+    auto* lastMember = addCue (*group, "6.2");
+
+    manager.fireNextCue();
+    EXPECT_EQ (list.getCurrentCue(), cues[0]) << "without a next cue the first one fires";
+    EXPECT_EQ (list.getNextCue(), cues[1]);
+
+    list.fireCue (cues[2], true);
+    manager.firePreviousCue();
+    EXPECT_EQ (list.getCurrentCue(), cues[1]) << "the cue above the current one fires again";
+    EXPECT_EQ (list.getNextCue(), cues[2]);
+
+    list.fireCue (cues[0], true);
+    manager.firePreviousCue();
+    EXPECT_EQ (list.getCurrentCue(), cues[0]) << "second cue next: the mark moves up, nothing fires";
+    EXPECT_EQ (list.getNextCue(), cues[0]);
+    manager.firePreviousCue();
+    EXPECT_EQ (list.getNextCue(), cues[0]);
+
+    struct Case { Cue* next; void (CueListManager::*command)(); Cue* expected; const char* what; };
+
+    for (auto& c : { Case { cues[2], &CueListManager::stepUp, cues[1], "step up" },
+                     Case { cues[2], &CueListManager::stepDown, cues[3], "step down" },
+                     Case { firstMember, &CueListManager::stepUp, firstMember, "never leaves a group upwards" },
+                     Case { lastMember, &CueListManager::stepDown, lastMember, "never leaves a group downwards" },
+                     Case { nullptr, &CueListManager::stepUp, group, "up without a next cue: the last cue" },
+                     Case { nullptr, &CueListManager::stepDown, cues[0], "down without a next cue: the first" },
+                     Case { cues[4], &CueListManager::goToTop, cues[0], "go to top" } })
+    {
+        list.setNextCue (c.next);
+        (manager.*c.command)();
+        EXPECT_EQ (list.getNextCue(), c.expected) << c.what;
+    }
+
+    // Without an armed list nothing happens.
+    manager.setListArmed (&list, false);
+    list.setNextCue (cues[1]);
+    manager.fireNextCue();
+    manager.goToTop();
+    EXPECT_EQ (list.getNextCue(), cues[1]);
+    EXPECT_EQ (list.getCurrentCue(), cues[0]);
 }

@@ -1,4 +1,5 @@
 #include "ui/shell/UiComponent.h"
+#include "cues/CueListManager.h"
 #include "app/AboutBox.h"
 #include "app/AppGlobals.h"
 #include "app/ProjectManager.h"
@@ -80,7 +81,8 @@ juce::ApplicationCommandTarget* UiComponent::getNextCommandTarget()
 
 void UiComponent::getAllCommands (juce::Array<juce::CommandID>& commands)
 {
-    commands.addArray ({ newProject, saveProjectAsTemplate });
+    commands.addArray ({ newProject, saveProjectAsTemplate,
+                         fireNextCue, stopAllCues, stepUp, stepDown, firePreviousCue, goToTop });
 }
 
 void UiComponent::getCommandInfo (juce::CommandID commandID, juce::ApplicationCommandInfo& info)
@@ -96,6 +98,13 @@ void UiComponent::getCommandInfo (juce::CommandID commandID, juce::ApplicationCo
             info.setInfo ("Save As Template", "Save the current project as a new template", "Project", 0);
             break;
 
+        case fireNextCue:      info.setInfo ("Fire Next Cue", "Run the next cue in the armed list", "Cue Lists", 0); break;
+        case stopAllCues:      info.setInfo ("Stop All Cues", "Stop all running Cues (Panic)", "Cue Lists", 0); break;
+        case stepUp:           info.setInfo ("Step Up", "Step Up", "Cue Lists", 0); break;
+        case stepDown:         info.setInfo ("Step Down", "Step Down", "Cue Lists", 0); break;
+        case firePreviousCue:  info.setInfo ("Fire Previous Cue", "Fire the cue above the current", "Cue Lists", 0); break;
+        case goToTop:          info.setInfo ("Go to top", "Set the first cue in list as 'Next'", "Cue Lists", 0); break;
+
         default:
             break;
     }
@@ -104,11 +113,18 @@ void UiComponent::getCommandInfo (juce::CommandID commandID, juce::ApplicationCo
 bool UiComponent::perform (const InvocationInfo& invocation)
 {
     auto& projects = dataModule->getProjectManager();
+    auto& cues = dataModule->getCueListManager();
 
     switch (invocation.commandID)
     {
         case newProject:             projects.newProjectFromTemplate(); return true;
         case saveProjectAsTemplate:  projects.saveProjectAsTemplate();  return true;
+        case fireNextCue:            cues.fireNextCue();                return true;
+        case stopAllCues:            cues.stopAllCues();                return true;
+        case stepUp:                 cues.stepUp();                     return true;
+        case stepDown:               cues.stepDown();                   return true;
+        case firePreviousCue:        cues.firePreviousCue();            return true;
+        case goToTop:                cues.goToTop();                    return true;
         default:                     return false;
     }
 }

@@ -24,7 +24,15 @@ public:
     enum CommandIDs
     {
         newProject            = 0x100010,
-        saveProjectAsTemplate = 0x100017
+        saveProjectAsTemplate = 0x100017,
+
+        // The operator's cue commands, on the armed cue list ("Stop All Cues" on every list).
+        fireNextCue           = 0x101300,
+        stopAllCues           = 0x101301,
+        stepUp                = 0x101302,
+        stepDown              = 0x101303,
+        firePreviousCue       = 0x101304,
+        goToTop               = 0x101305
     };
 
     /** Plain menu items that the menu-bar model handles itself. */

@@ -1,0 +1,178 @@
+#include <gtest/gtest.h>
+
+#include "app/DataModule.h"
+#include "app/DispatchMessages.h"
+#include "cues/CueListManager.h"
+
+using namespace velmora::test;
+
+namespace
+{
+    /** A cue whose action records when it ran and takes a given number of steps. */
+    struct RecordingCue  : public Cue
+    {
+        explicit RecordingCue (int steps = 1) : Cue (0), stepsToTake (steps) {}
+
+        void begin (DataModule&) override
+        {
+            jassert (juce::MessageManager::getInstance()->isThisTheMessageThread());
+            ++begins;
+        }
+
+        bool perform (CueListManager&, DataModule&) override
+        {
+            if (performs++ == 0)
+                firstPerformMs = juce::Time::getMillisecondCounterHiRes();
+
+            return performs % stepsToTake == 0;
+        }
+
+        const int stepsToTake;
+        std::atomic<int> begins { 0 }, performs { 0 };
+        std::atomic<double> firstPerformMs { 0 };
+    };
+
+    struct CueEngineTest  : public ::testing::Test
+    {
+        RecordingCue* addCue (CueGroup& group, juce::int64 preWait = 0, juce::int64 postWait = 0, int steps = 1)
+        {
+            auto* cue = new RecordingCue (steps);
+            cue->setPreWait (preWait);
+            cue->setPostWait (postWait);
+            group.insertCue (cue, group.getNumChildren(), false);
+            return cue;
+        }
+
+        bool waitUntilFinished (CueList& list)
+        {
+            return dispatchMessagesUntil ([&] { return list.getNumRunningCues() == 0; }, 20000);
+        }
+
+        DataModule::Ptr dataModule { new DataModule() };
+        CueListManager& manager { dataModule->getCueListManager() };
+        CueList& list { *manager.addCueList() };
+    };
+}
+
+// Both waits end: the pre-wait delays the action by its time (counted from the engine's first tick
+// after the GO), and the post-wait keeps the cue running for its time after the action.
+TEST_F (CueEngineTest, WaitsDelayTheActionAndEnd)
+{
+    auto* cue = addCue (list, 2000, 300);
+    ASSERT_TRUE (manager.isEngineRunning());
+
+    const auto go = juce::Time::getMillisecondCounterHiRes();
+    list.fireCue (cue, true);
+
+    ASSERT_TRUE (dispatchMessagesUntil ([&] { return cue->performs > 0; }, 20000)) << "the pre-wait never ends";
+    EXPECT_GE (cue->firstPerformMs - go, 2000.0);
+    EXPECT_TRUE (cue->isDone());
+
+    ASSERT_TRUE (waitUntilFinished (list)) << "the post-wait never ends";
+    EXPECT_GE (juce::Time::getMillisecondCounterHiRes() - cue->firstPerformMs, 300.0);
+    EXPECT_FALSE (cue->isRunning());
+    EXPECT_EQ (cue->begins.load(), 1);
+}
+
+// A cue with a post-wait holds back the cues fired after it in its list until its post-wait has
+// passed; a cue without one holds back nothing.
+TEST_F (CueEngineTest, APostWaitHoldsBackTheCuesFiredAfterIt)
+{
+    auto* a = addCue (list, 0, 1000);
+    auto* b = addCue (list);
+    auto* c = addCue (list);
+
+    const auto go = juce::Time::getMillisecondCounterHiRes();
+    list.fireCue (a, true);
+    list.fireCue (b, true);
+
+    ASSERT_TRUE (dispatchMessagesUntil ([&] { return b->performs > 0; }, 20000));
+    EXPECT_GE (b->firstPerformMs - go, 1000.0);
+    EXPECT_GE (b->firstPerformMs, a->firstPerformMs);
+
+    ASSERT_TRUE (waitUntilFinished (list));
+    const auto second = juce::Time::getMillisecondCounterHiRes();
+    list.fireCue (b, true);
+    list.fireCue (c, true);
+    ASSERT_TRUE (dispatchMessagesUntil ([&] { return c->performs > 0; }, 20000));
+    EXPECT_LT (c->firstPerformMs - second, 1000.0) << "a cue without post-wait holds back nothing";
+}
+
+// The action runs on the message thread; begin comes once per run however many steps perform
+// takes, and a GO on a running cue restarts it in place.
+TEST_F (CueEngineTest, BeginOncePerRunAndPerformUntilDone)
+{
+    auto* cue = addCue (list, 0, 0, 5);
+
+    list.fireCue (cue, false);
+    list.fireCue (cue, false);
+    EXPECT_EQ (list.getNumRunningCues(), 1);
+
+    ASSERT_TRUE (waitUntilFinished (list));
+    EXPECT_EQ (cue->begins.load(), 1);
+    EXPECT_EQ (cue->performs.load(), 5);
+
+    list.fireCue (cue, false);
+    ASSERT_TRUE (waitUntilFinished (list));
+    EXPECT_EQ (cue->begins.load(), 2);
+    EXPECT_EQ (cue->performs.load(), 10);
+}
+
+// A group starts its members and is done once none of them runs and none holds back with its
+// post-wait; in step mode it starts only the members that are no groups.
+TEST_F (CueEngineTest, AGroupEndsAfterItsMembersAndTheirPostWaits)
+{
+    auto* group = new CueGroup();
+    list.insertCue (group, 0, false);
+    auto* member = addCue (*group, 0, 500);
+    auto* nested = new CueGroup();
+    group->insertCue (nested, 1, false);
+    auto* nestedMember = addCue (*nested);
+
+    list.fireCue (group, true);
+    ASSERT_TRUE (dispatchMessagesUntil ([&] { return member->performs > 0; }, 20000));
+    ASSERT_TRUE (waitUntilFinished (list));
+    EXPECT_GE (juce::Time::getMillisecondCounterHiRes() - member->firstPerformMs, 500.0);
+    EXPECT_TRUE (group->isDone());
+    EXPECT_EQ (nestedMember->performs.load(), 1);
+
+    group->setStepMode (true);
+    list.fireCue (group, true);
+    ASSERT_TRUE (waitUntilFinished (list));
+    EXPECT_EQ (member->performs.load(), 2);
+    EXPECT_EQ (nestedMember->performs.load(), 1) << "step mode leaves nested groups for later GOs";
+    EXPECT_EQ (list.getNextCue(), nested);
+}
+
+// "Stop All Cues" ends every run at once and keeps the next marks; clearing stops the engine until it
+// is started again.
+TEST_F (CueEngineTest, StopAllAndClear)
+{
+    auto* waiting = addCue (list, 60000);
+    auto* next = addCue (list);
+    list.fireCue (waiting, true);
+    ASSERT_TRUE (dispatchMessagesUntil ([&] { return waiting->isRunning() && list.getNumRunningCues() == 1; }, 20000));
+
+    manager.stopAllCues();
+    EXPECT_EQ (list.getNumRunningCues(), 0);
+    EXPECT_FALSE (waiting->isRunning());
+    EXPECT_TRUE (waiting->isDone());
+    EXPECT_EQ (list.getNextCue(), next);
+    EXPECT_EQ (waiting->performs.load(), 0);
+
+    struct Recorder  : public CueListListener
+    {
+        void cueListChanged (int type, int) override  { types.add (type); }
+        juce::Array<int> types;
+    } recorder;
+
+    manager.addCueListListener (&recorder);
+    manager.clear();
+    manager.removeCueListListener (&recorder);
+    EXPECT_EQ (recorder.types, juce::Array<int> ({ CueListListener::cueListsCleared }));
+    EXPECT_FALSE (manager.isEngineRunning());
+    EXPECT_EQ (manager.getNumCueLists(), 0);
+
+    manager.startEngine();
+    EXPECT_TRUE (manager.isEngineRunning());
+}

@@ -1,0 +1,118 @@
+// Cue triggers and MIDI Show Control with real MIDI between processes: the program's engine on a
+// private JACK dummy server, and a test client whose MIDI output is the program's MIDI input 10.
+
+#include "engine/JackDeviceSetup.h"
+#include "engine/WaitForNewGraph.h"
+#include "support/JackTestClient.h"
+#include "support/JackTestServer.h"
+#include "app/AppSupportFolder.h"
+#include "app/DataModule.h"
+#include "app/DispatchMessages.h"
+#include "cues/AddCue.h"
+#include "cues/CueListManager.h"
+#include "cues/CueMidiTrigger.h"
+#include "engine/AudioCore.h"
+#include "engine/MidiDeviceSetupIDs.h"
+#include "engine/MidiHandler.h"
+
+#include <gtest/gtest.h>
+
+using namespace velmora::test;
+
+namespace
+{
+    constexpr int waitMs = 20000;
+
+    struct FireRecorder  : public CueListListener
+    {
+        void cueListChanged (int type, int value) override
+        {
+            if (type == CueListListener::cueFired)
+                fired.add ((juce::uint32) value);
+        }
+
+        juce::Array<juce::uint32> fired;
+    };
+}
+
+class CueMidiJackTest  : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE (server.start()) << server.getError();
+        server.makeDefaultForThisProcess();
+        storeJackDeviceSetup (getAppSupportFile ("AudioMidiSettings.xml"));
+
+        dataModule = new DataModule();
+        ASSERT_EQ (dataModule->getAudioCore().getCurrentAudioDeviceType(), "JACK");
+        ASSERT_TRUE (tester.open (server.getName(), "tester", { 0, 0, 0, 1 })) << tester.getError();
+
+        dataModule->getAudioCore().getMidiHandler().resetToDefaultDevices();
+        waitForNewGraph (tester);
+        manager().addCueListListener (&recorder);
+    }
+
+    void TearDown() override
+    {
+        if (dataModule != nullptr)
+            manager().removeCueListListener (&recorder);
+
+        tester.close();
+        dataModule = nullptr;
+        getAppSupportFile ("AudioMidiSettings.xml").deleteFile();
+        getAppSupportFile (MidiDeviceSetupIDs::defaultSetupFileName).deleteFile();
+    }
+
+    CueListManager& manager()      { return dataModule->getCueListManager(); }
+
+    bool waitForFires (int count)
+    {
+        return dispatchMessagesUntil ([&] { return recorder.fired.size() >= count; }, waitMs);
+    }
+
+    JackTestServer server;
+    JackTestClient tester;
+    DataModule::Ptr dataModule;
+    FireRecorder recorder;
+};
+
+// A learned note and a MIDI Show Control GO sent by another JACK client fire their cues through the
+// list's MIDI device, the engine and the message thread; a list on no device hears nothing.
+TEST_F (CueMidiJackTest, ANoteAndAShowControlGoFromAnotherClientFireTheirCues)
+{
+    auto& list = *manager().addCueList();
+    auto& deaf = *manager().addCueList();
+    auto* noteCue = addCue (list, "1");
+    auto* twelve = addCue (list, "12");
+    auto* deafCue = addCue (deaf, "1");
+
+    for (auto* cue : { noteCue, deafCue })
+    {
+        cue->getMidiTrigger().setMessage (juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100));
+        cue->getMidiTrigger().setActive (true);
+    }
+
+    list.setMidiTriggerDevice (10);
+    manager().mscEnabled = true;
+    manager().mscDeviceId = 5;
+
+    ASSERT_TRUE (tester.sendMidi (0, juce::MidiMessage::noteOn (1, 60, (juce::uint8) 90)));
+    ASSERT_TRUE (waitForFires (1));
+    EXPECT_EQ (recorder.fired.getFirst(), noteCue->getUid());
+
+    const juce::uint8 go12[] = { 0xf0, 0x7f, 0x05, 0x02, 0x01, 0x01, 0x31, 0x32, 0x00, 0xf7 };
+    ASSERT_TRUE (tester.sendMidi (0, juce::MidiMessage (go12, (int) sizeof (go12))));
+    ASSERT_TRUE (waitForFires (2));
+    EXPECT_EQ (recorder.fired[1], twelve->getUid());
+    EXPECT_EQ (list.getCurrentCue(), twelve);
+
+    // Moved to no device, the list hears nothing more; the marker note shows the engine went on.
+    list.setMidiTriggerDevice (CueList::noMidiDevice);
+    deaf.setMidiTriggerDevice (10);
+    ASSERT_TRUE (tester.sendMidi (0, juce::MidiMessage::noteOn (1, 60, (juce::uint8) 90)));
+    ASSERT_TRUE (waitForFires (3));
+    EXPECT_EQ (recorder.fired[2], deafCue->getUid());
+    ASSERT_TRUE (deliverPendingMessages());
+    EXPECT_EQ (recorder.fired.size(), 3);
+}
