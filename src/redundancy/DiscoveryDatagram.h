@@ -1,5 +1,6 @@
 #pragma once
 
+#include "redundancy/MessageAuthenticator.h"
 #include "redundancy/NetworkDevice.h"
 
 /**
@@ -9,7 +10,9 @@
     Reading is strict because every datagram comes from whoever is on the network: an over-long
     datagram is cut, a text that is no element of the right name, a missing or blank id, this
     machine's own id, another protocol number and an unknown message type are all refused before
-    anything of them reaches the peer list or the control words.
+    anything of them reaches the peer list or the control words. With a shared secret every element
+    ends with a "mac" attribute, the HMAC of the element as written without it, and elements without a
+    valid one are refused too.
 
     @code
     const auto received = DiscoveryDatagram::parse (data, numBytes, ownId, 1);
@@ -61,18 +64,22 @@ public:
     static juce::MemoryBlock buildHello();
 
     /** An "idMessage" element as the datagram's bytes. */
-    static juce::MemoryBlock buildIdentity (const Sender& self);
+    static juce::MemoryBlock buildIdentity (const Sender& self, const MessageAuthenticator& auth = {});
 
     /** A "generic" element carrying one control word. */
-    static juce::MemoryBlock buildControl (const Sender& self, const juce::String& word);
+    static juce::MemoryBlock buildControl (const Sender& self, const juce::String& word,
+                                           const MessageAuthenticator& auth = {});
 
     /** Reads one datagram as received from sourceAddress and sourcePort. */
     static Received parse (const void* data, size_t numBytes, const juce::String& ownId, int ownProtocol,
-                           const juce::IPAddress& sourceAddress, int sourcePort);
+                           const juce::IPAddress& sourceAddress, int sourcePort,
+                           const MessageAuthenticator& auth = {});
 
     /** The machine's host name without a trailing ".local" (in any letter case). */
     static juce::String computerNameFromHostName (const juce::String& hostName);
 
 private:
-    static juce::MemoryBlock build (const Sender& self, const juce::String& messageType, const juce::String* word);
+    static juce::MemoryBlock build (const Sender& self, const juce::String& messageType, const juce::String* word,
+                                    const MessageAuthenticator& auth);
+    static bool stripValidMac (juce::String& text, const MessageAuthenticator& auth);
 };

@@ -85,10 +85,17 @@ public:
 
             decoder.append (buffer.data(), (size_t) n);
 
-            while (auto message = decoder.next())
-                link.post ({ Event::message, generation, std::move (*message) });
+            bool authentic = true;
 
-            if (decoder.isBroken())
+            while (auto message = decoder.next())
+            {
+                if (! (authentic = link.stripValidTag (*message)))
+                    break;
+
+                link.post ({ Event::message, generation, std::move (*message) });
+            }
+
+            if (decoder.isBroken() || ! authentic)
                 break;
         }
 
@@ -130,8 +137,8 @@ private:
 };
 
 //==============================================================================
-MirroringLink::MirroringLink (Listener& l, juce::uint32 maxSize)
-    : listener (l), maxMessageSize (maxSize)
+MirroringLink::MirroringLink (Listener& l, const juce::String& sharedSecret, juce::uint32 maxSize)
+    : listener (l), authenticator (sharedSecret), maxMessageSize (maxSize)
 {
 }
 
@@ -234,13 +241,38 @@ bool MirroringLink::send (const void* message, size_t numBytes)
     if (socket == nullptr)
         return false;
 
-    const auto frame = MirroringFrameCodec (maxMessageSize).encode (message, numBytes);
+    juce::MemoryBlock signedMessage (message, numBytes);
+
+    if (authenticator.isEnabled())
+    {
+        const auto tag = authenticator.sign (message, numBytes);
+        signedMessage.append (tag.data(), tag.size());
+    }
+
+    const auto frame = MirroringFrameCodec (maxMessageSize).encode (signedMessage.getData(), signedMessage.getSize());
 
     if (frame.isEmpty())
         return false;
 
     const juce::ScopedLock sl (writeLock);
     return socket->write (frame.getData(), (int) frame.getSize()) == (int) frame.getSize();
+}
+
+bool MirroringLink::stripValidTag (juce::MemoryBlock& message) const
+{
+    if (! authenticator.isEnabled())
+        return true;
+
+    if (message.getSize() < MessageAuthenticator::tagSize)
+        return false;
+
+    const auto size = message.getSize() - MessageAuthenticator::tagSize;
+
+    if (! authenticator.verify (message.getData(), size, static_cast<const juce::uint8*> (message.getData()) + size))
+        return false;
+
+    message.setSize (size);
+    return true;
 }
 
 void MirroringLink::post (Event event)

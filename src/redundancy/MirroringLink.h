@@ -1,5 +1,6 @@
 #pragma once
 
+#include "redundancy/MessageAuthenticator.h"
 #include "redundancy/MirroringFrameCodec.h"
 
 #include <juce_events/juce_events.h>
@@ -14,7 +15,8 @@
     a connection from any other address, or a second one while the first lasts, is closed at once,
     before anything is sent on it. On the backup it connects to the primary it is paired with. Bytes
     are framed by MirroringFrameCodec with its maximum message size; only complete frames are handed
-    on, and a broken stream closes the connection.
+    on, and a broken stream closes the connection. With a shared secret each frame's message ends
+    with its HMAC, and a message that fails the check closes the connection as well.
 
     Threads: the listening thread accepts, the reading thread reads, any thread may send (writes are
     serialised); the listener's callbacks all arrive on the message thread, in the order things
@@ -34,7 +36,8 @@ public:
         virtual void linkMessageReceived (const juce::MemoryBlock& message) = 0;
     };
 
-    MirroringLink (Listener& listener, juce::uint32 maxMessageSize = MirroringFrameCodec::defaultMaxMessageSize);
+    MirroringLink (Listener& listener, const juce::String& sharedSecret = {},
+                   juce::uint32 maxMessageSize = MirroringFrameCodec::defaultMaxMessageSize);
     ~MirroringLink() override;
 
     /** Listens on port at bindAddress (empty: every local address) for the one peer at partnerAddress.
@@ -61,11 +64,13 @@ private:
     struct Event;
 
     bool adopt (std::unique_ptr<juce::StreamingSocket> socket);
+    bool stripValidTag (juce::MemoryBlock& message) const;
     void post (Event event);
     void connectionEnded (ReadThread& reader);
     void handleAsyncUpdate() override;
 
     Listener& listener;
+    const MessageAuthenticator authenticator;
     const juce::uint32 maxMessageSize;
 
     mutable juce::CriticalSection connectionLock;

@@ -34,6 +34,7 @@ TarnwickNetworkDiscovery::TarnwickNetworkDiscovery (const Config& c, const juce:
                                                     const juce::String& computerName)
     : config (c),
       broadcastTargets (c.broadcastAddresses.isEmpty() ? defaultBroadcastTargets() : c.broadcastAddresses),
+      authenticator (c.sharedSecret),
       peers (c.maxPeers)
 {
     jassert (ownId.trim().isNotEmpty());
@@ -76,12 +77,12 @@ DiscoveryDatagram::Sender TarnwickNetworkDiscovery::describeSelf() const
 
 void TarnwickNetworkDiscovery::sendIdMessage()
 {
-    broadcast (DiscoveryDatagram::buildIdentity (describeSelf()));
+    broadcast (DiscoveryDatagram::buildIdentity (describeSelf(), authenticator));
 }
 
 void TarnwickNetworkDiscovery::sendControl (const juce::IPAddress& peerAddress, const juce::String& word)
 {
-    const auto datagram = DiscoveryDatagram::buildControl (describeSelf(), word);
+    const auto datagram = DiscoveryDatagram::buildControl (describeSelf(), word, authenticator);
     socket.write (peerAddress.toString(), config.destinationPort, datagram.getData(), (int) datagram.getSize());
 }
 
@@ -160,7 +161,7 @@ void TarnwickNetworkDiscovery::handleDatagram (const void* data, int numBytes, c
                                                int senderPort, bool& helloHeard)
 {
     auto received = DiscoveryDatagram::parse (data, (size_t) numBytes, self.id, self.protocol,
-                                              juce::IPAddress (senderAddress), senderPort);
+                                              juce::IPAddress (senderAddress), senderPort, authenticator);
     received.sender.lastSeen = clock();
 
     switch (received.kind)

@@ -35,6 +35,7 @@ public:
         juce::StringArray broadcastAddresses;   ///< empty: 255.255.255.255 and each interface's broadcast
         int maxDatagramsPerTick = 64;
         int maxPeers = PeerList::defaultMaxPeers;
+        juce::String sharedSecret;              ///< empty: messages are neither signed nor checked
     };
 
     static constexpr int tickMs = 500;
@@ -86,6 +87,7 @@ private:
 
     Config config;
     juce::StringArray broadcastTargets;
+    const MessageAuthenticator authenticator;
     DiscoveryDatagram::Sender self;
     PeerList peers;
     juce::CriticalSection devicesLock;

@@ -110,3 +110,38 @@ TEST (DiscoveryDatagramTest, ComputerNameDropsTrailingLocalSuffix)
     EXPECT_EQ (DiscoveryDatagram::computerNameFromHostName ("Stage.LOCAL"), "Stage");
     EXPECT_EQ (DiscoveryDatagram::computerNameFromHostName ("stage"), "stage");
 }
+
+TEST (DiscoveryDatagramTest, WithASharedSecretOnlyElementsSignedWithItPass)
+{
+    const MessageAuthenticator pair ("stage secret"), other ("other secret"), none;
+    auto parseWith = [] (const juce::MemoryBlock& block, const MessageAuthenticator& auth)
+    {
+        return DiscoveryDatagram::parse (block.getData(), block.getSize(), ownId, 1, source, 1, auth);
+    };
+
+    const auto signedWord = DiscoveryDatagram::buildControl (peer(), "ForceResync", pair);
+    EXPECT_TRUE (signedWord.toString().endsWith ("\"/>"));
+    const auto received = parseWith (signedWord, pair);
+    ASSERT_EQ (received.kind, DiscoveryDatagram::control);
+    EXPECT_EQ (received.controlWord, "ForceResync");
+    EXPECT_EQ (received.sender.name, "stage & <left>");
+
+    auto tampered = signedWord.toString().replace ("ForceResync", "BackupLeave");
+    const juce::MemoryBlock tamperedBlock (tampered.toRawUTF8(), tampered.getNumBytesAsUTF8());
+
+    struct Case { juce::MemoryBlock block; const char* why; };
+    const Case refused[] = {
+        { DiscoveryDatagram::buildControl (peer(), "ForceResync"), "unsigned" },
+        { DiscoveryDatagram::buildControl (peer(), "ForceResync", other), "signed with another secret" },
+        { tamperedBlock, "changed after signing" },
+        { DiscoveryDatagram::buildIdentity (peer(), other), "identity with another secret" },
+    };
+
+    for (const auto& c : refused)
+        EXPECT_EQ (parseWith (c.block, pair).kind, DiscoveryDatagram::ignored) << c.why;
+
+    EXPECT_EQ (parseWith (DiscoveryDatagram::buildIdentity (peer(), pair), pair).kind, DiscoveryDatagram::identity);
+    EXPECT_EQ (parseWith (DiscoveryDatagram::buildHello(), pair).kind, DiscoveryDatagram::hello)
+        << "the greeting only asks for an identity message";
+    EXPECT_EQ (parseWith (DiscoveryDatagram::buildControl (peer(), "ForceResync"), none).kind, DiscoveryDatagram::control);
+}

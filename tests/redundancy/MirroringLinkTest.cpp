@@ -119,7 +119,7 @@ TEST (MirroringLinkTest, ABackupDropsADamagedStreamWithoutHandingOnPartialFrames
         ASSERT_TRUE (server.createListener (0, "127.0.0.1"));
 
         Recorder events;
-        MirroringLink backup (events, 1024);
+        MirroringLink backup (events, {}, 1024);
         backup.connect ("127.0.0.1", server.getBoundPort());
 
         std::unique_ptr<juce::StreamingSocket> peer (server.waitForNextConnection());
@@ -132,5 +132,36 @@ TEST (MirroringLinkTest, ABackupDropsADamagedStreamWithoutHandingOnPartialFrames
 
         EXPECT_TRUE (dispatchMessagesUntil ([&] { return events.lost == 1; }, waitMs)) << c.why;
         EXPECT_TRUE (events.messages.empty()) << c.why;
+    }
+}
+
+TEST (MirroringLinkTest, WithASharedSecretOnlyTheSamesSecretsFramesAreTaken)
+{
+    for (auto backupSecret : { "stage secret", "wrong secret", "" })
+    {
+        Recorder primaryEvents, backupEvents;
+        MirroringLink primary (primaryEvents, "stage secret"), backup (backupEvents, backupSecret);
+        ASSERT_TRUE (primary.listen (0, "127.0.0.1", juce::IPAddress ("127.0.0.1")));
+        backup.connect ("127.0.0.1", primary.getListeningPort());
+        ASSERT_TRUE (dispatchMessagesUntil ([&] { return backupEvents.connected == 1; }, waitMs)) << backupSecret;
+
+        EXPECT_TRUE (primary.send ("project", 7));
+
+        if (juce::String (backupSecret) == "stage secret")
+        {
+            ASSERT_TRUE (dispatchMessagesUntil ([&] { return backupEvents.messages.size() == 1; }, waitMs));
+            EXPECT_EQ (backupEvents.messages[0].toString(), "project");
+        }
+        else if (juce::String (backupSecret).isNotEmpty())
+        {
+            EXPECT_TRUE (dispatchMessagesUntil ([&] { return backupEvents.lost == 1; }, waitMs)) << backupSecret;
+            EXPECT_TRUE (backupEvents.messages.empty()) << backupSecret;
+        }
+        else
+        {
+            // Without a secret the tag is not checked; the message keeps it, as a stranger's would.
+            ASSERT_TRUE (dispatchMessagesUntil ([&] { return backupEvents.messages.size() == 1; }, waitMs));
+            EXPECT_EQ (backupEvents.messages[0].getSize(), 7 + MessageAuthenticator::tagSize);
+        }
     }
 }
