@@ -1,5 +1,7 @@
 #include "redundancy/MirroringLink.h"
 
+#include <sys/socket.h>
+
 struct MirroringLink::Event
 {
     enum Kind { connected, lost, message } kind;
@@ -62,8 +64,11 @@ public:
 
     ~ReadThread() override
     {
+        // Shutting the socket down wakes this thread and a sender blocked in a write; the descriptor
+        // itself is closed by the socket's last owner, so a write still under way never meets a
+        // descriptor number that has been handed out again.
         signalThreadShouldExit();
-        socket->close();
+        ::shutdown (socket->getRawSocketHandle(), SHUT_RDWR);
         stopThread (4000);
     }
 
