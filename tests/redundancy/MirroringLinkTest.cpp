@@ -143,7 +143,8 @@ TEST (MirroringLinkTest, WithASharedSecretOnlyTheSamesSecretsFramesAreTaken)
         MirroringLink primary (primaryEvents, "stage secret"), backup (backupEvents, backupSecret);
         ASSERT_TRUE (primary.listen (0, "127.0.0.1", juce::IPAddress ("127.0.0.1")));
         backup.connect ("127.0.0.1", primary.getListeningPort());
-        ASSERT_TRUE (dispatchMessagesUntil ([&] { return backupEvents.connected == 1; }, waitMs)) << backupSecret;
+        ASSERT_TRUE (dispatchMessagesUntil ([&] { return primaryEvents.connected == 1 && backupEvents.connected == 1; },
+                                            waitMs)) << backupSecret;
 
         EXPECT_TRUE (primary.send ("project", 7));
 
