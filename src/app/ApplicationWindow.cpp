@@ -95,7 +95,7 @@ void ApplicationWindow::keepCrashBookkeeping()
         settings.setValue ("CrashCounter", settings.getIntValue ("CrashCounter", 0) + 1);
 
         // A project that crashed the program while loading must not be reopened automatically.
-        if (settings.getBoolValue ("PROJECTLOADING", false))
+        if (settings.getBoolValue (SettingsKeys::projectLoading, false))
         {
             settings.setValue (SettingsKeys::openProjectOnStartup, false);
             settings.saveIfNeeded();

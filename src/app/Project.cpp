@@ -117,7 +117,7 @@ void Project::setLoadingFlag (bool isLoading)
     if (appSettings == nullptr)
         return;
 
-    appSettings->setValue ("PROJECTLOADING", isLoading);
+    appSettings->setValue (SettingsKeys::projectLoading, isLoading);
     saveSettingsNow();
 }
 

@@ -22,6 +22,7 @@ namespace SettingsKeys
     static const juce::String openProjectOnStartup ("OpenProjectOnStartup");
     static const juce::String minimizeOnStartUp ("MinimizeOnStartUp");
     static const juce::String silentProjectLoad ("silentProjectLoad");
+    static const juce::String projectLoading ("PROJECTLOADING");
     static const juce::String restAudioOnProjectLoad ("RestAudioOnProjectLoad");
     static const juce::String enableToolTips ("EnableToolTips");
     static const juce::String pluginWindowsOnTop ("PluginWindowsOnTop");

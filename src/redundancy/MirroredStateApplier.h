@@ -1,0 +1,31 @@
+#pragma once
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+class GraphProcessor;
+class VmProcessorBase;
+
+/**
+    What a backup does with the values of a "Transport", "ProcessorState" or "PluginParams" message.
+
+    Every value is read through MirroredValue: a property that is missing is left as it is on the
+    backup rather than applied as 0, numbers are clamped to what the model takes, and a value that
+    is not a finite number is not applied. A parameter block is applied only as far as the message's
+    count, the block's whole floats and the plug-in's parameters all reach.
+
+    Message thread.
+*/
+class MirroredStateApplier
+{
+public:
+    /** Gains travel linear; the model's controls reach 4 (+12 dB). */
+    static constexpr double maxGain = 4.0;
+    static constexpr double maxTempo = 999.0;
+    static constexpr juce::int64 maxTimeSignatureValue = 64;
+
+    static void applyTransport (const juce::ValueTree& payload, GraphProcessor& transport);
+    static void applyProcessorState (const juce::ValueTree& payload, VmProcessorBase& processor);
+
+    /** Returns how many parameters were set. */
+    static int applyPluginParams (const juce::ValueTree& payload, juce::AudioProcessor& instance);
+};

@@ -1,0 +1,322 @@
+#include "redundancy/MirroringLink.h"
+
+#include <sys/socket.h>
+
+struct MirroringLink::Event
+{
+    enum Kind { connected, lost, message } kind;
+    int generation = 0;
+    juce::MemoryBlock bytes;
+};
+
+//==============================================================================
+class MirroringLink::ListenThread : public juce::Thread
+{
+public:
+    ListenThread (MirroringLink& l, std::unique_ptr<juce::StreamingSocket> s, const juce::IPAddress& partner)
+        : juce::Thread ("MirroringListen"), link (l), socket (std::move (s)), partnerAddress (partner)
+    {
+    }
+
+    ~ListenThread() override
+    {
+        signalThreadShouldExit();
+        socket->close();
+        stopThread (4000);
+    }
+
+    int getPort() const     { return socket->getBoundPort(); }
+
+    void run() override
+    {
+        while (! threadShouldExit())
+        {
+            std::unique_ptr<juce::StreamingSocket> peer (socket->waitForNextConnection());
+
+            if (peer == nullptr)
+            {
+                if (! socket->isConnected())
+                    return;
+
+                continue;
+            }
+
+            // A stranger, or a second peer, learns nothing: its socket is closed unread and unwritten.
+            if (juce::IPAddress (peer->getHostName()) == partnerAddress)
+                link.adopt (std::move (peer));
+        }
+    }
+
+private:
+    MirroringLink& link;
+    std::unique_ptr<juce::StreamingSocket> socket;
+    const juce::IPAddress partnerAddress;
+};
+
+//==============================================================================
+class MirroringLink::ReadThread : public juce::Thread
+{
+public:
+    ReadThread (MirroringLink& l, std::shared_ptr<juce::StreamingSocket> s, int gen)
+        : juce::Thread ("MirroringRead"), generation (gen), link (l), socket (std::move (s)), decoder (l.maxMessageSize)
+    {
+    }
+
+    ~ReadThread() override
+    {
+        // Shutting the socket down wakes this thread and a sender blocked in a write; the descriptor
+        // itself is closed by the socket's last owner, so a write still under way never meets a
+        // descriptor number that has been handed out again.
+        signalThreadShouldExit();
+        ::shutdown (socket->getRawSocketHandle(), SHUT_RDWR);
+        stopThread (4000);
+    }
+
+    void run() override
+    {
+        std::vector<char> buffer (64 * 1024);
+
+        while (! threadShouldExit())
+        {
+            const auto ready = socket->waitUntilReady (true, 200);
+
+            if (ready == 0)
+                continue;
+
+            const auto n = ready < 0 ? -1 : socket->read (buffer.data(), (int) buffer.size(), false);
+
+            if (n <= 0)
+                break;
+
+            decoder.append (buffer.data(), (size_t) n);
+
+            bool authentic = true;
+
+            while (auto message = decoder.next())
+            {
+                if (! (authentic = link.stripValidTag (*message)))
+                    break;
+
+                link.post ({ Event::message, generation, std::move (*message) });
+            }
+
+            if (decoder.isBroken() || ! authentic)
+                break;
+        }
+
+        if (! threadShouldExit())
+            link.connectionEnded (*this);
+    }
+
+    const int generation;
+
+private:
+    MirroringLink& link;
+    std::shared_ptr<juce::StreamingSocket> socket;
+    MirroringFrameCodec decoder;
+};
+
+//==============================================================================
+class MirroringLink::ConnectThread : public juce::Thread
+{
+public:
+    ConnectThread (MirroringLink& l, const juce::String& a, int p)
+        : juce::Thread ("MirroringConnect"), link (l), address (a), port (p)
+    {
+    }
+
+    ~ConnectThread() override   { stopThread (MirroringLink::connectTimeoutMs + 1000); }
+
+    void run() override
+    {
+        auto socket = std::make_unique<juce::StreamingSocket>();
+
+        if (socket->connect (address, port, MirroringLink::connectTimeoutMs) && ! threadShouldExit())
+            link.adopt (std::move (socket));
+    }
+
+private:
+    MirroringLink& link;
+    const juce::String address;
+    const int port;
+};
+
+//==============================================================================
+MirroringLink::MirroringLink (Listener& l, const juce::String& sharedSecret, juce::uint32 maxSize)
+    : listener (l), authenticator (sharedSecret), maxMessageSize (maxSize)
+{
+}
+
+MirroringLink::~MirroringLink()
+{
+    close();
+    cancelPendingUpdate();
+}
+
+bool MirroringLink::listen (int port, const juce::String& bindAddress, const juce::IPAddress& partnerAddress)
+{
+    close();
+    auto socket = std::make_unique<juce::StreamingSocket>();
+
+    if (! socket->createListener (port, bindAddress))
+        return false;
+
+    listening = std::make_unique<ListenThread> (*this, std::move (socket), partnerAddress);
+    listening->startThread();
+    return true;
+}
+
+void MirroringLink::connect (const juce::String& address, int port)
+{
+    close();
+    connecting = std::make_unique<ConnectThread> (*this, address, port);
+    connecting->startThread();
+}
+
+void MirroringLink::close()
+{
+    connecting.reset();
+    listening.reset();
+
+    std::unique_ptr<ReadThread> oldReader;
+    {
+        const juce::ScopedLock sl (connectionLock);
+        ++generation;
+        oldReader = std::move (reader);
+        connection.reset();
+    }
+
+    oldReader.reset();
+
+    const juce::ScopedLock sl (eventLock);
+    events.clear();
+}
+
+int MirroringLink::getListeningPort() const
+{
+    return listening != nullptr ? listening->getPort() : 0;
+}
+
+bool MirroringLink::isConnected() const
+{
+    const juce::ScopedLock sl (connectionLock);
+    return connection != nullptr;
+}
+
+bool MirroringLink::adopt (std::unique_ptr<juce::StreamingSocket> socket)
+{
+    std::unique_ptr<ReadThread> endedReader;
+    {
+        const juce::ScopedLock sl (connectionLock);
+
+        if (connection != nullptr)
+            return false;
+
+        // A reader left from a connection that ended has finished its work; it is joined below.
+        endedReader = std::move (reader);
+        connection = std::move (socket);
+        reader = std::make_unique<ReadThread> (*this, connection, generation);
+        post ({ Event::connected, generation, {} });
+        reader->startThread();
+    }
+
+    return true;
+}
+
+void MirroringLink::connectionEnded (ReadThread& endedReader)
+{
+    // Posted under the lock, so that the loss is always told before a following connection.
+    const juce::ScopedLock sl (connectionLock);
+
+    if (reader.get() != &endedReader)
+        return;
+
+    connection.reset();
+    post ({ Event::lost, endedReader.generation, {} });
+}
+
+bool MirroringLink::send (const void* message, size_t numBytes)
+{
+    std::shared_ptr<juce::StreamingSocket> socket;
+    {
+        const juce::ScopedLock sl (connectionLock);
+        socket = connection;
+    }
+
+    if (socket == nullptr)
+        return false;
+
+    juce::MemoryBlock signedMessage (message, numBytes);
+
+    if (authenticator.isEnabled())
+    {
+        const auto tag = authenticator.sign (message, numBytes);
+        signedMessage.append (tag.data(), tag.size());
+    }
+
+    const auto frame = MirroringFrameCodec (maxMessageSize).encode (signedMessage.getData(), signedMessage.getSize());
+
+    if (frame.isEmpty())
+        return false;
+
+    const juce::ScopedLock sl (writeLock);
+    return socket->write (frame.getData(), (int) frame.getSize()) == (int) frame.getSize();
+}
+
+bool MirroringLink::stripValidTag (juce::MemoryBlock& message) const
+{
+    if (! authenticator.isEnabled())
+        return true;
+
+    if (message.getSize() < MessageAuthenticator::tagSize)
+        return false;
+
+    const auto size = message.getSize() - MessageAuthenticator::tagSize;
+
+    if (! authenticator.verify (message.getData(), size, static_cast<const juce::uint8*> (message.getData()) + size))
+        return false;
+
+    message.setSize (size);
+    return true;
+}
+
+void MirroringLink::post (Event event)
+{
+    {
+        const juce::ScopedLock sl (eventLock);
+        events.push_back (std::move (event));
+    }
+
+    triggerAsyncUpdate();
+}
+
+void MirroringLink::handleAsyncUpdate()
+{
+    for (;;)
+    {
+        Event event;
+        {
+            const juce::ScopedLock sl (eventLock);
+
+            if (events.empty())
+                return;
+
+            event = std::move (events.front());
+            events.pop_front();
+        }
+
+        {
+            const juce::ScopedLock sl (connectionLock);
+
+            if (event.generation != generation)
+                continue;
+        }
+
+        switch (event.kind)
+        {
+            case Event::connected:  listener.linkConnected(); break;
+            case Event::lost:       listener.linkLost(); break;
+            case Event::message:    listener.linkMessageReceived (event.bytes); break;
+        }
+    }
+}

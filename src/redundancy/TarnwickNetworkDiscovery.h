@@ -1,0 +1,100 @@
+#pragma once
+
+#include "redundancy/DiscoveryDatagram.h"
+#include "redundancy/PeerList.h"
+
+#include <juce_events/juce_events.h>
+
+#include <functional>
+
+/**
+    Peer discovery: one UDP endpoint that greets the other machines, announces this one's identity and
+    redundancy state once a second, keeps the list of peers heard and hands every control word to its
+    owner.
+
+    It has no thread of its own: a 500 ms timer on the message thread sends and reads. What it reads
+    comes from anyone on the network, so one tick reads a bounded number of datagrams, answers
+    greetings with at most one identity message, and the peer list is capped.
+
+    The owner (the redundancy module) creates one, sets the protocol and the callbacks, starts and stops
+    it and listens to its change messages, sent when the peer list changes in a way worth showing.
+*/
+class TarnwickNetworkDiscovery : public juce::Timer,
+                                 public juce::ChangeBroadcaster
+{
+public:
+    using NetworkDevice = ::NetworkDevice;
+
+    /** Where it listens and sends. The defaults are the program's; tests use loopback and ports of
+        their own. */
+    struct Config
+    {
+        int listenPort = DiscoveryDatagram::discoveryPort;
+        juce::String bindAddress;               ///< empty: every local address
+        int destinationPort = DiscoveryDatagram::discoveryPort;
+        juce::StringArray broadcastAddresses;   ///< empty: 255.255.255.255 and each interface's broadcast
+        int maxDatagramsPerTick = 64;
+        int maxPeers = PeerList::defaultMaxPeers;
+        juce::String sharedSecret;              ///< empty: messages are neither signed nor checked
+    };
+
+    static constexpr int tickMs = 500;
+    static constexpr int hellosAfterStart = 10;
+
+    /** The program's endpoint, with this machine's stored id and its host name. */
+    TarnwickNetworkDiscovery();
+    TarnwickNetworkDiscovery (const Config& config, const juce::String& ownId, const juce::String& computerName);
+    ~TarnwickNetworkDiscovery() override;
+
+    //==============================================================================
+    /** Binds (until that has once succeeded), restarts the timer, greets, and announces this machine. */
+    void start();
+    void stop()                                                     { stopTimer(); }
+
+    void sendHello();
+    void sendIdMessage();
+
+    /** Sends a control word to one peer's address. */
+    void sendControl (const juce::IPAddress& peerAddress, const juce::String& word);
+
+    //==============================================================================
+    juce::Array<NetworkDevice> getDevices() const;
+    bool isBound() const noexcept                                   { return bound; }
+    int getBoundPort() const                                        { return socket.getBoundPort(); }
+    const juce::String& getOwnId() const noexcept                   { return self.id; }
+    const juce::String& getComputerName() const noexcept            { return self.name; }
+
+    void setProtocol (int newProtocol)                              { self.protocol = newProtocol; }
+    void setPendingHellos (int count)                               { pendingHellos = count; }
+
+    std::function<juce::String()> statusTextProvider;
+    std::function<int()> statusCodeProvider;
+
+    /** Every accepted control word, with the sender's record built from that message alone. */
+    std::function<void (const juce::String& word, const NetworkDevice& sender)> messageCallback;
+
+    /** The wall clock; tests replace it. */
+    std::function<juce::int64()> clock = [] { return juce::Time::currentTimeMillis(); };
+
+    void timerCallback() override;
+
+private:
+    DiscoveryDatagram::Sender describeSelf() const;
+    void broadcast (const juce::MemoryBlock& datagram);
+    void readDatagrams();
+    void handleDatagram (const void* data, int numBytes, const juce::String& senderAddress, int senderPort,
+                         bool& helloHeard);
+
+    Config config;
+    juce::StringArray broadcastTargets;
+    const MessageAuthenticator authenticator;
+    DiscoveryDatagram::Sender self;
+    PeerList peers;
+    juce::CriticalSection devicesLock;
+    int pendingHellos = 0;
+    int idMessageClock = 0;
+    bool bound = false;
+    juce::DatagramSocket socket { true };
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TarnwickNetworkDiscovery)
+};

@@ -1,0 +1,168 @@
+#include "redundancy/MirroringLink.h"
+#include "app/DispatchMessages.h"
+
+#include <gtest/gtest.h>
+
+using velmora::test::dispatchMessagesUntil;
+
+namespace
+{
+    constexpr int waitMs = 20000;
+
+    struct Recorder : public MirroringLink::Listener
+    {
+        void linkConnected() override                                       { ++connected; }
+        void linkLost() override                                            { ++lost; }
+        void linkMessageReceived (const juce::MemoryBlock& m) override      { messages.push_back (m); }
+
+        int connected = 0, lost = 0;
+        std::vector<juce::MemoryBlock> messages;
+    };
+
+    /** True once the other end has closed the socket. */
+    bool closedByPeer (juce::StreamingSocket& socket)
+    {
+        const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) waitMs;
+
+        while (juce::Time::getMillisecondCounter() < end)
+        {
+            const auto ready = socket.waitUntilReady (true, 100);
+            char byte;
+
+            if (ready < 0 || (ready == 1 && socket.read (&byte, 1, false) <= 0))
+                return true;
+        }
+
+        return false;
+    }
+
+    struct LinkPair
+    {
+        bool connect (const juce::IPAddress& partner = juce::IPAddress ("127.0.0.1"))
+        {
+            if (! primary.listen (0, "127.0.0.1", partner))
+                return false;
+
+            backup.connect ("127.0.0.1", primary.getListeningPort());
+            return dispatchMessagesUntil ([this] { return primaryEvents.connected == 1 && backupEvents.connected == 1; }, waitMs);
+        }
+
+        Recorder primaryEvents, backupEvents;
+        MirroringLink primary { primaryEvents }, backup { backupEvents };
+    };
+}
+
+TEST (MirroringLinkTest, PrimarySendsCompleteMessagesInOrder)
+{
+    LinkPair link;
+    ASSERT_TRUE (link.connect());
+
+    juce::MemoryBlock large (3 * 1024 * 1024);
+    for (size_t i = 0; i < large.getSize(); ++i)
+        large[i] = (char) (i * 7);
+
+    EXPECT_TRUE (link.primary.send ("one", 3));
+    EXPECT_TRUE (link.primary.send (large.getData(), large.getSize()));
+    EXPECT_TRUE (link.primary.send ("", 0));
+
+    ASSERT_TRUE (dispatchMessagesUntil ([&] { return link.backupEvents.messages.size() == 3; }, waitMs));
+    EXPECT_EQ (link.backupEvents.messages[0].toString(), "one");
+    EXPECT_EQ (link.backupEvents.messages[1], large);
+    EXPECT_EQ (link.backupEvents.messages[2].getSize(), 0u);
+
+    link.primary.close();
+    ASSERT_TRUE (dispatchMessagesUntil ([&] { return link.backupEvents.lost == 1; }, waitMs));
+    EXPECT_FALSE (link.backup.isConnected());
+    EXPECT_EQ (link.primaryEvents.lost, 0) << "closing is not reported as a loss";
+}
+
+TEST (MirroringLinkTest, ASecondConnectionIsClosedUnansweredAndTheFirstStays)
+{
+    LinkPair link;
+    ASSERT_TRUE (link.connect());
+
+    juce::StreamingSocket intruder;
+    ASSERT_TRUE (intruder.connect ("127.0.0.1", link.primary.getListeningPort(), 5000));
+    EXPECT_TRUE (closedByPeer (intruder));
+
+    EXPECT_TRUE (link.primary.send ("still here", 10));
+    ASSERT_TRUE (dispatchMessagesUntil ([&] { return link.backupEvents.messages.size() == 1; }, waitMs));
+    EXPECT_EQ (link.primaryEvents.connected, 1);
+}
+
+TEST (MirroringLinkTest, AConnectionFromAnotherAddressThanThePartnersIsRefused)
+{
+    Recorder events;
+    MirroringLink primary (events);
+    ASSERT_TRUE (primary.listen (0, "127.0.0.1", juce::IPAddress ("127.0.0.2")));
+
+    juce::StreamingSocket stranger;
+    ASSERT_TRUE (stranger.connect ("127.0.0.1", primary.getListeningPort(), 5000));
+    EXPECT_TRUE (closedByPeer (stranger));
+    EXPECT_TRUE (velmora::test::deliverPendingMessages());
+    EXPECT_EQ (events.connected, 0);
+    EXPECT_FALSE (primary.send ("x", 1));
+}
+
+TEST (MirroringLinkTest, ABackupDropsADamagedStreamWithoutHandingOnPartialFrames)
+{
+    struct Case { std::vector<juce::uint8> bytes; const char* why; };
+    const Case cases[] = {
+        { { 0x12, 0xBA, 0x0F, 0x01, 1, 0, 0, 0, 'x' }, "wrong magic" },
+        { { 0x12, 0xBA, 0x0F, 0x00, 0xFF, 0xFF, 0xFF, 0x7F }, "length above the maximum" },
+        { { 0x12, 0xBA, 0x0F, 0x00, 10, 0, 0, 0, 'a', 'b' }, "frame cut short by the end of the stream" },
+    };
+
+    for (const auto& c : cases)
+    {
+        juce::StreamingSocket server;
+        ASSERT_TRUE (server.createListener (0, "127.0.0.1"));
+
+        Recorder events;
+        MirroringLink backup (events, {}, 1024);
+        backup.connect ("127.0.0.1", server.getBoundPort());
+
+        std::unique_ptr<juce::StreamingSocket> peer (server.waitForNextConnection());
+        ASSERT_NE (peer, nullptr);
+        ASSERT_TRUE (dispatchMessagesUntil ([&] { return events.connected == 1; }, waitMs)) << c.why;
+
+        peer->write (c.bytes.data(), (int) c.bytes.size());
+        if (std::string (c.why).find ("cut short") != std::string::npos)
+            peer->close();
+
+        EXPECT_TRUE (dispatchMessagesUntil ([&] { return events.lost == 1; }, waitMs)) << c.why;
+        EXPECT_TRUE (events.messages.empty()) << c.why;
+    }
+}
+
+TEST (MirroringLinkTest, WithASharedSecretOnlyTheSamesSecretsFramesAreTaken)
+{
+    for (auto backupSecret : { "stage secret", "wrong secret", "" })
+    {
+        Recorder primaryEvents, backupEvents;
+        MirroringLink primary (primaryEvents, "stage secret"), backup (backupEvents, backupSecret);
+        ASSERT_TRUE (primary.listen (0, "127.0.0.1", juce::IPAddress ("127.0.0.1")));
+        backup.connect ("127.0.0.1", primary.getListeningPort());
+        ASSERT_TRUE (dispatchMessagesUntil ([&] { return primaryEvents.connected == 1 && backupEvents.connected == 1; },
+                                            waitMs)) << backupSecret;
+
+        EXPECT_TRUE (primary.send ("project", 7));
+
+        if (juce::String (backupSecret) == "stage secret")
+        {
+            ASSERT_TRUE (dispatchMessagesUntil ([&] { return backupEvents.messages.size() == 1; }, waitMs));
+            EXPECT_EQ (backupEvents.messages[0].toString(), "project");
+        }
+        else if (juce::String (backupSecret).isNotEmpty())
+        {
+            EXPECT_TRUE (dispatchMessagesUntil ([&] { return backupEvents.lost == 1; }, waitMs)) << backupSecret;
+            EXPECT_TRUE (backupEvents.messages.empty()) << backupSecret;
+        }
+        else
+        {
+            // Without a secret the tag is not checked; the message keeps it, as a stranger's would.
+            ASSERT_TRUE (dispatchMessagesUntil ([&] { return backupEvents.messages.size() == 1; }, waitMs));
+            EXPECT_EQ (backupEvents.messages[0].getSize(), 7 + MessageAuthenticator::tagSize);
+        }
+    }
+}

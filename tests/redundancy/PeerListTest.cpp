@@ -1,0 +1,88 @@
+#include "redundancy/PeerList.h"
+#include "redundancy/PeerIdentity.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+    NetworkDevice record (const juce::String& id, juce::int64 seen, const juce::String& status = "Standalone",
+                          const juce::String& address = "10.0.0.1")
+    {
+        NetworkDevice device;
+        device.id = id;
+        device.name = "name-" + id;
+        device.status = status;
+        device.address = juce::IPAddress (address);
+        device.lastSeen = seen;
+        return device;
+    }
+}
+
+TEST (PeerListTest, TellsWhichUpdatesMatter)
+{
+    PeerList peers;
+    EXPECT_EQ (peers.update (record ("A", 0)), PeerList::Update::added);
+
+    auto renamed = record ("A", 100);
+    renamed.name = "other";
+    renamed.port = 999;
+    EXPECT_EQ (peers.update (renamed), PeerList::Update::refreshed);
+    EXPECT_EQ (peers.find ("A")->name, "other");
+    EXPECT_EQ (peers.find ("A")->lastSeen, 100);
+
+    EXPECT_EQ (peers.update (record ("A", 200, "Primary")), PeerList::Update::changed);
+    EXPECT_EQ (peers.update (record ("A", 300, "Primary", "10.0.0.2")), PeerList::Update::changed);
+
+    auto coded = record ("A", 400, "Primary", "10.0.0.2");
+    coded.statusCode = 1;
+    EXPECT_EQ (peers.update (coded), PeerList::Update::changed);
+    EXPECT_EQ (peers.getDevices().size(), 1);
+}
+
+TEST (PeerListTest, PeerGoesOfflineAt3000MsAndComesBackWithItsNextMessage)
+{
+    PeerList peers;
+    peers.update (record ("A", 1000));
+    peers.update (record ("B", 2000));
+
+    EXPECT_FALSE (peers.sweep (3999));
+    EXPECT_TRUE (peers.sweep (4000));
+    EXPECT_FALSE (peers.find ("A")->online);
+    EXPECT_TRUE (peers.find ("B")->online);
+    EXPECT_FALSE (peers.sweep (4500)) << "already offline: no second change";
+    EXPECT_TRUE (peers.sweep (5000));
+
+    EXPECT_EQ (peers.update (record ("A", 6000)), PeerList::Update::changed) << "back from offline";
+    EXPECT_TRUE (peers.find ("A")->online);
+    EXPECT_EQ (peers.getDevices().size(), 2) << "entries are never removed";
+}
+
+TEST (PeerListTest, FullListRefusesNewIdsButRefreshesKnownOnes)
+{
+    PeerList peers (3);
+    for (auto id : { "A", "B", "C" })
+        EXPECT_EQ (peers.update (record (id, 0)), PeerList::Update::added);
+
+    EXPECT_EQ (peers.update (record ("D", 10)), PeerList::Update::refused);
+    EXPECT_EQ (peers.find ("D"), nullptr);
+    EXPECT_EQ (peers.update (record ("B", 10, "Primary")), PeerList::Update::changed);
+    EXPECT_EQ (peers.getDevices()[0].id, "A") << "order of first appearance";
+}
+
+TEST (PeerIdentityTest, CreatesOnceKeepsAndRepairsTheStoredId)
+{
+    juce::TemporaryFile temp;
+    const auto file = temp.getFile();
+
+    const auto first = PeerIdentity::loadOrCreate (file);
+    EXPECT_TRUE (PeerIdentity::isWellFormed (first));
+    EXPECT_EQ (PeerIdentity::loadOrCreate (file), first);
+
+    juce::TemporaryFile otherTemp;
+    EXPECT_NE (PeerIdentity::loadOrCreate (otherTemp.getFile()), first) << "each folder has its own id";
+
+    file.replaceWithText ("not an id");
+    const auto repaired = PeerIdentity::loadOrCreate (file);
+    EXPECT_TRUE (PeerIdentity::isWellFormed (repaired));
+    EXPECT_EQ (PeerIdentity::loadOrCreate (file), repaired);
+}

@@ -1,0 +1,160 @@
+#include "redundancy/SessionSyncer.h"
+#include "app/DispatchMessages.h"
+#include "app/MirroringIDs.h"
+
+#include <gtest/gtest.h>
+
+using velmora::test::dispatchMessagesUntil;
+
+namespace
+{
+    constexpr int waitMs = 20000;
+
+    struct FakeModel : public SessionSyncer::Model
+    {
+        bool isLoadingProject() override    { return loading; }
+
+        juce::ValueTree writeProject() override
+        {
+            juce::ValueTree project (MirroringIDs::projectData);
+            project.setProperty ("name", projectName, nullptr);
+            return project;
+        }
+
+        juce::ValueTree readTransport() override
+        {
+            juce::ValueTree transport (MirroringIDs::transport);
+            transport.setProperty ("tempo", tempo, nullptr);
+            transport.setProperty ("playing", false, nullptr);
+            transport.setProperty ("tsNum", 4, nullptr);
+            transport.setProperty ("tsDen", 4, nullptr);
+            return transport;
+        }
+
+        void applyMessage (const MirroringEnvelope::Message& message) override
+        {
+            applied.add (message.kind.toString());
+            seqs.push_back (message.seq);
+            payloads.push_back (message.payload);
+        }
+
+        bool loading = false;
+        juce::String projectName { "Show" };
+        double tempo = 120.0;
+        juce::StringArray applied;
+        std::vector<juce::int64> seqs;
+        std::vector<juce::ValueTree> payloads;
+    };
+
+    SessionSyncer::Config loopback (int port = 0)
+    {
+        SessionSyncer::Config config;
+        config.port = port;
+        config.bindAddress = "127.0.0.1";
+        return config;
+    }
+
+    struct SyncedPair
+    {
+        SyncedPair()
+        {
+            primary.setActive (true);
+            primary.startServer (juce::IPAddress ("127.0.0.1"));
+            backup = std::make_unique<SessionSyncer> (backupModel, loopback (primary.getListeningPort()));
+            backup->setActive (true);
+            backup->connectAsBackup ("127.0.0.1");
+        }
+
+        bool waitForApplied (int n)
+        {
+            return dispatchMessagesUntil ([this, n] { return backupModel.applied.size() >= n; }, waitMs);
+        }
+
+        FakeModel primaryModel, backupModel;
+        SessionSyncer primary { primaryModel, loopback() };
+        std::unique_ptr<SessionSyncer> backup;
+    };
+
+    juce::ValueTree processorState (int id, double gain)
+    {
+        juce::ValueTree state (MirroringIDs::processorState);
+        state.setProperty ("id", (juce::int64) id, nullptr);
+        state.setProperty ("outGain", gain, nullptr);
+        return state;
+    }
+}
+
+TEST (SessionSyncerTest, ANewBackupGetsTheProjectThenTheTransport)
+{
+    SyncedPair pair;
+    ASSERT_TRUE (pair.waitForApplied (2));
+
+    EXPECT_EQ (pair.backupModel.applied.joinIntoString (" "), "ProjectData Transport");
+    EXPECT_EQ (pair.backupModel.payloads[0]["name"].toString(), "Show");
+    EXPECT_EQ ((double) pair.backupModel.payloads[1]["tempo"], 120.0);
+    EXPECT_LT (pair.backupModel.seqs[0], pair.backupModel.seqs[1]);
+    EXPECT_TRUE (pair.primary.isConnected());
+    EXPECT_TRUE (pair.backup->isConnected());
+}
+
+TEST (SessionSyncerTest, ChangesBetweenFlushesGoOutOncePerKeyWithTheLatestValues)
+{
+    SyncedPair pair;
+    ASSERT_TRUE (pair.waitForApplied (2));
+
+    for (int i = 1; i <= 50; ++i)
+        pair.primary.queueMessage (MirroringIDs::processorState, "7", processorState (7, i / 50.0));
+
+    pair.primary.queueMessage (MirroringIDs::processorState, "8", processorState (8, 0.5));
+    pair.primary.sendTransport();    // unchanged: nothing
+    pair.primaryModel.tempo = 90.0;
+    pair.primary.sendTransport();
+
+    ASSERT_TRUE (pair.waitForApplied (5));
+    EXPECT_TRUE (velmora::test::deliverPendingMessages());
+    EXPECT_EQ (pair.backupModel.applied.joinIntoString (" "),
+               "ProjectData Transport ProcessorState ProcessorState Transport");
+    EXPECT_EQ ((double) pair.backupModel.payloads[2]["outGain"], 1.0);
+    EXPECT_EQ ((juce::int64) pair.backupModel.payloads[3]["id"], 8);
+    EXPECT_EQ ((double) pair.backupModel.payloads[4]["tempo"], 90.0);
+
+    for (size_t i = 1; i < pair.backupModel.seqs.size(); ++i)
+        EXPECT_GT (pair.backupModel.seqs[i], pair.backupModel.seqs[i - 1]);
+}
+
+TEST (SessionSyncerTest, ABurstOfRefreshRequestsSendsOneProject)
+{
+    SyncedPair pair;
+    ASSERT_TRUE (pair.waitForApplied (2));
+
+    pair.primaryModel.projectName = "Second act";
+    for (int i = 0; i < 5; ++i)
+        pair.primary.refreshProject();
+
+    ASSERT_TRUE (pair.waitForApplied (3));
+    pair.primary.queueMessage (MirroringIDs::transport, {}, pair.primaryModel.readTransport());
+    ASSERT_TRUE (pair.waitForApplied (4)) << "a later message marks the end of what the refresh sent";
+
+    EXPECT_EQ (pair.backupModel.applied.joinIntoString (" "), "ProjectData Transport ProjectData Transport");
+    EXPECT_EQ (pair.backupModel.payloads[2]["name"].toString(), "Second act");
+}
+
+TEST (SessionSyncerTest, ModelChangesDuringALoadAreNotSentAndAnInactiveBackupDisconnects)
+{
+    SyncedPair pair;
+    ASSERT_TRUE (pair.waitForApplied (2));
+
+    pair.primaryModel.loading = true;
+    pair.primaryModel.tempo = 100.0;
+    pair.primary.sendTransport();
+    pair.primary.queueMessage (MirroringIDs::processorState, "1", processorState (1, 0.3));
+    pair.primaryModel.loading = false;
+
+    pair.primary.queueMessage (MirroringIDs::nextCue, {}, juce::ValueTree (MirroringIDs::nextCue));
+    ASSERT_TRUE (pair.waitForApplied (4));
+    EXPECT_EQ (pair.backupModel.applied.joinIntoString (" "), "ProjectData Transport ProcessorState NextCue");
+
+    pair.backup->setActive (false);
+    EXPECT_FALSE (pair.backup->isConnected());
+    EXPECT_TRUE (dispatchMessagesUntil ([&] { return ! pair.primary.isConnected(); }, waitMs));
+}

@@ -1,0 +1,242 @@
+#include "redundancy/TarnwickNetworkDiscovery.h"
+#include "app/DispatchMessages.h"
+
+#include <gtest/gtest.h>
+
+using velmora::test::deliverPendingMessages;
+
+namespace
+{
+    /** A machine on loopback that the discovery under test greets and that sends it whatever a test
+        needs, forged datagrams included. */
+    struct LoopbackPeer
+    {
+        LoopbackPeer()    { bound = socket.bindToPort (0, "127.0.0.1"); }
+
+        juce::String receive (int timeoutMs = 5000)
+        {
+            if (socket.waitUntilReady (true, timeoutMs) != 1)
+                return {};
+
+            char buffer[4096];
+            juce::String address;
+            int port = 0;
+            const auto n = socket.read (buffer, (int) sizeof (buffer), false, address, port);
+            return n > 0 ? juce::String::fromUTF8 (buffer, n) : juce::String();
+        }
+
+        /** Everything already received, without waiting beyond what is there. */
+        juce::StringArray drain()
+        {
+            juce::StringArray got;
+            while (socket.waitUntilReady (true, 50) == 1)
+                got.add (receive (0));
+            return got;
+        }
+
+        void send (int port, const juce::String& text)
+        {
+            socket.write ("127.0.0.1", port, text.toRawUTF8(), (int) text.getNumBytesAsUTF8());
+        }
+
+        juce::DatagramSocket socket;
+        bool bound = false;
+    };
+
+    juce::String identityOf (const juce::String& id, const juce::String& status = "Standalone", int code = 0)
+    {
+        return "<VelmoraRedundancy id=\"" + id + "\" name=\"n\" port=\"54152\" protocol=\"1\" messageType=\"idMessage\""
+               " status=\"" + status + "\" statusCode=\"" + juce::String (code) + "\"/>";
+    }
+
+    int countContaining (const juce::StringArray& texts, const juce::String& part)
+    {
+        int n = 0;
+        for (auto& t : texts)
+            n += t.contains (part) ? 1 : 0;
+        return n;
+    }
+
+    struct DiscoveryFixture : public ::testing::Test
+    {
+        DiscoveryFixture()
+        {
+            TarnwickNetworkDiscovery::Config config;
+            config.listenPort = 0;
+            config.bindAddress = "127.0.0.1";
+            config.destinationPort = peer.socket.getBoundPort();
+            config.broadcastAddresses = { "127.0.0.1" };
+            config.maxDatagramsPerTick = 8;
+            config.maxPeers = 4;
+
+            discovery = std::make_unique<TarnwickNetworkDiscovery> (config, "SELF", "self-host");
+            discovery->setProtocol (1);
+            discovery->statusTextProvider = [] { return juce::String ("Primary"); };
+            discovery->statusCodeProvider = [] { return 1; };
+            discovery->clock = [this] { return now; };
+            discovery->addChangeListener (&changes);
+        }
+
+        ~DiscoveryFixture() override    { discovery->removeChangeListener (&changes); }
+
+        /** Starts, then drives the ticks by hand so each test controls them. */
+        void startManual()
+        {
+            discovery->start();
+            discovery->stop();
+            ASSERT_TRUE (discovery->isBound());
+        }
+
+        int port() const                { return discovery->getBoundPort(); }
+
+        /** Ticks until the condition holds: a datagram on loopback may need a moment to arrive. */
+        bool tickUntil (const std::function<bool()>& condition)
+        {
+            for (int i = 0; i < 200 && ! condition(); ++i)
+            {
+                peer.socket.waitUntilReady (true, 10);
+                discovery->timerCallback();
+            }
+            return condition();
+        }
+
+        int takeChanges()
+        {
+            deliverPendingMessages();
+            return std::exchange (changes.count, 0);
+        }
+
+        struct Counter : public juce::ChangeListener
+        {
+            void changeListenerCallback (juce::ChangeBroadcaster*) override { ++count; }
+            int count = 0;
+        };
+
+        LoopbackPeer peer;
+        Counter changes;
+        juce::int64 now = 100000;
+        std::unique_ptr<TarnwickNetworkDiscovery> discovery;
+    };
+}
+
+TEST_F (DiscoveryFixture, StartGreetsElevenTimesAndAnnouncesItselfEverySecondTick)
+{
+    ASSERT_TRUE (peer.bound);
+    startManual();
+
+    auto first = peer.receive();
+    EXPECT_EQ (first, "TarnwickHello");
+    EXPECT_EQ (peer.receive(), "<VelmoraRedundancy id=\"SELF\" name=\"self-host\" port=\"54152\" protocol=\"1\""
+                               " messageType=\"idMessage\" status=\"Primary\" statusCode=\"1\"/>");
+
+    juce::StringArray sent;
+    for (int tick = 0; tick < 14; ++tick)
+    {
+        discovery->timerCallback();
+        sent.addArray (peer.drain());
+    }
+
+    EXPECT_EQ (countContaining (sent, "TarnwickHello"), 10) << "10 more after the first";
+    EXPECT_EQ (countContaining (sent, "idMessage"), 7) << "on every second tick";
+}
+
+TEST_F (DiscoveryFixture, PeersAreListedWithChangesAndGoOfflineAfterThreeSeconds)
+{
+    startManual();
+    peer.drain();
+
+    peer.send (port(), identityOf ("PEER", "Idle Backup", 2));
+    ASSERT_TRUE (tickUntil ([this] { return discovery->getDevices().size() == 1; }));
+    EXPECT_EQ (takeChanges(), 1);
+
+    const auto device = discovery->getDevices()[0];
+    EXPECT_EQ (device.id, "PEER");
+    EXPECT_EQ (device.statusCode, 2);
+    EXPECT_EQ (device.address, juce::IPAddress ("127.0.0.1"));
+    EXPECT_EQ (device.port, peer.socket.getBoundPort());
+    EXPECT_TRUE (device.online);
+
+    now += 2999;
+    discovery->timerCallback();
+    EXPECT_TRUE (discovery->getDevices()[0].online);
+
+    now += 1;
+    discovery->timerCallback();
+    EXPECT_FALSE (discovery->getDevices()[0].online);
+    EXPECT_EQ (takeChanges(), 1);
+
+    peer.send (port(), identityOf ("PEER", "Idle Backup", 2));
+    ASSERT_TRUE (tickUntil ([this] { return discovery->getDevices()[0].online; }));
+    EXPECT_EQ (takeChanges(), 1) << "back from offline";
+}
+
+TEST_F (DiscoveryFixture, AFloodIsReadInBoundedTicksWithoutLossAndThePeerListIsCapped)
+{
+    startManual();
+    peer.drain();
+
+    int words = 0;
+    discovery->messageCallback = [&] (const juce::String&, const NetworkDevice&) { ++words; };
+
+    for (int i = 0; i < 20; ++i)
+        peer.send (port(), "<VelmoraRedundancy id=\"F\" protocol=\"1\" messageType=\"generic\" messageData=\"w\"/>");
+
+    for (int tick = 0; tick < 200 && words < 20; ++tick)
+    {
+        const auto before = words;
+        peer.socket.waitUntilReady (true, 10);
+        discovery->timerCallback();
+        EXPECT_LE (words - before, 8) << "one tick reads at most its share";
+    }
+
+    EXPECT_EQ (words, 20) << "the rest waits for the next ticks";
+
+    for (int i = 0; i < 40; ++i)
+        peer.send (port(), identityOf ("FORGED" + juce::String (i)));
+
+    for (int tick = 0; tick < 10; ++tick)
+        discovery->timerCallback();
+
+    EXPECT_EQ (discovery->getDevices().size(), 4) << "the list stops at its cap";
+}
+
+TEST_F (DiscoveryFixture, ManyGreetingsInOneTickGetOneAnswerAndOwnEchoesAreNoPeers)
+{
+    startManual();
+    peer.drain();
+
+    for (int i = 0; i < 5; ++i)
+        peer.send (port(), "TarnwickHello");
+
+    // Its own identity, looped back, must not list itself.
+    peer.send (port(), identityOf ("SELF"));
+    peer.send (port(), identityOf ("LAST"));
+    ASSERT_TRUE (tickUntil ([this] { return discovery->getDevices().size() == 1; }));
+
+    const auto sent = peer.drain();
+    EXPECT_GE (countContaining (sent, "idMessage"), 1);
+    EXPECT_LE (countContaining (sent, "idMessage"), 3) << "one answer per tick, plus the periodic ones";
+    EXPECT_EQ (discovery->getDevices()[0].id, "LAST");
+}
+
+TEST_F (DiscoveryFixture, ControlWordsReachTheOwnerAndGoToOnePeer)
+{
+    startManual();
+    peer.drain();
+
+    juce::String word;
+    NetworkDevice from;
+    discovery->messageCallback = [&] (const juce::String& w, const NetworkDevice& d) { word = w; from = d; };
+
+    peer.send (port(), "<VelmoraRedundancy id=\"STRANGER\" protocol=\"1\" messageType=\"generic\" messageData=\"AreYouThere\"/>");
+    ASSERT_TRUE (tickUntil ([&] { return word.isNotEmpty(); }));
+    EXPECT_EQ (word, "AreYouThere");
+    EXPECT_EQ (from.id, "STRANGER");
+    EXPECT_TRUE (discovery->getDevices().isEmpty()) << "a control word does not list its sender";
+
+    peer.drain();
+    discovery->sendControl (juce::IPAddress ("127.0.0.1"), "IAmHere");
+    const auto answer = peer.receive();
+    EXPECT_TRUE (answer.contains ("messageType=\"generic\"")) << answer;
+    EXPECT_TRUE (answer.contains ("messageData=\"IAmHere\"")) << answer;
+}
