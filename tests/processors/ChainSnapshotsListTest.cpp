@@ -187,7 +187,7 @@ namespace
     }
 
     // A chain's stored section carries its snapshots after its plug-ins; a project's chain comes back
-    // with them and they recall its plug-ins, whose ids it keeps. A chain file carries them too.
+    // with them and they recall its plug-ins, whose ids it keeps. A copy and a chain file carry them too.
     TEST_F (ChainSnapshotsListTest, ChainSectionsAndChainFilesCarryTheSnapshots)
     {
         const auto gain = processortest::addKnownTestPlugin (getDataModule(), "VelmoraTestGain");
@@ -228,6 +228,11 @@ namespace
         listOf (*restored).recallSnapshot (0);
         EXPECT_NEAR (valueOf (*restored->getProcessors()[0]), 0.25f, 1.0e-4f);
         EXPECT_NEAR (valueOf (*restored->getProcessors()[1]), 0.75f, 1.0e-4f);
+
+        // A copy of the chain has the same snapshots, under the same ids.
+        auto copy = chains().duplicateChain (*restored);
+        ASSERT_EQ (listOf (*copy).getSnapshots().size(), 1);
+        EXPECT_EQ (listOf (*copy).getSnapshots()[0]->uId, snapshotId);
 
         // A chain file: the same section under "VelmoraChain", with CR LF line ends.
         const juce::TemporaryFile file (".chain");
