@@ -2,8 +2,8 @@
 
 #include <juce_core/juce_core.h>
 
-/** Element and attribute names of plug-in snapshots and snapshot lists, in project files and snapshot
-    files. Each unit that includes this holds its own copy.
+/** Element and attribute names of plug-in and chain snapshots and their lists, in project files, chain
+    files and snapshot files. Each unit that includes this holds its own copy.
 */
 namespace PluginSnapshotIDs
 {
@@ -17,6 +17,11 @@ namespace PluginSnapshotIDs
     static const juce::Identifier chunkData ("chunkData");
     static const juce::Identifier loadedPreset ("loadedPreset");
     static const juce::Identifier snapshotIdTag ("SnapshotIdTag");
+    static const juce::Identifier chainSnapshotList ("ChainSnapshotList");
+    static const juce::Identifier chainSnapshot ("ChainSnapshot");
+
+    /** The type a chain snapshot writes in place of a plug-in type. */
+    static const juce::String chainSnapshotType ("chain");
 
     /** The file choosers' pattern of snapshot files, each one "PluginSnapshot" tree in binary form. */
     static const juce::String filePattern ("*.snp2");

@@ -4,12 +4,19 @@
 #include "app/DataModule.h"
 #include "engine/AudioCore.h"
 #include "processors/ProcessorManager.h"
+#include "ui/shell/DialogHelpers.h"
+#include "ui/views/ChainSettingsComp.h"
 
 namespace
 {
     const juce::Identifier chainFileRoot ("VelmoraChain");
     const juce::Identifier duplicateBuffer ("Buffer");
     const juce::String copySuffix ("Copy");
+    const juce::String settingsDialogTitle ("Chain Settings");
+    const juce::String chainFilePattern ("*.chain");
+
+    // New chains take one of the palette's hues: k / 17 for k from 1 to 15.
+    constexpr int paletteHues = 17;
 
     // New chain ids: the clock plus a random part below this.
     constexpr int chainIdRandomRange = 300000;
@@ -127,6 +134,135 @@ void ChainManager::addNewChains (ProcessorChain::ChainSettings settings)
     }
 
     sendChangeMessage();
+}
+
+//==============================================================================
+void ChainManager::userAddNewChain()
+{
+    ProcessorChain::ChainSettings settings;
+    const auto hue = (float) juce::Random::getSystemRandom().nextInt ({ 1, paletteHues - 1 }) / (float) paletteHues;
+    settings.colour = juce::Colour::fromHSV (hue, 0.8f, 1.0f, 1.0f);
+    settings.busLayout.inputBuses.add (juce::AudioChannelSet::stereo());
+    settings.busLayout.outputBuses.add (juce::AudioChannelSet::stereo());
+    settings.name = "Chain";
+
+    // The manager lives as long as the data module, which the dialog keeps.
+    auto onConfirm = [dataModule = DataModule::Ptr (&dataModule)] (const ProcessorChain::ChainSettings& edited)
+    {
+        dataModule->getProcessorManager().getChainManager().addNewChains (edited);
+    };
+
+    launchDialogAsync (settingsDialogTitle, std::make_unique<ChainSettingsComp> (settings, &dataModule, true, std::move (onConfirm)), false);
+}
+
+void ChainManager::showSettingsWindowForChain (juce::uint32 uid)
+{
+    auto chain = getChainById (uid);
+
+    if (chain == nullptr)
+        return;
+
+    ProcessorChain::ChainSettings settings;
+    chain->getChainSettings (settings);
+
+    // A chain removed while its dialog is open still takes the settings: the dialog holds it.
+    auto onConfirm = [chain] (const ProcessorChain::ChainSettings& edited)
+    {
+        chain->applyChainSettings (edited, true, true);
+    };
+
+    launchDialogAsync (settingsDialogTitle, std::make_unique<ChainSettingsComp> (settings, nullptr, false, std::move (onConfirm)), false);
+}
+
+juce::PopupMenu ChainManager::createChainMenu (bool withAnchor)
+{
+    juce::PopupMenu menu;
+    menu.addItem (settingsItem, "Settings");
+    menu.addItem (renameItem, "Rename Chain");
+    menu.addItem (removeItem, "Remove Chain");
+    menu.addItem (duplicateItem, "Duplicate Chain");
+
+    if (withAnchor)
+        menu.addItem (addPluginItem, "Add new plugin to chain");
+
+    menu.addItem (saveToFileItem, "Save Chain To File");
+    menu.addItem (loadFromFileItem, "Load From File");
+    return menu;
+}
+
+void ChainManager::showChainMenu (std::shared_ptr<ProcessorChain> chain, juce::Component* anchor)
+{
+    jassert (chain != nullptr);
+
+    auto options = juce::PopupMenu::Options();
+
+    if (anchor != nullptr)
+        options = options.withTargetComponent (anchor);
+
+    // The menu is answered later: the chain is held, and the anchor may be gone by then.
+    createChainMenu (anchor != nullptr).showMenuAsync (options,
+        [this, chain, safeAnchor = juce::Component::SafePointer<juce::Component> (anchor)] (int item)
+        {
+            if (item != 0)
+                performChainMenuItem (chain, item, safeAnchor.getComponent());
+        });
+}
+
+void ChainManager::performChainMenuItem (std::shared_ptr<ProcessorChain> chain, int item, juce::Component* anchor)
+{
+    switch (item)
+    {
+        case settingsItem:      showSettingsWindowForChain (chain->getUid()); break;
+        case renameItem:        chain->showRenameDialog(); break;
+        case removeItem:        askToRemoveChain (chain); break;
+        case duplicateItem:     duplicateChain (*chain); break;
+        case saveToFileItem:    saveChainWithChooser (*chain); break;
+        case loadFromFileItem:  loadChainWithChooser (*chain); break;
+
+        case addPluginItem:
+            if (anchor != nullptr)
+                chain->userAddPluginFromMenu (-1, *anchor);
+            break;
+
+        default: break;
+    }
+}
+
+void ChainManager::askToRemoveChain (std::shared_ptr<ProcessorChain> chain)
+{
+    const auto name = chain->getName();
+
+    if (juce::AlertWindow::showOkCancelBox (juce::MessageBoxIconType::QuestionIcon, "Remove the signal chain " + name + "?",
+                                            "Do you want to remove " + name + " from the project?", "Yes", "No"))
+        removeChain (chain);
+}
+
+void ChainManager::saveChainWithChooser (ProcessorChain& chain)
+{
+    juce::FileChooser chooser ("Save Chain To File", juce::File::getSpecialLocation (juce::File::userHomeDirectory), chainFilePattern);
+
+    if (! chooser.browseForFileToSave (true))
+        return;
+
+    const auto file = chooser.getResult();
+
+    if (! saveChainToFile (chain, file))
+        juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::WarningIcon, "Can't save chain",
+                                                "The chain could not be written to " + file.getFullPathName() + ".");
+}
+
+void ChainManager::loadChainWithChooser (ProcessorChain& chain)
+{
+    juce::FileChooser chooser ("Load Chain From File", juce::File::getSpecialLocation (juce::File::userHomeDirectory), chainFilePattern);
+
+    if (! chooser.browseForFileToOpen())
+        return;
+
+    const auto file = chooser.getResult();
+
+    if (! loadChainFromFile (chain, file))
+        juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::WarningIcon, "Can't load chain",
+                                                file.getFullPathName() + " is not a chain file: " + chain.getName() + " was left as it was.");
 }
 
 void ChainManager::removeChain (std::shared_ptr<ProcessorChain> chain)

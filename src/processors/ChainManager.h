@@ -1,6 +1,6 @@
 #pragma once
 
-#include <juce_events/juce_events.h>
+#include <juce_gui_basics/juce_gui_basics.h>
 
 #include "processors/ProcessorAddRemoveListener.h"
 #include "processors/ProcessorChain.h"
@@ -42,6 +42,36 @@ public:
         patched one after the other, each announced as created by the user. */
     void addNewChains (ProcessorChain::ChainSettings settings);
 
+    /** Opens the "Chain Settings" dialog for new chains with the defaults (a random palette colour,
+        stereo in and out, "Chain", not patched); confirming adds the chains it asks for. */
+    void userAddNewChain();
+
+    /** Opens the "Chain Settings" dialog for the chain; confirming applies the changed settings. The
+        dialog keeps the chain alive. Nothing happens for an unknown id. */
+    void showSettingsWindowForChain (juce::uint32 uid);
+
+    /** The items of the chain menu. */
+    enum ChainMenuItem
+    {
+        settingsItem      = 1,
+        removeItem        = 2,
+        duplicateItem     = 3,
+        saveToFileItem    = 4,
+        loadFromFileItem  = 5,
+        renameItem        = 6,
+        addPluginItem     = 100
+    };
+
+    /** The chain menu; "Add new plugin to chain" only when there is an anchor to show the plug-in menu
+        at. */
+    static juce::PopupMenu createChainMenu (bool withAnchor);
+
+    /** Shows the chain menu and performs the chosen item. */
+    void showChainMenu (std::shared_ptr<ProcessorChain> chain, juce::Component* anchor);
+
+    /** What a chain menu item does; Remove asks first, Save and Load ask for the file. */
+    void performChainMenuItem (std::shared_ptr<ProcessorChain> chain, int item, juce::Component* anchor);
+
     /** Removes the chain with its plug-ins and router node and closes the gap in the view order. */
     void removeChain (std::shared_ptr<ProcessorChain> chain);
 
@@ -77,6 +107,9 @@ public:
 
 private:
     juce::uint32 createChainId() const;
+    void askToRemoveChain (std::shared_ptr<ProcessorChain> chain);
+    static void saveChainWithChooser (ProcessorChain& chain);
+    static void loadChainWithChooser (ProcessorChain& chain);
 
     juce::Array<std::shared_ptr<VmProcessorBase>> chains;
     DataModule& dataModule;

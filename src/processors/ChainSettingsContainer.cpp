@@ -1,7 +1,11 @@
 #include "processors/ChainSettingsContainer.h"
 
+#include "app/AppGlobals.h"
 #include "app/ProjectIDs.h"
+#include "app/SettingsKeys.h"
+#include "app/SnapshotFilterIDs.h"
 #include "processors/PluginContainer.h"
+#include "processors/SnapshotFilter.h"
 
 namespace
 {
@@ -163,4 +167,67 @@ void ChainSettingsContainer::restoreToProcessor (VmProcessorBase& processor, boo
     }
 
     chain->setMuteAffectsInput (settings.muteAffectsInput);
+}
+
+void ChainSettingsContainer::applyWithFilter (VmProcessorBase& processor, const SnapshotFilter& filter)
+{
+    auto* chain = dynamic_cast<ProcessorChain*> (&processor);
+    jassert (chain != nullptr);
+
+    if (chain == nullptr)
+        return;
+
+    // Colour and bus layouts belong to the chain, not to a snapshot recall.
+    if (! filter.isFlagSet (SnapshotFilterIDs::chainSettings))
+    {
+        chain->setManualDelayMs (settings.manualDelayMs);
+        chain->setDelayGroup (settings.delayGroup);
+        chain->setDelayMode (settings.delayMode);
+        chain->setMuteAffectsInput (settings.muteAffectsInput);
+    }
+
+    if (! filter.isFlagSet (SnapshotFilterIDs::chainName))
+        chain->setName (name, true);
+
+    if (! filter.isFlagSet (SnapshotFilterIDs::chainOrder))
+        applyOrder (*chain);
+
+    // Plug-ins added after the snapshot was taken would otherwise play on in a state nobody stored.
+    if (appSettings != nullptr && appSettings->getBoolValue (SettingsKeys::gsDoBypassWhenNoData, false))
+    {
+        for (const auto& plugin : chain->getProcessors())
+        {
+            if (holdsPlugin (plugin->getUid()))
+                continue;
+
+            plugin->setBypassed (true, true);
+            plugin->setProcessingEnabled (false, true);
+        }
+    }
+
+    applyToProcessor (processor, filter, false);
+}
+
+bool ChainSettingsContainer::holdsPlugin (juce::uint32 pluginUid) const
+{
+    return std::any_of (processorOrder.begin(), processorOrder.end(),
+                        [pluginUid] (const OrderEntry& entry) { return entry.uid == pluginUid; });
+}
+
+void ChainSettingsContainer::applyOrder (ProcessorChain& chain) const
+{
+    // Plug-ins that are gone are skipped; the stored types are not consulted.
+    for (int position = 0; position < processorOrder.size(); ++position)
+    {
+        const auto uid = processorOrder.getReference (position).uid;
+
+        for (const auto& plugin : chain.getProcessors())
+        {
+            if (plugin->getUid() == uid)
+            {
+                chain.moveProcessor (position, plugin, false);
+                break;
+            }
+        }
+    }
 }

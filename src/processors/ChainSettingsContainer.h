@@ -26,6 +26,14 @@ public:
     /** The processor must be a chain. */
     void captureFromProcessor (VmProcessorBase& processor) override;
 
+    /** A global snapshot's recall into a chain: the delay settings and mute-affects-input unless the
+        filter sets "chainSettings", the name unless it sets "chainName", the plug-in order by uid unless
+        it sets "chainOrder"; then the processor settings the filter lets through, isolate excepted.
+        With the setting "gsDoBypassWhenNoData", plug-ins the container holds no data for are bypassed
+        and disabled, whatever the filter says. The processor must be a chain.
+    */
+    virtual void applyWithFilter (VmProcessorBase& processor, const SnapshotFilter& filter);
+
     /** One plug-in of the stored order. */
     struct OrderEntry
     {
@@ -37,6 +45,9 @@ public:
     juce::Array<OrderEntry> processorOrder;
 
 private:
+    bool holdsPlugin (juce::uint32 pluginUid) const;
+    void applyOrder (ProcessorChain& chain) const;
+
     static juce::AudioProcessor::BusesLayout readBusesLayout (const juce::ValueTree& element);
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ChainSettingsContainer)

@@ -3,7 +3,6 @@
 #include "processors/PluginSnapshot.h"
 #include "app/BoundedTreeReader.h"
 #include "app/PluginSnapshotIDs.h"
-#include "app/UniqueId.h"
 
 namespace
 {
@@ -111,38 +110,12 @@ void PluginSnapshotList::loadSnapshotFromFile (const juce::File& file)
 
 juce::ValueTree PluginSnapshotList::writeToValueTree() const
 {
-    juce::ValueTree tree (PluginSnapshotIDs::pluginSnapshotList);
-
-    for (auto* snapshot : snapshots)
-        tree.appendChild (snapshot->writeToValueTree(), nullptr);
-
-    return tree;
+    return writeSnapshots (PluginSnapshotIDs::pluginSnapshotList);
 }
 
 void PluginSnapshotList::readFromValueTree (const juce::ValueTree& tree, bool readUid)
 {
-    if (! tree.isValid())
-        return;
-
-    setActiveSnapshot (nullptr);
-    snapshots.clear();
-
-    for (const auto& child : tree)
-    {
-        if (! child.hasType (PluginSnapshotIDs::pluginSnapshot))
-            continue;
-
-        auto snapshot = createSnapshot();
-        snapshot->readFromValueTree (child, readUid);
-
-        for (auto* earlier : snapshots)
-            if (earlier->uId == snapshot->uId)
-                snapshot->uId = createUniqueId();
-
-        snapshots.add (snapshot.release());
-    }
-
-    sendChangeMessage();
+    readSnapshots (tree, readUid, PluginSnapshotIDs::pluginSnapshot, true);
 }
 
 std::unique_ptr<SnapshotBase> PluginSnapshotList::createSnapshot()

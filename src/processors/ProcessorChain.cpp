@@ -1,6 +1,7 @@
 #include "processors/ProcessorChain.h"
 
 #include "app/DataModule.h"
+#include "app/PluginSnapshotIDs.h"
 #include "controllers/ControllerTransformOptions.h"
 #include "engine/AudioCore.h"
 #include "processors/ChainManager.h"
@@ -818,6 +819,7 @@ void ProcessorChain::writeToValueTree (juce::ValueTree& element)
     }
 
     element.appendChild (plugins, nullptr);
+    element.appendChild (snapshotList.writeToValueTree(), nullptr);
 }
 
 void ProcessorChain::readFromValueTree (const juce::ValueTree& element, bool restore, ProjectLoadLogger* logger)
@@ -827,7 +829,7 @@ void ProcessorChain::readFromValueTree (const juce::ValueTree& element, bool res
 
     // The settings come first: the load log names a missing plug-in's chain.
     readStoredSettings (element, restore);
-    addStoredPlugins (loadStoredPlugins (element, restore, logger));
+    addStoredContent (loadStoredPlugins (element, restore, logger), element);
 }
 
 void ProcessorChain::replaceFromValueTree (const juce::ValueTree& element)
@@ -836,7 +838,7 @@ void ProcessorChain::replaceFromValueTree (const juce::ValueTree& element)
     const auto loaded = loadStoredPlugins (element, false, nullptr);
     removeAllProcessors();
     readStoredSettings (element, false);
-    addStoredPlugins (loaded);
+    addStoredContent (loaded, element);
 }
 
 void ProcessorChain::readStoredSettings (const juce::ValueTree& element, bool restore)
@@ -865,10 +867,12 @@ juce::Array<std::shared_ptr<PluginContainer>> ProcessorChain::loadStoredPlugins 
     return loaded;
 }
 
-void ProcessorChain::addStoredPlugins (const juce::Array<std::shared_ptr<PluginContainer>>& plugins)
+void ProcessorChain::addStoredContent (const juce::Array<std::shared_ptr<PluginContainer>>& plugins, const juce::ValueTree& element)
 {
     for (const auto& plugin : plugins)
         addProcessor (plugin, processors.size());
+
+    snapshotList.readFromValueTree (element.getChildWithName (PluginSnapshotIDs::chainSnapshotList), true);
 
     notifyChanged();
     notifyStructureChanged (chainRead);

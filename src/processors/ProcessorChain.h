@@ -2,6 +2,8 @@
 
 #include "engine/ProcessorWithoutExtras.h"
 #include "processors/ChainDelayLine.h"
+#include "processors/ChainSnapshotsList.h"
+#include "processors/ProcessorWithSnapshot.h"
 #include "processors/RecursivePriorityMutex.h"
 #include "processors/VmProcessorBase.h"
 
@@ -29,7 +31,8 @@ class ProjectLoadLogger;
     processBlock runs on the message thread.
 */
 class ProcessorChain  : public ProcessorWithoutExtras<VmProcessorBase>,
-                        public vmProcessorListener
+                        public vmProcessorListener,
+                        public ProcessorWithSnapshot
 {
 public:
     enum DelayMode
@@ -165,7 +168,8 @@ public:
     //==============================================================================
     // Persistence (message thread).
 
-    /** Fills the element (which the caller creates and names) with the chain's stored section. */
+    /** Fills the element (which the caller creates and names) with the chain's stored section:
+        "ChainSettings", "ChainPlugins" and "ChainSnapshotList". */
     void writeToValueTree (juce::ValueTree& element);
 
     /** Reads a stored section; with restore also the stored id, name, view position and plug-in ids. */
@@ -180,6 +184,9 @@ public:
 
     /** The chain id stored in a section, 0 when it holds none. */
     static juce::uint32 getStoredChainId (const juce::ValueTree& element);
+
+    /** The chain snapshots, which capture and recall all plug-ins of the chain at once. */
+    SnapshotListBase& getSnapshotList() override            { return snapshotList; }
 
     //==============================================================================
     // juce::AudioProcessor
@@ -244,7 +251,7 @@ private:
     void readStoredSettings (const juce::ValueTree& element, bool restore);
     juce::Array<std::shared_ptr<PluginContainer>> loadStoredPlugins (const juce::ValueTree& element, bool restore,
                                                                      ProjectLoadLogger* logger);
-    void addStoredPlugins (const juce::Array<std::shared_ptr<PluginContainer>>& plugins);
+    void addStoredContent (const juce::Array<std::shared_ptr<PluginContainer>>& plugins, const juce::ValueTree& element);
 
     int computeChannelCount() const;
     int sumPluginLatency() const;
@@ -270,6 +277,7 @@ private:
     int pluginLatency = 0;
     int viewOrder = 0;
     std::atomic<bool> monoInputToStereo { false };
+    ChainSnapshotsList snapshotList { *this };
 
     juce::AudioBuffer<float> workBuffer;
     int preparedBlockSize = 0;

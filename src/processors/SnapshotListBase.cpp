@@ -1,6 +1,7 @@
 #include "processors/SnapshotListBase.h"
 #include "processors/VmProcessorBase.h"
 #include "app/PluginSnapshotIDs.h"
+#include "app/UniqueId.h"
 #include "cues/Cue.h"
 #include "ui/look/AskForName.h"
 
@@ -111,6 +112,44 @@ void SnapshotListBase::loadSnapshotFromFileDialog()
 
     if (chooser.browseForFileToOpen())
         loadSnapshotFromFile (chooser.getResult());
+}
+
+juce::ValueTree SnapshotListBase::writeSnapshots (const juce::Identifier& listType) const
+{
+    juce::ValueTree tree (listType);
+
+    for (auto* snapshot : snapshots)
+        tree.appendChild (snapshot->writeToValueTree(), nullptr);
+
+    return tree;
+}
+
+void SnapshotListBase::readSnapshots (const juce::ValueTree& tree, bool readUid, const juce::Identifier& snapshotType,
+                                      bool freshIdsForRepeats)
+{
+    if (! tree.isValid())
+        return;
+
+    setActiveSnapshot (nullptr);
+    snapshots.clear();
+
+    for (const auto& child : tree)
+    {
+        if (! child.hasType (snapshotType))
+            continue;
+
+        auto snapshot = createSnapshot();
+        snapshot->readFromValueTree (child, readUid);
+
+        if (freshIdsForRepeats)
+            for (auto* earlier : snapshots)
+                if (earlier->uId == snapshot->uId)
+                    snapshot->uId = createUniqueId();
+
+        snapshots.add (snapshot.release());
+    }
+
+    sendChangeMessage();
 }
 
 void SnapshotListBase::sortByName()

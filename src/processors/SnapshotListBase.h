@@ -70,6 +70,15 @@ public:
     void setActiveSnapshot (SnapshotBase* snapshot) noexcept;
 
 protected:
+    /** An element of the type with every snapshot's tree as a child, in list order. */
+    juce::ValueTree writeSnapshots (const juce::Identifier& listType) const;
+
+    /** Replaces every snapshot by the tree's children of the snapshot type, in their order; no snapshot
+        is active afterwards. With freshIdsForRepeats, an id that an earlier snapshot already has is
+        replaced by a new one. An invalid tree changes nothing.
+    */
+    void readSnapshots (const juce::ValueTree& tree, bool readUid, const juce::Identifier& snapshotType, bool freshIdsForRepeats);
+
     juce::OwnedArray<SnapshotBase> snapshots;
 
 private:

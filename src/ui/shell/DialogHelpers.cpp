@@ -20,14 +20,14 @@ void addDialogChild (juce::Component& parent, juce::Component& child, juce::Butt
         button->addListener (listener);
 }
 
-juce::DialogWindow* launchDialogAsync (const juce::String& title, std::unique_ptr<juce::Component> content)
+juce::DialogWindow* launchDialogAsync (const juce::String& title, std::unique_ptr<juce::Component> content, bool resizable)
 {
     juce::DialogWindow::LaunchOptions options;
     options.dialogTitle = title;
     options.content.setOwned (content.release());
     options.escapeKeyTriggersCloseButton = true;
     options.useNativeTitleBar = false;
-    options.resizable = true;
+    options.resizable = resizable;
 
     auto* window = options.launchAsync();
 

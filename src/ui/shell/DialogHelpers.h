@@ -12,9 +12,10 @@ void setUpDialogLabel (juce::Component& parent, juce::Label& label, float fontHe
     makes the listener its listener. */
 void addDialogChild (juce::Component& parent, juce::Component& child, juce::Button::Listener* listener = nullptr);
 
-/** Opens a resizable dialog with the framework's own title bar that owns the content and closes on
-    Escape, centred on the screen, without waiting. Its window-id is the title. */
-juce::DialogWindow* launchDialogAsync (const juce::String& title, std::unique_ptr<juce::Component> content);
+/** Opens a dialog (resizable unless asked otherwise) with the framework's own title bar that owns the
+    content and closes on Escape, centred on the screen, without waiting. Its window-id is the title. */
+juce::DialogWindow* launchDialogAsync (const juce::String& title, std::unique_ptr<juce::Component> content,
+                                       bool resizable = true);
 
 /** Ends the modal state of the dialog that holds the component, which closes and deletes it. */
 void closeDialogOf (juce::Component& content, int result);

@@ -1,0 +1,261 @@
+#include <gtest/gtest.h>
+
+#include "processors/ChainManager.h"
+#include "processors/PluginContainer.h"
+#include "processors/ProcessorManager.h"
+#include "processors/StatefulPlugin.h"
+#include "processors/TestProcessor.h"
+#include "app/AlertAnswerer.h"
+#include "app/DispatchMessages.h"
+#include "app/FileChooserAnswerer.h"
+#include "app/UniqueId.h"
+#include "engine/AudioCore.h"
+#include "ui/views/ChainSettingsComp.h"
+
+using velmora::test::AlertAnswerer;
+
+namespace
+{
+    class ChainMenuTest  : public processortest::ProcessorFixture
+    {
+    protected:
+        void TearDown() override
+        {
+            closeSettingsDialogs();
+            chains().removeAllChains();
+        }
+
+        ChainManager& chains()     { return getDataModule().getProcessorManager().getChainManager(); }
+
+        std::shared_ptr<ProcessorChain> makeChain (const juce::String& name, int numPlugins)
+        {
+            auto chain = chains().addChain (name, false, {}, false, nullptr);
+
+            ProcessorChain::ChainSettings settings;
+            settings.name = name;
+            settings.busLayout.inputBuses.add (juce::AudioChannelSet::stereo());
+            settings.busLayout.outputBuses.add (juce::AudioChannelSet::stereo());
+            chain->applyChainSettings (settings, false, false);
+
+            for (int i = 0; i < numPlugins; ++i)
+            {
+                auto plugin = std::make_shared<PluginContainer> (getDataModule(), std::make_unique<containertest::StatefulPlugin> (1));
+                plugin->setUid (createUniqueId());
+                chain->addProcessor (plugin, -1);
+            }
+
+            return chain;
+        }
+
+        juce::StringArray chainNames()
+        {
+            juce::StringArray names;
+
+            for (const auto& chain : chains().getChains())
+                names.add (chain->getName());
+
+            return names;
+        }
+
+        static ChainSettingsComp* findSettingsDialog()
+        {
+            auto& desktop = juce::Desktop::getInstance();
+
+            for (int i = desktop.getNumComponents(); --i >= 0;)
+                if (auto* dialog = dynamic_cast<juce::DialogWindow*> (desktop.getComponent (i)))
+                    if (auto* content = dynamic_cast<ChainSettingsComp*> (dialog->getContentComponent()))
+                        return content;
+
+            return nullptr;
+        }
+
+        static ChainSettingsComp* waitForSettingsDialog()
+        {
+            velmora::test::dispatchMessagesUntil ([] { return findSettingsDialog() != nullptr; }, 20000);
+            return findSettingsDialog();
+        }
+
+        static void closeSettingsDialogs()
+        {
+            while (auto* content = findSettingsDialog())
+                delete content->findParentComponentOfClass<juce::DialogWindow>();
+        }
+
+        template <typename Type>
+        static Type* findByTestId (juce::Component& parent, const juce::String& testId)
+        {
+            for (auto* child : parent.getChildren())
+                if (child->getProperties()["test-id"].toString() == testId)
+                    return dynamic_cast<Type*> (child);
+
+            return nullptr;
+        }
+
+        static void click (juce::Component& dialog, const juce::String& testId)
+        {
+            auto* button = findByTestId<juce::Button> (dialog, testId);
+            ASSERT_NE (button, nullptr) << testId;
+            button->triggerClick();
+            velmora::test::dispatchMessagesUntil ([] { return findSettingsDialog() == nullptr; }, 20000);
+        }
+    };
+
+    // The items in their order, with "Add new plugin to chain" only when there is an anchor for the
+    // plug-in menu.
+    TEST_F (ChainMenuTest, TheMenuOffersTheChainItemsInOrder)
+    {
+        for (const auto withAnchor : { false, true })
+        {
+            juce::StringArray texts;
+            juce::Array<int> ids;
+
+            const auto menu = ChainManager::createChainMenu (withAnchor);
+
+            for (juce::PopupMenu::MenuItemIterator it (menu); it.next();)
+            {
+                texts.add (it.getItem().text);
+                ids.add (it.getItem().itemID);
+            }
+
+            juce::StringArray expected { "Settings", "Rename Chain", "Remove Chain", "Duplicate Chain" };
+            juce::Array<int> expectedIds { 1, 6, 2, 3 };
+
+            if (withAnchor)
+            {
+                expected.add ("Add new plugin to chain");
+                expectedIds.add (100);
+            }
+
+            expected.addArray ({ "Save Chain To File", "Load From File" });
+            expectedIds.addArray ({ 4, 5 });
+
+            EXPECT_EQ (texts, expected) << withAnchor;
+            EXPECT_EQ (ids, expectedIds) << withAnchor;
+        }
+    }
+
+    // Removing asks first, naming the chain; No keeps it with its plug-ins, Yes takes it out.
+    TEST_F (ChainMenuTest, RemovingAsksFirst)
+    {
+        auto bass = makeChain ("Bass", 2);
+        makeChain ("Keys", 0);
+
+        for (const auto& [answer, remains] : { std::pair { "No", true }, std::pair { "Yes", false } })
+        {
+            AlertAnswerer answerer ({ answer });
+            juce::String message;
+            answerer.beforeAnswer = [&message] (juce::AlertWindow& box) { message = velmora::test::messageOf (box); };
+
+            chains().performChainMenuItem (bass, ChainManager::removeItem, nullptr);
+
+            EXPECT_EQ (answerer.titles, juce::StringArray ({ "Remove the signal chain Bass?" }));
+            EXPECT_EQ (message, "Do you want to remove Bass from the project?");
+            EXPECT_EQ (chainNames().contains ("Bass"), remains) << answer;
+            EXPECT_EQ (bass->getNumProcessors(), remains ? 2 : 0) << answer;
+        }
+
+        ASSERT_EQ (chains().getChains().size(), 1);
+        EXPECT_EQ (static_cast<ProcessorChain&> (*chains().getChains()[0]).getViewOrder(), 0);
+    }
+
+    TEST_F (ChainMenuTest, DuplicatingMakesTheCopy)
+    {
+        auto bass = makeChain ("Bass", 1);
+        chains().performChainMenuItem (bass, ChainManager::duplicateItem, nullptr);
+
+        EXPECT_EQ (chainNames(), juce::StringArray ({ "Bass", "BassCopy" }));
+    }
+
+    // Saving writes the chosen file; loading it into another chain replaces that chain's plug-ins, and
+    // a file that is no chain file is reported and changes nothing.
+    TEST_F (ChainMenuTest, SaveAndLoadGoThroughTheChosenFile)
+    {
+        if (! velmora::test::FileChooserAnswerer::isAvailable())
+            GTEST_SKIP() << "the desktop offers file dialogs of its own";
+
+        auto source = makeChain ("Source", 2);
+        auto target = makeChain ("Target", 1);
+        const juce::TemporaryFile file (".chain");
+
+        {
+            velmora::test::FileChooserAnswerer answerer (file.getFile().getFullPathName());
+            chains().performChainMenuItem (source, ChainManager::saveToFileItem, nullptr);
+            EXPECT_EQ (answerer.titles, juce::StringArray ({ "Save Chain To File" }));
+        }
+
+        EXPECT_TRUE (file.getFile().loadFileAsString().contains ("<VelmoraChain"));
+
+        {
+            velmora::test::FileChooserAnswerer answerer (file.getFile().getFullPathName());
+            chains().performChainMenuItem (target, ChainManager::loadFromFileItem, nullptr);
+            EXPECT_EQ (answerer.titles, juce::StringArray ({ "Load Chain From File" }));
+        }
+
+        EXPECT_EQ (target->getNumProcessors(), 2);
+        EXPECT_EQ (target->getName(), "Target");
+
+        const juce::TemporaryFile project (".chain");
+        ASSERT_TRUE (project.getFile().replaceWithText ("<PROPERTIES><ChainSettings/><ChainPlugins/></PROPERTIES>"));
+        const auto before = target->getProcessors();
+
+        {
+            velmora::test::FileChooserAnswerer answerer (project.getFile().getFullPathName());
+            chains().performChainMenuItem (target, ChainManager::loadFromFileItem, nullptr);
+        }
+
+        EXPECT_EQ (target->getProcessors(), before);
+        EXPECT_EQ (velmora::test::closeMessageBoxes(), juce::StringArray ({ "Can't load chain" }));
+    }
+
+    // The settings dialog of a chain applies what was edited on OK and nothing on Cancel.
+    TEST_F (ChainMenuTest, TheSettingsDialogAppliesOnlyWhenConfirmed)
+    {
+        auto bass = makeChain ("Bass", 0);
+
+        for (const auto& [button, expectedName] : { std::pair { "chain-settings-cancel", "Bass" },
+                                                    std::pair { "chain-settings-ok", "Low End" } })
+        {
+            chains().performChainMenuItem (bass, ChainManager::settingsItem, nullptr);
+            auto* dialog = waitForSettingsDialog();
+            ASSERT_NE (dialog, nullptr);
+            EXPECT_EQ (dialog->findParentComponentOfClass<juce::DialogWindow>()->getName(), "Chain Settings");
+
+            auto* name = findByTestId<juce::TextEditor> (*dialog, "chain-settings-name");
+            ASSERT_NE (name, nullptr);
+            EXPECT_EQ (name->getText(), "Bass");
+            name->setText ("Low End");
+            findByTestId<juce::ToggleButton> (*dialog, "chain-settings-mute-input")->setToggleState (true, juce::dontSendNotification);
+
+            click (*dialog, button);
+
+            EXPECT_EQ (bass->getName(), expectedName);
+            EXPECT_EQ (bass->getMuteAffectsInput(), juce::String (button) == "chain-settings-ok");
+        }
+    }
+
+    // New chains from the dialog: as many as asked for, named with numbers, joining the chosen
+    // time-align group.
+    TEST_F (ChainMenuTest, NewChainsComeFromTheDialog)
+    {
+        chains().userAddNewChain();
+        auto* dialog = waitForSettingsDialog();
+        ASSERT_NE (dialog, nullptr);
+
+        findByTestId<juce::TextEditor> (*dialog, "chain-settings-name")->setText ("Drums");
+        findByTestId<juce::ComboBox> (*dialog, "chain-settings-count")->setSelectedId (2);
+        findByTestId<juce::ComboBox> (*dialog, "chain-settings-group")->setSelectedId (4);
+        EXPECT_EQ (findByTestId<juce::ComboBox> (*dialog, "chain-settings-input")->getText(), "Not Selected");
+
+        click (*dialog, "chain-settings-ok");
+
+        ASSERT_EQ (chainNames(), juce::StringArray ({ "Drums 1", "Drums 2" }));
+
+        for (const auto& each : chains().getChains())
+        {
+            auto& chain = static_cast<ProcessorChain&> (*each);
+            EXPECT_EQ (chain.getDelayMode(), ProcessorChain::delayAutomatic);
+            EXPECT_EQ (chain.getDelayGroup(), 3);
+            EXPECT_EQ (chain.getMainBusNumInputChannels(), 2);
+        }
+    }
+}
