@@ -1,6 +1,8 @@
 #include "controllers/VmControllable.h"
 
 #include "app/ControllerMapIDs.h"
+#include "controllers/ControlAssignment.h"
+#include "controllers/ControllerManager.h"
 
 namespace
 {
@@ -19,7 +21,20 @@ VmControllable::~VmControllable()
     beingDeleted = true;
     feedbackDrain.cancelPendingUpdate();
     discardPendingFeedback();
+    removeAssignmentsFromMaps();
     masterReference.clear();
+}
+
+void VmControllable::removeAssignmentsFromMaps()
+{
+    auto* manager = controllerManager.get();
+
+    // A replacement that kept this id keeps the assignments; they reach this object only weakly.
+    if (manager == nullptr || controllableId.isEmpty() || manager->findControllable (controllableId) != nullptr)
+        return;
+
+    for (auto* map : manager->getMaps())
+        map->removeAssignmentsForControllable (controllableId);
 }
 
 VmControllable* VmControllable::findControllable (const juce::String& id)
@@ -65,9 +80,25 @@ bool VmControllable::handleQueuedUpdate()
 
 void VmControllable::handOn (const FeedbackEntry& entry)
 {
-    // The controls are to receive the value with its display text through their assignments; until
-    // those are connected here, the entry is only taken off the queue.
-    juce::ignoreUnused (getParameterText (entry.parameterId, entry.value));
+    const auto text = getParameterText (entry.parameterId, entry.value);
+
+    // An assignment may disconnect or be deleted while another one is served.
+    for (int i = assignments.size(); --i >= 0;)
+    {
+        i = juce::jmin (i, assignments.size() - 1);
+
+        if (i < 0)
+            break;
+
+        if (auto* assignment = assignments.getReference (i).get())
+            assignment->sendFeedback (entry.parameterId, entry.source, text, entry.value);
+    }
+
+    if (auto* manager = controllerManager.get())
+    {
+        manager->parameterTouched (this, entry.parameterId, entry.value);
+        manager->offerQuickAssignParameter (*this, entry.parameterId);
+    }
 }
 
 void VmControllable::FeedbackDrain::handleAsyncUpdate()
@@ -148,12 +179,21 @@ void VmControllable::discardPendingFeedback() noexcept
 //==============================================================================
 void VmControllable::addAssignment (ControlAssignment* assignment)
 {
-    assignments.addIfNotAlreadyThere (assignment);
+    jassert (assignment != nullptr);
+
+    for (const auto& listed : assignments)
+        if (listed.get() == assignment)
+            return;
+
+    assignments.add (assignment);
 }
 
 void VmControllable::removeAssignment (ControlAssignment* assignment)
 {
-    assignments.removeAllInstancesOf (assignment);
+    assignments.removeIf ([assignment] (const juce::WeakReference<ControlAssignment>& listed)
+                          {
+                              return listed.get() == assignment || listed.get() == nullptr;
+                          });
 }
 
 juce::ValueTree VmControllable::createControllerMapNode (VmControllable& controllable, int parameterId,
