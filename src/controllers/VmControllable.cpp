@@ -82,17 +82,13 @@ void VmControllable::handOn (const FeedbackEntry& entry)
 {
     const auto text = getParameterText (entry.parameterId, entry.value);
 
-    // An assignment may disconnect or be deleted while another one is served.
-    for (int i = assignments.size(); --i >= 0;)
-    {
-        i = juce::jmin (i, assignments.size() - 1);
+    // Served from the last connected to the first, each once. Serving one may disconnect or delete
+    // others: those are skipped from then on.
+    const auto connected = assignments;
 
-        if (i < 0)
-            break;
-
-        if (auto* assignment = assignments.getReference (i).get())
+    for (int i = connected.size(); --i >= 0;)
+        if (auto* assignment = connected.getReference (i).get(); assignment != nullptr && isConnected (assignment))
             assignment->sendFeedback (entry.parameterId, entry.source, text, entry.value);
-    }
 
     if (auto* manager = controllerManager.get())
     {
@@ -181,11 +177,17 @@ void VmControllable::addAssignment (ControlAssignment* assignment)
 {
     jassert (assignment != nullptr);
 
+    if (! isConnected (assignment))
+        assignments.add (assignment);
+}
+
+bool VmControllable::isConnected (ControlAssignment* assignment) const
+{
     for (const auto& listed : assignments)
         if (listed.get() == assignment)
-            return;
+            return true;
 
-    assignments.add (assignment);
+    return false;
 }
 
 void VmControllable::removeAssignment (ControlAssignment* assignment)

@@ -88,6 +88,7 @@ public:
     */
     void addAssignment (ControlAssignment* assignment);
     void removeAssignment (ControlAssignment* assignment);
+    bool isConnected (ControlAssignment* assignment) const;
     bool hasAssignments() const noexcept                            { return ! assignments.isEmpty(); }
 
     ControllerManager* getControllerManager() const noexcept;
