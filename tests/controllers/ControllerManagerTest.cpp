@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "app/DispatchMessages.h"
 #include "app/Project.h"
 #include "app/ProjectManager.h"
 #include "controllers/ControllerTestKit.h"
@@ -102,6 +103,28 @@ namespace
         moveControl (1);
         changeParameter (5);
         EXPECT_EQ (activeMap().getNumAssignments(), 3) << "off, nothing links";
+    }
+
+    TEST_F (ControllerManagerTest, QuickAssignEndsItselfWithAControlStillPending)
+    {
+        int changes = 0;
+        struct Counter : juce::ChangeListener
+        {
+            explicit Counter (int& c) : count (c) {}
+            void changeListenerCallback (juce::ChangeBroadcaster*) override  { ++count; }
+            int& count;
+        } counter (changes);
+
+        manager().addChangeListener (&counter);
+        manager().toggleQuickAssign();
+        moveControl (0);
+
+        EXPECT_TRUE (velmora::test::dispatchMessagesUntil ([] { return ! manager().isQuickAssignMode(); }, 30000));
+        EXPECT_TRUE (velmora::test::dispatchMessagesUntil ([&] { return changes >= 2; }, 20000));
+        manager().removeChangeListener (&counter);
+
+        changeParameter (1);
+        EXPECT_EQ (activeMap().getNumAssignments(), 0) << "the pending control was forgotten";
     }
 
     TEST_F (ControllerManagerTest, QuickAssignForgetsAPendingControlThatWasDeleted)
