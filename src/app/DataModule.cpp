@@ -58,10 +58,12 @@ DataModule::~DataModule()
     globalOscController->removeChangeListener (projectManager.get());
     globalOscController.reset();
 
+    // The maps go first: processors deleted after them have no assignments left to remove.
+    controllerManager.reset();
+
     audioCore->getRouter().removeChangeListener (&processorManager->getChainManager());
     processorManager.reset();
 
-    controllerManager.reset();
     cueListManager.reset();
     projectManager.reset();
     globalSnapshotList.reset();

@@ -271,8 +271,16 @@ void Project::writeHardwareControllers (juce::ValueTree& root)
     auto& controllers = dataModule.getControllerManager();
     auto section = appendSection (root, ProjectIDs::hardwareControllers);
 
-    // The controllers themselves come with their manager's controller kinds.
-    section.appendChild (juce::ValueTree (ProjectIDs::hardwareControllers), nullptr);
+    juce::ValueTree hardware (ProjectIDs::hardwareControllers);
+
+    for (auto* controller : controllers.getControllers())
+    {
+        juce::ValueTree controllerTree (ProjectIDs::hardwareController);
+        controller->writeToTree (controllerTree);
+        hardware.appendChild (controllerTree, nullptr);
+    }
+
+    section.appendChild (hardware, nullptr);
 
     juce::ValueTree maps (ProjectIDs::hardwareCtrlMaps);
 
@@ -519,15 +527,23 @@ void Project::readHardwareControllers (const juce::ValueTree& root)
     loadLogger.logAction (controllersStep);
 
     auto& controllers = dataModule.getControllerManager();
-    controllers.removeAllMaps();
+    controllers.removeAllMapsAndControllers();
 
     const auto section = root.getChildWithName (ProjectIDs::hardwareControllers);
 
     if (! section.isValid())
         return;
 
+    // Controllers first: the maps find the controls of their links among them.
+    for (const auto& controllerTree : section.getChildWithName (ProjectIDs::hardwareControllers))
+        controllers.createControllerFromTree (controllerTree, false);
+
     for (const auto& mapTree : section.getChildWithName (ProjectIDs::hardwareCtrlMaps))
-        controllers.addMap()->restoreFromTree (mapTree, true);
+    {
+        auto* map = controllers.addMap();
+        map->restoreFromTree (mapTree, true);
+        map->disconnectAssignments();
+    }
 
     if (const auto active = readId (section.getProperty (activeMapId, 0)); active != 0)
         controllers.setActiveMap (controllers.findMapById (active));

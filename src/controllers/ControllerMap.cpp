@@ -1,5 +1,10 @@
 #include "controllers/ControllerMap.h"
 
+#include "app/DataModule.h"
+#include "controllers/ControllerManager.h"
+#include "controllers/ControllerTreeIDs.h"
+#include "controllers/VmController.h"
+
 ControllerMap::ControllerMap (DataModule& dm)
     : mapId (juce::Time::getMillisecondCounter() + (juce::uint32) juce::Random::getSystemRandom().nextInt (300000)),
       dataModule (&dm)
@@ -9,29 +14,158 @@ ControllerMap::ControllerMap (DataModule& dm)
 ControllerMap::~ControllerMap()
 {
     masterReference.clear();
+
+    for (int i = assignments.size(); --i >= 0;)
+        assignments.remove (i);
 }
 
-namespace
+//==============================================================================
+ControlAssignment* ControllerMap::addAssignment (VmControl* control, const juce::String& controllableId, int parameterId)
 {
-    const juce::Identifier nameId ("Name");
-    const juce::Identifier mapIdId ("mapId");
-    const juce::Identifier assignmentsId ("Assignments");
+    jassert (control != nullptr);
+
+    if (auto* existing = findAssignment (control, controllableId, parameterId))
+    {
+        existing->sendCurrentValue (nullptr);
+        return existing;
+    }
+
+    auto* controllable = dataModule->getControllerManager().findControllable (controllableId);
+
+    if (control == nullptr || controllable == nullptr)
+        return nullptr;
+
+    auto* assignment = assignments.add (std::make_unique<ControlAssignment> (control, controllable, parameterId));
+    assignment->connect();
+
+    auto& transform = assignment->getTransform();
+    transform.selectMode = getSelectMode (controllableId);
+    transform.receivedInput = control->getTransform().receivedInput;
+
+    // Once more, now that the select mode holds.
+    assignment->sendCurrentValue (nullptr);
+    control->getController().controlAssignmentChanged (*control);
+
+    sendChangeMessage();
+    return assignment;
 }
 
+ControlAssignment* ControllerMap::findAssignment (VmControl* control, const juce::String& controllableId, int parameterId) const
+{
+    for (auto* assignment : assignments)
+        if (assignment->getControl() == control
+             && assignment->getControllableId() == controllableId
+             && assignment->getParameterId() == parameterId)
+            return assignment;
+
+    return nullptr;
+}
+
+bool ControllerMap::hasAssignment (VmControl* control, const juce::String& controllableId, int parameterId) const
+{
+    return findAssignment (control, controllableId, parameterId) != nullptr;
+}
+
+void ControllerMap::removeAssignmentsWhere (std::function<bool (ControlAssignment&)> matches)
+{
+    for (int i = assignments.size(); --i >= 0;)
+        if (matches (*assignments.getUnchecked (i)))
+            assignments.remove (i);
+}
+
+void ControllerMap::removeAssignmentsForControllable (const juce::String& controllableId)
+{
+    removeAssignmentsWhere ([&] (ControlAssignment& a) { return a.getControllableId() == controllableId; });
+    sendChangeMessage();
+}
+
+void ControllerMap::removeAssignmentsForControl (VmControl* control)
+{
+    removeAssignmentsWhere ([control] (ControlAssignment& a) { return a.getControl() == control; });
+}
+
+void ControllerMap::connectAssignments()
+{
+    for (auto* assignment : assignments)
+        assignment->connect();
+}
+
+void ControllerMap::disconnectAssignments()
+{
+    for (auto* assignment : assignments)
+        assignment->disconnect();
+}
+
+juce::Array<ControlAssignment*> ControllerMap::getAssignmentsForControllable (const juce::String& controllableId) const
+{
+    juce::Array<ControlAssignment*> found;
+
+    for (auto* assignment : assignments)
+        if (assignment->getControllableId() == controllableId)
+            found.add (assignment);
+
+    return found;
+}
+
+bool ControllerMap::getSelectMode (const juce::String& controllableId) const
+{
+    return selectModeTable.contains (controllableId) && selectModeTable[controllableId];
+}
+
+void ControllerMap::setSelectMode (const juce::String& controllableId, bool onlyIfSelected)
+{
+    selectModeTable.set (controllableId, onlyIfSelected);
+}
+
+//==============================================================================
 void ControllerMap::writeToTree (juce::ValueTree& tree) const
 {
+    using namespace ControllerTreeIDs;
+
     tree.setProperty (nameId, name, nullptr);
     tree.setProperty (mapIdId, (juce::int64) mapId, nullptr);
 
-    // Filled by the assignments once controls can be assigned.
-    tree.appendChild (juce::ValueTree (assignmentsId), nullptr);
+    juce::ValueTree assignmentsTree (assignmentsType);
+
+    for (auto* assignment : assignments)
+    {
+        juce::ValueTree assignmentTree (assignmentType);
+        assignment->writeToTree (assignmentTree);
+        assignmentsTree.appendChild (assignmentTree, nullptr);
+    }
+
+    tree.appendChild (assignmentsTree, nullptr);
 }
 
 void ControllerMap::restoreFromTree (const juce::ValueTree& tree, bool restoreNameAndId)
 {
-    if (! restoreNameAndId)
+    using namespace ControllerTreeIDs;
+
+    if (! tree.isValid())
         return;
 
-    name = tree.getProperty (nameId, name).toString();
-    mapId = (juce::uint32) (juce::int64) tree.getProperty (mapIdId, (juce::int64) mapId);
+    if (restoreNameAndId)
+    {
+        name = tree.getProperty (nameId, name).toString();
+        mapId = (juce::uint32) (juce::int64) tree.getProperty (mapIdId, (juce::int64) 0);
+    }
+
+    auto& manager = dataModule->getControllerManager();
+
+    for (const auto& entry : tree.getChildWithName (assignmentsType))
+    {
+        const auto id = entry.getProperty (controllableId, juce::String()).toString();
+
+        // The flag survives even when the link itself is dropped below.
+        if ((bool) entry.getProperty (selectModeId, false))
+            setSelectMode (id, true);
+
+        auto* control = manager.findStoredControl (entry);
+
+        if (control == nullptr)
+            continue;
+
+        if (auto* assignment = addAssignment (control, id, entry.getProperty (parameterId, 0)))
+            assignment->restoreTransform (entry);
+    }
 }

@@ -1,13 +1,17 @@
 #pragma once
 
+#include "controllers/ControlAssignment.h"
+
 #include <juce_data_structures/juce_data_structures.h>
 #include <juce_events/juce_events.h>
 
 class DataModule;
 
 /**
-    A named set of assignments from controls to parameters. The controller manager keeps one map
-    active; the others wait. Weakly referenceable, since the manager and the editors only refer to maps.
+    A named set of assignments from controls to parameters, with an "Only If Selected" flag per
+    controllable. The controller manager keeps one map active; the others wait, disconnected. Owns its
+    assignments; weakly referenceable, since the manager and the editors only refer to maps.
+    Message thread only.
 */
 class ControllerMap  : public juce::ChangeBroadcaster
 {
@@ -21,16 +25,52 @@ public:
     const juce::String& getName() const noexcept             { return name; }
     void setName (const juce::String& newName)               { name = newName; }
 
-    /** The number of control assignments the map holds; none until controls can be assigned. */
-    int getNumAssignments() const noexcept                   { return 0; }
+    //==============================================================================
+    /** The existing assignment of that link (which shows its current value again), or a new, connected
+        one; null when no controllable has the id. The control must exist.
+    */
+    ControlAssignment* addAssignment (VmControl* control, const juce::String& controllableId, int parameterId);
 
+    /** Whether an assignment has that control, controllable id and parameter id; a null control matches
+        assignments whose control has gone. */
+    bool hasAssignment (VmControl* control, const juce::String& controllableId, int parameterId) const;
+    ControlAssignment* findAssignment (VmControl* control, const juce::String& controllableId, int parameterId) const;
+
+    /** Deletes the controllable's assignments and sends a change message, also when none matched. */
+    void removeAssignmentsForControllable (const juce::String& controllableId);
+
+    /** Deletes the control's assignments; null deletes those whose control has gone. */
+    void removeAssignmentsForControl (VmControl* control);
+
+    /** Connects every assignment, in list order (each shows its parameter's present value). */
+    void connectAssignments();
+
+    /** Disconnects every assignment; they stay in the map. */
+    void disconnectAssignments();
+
+    juce::Array<ControlAssignment*> getAssignmentsForControllable (const juce::String& controllableId) const;
+    const juce::OwnedArray<ControlAssignment>& getAssignments() const noexcept  { return assignments; }
+    int getNumAssignments() const noexcept                   { return assignments.size(); }
+
+    /** "Only If Selected" of a controllable; an id never set reads false. Setting it leaves the flags of
+        existing assignments alone. */
+    bool getSelectMode (const juce::String& controllableId) const;
+    void setSelectMode (const juce::String& controllableId, bool onlyIfSelected);
+
+    //==============================================================================
     /** "Name", "mapId" and the "Assignments" child into the tree, whose type the caller chose. */
     void writeToTree (juce::ValueTree&) const;
 
-    /** Reads what writeToTree wrote; without restoreNameAndId the map keeps its own (as a copy does). */
+    /** Reads what writeToTree wrote and restores the links whose control and controllable exist (the
+        others are dropped); without restoreNameAndId the map keeps its own (as a copy does).
+    */
     void restoreFromTree (const juce::ValueTree&, bool restoreNameAndId);
 
 private:
+    void removeAssignmentsWhere (std::function<bool (ControlAssignment&)> matches);
+
+    juce::OwnedArray<ControlAssignment> assignments;
+    juce::HashMap<juce::String, bool> selectModeTable;
     juce::uint32 mapId;
     juce::String name;
     DataModule* dataModule;

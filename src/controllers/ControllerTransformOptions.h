@@ -1,6 +1,6 @@
 #pragma once
 
-#include <juce_core/juce_core.h>
+#include <juce_data_structures/juce_data_structures.h>
 
 //==============================================================================
 /**
@@ -53,6 +53,31 @@ public:
     bool isEffectiveRelative() const noexcept;
     bool isEffectiveReverse() const noexcept;
 
+    //==============================================================================
+    /** The saved settings ("Reverse" to "relativeInputMode") into the tree. */
+    void writeToTree (juce::ValueTree&) const;
+
+    /** Reads what writeToTree wrote; a missing key keeps the present value, an invalid tree changes
+        nothing. The older key "relativeInput" stands for mode 1.
+    */
+    void restoreFromTree (const juce::ValueTree&);
+
 private:
     JUCE_DECLARE_WEAK_REFERENCEABLE (ControllerTransformOptions)
 };
+
+//==============================================================================
+/** The encodings of relative encoders, as the MIDI input editor lists them. */
+enum RelativeInputMode
+{
+    relativeNone = 0,   ///< absolute: the value passes unchanged
+    relativeMode1,      ///< "Mode 1 (1/127)": small values count up, values near 127 count down
+    relativeMode2,      ///< "Mode 2 (65/63)": above 64 counts up, below 64 counts down
+    relativeMode3       ///< "Mode 3 (1/65)": 1 to 7 count up, above 64 counts down
+};
+
+/** The new parameter value after one message of a relative encoder (input 0 to 1 for the 7-bit value)
+    moved it from current; stays within 0 to 1. Mode 0 and below pass the input on; unknown modes keep
+    the current value.
+*/
+float computeRelativeEncoderValue (int mode, float input, float current) noexcept;

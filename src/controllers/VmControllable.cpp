@@ -1,6 +1,8 @@
 #include "controllers/VmControllable.h"
 
 #include "app/ControllerMapIDs.h"
+#include "controllers/ControlAssignment.h"
+#include "controllers/ControllerManager.h"
 
 namespace
 {
@@ -19,7 +21,20 @@ VmControllable::~VmControllable()
     beingDeleted = true;
     feedbackDrain.cancelPendingUpdate();
     discardPendingFeedback();
+    removeAssignmentsFromMaps();
     masterReference.clear();
+}
+
+void VmControllable::removeAssignmentsFromMaps()
+{
+    auto* manager = controllerManager.get();
+
+    // A replacement that kept this id keeps the assignments; they reach this object only weakly.
+    if (manager == nullptr || controllableId.isEmpty() || manager->findControllable (controllableId) != nullptr)
+        return;
+
+    for (auto* map : manager->getMaps())
+        map->removeAssignmentsForControllable (controllableId);
 }
 
 VmControllable* VmControllable::findControllable (const juce::String& id)
@@ -65,9 +80,21 @@ bool VmControllable::handleQueuedUpdate()
 
 void VmControllable::handOn (const FeedbackEntry& entry)
 {
-    // The controls are to receive the value with its display text through their assignments; until
-    // those are connected here, the entry is only taken off the queue.
-    juce::ignoreUnused (getParameterText (entry.parameterId, entry.value));
+    const auto text = getParameterText (entry.parameterId, entry.value);
+
+    // Served from the last connected to the first, each once. Serving one may disconnect or delete
+    // others: those are skipped from then on.
+    const auto connected = assignments;
+
+    for (int i = connected.size(); --i >= 0;)
+        if (auto* assignment = connected.getReference (i).get(); assignment != nullptr && isConnected (assignment))
+            assignment->sendFeedback (entry.parameterId, entry.source, text, entry.value);
+
+    if (auto* manager = controllerManager.get())
+    {
+        manager->parameterTouched (this, entry.parameterId, entry.value);
+        manager->offerQuickAssignParameter (*this, entry.parameterId);
+    }
 }
 
 void VmControllable::FeedbackDrain::handleAsyncUpdate()
@@ -148,12 +175,27 @@ void VmControllable::discardPendingFeedback() noexcept
 //==============================================================================
 void VmControllable::addAssignment (ControlAssignment* assignment)
 {
-    assignments.addIfNotAlreadyThere (assignment);
+    jassert (assignment != nullptr);
+
+    if (! isConnected (assignment))
+        assignments.add (assignment);
+}
+
+bool VmControllable::isConnected (ControlAssignment* assignment) const
+{
+    for (const auto& listed : assignments)
+        if (listed.get() == assignment)
+            return true;
+
+    return false;
 }
 
 void VmControllable::removeAssignment (ControlAssignment* assignment)
 {
-    assignments.removeAllInstancesOf (assignment);
+    assignments.removeIf ([assignment] (const juce::WeakReference<ControlAssignment>& listed)
+                          {
+                              return listed.get() == assignment || listed.get() == nullptr;
+                          });
 }
 
 juce::ValueTree VmControllable::createControllerMapNode (VmControllable& controllable, int parameterId,

@@ -18,7 +18,10 @@ class VmControl;
 
     Feedback can be reported from any thread: it is queued without a lock (at most 1023 pending
     entries; a report that finds the queue full is dropped) and handed on, in order, on the message
-    thread.
+    thread, to the connected assignments and to the controller manager (touch and turn, quick assign).
+
+    Deleting a controllable removes its assignments from every controller map, unless another
+    controllable answers to the same id by then.
 */
 class VmControllable
 {
@@ -39,10 +42,11 @@ public:
     /** This controllable when its id equals the given one exactly, else null. */
     virtual VmControllable* findControllable (const juce::String& id);
 
-    /** Message thread. Applies a controller value through the assignment's transform; returns whether
-        the parameter id was handled.
+    /** Message thread. Applies a controller value through the assignment's transform; the source is the
+        control whose input it is (or null). Returns whether the parameter id was handled.
     */
-    virtual bool setParameterFromController (int parameterId, ControllerTransformOptions& options, float value) = 0;
+    virtual bool setParameterFromController (int parameterId, ControllerTransformOptions& options,
+                                             VmControl* source, float value) = 0;
 
     virtual float getParameterValue (int parameterId) = 0;
     virtual juce::String getParameterText (int parameterId, float value) = 0;
@@ -80,10 +84,11 @@ public:
 
     //==============================================================================
     /** Message thread. Assignments add themselves when they connect and remove themselves when they
-        disconnect or are deleted.
+        disconnect or are deleted; the list holds them weakly.
     */
     void addAssignment (ControlAssignment* assignment);
     void removeAssignment (ControlAssignment* assignment);
+    bool isConnected (ControlAssignment* assignment) const;
     bool hasAssignments() const noexcept                            { return ! assignments.isEmpty(); }
 
     ControllerManager* getControllerManager() const noexcept;
@@ -101,6 +106,7 @@ private:
     bool popFeedback (FeedbackEntry& entry) noexcept;
     void discardPendingFeedback() noexcept;
     void handOn (const FeedbackEntry& entry);
+    void removeAssignmentsFromMaps();
 
     /** A slot of the queue; its sequence number tells writers and the reader whose turn it is, so that
         several threads can report at the same moment without a lock.
@@ -124,7 +130,7 @@ private:
     };
 
     juce::WeakReference<ControllerManager> controllerManager;
-    juce::Array<ControlAssignment*> assignments;
+    juce::Array<juce::WeakReference<ControlAssignment>> assignments;
     std::array<FeedbackSlot, feedbackQueueSize> feedbackQueue;
     std::atomic<juce::uint32> feedbackWritePosition { 0 }, feedbackReadPosition { 0 };
     std::atomic<bool> beingDeleted { false };

@@ -417,9 +417,9 @@ void PluginContainer::addParametersToTree (juce::ValueTree& tree)
     tree.appendChild (parameterGroup, nullptr);
 }
 
-bool PluginContainer::setParameterFromController (int controlId, ControllerTransformOptions& options, float value)
+bool PluginContainer::setParameterFromController (int controlId, ControllerTransformOptions& options, VmControl* source, float value)
 {
-    if (VmProcessorBase::setParameterFromController (controlId, options, value))
+    if (VmProcessorBase::setParameterFromController (controlId, options, source, value))
         return true;
 
     if (controlId == showPluginEditorControl)
@@ -432,7 +432,7 @@ bool PluginContainer::setParameterFromController (int controlId, ControllerTrans
     {
         const auto newValue = juce::jlimit (0.0f, 1.0f, options.processValue (value, parameter->getValue()));
         parameter->setValue (newValue);
-        sendUpdateToControlls (controlId, newValue);
+        sendUpdateToControlls (controlId, newValue, source);
     }
 
     return true;

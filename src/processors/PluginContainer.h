@@ -76,7 +76,7 @@ public:
 
     /** The processing state, the window control and the first 2500 plug-in parameters. */
     void addParametersToTree (juce::ValueTree& tree) override;
-    bool setParameterFromController (int controlId, ControllerTransformOptions& options, float value) override;
+    bool setParameterFromController (int controlId, ControllerTransformOptions& options, VmControl* source, float value) override;
     float getParameterValue (int controlId) override;
     juce::String getParameterText (int controlId, float value) override;
     juce::String getParameterShortName (int controlId) override;

@@ -468,10 +468,10 @@ void ProcessorChain::addParametersToTree (juce::ValueTree& tree)
     group.appendChild (createControllerMapNode (*this, soloControl, soloControlName), nullptr);
 }
 
-bool ProcessorChain::setParameterFromController (int controlId, ControllerTransformOptions& options, float value)
+bool ProcessorChain::setParameterFromController (int controlId, ControllerTransformOptions& options, VmControl* source, float value)
 {
     if (controlId != soloControl)
-        return VmProcessorBase::setParameterFromController (controlId, options, value);
+        return VmProcessorBase::setParameterFromController (controlId, options, source, value);
 
     if (options.selectMode && ! isSelected())
         return true;

@@ -221,7 +221,7 @@ public:
 
     /** The base's controls and "PFL/Solo". */
     void addParametersToTree (juce::ValueTree& tree) override;
-    bool setParameterFromController (int controlId, ControllerTransformOptions& options, float value) override;
+    bool setParameterFromController (int controlId, ControllerTransformOptions& options, VmControl* source, float value) override;
     juce::String getInfoText() override                     { return "Chain"; }
     juce::String getParameterText (int, float) override     { return {}; }
     juce::String getControllableType() override             { return "ProcessorChain"; }

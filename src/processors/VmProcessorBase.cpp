@@ -229,9 +229,13 @@ float VmProcessorBase::getOutputGain() const noexcept       { return processingS
 
 void VmProcessorBase::setSelected (bool shouldBeSelected)
 {
-    // The active controller map's assignments to this processor show the new selection once the
-    // controller maps hold assignments.
     selected = shouldBeSelected;
+
+    // Assignments that act only while the processor is selected show its values again (or not).
+    if (auto* manager = getControllerManager())
+        if (auto* map = manager->getActiveMap())
+            for (auto* assignment : map->getAssignmentsForControllable (getControllableId()))
+                assignment->sendCurrentValue (nullptr);
 }
 
 void VmProcessorBase::setSolo (bool solo, bool notifyControllers)
@@ -361,7 +365,7 @@ juce::String VmProcessorBase::getControllableId()
     return controllableId;
 }
 
-bool VmProcessorBase::setParameterFromController (int controlId, ControllerTransformOptions& options, float value)
+bool VmProcessorBase::setParameterFromController (int controlId, ControllerTransformOptions& options, VmControl*, float value)
 {
     if (options.selectMode && controlId != selectControl && ! selected)
         return true;

@@ -179,7 +179,7 @@ public:
     /** "Processor" followed by the uid in decimal. */
     juce::String getControllableId() override;
 
-    bool setParameterFromController (int controlId, ControllerTransformOptions& options, float value) override;
+    bool setParameterFromController (int controlId, ControllerTransformOptions& options, VmControl* source, float value) override;
 
     virtual bool setBusChannelCountByIndex (int numChannels, int busIndex, bool isInput);
 

@@ -1,16 +1,15 @@
 #pragma once
 
-class ControlAssignment;
+#include "controllers/ControlAssignment.h"
 
 namespace controllertest
 {
-    /** Until the assignment class exists, a controllable only counts its assignments and never uses
-        them: an address that is never dereferenced stands in for one, so that switch feedback, which
-        needs a connected assignment, is queued.
+    /** An assignment with neither control nor controllable: listed by a controllable it counts as a
+        connected assignment (so switch feedback is queued) and ignores all feedback it is given.
     */
     inline ControlAssignment* placeholderAssignment()
     {
-        static int storage = 0;
-        return reinterpret_cast<ControlAssignment*> (&storage);
+        static ControlAssignment assignment (nullptr, nullptr, -1);
+        return &assignment;
     }
 }

@@ -20,7 +20,7 @@ namespace
         void addParametersToTree (juce::ValueTree&) override {}
         juce::String getControllableId() override                    { return controllableId = "Thing7"; }
         juce::String getControllableType() override                  { return "Test"; }
-        bool setParameterFromController (int, ControllerTransformOptions&, float) override  { return false; }
+        bool setParameterFromController (int, ControllerTransformOptions&, VmControl*, float) override  { return false; }
         float getParameterValue (int) override                       { return 0.0f; }
         juce::String getParameterShortName (int) override            { return {}; }
 

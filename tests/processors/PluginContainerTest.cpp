@@ -155,10 +155,10 @@ namespace
         EXPECT_EQ (container->getParameterShortName (3000), juce::String());
 
         ControllerTransformOptions options;
-        EXPECT_TRUE (container->setParameterFromController (2999, options, 0.75f));
+        EXPECT_TRUE (container->setParameterFromController (2999, options, nullptr, 0.75f));
         EXPECT_FLOAT_EQ (container->getParameterValue (2999), 0.75f);
-        EXPECT_TRUE (container->setParameterFromController (0x2FFF, options, 0.75f)) << "an unknown id is accepted and ignored";
-        EXPECT_TRUE (container->setParameterFromController (VmProcessorBase::audioMuteControl, options, 1.0f));
+        EXPECT_TRUE (container->setParameterFromController (0x2FFF, options, nullptr, 0.75f)) << "an unknown id is accepted and ignored";
+        EXPECT_TRUE (container->setParameterFromController (VmProcessorBase::audioMuteControl, options, nullptr, 1.0f));
         EXPECT_TRUE (container->isAudioMuted());
     }
 

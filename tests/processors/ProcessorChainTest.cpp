@@ -358,7 +358,7 @@ namespace processortest
         // A toggle assignment releases it from the solo-in-place state.
         ControllerTransformOptions toggle;
         toggle.Toggle = true;
-        soloed.chain->setParameterFromController (VmProcessorBase::soloControl, toggle, 1.0f);
+        soloed.chain->setParameterFromController (VmProcessorBase::soloControl, toggle, nullptr, 1.0f);
         EXPECT_FALSE (soloed.chain->isSoloed());
         EXPECT_FALSE (other.chain->isMutedBySolo());
 

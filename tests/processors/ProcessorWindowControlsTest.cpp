@@ -44,7 +44,7 @@ namespace processortest
             options.Toggle = step.toggle;
             options.Reverse = step.reverse;
 
-            EXPECT_TRUE (plugin->setParameterFromController (PluginContainer::showPluginEditorControl, options, step.value))
+            EXPECT_TRUE (plugin->setParameterFromController (PluginContainer::showPluginEditorControl, options, nullptr, step.value))
                 << step.what;
             EXPECT_EQ (isWindowOpen (uid), step.openAfter) << step.what;
         }
@@ -63,7 +63,7 @@ namespace processortest
         for (const auto& [processor, value] : presses)
         {
             ControllerTransformOptions options;
-            EXPECT_TRUE (processor->setParameterFromController (VmProcessorBase::selectControl, options, value));
+            EXPECT_TRUE (processor->setParameterFromController (VmProcessorBase::selectControl, options, nullptr, value));
             ASSERT_EQ (windows().getSelection().getNumSelected(), 1) << processor->getName();
             EXPECT_EQ (windows().getSelection().getSelectedItem (0), processor->getUid()) << processor->getName();
         }

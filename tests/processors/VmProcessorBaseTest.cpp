@@ -459,7 +459,7 @@ namespace
             ControllerTransformOptions options;
             c.options (options);
 
-            EXPECT_TRUE (p.setParameterFromController (0x3001, options, c.value)) << c.what;
+            EXPECT_TRUE (p.setParameterFromController (0x3001, options, nullptr, c.value)) << c.what;
             EXPECT_EQ (p.isBypassed(), c.expectedOn) << c.what;
             EXPECT_EQ (p.takeFeedback(), c.feedback) << c.what;
         }
@@ -471,11 +471,11 @@ namespace
         control.Toggle = true;
         assignment.link = &control;
 
-        processor.setParameterFromController (0x3002, assignment, 1.0f);
+        processor.setParameterFromController (0x3002, assignment, nullptr, 1.0f);
         EXPECT_TRUE (processor.isAudioMuted());
-        processor.setParameterFromController (0x3002, assignment, 0.0f);
+        processor.setParameterFromController (0x3002, assignment, nullptr, 0.0f);
         EXPECT_TRUE (processor.isAudioMuted());
-        processor.setParameterFromController (0x3002, assignment, 1.0f);
+        processor.setParameterFromController (0x3002, assignment, nullptr, 1.0f);
         EXPECT_FALSE (processor.isAudioMuted());
     }
 
@@ -499,7 +499,7 @@ namespace
 
         for (const auto& [id, isOff] : controls)
         {
-            EXPECT_TRUE (processor.setParameterFromController (id, options, 0.0f));
+            EXPECT_TRUE (processor.setParameterFromController (id, options, nullptr, 0.0f));
             EXPECT_TRUE (isOff()) << std::hex << id;
         }
 
@@ -511,21 +511,21 @@ namespace
     {
         ControllerTransformOptions options;
 
-        EXPECT_TRUE (processor.setParameterFromController (0x3004, options, 1.0f));
+        EXPECT_TRUE (processor.setParameterFromController (0x3004, options, nullptr, 1.0f));
         EXPECT_FLOAT_EQ (processor.getInputGain(), 4.0f);
         EXPECT_EQ (log, juce::StringArray ({ "7:changed", "7:gain" }));
         EXPECT_TRUE (processor.takeFeedback().empty());
 
         // A control that has received input (OSC) hears the new gain at once.
         options.receivedInput = true;
-        EXPECT_TRUE (processor.setParameterFromController (0x3005, options, 0.125f));
+        EXPECT_TRUE (processor.setParameterFromController (0x3005, options, nullptr, 0.125f));
         EXPECT_FLOAT_EQ (processor.getOutputGain(), 0.5f);
         EXPECT_EQ (processor.takeFeedback(), (Feedback { { 0x3005, 0.125f } }));
 
         // Relative assignments move from the current controller value.
         ControllerTransformOptions relative;
         relative.Relative = true;
-        processor.setParameterFromController (0x3005, relative, 0.25f);
+        processor.setParameterFromController (0x3005, relative, nullptr, 0.25f);
         EXPECT_FLOAT_EQ (processor.getOutputGain(), 1.5f);
     }
 
@@ -534,17 +534,17 @@ namespace
         ControllerTransformOptions options;
         options.selectMode = true;
 
-        EXPECT_TRUE (processor.setParameterFromController (0x3001, options, 1.0f));
-        EXPECT_TRUE (processor.setParameterFromController (0x3004, options, 1.0f));
-        EXPECT_TRUE (processor.setParameterFromController (0x2000, options, 1.0f));
+        EXPECT_TRUE (processor.setParameterFromController (0x3001, options, nullptr, 1.0f));
+        EXPECT_TRUE (processor.setParameterFromController (0x3004, options, nullptr, 1.0f));
+        EXPECT_TRUE (processor.setParameterFromController (0x2000, options, nullptr, 1.0f));
         EXPECT_FALSE (processor.isBypassed());
         EXPECT_EQ (processor.getInputGain(), 1.0f);
         EXPECT_TRUE (log.isEmpty());
 
-        EXPECT_TRUE (processor.setParameterFromController (0x3007, options, 0.0f));
+        EXPECT_TRUE (processor.setParameterFromController (0x3007, options, nullptr, 0.0f));
 
         processor.setSelected (true);
-        EXPECT_TRUE (processor.setParameterFromController (0x3001, options, 1.0f));
+        EXPECT_TRUE (processor.setParameterFromController (0x3001, options, nullptr, 1.0f));
         EXPECT_TRUE (processor.isBypassed());
     }
 
@@ -553,7 +553,7 @@ namespace
         ControllerTransformOptions options;
 
         for (auto id : { 0x2fff, 0x3008, 0x3009, -1 })
-            EXPECT_FALSE (processor.setParameterFromController (id, options, 1.0f)) << std::hex << id;
+            EXPECT_FALSE (processor.setParameterFromController (id, options, nullptr, 1.0f)) << std::hex << id;
 
         EXPECT_TRUE (log.isEmpty());
         EXPECT_TRUE (processor.takeFeedback().empty());

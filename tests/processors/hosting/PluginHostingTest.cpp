@@ -432,7 +432,7 @@ namespace
         EXPECT_EQ (container->getParameterShortName (0), "Gain");
 
         ControllerTransformOptions options;
-        EXPECT_TRUE (container->setParameterFromController (0, options, 0.25f));
+        EXPECT_TRUE (container->setParameterFromController (0, options, nullptr, 0.25f));
         EXPECT_FLOAT_EQ (container->getParameterValue (0), 0.25f);
         EXPECT_EQ (container->getParameterText (0, 0.25f), container->getHostedInstance()->getParameters()[0]->getCurrentValueAsText());
     }

@@ -1,0 +1,305 @@
+#include <gtest/gtest.h>
+
+#include "controllers/ControllerTestKit.h"
+
+#include <functional>
+#include <thread>
+
+namespace
+{
+    using namespace controllertest;
+
+    class ControlAssignmentTest  : public ControllerFixture
+    {
+    protected:
+        ControlAssignmentTest()
+            : processor (addProcessor (501)),
+              controller (addController()),
+              control (controller.control (0))
+        {
+        }
+
+        ControlAssignment& assign (int parameterId = 5)
+        {
+            auto* assignment = activeMap().addAssignment (&control, processor.getControllableId(), parameterId);
+            jassert (assignment != nullptr);
+            control.feedback.clear();
+            controller.texts.clear();
+            return *assignment;
+        }
+
+        KnobProcessor& processor;
+        RecordingController& controller;
+        RecordingControl& control;
+    };
+
+    //==============================================================================
+    TEST_F (ControlAssignmentTest, ControlInputIsShapedByTheControlAndHandedToItsListenersLastFirst)
+    {
+        struct Listener  : ControlListener
+        {
+            Listener (std::vector<std::pair<int, float>>& l, int n) : log (l), number (n) {}
+            void controlValueChanged (VmControl&, float value) override  { log.push_back ({ number, value }); }
+            juce::String getAssignedParameterName() override             { return name; }
+            std::vector<std::pair<int, float>>& log;
+            int number;
+            juce::String name;
+        };
+
+        std::vector<std::pair<int, float>> log;
+        Listener a (log, 1), b (log, 2);
+        control.addControlListener (&a);
+        control.addControlListener (&b);
+        control.addControlListener (&a);
+        control.addControlListener (nullptr);
+        EXPECT_EQ (control.getNumControlListeners(), 2);
+
+        control.setValueFromInput (0.3f);
+        control.getTransform().Reverse = true;
+        control.setValueFromInput (0.3f);
+
+        const std::vector<std::pair<int, float>> expected { { 2, 0.3f }, { 1, 0.3f }, { 2, 0.7f }, { 1, 0.7f } };
+        EXPECT_EQ (log, expected);
+        EXPECT_TRUE (control.getTransform().receivedInput);
+
+        EXPECT_EQ (control.getAssignedParameterName(), juce::String());
+        b.name = "Second";
+        EXPECT_EQ (control.getAssignedParameterName(), "Second");
+        a.name = "First";
+        EXPECT_EQ (control.getAssignedParameterName(), "First");
+
+        control.removeControlListener (&a);
+        control.removeControlListener (&b);
+    }
+
+    TEST_F (ControlAssignmentTest, AControlRestoredFromATreeTakesTheStoredIdAndSettings)
+    {
+        control.name = "Fader 3";
+        control.tag = "f3";
+        control.noFeedbackOnInput = true;
+        control.getTransform().expCurve = true;
+
+        juce::ValueTree tree ("HardwareControl");
+        control.writeToTree (tree);
+        EXPECT_EQ (tree.getPropertyName (0).toString(), "Name");
+        EXPECT_EQ (tree.getPropertyName (1).toString(), "id");
+        EXPECT_TRUE (tree.getChildWithName ("ControlTransform").isValid());
+
+        RecordingControl copy (controller);
+        ASSERT_NE (copy.getId(), control.getId());
+        copy.restoreFromTree (tree);
+        EXPECT_EQ (copy.getId(), control.getId());
+        EXPECT_EQ (copy.name, "Fader 3");
+        EXPECT_EQ (copy.tag, "f3");
+        EXPECT_EQ (copy.controlStyle, (int) VmControl::knob);
+        EXPECT_TRUE (copy.noFeedbackOnInput);
+        EXPECT_TRUE (copy.getTransform().expCurve);
+    }
+
+    //==============================================================================
+    // Parameter value to control value, through both transforms.
+    struct FeedbackCase
+    {
+        const char* what;
+        std::function<void (ControllerTransformOptions& control, ControllerTransformOptions& assignment)> setUp;
+        float parameterValue, expected;
+    };
+
+    const FeedbackCase feedbackCases[] =
+    {
+        { "initial transforms",            [] (auto&, auto&) {}, 0.25f, 0.25f },
+        { "reverse on the assignment",     [] (auto&, auto& a) { a.Reverse = true; }, 0.25f, 0.75f },
+        { "reverse on the control",        [] (auto& c, auto&) { c.Reverse = true; }, 0.25f, 0.75f },
+        { "curve on the control",          [] (auto& c, auto&) { c.expCurve = true; }, 0.25f, 0.5f },
+        { "control output 0.2 to 0.8",     [] (auto& c, auto&) { c.MinOpValue = 0.2f; c.MaxOpValue = 0.8f; }, 0.5f, 0.5f },
+        { "below the output range",        [] (auto& c, auto&) { c.MinOpValue = 0.2f; c.MaxOpValue = 0.8f; }, 0.1f, 0.0f },
+        { "top of the output range",       [] (auto& c, auto&) { c.MinOpValue = 0.2f; c.MaxOpValue = 0.8f; }, 0.8f, 1.0f },
+        { "narrower input range",          [] (auto&, auto& a) { a.MinInpValue = 0.5f; }, 0.5f, 0.75f },
+        { "equal output limits",           [] (auto&, auto& a) { a.MinOpValue = 0.5f; a.MaxOpValue = 0.5f; }, 0.7f, 0.0f },
+        { "output ranges that miss",       [] (auto& c, auto& a) { c.MaxOpValue = 0.3f; a.MinOpValue = 0.6f; }, 0.7f, 0.0f },
+    };
+
+    TEST_F (ControlAssignmentTest, FeedbackIsMappedBackIntoTheControlsRange)
+    {
+        for (const auto& c : feedbackCases)
+        {
+            auto& fresh = static_cast<RecordingControl&> (*controller.addControl (VmControl::knob));
+            auto& assignment = *activeMap().addAssignment (&fresh, processor.getControllableId(), 5);
+            c.setUp (fresh.getTransform(), assignment.getTransform());
+            fresh.feedback.clear();
+            controller.texts.clear();
+
+            assignment.sendFeedback (5, nullptr, "text", c.parameterValue);
+
+            ASSERT_EQ (fresh.feedback.size(), 1u) << c.what;
+            EXPECT_NEAR (fresh.feedback[0], c.expected, 1.0e-6f) << c.what;
+            EXPECT_EQ (controller.texts, juce::StringArray ("text")) << c.what;
+
+            assignment.sendFeedback (6, nullptr, "other", c.parameterValue);
+            EXPECT_EQ (fresh.feedback.size(), 1u) << c.what << ": another parameter";
+        }
+    }
+
+    TEST_F (ControlAssignmentTest, ConnectingShowsThePresentValueOnceAndListsTheAssignmentOnce)
+    {
+        processor.values[5] = 0.4f;
+        auto& assignment = *activeMap().addAssignment (&control, processor.getControllableId(), 5);
+
+        ASSERT_FALSE (control.feedback.empty());
+        EXPECT_FLOAT_EQ (control.feedback.back(), 0.4f);
+        EXPECT_EQ (controller.texts[0], "P5=0.400");
+        EXPECT_GE (controller.assignmentChanges, 1);
+
+        assignment.connect();
+        EXPECT_EQ (control.getNumControlListeners(), 1);
+
+        control.feedback.clear();
+        processor.sendUpdateToControlls (5, 0.6f);
+        drainFeedback();
+        EXPECT_EQ (control.feedback, std::vector<float> { 0.6f }) << "served once";
+    }
+
+    TEST_F (ControlAssignmentTest, InputDrivesTheParameterThroughBothTransforms)
+    {
+        auto& assignment = assign();
+        control.getTransform().expCurve = true;
+        control.setValueFromInput (0.5f);
+        EXPECT_FLOAT_EQ (processor.values[5], 0.25f);
+
+        control.getTransform().expCurve = false;
+        assignment.getTransform().Toggle = true;
+        control.setValueFromInput (1.0f);
+        EXPECT_EQ (processor.values[5], 0.0f) << "a press flips the parameter that was on";
+        control.setValueFromInput (1.0f);
+        EXPECT_EQ (processor.values[5], 1.0f);
+    }
+
+    TEST_F (ControlAssignmentTest, AnEncoderUsesTheControlsModeNotTheAssignments)
+    {
+        auto& assignment = assign();
+        control.getTransform().relativeInputMode = 2;
+        assignment.getTransform().relativeInputMode = 0;
+        processor.values[5] = 0.5f;
+
+        control.setValueFromInput (65.0f / 127.0f);
+        EXPECT_NEAR (processor.values[5], 0.508f, 1.0e-5f);
+    }
+
+    TEST_F (ControlAssignmentTest, ANewAssignmentTakesTheControlsEncoderModeAndInputFlag)
+    {
+        control.getTransform().relativeInputMode = 3;
+        control.getTransform().receivedInput = true;
+        auto& assignment = assign();
+
+        EXPECT_EQ (assignment.getTransform().relativeInputMode, 3);
+        EXPECT_TRUE (assignment.getTransform().receivedInput);
+        EXPECT_FALSE (assignment.getTransform().Relative || assignment.getTransform().Toggle);
+    }
+
+    TEST_F (ControlAssignmentTest, NoEchoToTheSourceControlUntilItHasSentInput)
+    {
+        auto& assignment = assign();
+
+        assignment.sendFeedback (5, &control, {}, 0.3f);
+        EXPECT_TRUE (control.feedback.empty());
+
+        control.setValueFromInput (0.6f);
+        control.feedback.clear();
+        assignment.sendFeedback (5, &control, {}, 0.3f);
+        EXPECT_EQ (control.feedback, std::vector<float> { 0.3f });
+    }
+
+    TEST_F (ControlAssignmentTest, OnlyIfSelectedHoldsInputFeedbackAndNameBackUntilTheProcessorIsSelected)
+    {
+        auto& assignment = assign();
+        assignment.getTransform().selectMode = true;
+        processor.values[5] = 0.2f;
+
+        control.setValueFromInput (0.9f);
+        EXPECT_EQ (processor.values[5], 0.2f);
+        assignment.sendFeedback (5, nullptr, {}, 0.5f);
+        EXPECT_TRUE (control.feedback.empty());
+        EXPECT_EQ (control.getAssignedParameterName(), juce::String());
+
+        processor.setSelected (true);
+        EXPECT_EQ (control.feedback, std::vector<float> { 0.2f }) << "selecting sends the current value";
+        EXPECT_EQ (control.getAssignedParameterName(), "Knob5");
+
+        control.setValueFromInput (0.9f);
+        EXPECT_FLOAT_EQ (processor.values[5], 0.9f);
+        processor.setSelected (false);
+    }
+
+    TEST_F (ControlAssignmentTest, ADeletedControlLeavesTheAssignmentInertAndUnsaved)
+    {
+        auto& assignment = assign();
+        controller.removeControl (&control);
+
+        EXPECT_EQ (assignment.getControl(), nullptr);
+        assignment.sendFeedback (5, nullptr, {}, 0.5f);
+
+        juce::ValueTree tree ("Assignment");
+        assignment.writeToTree (tree);
+        EXPECT_EQ (tree.getNumProperties(), 0);
+        EXPECT_EQ (tree.getNumChildren(), 0);
+
+        EXPECT_TRUE (activeMap().hasAssignment (nullptr, processor.getControllableId(), 5));
+        activeMap().removeAssignmentsForControl (nullptr);
+        EXPECT_EQ (activeMap().getNumAssignments(), 0);
+    }
+
+    //==============================================================================
+    TEST_F (ControlAssignmentTest, FeedbackFromTwoThreadsReachesTheControlInOrderWithTheText)
+    {
+        assign();
+        constexpr int perThread = 400;
+
+        auto report = [this] (int parameterId)
+        {
+            for (int i = 1; i <= perThread; ++i)
+                processor.sendUpdateToControlls (parameterId, (float) i / 1000.0f);
+        };
+
+        activeMap().addAssignment (&controller.control (0), processor.getControllableId(), 6);
+        control.feedback.clear();
+        controller.texts.clear();
+
+        std::thread a (report, 5), b (report, 6);
+        a.join(); b.join();
+        drainFeedback();
+
+        ASSERT_EQ (control.feedback.size(), (size_t) (2 * perThread));
+        ASSERT_EQ (controller.texts.size(), 2 * perThread);
+
+        std::map<juce::String, float> last;
+
+        for (int i = 0; i < controller.texts.size(); ++i)
+        {
+            const auto parameter = controller.texts[i].upToFirstOccurrenceOf ("=", false, false);
+            const auto value = controller.texts[i].fromFirstOccurrenceOf ("=", false, false).getFloatValue();
+            EXPECT_GT (value, last[parameter]) << i;
+            EXPECT_NEAR (control.feedback[(size_t) i], value, 1.0e-3f) << i;
+            last[parameter] = value;
+        }
+    }
+
+    TEST_F (ControlAssignmentTest, AnAssignmentDeletedWhileFeedbackIsHandedOnIsNotServedAfterwards)
+    {
+        assign();
+        auto& later = static_cast<RecordingControl&> (*controller.addControl (VmControl::fader));
+        activeMap().addAssignment (&later, processor.getControllableId(), 5);
+
+        // The assignment connected last is served first; serving it deletes the other one.
+        later.onFeedback = [this] { activeMap().removeAssignmentsForControl (&control); };
+        later.feedback.clear();
+        control.feedback.clear();
+
+        processor.sendUpdateToControlls (5, 0.5f);
+        processor.sendUpdateToControlls (5, 0.7f);
+        drainFeedback();
+
+        EXPECT_EQ (later.feedback, (std::vector<float> { 0.5f, 0.7f }));
+        EXPECT_TRUE (control.feedback.empty());
+        EXPECT_EQ (activeMap().getNumAssignments(), 1);
+    }
+}
