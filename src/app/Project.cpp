@@ -7,6 +7,7 @@
 #include "app/SettingsKeys.h"
 #include "controllers/ControllerManager.h"
 #include "controllers/GlobalOscController.h"
+#include "controllers/ItemListTree.h"
 #include "cues/CueListManager.h"
 #include "engine/AudioCore.h"
 #include "processors/GlobalSnapshotList.h"
@@ -271,27 +272,10 @@ void Project::writeHardwareControllers (juce::ValueTree& root)
     auto& controllers = dataModule.getControllerManager();
     auto section = appendSection (root, ProjectIDs::hardwareControllers);
 
-    juce::ValueTree hardware (ProjectIDs::hardwareControllers);
-
-    for (auto* controller : controllers.getControllers())
-    {
-        juce::ValueTree controllerTree (ProjectIDs::hardwareController);
-        controller->writeToTree (controllerTree);
-        hardware.appendChild (controllerTree, nullptr);
-    }
-
-    section.appendChild (hardware, nullptr);
-
-    juce::ValueTree maps (ProjectIDs::hardwareCtrlMaps);
-
-    for (auto* map : controllers.getMaps())
-    {
-        juce::ValueTree mapTree (ProjectIDs::hardwareCtrlMap);
-        map->writeToTree (mapTree);
-        maps.appendChild (mapTree, nullptr);
-    }
-
-    section.appendChild (maps, nullptr);
+    section.appendChild (createItemListTree (ProjectIDs::hardwareControllers, ProjectIDs::hardwareController,
+                                             controllers.getControllers()), nullptr);
+    section.appendChild (createItemListTree (ProjectIDs::hardwareCtrlMaps, ProjectIDs::hardwareCtrlMap,
+                                             controllers.getMaps()), nullptr);
 
     if (auto* active = controllers.getActiveMap())
         section.setProperty (activeMapId, idVar (active->getMapId()), nullptr);

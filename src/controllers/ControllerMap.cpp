@@ -3,6 +3,7 @@
 #include "app/DataModule.h"
 #include "controllers/ControllerManager.h"
 #include "controllers/ControllerTreeIDs.h"
+#include "controllers/ItemListTree.h"
 #include "controllers/VmController.h"
 
 ControllerMap::ControllerMap (DataModule& dm)
@@ -125,16 +126,7 @@ void ControllerMap::writeToTree (juce::ValueTree& tree) const
     tree.setProperty (nameId, name, nullptr);
     tree.setProperty (mapIdId, (juce::int64) mapId, nullptr);
 
-    juce::ValueTree assignmentsTree (assignmentsType);
-
-    for (auto* assignment : assignments)
-    {
-        juce::ValueTree assignmentTree (assignmentType);
-        assignment->writeToTree (assignmentTree);
-        assignmentsTree.appendChild (assignmentTree, nullptr);
-    }
-
-    tree.appendChild (assignmentsTree, nullptr);
+    tree.appendChild (createItemListTree (assignmentsType, assignmentType, assignments), nullptr);
 }
 
 void ControllerMap::restoreFromTree (const juce::ValueTree& tree, bool restoreNameAndId)

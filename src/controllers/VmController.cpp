@@ -1,6 +1,7 @@
 #include "controllers/VmController.h"
 
 #include "controllers/ControllerTreeIDs.h"
+#include "controllers/ItemListTree.h"
 
 VmController::VmController (DataModule* dm)
     : dataModule (dm),
@@ -64,16 +65,7 @@ void VmController::writeToTree (juce::ValueTree& tree)
     tree.setProperty (controllerTypeId, getTypeName(), nullptr);
     tree.setProperty (uIDId, (juce::int64) uID, nullptr);
 
-    juce::ValueTree controlsTree (controlsType);
-
-    for (auto* control : controls)
-    {
-        juce::ValueTree controlTree (hardwareControlType);
-        control->writeToTree (controlTree);
-        controlsTree.appendChild (controlTree, nullptr);
-    }
-
-    tree.appendChild (controlsTree, nullptr);
+    tree.appendChild (createItemListTree (controlsType, hardwareControlType, controls), nullptr);
 
     juce::ValueTree presetsTree (presetsType);
 

@@ -40,9 +40,7 @@ void ChainSnapshot::recall (VmProcessorBase& processor, bool loadChunks, const E
 juce::ValueTree ChainSnapshot::writeToValueTree() const
 {
     juce::ValueTree tree (PluginSnapshotIDs::chainSnapshot);
-    tree.setProperty (PluginSnapshotIDs::name, name, nullptr);
-    tree.setProperty (PluginSnapshotIDs::uId, (juce::int64) uId, nullptr);
-    tree.setProperty (PluginSnapshotIDs::updateTime, updateTime, nullptr);
+    writeCommonProperties (tree);
     tree.setProperty (PluginSnapshotIDs::pluginTypeId, PluginSnapshotIDs::chainSnapshotType, nullptr);
     tree.setProperty (PluginSnapshotIDs::loadedPreset, 0, nullptr);
 
@@ -60,17 +58,11 @@ void ChainSnapshot::readFromValueTree (const juce::ValueTree& tree, bool readUid
     if (! tree.hasType (PluginSnapshotIDs::chainSnapshot))
         return;
 
-    name = tree[PluginSnapshotIDs::name].toString();
-    updateTime = tree[PluginSnapshotIDs::updateTime].toString().getLargeIntValue();
+    readCommonProperties (tree, readUid);
 
     for (const auto& stored : tree.getChildWithName (PluginSnapshotIDs::pluginSnapshot))
     {
         auto* snapshot = pluginSnapshots.add (new PluginSnapshot());
         snapshot->readFromValueTree (stored, readUid);
     }
-
-    snapshotIdTag = (juce::uint32) (juce::int64) tree.getProperty (PluginSnapshotIDs::snapshotIdTag, 0);
-
-    if (readUid)
-        uId = (juce::uint32) (juce::int64) tree[PluginSnapshotIDs::uId];
 }

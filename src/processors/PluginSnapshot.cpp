@@ -208,9 +208,7 @@ void PluginSnapshot::copyFrom (const PluginSnapshot& other, bool keepOwnUid)
 juce::ValueTree PluginSnapshot::writeToValueTree() const
 {
     juce::ValueTree tree (PluginSnapshotIDs::pluginSnapshot);
-    tree.setProperty (PluginSnapshotIDs::name, name, nullptr);
-    tree.setProperty (PluginSnapshotIDs::uId, (juce::int64) uId, nullptr);
-    tree.setProperty (PluginSnapshotIDs::updateTime, updateTime, nullptr);
+    writeCommonProperties (tree);
     tree.setProperty (PluginSnapshotIDs::pluginTypeId, pluginTypeId, nullptr);
     tree.setProperty (PluginSnapshotIDs::loadedPreset, loadedPreset, nullptr);
     tree.setProperty (PluginSnapshotIDs::snapshotIdTag, (juce::int64) snapshotIdTag, nullptr);
@@ -231,8 +229,7 @@ void PluginSnapshot::readFromValueTree (const juce::ValueTree& tree, bool readUi
     if (! tree.hasType (PluginSnapshotIDs::pluginSnapshot))
         return;
 
-    name = tree[PluginSnapshotIDs::name].toString();
-    updateTime = tree[PluginSnapshotIDs::updateTime].toString().getLargeIntValue();
+    readCommonProperties (tree, readUid);
     pluginTypeId = tree[PluginSnapshotIDs::pluginTypeId].toString();
     loadedPreset = (int) tree.getProperty (PluginSnapshotIDs::loadedPreset, 0);
 
@@ -257,9 +254,4 @@ void PluginSnapshot::readFromValueTree (const juce::ValueTree& tree, bool readUi
         for (int i = 0; i < numValues; ++i)
             parameterValues.set (i, (float) parameters.getProperty (parameterPrefix + juce::String (i), 0.0));
     }
-
-    snapshotIdTag = (juce::uint32) (juce::int64) tree.getProperty (PluginSnapshotIDs::snapshotIdTag, 0);
-
-    if (readUid)
-        uId = (juce::uint32) (juce::int64) tree[PluginSnapshotIDs::uId];
 }

@@ -58,6 +58,13 @@ public:
     /** Whether the stored type is the owning processor's; the panel marks a mismatching snapshot. */
     bool typeMatches = true;
 
+protected:
+    /** The name, uid and capture time, the first properties of every kind of snapshot's tree. */
+    void writeCommonProperties (juce::ValueTree& tree) const;
+
+    /** The name, capture time and processor tag; the uid only with readUid. */
+    void readCommonProperties (const juce::ValueTree& tree, bool readUid);
+
 private:
     JUCE_DECLARE_WEAK_REFERENCEABLE (SnapshotBase)
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SnapshotBase)
