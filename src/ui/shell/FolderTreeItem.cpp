@@ -1,0 +1,4 @@
+#include "ui/shell/FolderTreeItem.h"
+
+FolderTreeItem::FolderTreeItem() = default;
+FolderTreeItem::~FolderTreeItem() = default;
