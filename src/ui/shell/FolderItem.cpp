@@ -170,10 +170,13 @@ void FolderItem::moveItems (const juce::Array<juce::TreeViewItem*>& items, int i
 
     for (auto* item : items)
     {
+        if (item == nullptr)
+            continue;
+
         // A folder cannot go into itself or below itself.
         jassert (! isInsideOrIs (*item));
 
-        if (item != nullptr && ! hasAncestorIn (*item) && ! isInsideOrIs (*item))
+        if (! hasAncestorIn (*item) && ! isInsideOrIs (*item))
             moving.add (item);
     }
 

@@ -554,17 +554,20 @@ TEST_F (ShownTree, AsksForTheNameOfANewFolderWhenItHasNone)
 
 TEST_F (ShownTree, DropsMoveTheSelectionButNeverIntoItself)
 {
-    show ("a F[ ] G[ H[ I[ ] ] ]");
+    show ("a b F[ x ] G[ H[ I[ ] ] ]");
     auto& a = findItem (tree, "a");
+    auto& b = findItem (tree, "b");
     auto& f = findItem (tree, "F");
     auto& g = findItem (tree, "G");
     auto& i = findItem (tree, "I");
 
-    // Onto the middle of a closed folder: into it.
-    widgettest::drag (rows(), rowOf (a).getTopLeft() + juce::Point<int> (40, 10), rows(), rowOf (f).getTopLeft() + juce::Point<int> (40, 10));
+    // Select a and b, then drag b onto the middle of a closed folder: both go into it, in order.
+    clickRow (a, 40);
+    clickRow (b, 40, juce::ModifierKeys::leftButtonModifier, juce::ModifierKeys::shiftModifier);
+    widgettest::drag (rows(), rowOf (b).getTopLeft() + juce::Point<int> (40, 10), rows(), rowOf (f).getTopLeft() + juce::Point<int> (40, 10));
     ASSERT_TRUE (velmora::test::dispatchMessagesUntil ([this] { return ! container.isDragAndDropActive(); }, 10000));
-    EXPECT_EQ (describe (tree.root), "F[ a ] G[ H[ I[ ] ] ]");
-    EXPECT_EQ (tree.moves.joinIntoString (", "), "a 0");
+    EXPECT_EQ (describe (tree.root), "F[ a b x ] G[ H[ I[ ] ] ]");
+    EXPECT_EQ (tree.moves.joinIntoString (", "), "a 0, b 1");
 
     // A folder onto one two levels inside itself: refused.
     g.setOpen (true);
@@ -574,6 +577,6 @@ TEST_F (ShownTree, DropsMoveTheSelectionButNeverIntoItself)
     widgettest::drag (rows(), rowOf (g).getTopLeft() + juce::Point<int> (40, 10), rows(), rowOf (i).getTopLeft() + juce::Point<int> (40, 10));
     ASSERT_TRUE (velmora::test::dispatchMessagesUntil ([this] { return ! container.isDragAndDropActive(); }, 10000));
     EXPECT_TRUE (g.isSelected());
-    EXPECT_EQ (describe (tree.root), "F[ a ] G[ H[ I[ ] ] ]");
+    EXPECT_EQ (describe (tree.root), "F[ a b x ] G[ H[ I[ ] ] ]");
     EXPECT_TRUE (tree.moves.isEmpty());
 }
