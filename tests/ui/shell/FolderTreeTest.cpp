@@ -129,11 +129,19 @@ namespace
 
             for (int i = 0; i < desktop.getNumComponents(); ++i)
             {
+                // A menu stays on the desktop a while after it was answered.
+                auto* menu = desktop.getComponent (i);
+
+                if (menu == answered || ! menu->isVisible())
+                    continue;
+
                 juce::Array<juce::AccessibilityHandler*> items;
-                collectItems (*desktop.getComponent (i), items);
+                collectItems (*menu, items);
 
                 if (items.isEmpty())
                     continue;
+
+                answered = menu;
 
                 juce::StringArray titles;
 
@@ -164,7 +172,18 @@ namespace
         }
 
         juce::String pick;
+        juce::Component::SafePointer<juce::Component> answered;
     };
+
+    juce::MouseEvent rightClickOn (juce::Component& component)
+    {
+        auto source = juce::Desktop::getInstance().getMainMouseSource();
+        const juce::Point<float> point (60.0f, 10.0f);
+        const auto now = juce::Time::getCurrentTime();
+
+        return { source, point, juce::ModifierKeys (juce::ModifierKeys::rightButtonModifier), juce::MouseInputSource::defaultPressure,
+                 0.0f, 0.0f, 0.0f, 0.0f, &component, &component, now, point, now, 1, false };
+    }
 
     /** A tree in a window, inside a drag-and-drop container as the program's panels hold it. */
     struct ShownTree  : public ::testing::Test
@@ -508,8 +527,10 @@ TEST_F (ShownTree, RightClickAndCtrlClickOfferRenameAndDelete)
             box.getTextEditor ("NameBox")->setText (r.typed);
         };
 
+        // Straight to the folder: a menu and a dialog in the middle of a gesture sent through the
+        // peer make the gesture's closing events arrive as a second press.
         const auto before = f.name;
-        clickRow (f, 60, juce::ModifierKeys::rightButtonModifier);
+        f.itemClicked (rightClickOn (rows()));
 
         EXPECT_EQ (dialog.titles.joinIntoString (", "), "Rename Folder");
         EXPECT_EQ (shown, before);
