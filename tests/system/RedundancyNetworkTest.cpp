@@ -12,7 +12,7 @@ using namespace velmora::test;
 
 namespace
 {
-    const juce::File scripts = juce::File (__FILE__).getSiblingFile ("redundancy");
+    const juce::File scripts (VELMORA_REDUNDANCY_SCRIPTS);
     const juce::String primaryId ("11111111111111111111111111111111"), backupId ("22222222222222222222222222222222");
     const juce::String primaryAddress ("10.231.0.1"), backupAddress ("10.231.0.2");
 
