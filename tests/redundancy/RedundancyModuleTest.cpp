@@ -74,6 +74,16 @@ namespace
             socket.write ("127.0.0.1", port, text.toRawUTF8(), (int) text.getNumBytesAsUTF8());
         }
 
+        /** An identity message signed with the secret. */
+        void sendSignedIdentity (int port, const juce::String& id, const juce::String& secret)
+        {
+            DiscoveryDatagram::Sender self;
+            self.id = id;
+            self.name = "stranger";
+            const auto datagram = DiscoveryDatagram::buildIdentity (self, MessageAuthenticator (secret));
+            socket.write ("127.0.0.1", port, datagram.getData(), (int) datagram.getSize());
+        }
+
         juce::DatagramSocket socket { false };
     };
 
@@ -93,11 +103,21 @@ namespace
                 network->broadcastAddresses = { "127.0.0.1" };
             }
 
+        }
+
+        void startBackup()
+        {
             backup = makeModule (backupNetwork, "BACKUP", "backup-host", backupApplied);
             backup->setBackupId ("PRIMARY");
             backup->setBackupDeviceName ("primary-host");
             backup->setEnabled (true);
             backup->setRole (RedundancyModule::backup);
+        }
+
+        void startPair()
+        {
+            startBackup();
+            startPrimary();
         }
 
         std::unique_ptr<RedundancyModule> makeModule (const RedundancyModule::Network& network, const juce::String& id,
@@ -140,6 +160,7 @@ namespace
 
 TEST_F (RedundancyModulePairTest, APrimaryAndItsStoredBackupPairAndTheBackupShowsSyncingOnlyWithTheProject)
 {
+    startBackup();
     EXPECT_EQ (backup->getStatusText (false), "Idle Backup");
     EXPECT_EQ (backup->getStatusText (true), "idle backup, waiting for primary");
 
@@ -166,7 +187,7 @@ TEST_F (RedundancyModulePairTest, APrimaryAndItsStoredBackupPairAndTheBackupShow
 
 TEST_F (RedundancyModulePairTest, TheBackupTakesOverWhenThePrimaryFallsSilentAndComesBackOnlyByForceResync)
 {
-    startPrimary();
+    startPair();
     ASSERT_TRUE (paired());
 
     // The primary stops announcing and reading: it neither broadcasts nor answers the probes.
@@ -196,7 +217,7 @@ TEST_F (RedundancyModulePairTest, TheBackupTakesOverWhenThePrimaryFallsSilentAnd
 
 TEST_F (RedundancyModulePairTest, APrimarySwitchedOffSendsTheBackupBackToIdleInsteadOfATakeOver)
 {
-    startPrimary();
+    startPair();
     ASSERT_TRUE (paired());
 
     primary->setEnabled (false);
@@ -210,7 +231,7 @@ TEST_F (RedundancyModulePairTest, APrimarySwitchedOffSendsTheBackupBackToIdleIns
 
 TEST_F (RedundancyModulePairTest, ABackupThatLeavesIsForgottenByItsPrimary)
 {
-    startPrimary();
+    startPair();
     appSettings->setValue (SettingsKeys::red_backupid, "BACKUP");
     appSettings->setValue (SettingsKeys::red_backupdevice, "backup-host");
     ASSERT_TRUE (paired());
@@ -234,7 +255,7 @@ TEST_F (RedundancyModulePairTest, StrangersCannotPairReleaseOrProbeTheBackup)
     ASSERT_GT (forger.socket.getBoundPort(), 0) << "127.0.0.2 is on loopback";
 
     // The backup must have heard the real primary's address before the forger speaks.
-    startPrimary();
+    startPair();
     ASSERT_TRUE (paired());
     const auto syncsBefore = backupApplied->size();
 
@@ -260,6 +281,31 @@ TEST_F (RedundancyModulePairTest, StrangersCannotPairReleaseOrProbeTheBackup)
     EXPECT_EQ (backup->getPartner().address.toString(), "127.0.0.1");
     EXPECT_TRUE (backup->getSyncer().isConnected());
     EXPECT_EQ (backupApplied->size(), syncsBefore) << "no resync: nothing new was sent";
+}
+
+TEST_F (RedundancyModulePairTest, WithASharedSecretAWordFromThePartnersOwnAddressMustBeSignedToo)
+{
+    primaryNetwork.sharedSecret = backupNetwork.sharedSecret = "stage secret";
+    startPair();
+    ASSERT_TRUE (paired()) << "the pair signs and checks its own words";
+
+    // On loopback the forger even has the primary's address: only the missing signature gives it away.
+    Stranger forger ("127.0.0.1");
+    const auto port = backupNetwork.discoveryPort;
+    forger.send (port, "PRIMARY", "generic", RedundancyWords::primaryLeaving);
+
+    // Read after the word: a signed identity, the only kind this backup still takes in.
+    forger.sendSignedIdentity (port, "MARKER", "stage secret");
+    ASSERT_TRUE (waitUntil ([this] { return heardBy (*backup, "MARKER"); }));
+    EXPECT_EQ (backup->getPairingState(), (int) RedundancyModule::State::backupSyncing);
+
+    // Signed with the secret, as only the partner can, the same word is obeyed.
+    DiscoveryDatagram::Sender primaryName;
+    primaryName.id = "PRIMARY";
+    const auto signedWord = DiscoveryDatagram::buildControl (primaryName, RedundancyWords::primaryLeaving,
+                                                             MessageAuthenticator ("stage secret"));
+    forger.socket.write ("127.0.0.1", port, signedWord.getData(), (int) signedWord.getSize());
+    EXPECT_TRUE (waitUntil ([this] { return backup->getPairingState() == RedundancyModule::State::idleBackup; }));
 }
 
 TEST (RedundancyModuleTest, StatusTextsFollowRoleAndSwitchWithoutTheNetwork)
