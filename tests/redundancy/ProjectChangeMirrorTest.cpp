@@ -2,6 +2,8 @@
 #include "redundancy/ProjectMirrorModel.h"
 #include "app/MirroringIDs.h"
 #include "app/ProjectFixture.h"
+#include "cues/CueList.h"
+#include "cues/CueListManager.h"
 #include "engine/AudioCore.h"
 #include "engine/GraphProcessor.h"
 
@@ -137,4 +139,51 @@ TEST_F (ProjectChangeMirrorTest, TheBackupReplacesItsSnapshotListWithTheOneRecei
     ASSERT_EQ (list.getNumSnapshots(), 2);
     EXPECT_EQ (list.getSnapshot (0)->getName(), "Verse");
     EXPECT_EQ (list.getSnapshot (1)->getName(), "Chorus");
+}
+
+TEST_F (ProjectChangeMirrorTest, TheNextCueOfTheArmedListTravelsAndIsArmedAndMarkedOnTheBackup)
+{
+    auto& cueLists = dataModule->getCueListManager();
+    auto* other = cueLists.addCueList();
+    auto* show = cueLists.addCueList();
+    auto* first = new Cue (0);
+    auto* second = new Cue (0);
+    show->insertCue (first, 0, false);
+    show->insertCue (second, 1, false);
+    cueLists.setListArmed (show, true);
+    ASSERT_TRUE (connectBackup());
+
+    show->setNextCue (second);
+    ASSERT_TRUE (dispatchMessagesUntil ([&] {
+        const auto sent = recorder.last (MirroringIDs::nextCue);
+        return sent.isValid() && (juce::int64) sent["cueUid"] == (juce::int64) second->getUid();
+    }, waitMs));
+    const auto sent = recorder.last (MirroringIDs::nextCue);
+    EXPECT_EQ ((juce::int64) sent["listUid"], (juce::int64) show->getUid());
+
+    // On a backup (here the same program) another list is armed with another next cue.
+    cueLists.setListArmed (other, true);
+    show->setNextCue (first);
+    model.applyMessage ({ MirroringIDs::nextCue, 1, sent });
+    EXPECT_EQ (cueLists.getArmedList(), show);
+    EXPECT_EQ (show->getNextCue(), second);
+
+    struct Case { juce::var listUid, cueUid; CueList* armed; Cue* next; const char* why; };
+    const Case cases[] = {
+        { (juce::int64) show->getUid(), (juce::int64) 0, show, nullptr, "no next cue" },
+        { (juce::int64) show->getUid(), (juce::int64) 0x7fff0000, show, nullptr, "a cue the list lacks: none" },
+        { (juce::int64) 0x7fff0001, (juce::int64) second->getUid(), show, first, "an unknown list: nothing changes" },
+        { "not a number", (juce::int64) second->getUid(), show, first, "a list id that is no number: nothing changes" },
+    };
+
+    for (auto& c : cases)
+    {
+        show->setNextCue (first);
+        juce::ValueTree payload (MirroringIDs::nextCue);
+        payload.setProperty ("listUid", c.listUid, nullptr);
+        payload.setProperty ("cueUid", c.cueUid, nullptr);
+        model.applyMessage ({ MirroringIDs::nextCue, 1, payload });
+        EXPECT_EQ (cueLists.getArmedList(), c.armed) << c.why;
+        EXPECT_EQ (show->getNextCue(), c.next) << c.why;
+    }
 }
