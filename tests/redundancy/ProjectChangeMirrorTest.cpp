@@ -6,6 +6,9 @@
 #include "cues/CueListManager.h"
 #include "engine/AudioCore.h"
 #include "engine/GraphProcessor.h"
+#include "processors/ChainManager.h"
+#include "processors/ProcessorChain.h"
+#include "processors/ProcessorManager.h"
 
 #include <gtest/gtest.h>
 
@@ -35,6 +38,14 @@ namespace
                     return *it;
 
             return {};
+        }
+
+        int count (const juce::String& kind, int from = 0) const
+        {
+            int n = 0;
+            for (int i = from; i < kinds.size(); ++i)
+                n += kinds[i] == kind ? 1 : 0;
+            return n;
         }
 
         juce::StringArray kinds;
@@ -186,4 +197,36 @@ TEST_F (ProjectChangeMirrorTest, TheNextCueOfTheArmedListTravelsAndIsArmedAndMar
         EXPECT_EQ (cueLists.getArmedList(), c.armed) << c.why;
         EXPECT_EQ (show->getNextCue(), c.next) << c.why;
     }
+}
+
+TEST_F (ProjectChangeMirrorTest, ANewProcessorIsFollowedItsStateChangesTravelAndTheProjectFollowsOnce)
+{
+    ASSERT_TRUE (connectBackup());
+    auto& chains = dataModule->getProcessorManager().getChainManager();
+    auto chain = chains.addChain ("Strings", false, {}, false, nullptr);
+    ASSERT_NE (chain, nullptr);
+
+    chain->setBypassed (true, false);
+    chain->setOutputGain (0.5f, false);
+
+    auto stateArrived = [&] {
+        const auto state = recorder.last (MirroringIDs::processorState);
+        return state.isValid() && (double) state["outGain"] == 0.5;
+    };
+    ASSERT_TRUE (dispatchMessagesUntil (stateArrived, waitMs)) << recorder.kinds.joinIntoString (" ");
+    const auto state = recorder.last (MirroringIDs::processorState);
+    EXPECT_EQ ((juce::int64) state["id"], (juce::int64) chain->getUid());
+    EXPECT_TRUE ((bool) state["bypassed"]);
+    EXPECT_EQ (state["name"].toString(), chain->getName());
+
+    // The two changes of one second went out as one message with the latest values.
+    EXPECT_EQ (recorder.count ("ProcessorState"), 1)
+        << recorder.kinds.joinIntoString (" ");
+
+    // A processor added asks for the whole project: one, after the burst has settled.
+    ASSERT_TRUE (dispatchMessagesUntil ([&] { return recorder.count ("ProjectData", 1) > 0; }, waitMs));
+    EXPECT_EQ (recorder.count ("ProjectData", 1), 1)
+        << recorder.kinds.joinIntoString (" ");
+
+    chains.removeChain (chain);
 }
