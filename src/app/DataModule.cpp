@@ -10,6 +10,7 @@
 #include "processors/LibraryController.h"
 #include "processors/PluginTypeManager.h"
 #include "processors/ProcessorManager.h"
+#include "redundancy/ProjectMirrorModel.h"
 #include "redundancy/RedundancyModule.h"
 #include "ui/shell/UiComponent.h"
 
@@ -39,7 +40,10 @@ DataModule::DataModule()
 
     audioCore->startAudioEngine();
 
-    redundancyModule = std::make_unique<RedundancyModule>();
+    auto mirrorModel = std::make_unique<ProjectMirrorModel> (*this);
+    auto& mirror = *mirrorModel;
+    redundancyModule = std::make_unique<RedundancyModule> (std::move (mirrorModel));
+    mirror.attachToLink (redundancyModule->getSyncer());
     applyStoredRedundancySettings();
 }
 

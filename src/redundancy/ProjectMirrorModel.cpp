@@ -1,4 +1,5 @@
 #include "redundancy/ProjectMirrorModel.h"
+#include "redundancy/ProjectChangeMirror.h"
 #include "redundancy/MirroredStateApplier.h"
 #include "redundancy/MirroredValue.h"
 #include "app/AppGlobals.h"
@@ -7,14 +8,27 @@
 #include "app/Project.h"
 #include "app/ProjectManager.h"
 #include "app/SettingsKeys.h"
+#include "cues/CueList.h"
+#include "cues/CueListManager.h"
 #include "engine/AudioCore.h"
 #include "engine/GraphProcessor.h"
+#include "engine/PatchContainer.h"
+#include "engine/Router.h"
+#include "processors/GlobalSnapshotList.h"
 #include "processors/PluginContainer.h"
 #include "processors/ProcessorManager.h"
 
 ProjectMirrorModel::ProjectMirrorModel (DataModule& dm)
     : dataModule (dm)
 {
+}
+
+ProjectMirrorModel::~ProjectMirrorModel() = default;
+
+void ProjectMirrorModel::attachToLink (SessionSyncer& syncer)
+{
+    jassert (changeMirror == nullptr);
+    changeMirror = std::make_unique<ProjectChangeMirror> (dataModule, syncer);
 }
 
 bool ProjectMirrorModel::isLoadingProject()
@@ -40,9 +54,9 @@ juce::ValueTree ProjectMirrorModel::readTransport()
     return tree;
 }
 
-std::optional<juce::uint32> ProjectMirrorModel::readId (const juce::ValueTree& payload) const
+std::optional<juce::uint32> ProjectMirrorModel::readId (const juce::ValueTree& payload, const juce::Identifier& name)
 {
-    if (const auto id = MirroredValue::integer (payload, "id", 0, 0xffffffff))
+    if (const auto id = MirroredValue::integer (payload, name, 0, 0xffffffff))
         return (juce::uint32) *id;
 
     return std::nullopt;
@@ -62,17 +76,69 @@ void ProjectMirrorModel::applyMessage (const MirroringEnvelope::Message& message
     }
     else if (message.kind == MirroringIDs::processorState)
     {
-        if (const auto id = readId (payload))
+        if (const auto id = readId (payload, "id"))
             if (auto processor = dataModule.getProcessorManager().getProcessorById (*id))
                 MirroredStateApplier::applyProcessorState (payload, *processor);
     }
     else if (message.kind == MirroringIDs::pluginParams)
     {
-        if (const auto id = readId (payload))
+        if (const auto id = readId (payload, "id"))
             if (auto plugin = dataModule.getProcessorManager().getPluginById (*id))
                 if (auto* instance = plugin->getHostedInstance())
                     MirroredStateApplier::applyPluginParams (payload, *instance);
     }
+    else if (message.kind == MirroringIDs::routing)
+    {
+        applyRouting (payload);
+    }
+    else if (message.kind == MirroringIDs::nextCue)
+    {
+        applyNextCue (payload);
+    }
+    else if (message.kind == MirroringIDs::globalSnapshotRecall)
+    {
+        if (const auto id = readId (payload, "snapshotId"))
+            if (auto* list = dataModule.getGlobalSnapshotList())
+                if (auto* snapshot = list->findSnapshotById (*id))
+                    list->recallSnapshot (snapshot);
+    }
+    else if (message.kind == MirroringIDs::globalSnapshotChanged)
+    {
+        if (auto* list = dataModule.getGlobalSnapshotList())
+        {
+            list->clear();
+            list->readFromValueTree (payload);
+        }
+    }
+}
+
+void ProjectMirrorModel::applyRouting (const juce::ValueTree& payload)
+{
+    auto& router = dataModule.getAudioCore().getRouter();
+
+    for (auto& kind : { MirroringIDs::audioPatch, MirroringIDs::midiPatch })
+    {
+        // A missing patch is an empty one: it changes no output.
+        PatchContainer patch;
+        patch.readFromValueTree (payload.getChildWithName (kind));
+        router.applyPatch (patch, nullptr, true, false, false);
+    }
+}
+
+void ProjectMirrorModel::applyNextCue (const juce::ValueTree& payload)
+{
+    const auto listId = readId (payload, "listUid");
+    auto& cueLists = dataModule.getCueListManager();
+    auto* list = listId.has_value() ? cueLists.getCueListById (*listId) : nullptr;
+
+    if (list == nullptr)
+        return;
+
+    if (cueLists.getArmedList() != list)
+        cueLists.setListArmed (list, true);
+
+    const auto cueId = readId (payload, "cueUid");
+    list->setNextCue (cueId.has_value() && *cueId != 0 ? list->findCueById (*cueId) : nullptr);
 }
 
 void ProjectMirrorModel::applyProject (const juce::ValueTree& payload)

@@ -3,12 +3,13 @@
 #include "redundancy/SessionSyncer.h"
 
 class DataModule;
+class ProjectChangeMirror;
 
 /**
     The program's project as the mirroring link sees it: the primary writes the project and reads
-    the transport here; the backup applies "ProjectData", "Transport", "ProcessorState" and
-    "PluginParams" here, every value checked by MirroredStateApplier. Messages of other kinds, and
-    messages for processors or plug-ins the backup does not have, change nothing.
+    the transport here; the backup applies every kind of message here, the values of "Transport",
+    "ProcessorState" and "PluginParams" checked by MirroredStateApplier. Messages for processors,
+    plug-ins, cue lists or snapshots the backup does not have change nothing.
 
     Message thread.
 */
@@ -16,6 +17,10 @@ class ProjectMirrorModel : public SessionSyncer::Model
 {
 public:
     explicit ProjectMirrorModel (DataModule& dataModule);
+    ~ProjectMirrorModel() override;
+
+    /** Starts sending the model's changes over the link (as a primary); once, after the link exists. */
+    void attachToLink (SessionSyncer& syncer);
 
     bool isLoadingProject() override;
     juce::ValueTree writeProject() override;
@@ -24,7 +29,10 @@ public:
 
 private:
     void applyProject (const juce::ValueTree& payload);
-    std::optional<juce::uint32> readId (const juce::ValueTree& payload) const;
+    void applyRouting (const juce::ValueTree& payload);
+    void applyNextCue (const juce::ValueTree& payload);
+    static std::optional<juce::uint32> readId (const juce::ValueTree& payload, const juce::Identifier& name);
 
     DataModule& dataModule;
+    std::unique_ptr<ProjectChangeMirror> changeMirror;
 };

@@ -1,13 +1,29 @@
 #pragma once
 
-#include <juce_core/juce_core.h>
+#include "redundancy/PartnerPolicy.h"
+#include "redundancy/SessionSyncer.h"
+#include "redundancy/TarnwickNetworkDiscovery.h"
 
 /**
-    Redundancy between two machines: a standalone, primary or backup role and the backup paired with a
-    primary. Built last by the data module, which applies the stored settings to it. Switching it on or
-    off and changing the role are saved in the settings at once.
+    Redundancy between two machines: this machine's role (standalone, primary or backup) and state,
+    the pairing with its partner through control words on peer discovery, the supervision of that
+    partner once a second, and the mirroring link that keeps the backup's project identical to the
+    primary's.
+
+    A primary serves its project to the one backup it has chosen; the backup follows it and takes over
+    once nothing has been heard from the primary for three whole seconds. Only the paired partner,
+    known by its stored id and the address it was first seen at, can pair, resync, probe or release
+    this machine; with a shared secret every word and frame must carry its authentication too.
+
+    Built last by the data module, which applies the stored settings to it. Switching it on or off and
+    changing the role are saved in the settings at once. Displays listen to its change messages.
+
+    Message thread.
 */
-class RedundancyModule
+class RedundancyModule : public juce::ChangeBroadcaster,
+                         private juce::ChangeListener,
+                         private juce::Timer,
+                         private SessionSyncer::Model
 {
 public:
     enum Role
@@ -17,9 +33,39 @@ public:
         backup = 2
     };
 
-    RedundancyModule();
-    ~RedundancyModule();
+    using State = PartnerPolicy::State;
 
+    /** Where discovery and mirroring listen and send. The program's default is every local address and
+        the broadcast addresses of every interface; the "red_bindaddress" setting narrows both to one
+        address (tests use loopback), "red_secret" sets the pair's shared secret. */
+    struct Network
+    {
+        juce::String bindAddress;               ///< empty: every local address
+        juce::StringArray broadcastAddresses;   ///< empty: 255.255.255.255 and each interface's broadcast
+        int discoveryPort = DiscoveryDatagram::discoveryPort;
+        int peerDiscoveryPort = DiscoveryDatagram::discoveryPort;   ///< where the peers listen
+        int mirroringPort = MirroringLink::defaultPort;
+        juce::String sharedSecret;
+
+        static Network fromSettings();
+    };
+
+    /** The settings of Network, text each; absent means the program's default. */
+    static constexpr const char* bindAddressKey = "red_bindaddress";
+    static constexpr const char* sharedSecretKey = "red_secret";
+
+    static constexpr int supervisionIntervalMs = 1000;
+    static constexpr int takeOverAfterSeconds = 3;
+    static constexpr juce::uint32 requestRepeatMs = 2000;
+
+    /** projectModel is what the mirroring link reads on a primary and applies on a backup. */
+    explicit RedundancyModule (std::unique_ptr<SessionSyncer::Model> projectModel,
+                               const Network& network = Network::fromSettings());
+    RedundancyModule (std::unique_ptr<SessionSyncer::Model> projectModel, const Network& network,
+                      const juce::String& ownId, const juce::String& computerName);
+    ~RedundancyModule() override;
+
+    //==============================================================================
     void setEnabled (bool shouldBeEnabled);
     bool isEnabled() const noexcept                                  { return enabled; }
 
@@ -27,16 +73,81 @@ public:
     void setRole (int newRole);
     int getRole() const noexcept                                     { return role; }
 
-    void setBackupId (const juce::String& id)                        { backupId = id; }
-    const juce::String& getBackupId() const noexcept                 { return backupId; }
+    /** The partner's stored id and name; its address is learnt from discovery. */
+    void setBackupId (const juce::String& id)                        { partner.id = id; }
+    const juce::String& getBackupId() const noexcept                 { return partner.id; }
 
-    void setBackupDeviceName (const juce::String& name)              { backupDeviceName = name; }
-    const juce::String& getBackupDeviceName() const noexcept         { return backupDeviceName; }
+    void setBackupDeviceName (const juce::String& name)              { partner.name = name; }
+    const juce::String& getBackupDeviceName() const noexcept         { return partner.name; }
+
+    //==============================================================================
+    /** Primary: pairs with device as the backup. */
+    void requestBackup (const NetworkDevice& device);
+
+    /** Primary: brings a backup that has taken over back to syncing. */
+    void forceResync();
+
+    /** Sends a control word to the machine at address; nothing for an empty or null address. */
+    void sendMessage (const juce::String& word, const juce::IPAddress& address);
+
+    bool findDevice (const juce::String& id, NetworkDevice& out) const;
+
+    //==============================================================================
+    /** The state this machine shows: a backup counts as syncing only once it is connected and has
+        applied a project. */
+    int getState() const;
+
+    /** The state the pairing works in: a backup paired with a primary is syncing from the word on. */
+    int getPairingState() const noexcept                             { return state; }
+    juce::String getStatusText (bool longForm) const;
+
+    bool isBackupActive() const noexcept                             { return backupActive; }
+    bool hasBackupTakenOver() const noexcept                         { return backupTookOver; }
+    const NetworkDevice& getPartner() const noexcept                 { return partner; }
+    int getMissedProbes() const noexcept                             { return missedProbes; }
+    juce::int64 getProbeRoundTripMs() const noexcept                 { return probeRoundTripMs; }
+    const juce::String& getComputerName() const noexcept             { return discovery->getComputerName(); }
+    const juce::String& getOwnId() const noexcept                    { return discovery->getOwnId(); }
+    juce::Array<NetworkDevice> getDevices() const                    { return discovery->getDevices(); }
+
+    TarnwickNetworkDiscovery& getDiscovery() noexcept                { return *discovery; }
+    SessionSyncer& getSyncer() noexcept                              { return syncer; }
 
 private:
+    void handleMessage (const juce::String& word, const NetworkDevice& sender);
+    void changeListenerCallback (juce::ChangeBroadcaster*) override;
+    void timerCallback() override;
+    void supervise();
+    void superviseBackup();
+    void supervisePrimary();
+    bool findPartner (NetworkDevice& out);
+    void connectToPrimary (const NetworkDevice& sender, bool force);
+    void enterIdleBackup();
+    void takeOver();
+    void restartSupervision();
+    void forgetPartner();
+    void stopLink();
+
+    bool isLoadingProject() override;
+    juce::ValueTree writeProject() override;
+    juce::ValueTree readTransport() override;
+    void applyMessage (const MirroringEnvelope::Message& message) override;
+
+    static juce::uint32 now()                                        { return juce::Time::getMillisecondCounter(); }
+
+    std::unique_ptr<SessionSyncer::Model> projectModel;
+    int missedProbes = 0;
+    juce::uint32 lastHeardMs = 0, probeSentMs = 0, lastRequestMs = 0;
+    juce::int64 probeRoundTripMs = -1;
     bool enabled = false;
+    int state = PartnerPolicy::standalone;
     int role = standalone;
-    juce::String backupId, backupDeviceName;
+    NetworkDevice partner;
+    bool backupActive = false, backupTookOver = false, projectApplied = false;
+    int lastShownState = PartnerPolicy::standalone;
+    PartnerPolicy policy;
+    std::unique_ptr<TarnwickNetworkDiscovery> discovery;
+    SessionSyncer syncer;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (RedundancyModule)
 };

@@ -89,11 +89,13 @@ public:
     /** Hands everything pending to the sender, or drops it when not connected. */
     void flushPending();
 
+    /** A connected primary that is not loading a project: model changes go out. */
+    bool isSending();
+
 private:
     class SendWorker;
     class RefreshTimer;
 
-    bool isSending();
     void linkConnected() override;
     void linkLost() override;
     void linkMessageReceived (const juce::MemoryBlock& message) override;

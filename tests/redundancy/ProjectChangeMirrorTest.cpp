@@ -1,0 +1,232 @@
+#include "redundancy/ProjectChangeMirror.h"
+#include "redundancy/ProjectMirrorModel.h"
+#include "app/MirroringIDs.h"
+#include "app/ProjectFixture.h"
+#include "cues/CueList.h"
+#include "cues/CueListManager.h"
+#include "engine/AudioCore.h"
+#include "engine/GraphProcessor.h"
+#include "processors/ChainManager.h"
+#include "processors/ProcessorChain.h"
+#include "processors/ProcessorManager.h"
+
+#include <gtest/gtest.h>
+
+using velmora::test::dispatchMessagesUntil;
+
+namespace
+{
+    constexpr int waitMs = 20000;
+
+    /** The backup's end: notes every message that arrives. */
+    struct Recorder : public SessionSyncer::Model
+    {
+        bool isLoadingProject() override            { return false; }
+        juce::ValueTree writeProject() override     { return {}; }
+        juce::ValueTree readTransport() override    { return {}; }
+
+        void applyMessage (const MirroringEnvelope::Message& message) override
+        {
+            kinds.add (message.kind.toString());
+            payloads.push_back (message.payload);
+        }
+
+        juce::ValueTree last (const juce::Identifier& kind) const
+        {
+            for (auto it = payloads.rbegin(); it != payloads.rend(); ++it)
+                if (it->hasType (kind))
+                    return *it;
+
+            return {};
+        }
+
+        int count (const juce::String& kind, int from = 0) const
+        {
+            int n = 0;
+            for (int i = from; i < kinds.size(); ++i)
+                n += kinds[i] == kind ? 1 : 0;
+            return n;
+        }
+
+        juce::StringArray kinds;
+        std::vector<juce::ValueTree> payloads;
+    };
+
+    SessionSyncer::Config loopback (int port)
+    {
+        SessionSyncer::Config config;
+        config.port = port;
+        config.bindAddress = "127.0.0.1";
+        return config;
+    }
+
+    /** The fixture's program as a primary, mirrored over loopback to a recording backup. */
+    struct ProjectChangeMirrorTest : public velmora::test::ProjectFixture
+    {
+        ProjectChangeMirrorTest()
+        {
+            model.attachToLink (primary);
+            primary.setActive (true);
+            primary.startServer (juce::IPAddress ("127.0.0.1"));
+        }
+
+        bool connectBackup()
+        {
+            backup = std::make_unique<SessionSyncer> (recorder, loopback (primary.getListeningPort()));
+            backup->setActive (true);
+            backup->connectAsBackup ("127.0.0.1");
+            return arrived (2);
+        }
+
+        bool arrived (int count)
+        {
+            return dispatchMessagesUntil ([this, count] { return recorder.kinds.size() >= count; }, waitMs);
+        }
+
+        GraphProcessor& transport()     { return dataModule->getAudioCore().getGraphProcessor(); }
+
+        ProjectMirrorModel model { *dataModule };
+        SessionSyncer primary { model, loopback (0) };
+        Recorder recorder;
+        std::unique_ptr<SessionSyncer> backup;
+    };
+}
+
+TEST_F (ProjectChangeMirrorTest, TheTransportFollowsAChangeAfterTheFirstProject)
+{
+    transport().setTempoAndTimeSignature (3, 4, 97.0);
+    ASSERT_TRUE (connectBackup());
+    EXPECT_EQ (recorder.kinds.joinIntoString (" "), "ProjectData Transport");
+    EXPECT_DOUBLE_EQ ((double) recorder.last (MirroringIDs::transport)["tempo"], 97.0);
+
+    transport().setTempo (133.0);
+    ASSERT_TRUE (arrived (3));
+    EXPECT_EQ (recorder.kinds[2], "Transport");
+    const auto sent = recorder.last (MirroringIDs::transport);
+    EXPECT_DOUBLE_EQ ((double) sent["tempo"], 133.0);
+    EXPECT_EQ ((int) sent["tsNum"], 3);
+}
+
+TEST_F (ProjectChangeMirrorTest, ARecallTravelsAsItsIdAloneAndTheBackupRecallsIt)
+{
+    auto& list = *dataModule->getGlobalSnapshotList();
+    juce::String nameA ("A"), nameB ("B");
+    auto* a = list.addNewSnapshot (nameA);
+    list.addNewSnapshot (nameB);
+    ASSERT_TRUE (connectBackup());
+
+    list.recallSnapshot (a);
+    ASSERT_TRUE (arrived (3));
+    EXPECT_EQ (recorder.kinds[2], "GlobalSnapshotRecall");
+    EXPECT_EQ ((juce::int64) recorder.last (MirroringIDs::globalSnapshotRecall)["snapshotId"], (juce::int64) a->getId());
+
+    // Whatever the recall's change notice would have sent is sent before a later change.
+    transport().setTempo (transport().tempoBpm.load() + 1.0);
+    ASSERT_TRUE (arrived (4));
+    EXPECT_EQ (recorder.kinds.joinIntoString (" ", 2), "GlobalSnapshotRecall Transport");
+
+    // Applied on a backup (here the same program), the message recalls the snapshot with that id.
+    list.recallSnapshot (list.getSnapshot (1));
+    ASSERT_NE (list.getActiveSnapshot(), a);
+    model.applyMessage ({ MirroringIDs::globalSnapshotRecall, 1, recorder.last (MirroringIDs::globalSnapshotRecall) });
+    EXPECT_EQ (list.getActiveSnapshot(), a);
+}
+
+TEST_F (ProjectChangeMirrorTest, TheBackupReplacesItsSnapshotListWithTheOneReceived)
+{
+    auto& list = *dataModule->getGlobalSnapshotList();
+    juce::String nameA ("Verse"), nameB ("Chorus");
+    list.addNewSnapshot (nameA);
+    list.addNewSnapshot (nameB);
+
+    juce::ValueTree sent (MirroringIDs::globalSnapshotChanged);
+    list.writeToValueTree (sent);
+
+    list.clear();
+    juce::String other ("Bridge");
+    list.addNewSnapshot (other);
+
+    model.applyMessage ({ MirroringIDs::globalSnapshotChanged, 1, sent });
+    ASSERT_EQ (list.getNumSnapshots(), 2);
+    EXPECT_EQ (list.getSnapshot (0)->getName(), "Verse");
+    EXPECT_EQ (list.getSnapshot (1)->getName(), "Chorus");
+}
+
+TEST_F (ProjectChangeMirrorTest, TheNextCueOfTheArmedListTravelsAndIsArmedAndMarkedOnTheBackup)
+{
+    auto& cueLists = dataModule->getCueListManager();
+    auto* other = cueLists.addCueList();
+    auto* show = cueLists.addCueList();
+    auto* first = new Cue (0);
+    auto* second = new Cue (0);
+    show->insertCue (first, 0, false);
+    show->insertCue (second, 1, false);
+    cueLists.setListArmed (show, true);
+    ASSERT_TRUE (connectBackup());
+
+    show->setNextCue (second);
+    ASSERT_TRUE (dispatchMessagesUntil ([&] {
+        const auto sent = recorder.last (MirroringIDs::nextCue);
+        return sent.isValid() && (juce::int64) sent["cueUid"] == (juce::int64) second->getUid();
+    }, waitMs));
+    const auto sent = recorder.last (MirroringIDs::nextCue);
+    EXPECT_EQ ((juce::int64) sent["listUid"], (juce::int64) show->getUid());
+
+    // On a backup (here the same program) another list is armed with another next cue.
+    cueLists.setListArmed (other, true);
+    show->setNextCue (first);
+    model.applyMessage ({ MirroringIDs::nextCue, 1, sent });
+    EXPECT_EQ (cueLists.getArmedList(), show);
+    EXPECT_EQ (show->getNextCue(), second);
+
+    struct Case { juce::var listUid, cueUid; CueList* armed; Cue* next; const char* why; };
+    const Case cases[] = {
+        { (juce::int64) show->getUid(), (juce::int64) 0, show, nullptr, "no next cue" },
+        { (juce::int64) show->getUid(), (juce::int64) 0x7fff0000, show, nullptr, "a cue the list lacks: none" },
+        { (juce::int64) 0x7fff0001, (juce::int64) second->getUid(), show, first, "an unknown list: nothing changes" },
+        { "not a number", (juce::int64) second->getUid(), show, first, "a list id that is no number: nothing changes" },
+    };
+
+    for (auto& c : cases)
+    {
+        show->setNextCue (first);
+        juce::ValueTree payload (MirroringIDs::nextCue);
+        payload.setProperty ("listUid", c.listUid, nullptr);
+        payload.setProperty ("cueUid", c.cueUid, nullptr);
+        model.applyMessage ({ MirroringIDs::nextCue, 1, payload });
+        EXPECT_EQ (cueLists.getArmedList(), c.armed) << c.why;
+        EXPECT_EQ (show->getNextCue(), c.next) << c.why;
+    }
+}
+
+TEST_F (ProjectChangeMirrorTest, ANewProcessorIsFollowedItsStateChangesTravelAndTheProjectFollowsOnce)
+{
+    ASSERT_TRUE (connectBackup());
+    auto& chains = dataModule->getProcessorManager().getChainManager();
+    auto chain = chains.addChain ("Strings", false, {}, false, nullptr);
+    ASSERT_NE (chain, nullptr);
+
+    chain->setBypassed (true, false);
+    chain->setOutputGain (0.5f, false);
+
+    auto stateArrived = [&] {
+        const auto state = recorder.last (MirroringIDs::processorState);
+        return state.isValid() && (double) state["outGain"] == 0.5;
+    };
+    ASSERT_TRUE (dispatchMessagesUntil (stateArrived, waitMs)) << recorder.kinds.joinIntoString (" ");
+    const auto state = recorder.last (MirroringIDs::processorState);
+    EXPECT_EQ ((juce::int64) state["id"], (juce::int64) chain->getUid());
+    EXPECT_TRUE ((bool) state["bypassed"]);
+    EXPECT_EQ (state["name"].toString(), chain->getName());
+
+    // The two changes of one second went out as one message with the latest values.
+    EXPECT_EQ (recorder.count ("ProcessorState"), 1)
+        << recorder.kinds.joinIntoString (" ");
+
+    // A processor added asks for the whole project: one, after the burst has settled.
+    ASSERT_TRUE (dispatchMessagesUntil ([&] { return recorder.count ("ProjectData", 1) > 0; }, waitMs));
+    EXPECT_EQ (recorder.count ("ProjectData", 1), 1)
+        << recorder.kinds.joinIntoString (" ");
+
+    chains.removeChain (chain);
+}

@@ -1,0 +1,20 @@
+#!/bin/sh
+# Runs inside a fresh user+network namespace (the hub): a bridge and one namespace per machine.
+D="$1"; shift
+ip link set lo up
+ip link add br0 type bridge
+ip link set br0 up
+i=1
+for n in "$@"; do
+  unshare -n sh -c "echo \$\$ > '$D/pid-$n.tmp'; mv '$D/pid-$n.tmp' '$D/pid-$n'; exec sleep 100000" &
+  while [ ! -f "$D/pid-$n" ]; do sleep 0.05; done
+  p=$(cat "$D/pid-$n")
+  ip link add "v$n" type veth peer name "e$n"
+  ip link set "e$n" netns "$p"
+  ip link set "v$n" master br0
+  ip link set "v$n" up
+  nsenter -t "$p" -n sh -c "ip link set lo up && ip link set e$n name eth0 && ip addr add 10.231.0.$i/24 dev eth0 && ip link set eth0 up && ip route add default dev eth0"
+  i=$((i+1))
+done
+touch "$D/ready"
+wait
