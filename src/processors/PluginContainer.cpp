@@ -2,6 +2,7 @@
 #include "processors/ChainManager.h"
 #include "processors/DummyPlugin.h"
 #include "processors/MidiProperties.h"
+#include "processors/PluginOptionsMenu.h"
 #include "processors/PluginSettingsContainer.h"
 #include "processors/ProcessorChain.h"
 #include "processors/ProcessorManager.h"
@@ -386,6 +387,11 @@ bool PluginContainer::isPluginWindowOpen()
     auto* viewSet = main != nullptr ? main->getPluginWindowManager().getCurrentViewSet() : nullptr;
     auto* item = viewSet != nullptr ? viewSet->findItem (getUid()) : nullptr;
     return item != nullptr && item->hasWindow();
+}
+
+void PluginContainer::showOptionsMenu (juce::Component& clicked)
+{
+    PluginOptionsMenu (getDataModule(), getUid()).show (clicked);
 }
 
 //==============================================================================
