@@ -170,7 +170,7 @@ namespace
 TEST_F (PluginDatabaseControllerTest, ThumbnailFileNamesHashMakerAndName)
 {
     EXPECT_EQ (PluginDatabaseController::getThumbnailFile ("A", "ab"), thumbnails().getChildFile ("41-26a7.jpg"));
-    EXPECT_EQ (PluginDatabaseController::getThumbnailFile ("Velmora Tests", juce::CharPointer_UTF8 ("Gain \xc3\x9cn\xc3\xafcode Plugin")),
+    EXPECT_EQ (PluginDatabaseController::getThumbnailFile ("Velmora Tests", juce::CharPointer_UTF8 ("Gain \xc3\x9c" "n\xc3\xaf" "code Plugin")),
                thumbnails().getChildFile ("cf7403af-98118bd6d2b2b4a2.jpg"));
 
     juce::PluginDescription type;
@@ -299,7 +299,7 @@ TEST_F (PluginDatabaseControllerTest, DownloadsOnlyRequestedSafePicturesFromTrus
     const auto batch = juce::JSON::parse (request.parameters["plugins"]);
     ASSERT_TRUE (batch.isArray());
     ASSERT_EQ (batch.size(), 4) << "the type with a picture is not asked for";
-    const auto* first = batch[0].getDynamicObject();
+    auto* first = batch[0].getDynamicObject();
     ASSERT_NE (first, nullptr);
 
     juce::StringArray keys;
@@ -308,7 +308,7 @@ TEST_F (PluginDatabaseControllerTest, DownloadsOnlyRequestedSafePicturesFromTrus
 
     EXPECT_EQ (keys, juce::StringArray ("manufacturerName", "vendor", "pluginName", "fileName", "category", "version"));
     EXPECT_EQ (first->getProperty ("vendor").toString(), "Maker");
-    EXPECT_EQ (first->getProperty ("pluginName").toString(), "Plug 0");
+    EXPECT_EQ (first->getProperty ("pluginName").toString(), known.getTypes()[0].name);
     EXPECT_EQ (first->getProperty ("fileName").toString(), name (0));
     EXPECT_EQ (first->getProperty ("category").toString(), "Fx");
 
@@ -344,7 +344,7 @@ TEST_F (PluginDatabaseControllerTest, AsksInBatchesOfFifty)
     {
         const auto batch = juce::JSON::parse (service.request (i).parameters["plugins"]);
         EXPECT_EQ (batch.size(), (int) (i < 2 ? 50 : 20)) << i;
-        EXPECT_EQ (batch[0]["pluginName"].toString(), "Plug " + juce::String (i * 50)) << i;
+        EXPECT_EQ (batch[0]["pluginName"].toString(), known.getTypes()[(int) i * 50].name) << "in list order, batch " << i;
     }
 }
 

@@ -42,7 +42,7 @@ namespace
             ASSERT_TRUE (velmora::test::dispatchMessagesUntil ([this] { return ! finder->isSearching(); }, 20000));
         }
 
-        /** The names of the files reported for the plug-in name, sorted; absent when nothing was reported. */
+        /** The paths of the files reported for the plug-in name, relative to the root and sorted (capitals first); absent when nothing was reported. */
         std::optional<juce::StringArray> resultFor (const juce::String& name)
         {
             std::scoped_lock lock (resultsLock);
@@ -92,8 +92,8 @@ TEST_F (PluginPresetsFinderTest, PatternFollowsTheFormat)
 
     search ({ makeType ("VST3", "Maker", "Echo"), makeType ("VST", "Maker", "Old"), makeType ("LV2", "Maker", "Lv") });
 
-    EXPECT_EQ (resultFor ("Echo"), juce::StringArray ("user/Maker/Echo/a.vstpreset", "user/Maker/Echo/Factory/Deep/b.vstpreset"));
-    EXPECT_EQ (resultFor ("Old"), juce::StringArray ("user/Maker/Old/a.vstpreset", "user/Maker/Old/Factory/Deep/b.vstpreset",
+    EXPECT_EQ (resultFor ("Echo"), juce::StringArray ("user/Maker/Echo/Factory/Deep/b.vstpreset", "user/Maker/Echo/a.vstpreset"));
+    EXPECT_EQ (resultFor ("Old"), juce::StringArray ("user/Maker/Old/Factory/Deep/b.vstpreset", "user/Maker/Old/a.vstpreset",
                                                      "user/Maker/Old/notes.txt"));
     EXPECT_EQ (resultFor ("Lv"), std::nullopt);
 }
