@@ -2,7 +2,6 @@
 #include "processors/ChainManager.h"
 #include "processors/DummyPlugin.h"
 #include "processors/MidiProperties.h"
-#include "processors/PluginOptionsMenu.h"
 #include "processors/PluginSettingsContainer.h"
 #include "processors/ProcessorChain.h"
 #include "processors/ProcessorManager.h"
@@ -11,6 +10,7 @@
 #include "controllers/ControllerManager.h"
 #include "controllers/ControllerTransformOptions.h"
 #include "engine/AudioCore.h"
+#include "ui/plugins/PluginOptionsMenu.h"
 #include "ui/shell/UiComponent.h"
 
 namespace

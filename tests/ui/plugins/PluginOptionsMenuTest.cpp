@@ -1,15 +1,15 @@
 #include <gtest/gtest.h>
 
-#include "TestPluginTypes.h"
+#include "processors/TestPluginTypes.h"
 
 #include "app/AlertAnswerer.h"
 #include "app/DispatchMessages.h"
 #include "processors/ChainManager.h"
-#include "processors/PluginOptionsMenu.h"
 #include "processors/PluginSnapshot.h"
 #include "processors/ProcessorChain.h"
 #include "processors/vmProcessorListener.h"
-#include "ui/plugins/PluginWindowFixture.h"
+#include "PluginWindowFixture.h"
+#include "ui/plugins/PluginOptionsMenu.h"
 
 using velmora::test::AlertAnswerer;
 

@@ -1,4 +1,4 @@
-#include "processors/PluginOptionsMenu.h"
+#include "ui/plugins/PluginOptionsMenu.h"
 #include "processors/PluginContainer.h"
 #include "processors/PluginSnapshot.h"
 #include "processors/PluginTypeManager.h"
