@@ -7,6 +7,8 @@ pkg_check_modules(VELMORA_SYSTEM_CODECS REQUIRED IMPORTED_TARGET
 pkg_check_modules(VELMORA_JACK REQUIRED IMPORTED_TARGET jack)
 pkg_check_modules(VELMORA_LTC REQUIRED IMPORTED_TARGET ltc)
 pkg_check_modules(VELMORA_GTK REQUIRED IMPORTED_TARGET gtk+-3.0)
+# The plug-in image service is reached over HTTPS, which JUCE's URL class does through libcurl here.
+pkg_check_modules(VELMORA_CURL REQUIRED IMPORTED_TARGET libcurl)
 
 include(${CMAKE_CURRENT_LIST_DIR}/Vst2Shim.cmake)
 juce_set_vst2_sdk_path("${VELMORA_VST2_SHIM_DIR}")
@@ -18,7 +20,7 @@ target_link_libraries(velmora_juce
         juce::juce_gui_basics juce::juce_gui_extra juce::juce_audio_basics juce::juce_audio_devices
         juce::juce_audio_formats juce::juce_audio_processors juce::juce_audio_utils juce::juce_osc
     PUBLIC
-        PkgConfig::VELMORA_SYSTEM_CODECS PkgConfig::VELMORA_GTK
+        PkgConfig::VELMORA_SYSTEM_CODECS PkgConfig::VELMORA_GTK PkgConfig::VELMORA_CURL
         Threads::Threads ${CMAKE_DL_LIBS} rt)
 
 set(_juce_definitions
@@ -30,7 +32,7 @@ set(_juce_definitions
     JUCE_JACK=1
     JUCE_ALSA=1
     JUCE_WEB_BROWSER=0
-    JUCE_USE_CURL=0
+    JUCE_USE_CURL=1
     JUCE_MODAL_LOOPS_PERMITTED=1
     JUCE_DISPLAY_SPLASH_SCREEN=0
     JUCE_REPORT_APP_USAGE=0

@@ -6,6 +6,7 @@ packages=(
     # build
     g++ cmake ninja-build pkg-config ccache libgtest-dev libgmock-dev libbenchmark-dev
     juce-modules-source fst-dev libjack-jackd2-dev ladspa-sdk libltc-dev libx11-dev libxtst-dev
+    libcurl4-gnutls-dev
     # run time and tests
     xvfb xauth jackd2 libasound2-plugins liblo-tools fonts-liberation2 fonts-dejavu-core
     dragonfly-reverb-lv2 dragonfly-reverb-vst dpf-plugins-lv2 dpf-plugins-vst

@@ -45,6 +45,9 @@ namespace SettingsKeys
     static const juce::String createPluginThumnails ("CreatePluginThumnails");
     static const juce::String uploadPluginThumnails ("UploadPluginThumnails");
     static const juce::String askedAboutPluginThumnails ("AskedAboutPluginThumnails");
+    // The plug-in image service: its host (empty: no service) and the host suffix trusted for pictures.
+    static const juce::String pluginImageServiceHost ("PluginImageServiceHost");
+    static const juce::String pluginImageTrustedHostSuffix ("PluginImageTrustedHostSuffix");
     static const juce::String loadAudioDeviceSettings ("LoadAudioDeviceSettings");
     static const juce::String pluginScanTimeout ("PluginScanTimeout");
     static const juce::String showSnapshotNamesInChain ("ShowSnapshotNamesInChain");

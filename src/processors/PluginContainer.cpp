@@ -10,6 +10,7 @@
 #include "controllers/ControllerManager.h"
 #include "controllers/ControllerTransformOptions.h"
 #include "engine/AudioCore.h"
+#include "ui/plugins/PluginOptionsMenu.h"
 #include "ui/shell/UiComponent.h"
 
 namespace
@@ -386,6 +387,11 @@ bool PluginContainer::isPluginWindowOpen()
     auto* viewSet = main != nullptr ? main->getPluginWindowManager().getCurrentViewSet() : nullptr;
     auto* item = viewSet != nullptr ? viewSet->findItem (getUid()) : nullptr;
     return item != nullptr && item->hasWindow();
+}
+
+void PluginContainer::showOptionsMenu (juce::Component& clicked)
+{
+    PluginOptionsMenu (getDataModule(), getUid()).show (clicked);
 }
 
 //==============================================================================

@@ -150,6 +150,11 @@ void PluginTypeManager::setPluginHidden (const juce::String& typeIdentifier, boo
     knownPlugins.sendChangeMessage();
 }
 
+void PluginTypeManager::startThumbnailCheck()
+{
+    databaseController.startThumbnailCheck();
+}
+
 //==============================================================================
 juce::Identifier PluginTypeManager::getHighDpiKey (const juce::PluginDescription& description)
 {

@@ -2,6 +2,7 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include "processors/PluginDatabaseController.h"
 #include "processors/PluginListFile.h"
 
 class DataModule;
@@ -79,6 +80,12 @@ public:
     PluginListFile& getPluginListFile() noexcept                    { return *pluginListFile; }
     const juce::File& getCrashedPluginsFile() const noexcept        { return crashedPluginsFile; }
 
+    /** Asks the plug-in image service for the pictures that the known types lack, when the user
+        agreed to it and a service is set; see PluginDatabaseController. */
+    void startThumbnailCheck();
+
+    PluginDatabaseController& getDatabaseController() noexcept      { return databaseController; }
+
     static juce::File getHiddenPluginsFile();
     static juce::File getNonHiDpiAwarePluginsFile();
 
@@ -99,6 +106,9 @@ private:
     DataModule& dataModule;
     juce::StringArray recentPlugins;
     juce::ValueTree nonHiDpiAwarePlugins;
+
+    // Declared after the known list that its checker copies from, so that its threads stop first.
+    PluginDatabaseController databaseController { knownPlugins };
 
     // The known list as last read from "Plugins.xml": when the file still holds it, no scan has
     // happened since and the list held here may be written back.

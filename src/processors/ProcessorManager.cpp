@@ -9,6 +9,7 @@
 #include "processors/DummyPlugin.h"
 #include "processors/PluginContainer.h"
 #include "processors/PluginSettingsContainer.h"
+#include "processors/PluginSnapshot.h"
 #include "processors/PluginTypeManager.h"
 #include "processors/PluginTypeResolver.h"
 #include "processors/ProcessorChain.h"
@@ -484,6 +485,11 @@ std::shared_ptr<PluginContainer> ProcessorManager::duplicatePlugin (juce::uint32
 }
 
 //==============================================================================
+void ProcessorManager::setSettingsClipboard (std::unique_ptr<PluginSnapshot> snapshot)
+{
+    settingsClipboard = std::move (snapshot);
+}
+
 juce::uint32 ProcessorManager::getNextProcessorId (juce::uint32 uid) const
 {
     auto processor = getProcessorById (uid);

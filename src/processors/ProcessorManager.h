@@ -8,6 +8,7 @@
 
 class DataModule;
 class PluginContainer;
+class PluginSnapshot;
 class ProcessorChain;
 class ProjectLoadLogger;
 
@@ -106,6 +107,11 @@ public:
 
     void clearMeterClipFlags();
 
+    /** The settings a plug-in's "Copy settings" took, for "Paste settings" into another; null until the
+        first copy. It lasts the whole run. */
+    PluginSnapshot* getSettingsClipboard() const noexcept       { return settingsClipboard.get(); }
+    void setSettingsClipboard (std::unique_ptr<PluginSnapshot> snapshot);
+
     //==============================================================================
     /** Listeners are held once and told last added first. */
     void addListener (ProcessorAddRemoveListener*);
@@ -141,6 +147,7 @@ private:
     juce::ListenerList<ProcessorAddRemoveListener> listeners;
     juce::String lastError;
     juce::uint32 uidBeingReplaced = 0;
+    std::unique_ptr<PluginSnapshot> settingsClipboard;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ProcessorManager)
 };

@@ -134,6 +134,17 @@ void PluginWindowManager::showPluginWindow (juce::uint32 uid)
     sendChangeMessage();
 }
 
+void PluginWindowManager::centrePluginWindow (juce::uint32 uid)
+{
+    if (currentViewSet == nullptr)
+        return;
+
+    currentViewSet->setWindowVisible (uid, true);
+
+    if (auto* item = currentViewSet->findItem (uid); item != nullptr && item->hasWindow())
+        item->getWindow()->setTopLeftPosition (item->getCentredPosition());
+}
+
 void PluginWindowManager::processorRemoved (VmProcessorBase& processor)
 {
     if (dynamic_cast<PluginContainer*> (&processor) == nullptr)

@@ -65,6 +65,10 @@ public:
     /** Shows the plug-in's window in the current set, creating it when needed; change message. */
     void showPluginWindow (juce::uint32 uid);
 
+    /** Shows the plug-in's window in the current set as showPluginWindow does, without a change
+        message, and moves it to the middle of the main component; the set's item keeps the place. */
+    void centrePluginWindow (juce::uint32 uid);
+
     //==============================================================================
     void processorAdded (std::shared_ptr<VmProcessorBase>) override {}
 

@@ -1,0 +1,196 @@
+#include "ui/plugins/PluginOptionsMenu.h"
+#include "processors/PluginContainer.h"
+#include "processors/PluginSnapshot.h"
+#include "processors/PluginTypeManager.h"
+#include "processors/ProcessorManager.h"
+#include "app/BoundedXmlReader.h"
+#include "app/DataModule.h"
+#include "ui/plugins/PluginWindowManager.h"
+#include "ui/shell/UiComponent.h"
+
+namespace
+{
+    const juce::String settingsFilePattern ("*.xml");
+    const juce::Identifier pluginSnapshotType ("PluginSnapshot");
+
+    juce::File getSettingsFolder()
+    {
+        return juce::File::getSpecialLocation (juce::File::userDocumentsDirectory);
+    }
+
+    std::unique_ptr<PluginSnapshot> takeSnapshot (PluginContainer& plugin)
+    {
+        auto snapshot = std::make_unique<PluginSnapshot>();
+        snapshot->update (plugin, false, false);
+        return snapshot;
+    }
+}
+
+PluginOptionsMenu::PluginOptionsMenu (DataModule& dm, juce::uint32 pluginUid)
+    : dataModule (dm), uid (pluginUid)
+{
+}
+
+std::shared_ptr<PluginContainer> PluginOptionsMenu::findPlugin() const
+{
+    return dataModule.getProcessorManager().getPluginById (uid);
+}
+
+juce::PopupMenu PluginOptionsMenu::createMenu() const
+{
+    juce::PopupMenu menu;
+    auto plugin = findPlugin();
+
+    if (plugin == nullptr)
+        return menu;
+
+    const auto inChain = plugin->getParentChain() != nullptr;
+
+    menu.addItem (renameItem, "Rename plugin");
+    menu.addItem (replaceItem, "Replace plugin");
+    menu.addItem (duplicateItem, "Duplicate Plugin");
+    menu.addItem (removeItem, inChain ? "Remove plugin from chain" : "Remove plugin from project");
+    menu.addSeparator();
+    menu.addItem (showButtonsItem, "Show buttons in plugin window", true, ! plugin->useMinimalView);
+    menu.addItem (centreWindowItem, "Center plugin window on screen");
+    menu.addItem (updateThumbnailItem, "Update thumbnail image");
+    menu.addSeparator();
+    menu.addItem (exportSettingsItem, "Export settings to file");
+    menu.addItem (importSettingsItem, "Import settings from file");
+    menu.addItem (copySettingsItem, "Copy settings");
+    menu.addItem (pasteSettingsItem, "Paste settings", dataModule.getProcessorManager().getSettingsClipboard() != nullptr);
+    menu.addItem (notHighDpiAwareItem, "Plugin is not High-DPI aware");
+    return menu;
+}
+
+void PluginOptionsMenu::show (juce::Component& clicked)
+{
+    // Taken before the menu runs: closing the menu may take the clicked component with it.
+    const auto area = clicked.getScreenBounds();
+    const auto item = createMenu().showMenu (juce::PopupMenu::Options());
+
+    if (item != 0)
+        perform (item, area);
+}
+
+void PluginOptionsMenu::perform (int itemId, juce::Rectangle<int> area)
+{
+    auto& processors = dataModule.getProcessorManager();
+
+    switch (itemId)
+    {
+        case renameItem:
+            if (auto plugin = findPlugin())
+                plugin->showRenameDialog();
+            break;
+
+        case replaceItem:           processors.replacePlugin (uid, area); break;
+        case duplicateItem:         processors.duplicatePlugin (uid, 0); break;
+        case removeItem:            processors.tryRemovePlugin (uid); break;
+        case showButtonsItem:       toggleMinimalView(); break;
+        case centreWindowItem:      centreWindow(); break;
+        case exportSettingsItem:    exportSettingsWithChooser(); break;
+        case importSettingsItem:    importSettingsWithChooser(); break;
+        case copySettingsItem:      copySettings(); break;
+        case pasteSettingsItem:     pasteSettings(); break;
+        case notHighDpiAwareItem:   markNotHighDpiAware(); break;
+
+        // The thumbnail generator that renews a plug-in's picture from its window is not part of this
+        // program yet.
+        case updateThumbnailItem:
+        default:
+            break;
+    }
+}
+
+//==============================================================================
+void PluginOptionsMenu::toggleMinimalView() const
+{
+    if (auto plugin = findPlugin())
+    {
+        plugin->useMinimalView = ! plugin->useMinimalView;
+        plugin->callListeners ([&plugin] (vmProcessorListener& l) { l.processorChanged (plugin.get()); });
+    }
+}
+
+void PluginOptionsMenu::centreWindow() const
+{
+    if (auto* main = dataModule.getMainComponent())
+        main->getPluginWindowManager().centrePluginWindow (uid);
+}
+
+//==============================================================================
+bool PluginOptionsMenu::exportSettings (const juce::File& file) const
+{
+    auto plugin = findPlugin();
+
+    if (plugin == nullptr)
+        return false;
+
+    auto xml = takeSnapshot (*plugin)->writeToValueTree().createXml();
+    return xml != nullptr && xml->writeTo (file);
+}
+
+bool PluginOptionsMenu::importSettings (const juce::File& file) const
+{
+    auto plugin = findPlugin();
+
+    if (plugin == nullptr)
+        return false;
+
+    juce::String problem;
+    auto xml = BoundedXmlReader::readFile (file, problem);
+
+    if (xml == nullptr || ! xml->hasTagName (pluginSnapshotType.toString()))
+        return false;
+
+    PluginSnapshot snapshot;
+    snapshot.readFromValueTree (juce::ValueTree::fromXml (*xml), false);
+    snapshot.recall (*plugin, true);
+    return true;
+}
+
+void PluginOptionsMenu::exportSettingsWithChooser() const
+{
+    juce::FileChooser chooser ("Export plugin settings", getSettingsFolder(), settingsFilePattern);
+
+    if (chooser.browseForFileToSave (true))
+        exportSettings (chooser.getResult());
+}
+
+void PluginOptionsMenu::importSettingsWithChooser() const
+{
+    if (findPlugin() == nullptr)
+        return;
+
+    juce::FileChooser chooser ("Import plugin settings", getSettingsFolder(), settingsFilePattern);
+
+    if (chooser.browseForFileToOpen())
+        importSettings (chooser.getResult());
+}
+
+//==============================================================================
+void PluginOptionsMenu::copySettings() const
+{
+    if (auto plugin = findPlugin())
+        dataModule.getProcessorManager().setSettingsClipboard (takeSnapshot (*plugin));
+}
+
+void PluginOptionsMenu::pasteSettings() const
+{
+    auto plugin = findPlugin();
+    auto* clipboard = dataModule.getProcessorManager().getSettingsClipboard();
+
+    if (plugin != nullptr && clipboard != nullptr)
+        clipboard->recall (*plugin, true);
+}
+
+void PluginOptionsMenu::markNotHighDpiAware() const
+{
+    auto plugin = findPlugin();
+
+    if (plugin == nullptr || plugin->getHostedInstance() == nullptr)
+        return;
+
+    dataModule.getPluginTypeManager().setPluginHighDpiAware (plugin->getHostedInstance()->getPluginDescription(), false);
+}
