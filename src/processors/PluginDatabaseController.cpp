@@ -8,7 +8,8 @@ namespace
     const juce::String thumbnailsFolder ("Thumbnails/");
     const juce::String thumbnailExtension (".jpg");
 
-    constexpr int maxRedirects = 5;
+    // A redirect could lead to any host or scheme; every address fetched has passed the trust check itself.
+    constexpr int maxRedirects = 0;
 
     // The answer lists at most 50 pictures by name and address; anything far larger is not an answer.
     constexpr int maxAnswerBytes = 1024 * 1024;
