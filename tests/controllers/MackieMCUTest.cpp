@@ -4,6 +4,8 @@
 
 #include "controllers/MidiControllerTestKit.h"
 
+#include "app/Project.h"
+#include "app/ProjectManager.h"
 #include "app/SettingsKeys.h"
 
 namespace
@@ -267,7 +269,7 @@ namespace
         ASSERT_GE (back.size(), 16u);
         EXPECT_EQ (std::vector<Bytes> (back.end() - 16, back.end()), cellLine (0, { "Knob6" }) + cellLine (1, { "", "", "Knob5" }));
 
-        processorManager().processorRemoved (processor);
+        deleteProcessor (processor);
     }
 
     //==============================================================================
@@ -327,6 +329,37 @@ namespace
 
         restored->controlValueTextChanged (*restored->getControls()[faderIndex + 4], "x");
         EXPECT_EQ (takeSent (64), (std::vector<Bytes> { lcdWrite (28, "x      ") }));
+    }
+
+    TEST_F (MackieMCUTest, AProjectBringsTheSurfaceBackWithItsAssignmentsAndNames)
+    {
+        auto& processor = addProcessor (702);
+        surface.setMidiOutput (64);
+        activeMap().addAssignment (&control (encoderIndex + 2), processor.getControllableId(), 5);
+        activeMap().addAssignment (&control (faderIndex), processor.getControllableId(), 6);
+
+        auto& project = getDataModule().getProjectManager().getProject();
+        juce::ValueTree root ("VelmoraProject");
+        project.writeToValueTree (root);
+
+        manager().clear();
+        takeSent (64);
+        project.readFromValueTree (root, true);
+
+        ASSERT_EQ (manager().getControllers().size(), 1);
+        auto* restored = dynamic_cast<MackieMCU*> (manager().getControllers()[0]);
+        ASSERT_NE (restored, nullptr);
+        restored->stopTimer();
+
+        EXPECT_EQ (restored->getControls()[encoderIndex + 2]->getNumControlListeners(), 1);
+        EXPECT_EQ (restored->getControls()[faderIndex]->getNumControlListeners(), 1);
+
+        const auto sent = takeSent (64);
+        ASSERT_GE (sent.size(), 4u + 16u);
+        EXPECT_EQ (std::vector<Bytes> (sent.begin(), sent.begin() + 4), greeting);
+        EXPECT_EQ (std::vector<Bytes> (sent.end() - 16, sent.end()), cellLine (0, { "Knob6" }) + cellLine (1, { "", "", "Knob5" }));
+
+        deleteProcessor (processor);
     }
 
     TEST_F (MackieMCUTest, AStripControlDeletedByTheUserLeavesItsCellAndRingAlone)
