@@ -109,12 +109,14 @@ TEST_F (MidiControllerJackTest, AControlLearnsDrivesItsParameterAndSendsItsValue
     ASSERT_TRUE (dispatchMessagesUntil ([&] { return ! control.learning; }, waitMs));
     EXPECT_EQ (bytesOf (static_cast<MidiControl&> (control).getLearnedMessage()), (Bytes { 0xb1, 7, 100 }));
 
-    // The assignment shows the parameter's present value on the device.
+    // The assignment shows the parameter's present value on the device, once as it connects and once
+    // with its select mode settled.
     auto& knobs = addProcessor();
     knobs.values[5] = 0.5f;
     ASSERT_NE (manager().getActiveMap()->addAssignment (&control, knobs.getControllableId(), 5), nullptr);
-    ASSERT_TRUE (waitForReceived (0, 1));
-    EXPECT_EQ (receivedOn (0).front(), (Bytes { 0xb1, 7, 64 }));
+    ASSERT_TRUE (waitForReceived (0, 2));
+    settle();
+    EXPECT_EQ (receivedOn (0), (std::vector<Bytes> { { 0xb1, 7, 64 }, { 0xb1, 7, 64 } }));
 
     // Input from the device moves the parameter, whose change comes back as feedback.
     tester.startRecording();
