@@ -7,6 +7,8 @@
 #include "controllers/MidiController.h"
 #include "processors/ChainManager.h"
 #include "processors/ProcessorManager.h"
+#include "ui/controllers/MidiControllerSettingsComp.h"
+#include "ui/shell/DialogHelpers.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -146,6 +148,23 @@ void ControllerManager::userLoadControllerFile()
 
     if (error.isNotEmpty())
         juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::WarningIcon, "Can't load controller", error);
+}
+
+void ControllerManager::userAddNewMidiController()
+{
+    // The manager lives as long as the data module, which the dialog keeps.
+    auto onOk = [dm = DataModule::Ptr (&dataModule)] (const MidiControllerSettingsComp::MidiControllerSettings& settings)
+    {
+        auto& manager = dm->getControllerManager();
+        auto* controller = static_cast<MidiController*> (manager.controllers.add (std::make_unique<MidiController> (dm.get())));
+        controller->name = settings.name;
+        controller->sendChangeMessage();
+        controller->setMidiInput (settings.inputId);
+        controller->setMidiOutput (settings.outputId);
+        manager.sendChangeMessage();
+    };
+
+    launchDialogAsync ("New Midi Controller", std::make_unique<MidiControllerSettingsComp> (&dataModule, std::move (onOk), false), false);
 }
 
 VmController* ControllerManager::addController (std::unique_ptr<VmController> controller)

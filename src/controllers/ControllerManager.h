@@ -66,6 +66,10 @@ public:
         that cannot be loaded is shown in a message box, a cancelled chooser does nothing. */
     void userLoadControllerFile();
 
+    /** Opens the "New Midi Controller" dialog; its OK appends a MIDI controller with the chosen name,
+        input and output, and sends a change message. */
+    void userAddNewMidiController();
+
     /** Appends a controller the user made; sends a change message. */
     VmController* addController (std::unique_ptr<VmController>);
 

@@ -4,6 +4,7 @@
 #include "controllers/MidiControllerTestKit.h"
 
 #include "app/DispatchMessages.h"
+#include "app/FileChooserAnswerer.h"
 #include "engine/MidiInputDevice.h"
 
 namespace
@@ -484,5 +485,41 @@ namespace
             control.restoreFromTree (tree);
             EXPECT_EQ (bytesOf (control.getLearnedMessage()), c.expected) << c.what;
         }
+    }
+
+    //==============================================================================
+    TEST_F (MidiControllerTest, TheFileDialogsSaveAControllerAndLoadItAgainAsANewOne)
+    {
+        if (! velmora::test::FileChooserAnswerer::isAvailable())
+            GTEST_SKIP() << "the desktop offers file dialogs of its own";
+
+        controller.name = "Desk";
+        controller.setMidiOutput (64);
+        addLearned (controller, VmControl::knob, MidiMessage::controllerEvent (1, 74, 0));
+        const juce::TemporaryFile file (".ctrl2");
+
+        {
+            velmora::test::FileChooserAnswerer answerer (file.getFile().getFullPathName());
+            controller.userSaveToFile();
+            EXPECT_EQ (answerer.titles, juce::StringArray ("Save Controller"));
+        }
+
+        ASSERT_TRUE (file.getFile().existsAsFile());
+
+        {
+            velmora::test::FileChooserAnswerer answerer (file.getFile().getFullPathName());
+            manager().userLoadControllerFile();
+            EXPECT_EQ (answerer.titles, juce::StringArray ("Load Controller From File"));
+        }
+
+        ASSERT_EQ (manager().getControllers().size(), 2);
+        auto* loaded = dynamic_cast<MidiController*> (manager().getControllers()[1]);
+        ASSERT_NE (loaded, nullptr);
+        loaded->stopTimer();
+        EXPECT_EQ (loaded->name, "Desk");
+        EXPECT_NE (loaded->getUid(), controller.getUid());
+        EXPECT_EQ (loaded->getMidiOutputId(), 64);
+        ASSERT_EQ (loaded->getControls().size(), 1);
+        EXPECT_EQ (bytesOf (midiControl (*loaded, 0).getLearnedMessage()), (Bytes { 0xb0, 74, 0 }));
     }
 }

@@ -39,10 +39,10 @@ namespace controllertest
         std::vector<float> values;
     };
 
-    /** The real MIDI controller kinds on the controller tests' data module, with two MIDI outputs and two
-        inputs that have no ports: nothing drains the outputs' queues, so the test reads what a
-        controller queued for them. Controllers are made with their timers stopped; tick() is one timer
-        tick. */
+    /** The real MIDI controller kinds on the controller tests' data module, with two MIDI inputs and two
+        outputs ("In 10", "Out 64" and so on) that have no ports: nothing drains the outputs' queues, so
+        the test reads what a controller queued for them. Controllers are made with their timers
+        stopped; the tests run their ticks by calling timerCallback. */
     class MidiControllerFixture  : public ControllerFixture
     {
     protected:
@@ -59,11 +59,11 @@ namespace controllertest
         {
             for (int id : { 10, 11 })
                 if (handler().getInputDeviceById (id) == nullptr)
-                    handler().addInputDevice (-1, id, {}, true);
+                    handler().addInputDevice (-1, id, "In " + juce::String (id), true);
 
             for (int id : { 64, 65 })
                 if (handler().getOutputDeviceById (id) == nullptr)
-                    handler().addOutputDevice (-1, id, {}, true);
+                    handler().addOutputDevice (-1, id, "Out " + juce::String (id), true);
 
             takeSent (64);
             takeSent (65);
