@@ -3,8 +3,14 @@
 #include "app/BoundedTreeReader.h"
 #include "app/DataModule.h"
 #include "controllers/ControllerTreeIDs.h"
+#include "controllers/MackieMCU.h"
+#include "controllers/MidiController.h"
 #include "processors/ChainManager.h"
 #include "processors/ProcessorManager.h"
+#include "ui/controllers/MidiControllerSettingsComp.h"
+#include "ui/shell/DialogHelpers.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
 
 const juce::String ControllerManager::programActionsId ("ProgramActions");
 
@@ -27,6 +33,8 @@ namespace
 ControllerManager::ControllerManager (DataModule& dm)
     : dataModule (dm)
 {
+    registerControllerKind (MidiController::typeName, [] (DataModule& d) { return std::make_unique<MidiController> (&d); });
+    registerControllerKind (MackieMCU::typeName, [] (DataModule& d) { return std::make_unique<MackieMCU> (&d); });
 }
 
 ControllerManager::~ControllerManager()
@@ -127,6 +135,36 @@ juce::String ControllerManager::loadControllerFile (const juce::File& file)
 
     sendChangeMessage();
     return {};
+}
+
+void ControllerManager::userLoadControllerFile()
+{
+    juce::FileChooser chooser ("Load Controller From File", juce::File::getSpecialLocation (juce::File::userHomeDirectory), "*.ctrl2");
+
+    if (! chooser.browseForFileToOpen())
+        return;
+
+    const auto error = loadControllerFile (chooser.getResult());
+
+    if (error.isNotEmpty())
+        juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::WarningIcon, "Can't load controller", error);
+}
+
+void ControllerManager::userAddNewMidiController()
+{
+    // The manager lives as long as the data module, which the dialog keeps.
+    auto onOk = [dm = DataModule::Ptr (&dataModule)] (const MidiControllerSettingsComp::MidiControllerSettings& settings)
+    {
+        auto& manager = dm->getControllerManager();
+        auto* controller = static_cast<MidiController*> (manager.controllers.add (std::make_unique<MidiController> (dm.get())));
+        controller->name = settings.name;
+        controller->sendChangeMessage();
+        controller->setMidiInput (settings.inputId);
+        controller->setMidiOutput (settings.outputId);
+        manager.sendChangeMessage();
+    };
+
+    launchDialogAsync ("New Midi Controller", std::make_unique<MidiControllerSettingsComp> (&dataModule, std::move (onOk), false), false);
 }
 
 VmController* ControllerManager::addController (std::unique_ptr<VmController> controller)

@@ -62,6 +62,14 @@ public:
     */
     juce::String loadControllerFile (const juce::File&);
 
+    /** "Load Controller From File": asks for a controller file in the home folder and loads it; a file
+        that cannot be loaded is shown in a message box, a cancelled chooser does nothing. */
+    void userLoadControllerFile();
+
+    /** Opens the "New Midi Controller" dialog; its OK appends a MIDI controller with the chosen name,
+        input and output, and sends a change message. */
+    void userAddNewMidiController();
+
     /** Appends a controller the user made; sends a change message. */
     VmController* addController (std::unique_ptr<VmController>);
 

@@ -59,6 +59,9 @@ public:
 
     juce::uint32 getId() const noexcept                         { return id; }
 
+    /** For controllers that number their own controls (a surface's strips), instead of a new id. */
+    void setId (juce::uint32 newId) noexcept                    { id = newId; }
+
     /** A new id, as for controls and controllers: the millisecond counter plus a random number below
         300000, halved when the top bit of the sum is set. */
     static juce::uint32 createId();

@@ -3,6 +3,8 @@
 #include "controllers/ControllerTreeIDs.h"
 #include "controllers/ItemListTree.h"
 
+#include <juce_gui_basics/juce_gui_basics.h>
+
 VmController::VmController (DataModule* dm)
     : dataModule (dm),
       uID (VmControl::createId())
@@ -179,4 +181,18 @@ juce::String VmController::saveToFile (const juce::File& file)
         return "the file " + file.getFullPathName() + " could not be replaced";
 
     return {};
+}
+
+void VmController::userSaveToFile()
+{
+    juce::FileChooser chooser ("Save Controller", {}, "*.ctrl2");
+
+    if (! chooser.browseForFileToSave (true))
+        return;
+
+    const auto error = saveToFile (chooser.getResult());
+
+    if (error.isNotEmpty())
+        juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::WarningIcon, "Can't save controller",
+                                                "The controller " + name + " was not saved: " + error + ".");
 }

@@ -63,6 +63,10 @@ public:
     */
     juce::String saveToFile (const juce::File&);
 
+    /** Asks for a controller file ("Save Controller", warning before replacing one) and saves to it;
+        a failure is shown in a message box, a cancelled chooser does nothing. */
+    void userSaveToFile();
+
     //==============================================================================
     /** Takes ownership of the control, appends it and sends a change message. */
     VmControl* addControl (std::unique_ptr<VmControl>);

@@ -1,0 +1,236 @@
+#include "controllers/MidiController.h"
+
+#include "app/DataModule.h"
+#include "engine/AudioCore.h"
+#include "engine/MidiHandler.h"
+#include "engine/MidiOutputDevice.h"
+#include "ui/controllers/MidiControllerSettingsComp.h"
+
+const juce::String MidiController::typeName ("Midi Controller");
+
+namespace
+{
+    const juce::Identifier midiInputIdKey ("MidiInputId");
+    const juce::Identifier midiOutputIdKey ("MidiOutputId");
+    const juce::Identifier midiControllerTypeKey ("MidiControllerType");
+
+    // Device ids are stored as unsigned 32-bit numbers, so -1 reads 4294967295 in the file.
+    juce::int64 toStoredId (int id)                     { return (juce::int64) (juce::uint32) id; }
+    int fromStoredId (const juce::var& stored)          { return (int) (juce::uint32) (juce::int64) stored; }
+}
+
+MidiController::MidiController (DataModule* dm)
+    : VmController (dm)
+{
+    startTimer (timerIntervalMs);
+}
+
+MidiController::~MidiController()
+{
+    stopTimer();
+    leaveInput();
+    midiOutputDevice.reset();
+}
+
+MidiHandler* MidiController::getMidiHandler() const
+{
+    if (auto* dm = getDataModule())
+        return &dm->getAudioCore().getMidiHandler();
+
+    return nullptr;
+}
+
+//==============================================================================
+VmControl* MidiController::addControl (int style)
+{
+    auto control = std::make_unique<MidiControl> (*this);
+    control->controlStyle = style;
+
+    if (style == VmControl::fader)
+    {
+        control->getTransform().expCurve = true;
+        control->getTransform().Toggle = false;
+    }
+
+    control->sendChangeMessage();
+
+    switch (style)
+    {
+        case VmControl::knob:   control->name = "Knob";    break;
+        case VmControl::fader:  control->name = "Fader";   break;
+        case VmControl::button: control->name = "Button";  break;
+        default:                control->name = "Control"; break;
+    }
+
+    return addControl (std::move (control));
+}
+
+//==============================================================================
+void MidiController::setMidiInput (int id)
+{
+    if (id != midiInputId)
+    {
+        leaveInput();
+        midiInputId = id;
+    }
+
+    if (auto* handler = getMidiHandler(); handler != nullptr && id != 0)
+    {
+        if (id == allDevicesId)
+            handler->addListenerToAllInputs (this);
+        else if (auto device = handler->getInputDeviceById (id))
+            device->addMidiListener (this);
+    }
+
+    sendChangeMessage();
+}
+
+void MidiController::leaveInput()
+{
+    auto* handler = getMidiHandler();
+
+    if (handler == nullptr || midiInputId == 0)
+        return;
+
+    if (midiInputId == allDevicesId)
+        handler->removeListenerFromAllInputs (this);
+    else if (auto device = handler->getInputDeviceById (midiInputId))
+        device->removeMidiListener (this);
+}
+
+void MidiController::setMidiOutput (int id)
+{
+    midiOutputId = id;
+    midiOutputDevice.reset();
+
+    if (auto* dm = getDataModule())
+        if (auto* node = dm->getAudioCore().getRouter().getNodeForId (id))
+            midiOutputDevice = std::dynamic_pointer_cast<MidiOutputDevice> (node->processor);
+}
+
+std::unique_ptr<juce::Component> MidiController::createSettingsComponent()
+{
+    auto panel = std::make_unique<MidiControllerSettingsComp> (getDataModule(), nullptr, true);
+    panel->controllerName.setText (name, false);
+    panel->cmbMidiInput.setSelectedId (midiInputId, juce::sendNotificationAsync);
+    panel->cmbMidiOutput.setSelectedId (midiOutputId, juce::sendNotificationAsync);
+    panel->controller = this;
+    return panel;
+}
+
+//==============================================================================
+void MidiController::handleIncomingMidiMessage (MidiInputDevice*, const juce::MidiMessage& message)
+{
+    // The MIDI thread: no lock, no call into the controls; a full queue drops this message.
+    incomingMessages.push (message);
+}
+
+void MidiController::timerCallback()
+{
+    juce::MidiMessage message;
+
+    while (incomingMessages.getNumWaiting() > 0 && incomingMessages.pop (message))
+        handleQueuedMessage (message);
+
+    releaseHeldFeedback();
+}
+
+void MidiController::handleQueuedMessage (const juce::MidiMessage& message)
+{
+    handleMidiMessage (message);
+
+    const auto& controls = getControls();
+
+    // A control's listeners may change the controller's list; the index is checked on every step.
+    for (int i = 0; i < controls.size(); ++i)
+    {
+        auto* control = dynamic_cast<MidiControl*> (controls.getUnchecked (i));
+
+        if (control == nullptr)
+            continue;
+
+        if (control->learning)
+            control->learnMessage (message);
+
+        float value = 0.0f;
+
+        if (! control->matches (message) || ! control->getInputValue (message, value))
+            continue;
+
+        if (control->noFeedbackOnInput)
+            control->feedbackHoldTicks = feedbackHoldTicksAfterInput;
+
+        control->setValueFromInput (value);
+    }
+}
+
+void MidiController::releaseHeldFeedback()
+{
+    for (auto* control : getControls())
+    {
+        if (! control->noFeedbackOnInput || control->feedbackHoldTicks == 0)
+            continue;
+
+        if (control->feedbackHoldTicks == 1)
+        {
+            auto held = control->heldFeedbackValue;
+            control->setFeedbackValue (held);
+        }
+
+        --control->feedbackHoldTicks;
+    }
+}
+
+//==============================================================================
+void MidiController::sendValueToControl (VmControl& control, float& value)
+{
+    auto* midiControl = dynamic_cast<MidiControl*> (&control);
+
+    if (midiControl == nullptr)
+        return;
+
+    const auto message = midiControl->createFeedbackMessage (value);
+
+    // The empty message would reach the device as a system exclusive without content.
+    if (message.isSysEx() && message.getSysExDataSize() == 0)
+        return;
+
+    sendMidiMessage (message);
+}
+
+void MidiController::sendMidiMessage (const juce::MidiMessage& message)
+{
+    if (midiOutputId == allDevicesId)
+    {
+        if (auto* handler = getMidiHandler())
+            handler->sendToAllOutputDevices (message);
+    }
+    else if (midiOutputDevice != nullptr)
+    {
+        // Sent with the device's next block; a full queue drops the message.
+        midiOutputDevice->getAuxMidiFifo().push (message);
+    }
+}
+
+//==============================================================================
+void MidiController::writeToTree (juce::ValueTree& tree)
+{
+    VmController::writeToTree (tree);
+
+    tree.setProperty (midiInputIdKey, toStoredId (midiInputId), nullptr);
+    tree.setProperty (midiOutputIdKey, toStoredId (midiOutputId), nullptr);
+    tree.setProperty (midiControllerTypeKey, midiControllerType, nullptr);
+}
+
+void MidiController::restoreFromTree (const juce::ValueTree& tree, bool keepNewId)
+{
+    VmController::restoreFromTree (tree, keepNewId);
+
+    midiControllerType = tree.getProperty (midiControllerTypeKey, midiControllerType);
+
+    const auto inputId = fromStoredId (tree.getProperty (midiInputIdKey, 0));
+    const auto outputId = fromStoredId (tree.getProperty (midiOutputIdKey, 0));
+
+    setMidiInput (inputId);
+    setMidiOutput (outputId);
+}

@@ -1,0 +1,140 @@
+#include "ui/controllers/MidiControllerSettingsComp.h"
+
+#include "app/DataModule.h"
+#include "engine/AudioCore.h"
+#include "engine/MidiHandler.h"
+
+MidiControllerSettingsComp::MidiControllerSettingsComp (DataModule* dm, Callback callback, bool forExistingController)
+    : dataModule (dm),
+      onOk (std::move (callback))
+{
+    controllerName.setText ("New Midi Controller", false);
+
+    for (auto* label : { &nameLabel, &labelInput, &labelOutput })
+    {
+        label->setFont (juce::Font (15.0f, juce::Font::plain).withTypefaceStyle ("Regular"));
+        label->setJustificationType (juce::Justification::centredLeft);
+        label->setEditable (false, false, false);
+        addAndMakeVisible (label);
+    }
+
+    for (auto* box : { &cmbMidiInput, &cmbMidiOutput })
+    {
+        box->setEditableText (false);
+        box->setJustificationType (juce::Justification::centredLeft);
+        box->setTextWhenNothingSelected ({});
+        box->addListener (this);
+        addAndMakeVisible (box);
+    }
+
+    if (dataModule != nullptr)
+        dataModule->getAudioCore().getMidiHandler().getInputDevices().fillComboBox (&cmbMidiInput, true);
+
+    fillOutputChoice();
+    addAndMakeVisible (controllerName);
+
+    saveButton.setTooltip ("Save the hardware setup to a file so you can use it again in other projects");
+    saveButton.setBounds (10, 168, 150, 24);
+    addChildComponent (saveButton);
+    saveButton.setVisible (forExistingController);
+
+    for (auto* button : { &okButton, &cancelButton })
+        addAndMakeVisible (button);
+
+    controllerName.getProperties().set ("test-id", "midi-controller-name");
+    cmbMidiInput.getProperties().set ("test-id", "midi-controller-input");
+    cmbMidiOutput.getProperties().set ("test-id", "midi-controller-output");
+    okButton.getProperties().set ("test-id", "midi-controller-ok");
+    cancelButton.getProperties().set ("test-id", "midi-controller-cancel");
+
+    for (auto* button : { &okButton, &cancelButton, &saveButton })
+        button->addListener (this);
+
+    setSize (400, 300);
+}
+
+MidiControllerSettingsComp::~MidiControllerSettingsComp() = default;
+
+void MidiControllerSettingsComp::fillOutputChoice()
+{
+    cmbMidiOutput.clear (juce::dontSendNotification);
+    cmbMidiOutput.addItem ("No Device Selected", -1);
+
+    if (dataModule != nullptr)
+    {
+        const auto& outputs = dataModule->getAudioCore().getMidiHandler().getOutputDevices();
+
+        for (int i = 0; i < outputs.getNumDevices(); ++i)
+            if (auto* device = outputs.getDeviceProcessor (i); device != nullptr && device->isEnabled())
+                cmbMidiOutput.addItem (device->getName(), device->getId());
+    }
+
+    cmbMidiOutput.addItem ("All output devices", MidiHandler::allDevicesId);
+}
+
+//==============================================================================
+void MidiControllerSettingsComp::comboBoxChanged (juce::ComboBox* box)
+{
+    if (box == &cmbMidiInput)
+        settings.inputId = cmbMidiInput.getSelectedId();
+    else if (box == &cmbMidiOutput)
+        settings.outputId = cmbMidiOutput.getSelectedId();
+}
+
+void MidiControllerSettingsComp::buttonClicked (juce::Button* button)
+{
+    if (button == &okButton)
+        confirm();
+    else if (button == &cancelButton)
+        endDialog (0);
+    else if (button == &saveButton)
+        if (auto* edited = controller.get())
+            edited->userSaveToFile();
+}
+
+void MidiControllerSettingsComp::confirm()
+{
+    settings.name = controllerName.getText();
+
+    if (onOk != nullptr)
+        onOk (settings);
+
+    if (auto* edited = dynamic_cast<MidiController*> (controller.get()))
+    {
+        edited->name = controllerName.getText();
+        edited->sendChangeMessage();
+        edited->setMidiInput (cmbMidiInput.getSelectedId());
+        edited->setMidiOutput (cmbMidiOutput.getSelectedId());
+    }
+
+    endDialog (1);
+}
+
+void MidiControllerSettingsComp::endDialog (int result)
+{
+    // The dialog window or call-out box that holds the panel closes and deletes it.
+    if (auto* top = getTopLevelComponent(); top != this)
+        top->exitModalState (result);
+}
+
+//==============================================================================
+void MidiControllerSettingsComp::paint (juce::Graphics& g)
+{
+    g.fillAll (juce::Colour (0xff3b3b3b));
+}
+
+void MidiControllerSettingsComp::resized()
+{
+    const auto width = getWidth();
+    nameLabel.setBounds (2, 8, width - 4, 24);
+    controllerName.setBounds (10, 32, width - 20, 24);
+    labelInput.setBounds (2, 56, width - 4, 24);
+    cmbMidiInput.setBounds (10, 80, width - 20, 24);
+    labelOutput.setBounds (2, 104, width - 4, 24);
+    cmbMidiOutput.setBounds (10, 128, width - 20, 24);
+
+    // OK and Cancel share the place of the dialogs' button pair.
+    auto buttons = juce::Rectangle<int> (width - 230, getHeight() - 45, 225, 38);
+    cancelButton.setBounds (buttons.removeFromLeft (buttons.getWidth() / 2).reduced (2));
+    okButton.setBounds (buttons.reduced (2));
+}

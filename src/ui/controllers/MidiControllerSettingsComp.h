@@ -1,0 +1,57 @@
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include "controllers/MidiController.h"
+
+class DataModule;
+
+/**
+    The settings of a MIDI controller: its name and its MIDI input and output device. For a new
+    controller, OK hands the settings to the callback; for an existing one it applies them to the
+    controller, and "Save To File" saves it. OK and Cancel end the modal state of the window that holds
+    the panel (1 and 0). Message thread only.
+*/
+class MidiControllerSettingsComp  : public juce::Component,
+                                    public juce::ComboBox::Listener,
+                                    public juce::Button::Listener
+{
+public:
+    struct MidiControllerSettings
+    {
+        juce::String name;
+        int inputId = -1;
+        int outputId = -1;
+    };
+
+    using Callback = std::function<void (const MidiControllerSettings&)>;
+
+    /** The device choices offer every enabled device of the data module's MIDI handler. */
+    MidiControllerSettingsComp (DataModule* dataModule, Callback onOk, bool forExistingController);
+    ~MidiControllerSettingsComp() override;
+
+    void comboBoxChanged (juce::ComboBox*) override;
+    void buttonClicked (juce::Button*) override;
+    void paint (juce::Graphics&) override;
+    void resized() override;
+
+    /** The controller being edited; weak, so that a controller removed meanwhile is left alone. */
+    juce::WeakReference<VmController> controller;
+
+    juce::TextEditor controllerName;
+    juce::ComboBox cmbMidiInput, cmbMidiOutput;
+
+private:
+    void fillOutputChoice();
+    void confirm();
+    void endDialog (int result);
+
+    DataModule* dataModule;
+    MidiControllerSettings settings;
+    Callback onOk;
+
+    juce::Label nameLabel { {}, "Controller Name:" }, labelInput { {}, "Input Device:" }, labelOutput { {}, "Output Device:" };
+    juce::TextButton okButton { "OK" }, cancelButton { "Cancel" }, saveButton { "Save To File" };
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MidiControllerSettingsComp)
+};

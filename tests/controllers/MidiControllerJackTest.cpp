@@ -1,0 +1,207 @@
+// MIDI controllers and a Mackie Control surface with real MIDI between processes: the program's engine
+// on a private JACK dummy server, and a test client that plays the controller or surface: its MIDI
+// outputs feed the program's inputs 10 and 11, its MIDI inputs record the program's outputs 64 and 65.
+
+#include "controllers/MidiControllerTestKit.h"
+
+#include "engine/JackDataModule.h"
+#include "engine/WaitForNewGraph.h"
+#include "support/JackTestClient.h"
+#include "app/SettingsKeys.h"
+#include "engine/MidiDeviceSetupIDs.h"
+
+using namespace velmora::test;
+using namespace controllertest;
+using juce::MidiMessage;
+
+namespace
+{
+    // Only a safety net: the tests wait for what they expect, however long a busy machine takes.
+    constexpr int waitMs = 20000;
+}
+
+class MidiControllerJackTest  : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        jack.start();
+
+        if (HasFatalFailure())
+            return;
+
+        ASSERT_TRUE (tester.open (jack.server.getName(), "tester", { 0, 0, 2, 2 })) << tester.getError();
+        jack.core().getMidiHandler().resetToDefaultDevices();
+        waitForNewGraph (tester);
+    }
+
+    void TearDown() override
+    {
+        if (processor != nullptr)
+            dataModule->getProcessorManager().processorRemoved (*processor);
+
+        processor.reset();
+        tester.close();
+        dataModule = nullptr;
+        getAppSupportFile (MidiDeviceSetupIDs::defaultSetupFileName).deleteFile();
+    }
+
+    ControllerManager& manager()        { return dataModule->getControllerManager(); }
+
+    template <typename Kind>
+    Kind& addController (int inputId, int outputId)
+    {
+        auto& controller = *static_cast<Kind*> (manager().addController (std::make_unique<Kind> (dataModule.get())));
+        controller.setMidiInput (inputId);
+        controller.setMidiOutput (outputId);
+        return controller;
+    }
+
+    KnobProcessor& addProcessor()
+    {
+        processor = std::make_shared<KnobProcessor> (*dataModule, 501);
+        dataModule->getProcessorManager().processorAdded (processor);
+        return *processor;
+    }
+
+    /** What the test client's MIDI input has received so far, as bytes. */
+    std::vector<Bytes> receivedOn (int testerInput)
+    {
+        std::vector<Bytes> messages;
+
+        for (auto& recorded : tester.getRecordedMidi())
+            if (recorded.input == testerInput)
+                messages.push_back (bytesOf (recorded.message));
+
+        return messages;
+    }
+
+    /** Runs the program's message loop (its timers included) until that many messages have arrived. */
+    bool waitForReceived (int testerInput, size_t count)
+    {
+        return dispatchMessagesUntil ([&] { return receivedOn (testerInput).size() >= count; }, waitMs);
+    }
+
+    /** Nothing more arrives for a while: counted in the server's cycles, with the program's messages
+        delivered. */
+    void settle()
+    {
+        ASSERT_TRUE (tester.waitForCycles (16)) << "the server stopped";
+        ASSERT_TRUE (deliverPendingMessages());
+        ASSERT_TRUE (tester.waitForCycles (16)) << "the server stopped";
+    }
+
+    JackDataModule jack;
+    DataModule::Ptr& dataModule { jack.dataModule };
+    JackTestClient tester;
+    std::shared_ptr<KnobProcessor> processor;
+};
+
+//==============================================================================
+TEST_F (MidiControllerJackTest, AControlLearnsDrivesItsParameterAndSendsItsValueBack)
+{
+    auto& controller = addController<MidiController> (10, 64);
+    auto& control = *controller.addControl (VmControl::knob);
+    control.learning = true;
+
+    ASSERT_TRUE (tester.sendMidi (0, MidiMessage::midiClock()));
+    ASSERT_TRUE (tester.sendMidi (0, MidiMessage::controllerEvent (2, 7, 100)));
+    ASSERT_TRUE (dispatchMessagesUntil ([&] { return ! control.learning; }, waitMs));
+    EXPECT_EQ (bytesOf (static_cast<MidiControl&> (control).getLearnedMessage()), (Bytes { 0xb1, 7, 100 }));
+
+    // The assignment shows the parameter's present value on the device, once as it connects and once
+    // with its select mode settled.
+    auto& knobs = addProcessor();
+    knobs.values[5] = 0.5f;
+    ASSERT_NE (manager().getActiveMap()->addAssignment (&control, knobs.getControllableId(), 5), nullptr);
+    ASSERT_TRUE (waitForReceived (0, 2));
+    settle();
+    EXPECT_EQ (receivedOn (0), (std::vector<Bytes> { { 0xb1, 7, 64 }, { 0xb1, 7, 64 } }));
+
+    // Input from the device moves the parameter, whose change comes back as feedback.
+    tester.startRecording();
+    ASSERT_TRUE (tester.sendMidi (0, MidiMessage::controllerEvent (2, 7, 90)));
+    ASSERT_TRUE (dispatchMessagesUntil ([&] { return std::abs (knobs.values[5] - 90.0f / 127.0f) < 1.0e-6f; }, waitMs));
+    ASSERT_TRUE (waitForReceived (0, 1));
+    settle();
+
+    EXPECT_EQ (receivedOn (0), (std::vector<Bytes> { { 0xb1, 7, 90 } }));
+    EXPECT_TRUE (receivedOn (1).empty()) << "only the chosen output";
+}
+
+TEST_F (MidiControllerJackTest, EveryInputIsHeardAndFeedbackGoesToEveryOutput)
+{
+    auto& controller = addController<MidiController> (MidiController::allDevicesId, MidiController::allDevicesId);
+    auto& control = *static_cast<MidiControl*> (controller.addControl (VmControl::fader));
+    control.learnMessage (MidiMessage::pitchWheel (1, 0));
+
+    ValueRecorder recorder;
+    control.addControlListener (&recorder);
+
+    ASSERT_TRUE (tester.sendMidi (0, MidiMessage (0xe0, 0x00, 0x40)));
+    ASSERT_TRUE (tester.sendMidi (1, MidiMessage (0xe0, 0x7f, 0x7f)));
+    ASSERT_TRUE (dispatchMessagesUntil ([&] { return recorder.values.size() >= 2; }, waitMs));
+    EXPECT_EQ (recorder.values.size(), 2u);
+
+    auto value = 0.5f;
+    control.setFeedbackValue (value);
+    ASSERT_TRUE (waitForReceived (0, 1));
+    ASSERT_TRUE (waitForReceived (1, 1));
+    settle();
+
+    for (int input : { 0, 1 })
+        EXPECT_EQ (receivedOn (input), (std::vector<Bytes> { { 0xe0, 0x7f, 0x3f } })) << input;
+
+    control.removeControlListener (&recorder);
+}
+
+TEST_F (MidiControllerJackTest, AMackieSurfaceIsGreetedShownTheProductAndItsRingsAndSaidGoodbyeTo)
+{
+    auto& surface = addController<MackieMCU> (10, 64);
+
+    // Greeting, then about 550 ms later the name and version, then both name lines twice.
+    ASSERT_TRUE (waitForReceived (0, 4 + 2 + 32));
+    settle();
+
+    const std::vector<Bytes> greeting {
+        { 0xf0, 0x00, 0x00, 0x66, 0x14, 0x03, 0x00, 0xf7 },
+        { 0xf0, 0x00, 0x00, 0x66, 0x14, 0x08, 0x00, 0xf7 },
+        { 0xf0, 0x00, 0x00, 0x66, 0x14, 0x61, 0xf7 },
+        { 0xf0, 0x00, 0x00, 0x66, 0x14, 0x62, 0xf7 },
+    };
+
+    auto received = receivedOn (0);
+    ASSERT_EQ (received.size(), 38u);
+    EXPECT_EQ (std::vector<Bytes> (received.begin(), received.begin() + 4), greeting);
+    EXPECT_EQ (received[4], lcdWrite (56, juce::String ("Velmora").paddedRight (' ', 56)));
+    EXPECT_EQ (received[5], lcdWrite (0, SettingsKeys::appVersion.paddedRight (' ', 56)));
+
+    for (size_t i = 6; i < received.size(); ++i)
+        EXPECT_EQ (received[i].size(), 5u + 2u + 7u + 1u) << "a cell " << i;
+
+    // A turn of the second encoder's knob, through its relative mode, and the value's ring back.
+    tester.startRecording();
+    auto& encoder = *static_cast<MidiControl*> (surface.getControls()[49]);
+    ValueRecorder recorder;
+    encoder.addControlListener (&recorder);
+    ASSERT_TRUE (tester.sendMidi (0, MidiMessage::controllerEvent (1, 0x11, 0x01)));
+    ASSERT_TRUE (dispatchMessagesUntil ([&] { return ! recorder.values.empty(); }, waitMs));
+    encoder.removeControlListener (&recorder);
+
+    auto value = 0.5f;
+    encoder.setFeedbackValue (value);
+    ASSERT_TRUE (waitForReceived (0, 2));
+
+    // Goodbye.
+    manager().removeController (&surface);
+    ASSERT_TRUE (waitForReceived (0, 2 + 17));
+    settle();
+
+    received = receivedOn (0);
+    ASSERT_EQ (received.size(), 19u);
+    EXPECT_EQ (received[0], (Bytes { 0xb0, 0x11, 0x40 }));
+    EXPECT_EQ (received[1], (Bytes { 0xb0, 0x31, 0x05 }));
+    EXPECT_EQ (received[2], lcdWrite (0, "       "));
+    EXPECT_EQ (received[3], lcdWrite (56, "       "));
+    EXPECT_EQ (received.back(), lcdWrite (0, "Seeyou "));
+}

@@ -1,0 +1,161 @@
+#include "controllers/MidiControllerTestKit.h"
+
+#include "app/DispatchMessages.h"
+#include "engine/MidiInputDevice.h"
+#include "ui/controllers/MidiControllerSettingsComp.h"
+
+namespace
+{
+    using namespace controllertest;
+
+    class MidiControllerSettingsCompTest  : public MidiControllerFixture
+    {
+    protected:
+        ~MidiControllerSettingsCompTest() override
+        {
+            while (auto* panel = findDialogPanel())
+                delete panel->findParentComponentOfClass<juce::DialogWindow>();
+        }
+
+        static MidiControllerSettingsComp* findDialogPanel()
+        {
+            auto& desktop = juce::Desktop::getInstance();
+
+            for (int i = desktop.getNumComponents(); --i >= 0;)
+                if (auto* dialog = dynamic_cast<juce::DialogWindow*> (desktop.getComponent (i)))
+                    if (auto* panel = dynamic_cast<MidiControllerSettingsComp*> (dialog->getContentComponent()))
+                        return panel;
+
+            return nullptr;
+        }
+
+        static MidiControllerSettingsComp* openNewControllerDialog()
+        {
+            manager().userAddNewMidiController();
+            velmora::test::dispatchMessagesUntil ([] { return findDialogPanel() != nullptr; }, 20000);
+            return findDialogPanel();
+        }
+
+        static juce::Button* button (juce::Component& panel, const juce::String& testId)
+        {
+            for (auto* c : panel.getChildren())
+                if (c->getProperties()["test-id"].toString() == testId)
+                    return dynamic_cast<juce::Button*> (c);
+
+            return nullptr;
+        }
+
+        static void click (juce::Component& panel, const juce::String& testId)
+        {
+            auto* b = button (panel, testId);
+            ASSERT_NE (b, nullptr) << testId;
+            b->triggerClick();
+        }
+
+        static std::vector<int> itemIds (juce::ComboBox& box)
+        {
+            std::vector<int> ids;
+
+            for (int i = 0; i < box.getNumItems(); ++i)
+                ids.push_back (box.getItemId (i));
+
+            return ids;
+        }
+
+        /** Clicks the button (the click arrives with the next messages) and waits until the dialog has
+            closed. */
+        static void clickAndClose (juce::Component& panel, const juce::String& testId)
+        {
+            click (panel, testId);
+            velmora::test::dispatchMessagesUntil ([] { return findDialogPanel() == nullptr; }, 20000);
+        }
+    };
+
+    //==============================================================================
+    TEST_F (MidiControllerSettingsCompTest, TheNewControllerDialogOffersTheEnabledDevicesAndEveryDevice)
+    {
+        handler().getOutputDevices().toggleUse (1);
+        auto* panel = openNewControllerDialog();
+        ASSERT_NE (panel, nullptr);
+
+        EXPECT_EQ (panel->findParentComponentOfClass<juce::DialogWindow>()->getName(), "New Midi Controller");
+        EXPECT_EQ (itemIds (panel->cmbMidiInput), (std::vector<int> { -1, 10, 11, 10001 }));
+        EXPECT_EQ (itemIds (panel->cmbMidiOutput), (std::vector<int> { -1, 64, 10001 })) << "65 is not in use";
+        EXPECT_EQ (panel->cmbMidiOutput.getItemText (2), "All output devices");
+        EXPECT_EQ (panel->cmbMidiInput.getSelectedId(), 0) << "nothing selected";
+
+        handler().getOutputDevices().toggleUse (1);
+        clickAndClose (*panel, "midi-controller-cancel");
+        EXPECT_TRUE (manager().getControllers().isEmpty()) << "Cancel makes nothing";
+    }
+
+    TEST_F (MidiControllerSettingsCompTest, OkInTheNewControllerDialogAddsAMidiControllerWithTheChoices)
+    {
+        struct Case { const char* name; int inputId; int outputId; const char* expectedName; int expectedInput; int expectedOutput; };
+
+        const Case cases[] = {
+            { nullptr, 0, 0,                             "New Midi Controller", -1, -1 },
+            { "Desk",  MidiController::allDevicesId, 64, "Desk", MidiController::allDevicesId, 64 },
+            { "Pads",  11, -1,                           "Pads", 11, -1 },
+        };
+
+        for (const auto& c : cases)
+        {
+            auto* panel = openNewControllerDialog();
+            ASSERT_NE (panel, nullptr);
+
+            if (c.name != nullptr)
+                panel->controllerName.setText (c.name);
+
+            if (c.inputId != 0)
+                panel->cmbMidiInput.setSelectedId (c.inputId, juce::sendNotificationSync);
+
+            if (c.outputId != 0)
+                panel->cmbMidiOutput.setSelectedId (c.outputId, juce::sendNotificationSync);
+
+            clickAndClose (*panel, "midi-controller-ok");
+
+            auto* added = dynamic_cast<MidiController*> (manager().getControllers().getLast());
+            ASSERT_NE (added, nullptr) << c.expectedName;
+            EXPECT_EQ (added->name, c.expectedName);
+            EXPECT_EQ (added->getMidiInputId(), c.expectedInput) << c.expectedName;
+            EXPECT_EQ (added->getMidiOutputId(), c.expectedOutput) << c.expectedName;
+        }
+
+        ASSERT_EQ (manager().getControllers().size(), 3);
+        auto* desk = manager().getControllers()[1];
+        EXPECT_TRUE (handler().getInputDeviceById (10)->hasMidiListener (dynamic_cast<MidiListener*> (desk)));
+        EXPECT_TRUE (handler().getInputDeviceById (11)->hasMidiListener (dynamic_cast<MidiListener*> (desk)));
+    }
+
+    TEST_F (MidiControllerSettingsCompTest, AnExistingControllersPanelShowsItsSettingsAndAppliesTheChangedOnes)
+    {
+        auto& controller = addMidiController();
+        controller.name = "Desk";
+        controller.setMidiInput (10);
+        controller.setMidiOutput (99);
+
+        auto component = controller.createSettingsComponent();
+        auto& panel = dynamic_cast<MidiControllerSettingsComp&> (*component);
+        velmora::test::deliverPendingMessages();
+
+        EXPECT_EQ (panel.controllerName.getText(), "Desk");
+        EXPECT_EQ (panel.cmbMidiInput.getSelectedId(), 10);
+        EXPECT_EQ (panel.cmbMidiOutput.getSelectedId(), 0) << "an output that is gone shows no choice";
+
+        panel.controllerName.setText ("Stage Desk");
+        panel.cmbMidiInput.setSelectedId (11, juce::sendNotificationSync);
+        click (panel, "midi-controller-ok");
+        velmora::test::deliverPendingMessages();
+
+        EXPECT_EQ (controller.name, "Stage Desk");
+        EXPECT_EQ (controller.getMidiInputId(), 11);
+        EXPECT_EQ (controller.getMidiOutputId(), 0);
+        EXPECT_TRUE (handler().getInputDeviceById (11)->hasMidiListener (&controller));
+
+        // A controller removed while its panel is open is left alone.
+        manager().removeController (&controller);
+        click (panel, "midi-controller-ok");
+        velmora::test::deliverPendingMessages();
+    }
+}
