@@ -1,7 +1,8 @@
 // Cue triggers and MIDI Show Control with real MIDI between processes: the program's engine on a
 // private JACK dummy server, and a test client whose MIDI output is the program's MIDI input 10.
 
-#include "cues/JackMidiCueFixture.h"
+#include "engine/JackMidiFixture.h"
+#include "cues/CueListManager.h"
 #include "cues/AddCue.h"
 #include "cues/CueMidiTrigger.h"
 
@@ -21,14 +22,16 @@ namespace
     };
 }
 
-class CueMidiJackTest  : public JackMidiCueFixture
+class CueMidiJackTest  : public JackMidiFixture
 {
 protected:
-    CueMidiJackTest() : JackMidiCueFixture ({ 0, 0, 0, 1 }) {}
+    CueListManager& manager()      { return dataModule->getCueListManager(); }
+
+    CueMidiJackTest() : JackMidiFixture ({ 0, 0, 0, 1 }) {}
 
     void SetUp() override
     {
-        JackMidiCueFixture::SetUp();
+        JackMidiFixture::SetUp();
 
         if (! HasFatalFailure())
             manager().addCueListListener (&recorder);
@@ -39,7 +42,7 @@ protected:
         if (dataModule != nullptr)
             manager().removeCueListListener (&recorder);
 
-        JackMidiCueFixture::TearDown();
+        JackMidiFixture::TearDown();
     }
 
     bool waitForFires (int count)

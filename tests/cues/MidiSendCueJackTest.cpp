@@ -1,7 +1,8 @@
 // MIDI send cues fired from a cue list reach a MIDI output device as real MIDI: the program's engine
 // on a private JACK dummy server, and a test client whose MIDI inputs are the program's output ports.
 
-#include "cues/JackMidiCueFixture.h"
+#include "engine/JackMidiFixture.h"
+#include "cues/CueListManager.h"
 #include "cues/CueList.h"
 #include "cues/MidiSendCue.h"
 
@@ -13,17 +14,17 @@ namespace
 }
 
 /** Output devices 64 and 65 send to the test client's "midi_in_1" and "midi_in_2". */
-class MidiSendCueJackTest  : public JackMidiCueFixture
+class MidiSendCueJackTest  : public JackMidiFixture
 {
 protected:
-    MidiSendCueJackTest() : JackMidiCueFixture ({ 0, 0, 2, 0 }) {}
+    MidiSendCueJackTest() : JackMidiFixture ({ 0, 0, 2, 0 }) {}
 
     void SetUp() override
     {
-        JackMidiCueFixture::SetUp();
+        JackMidiFixture::SetUp();
 
         if (! HasFatalFailure())
-            list = manager().addCueList();
+            list = dataModule->getCueListManager().addCueList();
     }
 
     MidiSendCue* addCue (int outputId)

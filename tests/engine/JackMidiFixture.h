@@ -7,7 +7,6 @@
 #include "app/AppSupportFolder.h"
 #include "app/DataModule.h"
 #include "app/DispatchMessages.h"
-#include "cues/CueListManager.h"
 #include "engine/AudioCore.h"
 #include "engine/MidiDeviceSetupIDs.h"
 #include "engine/MidiHandler.h"
@@ -19,10 +18,10 @@ namespace velmora::test
     /** The program's engine on a private JACK dummy server with the MIDI devices of an empty project
         made for the ports of a test client: its MIDI outputs feed inputs 10, 11..., its MIDI inputs
         hear outputs 64, 65... */
-    class JackMidiCueFixture  : public ::testing::Test
+    class JackMidiFixture  : public ::testing::Test
     {
     protected:
-        explicit JackMidiCueFixture (JackTestClient::Ports ports) : testerPorts (ports) {}
+        explicit JackMidiFixture (JackTestClient::Ports ports) : testerPorts (ports) {}
 
         void SetUp() override
         {
@@ -31,10 +30,10 @@ namespace velmora::test
             storeJackDeviceSetup (getAppSupportFile ("AudioMidiSettings.xml"));
 
             dataModule = new DataModule();
-            ASSERT_EQ (dataModule->getAudioCore().getCurrentAudioDeviceType(), "JACK");
+            ASSERT_EQ (core().getCurrentAudioDeviceType(), "JACK");
             ASSERT_TRUE (tester.open (server.getName(), "tester", testerPorts)) << tester.getError();
 
-            dataModule->getAudioCore().getMidiHandler().resetToDefaultDevices();
+            handler().resetToDefaultDevices();
             waitForNewGraph (tester);
         }
 
@@ -46,7 +45,8 @@ namespace velmora::test
             getAppSupportFile (MidiDeviceSetupIDs::defaultSetupFileName).deleteFile();
         }
 
-        CueListManager& manager()      { return dataModule->getCueListManager(); }
+        AudioCore& core()                   { return dataModule->getAudioCore(); }
+        MidiHandler& handler()              { return core().getMidiHandler(); }
 
         /** Only a safety net: the tests wait for what they expect, however long a busy machine takes. */
         static constexpr int waitMs = 20000;
