@@ -1,0 +1,82 @@
+// Choosing an audio cue's file and the section it then plays: the file is opened through a player of
+// the audio-cue engine only to learn its name, length and channels.
+
+#include <gtest/gtest.h>
+
+#include "app/DataModule.h"
+#include "cues/AudioCue.h"
+#include "engine/AudioCore.h"
+#include "engine/AudioCueEngine.h"
+#include "engine/TestAudioFiles.h"
+
+using namespace velmora::test;
+
+namespace
+{
+    constexpr double sampleRate = 48000.0;
+
+    struct AudioCueFileTest  : public ::testing::Test
+    {
+        AudioCueEngine& engine()    { return dataModule->getAudioCore().getAudioCueEngine(); }
+
+        DataModule::Ptr dataModule { new DataModule() };
+        TestAudioFiles files { sampleRate };
+        const juce::File stereo { files.write ("Take.One.wav", 2, (int) (sampleRate * 1.5), [] (int, int) { return 0.5f; }) };
+    };
+}
+
+// The cue is named after the file, learns its channels and, for an out point of 0 or past the end,
+// its end; the player it borrowed is free again afterwards.
+TEST_F (AudioCueFileTest, ChoosingAFileLearnsItsNameLengthAndChannels)
+{
+    for (double outPoint : { 0.0, 3.0 })
+    {
+        AudioCue cue;
+        cue.setOutPoint (outPoint);
+        cue.setAudioFile (*dataModule, stereo.getFullPathName());
+
+        EXPECT_EQ (cue.getCueName(), "Take.One");
+        EXPECT_EQ (cue.getNumFileChannels(), 2);
+        EXPECT_DOUBLE_EQ (cue.getOutPoint(), 1.5) << outPoint;
+        EXPECT_EQ (cue.getDuration(), 1500);
+        EXPECT_EQ (cue.getPlayer(), nullptr) << "the player is given back";
+
+        for (int i = 0; i < engine().getNumPlayers(); ++i)
+            EXPECT_NE (engine().getPlayer (i)->getCue(), &cue);
+    }
+}
+
+// A file that cannot be read gives one channel and, with no length known, an out point of 0.
+TEST_F (AudioCueFileTest, AnUnreadableFileLeavesOneChannelAndNoLength)
+{
+    AudioCue cue;
+    cue.setOutPoint (2.0);
+    cue.setAudioFile (*dataModule, files.folder.getChildFile ("missing.wav").getFullPathName());
+
+    EXPECT_EQ (cue.getCueName(), "missing");
+    EXPECT_EQ (cue.getNumFileChannels(), 1);
+    EXPECT_EQ (cue.getOutPoint(), 0.0);
+    EXPECT_EQ (cue.getPlayer(), nullptr);
+}
+
+// With a player bound, an out point of 0 means the file's end; the duration counts from the in point.
+// Without a player (or one that cannot read the file) the stored out point is the end.
+TEST_F (AudioCueFileTest, DurationFollowsTheSection)
+{
+    AudioCue cue;
+    cue.setAudioFileName (stereo.getFullPathName());
+    cue.setInPoint (0.5);
+    EXPECT_EQ (cue.getDuration(), -500) << "no player: the stored out point, 0";
+
+    cue.setPlayer (engine().getFreePlayer());
+    ASSERT_NE (cue.getPlayer(), nullptr);
+    EXPECT_EQ (cue.getDuration(), 1000);
+    EXPECT_DOUBLE_EQ (cue.getOutPoint(), 1.5);
+    EXPECT_EQ (cue.getProgress(), 0.0f) << "not playing";
+
+    AudioCue unreadable;
+    unreadable.setAudioFileName (files.folder.getChildFile ("missing.wav").getFullPathName());
+    unreadable.setOutPoint (2.0);
+    unreadable.setPlayer (engine().getFreePlayer());
+    EXPECT_EQ (unreadable.getDuration(), 2000) << "the stored out point is kept";
+}
