@@ -5,8 +5,12 @@
 
 #include "app/DataModule.h"
 #include "cues/AudioCue.h"
+#include "cues/AudioFadeCue.h"
+#include "cues/CueList.h"
+#include "cues/CueListManager.h"
 #include "engine/AudioCore.h"
 #include "engine/AudioCueEngine.h"
+#include "engine/AudioCuePlayer.h"
 #include "engine/TestAudioFiles.h"
 
 using namespace velmora::test;
@@ -79,4 +83,41 @@ TEST_F (AudioCueFileTest, DurationFollowsTheSection)
     unreadable.setOutPoint (2.0);
     unreadable.setPlayer (engine().getFreePlayer());
     EXPECT_EQ (unreadable.getDuration(), 2000) << "the stored out point is kept";
+}
+
+// A fade cue hands its levels to the target's player at its first tick and sets the fade position
+// each tick: 12 ms give 5/12, 10/12 and 15/12, and the cue is done on the fourth tick. A target that
+// is gone ends the fade at the next tick.
+TEST_F (AudioCueFileTest, FadeCueTicks)
+{
+    auto& list = *dataModule->getCueListManager().addCueList();
+    auto* cue = new AudioCue();
+    cue->setAudioFileName (stereo.getFullPathName());
+    list.insertCue (cue, 0, false);
+    cue->setPlayer (engine().getFreePlayer());
+    auto* player = cue->getPlayer();
+    ASSERT_NE (player, nullptr);
+
+    auto* fade = new AudioFadeCue();
+    fade->setTargetCue (cue->getUid());
+    fade->setFadeTime (12);
+    list.insertCue (fade, 1, false);
+
+    auto& manager = dataModule->getCueListManager();
+    fade->start (*dataModule);
+
+    for (float expected : { 5.0f / 12.0f, 10.0f / 12.0f, 15.0f / 12.0f })
+    {
+        EXPECT_FALSE (fade->perform (manager, *dataModule));
+        EXPECT_FLOAT_EQ (player->getFadeProgress(), expected);
+    }
+
+    EXPECT_EQ (player->getFadeTarget() != nullptr ? player->getFadeTarget() : player->getLevels(), fade->getLevels());
+    EXPECT_TRUE (fade->perform (manager, *dataModule));
+
+    fade->setFadeTime (1000);
+    fade->start (*dataModule);
+    EXPECT_FALSE (fade->perform (manager, *dataModule));
+    list.removeCue (cue, true);
+    EXPECT_TRUE (fade->perform (manager, *dataModule)) << "the target is gone";
 }
