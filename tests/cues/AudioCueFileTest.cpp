@@ -6,6 +6,8 @@
 #include "app/DataModule.h"
 #include "cues/AudioCue.h"
 #include "cues/AudioFadeCue.h"
+#include "cues/AudioStopCue.h"
+#include "cues/CreateCueOfType.h"
 #include "cues/CueList.h"
 #include "cues/CueListManager.h"
 #include "engine/AudioCore.h"
@@ -120,4 +122,51 @@ TEST_F (AudioCueFileTest, FadeCueTicks)
     EXPECT_FALSE (fade->perform (manager, *dataModule));
     list.removeCue (cue, true);
     EXPECT_TRUE (fade->perform (manager, *dataModule)) << "the target is gone";
+}
+
+// A stop cue aimed at a group stops every audio cue in it and in its nested groups, and the group;
+// audio cues elsewhere play on.
+TEST_F (AudioCueFileTest, StopCueOnAGroupStopsItsAudioCuesAtEveryDepth)
+{
+    auto& list = *dataModule->getCueListManager().addCueList();
+    auto* group = static_cast<CueGroup*> (createCueOfType (CueGroup::groupTypeId));
+    list.insertCue (group, 0, false);
+    auto* nested = new CueGroup();
+    group->insertCue (nested, 0, false);
+
+    const auto playingCue = [&] (CueGroup& parent)
+    {
+        auto* cue = new AudioCue();
+        cue->setAudioFileName (stereo.getFullPathName());
+        parent.insertCue (cue, parent.getNumChildren(), false);
+        cue->setPlayer (engine().getFreePlayer());
+        cue->getPlayer()->start();
+        return cue;
+    };
+
+    auto* inGroup = playingCue (*group);
+    auto* inNested = playingCue (*nested);
+    auto* outside = playingCue (list);
+
+    for (auto* cue : { inGroup, inNested, outside })
+        ASSERT_TRUE (cue->getPlayer()->isActive());
+
+    auto* stop = new AudioStopCue();
+    list.insertCue (stop, list.getNumChildren(), false);
+    stop->setTargetCue (group->getUid());
+    EXPECT_EQ (stop->getDefaultName(), "Stop Cue");
+
+    group->start (*dataModule);
+    stop->start (*dataModule);
+    EXPECT_TRUE (stop->perform (dataModule->getCueListManager(), *dataModule));
+
+    for (auto* cue : { inGroup, inNested })
+    {
+        EXPECT_FALSE (cue->getPlayer()->isActive());
+        EXPECT_TRUE (cue->isPlaybackDone());
+    }
+
+    EXPECT_FALSE (group->isRunning());
+    EXPECT_TRUE (outside->getPlayer()->isActive());
+    outside->getPlayer()->stop (true);
 }
