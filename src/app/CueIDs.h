@@ -21,4 +21,32 @@ namespace CueIDs
     static const juce::Identifier midiTrigger ("MidiTrigger");
     static const juce::Identifier oscTrigger ("OscTrigger");
     static const juce::Identifier tcTrigger ("TcTrigger");
+
+    // Cue actions on one processor.
+    static const juce::Identifier pluginId ("PluginId");
+    static const juce::Identifier inputGain ("inputGain");
+    static const juce::Identifier outputGain ("outputGain");
+    static const juce::Identifier audioMute ("audioMute");
+    static const juce::Identifier enableProcessing ("enableProcessing");
+    static const juce::Identifier bypass ("bypass");
+    static const juce::Identifier midiMute ("midiMute");
+    static const juce::Identifier audioPatch ("audioPatch");
+
+    // Audio cues and the cues that stop and fade them.
+    static const juce::Identifier audioFileName ("AudioFileName");
+    static const juce::Identifier audioFileDuration ("AudioFileDuration");
+    static const juce::Identifier audioInPoint ("AudioInPoint");
+    static const juce::Identifier audioOutPoint ("AudioOutPoint");
+    static const juce::Identifier stopOthers ("StopOthers");
+    static const juce::Identifier looping ("Looping");
+    static const juce::Identifier audioCueLevels ("AudioCueLevels");
+    static const juce::Identifier masterLevel ("MasterLevel");
+    static const juce::Identifier targetCue ("TargetCue");
+    static const juce::Identifier fadeAndStop ("FadeAndStop");
+
+    // MIDI send cues.
+    static const juce::Identifier messageFormat ("MessageFormat");
+    static const juce::Identifier midiData ("MidiData");
+    static const juce::Identifier extraMessages ("ExtraMessages");
+    static const juce::Identifier outputId ("outputId");
 }

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "cues/AudioCueLevelMatrix.h"
-#include "cues/Cue.h"
+#include "cues/CueAction.h"
 
 #include <memory>
 
@@ -11,9 +11,14 @@ class AudioCuePlayer;
     A cue that plays a section of an audio file through a player borrowed from the audio-cue engine.
     It holds what the player reads: the file, the in and out points (an out point of 0 means the end of
     the file), the loop switch and the levels. The levels are shared with the player, so deleting the
-    cue never frees a matrix that a player still mixes with. Message thread only.
+    cue never frees a matrix that a player still mixes with.
+
+    Fired, the cue borrows a free player when it has none and starts it; it runs while the file plays
+    and ends when the player stops (at the out point, or stopped by a stop or fade cue, by another
+    cue's StopOthers or by the cue's own stop). Message thread only, except setPlayer.
 */
-class AudioCue  : public Cue
+class AudioCue  : public CueAction,
+                  private juce::ChangeListener
 {
 public:
     static constexpr int audioCueTypeId = 31;
@@ -26,6 +31,10 @@ public:
     const juce::String& getAudioFileName() const noexcept               { return audioFileName; }
     void setAudioFileName (const juce::String& path)                    { audioFileName = path; }
 
+    /** Chooses the file: names the cue after it and learns its length and channels through a player,
+        which is released again. */
+    void setAudioFile (DataModule&, const juce::String& path);
+
     double getInPoint() const noexcept                                  { return inPoint; }
     void setInPoint (double seconds) noexcept                           { inPoint = seconds; }
 
@@ -35,11 +44,19 @@ public:
     bool isLooping() const noexcept                                     { return looping; }
     void setLooping (bool shouldLoop) noexcept                          { looping = shouldLoop; }
 
+    /** Firing the cue stops every other player of the engine. */
+    bool stopsOthers() const noexcept                                   { return stopOthers; }
+    void setStopOthers (bool shouldStop) noexcept                       { stopOthers = shouldStop; }
+
+    /** The file's channels as the player last read them; 1 when it could not be read. */
+    int getNumFileChannels() const noexcept                             { return numFileChannels; }
+
     const std::shared_ptr<AudioCueLevelMatrix>& getLevels() const noexcept { return levels; }
 
-    /** Set by the player when it stops or finishes the cue, cleared when it starts it. */
+    /** Set by the player when it stops or finishes the cue, cleared when it starts it. A stopped
+        player also ends the cue's run, so the engine does not start the file again. */
     bool isPlaybackDone() const noexcept                                { return playbackDone; }
-    void setPlaybackDone (bool isDone) noexcept                         { playbackDone = isDone; }
+    void setPlaybackDone (bool isDone) noexcept;
 
     AudioCuePlayer* getPlayer() const noexcept;
 
@@ -47,11 +64,38 @@ public:
         takes the message-thread lock. */
     void setPlayer (AudioCuePlayer*);
 
+    //==============================================================================
+    bool hasDuration() const override                                   { return true; }
+    bool canEditDuration() override                                     { return false; }
+
+    /** Milliseconds from the in point to the out point; with a player that reads the file, an out
+        point of 0 or past the end becomes the file's end first. */
+    juce::int64 getDuration() override;
+
+    /** Where the player is in the section. */
+    float getProgress() override;
+
+    Cue* clone() const override;
+    void writeToValueTree (juce::ValueTree&) const override;
+    void readFromValueTree (const juce::ValueTree&, bool assignNewUid = false) override;
+    void start (DataModule&) override;
+
+    /** Halts the player (which stays bound), then ends the run. */
+    void stop() override;
+
+    bool perform (CueListManager&, DataModule&) override;
+    void updateDefaultName() override;
+
 private:
+    void changeListenerCallback (juce::ChangeBroadcaster*) override;
+
     juce::String audioFileName;
+    juce::int64 duration = 0;
     double inPoint = 0.0, outPoint = 0.0;
+    int numFileChannels = 1;
+    bool stopOthers = false;
     bool looping = false;
-    bool playbackDone = false;
+    std::atomic<bool> playbackDone { false };
     std::shared_ptr<AudioCueLevelMatrix> levels { std::make_shared<AudioCueLevelMatrix>() };
     juce::WeakReference<AudioCuePlayer> player;
 

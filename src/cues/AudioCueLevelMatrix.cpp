@@ -1,4 +1,13 @@
 #include "cues/AudioCueLevelMatrix.h"
+#include "app/CueIDs.h"
+
+namespace
+{
+    juce::Identifier channelLevelId (int channel)
+    {
+        return "ChMaster" + juce::String (channel);
+    }
+}
 
 AudioCueLevelMatrix::AudioCueLevelMatrix()
 {
@@ -21,4 +30,22 @@ void AudioCueLevelMatrix::setChannelLevel (int channel, float newLevel)
         channelLevels.set (channel, newLevel);
         sendChangeMessage();
     }
+}
+
+void AudioCueLevelMatrix::writeToValueTree (juce::ValueTree& tree) const
+{
+    tree.setProperty (CueIDs::masterLevel, masterLevel, nullptr);
+
+    for (int i = 0; i < channelLevels.size(); ++i)
+        tree.setProperty (channelLevelId (i), (double) channelLevels[i], nullptr);
+}
+
+void AudioCueLevelMatrix::readFromValueTree (const juce::ValueTree& tree)
+{
+    masterLevel = tree.getProperty (CueIDs::masterLevel, masterLevel);
+
+    for (int i = 0; i < channelLevels.size(); ++i)
+        channelLevels.set (i, (float) (double) tree.getProperty (channelLevelId (i), (double) channelLevels[i]));
+
+    sendChangeMessage();
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <juce_data_structures/juce_data_structures.h>
 #include <juce_events/juce_events.h>
 
 /**
@@ -25,6 +26,12 @@ public:
 
     /** The gain that the matrix gives an output: master times the channel's level. */
     float getGain (int channel) const noexcept               { return (float) (masterLevel * getChannelLevel (channel)); }
+
+    /** "MasterLevel" and "ChMaster0", "ChMaster1"... on a node its owner chooses. */
+    void writeToValueTree (juce::ValueTree&) const;
+
+    /** Takes each of those that is present; the number of channels stays as it is. */
+    void readFromValueTree (const juce::ValueTree&);
 
 private:
     double masterLevel = 1.0;

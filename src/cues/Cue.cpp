@@ -110,42 +110,80 @@ void Cue::setUid (juce::uint32 newUid)
 void Cue::setCueNumber (const juce::String& newNumber)
 {
     cueNumber = newNumber;
-    sendChangeMessage();
-    announceEdit();
+    settingChanged();
 }
 
 void Cue::setCueName (const juce::String& newName)
 {
     cueName = newName;
-    sendChangeMessage();
-    announceEdit();
+    settingChanged();
 }
 
 void Cue::updateDefaultName()
 {
-    defaultName = "Generic Cue";
+    setDefaultName ("Generic Cue");
+}
+
+void Cue::setDefaultName (const juce::String& newName)
+{
+    defaultName = newName;
     sendChangeMessage();
+}
+
+Cue* Cue::clone() const
+{
+    return cloneAs<Cue> (*this, typeId);
+}
+
+void Cue::copySettingsFrom (const Cue& source)
+{
+    juce::ValueTree tempTree ("tempTree");
+    source.writeToValueTree (tempTree);
+    readFromValueTree (tempTree, true);
+}
+
+float Cue::getProgress()
+{
+    const auto duration = getDuration();
+    const auto elapsed = actionElapsed.load();
+
+    if (duration > 0 && elapsed > 0 && elapsed < duration)
+        return (float) elapsed / (float) duration;
+
+    return 0.0f;
+}
+
+bool Cue::needsRepaint()
+{
+    if (isNext)
+        return true;
+
+    // Another thread may add refreshes meanwhile; a poll only ever takes one that is there.
+    auto owed = repaintCounter.load();
+
+    while (owed > 0)
+        if (repaintCounter.compare_exchange_weak (owed, owed - 1))
+            return true;
+
+    return false;
 }
 
 void Cue::setPreWait (juce::int64 milliseconds)
 {
     preWait = juce::jmax ((juce::int64) 0, milliseconds);
-    sendChangeMessage();
-    announceEdit();
+    settingChanged();
 }
 
 void Cue::setPostWait (juce::int64 milliseconds)
 {
     postWait = juce::jmax ((juce::int64) 0, milliseconds);
-    sendChangeMessage();
-    announceEdit();
+    settingChanged();
 }
 
 void Cue::setFadeTime (juce::int64 milliseconds)
 {
     fadeTime = juce::jmax ((juce::int64) 0, milliseconds);
-    sendChangeMessage();
-    announceEdit();
+    settingChanged();
 }
 
 void Cue::registerActiveTriggers()
@@ -155,15 +193,23 @@ void Cue::registerActiveTriggers()
             trigger->setActive (true);
 }
 
+CueGroup* Cue::getTopGroup() const noexcept
+{
+    auto* top = parent;
+
+    while (top != nullptr && top->getParent() != nullptr)
+        top = top->getParent();
+
+    return top;
+}
+
 void Cue::announceEdit()
 {
     // A cue's own change message also marks runs and the next cue, which are no edits of the project.
-    auto* root = this;
+    // A list has no parent: its own edits count too.
+    auto* root = getTopGroup();
 
-    while (root->getParent() != nullptr)
-        root = root->getParent();
-
-    if (auto* list = dynamic_cast<CueList*> (root))
+    if (auto* list = dynamic_cast<CueList*> (root != nullptr ? static_cast<Cue*> (root) : this))
         list->announceContentsEdited();
 }
 
@@ -178,6 +224,7 @@ void Cue::resetRun (bool isStarting)
 {
     preWaitElapsed = preWaitStart = postWaitElapsed = postWaitStart = 0;
     preWaitStarted = postWaitStarted = false;
+    actionElapsed = 0;
     engineTaken = false;
     running = isStarting;
     done = ! isStarting;
@@ -314,12 +361,30 @@ void Cue::writeToValueTree (juce::ValueTree& tree) const
     writeTrigger (tree, CueIDs::tcTrigger, *tcTrigger);
 }
 
-void Cue::readFromValueTree (const juce::ValueTree& tree)
+void Cue::forgetReadChildren (const juce::Identifier& type)
+{
+    for (int i = readTree.getNumChildren(); --i >= 0;)
+        if (readTree.getChild (i).hasType (type))
+            readTree.removeChild (i, nullptr);
+}
+
+void Cue::readFromValueTree (const juce::ValueTree& tree, bool assignNewUid)
 {
     readTree = tree.createCopy();
     cueName = tree.getProperty (CueIDs::cueName, cueName).toString();
     cueNumber = tree.getProperty (CueIDs::cueNumber, cueNumber).toString();
-    setUid ((juce::uint32) (juce::int64) tree.getProperty (CueIDs::cueUid, 0));
+
+    if (assignNewUid)
+    {
+        // Drawn while the old id is still taken, so the copy never gets the id of the cue it copies.
+        const auto fresh = drawCueUid();
+        setUid (fresh);
+    }
+    else
+    {
+        setUid ((juce::uint32) (juce::int64) tree.getProperty (CueIDs::cueUid, 0));
+    }
+
     postWait = tree.getProperty (CueIDs::cuePostWait, postWait);
     preWait = tree.getProperty (CueIDs::cuePreWait, preWait);
     fadeTime = tree.getProperty (CueIDs::cueFadeTime, fadeTime);

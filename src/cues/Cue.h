@@ -42,6 +42,7 @@ public:
     /** The name derived from the cue's settings, shown when the cue has no name of its own. */
     const juce::String& getDefaultName() const noexcept      { return defaultName; }
     virtual void updateDefaultName();
+    void setDefaultName (const juce::String& newName);
 
     /** The cue's name, or its default name when it has none. */
     juce::String getDisplayName() const                      { return cueName.isNotEmpty() ? cueName : defaultName; }
@@ -75,8 +76,41 @@ public:
     virtual void writeToValueTree (juce::ValueTree&) const;
 
     /** Reads what writeToValueTree wrote and keeps a copy of the tree; a missing value keeps the
-        present one. */
-    virtual void readFromValueTree (const juce::ValueTree&);
+        present one. With assignNewUid the cue keeps a new id of its own instead of the stored one. */
+    virtual void readFromValueTree (const juce::ValueTree&, bool assignNewUid = false);
+
+    /** A new cue of the same type with this cue's settings and a new id, owned by the caller; not in
+        any group, so its triggers wait for its insertion. */
+    virtual Cue* clone() const;
+
+    /** Takes the source's settings (through its tree form) under an id of its own. */
+    void copySettingsFrom (const Cue& source);
+
+    /** The clone of every cue type: a new cue of that class with its defaults, then the settings. */
+    template <typename CueType, typename... Args>
+    static Cue* cloneAs (const Cue& source, Args&&... constructorArgs)
+    {
+        auto* copy = new CueType (std::forward<Args> (constructorArgs)...);
+        copy->copySettingsFrom (source);
+        return copy;
+    }
+
+    //==============================================================================
+    /** Whether the views show the action's progress. */
+    virtual bool hasDuration() const                         { return false; }
+
+    /** Milliseconds the action takes. */
+    virtual juce::int64 getDuration()                        { return 0; }
+
+    /** Whether the views offer to edit the fade time. */
+    virtual bool canEditDuration()                           { return hasDuration(); }
+
+    /** 0 to below 1 while the action runs; 0 before it and at or past its end. */
+    virtual float getProgress();
+
+    /** Polled by the list views: true while the cue is the next one, else while refreshes are owed
+        (each poll uses one). */
+    bool needsRepaint();
 
     virtual bool isGroup() const                             { return false; }
     virtual int getNumChildren() const                       { return 0; }
@@ -122,6 +156,9 @@ public:
     bool isCurrentCue() const noexcept                       { return isCurrent; }
     void setCurrentMark (bool shouldBeCurrent);
 
+    /** The top-most group above the cue (its list when it stands in one), or null. */
+    CueGroup* getTopGroup() const noexcept;
+
     /** The group or list holding the cue; null for a list and a cue not yet inserted. */
     CueGroup* getParent() const noexcept                     { return parent; }
     void setParent (CueGroup* newParent) noexcept            { parent = newParent; }
@@ -133,8 +170,17 @@ protected:
     /** Has the list holding the cue (if any) tell its manager that the cue was edited. */
     void announceEdit();
 
+    /** A setting changed: the views and the list's manager hear of it. */
+    void settingChanged()                                    { sendChangeMessage(); announceEdit(); }
+
     /** The tree the cue was read from, less what a cue type takes out to write itself. */
     juce::ValueTree readTree;
+
+    /** Takes the children of that type out of the read tree: the cue type writes them itself. */
+    void forgetReadChildren (const juce::Identifier& type);
+
+    /** Milliseconds of the action run so far, advanced by the cue types that have a duration. */
+    std::atomic<juce::int64> actionElapsed { 0 };
 
 private:
     class MessageThreadProxy;

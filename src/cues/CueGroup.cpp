@@ -26,8 +26,7 @@ void CueGroup::insertCue (Cue* cue, int index, bool renumber)
                                                            : juce::String (index));
     }
 
-    sendChangeMessage();
-    announceEdit();
+    settingChanged();
 }
 
 void CueGroup::removeCue (Cue* cue, bool deleteCue)
@@ -46,8 +45,7 @@ void CueGroup::removeCue (Cue* cue, bool deleteCue)
         children.minimiseStorageOverheads();
     }
 
-    sendChangeMessage();
-    announceEdit();
+    settingChanged();
 }
 
 Cue* CueGroup::findCue (const std::function<bool (const Cue&)>& isWanted) const
@@ -147,9 +145,14 @@ void CueGroup::writeToValueTree (juce::ValueTree& tree) const
     }
 }
 
-void CueGroup::readFromValueTree (const juce::ValueTree& tree)
+Cue* CueGroup::clone() const
 {
-    Cue::readFromValueTree (tree);
+    return cloneAs<CueGroup> (*this, getTypeId());
+}
+
+void CueGroup::readFromValueTree (const juce::ValueTree& tree, bool assignNewUid)
+{
+    Cue::readFromValueTree (tree, assignNewUid);
     stepMode = tree.getProperty (CueIDs::cueGroupMode, false);
 
     // The members keep their own trees.
@@ -172,6 +175,6 @@ void CueGroup::readFromValueTree (const juce::ValueTree& tree)
             cue = new Cue (type);
 
         insertCue (cue, children.size(), false);
-        cue->readFromValueTree (member);
+        cue->readFromValueTree (member, assignNewUid);
     }
 }

@@ -19,8 +19,12 @@ public:
     void writeToValueTree (juce::ValueTree&) const override;
 
     /** Appends a member for every "VMCue" child; the type of each comes from its "CueTypeId". A type
-        this program does not know is read as a plain cue, so its settings are kept. */
-    void readFromValueTree (const juce::ValueTree&) override;
+        this program does not know is read as a plain cue, so its settings are kept. With assignNewUid
+        every member takes a new id as well. */
+    void readFromValueTree (const juce::ValueTree&, bool assignNewUid = false) override;
+
+    /** A copy whose members are copies too, each with a new id. */
+    Cue* clone() const override;
 
     void registerActiveTriggers() override;
 

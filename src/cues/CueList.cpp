@@ -55,9 +55,9 @@ void CueList::writeToValueTree (juce::ValueTree& tree) const
     tree.setProperty (triggerSetsNextId, triggerSetsNext, nullptr);
 }
 
-void CueList::readFromValueTree (const juce::ValueTree& tree)
+void CueList::readFromValueTree (const juce::ValueTree& tree, bool assignNewUid)
 {
-    CueGroup::readFromValueTree (tree);
+    CueGroup::readFromValueTree (tree, assignNewUid);
     setMidiTriggerDevice ((juce::uint32) (juce::int64) tree.getProperty (midiTriggerDeviceIdId, 0));
     showMode = tree.getProperty (showModeId, false);
     armedMidi = (bool) tree.getProperty (armedMidiId, false);

@@ -38,7 +38,7 @@ public:
     /** The group's values and the list's own: "MidiTriggerDeviceId", "ShowMode", "ArmedMidi",
         "ListNumber", "OscActive", "TriggerSetsNext". */
     void writeToValueTree (juce::ValueTree&) const override;
-    void readFromValueTree (const juce::ValueTree&) override;
+    void readFromValueTree (const juce::ValueTree&, bool assignNewUid = false) override;
 
     CueListManager& getManager() const noexcept              { return manager; }
 

@@ -283,7 +283,7 @@ TEST_F (CueListTest, ASectionRoundTripKeepsEveryValueOfItsCues)
     EXPECT_EQ (lights["CueName"].toString(), "Haze");
     EXPECT_EQ (lights["TimecodeTrigger"].toString(), "01:00:00:00");
     EXPECT_EQ (items.getChild (0)["CuePreWait"].toString(), "3000");
-    EXPECT_EQ (items.getChild (0).getNumChildren(), 3) << "one child per trigger, never a second copy";
+    EXPECT_EQ (items.getChild (0).getNumChildren(), 4) << "one child per trigger and the audio cue's levels, never a second copy";
 }
 
 // Every cue that exists has its own id, even when thousands are made within one millisecond, and a

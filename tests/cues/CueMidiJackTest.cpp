@@ -1,28 +1,15 @@
 // Cue triggers and MIDI Show Control with real MIDI between processes: the program's engine on a
 // private JACK dummy server, and a test client whose MIDI output is the program's MIDI input 10.
 
-#include "engine/JackDeviceSetup.h"
-#include "engine/WaitForNewGraph.h"
-#include "support/JackTestClient.h"
-#include "support/JackTestServer.h"
-#include "app/AppSupportFolder.h"
-#include "app/DataModule.h"
-#include "app/DispatchMessages.h"
-#include "cues/AddCue.h"
+#include "engine/JackMidiFixture.h"
 #include "cues/CueListManager.h"
+#include "cues/AddCue.h"
 #include "cues/CueMidiTrigger.h"
-#include "engine/AudioCore.h"
-#include "engine/MidiDeviceSetupIDs.h"
-#include "engine/MidiHandler.h"
-
-#include <gtest/gtest.h>
 
 using namespace velmora::test;
 
 namespace
 {
-    constexpr int waitMs = 20000;
-
     struct FireRecorder  : public CueListListener
     {
         void cueListChanged (int type, int value) override
@@ -35,22 +22,19 @@ namespace
     };
 }
 
-class CueMidiJackTest  : public ::testing::Test
+class CueMidiJackTest  : public JackMidiFixture
 {
 protected:
+    CueListManager& manager()      { return dataModule->getCueListManager(); }
+
+    CueMidiJackTest() : JackMidiFixture ({ 0, 0, 0, 1 }) {}
+
     void SetUp() override
     {
-        ASSERT_TRUE (server.start()) << server.getError();
-        server.makeDefaultForThisProcess();
-        storeJackDeviceSetup (getAppSupportFile ("AudioMidiSettings.xml"));
+        JackMidiFixture::SetUp();
 
-        dataModule = new DataModule();
-        ASSERT_EQ (dataModule->getAudioCore().getCurrentAudioDeviceType(), "JACK");
-        ASSERT_TRUE (tester.open (server.getName(), "tester", { 0, 0, 0, 1 })) << tester.getError();
-
-        dataModule->getAudioCore().getMidiHandler().resetToDefaultDevices();
-        waitForNewGraph (tester);
-        manager().addCueListListener (&recorder);
+        if (! HasFatalFailure())
+            manager().addCueListListener (&recorder);
     }
 
     void TearDown() override
@@ -58,22 +42,14 @@ protected:
         if (dataModule != nullptr)
             manager().removeCueListListener (&recorder);
 
-        tester.close();
-        dataModule = nullptr;
-        getAppSupportFile ("AudioMidiSettings.xml").deleteFile();
-        getAppSupportFile (MidiDeviceSetupIDs::defaultSetupFileName).deleteFile();
+        JackMidiFixture::TearDown();
     }
-
-    CueListManager& manager()      { return dataModule->getCueListManager(); }
 
     bool waitForFires (int count)
     {
         return dispatchMessagesUntil ([&] { return recorder.fired.size() >= count; }, waitMs);
     }
 
-    JackTestServer server;
-    JackTestClient tester;
-    DataModule::Ptr dataModule;
     FireRecorder recorder;
 };
 

@@ -2,16 +2,7 @@
 // server, and a test client whose MIDI outputs are the program's input ports and whose MIDI inputs
 // are its output ports.
 
-#include "engine/JackDeviceSetup.h"
-#include "engine/WaitForNewGraph.h"
-#include "support/JackTestClient.h"
-#include "support/JackTestServer.h"
-#include "app/AppSupportFolder.h"
-#include "app/DataModule.h"
-#include "app/DispatchMessages.h"
-#include "engine/AudioCore.h"
-#include "engine/MidiDeviceSetupIDs.h"
-#include "engine/MidiHandler.h"
+#include "engine/JackMidiFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -21,9 +12,6 @@ using namespace velmora::test;
 
 namespace
 {
-    // Only a safety net: the tests wait for what they expect, however long a busy machine takes.
-    constexpr int waitMs = 20000;
-
     /** A listener that keeps what it hears, in order, with what the beat clock reported by then. */
     class RecordingListener  : public MidiListener
     {
@@ -61,35 +49,11 @@ namespace
 /** The engine on the JACK dummy device with the devices of an empty project made for the test client's
     ports: inputs 10 and 11 from its "midi_out_1" and "midi_out_2", outputs 64 and 65 to its
     "midi_in_1" and "midi_in_2". */
-class MidiDevicesJackTest  : public ::testing::Test
+class MidiDevicesJackTest  : public JackMidiFixture
 {
 protected:
-    explicit MidiDevicesJackTest (JackTestClient::Ports ports = { 0, 0, 2, 2 })  : testerPorts (ports) {}
+    explicit MidiDevicesJackTest (JackTestClient::Ports ports = { 0, 0, 2, 2 })  : JackMidiFixture (ports) {}
 
-    void SetUp() override
-    {
-        ASSERT_TRUE (server.start()) << server.getError();
-        server.makeDefaultForThisProcess();
-        storeJackDeviceSetup (getAppSupportFile ("AudioMidiSettings.xml"));
-
-        dataModule = new DataModule();
-        ASSERT_EQ (core().getCurrentAudioDeviceType(), "JACK");
-        ASSERT_TRUE (tester.open (server.getName(), "tester", testerPorts)) << tester.getError();
-
-        handler().resetToDefaultDevices();
-        waitForNewGraph (tester);
-    }
-
-    void TearDown() override
-    {
-        tester.close();
-        dataModule = nullptr;
-        getAppSupportFile ("AudioMidiSettings.xml").deleteFile();
-        getAppSupportFile (MidiDeviceSetupIDs::defaultSetupFileName).deleteFile();
-    }
-
-    AudioCore& core()                   { return dataModule->getAudioCore(); }
-    MidiHandler& handler()              { return core().getMidiHandler(); }
     GraphProcessor& transport()         { return core().getGraphProcessor(); }
 
     std::shared_ptr<MidiInputDevice> input (int id)     { return handler().getInputDeviceById (id); }
@@ -130,11 +94,6 @@ protected:
         ASSERT_TRUE (tester.waitForCycles (16)) << "the server stopped";
         ASSERT_TRUE (deliverPendingMessages());
     }
-
-    const JackTestClient::Ports testerPorts;
-    JackTestServer server;
-    JackTestClient tester;
-    DataModule::Ptr dataModule;
 
     juce::CriticalSection callLock;
     std::vector<RecordingListener::Call> calls;

@@ -1,0 +1,7 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+/** A cue time as the cue editors and list rows show it: "MM:SS:CC" (minutes of the hour, seconds,
+    hundredths); whole hours are not shown. */
+juce::String formatCueTime (juce::int64 milliseconds);

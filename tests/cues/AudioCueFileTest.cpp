@@ -1,0 +1,172 @@
+// Choosing an audio cue's file and the section it then plays: the file is opened through a player of
+// the audio-cue engine only to learn its name, length and channels.
+
+#include <gtest/gtest.h>
+
+#include "app/DataModule.h"
+#include "cues/AudioCue.h"
+#include "cues/AudioFadeCue.h"
+#include "cues/AudioStopCue.h"
+#include "cues/CreateCueOfType.h"
+#include "cues/CueList.h"
+#include "cues/CueListManager.h"
+#include "engine/AudioCore.h"
+#include "engine/AudioCueEngine.h"
+#include "engine/AudioCuePlayer.h"
+#include "engine/TestAudioFiles.h"
+
+using namespace velmora::test;
+
+namespace
+{
+    constexpr double sampleRate = 48000.0;
+
+    struct AudioCueFileTest  : public ::testing::Test
+    {
+        AudioCueEngine& engine()    { return dataModule->getAudioCore().getAudioCueEngine(); }
+
+        DataModule::Ptr dataModule { new DataModule() };
+        TestAudioFiles files { sampleRate };
+        const juce::File stereo { files.write ("Take.One.wav", 2, (int) (sampleRate * 1.5), [] (int, int) { return 0.5f; }) };
+    };
+}
+
+// The cue is named after the file, learns its channels and, for an out point of 0 or past the end,
+// its end; the player it borrowed is free again afterwards.
+TEST_F (AudioCueFileTest, ChoosingAFileLearnsItsNameLengthAndChannels)
+{
+    for (double outPoint : { 0.0, 3.0 })
+    {
+        AudioCue cue;
+        cue.setOutPoint (outPoint);
+        cue.setAudioFile (*dataModule, stereo.getFullPathName());
+
+        EXPECT_EQ (cue.getCueName(), "Take.One");
+        EXPECT_EQ (cue.getNumFileChannels(), 2);
+        EXPECT_DOUBLE_EQ (cue.getOutPoint(), 1.5) << outPoint;
+        EXPECT_EQ (cue.getDuration(), 1500);
+        EXPECT_EQ (cue.getPlayer(), nullptr) << "the player is given back";
+
+        for (int i = 0; i < engine().getNumPlayers(); ++i)
+            EXPECT_NE (engine().getPlayer (i)->getCue(), &cue);
+    }
+}
+
+// A file that cannot be read gives one channel and, with no length known, an out point of 0.
+TEST_F (AudioCueFileTest, AnUnreadableFileLeavesOneChannelAndNoLength)
+{
+    AudioCue cue;
+    cue.setOutPoint (2.0);
+    cue.setAudioFile (*dataModule, files.folder.getChildFile ("missing.wav").getFullPathName());
+
+    EXPECT_EQ (cue.getCueName(), "missing");
+    EXPECT_EQ (cue.getNumFileChannels(), 1);
+    EXPECT_EQ (cue.getOutPoint(), 0.0);
+    EXPECT_EQ (cue.getPlayer(), nullptr);
+}
+
+// With a player bound, an out point of 0 means the file's end; the duration counts from the in point.
+// Without a player (or one that cannot read the file) the stored out point is the end.
+TEST_F (AudioCueFileTest, DurationFollowsTheSection)
+{
+    AudioCue cue;
+    cue.setAudioFileName (stereo.getFullPathName());
+    cue.setInPoint (0.5);
+    EXPECT_EQ (cue.getDuration(), -500) << "no player: the stored out point, 0";
+
+    cue.setPlayer (engine().getFreePlayer());
+    ASSERT_NE (cue.getPlayer(), nullptr);
+    EXPECT_EQ (cue.getDuration(), 1000);
+    EXPECT_DOUBLE_EQ (cue.getOutPoint(), 1.5);
+    EXPECT_EQ (cue.getProgress(), 0.0f) << "not playing";
+
+    AudioCue unreadable;
+    unreadable.setAudioFileName (files.folder.getChildFile ("missing.wav").getFullPathName());
+    unreadable.setOutPoint (2.0);
+    unreadable.setPlayer (engine().getFreePlayer());
+    EXPECT_EQ (unreadable.getDuration(), 2000) << "the stored out point is kept";
+}
+
+// A fade cue hands its levels to the target's player at its first tick and sets the fade position
+// each tick: 12 ms give 5/12, 10/12 and 15/12, and the cue is done on the fourth tick. A target that
+// is gone ends the fade at the next tick.
+TEST_F (AudioCueFileTest, FadeCueTicks)
+{
+    auto& list = *dataModule->getCueListManager().addCueList();
+    auto* cue = new AudioCue();
+    cue->setAudioFileName (stereo.getFullPathName());
+    list.insertCue (cue, 0, false);
+    cue->setPlayer (engine().getFreePlayer());
+    auto* player = cue->getPlayer();
+    ASSERT_NE (player, nullptr);
+
+    auto* fade = new AudioFadeCue();
+    fade->setTargetCue (cue->getUid());
+    fade->setFadeTime (12);
+    list.insertCue (fade, 1, false);
+
+    auto& manager = dataModule->getCueListManager();
+    fade->start (*dataModule);
+
+    for (float expected : { 5.0f / 12.0f, 10.0f / 12.0f, 15.0f / 12.0f })
+    {
+        EXPECT_FALSE (fade->perform (manager, *dataModule));
+        EXPECT_FLOAT_EQ (player->getFadeProgress(), expected);
+    }
+
+    EXPECT_EQ (player->getFadeTarget() != nullptr ? player->getFadeTarget() : player->getLevels(), fade->getLevels());
+    EXPECT_TRUE (fade->perform (manager, *dataModule));
+
+    fade->setFadeTime (1000);
+    fade->start (*dataModule);
+    EXPECT_FALSE (fade->perform (manager, *dataModule));
+    list.removeCue (cue, true);
+    EXPECT_TRUE (fade->perform (manager, *dataModule)) << "the target is gone";
+}
+
+// A stop cue aimed at a group stops every audio cue in it and in its nested groups, and the group;
+// audio cues elsewhere play on.
+TEST_F (AudioCueFileTest, StopCueOnAGroupStopsItsAudioCuesAtEveryDepth)
+{
+    auto& list = *dataModule->getCueListManager().addCueList();
+    auto* group = static_cast<CueGroup*> (createCueOfType (CueGroup::groupTypeId));
+    list.insertCue (group, 0, false);
+    auto* nested = new CueGroup();
+    group->insertCue (nested, 0, false);
+
+    const auto playingCue = [&] (CueGroup& parent)
+    {
+        auto* cue = new AudioCue();
+        cue->setAudioFileName (stereo.getFullPathName());
+        parent.insertCue (cue, parent.getNumChildren(), false);
+        cue->setPlayer (engine().getFreePlayer());
+        cue->getPlayer()->start();
+        return cue;
+    };
+
+    auto* inGroup = playingCue (*group);
+    auto* inNested = playingCue (*nested);
+    auto* outside = playingCue (list);
+
+    for (auto* cue : { inGroup, inNested, outside })
+        ASSERT_TRUE (cue->getPlayer()->isActive());
+
+    auto* stop = new AudioStopCue();
+    list.insertCue (stop, list.getNumChildren(), false);
+    stop->setTargetCue (group->getUid());
+    EXPECT_EQ (stop->getDefaultName(), "Stop Cue");
+
+    group->start (*dataModule);
+    stop->start (*dataModule);
+    EXPECT_TRUE (stop->perform (dataModule->getCueListManager(), *dataModule));
+
+    for (auto* cue : { inGroup, inNested })
+    {
+        EXPECT_FALSE (cue->getPlayer()->isActive());
+        EXPECT_TRUE (cue->isPlaybackDone());
+    }
+
+    EXPECT_FALSE (group->isRunning());
+    EXPECT_TRUE (outside->getPlayer()->isActive());
+    outside->getPlayer()->stop (true);
+}

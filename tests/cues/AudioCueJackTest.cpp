@@ -1,0 +1,235 @@
+// Audio cues fired from a cue list on a real audio thread: the file plays on the audio-cue engine's
+// outputs with the cue's levels and section, and stop and fade cues act on it.
+
+#include "engine/JackEngineFixture.h"
+#include "engine/TestAudioFiles.h"
+#include "app/DispatchMessages.h"
+#include "cues/AudioCue.h"
+#include "cues/AudioFadeCue.h"
+#include "cues/AudioStopCue.h"
+#include "cues/CueList.h"
+#include "cues/CueListManager.h"
+
+using namespace velmora::test;
+
+namespace
+{
+    constexpr double sampleRate = JackTestServer::sampleRate;
+    constexpr int period = JackTestServer::periodFrames;
+
+    /** The samples of the first channel that are not silent. */
+    int countSounding (const juce::AudioBuffer<float>& recorded)
+    {
+        int count = 0;
+
+        for (int i = 0; i < recorded.getNumSamples(); ++i)
+            if (std::abs (recorded.getSample (0, i)) > 1.0e-3f)
+                ++count;
+
+        return count;
+    }
+
+    /** Every sample of the first channel is silent or at the level. */
+    bool onlySilenceOr (const juce::AudioBuffer<float>& recorded, float level)
+    {
+        for (int i = 0; i < recorded.getNumSamples(); ++i)
+            if (const auto s = recorded.getSample (0, i); s != 0.0f && std::abs (s - level) > 1.0e-4f)
+                return false;
+
+        return true;
+    }
+
+    float lastSample (const juce::AudioBuffer<float>& recorded)
+    {
+        return recorded.getSample (0, recorded.getNumSamples() - 1);
+    }
+}
+
+class AudioCueJackTest  : public JackEngineFixture
+{
+protected:
+    void SetUp() override
+    {
+        JackEngineFixture::SetUp();
+
+        if (HasFatalFailure())
+            return;
+
+        dispatchMessages();
+
+        for (int channel : { 0, 1 })
+            ASSERT_TRUE (router().addConnection (Router::audioCueEngineNodeId, Router::hardwareOutputNodeId, channel, channel, true));
+
+        waitForNewGraph();
+        list = dataModule->getCueListManager().addCueList();
+    }
+
+    template <typename CueType>
+    CueType* add (CueType* cue)
+    {
+        list->insertCue (cue, list->getNumChildren(), false);
+        return cue;
+    }
+
+    AudioCue* addAudioCue (const juce::File& file)
+    {
+        auto* cue = add (new AudioCue());
+        cue->setAudioFileName (file.getFullPathName());
+        return cue;
+    }
+
+    /** Records the outputs while the messages are delivered until the condition holds. */
+    bool recordUntil (const std::function<bool()>& condition, int timeoutMs = 20000)
+    {
+        tester.startRecording();
+        const bool held = dispatchMessagesUntil (condition, timeoutMs);
+        tester.waitForCycles (4);
+        tester.stopRecording();
+        return held;
+    }
+
+    /** Records the outputs for that long while the messages are delivered. */
+    void recordWhileRunning (int milliseconds)
+    {
+        const auto end = juce::Time::getMillisecondCounterHiRes() + milliseconds;
+        recordUntil ([end] { return juce::Time::getMillisecondCounterHiRes() >= end; });
+    }
+
+    bool finished()    { return list->getNumRunningCues() == 0; }
+
+    TestAudioFiles files { sampleRate };
+    CueList* list = nullptr;  // made once the data module exists
+};
+
+// Each format plays once through, with master and channel levels applied, and the cue then ends.
+TEST_F (AudioCueJackTest, EachFormatPlaysOnceWithItsLevels)
+{
+    for (const auto* name : { "tone.wav", "tone.flac", "tone.ogg" })
+    {
+        SCOPED_TRACE (name);
+        const bool lossy = juce::String (name).endsWith ("ogg");
+        const auto file = files.write (name, 2, (int) (sampleRate * 0.5), [] (int channel, int) { return channel == 0 ? 0.5f : 0.25f; });
+        ASSERT_TRUE (file.existsAsFile());
+
+        auto* cue = addAudioCue (file);
+        cue->getLevels()->setMasterLevel (0.5);
+        cue->getLevels()->setChannelLevel (1, 0.5f);
+
+        list->fireCue (cue, false);
+        ASSERT_TRUE (recordUntil ([&] { return finished(); })) << "the cue never ended";
+        EXPECT_TRUE (cue->isPlaybackDone());
+
+        const auto left = tester.getRecordedAudio (0), right = tester.getRecordedAudio (1);
+        const auto start = firstSoundAt (left);
+        ASSERT_GE (start, 0) << "nothing was heard";
+
+        const auto tolerance = lossy ? 0.02f : 1.0e-4f;
+        EXPECT_NEAR (left.getSample (0, start + period * 8), 0.25f, tolerance);
+        EXPECT_NEAR (right.getSample (0, start + period * 8), 0.0625f, tolerance);
+        EXPECT_NEAR (countSounding (left), sampleRate * 0.5, period * 4) << "played once, whole";
+        EXPECT_EQ (lastSample (left), 0.0f);
+    }
+}
+
+// In and out points choose the section; looping repeats it until a stop cue stops the cue.
+TEST_F (AudioCueJackTest, SectionLoopAndStopCue)
+{
+    // Four quarters of a second at 0.1, 0.2, 0.3 and 0.4.
+    const auto file = files.write ("steps.wav", 1, (int) sampleRate,
+                                   [] (int, int s) { return 0.1f * (float) (1 + s / (int) (sampleRate / 4)); });
+    auto* cue = addAudioCue (file);
+    cue->setInPoint (0.25);
+    cue->setOutPoint (0.5);
+
+    list->fireCue (cue, false);
+    ASSERT_TRUE (recordUntil ([&] { return finished(); }));
+
+    auto left = tester.getRecordedAudio (0);
+    ASSERT_GE (firstSoundAt (left), 0);
+    EXPECT_TRUE (onlySilenceOr (left, 0.2f)) << "only the second quarter";
+    EXPECT_NEAR (countSounding (left), sampleRate * 0.25, period * 4);
+
+    auto* stop = add (new AudioStopCue());
+    stop->setTargetCue (cue->getUid());
+    cue->setLooping (true);
+
+    list->fireCue (cue, false);
+    recordWhileRunning (800);
+    EXPECT_FALSE (finished()) << "a looping cue runs on";
+
+    left = tester.getRecordedAudio (0);
+    EXPECT_GT (countSounding (left), sampleRate * 0.5) << "the section repeats";
+
+    EXPECT_TRUE (onlySilenceOr (left, 0.2f));
+
+    list->fireCue (stop, false);
+    ASSERT_TRUE (recordUntil ([&] { return finished(); })) << "the stop cue ends the audio cue";
+    EXPECT_FALSE (cue->isRunning());
+
+    recordWhileRunning (200);
+    EXPECT_TRUE (isSilent (tester.getRecordedAudio (0)));
+}
+
+// A fade cue moves a playing cue to its levels over its fade time; a cue that stops others then ends
+// it, and only the new cue sounds.
+TEST_F (AudioCueJackTest, FadeCueThenStopOthers)
+{
+    auto* first = addAudioCue (files.write ("first.wav", 1, (int) sampleRate, [] (int, int) { return 0.5f; }));
+    first->setLooping (true);
+
+    auto* fade = add (new AudioFadeCue());
+    fade->setTargetCue (first->getUid());
+    fade->setFadeTime (300);
+    fade->getLevels()->setMasterLevel (0.5);
+
+    auto* second = addAudioCue (files.write ("second.wav", 1, (int) sampleRate, [] (int, int) { return 0.3f; }));
+    second->setStopOthers (true);
+
+    list->fireCue (first, false);
+    recordWhileRunning (200);
+    ASSERT_GE (firstSoundAt (tester.getRecordedAudio (0)), 0);
+
+    list->fireCue (fade, false);
+    ASSERT_TRUE (recordUntil ([&] { return ! fade->isRunning(); }));
+    recordWhileRunning (200);
+    auto left = tester.getRecordedAudio (0);
+    EXPECT_NEAR (lastSample (left), 0.25f, 1.0e-4f) << "the fade's levels hold";
+    EXPECT_TRUE (first->isRunning());
+
+    list->fireCue (second, false);
+    recordWhileRunning (300);
+    EXPECT_FALSE (first->isRunning()) << "stopped by the other cue";
+    EXPECT_TRUE (first->isPlaybackDone());
+    left = tester.getRecordedAudio (0);
+    EXPECT_NEAR (lastSample (left), 0.3f, 1.0e-4f) << "only the new cue sounds";
+}
+
+// A fade with FadeAndStop ends its target at the end of the fade; deleting the faded cue during the
+// fade is safe and ends the fade cue.
+TEST_F (AudioCueJackTest, FadeAndStopAndDeletingTheTarget)
+{
+    auto* cue = addAudioCue (files.write ("bed.wav", 1, (int) sampleRate, [] (int, int) { return 0.5f; }));
+    cue->setLooping (true);
+
+    auto* fade = add (new AudioFadeCue());
+    fade->setTargetCue (cue->getUid());
+    fade->setFadeTime (200);
+    fade->setFadeAndStop (true);
+    fade->getLevels()->setMasterLevel (0.0);
+
+    list->fireCue (cue, false);
+    recordWhileRunning (100);
+    list->fireCue (fade, false);
+    ASSERT_TRUE (recordUntil ([&] { return finished(); }));
+    EXPECT_TRUE (cue->isPlaybackDone());
+
+    fade->setFadeTime (2000);
+    list->fireCue (cue, false);
+    recordWhileRunning (100);
+    list->fireCue (fade, false);
+    recordWhileRunning (100);
+    list->removeCue (cue, true);
+    ASSERT_TRUE (recordUntil ([&] { return finished(); }, 1500)) << "the fade ends with its target";
+    recordWhileRunning (100);
+    EXPECT_TRUE (isSilent (tester.getRecordedAudio (0)));
+}

@@ -1,0 +1,292 @@
+// The cues that act on one processor, ticked as the cue engine ticks them: gain ramps, processing
+// states and audio routing.
+
+#include "engine/RouterFixture.h"
+#include "cues/AudioRouteCue.h"
+#include "cues/CueList.h"
+#include "cues/CueListManager.h"
+#include "cues/GainChangeCue.h"
+#include "cues/PluginStateCue.h"
+#include "engine/PatchContainer.h"
+#include "processors/MidiProperties.h"
+#include "processors/vmProcessorListener.h"
+
+using namespace velmora::test;
+
+namespace
+{
+    constexpr int processorId = 100001, otherId = 100002, isolatedId = 100003;
+
+    /** What the processor holds after one tick. */
+    struct Tick
+    {
+        float in, out;
+        bool muted;
+    };
+
+    struct StateListener  : public vmProcessorListener
+    {
+        void processorChanged (VmProcessorBase*) override        { calls.add ("changed"); }
+        void processingStateChanged (VmProcessorBase*) override  { calls.add ("state"); }
+        juce::StringArray calls;
+    };
+
+    struct ProcessorCueTest  : public RouterFixture
+    {
+        ProcessorCueTest()
+        {
+            processor = addProcessor (processorId);
+            processor->setInputGain (1.0f, false);
+            processor->setOutputGain (1.0f, false);
+        }
+
+        /** GO, then the engine's ticks until the cue reports done (at most limit ticks). */
+        std::vector<Tick> run (Cue& cue, int limit = 100)
+        {
+            std::vector<Tick> ticks;
+            cue.start (*dataModule);
+
+            for (int i = 0; i < limit; ++i)
+            {
+                const bool done = cue.perform (manager, *dataModule);
+                ticks.push_back ({ processor->getInputGain(), processor->getOutputGain(), processor->isAudioMuted() });
+
+                if (done)
+                    break;
+            }
+
+            return ticks;
+        }
+
+        std::unique_ptr<GainChangeCue> gainCue (juce::int64 fadeTime, float in, float out, bool mute)
+        {
+            auto cue = std::make_unique<GainChangeCue>();
+            cue->setPluginId (processorId);
+            cue->setFadeTime (fadeTime);
+            cue->setTargets (in, out, mute);
+            return cue;
+        }
+
+        CueListManager& manager { dataModule->getCueListManager() };
+        std::shared_ptr<StubProcessor> processor;
+    };
+}
+
+//==============================================================================
+// 100 ms: each gain moves in 19 equal steps, reaches its target on the nineteenth tick, stays on the
+// twentieth, and the mute comes with the twenty-first, which ends the cue.
+TEST_F (ProcessorCueTest, GainRampsInEqualStepsThenMutes)
+{
+    auto cue = gainCue (100, 0.0f, 2.0f, true);
+    processor->takeFeedback();
+    const auto ticks = run (*cue);
+
+    ASSERT_EQ (ticks.size(), 21u);
+
+    for (int tick = 1; tick <= 19; ++tick)
+    {
+        const auto& t = ticks[(size_t) tick - 1];
+        EXPECT_NEAR (t.in, 1.0f - (float) tick / 19.0f, 1.0e-5f) << tick;
+        EXPECT_NEAR (t.out, 1.0f + (float) tick / 19.0f, 1.0e-5f) << tick;
+        EXPECT_FALSE (t.muted) << "the mute waits for the end";
+    }
+
+    for (size_t i : { 18u, 19u, 20u })
+    {
+        EXPECT_EQ (ticks[i].in, 0.0f) << i;
+        EXPECT_EQ (ticks[i].out, 2.0f) << i;
+    }
+
+    EXPECT_FALSE (ticks[19].muted);
+    EXPECT_TRUE (ticks[20].muted);
+
+    // Every step goes out to the controllers on the gains' controls.
+    const auto feedback = processor->takeFeedback();
+    const auto count = [&] (int id) { return std::count_if (feedback.begin(), feedback.end(), [id] (auto& f) { return f.first == id; }); };
+    EXPECT_GE (count (VmProcessorBase::inputGainControl), 19);
+    EXPECT_GE (count (VmProcessorBase::outputGainControl), 19);
+}
+
+// Fade times that are no multiple of the tick land without overshoot; a fade of 0 sets everything at
+// once; an input already at its target stays put while the output ramps.
+TEST_F (ProcessorCueTest, GainRampEdges)
+{
+    {
+        auto cue = gainCue (12, 1.0f, 0.3f, false);
+        const auto ticks = run (*cue);
+        ASSERT_EQ (ticks.size(), 4u);
+        EXPECT_NEAR (ticks[0].out, 1.0f - 0.7f * 5.0f / 7.0f, 1.0e-5f);
+        EXPECT_EQ (ticks[1].out, 0.3f) << "limited to the target";
+        EXPECT_EQ (ticks[2].out, 0.3f);
+
+        for (const auto& t : ticks)
+            EXPECT_EQ (t.in, 1.0f) << "an input at its target never moves";
+    }
+
+    {
+        auto cue = gainCue (0, 0.5f, 0.25f, true);
+        const auto ticks = run (*cue);
+        ASSERT_EQ (ticks.size(), 1u);
+        EXPECT_EQ (ticks[0].in, 0.5f);
+        EXPECT_EQ (ticks[0].out, 0.25f);
+        EXPECT_TRUE (ticks[0].muted);
+    }
+}
+
+// A gain moved by someone else during the ramp is led from there to the target in the ticks left.
+TEST_F (ProcessorCueTest, GainRampFollowsAnOutsideChange)
+{
+    auto cue = gainCue (100, 1.0f, 0.0f, false);
+    cue->start (*dataModule);
+    EXPECT_NEAR (cue->getOutputStep(), -1.0f / 20.0f, 1.0e-6f) << "prepared at GO";
+
+    for (int i = 0; i < 9; ++i)
+        cue->perform (manager, *dataModule);
+
+    processor->setOutputGain (3.0f, false);
+    cue->perform (manager, *dataModule);
+    EXPECT_NEAR (processor->getOutputGain(), 3.0f - 3.0f / 10.0f, 1.0e-5f);
+
+    while (! cue->perform (manager, *dataModule)) {}
+    EXPECT_EQ (processor->getOutputGain(), 0.0f);
+}
+
+// Isolated, removed or never found: the cue ends at its first tick and changes nothing.
+TEST_F (ProcessorCueTest, IsolatedOrMissingProcessorsAreLeftAlone)
+{
+    processor->setIsolated (true, false);
+    auto cue = gainCue (100, 0.0f, 0.0f, true);
+    auto ticks = run (*cue);
+    ASSERT_EQ (ticks.size(), 1u);
+    EXPECT_EQ (ticks[0].in, 1.0f);
+    EXPECT_EQ (ticks[0].out, 1.0f);
+    EXPECT_FALSE (ticks[0].muted);
+    processor->setIsolated (false, false);
+
+    cue->setPluginId (424242);
+    ticks = run (*cue);
+    EXPECT_EQ (cue->getTarget(), nullptr);
+    EXPECT_EQ (ticks.size(), 1u);
+    EXPECT_EQ (cue->getInputStep(), 0.0f);
+    EXPECT_EQ (processor->getInputGain(), 1.0f);
+
+    // A processor removed after GO: the weak target no longer holds it.
+    PluginStateCue state;
+    state.setPluginId (processorId);
+    state.setStates ({ false, true, true, true });
+    state.start (*dataModule);
+    EXPECT_EQ (state.getTarget(), processor);
+
+    router.removeNode (processorId);
+    dataModule->getProcessorManager().processorRemoved (*processor);
+    std::weak_ptr<StubProcessor> watch = processor;
+    processor = nullptr;
+    ASSERT_TRUE (watch.expired()) << "the cue holds no strong reference";
+    EXPECT_TRUE (state.perform (manager, *dataModule));
+    EXPECT_EQ (state.getTarget(), nullptr);
+}
+
+//==============================================================================
+// The state cue sets all four states at once and tells the processor's listeners.
+TEST_F (ProcessorCueTest, StateCueSetsAllFourStates)
+{
+    auto other = addProcessor (otherId);
+    StateListener listener;
+    processor->addListener (&listener);
+
+    PluginStateCue cue;
+    cue.setPluginId (processorId);
+    cue.setStates ({ false, true, true, true });
+    run (cue);
+
+    EXPECT_FALSE (processor->isProcessingEnabled());
+    EXPECT_TRUE (processor->isBypassed());
+    EXPECT_TRUE (processor->isAudioMuted());
+    EXPECT_TRUE (processor->getMidiProperties().midiMute.load());
+    EXPECT_FALSE (other->getMidiProperties().midiMute.load()) << "no other processor is touched";
+
+    ASSERT_GE (listener.calls.size(), 2);
+    EXPECT_EQ (listener.calls.joinIntoString (" ").fromLastOccurrenceOf ("changed", true, false), "changed state");
+
+    processor->removeListener (&listener);
+}
+
+//==============================================================================
+// The route cue replaces the processor's audio connections by its patch and sets the mute; its MIDI
+// connections and the connections of other nodes stay.
+TEST_F (ProcessorCueTest, RouteCueRecallsItsPatch)
+{
+    addProcessor (otherId);
+    addProcessor (isolatedId);
+    ASSERT_TRUE (connect (processorId, 0, otherId, 0));
+    ASSERT_TRUE (connect (isolatedId, 1, processorId, 1));
+    ASSERT_TRUE (connect (processorId, midi, otherId, midi));
+    ASSERT_TRUE (connect (isolatedId, 0, otherId, 1));
+
+    AudioRouteCue cue;
+    cue.setPluginId (processorId);
+    cue.setAudioMute (true);
+    cue.getAudioPatch().addConnection (processorId, 1, otherId, 1);
+
+    run (cue);
+    EXPECT_FALSE (has (processorId, 0, otherId, 0));
+    EXPECT_FALSE (has (isolatedId, 1, processorId, 1));
+    EXPECT_TRUE (has (processorId, 1, otherId, 1));
+    EXPECT_TRUE (has (processorId, midi, otherId, midi));
+    EXPECT_TRUE (has (isolatedId, 0, otherId, 1)) << "other nodes' connections stay";
+    EXPECT_TRUE (processor->isAudioMuted());
+}
+
+// An empty patch disconnects the processor completely, except from isolated processors, whose
+// connections no automated recall touches.
+TEST_F (ProcessorCueTest, RouteCueKeepsConnectionsOfIsolatedProcessors)
+{
+    addProcessor (otherId);
+    addProcessor (otherId + 10);
+    auto isolatedSource = addProcessor (isolatedId);
+    auto isolatedDest = addProcessor (isolatedId + 1);
+    ASSERT_TRUE (connect (processorId, 0, otherId, 0));
+    ASSERT_TRUE (connect (otherId + 10, 1, processorId, 1));
+    ASSERT_TRUE (connect (processorId, 1, isolatedId + 1, 1));
+    ASSERT_TRUE (connect (isolatedId, 0, processorId, 0));
+    isolatedSource->setIsolated (true, false);
+    isolatedDest->setIsolated (true, false);
+
+    AudioRouteCue cue;
+    cue.setPluginId (processorId);
+    run (cue);
+
+    EXPECT_FALSE (has (processorId, 0, otherId, 0));
+    EXPECT_FALSE (has (otherId + 10, 1, processorId, 1));
+    EXPECT_TRUE (has (processorId, 1, isolatedId + 1, 1));
+    EXPECT_TRUE (has (isolatedId, 0, processorId, 0));
+    EXPECT_EQ (router.getConnections().size(), 2);
+}
+
+TEST_F (ProcessorCueTest, RouteCueIsNamedAfterItsProcessorOnceFound)
+{
+    processor->setName ("Reverb", false);
+    AudioRouteCue cue;
+    EXPECT_EQ (cue.getDefaultName(), "");
+    cue.updateDefaultName();
+    EXPECT_EQ (cue.getDefaultName(), "Re-Route Audio");
+
+    cue.setPluginId (processorId);
+    cue.start (*dataModule);
+    cue.updateDefaultName();
+    EXPECT_EQ (cue.getDefaultName(), "Change routing on Reverb");
+}
+
+//==============================================================================
+// Fired from a list, the cue runs on the engine's ticks and its list ends it.
+TEST_F (ProcessorCueTest, AGainCueFiredFromAListRunsToTheEnd)
+{
+    auto& list = *manager.addCueList();
+    auto* cue = gainCue (50, 0.5f, 0.5f, false).release();
+    list.insertCue (cue, 0, false);
+
+    list.fireCue (cue, true);
+    ASSERT_TRUE (dispatchMessagesUntil ([&] { return list.getNumRunningCues() == 0; }, 20000));
+    EXPECT_EQ (processor->getInputGain(), 0.5f);
+    EXPECT_EQ (processor->getOutputGain(), 0.5f);
+}
