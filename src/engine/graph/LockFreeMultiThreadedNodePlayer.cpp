@@ -207,8 +207,12 @@ bool LockFreeMultiThreadedNodePlayer::processQueuedNode (PreparedGraph& graph, i
         blockWorkNanoseconds.fetch_add (std::chrono::duration_cast<std::chrono::nanoseconds> (std::chrono::steady_clock::now() - start).count(),
                                         std::memory_order_relaxed);
 
+    // Sequentially consistent, before looking for a sleeping audio thread (see AudioThreadWaiter).
     if (progress.processedRoot)
-        blockInProgress.store (false, std::memory_order_release);
+    {
+        blockInProgress.store (false);
+        audioThreadWaiter.wake();
+    }
 
     return progress.processedAnything;
 }
@@ -261,9 +265,13 @@ void LockFreeMultiThreadedNodePlayer::nodeQueued() noexcept
 
 void LockFreeMultiThreadedNodePlayer::wakeWorkers (int numNodesQueued) noexcept
 {
+    // The sleeping audio thread is woken first: it is the one whose block waits, and it runs at once.
+    if (audioThreadWaiter.wake())
+        --numNodesQueued;
+
     if (numNodesQueued == 1)
         pool->signalOne();
-    else
+    else if (numNodesQueued > 1)
         pool->signal (numNodesQueued);
 }
 
@@ -284,6 +292,15 @@ void LockFreeMultiThreadedNodePlayer::takenNodeDone() noexcept
 }
 
 //==============================================================================
+void LockFreeMultiThreadedNodePlayer::ThreadPool::sleepUntilFinalNodeOrQueuedNode() noexcept
+{
+    // Nodes are counted in before their queuers look for a sleeper (sequentially consistent).
+    player.audioThreadWaiter.sleep ([this]
+    {
+        return player.blockInProgress.load() && player.numQueuedNodes.load() <= 0;
+    });
+}
+
 bool LockFreeMultiThreadedNodePlayer::ThreadPool::isWorthWakingWorkers() const noexcept
 {
     constexpr std::int64_t minimumBlockWorkNanoseconds = 50000;

@@ -1,6 +1,8 @@
 #include "OutputBuffer.h"
 #include "ProbeNode.h"
 #include "SummingNode.h"
+#include "ThreadState.h"
+#include "WaitUntil.h"
 
 #include "engine/graph/LockFreeMultiThreadedNodePlayer.h"
 
@@ -72,14 +74,14 @@ public:
         if (! hasCurrentGraph())
             numWrongWaits.fetch_add (1);
 
-        if (! isFinalNodeProcessed())
-            std::this_thread::yield();
+        numWaits.fetch_add (1);
+        sleepUntilFinalNodeOrQueuedNode();
     }
 
     bool workLeftForIdleThreads() const noexcept    { return hasWorkLeftForIdleThreads(); }
 
     std::vector<std::string>& calls;
-    std::atomic<int> numSignals { 0 }, numNodesSignalled { 0 }, numWrongWaits { 0 };
+    std::atomic<int> numSignals { 0 }, numNodesSignalled { 0 }, numWrongWaits { 0 }, numWaits { 0 };
 
 private:
     std::vector<std::thread> threads;
@@ -226,6 +228,78 @@ TEST_F (ThreadPoolInterfaceTest, IdleThreadsAreToldWhetherTheBlockCanStillQueueA
         EXPECT_EQ (seen, (std::vector<bool> { true, true, false, false })) << "block " << block;
         EXPECT_FALSE (pool->workLeftForIdleThreads());
     }
+}
+
+} // namespace
+} // namespace graph::test
+
+namespace graph::test
+{
+namespace
+{
+
+TEST_F (ThreadPoolInterfaceTest, TheAudioThreadSleepsWhileAWorkerFinishesItsBlockAndIsWokenByIt)
+{
+    // Two sources and the root that sums them. The audio thread holds on to the source it took
+    // until a worker has started the other, so a worker always processes one source and readies
+    // the root, which it then processes itself; it holds its source until the audio thread, with
+    // nothing left to do, sleeps in the system.
+    constexpr int numBlocks = 20;
+    LockFreeMultiThreadedNodePlayer player (creator());
+    player.setNumThreads (1);
+
+    std::atomic<pid_t> audioThreadId { 0 };
+    std::atomic<int> numStarted { 0 }, numSeenSleeping { 0 }, numTimedOut { 0 };
+
+    const auto lookAround = [&]
+    {
+        numStarted.fetch_add (1);
+
+        if (currentThreadId() == audioThreadId.load())
+        {
+            if (! waitUntil ([&] { return numStarted.load() == 2; }))
+                numTimedOut.fetch_add (1);
+        }
+        else if (waitUntil ([&] { return player.isAudioThreadSleeping() && threadState (audioThreadId) == 'S'; }))
+        {
+            numSeenSleeping.fetch_add (1);
+        }
+        else
+        {
+            numTimedOut.fetch_add (1);
+        }
+    };
+
+    auto root = std::make_unique<SummingNode> (100, 1);
+
+    for (std::size_t i = 1; i <= 2; ++i)
+        ASSERT_TRUE (root->addAudioConnection (std::make_shared<LookingNode> (i, lookAround), { 0, 0 }));
+
+    ASSERT_TRUE (player.setNode (std::move (root), 48000.0, 64));
+
+    std::atomic<int> numBlocksPlayed { 0 };
+    std::thread audioThread ([&]
+    {
+        audioThreadId = currentThreadId();
+        OutputBuffer output (1, 64);
+
+        for (int block = 0; block < numBlocks; ++block)
+        {
+            numStarted = 0;
+
+            if (player.process (64, output.cleared()) == 64)
+                numBlocksPlayed.fetch_add (1);
+        }
+    });
+
+    // A lost wake-up leaves the audio thread asleep for good: the test then runs into its time limit.
+    audioThread.join();
+
+    EXPECT_EQ (numBlocksPlayed.load(), numBlocks);
+    EXPECT_EQ (numTimedOut.load(), 0);
+    EXPECT_EQ (numSeenSleeping.load(), numBlocks);
+    EXPECT_GE (pool->numWaits.load(), numBlocks);
+    EXPECT_FALSE (player.isAudioThreadSleeping());
 }
 
 } // namespace
