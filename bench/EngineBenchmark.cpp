@@ -9,7 +9,9 @@
 // without the noise client's process thread, which feeds the device and is no part of the engine
 // (per block, and in per cent of one core, with the message thread's share and, apart, the noise
 // client's), and the context switches of the whole process per block (how often its threads sleep
-// and are woken; the noise client's included). Beside it the same
+// and are woken; the noise client's included); with the chains also the time all threads spent
+// in the engine's nodes per block, and the CPU over that time (what waiting and waking cost on top).
+// Beside it the same
 // plug-ins are called directly in series, chain by chain (96 instances, as in the engine): that is the
 // work, and the work divided by the threads (workers and the audio thread) is the limit no engine
 // can beat.
@@ -299,7 +301,7 @@ struct Measurement
     int workers = 0;
     size_t blocks = 0;
     double median = 0.0, p99 = 0.0, load = 0.0, cpuPerBlock = 0.0, cpuPercent = 0.0, messageThreadPercent = 0.0,
-           feederPercent = 0.0, switchesPerBlock = 0.0;
+           feederPercent = 0.0, switchesPerBlock = 0.0, nodeWorkPerBlock = 0.0;
     int xruns = 0;
 };
 
@@ -313,6 +315,7 @@ Measurement measure (AudioCore& core, TimedCallback& timed, const JackTestClient
     const auto xrunsBefore = device != nullptr ? device->getXRunCount() : 0;
     const auto cpuBefore = getCpuMicroseconds (RUSAGE_SELF);
     const auto switchesBefore = getContextSwitches();
+    const auto nodeWorkBefore = core.getProcessingGraph().getNodeWorkNanoseconds();
     const auto messageThreadBefore = getCpuMicroseconds (RUSAGE_THREAD);
     const auto feederBefore = feeder.getProcessThreadCpuMicroseconds();
     const auto wallBefore = juce::Time::getMillisecondCounterHiRes();
@@ -325,6 +328,7 @@ Measurement measure (AudioCore& core, TimedCallback& timed, const JackTestClient
     const auto cpu = getCpuMicroseconds (RUSAGE_SELF) - cpuBefore - feederCpu;
     const auto messageThreadCpu = getCpuMicroseconds (RUSAGE_THREAD) - messageThreadBefore;
     const auto switches = getContextSwitches() - switchesBefore;
+    const auto nodeWork = 1.0e-3 * (double) (core.getProcessingGraph().getNodeWorkNanoseconds() - nodeWorkBefore);
     const auto wall = (juce::Time::getMillisecondCounterHiRes() - wallBefore) * 1000.0;
 
     Measurement m;
@@ -347,6 +351,7 @@ Measurement measure (AudioCore& core, TimedCallback& timed, const JackTestClient
         m.load = 100.0 * sum / ((double) durations.size() * periodMicros);
         m.cpuPerBlock = cpu / (double) durations.size();
         m.switchesPerBlock = switches / (double) durations.size();
+        m.nodeWorkPerBlock = nodeWork / (double) durations.size();
     }
 
     return m;
@@ -432,7 +437,8 @@ void printRow (int frames, const juce::String& pool, const char* work, const Mea
                  m.cpuPerBlock, m.cpuPercent, m.messageThreadPercent, m.feederPercent, m.switchesPerBlock);
 
     if (workMicros > 0.0)
-        std::printf (" %7.1fus %7.2fx  cpu/work %.2f", limit, m.median / limit, m.cpuPerBlock / workMicros);
+        std::printf (" %7.1fus %7.2fx  cpu/work %.2f  in nodes %.1fus, cpu/in nodes %.2f", limit, m.median / limit,
+                     m.cpuPerBlock / workMicros, m.nodeWorkPerBlock, m.cpuPerBlock / std::max (1.0, m.nodeWorkPerBlock));
 
     std::printf ("\n");
     std::fflush (stdout);

@@ -185,7 +185,9 @@ void LockFreeMultiThreadedNodePlayer::takePendingGraph() noexcept
 void LockFreeMultiThreadedNodePlayer::processBlock (PreparedGraph& graph, int numFrames) noexcept
 {
     blocksStarted.store (blocksStarted.load (std::memory_order_relaxed) + 1, std::memory_order_relaxed);
-    lastBlockWorkNanoseconds.store (blockWorkNanoseconds.exchange (0, std::memory_order_relaxed), std::memory_order_relaxed);
+    const auto lastWork = blockWorkNanoseconds.exchange (0, std::memory_order_relaxed);
+    lastBlockWorkNanoseconds.store (lastWork, std::memory_order_relaxed);
+    totalWorkNanoseconds.store (totalWorkNanoseconds.load (std::memory_order_relaxed) + lastWork, std::memory_order_relaxed);
     numNodesNotStarted.store (graph.getNumNodes(), std::memory_order_relaxed);
     blockInProgress.store (true);
     const auto numReady = graph.beginBlock (numFrames);

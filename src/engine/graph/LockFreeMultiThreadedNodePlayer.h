@@ -71,6 +71,12 @@ public:
     */
     void followAudioThread() noexcept               { audioThreadToRead.store (true); }
 
+    /** The time all threads have spent processing nodes in the blocks played so far (up to the
+        block before the last); for benchmarks and diagnostics: the process CPU beyond it was spent
+        waiting, waking or playing blocks.
+    */
+    std::int64_t getTotalWorkNanoseconds() const noexcept   { return totalWorkNanoseconds.load (std::memory_order_relaxed); }
+
     /** True while the audio thread sleeps until workers finish its block; for tests. */
     bool isAudioThreadSleeping() const noexcept     { return audioThreadWaiter.isSleeping(); }
 
@@ -153,6 +159,7 @@ private:
     // The time all threads spent processing nodes in the block in progress, and in the one before.
     alignas (64) std::atomic<std::int64_t> blockWorkNanoseconds { 0 };
     std::atomic<std::int64_t> lastBlockWorkNanoseconds { 0 };
+    std::atomic<std::int64_t> totalWorkNanoseconds { 0 };
 };
 
 //==============================================================================
