@@ -105,11 +105,46 @@ struct ThreadPoolInterfaceTest : public ::testing::Test
         return std::exchange (calls, {});
     }
 
+    /** Plays blocks of 64 frames on a thread of its own, the audio thread, whose id it notes
+        first; returns how many were played whole. A lost wake-up leaves that thread asleep for
+        good: the test then runs into its time limit.
+    */
+    int playOnAudioThread (LockFreeMultiThreadedNodePlayer& player, int numBlocks, const std::function<void()>& beforeEachBlock)
+    {
+        int numPlayed = 0;
+
+        std::thread audioThread ([&]
+        {
+            audioThreadId = currentThreadId();
+            OutputBuffer output (1, 64);
+
+            for (int block = 0; block < numBlocks; ++block)
+            {
+                beforeEachBlock();
+
+                if (player.process (64, output.cleared()) == 64)
+                    ++numPlayed;
+            }
+        });
+
+        audioThread.join();
+        return numPlayed;
+    }
+
+    bool isOnAudioThread() const        { return currentThreadId() == audioThreadId.load(); }
+
+    /** Waits until the player's audio thread sleeps, in the system, not spinning. */
+    bool waitUntilAudioThreadSleeps (const LockFreeMultiThreadedNodePlayer& player)
+    {
+        return waitUntil ([&] { return player.isAudioThreadSleeping() && threadState (audioThreadId) == 'S'; });
+    }
+
     using Calls = std::vector<std::string>;
 
     std::vector<std::string> calls;
     RecordingPool* pool = nullptr;
     ProbeNode::Log log;
+    std::atomic<pid_t> audioThreadId { 0 };
 };
 
 TEST_F (ThreadPoolInterfaceTest, ThePlayerRestartsItsWorkersWhenItHasTo)
@@ -248,19 +283,18 @@ TEST_F (ThreadPoolInterfaceTest, TheAudioThreadSleepsWhileAWorkerFinishesItsBloc
     LockFreeMultiThreadedNodePlayer player (creator());
     player.setNumThreads (1);
 
-    std::atomic<pid_t> audioThreadId { 0 };
     std::atomic<int> numStarted { 0 }, numSeenSleeping { 0 }, numTimedOut { 0 };
 
     const auto lookAround = [&]
     {
         numStarted.fetch_add (1);
 
-        if (currentThreadId() == audioThreadId.load())
+        if (isOnAudioThread())
         {
             if (! waitUntil ([&] { return numStarted.load() == 2; }))
                 numTimedOut.fetch_add (1);
         }
-        else if (waitUntil ([&] { return player.isAudioThreadSleeping() && threadState (audioThreadId) == 'S'; }))
+        else if (waitUntilAudioThreadSleeps (player))
         {
             numSeenSleeping.fetch_add (1);
         }
@@ -277,29 +311,75 @@ TEST_F (ThreadPoolInterfaceTest, TheAudioThreadSleepsWhileAWorkerFinishesItsBloc
 
     ASSERT_TRUE (player.setNode (std::move (root), 48000.0, 64));
 
-    std::atomic<int> numBlocksPlayed { 0 };
-    std::thread audioThread ([&]
-    {
-        audioThreadId = currentThreadId();
-        OutputBuffer output (1, 64);
-
-        for (int block = 0; block < numBlocks; ++block)
-        {
-            numStarted = 0;
-
-            if (player.process (64, output.cleared()) == 64)
-                numBlocksPlayed.fetch_add (1);
-        }
-    });
-
-    // A lost wake-up leaves the audio thread asleep for good: the test then runs into its time limit.
-    audioThread.join();
-
-    EXPECT_EQ (numBlocksPlayed.load(), numBlocks);
+    EXPECT_EQ (playOnAudioThread (player, numBlocks, [&] { numStarted = 0; }), numBlocks);
     EXPECT_EQ (numTimedOut.load(), 0);
     EXPECT_EQ (numSeenSleeping.load(), numBlocks);
     EXPECT_GE (pool->numWaits.load(), numBlocks);
     EXPECT_FALSE (player.isAudioThreadSleeping());
+}
+
+TEST_F (ThreadPoolInterfaceTest, ANodeQueuedWhileTheAudioThreadSleepsGoesToTheAudioThread)
+{
+    // Two sources, each read by both A and B, which the root sums. As above, a worker processes
+    // the second source to finish, once the audio thread sleeps; it readies A and B, keeps one and
+    // queues the other. The worker holds its node until the other one is processed: only the
+    // audio thread can do that, so it must be woken for the queued node, and not the pool.
+    constexpr int numBlocks = 20;
+    LockFreeMultiThreadedNodePlayer player (creator());
+    player.setNumThreads (1);
+
+    std::atomic<int> numSourcesStarted { 0 }, numReadersDone { 0 }, numReadersOnAudioThread { 0 }, numTimedOut { 0 };
+    const auto expect = [&] (bool held) { if (! held) numTimedOut.fetch_add (1); };
+
+    const auto source = [&]
+    {
+        numSourcesStarted.fetch_add (1);
+
+        if (isOnAudioThread())
+            expect (waitUntil ([&] { return numSourcesStarted.load() == 2; }));
+        else
+            expect (waitUntilAudioThreadSleeps (player));
+    };
+
+    const auto reader = [&]
+    {
+        if (isOnAudioThread())
+            numReadersOnAudioThread.fetch_add (1);
+        else
+            expect (waitUntil ([&] { return numReadersDone.load() == 1; }));
+
+        numReadersDone.fetch_add (1);
+    };
+
+    auto root = std::make_unique<SummingNode> (100, 1);
+    std::vector<std::shared_ptr<LookingNode>> sources { std::make_shared<LookingNode> (1, source),
+                                                        std::make_shared<LookingNode> (2, source) };
+
+    for (std::size_t id : { 3, 4 })
+    {
+        auto readerNode = std::make_shared<LookingNode> (id, reader);
+
+        for (auto& sourceNode : sources)
+            ASSERT_TRUE (readerNode->addAudioConnection (sourceNode, { 0, 0 }));
+
+        ASSERT_TRUE (root->addAudioConnection (readerNode, { 0, 0 }));
+    }
+
+    ASSERT_TRUE (player.setNode (std::move (root), 48000.0, 64));
+
+    const auto newBlock = [&]
+    {
+        numSourcesStarted = 0;
+        numReadersDone = 0;
+    };
+
+    EXPECT_EQ (playOnAudioThread (player, numBlocks, newBlock), numBlocks);
+    EXPECT_EQ (numTimedOut.load(), 0);
+    EXPECT_EQ (numReadersOnAudioThread.load(), numBlocks);
+
+    // The pool hears of the two sources at the start of each block, and of nothing else.
+    EXPECT_EQ (pool->numSignals.load(), numBlocks);
+    EXPECT_EQ (pool->numNodesSignalled.load(), 2 * numBlocks);
 }
 
 } // namespace
