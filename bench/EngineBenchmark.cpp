@@ -8,7 +8,10 @@
 // (callback time over the period), the xruns the server reported and the CPU the whole process used
 // without the noise client's process thread, which feeds the device and is no part of the engine
 // (per block, and in per cent of one core, with the message thread's share and, apart, the noise
-// client's). Beside it the same
+// client's), and the context switches of the whole process per block (how often its threads sleep
+// and are woken; the noise client's included); with the chains also the time all threads spent
+// in the engine's nodes per block, and the CPU over that time (what waiting and waking cost on top).
+// Beside it the same
 // plug-ins are called directly in series, chain by chain (96 instances, as in the engine): that is the
 // work, and the work divided by the threads (workers and the audio thread) is the limit no engine
 // can beat.
@@ -82,6 +85,15 @@ double getCpuMicroseconds (int who)
     getrusage (who, &usage);
     return (double) (usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1.0e6
          + (double) (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec);
+}
+
+/** The context switches of the whole process so far, voluntary (a thread slept) and not (it was
+    preempted): per block, how often threads sleep and are woken. */
+double getContextSwitches()
+{
+    rusage usage {};
+    getrusage (RUSAGE_SELF, &usage);
+    return (double) (usage.ru_nvcsw + usage.ru_nivcsw);
 }
 
 double getMicrosecondsSince (std::chrono::steady_clock::time_point start)
@@ -289,7 +301,7 @@ struct Measurement
     int workers = 0;
     size_t blocks = 0;
     double median = 0.0, p99 = 0.0, load = 0.0, cpuPerBlock = 0.0, cpuPercent = 0.0, messageThreadPercent = 0.0,
-           feederPercent = 0.0;
+           feederPercent = 0.0, switchesPerBlock = 0.0, nodeWorkPerBlock = 0.0;
     int xruns = 0;
 };
 
@@ -302,6 +314,8 @@ Measurement measure (AudioCore& core, TimedCallback& timed, const JackTestClient
     auto* device = core.getCurrentAudioDevice();
     const auto xrunsBefore = device != nullptr ? device->getXRunCount() : 0;
     const auto cpuBefore = getCpuMicroseconds (RUSAGE_SELF);
+    const auto switchesBefore = getContextSwitches();
+    const auto nodeWorkBefore = core.getProcessingGraph().getNodeWorkNanoseconds();
     const auto messageThreadBefore = getCpuMicroseconds (RUSAGE_THREAD);
     const auto feederBefore = feeder.getProcessThreadCpuMicroseconds();
     const auto wallBefore = juce::Time::getMillisecondCounterHiRes();
@@ -313,6 +327,8 @@ Measurement measure (AudioCore& core, TimedCallback& timed, const JackTestClient
     const auto feederCpu = feeder.getProcessThreadCpuMicroseconds() - feederBefore;
     const auto cpu = getCpuMicroseconds (RUSAGE_SELF) - cpuBefore - feederCpu;
     const auto messageThreadCpu = getCpuMicroseconds (RUSAGE_THREAD) - messageThreadBefore;
+    const auto switches = getContextSwitches() - switchesBefore;
+    const auto nodeWork = 1.0e-3 * (double) (core.getProcessingGraph().getNodeWorkNanoseconds() - nodeWorkBefore);
     const auto wall = (juce::Time::getMillisecondCounterHiRes() - wallBefore) * 1000.0;
 
     Measurement m;
@@ -334,6 +350,8 @@ Measurement measure (AudioCore& core, TimedCallback& timed, const JackTestClient
 
         m.load = 100.0 * sum / ((double) durations.size() * periodMicros);
         m.cpuPerBlock = cpu / (double) durations.size();
+        m.switchesPerBlock = switches / (double) durations.size();
+        m.nodeWorkPerBlock = nodeWork / (double) durations.size();
     }
 
     return m;
@@ -404,9 +422,9 @@ bool allChainsAudible (DataModule& dataModule)
 
 void printHeader()
 {
-    std::printf ("%-6s %-12s %-6s %3s %7s %9s %9s %7s %6s %10s %7s %7s %7s %9s %8s\n",
+    std::printf ("%-6s %-12s %-6s %3s %7s %9s %9s %7s %6s %10s %7s %7s %7s %6s %9s %8s\n",
                  "frames", "pool", "work", "wrk", "blocks", "median", "p99", "load", "xruns",
-                 "cpu/block", "cpu", "(msg)", "noise", "limit", "vs limit");
+                 "cpu/block", "cpu", "(msg)", "noise", "csw", "limit", "vs limit");
 }
 
 void printRow (int frames, const juce::String& pool, const char* work, const Measurement& m, double workMicros)
@@ -414,12 +432,13 @@ void printRow (int frames, const juce::String& pool, const char* work, const Mea
     const auto threads = m.workers + 1;
     const auto limit = workMicros / threads;
 
-    std::printf ("%-6d %-12s %-6s %3d %7zu %7.1fus %7.1fus %6.1f%% %6d %8.1fus %6.1f%% %6.1f%% %6.1f%%",
+    std::printf ("%-6d %-12s %-6s %3d %7zu %7.1fus %7.1fus %6.1f%% %6d %8.1fus %6.1f%% %6.1f%% %6.1f%% %6.1f",
                  frames, pool.toRawUTF8(), work, m.workers, m.blocks, m.median, m.p99, m.load, m.xruns,
-                 m.cpuPerBlock, m.cpuPercent, m.messageThreadPercent, m.feederPercent);
+                 m.cpuPerBlock, m.cpuPercent, m.messageThreadPercent, m.feederPercent, m.switchesPerBlock);
 
     if (workMicros > 0.0)
-        std::printf (" %7.1fus %7.2fx  cpu/work %.2f", limit, m.median / limit, m.cpuPerBlock / workMicros);
+        std::printf (" %7.1fus %7.2fx  cpu/work %.2f  in nodes %.1fus, cpu/in nodes %.2f", limit, m.median / limit,
+                     m.cpuPerBlock / workMicros, m.nodeWorkPerBlock, m.cpuPerBlock / std::max (1.0, m.nodeWorkPerBlock));
 
     std::printf ("\n");
     std::fflush (stdout);

@@ -65,6 +65,10 @@ public:
     void setNumberOfThreads (int count);
     int getNumberOfThreads() const noexcept                         { return nodePlayer->getNumThreads(); }
 
+    /** The time the audio thread and the workers have spent processing nodes so far (see
+        graph::LockFreeMultiThreadedNodePlayer::getTotalWorkNanoseconds()). */
+    std::int64_t getNodeWorkNanoseconds() const noexcept            { return nodePlayer->getTotalWorkNanoseconds(); }
+
     /** The worker count a machine with that many active cores gets: min (max (cores, 3), 7) − 2. */
     static int getDefaultNumberOfThreads (int numActiveCores) noexcept;
 

@@ -7,14 +7,9 @@ namespace juce
 
 namespace
 {
-    // Idle rounds of a worker while the block in progress may still have nodes for it: pause hints
-    // up to this round, then a sleep.
+    // Idle rounds of a worker while the block in progress may still have nodes for it, and of the
+    // audio thread waiting for the end of its block: pause hints up to this round, then a sleep.
     constexpr int lastSpinningIdleRound = 23;
-
-    // Back-off of the audio thread waiting for the root: pause hints for its first waits, then yields.
-    constexpr int lastSpinningWait = 1998;
-    constexpr int waitCounterWrap = 4001;
-    constexpr int waitCounterRestart = 2000;
 
     constexpr int stopTimeoutMs = 2000;
 
@@ -173,23 +168,19 @@ void ThreadPoolJuceSem::signalAll()
     idleWorkers.wakeAll();
 }
 
-// Audio thread: no locks, no allocation.
+// Audio thread: no locks, no allocation; it sleeps only on the player's futex, until a worker
+// finishes the block or queues a node (graph::AudioThreadWaiter).
 void ThreadPoolJuceSem::waitForFinalNode()
 {
-    if (! hasCurrentGraph() || isFinalNodeProcessed() || threadsShouldExit.load (std::memory_order_relaxed) || hasQueuedNodes())
-        return;
+    for (int round = 0; round <= lastSpinningIdleRound; ++round)
+    {
+        if (! hasCurrentGraph() || isFinalNodeProcessed() || hasQueuedNodes())
+            return;
 
-    // Never set back to 0: after its first waits a thread only yields.
-    static thread_local int waits = 0;
-    const auto wait = waits++;
-
-    if (wait <= lastSpinningWait)
         pauseTwice();
-    else
-        Thread::yield();
+    }
 
-    if (waits >= waitCounterWrap)
-        waits = waitCounterRestart;
+    sleepUntilFinalNodeOrQueuedNode();
 }
 
 } // namespace juce

@@ -20,7 +20,9 @@ namespace juce
     is not real-time), so that it never takes the audio thread's processor. Threads exist only while
     a device is open. A worker without nodes spins briefly while the block it helps may still queue a
     node for it; otherwise it sleeps on a semaphore until woken, by the thread that queued nodes or
-    by a worker woken before it (graph::IdleWorkers). Workers flush denormals to zero.
+    by a worker woken before it (graph::IdleWorkers). The audio thread, once nothing is queued for
+    it, spins as briefly and then sleeps until a worker finishes the block or queues a node
+    (graph::AudioThreadWaiter). Workers flush denormals to zero.
 
     Linux has no audio workgroup: workers join none, and the worker count is not limited by one.
 

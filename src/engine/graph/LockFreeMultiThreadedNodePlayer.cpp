@@ -185,7 +185,9 @@ void LockFreeMultiThreadedNodePlayer::takePendingGraph() noexcept
 void LockFreeMultiThreadedNodePlayer::processBlock (PreparedGraph& graph, int numFrames) noexcept
 {
     blocksStarted.store (blocksStarted.load (std::memory_order_relaxed) + 1, std::memory_order_relaxed);
-    lastBlockWorkNanoseconds.store (blockWorkNanoseconds.exchange (0, std::memory_order_relaxed), std::memory_order_relaxed);
+    const auto lastWork = blockWorkNanoseconds.exchange (0, std::memory_order_relaxed);
+    lastBlockWorkNanoseconds.store (lastWork, std::memory_order_relaxed);
+    totalWorkNanoseconds.store (totalWorkNanoseconds.load (std::memory_order_relaxed) + lastWork, std::memory_order_relaxed);
     numNodesNotStarted.store (graph.getNumNodes(), std::memory_order_relaxed);
     blockInProgress.store (true);
     const auto numReady = graph.beginBlock (numFrames);
@@ -207,8 +209,12 @@ bool LockFreeMultiThreadedNodePlayer::processQueuedNode (PreparedGraph& graph, i
         blockWorkNanoseconds.fetch_add (std::chrono::duration_cast<std::chrono::nanoseconds> (std::chrono::steady_clock::now() - start).count(),
                                         std::memory_order_relaxed);
 
+    // Sequentially consistent, before looking for a sleeping audio thread (see AudioThreadWaiter).
     if (progress.processedRoot)
-        blockInProgress.store (false, std::memory_order_release);
+    {
+        blockInProgress.store (false);
+        audioThreadWaiter.wake();
+    }
 
     return progress.processedAnything;
 }
@@ -261,9 +267,13 @@ void LockFreeMultiThreadedNodePlayer::nodeQueued() noexcept
 
 void LockFreeMultiThreadedNodePlayer::wakeWorkers (int numNodesQueued) noexcept
 {
+    // The sleeping audio thread is woken first: it is the one whose block waits, and it runs at once.
+    if (audioThreadWaiter.wake())
+        --numNodesQueued;
+
     if (numNodesQueued == 1)
         pool->signalOne();
-    else
+    else if (numNodesQueued > 1)
         pool->signal (numNodesQueued);
 }
 
@@ -284,6 +294,15 @@ void LockFreeMultiThreadedNodePlayer::takenNodeDone() noexcept
 }
 
 //==============================================================================
+void LockFreeMultiThreadedNodePlayer::ThreadPool::sleepUntilFinalNodeOrQueuedNode() noexcept
+{
+    // Nodes are counted in before their queuers look for a sleeper (sequentially consistent).
+    player.audioThreadWaiter.sleep ([this]
+    {
+        return player.blockInProgress.load() && player.numQueuedNodes.load() <= 0;
+    });
+}
+
 bool LockFreeMultiThreadedNodePlayer::ThreadPool::isWorthWakingWorkers() const noexcept
 {
     constexpr std::int64_t minimumBlockWorkNanoseconds = 50000;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/graph/AudioThreadWaiter.h"
 #include "engine/graph/Node.h"
 #include "engine/graph/PreparedGraph.h"
 #include "engine/graph/ReaderGate.h"
@@ -24,7 +25,9 @@ namespace graph
     next setNode(), clearNode() or destruction), never on the audio thread.
 
     In a block, every node is processed exactly once, after its inputs. The audio thread queues the
-    nodes without inputs, wakes the pool, processes nodes itself and waits for the root at the end.
+    nodes without inputs, wakes the pool and processes nodes itself. When none is left for it while
+    workers still process the others, it sleeps (AudioThreadWaiter): the worker that processes the
+    root, or queues a node, wakes it.
 
     Threads: one message thread calls everything but process(); one audio thread calls process().
     prepareToPlay() and clearNode() wait for a block in progress to end (the audio thread skips blocks
@@ -67,6 +70,15 @@ public:
         policy and priority, and the workers follow (ThreadPool::getWorkerScheduling()).
     */
     void followAudioThread() noexcept               { audioThreadToRead.store (true); }
+
+    /** The time all threads have spent processing nodes in the blocks played so far (up to the
+        block before the last); for benchmarks and diagnostics: the process CPU beyond it was spent
+        waiting, waking or playing blocks.
+    */
+    std::int64_t getTotalWorkNanoseconds() const noexcept   { return totalWorkNanoseconds.load (std::memory_order_relaxed); }
+
+    /** True while the audio thread sleeps until workers finish its block; for tests. */
+    bool isAudioThreadSleeping() const noexcept     { return audioThreadWaiter.isSleeping(); }
 
     double getSampleRate() const noexcept       { return sampleRate; }
     int getBlockSize() const noexcept           { return blockSize; }
@@ -137,6 +149,7 @@ private:
     std::atomic<int> numBusyThreads { 0 };
     alignas (64) std::atomic<bool> blockInProgress { false };
     std::atomic<unsigned> blocksStarted { 0 };
+    AudioThreadWaiter audioThreadWaiter;
 
     // The audio thread's scheduling, read by the audio thread itself at its first block after
     // followAudioThread(), and what its workers take from it.
@@ -146,6 +159,7 @@ private:
     // The time all threads spent processing nodes in the block in progress, and in the one before.
     alignas (64) std::atomic<std::int64_t> blockWorkNanoseconds { 0 };
     std::atomic<std::int64_t> lastBlockWorkNanoseconds { 0 };
+    std::atomic<std::int64_t> totalWorkNanoseconds { 0 };
 };
 
 //==============================================================================
@@ -153,10 +167,11 @@ private:
     The worker threads of a player.
 
     The player asks for threads when it starts or restarts its workers, signals when nodes become
-    ready (at the start of a block as many as there are nodes ready, when that is more than one) and,
-    on the audio thread, calls waitForFinalNode() when it finds nothing to do while the root is not
-    yet processed. Workers call processNextFreeNode() in a loop and decide themselves how to wait
-    when it finds nothing.
+    ready (at the start of a block as many as there are nodes ready, when that is more than one; a
+    node queued while the audio thread sleeps goes to the audio thread first) and, on the audio
+    thread, calls waitForFinalNode() when it finds nothing to do while the root is not yet processed.
+    Workers call processNextFreeNode() in a loop and decide themselves how to wait when it finds
+    nothing.
 */
 class LockFreeMultiThreadedNodePlayer::ThreadPool
 {
@@ -175,7 +190,10 @@ public:
     virtual void signal (int numNodesReady) = 0;
     virtual void signalAll() = 0;
 
-    /** Audio thread: back off briefly while workers finish the block. */
+    /** Audio thread: nothing is queued for it while workers finish the block. Returns when the
+        root is processed or a node is queued, or earlier (the player asks again); a pool may spin
+        briefly and then calls sleepUntilFinalNodeOrQueuedNode(). No lock, no allocation.
+    */
     virtual void waitForFinalNode() = 0;
 
 protected:
@@ -215,6 +233,11 @@ protected:
     {
         return WorkerScheduling::unpack (player.workerScheduling.load (std::memory_order_relaxed));
     }
+
+    /** Audio thread: sleeps without using the processor until the root is processed or a node is
+        queued (at once when either has happened already); may return earlier.
+    */
+    void sleepUntilFinalNodeOrQueuedNode() noexcept;
 
     /** False while the graph is so light that waking a worker (a system call, and the wait for a
         thread that has to be scheduled first) costs more than it could take off the audio thread:

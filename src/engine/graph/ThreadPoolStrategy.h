@@ -9,7 +9,8 @@ namespace graph
     idle worker sleeps on a semaphore without a time limit; it spins only while the block it helps may
     still queue a node for it, and only briefly; a sleeping worker is woken by the thread that queued
     work or by a worker woken before it, only while there is work for it; and no worker ever runs at or
-    above the audio thread's own priority.
+    above the audio thread's own priority. The audio thread, once nothing is queued for it, spins as
+    long as its workers would and then sleeps until a worker finishes the block or queues a node.
 */
 enum class ThreadPoolStrategy
 {

@@ -13,7 +13,7 @@ namespace graph
 namespace
 {
     // How long a worker that ran out of nodes keeps looking for more while the block in progress
-    // may still have some for it.
+    // may still have some for it, and the audio thread for the end of its block, before sleeping.
     std::chrono::microseconds getSpinLimit (ThreadPoolStrategy strategy) noexcept
     {
         switch (strategy)
@@ -86,11 +86,24 @@ void WorkerThreadPool::signalAll()
 
 void WorkerThreadPool::waitForFinalNode()
 {
-    // The audio thread waits for a node another thread is processing; it does not sleep.
-    if (strategy == ThreadPoolStrategy::semaphore)
-        std::this_thread::yield();
-    else
-        cpuPause();
+    // Audio thread: no lock, no allocation. The last nodes may be done within the spin; otherwise it
+    // sleeps on the player's futex until a worker finishes the block or queues a node.
+    const auto spinLimit = getSpinLimit (strategy);
+
+    if (spinLimit.count() > 0)
+    {
+        const auto spinStart = std::chrono::steady_clock::now();
+
+        while (std::chrono::steady_clock::now() - spinStart < spinLimit)
+        {
+            if (isFinalNodeProcessed() || hasQueuedNodes())
+                return;
+
+            cpuPause();
+        }
+    }
+
+    sleepUntilFinalNodeOrQueuedNode();
 }
 
 //==============================================================================

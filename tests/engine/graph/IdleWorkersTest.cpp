@@ -1,12 +1,13 @@
 // How idle workers are put to sleep and woken: only counted sleepers are woken, a worker that sees
 // work does not sleep, and a woken worker passes the wake-up on only for the work beyond its own.
 
+#include "WaitUntil.h"
+
 #include "engine/graph/IdleWorkers.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <chrono>
 #include <thread>
 #include <vector>
 
@@ -14,24 +15,6 @@ namespace graph::test
 {
 namespace
 {
-
-/** Polls a condition until it holds or ten seconds have passed (a busy machine may be slow to run a
-    woken thread). */
-template <typename Condition>
-bool waitUntil (Condition&& condition)
-{
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds (10);
-
-    while (! condition())
-    {
-        if (std::chrono::steady_clock::now() > deadline)
-            return false;
-
-        std::this_thread::yield();
-    }
-
-    return true;
-}
 
 /** Workers that sleep once each, with no work to find, and count themselves when they are back. */
 struct Sleepers

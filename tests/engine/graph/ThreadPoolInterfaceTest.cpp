@@ -1,6 +1,8 @@
 #include "OutputBuffer.h"
 #include "ProbeNode.h"
 #include "SummingNode.h"
+#include "ThreadState.h"
+#include "WaitUntil.h"
 
 #include "engine/graph/LockFreeMultiThreadedNodePlayer.h"
 
@@ -72,14 +74,14 @@ public:
         if (! hasCurrentGraph())
             numWrongWaits.fetch_add (1);
 
-        if (! isFinalNodeProcessed())
-            std::this_thread::yield();
+        numWaits.fetch_add (1);
+        sleepUntilFinalNodeOrQueuedNode();
     }
 
     bool workLeftForIdleThreads() const noexcept    { return hasWorkLeftForIdleThreads(); }
 
     std::vector<std::string>& calls;
-    std::atomic<int> numSignals { 0 }, numNodesSignalled { 0 }, numWrongWaits { 0 };
+    std::atomic<int> numSignals { 0 }, numNodesSignalled { 0 }, numWrongWaits { 0 }, numWaits { 0 };
 
 private:
     std::vector<std::thread> threads;
@@ -103,11 +105,46 @@ struct ThreadPoolInterfaceTest : public ::testing::Test
         return std::exchange (calls, {});
     }
 
+    /** Plays blocks of 64 frames on a thread of its own, the audio thread, whose id it notes
+        first; returns how many were played whole. A lost wake-up leaves that thread asleep for
+        good: the test then runs into its time limit.
+    */
+    int playOnAudioThread (LockFreeMultiThreadedNodePlayer& player, int numBlocks, const std::function<void()>& beforeEachBlock)
+    {
+        int numPlayed = 0;
+
+        std::thread audioThread ([&]
+        {
+            audioThreadId = currentThreadId();
+            OutputBuffer output (1, 64);
+
+            for (int block = 0; block < numBlocks; ++block)
+            {
+                beforeEachBlock();
+
+                if (player.process (64, output.cleared()) == 64)
+                    ++numPlayed;
+            }
+        });
+
+        audioThread.join();
+        return numPlayed;
+    }
+
+    bool isOnAudioThread() const        { return currentThreadId() == audioThreadId.load(); }
+
+    /** Waits until the player's audio thread sleeps, in the system, not spinning. */
+    bool waitUntilAudioThreadSleeps (const LockFreeMultiThreadedNodePlayer& player)
+    {
+        return waitUntil ([&] { return player.isAudioThreadSleeping() && threadState (audioThreadId) == 'S'; });
+    }
+
     using Calls = std::vector<std::string>;
 
     std::vector<std::string> calls;
     RecordingPool* pool = nullptr;
     ProbeNode::Log log;
+    std::atomic<pid_t> audioThreadId { 0 };
 };
 
 TEST_F (ThreadPoolInterfaceTest, ThePlayerRestartsItsWorkersWhenItHasTo)
@@ -226,6 +263,123 @@ TEST_F (ThreadPoolInterfaceTest, IdleThreadsAreToldWhetherTheBlockCanStillQueueA
         EXPECT_EQ (seen, (std::vector<bool> { true, true, false, false })) << "block " << block;
         EXPECT_FALSE (pool->workLeftForIdleThreads());
     }
+}
+
+} // namespace
+} // namespace graph::test
+
+namespace graph::test
+{
+namespace
+{
+
+TEST_F (ThreadPoolInterfaceTest, TheAudioThreadSleepsWhileAWorkerFinishesItsBlockAndIsWokenByIt)
+{
+    // Two sources and the root that sums them. The audio thread holds on to the source it took
+    // until a worker has started the other, so a worker always processes one source and readies
+    // the root, which it then processes itself; it holds its source until the audio thread, with
+    // nothing left to do, sleeps in the system.
+    constexpr int numBlocks = 20;
+    LockFreeMultiThreadedNodePlayer player (creator());
+    player.setNumThreads (1);
+
+    std::atomic<int> numStarted { 0 }, numSeenSleeping { 0 }, numTimedOut { 0 };
+
+    const auto lookAround = [&]
+    {
+        numStarted.fetch_add (1);
+
+        if (isOnAudioThread())
+        {
+            if (! waitUntil ([&] { return numStarted.load() == 2; }))
+                numTimedOut.fetch_add (1);
+        }
+        else if (waitUntilAudioThreadSleeps (player))
+        {
+            numSeenSleeping.fetch_add (1);
+        }
+        else
+        {
+            numTimedOut.fetch_add (1);
+        }
+    };
+
+    auto root = std::make_unique<SummingNode> (100, 1);
+
+    for (std::size_t i = 1; i <= 2; ++i)
+        ASSERT_TRUE (root->addAudioConnection (std::make_shared<LookingNode> (i, lookAround), { 0, 0 }));
+
+    ASSERT_TRUE (player.setNode (std::move (root), 48000.0, 64));
+
+    EXPECT_EQ (playOnAudioThread (player, numBlocks, [&] { numStarted = 0; }), numBlocks);
+    EXPECT_EQ (numTimedOut.load(), 0);
+    EXPECT_EQ (numSeenSleeping.load(), numBlocks);
+    EXPECT_GE (pool->numWaits.load(), numBlocks);
+    EXPECT_FALSE (player.isAudioThreadSleeping());
+}
+
+TEST_F (ThreadPoolInterfaceTest, ANodeQueuedWhileTheAudioThreadSleepsGoesToTheAudioThread)
+{
+    // Two sources, each read by both A and B, which the root sums. As above, a worker processes
+    // the second source to finish, once the audio thread sleeps; it readies A and B, keeps one and
+    // queues the other. The worker holds its node until the other one is processed: only the
+    // audio thread can do that, so it must be woken for the queued node, and not the pool.
+    constexpr int numBlocks = 20;
+    LockFreeMultiThreadedNodePlayer player (creator());
+    player.setNumThreads (1);
+
+    std::atomic<int> numSourcesStarted { 0 }, numReadersDone { 0 }, numReadersOnAudioThread { 0 }, numTimedOut { 0 };
+    const auto expect = [&] (bool held) { if (! held) numTimedOut.fetch_add (1); };
+
+    const auto source = [&]
+    {
+        numSourcesStarted.fetch_add (1);
+
+        if (isOnAudioThread())
+            expect (waitUntil ([&] { return numSourcesStarted.load() == 2; }));
+        else
+            expect (waitUntilAudioThreadSleeps (player));
+    };
+
+    const auto reader = [&]
+    {
+        if (isOnAudioThread())
+            numReadersOnAudioThread.fetch_add (1);
+        else
+            expect (waitUntil ([&] { return numReadersDone.load() == 1; }));
+
+        numReadersDone.fetch_add (1);
+    };
+
+    auto root = std::make_unique<SummingNode> (100, 1);
+    std::vector<std::shared_ptr<LookingNode>> sources { std::make_shared<LookingNode> (1, source),
+                                                        std::make_shared<LookingNode> (2, source) };
+
+    for (std::size_t id : { 3, 4 })
+    {
+        auto readerNode = std::make_shared<LookingNode> (id, reader);
+
+        for (auto& sourceNode : sources)
+            ASSERT_TRUE (readerNode->addAudioConnection (sourceNode, { 0, 0 }));
+
+        ASSERT_TRUE (root->addAudioConnection (readerNode, { 0, 0 }));
+    }
+
+    ASSERT_TRUE (player.setNode (std::move (root), 48000.0, 64));
+
+    const auto newBlock = [&]
+    {
+        numSourcesStarted = 0;
+        numReadersDone = 0;
+    };
+
+    EXPECT_EQ (playOnAudioThread (player, numBlocks, newBlock), numBlocks);
+    EXPECT_EQ (numTimedOut.load(), 0);
+    EXPECT_EQ (numReadersOnAudioThread.load(), numBlocks);
+
+    // The pool hears of the two sources at the start of each block, and of nothing else.
+    EXPECT_EQ (pool->numSignals.load(), numBlocks);
+    EXPECT_EQ (pool->numNodesSignalled.load(), 2 * numBlocks);
 }
 
 } // namespace
