@@ -1,4 +1,5 @@
 #include "ProjectFixture.h"
+#include "support/TreeNames.h"
 
 #include "app/ProjectIDs.h"
 #include "controllers/ControllerManager.h"
@@ -15,21 +16,8 @@ namespace
                                            "TempoAndSync", "GlobalSnapshots", "GlobalSnapshot", "CueLists",
                                            "GlobalOscController", "HardwareControllers", "Workspaces", "uiComp", "WireView" };
 
-    juce::StringArray childTypes (const juce::ValueTree& tree)
-    {
-        juce::StringArray types;
-        for (const auto& child : tree)
-            types.add (child.getType().toString());
-        return types;
-    }
-
-    juce::StringArray propertyNames (const juce::ValueTree& tree)
-    {
-        juce::StringArray names;
-        for (int i = 0; i < tree.getNumProperties(); ++i)
-            names.add (tree.getPropertyName (i).toString());
-        return names;
-    }
+    using velmora::test::childTypes;
+    using velmora::test::propertyNames;
 
     struct ProjectFileFormat  : public ProjectFixture {};
     struct ProjectViewSets  : public ProjectWithWindowsFixture {};

@@ -1,0 +1,82 @@
+#include "AlertAnswerer.h"
+#include "ProjectFixture.h"
+#include "support/TreeNames.h"
+
+#include "app/ProjectIDs.h"
+#include "engine/AudioCore.h"
+#include "processors/ChainManager.h"
+#include "processors/ProcessorManager.h"
+
+namespace
+{
+    using velmora::test::ProjectFixture;
+
+    struct GlobalSnapshotProject  : public ProjectFixture
+    {
+        ChainManager& chains()          { return dataModule->getProcessorManager().getChainManager(); }
+        GlobalSnapshotList& list()      { return *dataModule->getGlobalSnapshotList(); }
+    };
+
+    using velmora::test::childTypes;
+
+    // The project's last state carries every chain's settings: a reopened project has its chains'
+    // delay mode, group and manual delay back, and its transport as it was saved.
+    TEST_F (GlobalSnapshotProject, ReopenedProjectGetsChainDelaysAndTransportFromItsLastState)
+    {
+        auto chain = chains().addChain ("Delayed", false, {}, false, nullptr);
+        chain->setDelayMode (ProcessorChain::delayManual);
+        chain->setManualDelayMs (10.0f);
+        chain->setDelayGroup (2);
+        const auto chainId = chain->getUid();
+        chain.reset();
+
+        auto& transport = dataModule->getAudioCore().getGraphProcessor();
+        transport.setTempo (97.0);
+
+        juce::String name ("Verse");
+        list().addNewSnapshot (name);
+        const auto file = save ("LastState");
+
+        const auto root = readTree (file);
+        EXPECT_EQ (childTypes (root.getChildWithName (ProjectIDs::globalSnapshots)),
+                   juce::StringArray ({ "GlobalSnapshot", "GlobalSnapshotFilter", "GlobalSnapshotTriggers" }));
+        EXPECT_EQ (childTypes (root.getChildWithName (ProjectIDs::globalSnapshot)),
+                   juce::StringArray ({ "Workspace", "MidiPatch", "AudioPatch", "TempoAndSync", "Chains", "Plugins",
+                                        "GlobalSnapshotFilter" }));
+
+        projects().resetToEmptyProject();
+        transport.setTempo (120.0);
+        ASSERT_TRUE (projects().openProject (file, false));
+
+        auto restored = chains().getChainById (chainId);
+        ASSERT_NE (restored, nullptr);
+        EXPECT_EQ (restored->getDelayMode(), ProcessorChain::delayManual);
+        EXPECT_FLOAT_EQ (restored->getManualDelayMs(), 10.0f);
+        EXPECT_EQ (restored->getDelayGroup(), 2);
+        EXPECT_DOUBLE_EQ (transport.tempoBpm.load(), 97.0);
+
+        ASSERT_EQ (list().getNumSnapshots(), 1);
+        EXPECT_EQ (list().getSnapshot (0)->getName(), "Verse");
+        EXPECT_EQ (list().getActiveSnapshot(), nullptr) << "loading leaves no snapshot active";
+    }
+
+    // An empty name proposes "Snapshot " and the count before adding; cancelling adds nothing.
+    TEST_F (GlobalSnapshotProject, NewSnapshotNamePromptProposesTheCount)
+    {
+        for (const auto answer : { "OK", "Cancel" })
+        {
+            velmora::test::AlertAnswerer answerer ({ answer });
+            juce::String proposed;
+            answerer.beforeAnswer = [&proposed] (juce::AlertWindow& box) { proposed = box.getTextEditorContents ("NameBox"); };
+
+            const auto before = list().getNumSnapshots();
+            juce::String name;
+            auto* snapshot = list().addNewSnapshot (name);
+
+            EXPECT_EQ (answerer.titles, juce::StringArray ({ "New Global Snapshot" }));
+            EXPECT_EQ (proposed, "Snapshot " + juce::String (before));
+            EXPECT_EQ (snapshot != nullptr, juce::String (answer) == "OK");
+            EXPECT_EQ (list().getNumSnapshots(), before + (snapshot != nullptr ? 1 : 0));
+        }
+    }
+}
