@@ -64,7 +64,7 @@ void setState (DataModule& dataModule, bool second)
     }
 
     for (auto& chain : processors.getChainManager().getChains())
-        chain->setName (chain->getName().upToFirstOccurrenceOf (" *", false, false) + (second ? " *" : ""));
+        chain->setName (chain->getName().upToFirstOccurrenceOf (" *", false, false) + (second ? " *" : ""), false);
 
     dataModule.getAudioCore().getGraphProcessor().setTempo (second ? 132.0 : 120.0);
 }

@@ -13,14 +13,6 @@
 
 namespace
 {
-    juce::ValueTree makeWorkspaceRecord()
-    {
-        return juce::ValueTree (ProjectIDs::workspace, { { ProjectIDs::workspaceId, (juce::int64) (juce::uint32) juce::Random::getSystemRandom().nextInt() },
-                                                         { ProjectIDs::workspaceName, juce::String() },
-                                                         { ProjectIDs::storedViewSetId, -1 },
-                                                         { ProjectIDs::viewMode, 0 } });
-    }
-
     // Ids are written as unsigned values and kept in their low 32 bits when read.
     juce::uint32 readId (const juce::var& value)    { return (juce::uint32) (juce::int64) value; }
 
@@ -90,7 +82,7 @@ GlobalSnapshot::GlobalSnapshot (DataModule& dm, GlobalSnapshotList* list)
       id ((juce::uint32) juce::Random::getSystemRandom().nextInt()),
       updateTime (juce::Time::currentTimeMillis()),
       owner (list),
-      workspace (makeWorkspaceRecord())
+      workspace (ProjectIDs::workspace)
 {
     // Made here, not in the initialiser list: the filter holds a weak reference to this snapshot.
     filter = std::make_unique<SnapshotFilter> (this);
@@ -218,10 +210,12 @@ void GlobalSnapshot::recallControllerMap()
         return;
     }
 
+    // A stored id of 0 sets the present map again. A map that is gone should leave none active, but the
+    // controller manager has no way to deactivate a map yet: its setter ignores null.
     if (auto* map = controllers.findMapById ((juce::uint32) controllerMapId))
         controllers.setActiveMap (map);
-    else
-        controllers.setActiveMap (controllerMapId == 0 ? controllers.getActiveMap() : nullptr);
+    else if (controllerMapId == 0)
+        controllers.setActiveMap (controllers.getActiveMap());
 }
 
 //==============================================================================

@@ -65,7 +65,8 @@ public:
     /** An invalid node changes nothing. */
     void readFromValueTree (const juce::ValueTree&);
 
-    /** The record written as the child "Workspace". */
+    /** The record written as the child "Workspace": empty until the user interface's workspace host
+        first captures the windows into it. */
     const juce::ValueTree& getWorkspaceRecord() const noexcept   { return workspace; }
 
     int getControllerMapId() const noexcept                  { return controllerMapId; }

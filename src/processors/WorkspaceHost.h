@@ -13,7 +13,8 @@ class WorkspaceHost
 public:
     virtual ~WorkspaceHost() = default;
 
-    /** Stores the present window layout, view mode and current view set into the record. */
+    /** Stores the present window layout, view mode and current view set into the record, which it may
+        replace by a tree of its own. */
     virtual void captureWorkspace (juce::ValueTree& record) = 0;
 
     /** Applies the record's layout and view mode and, when asked, its stored view set. */

@@ -80,3 +80,35 @@ namespace
         }
     }
 }
+
+namespace
+{
+    struct GlobalSnapshotWindows  : public velmora::test::ProjectWithWindowsFixture
+    {
+        GlobalSnapshotList& list()      { return *dataModule->getGlobalSnapshotList(); }
+    };
+
+    // With the main component, a snapshot stores the current view set and a recall brings it back,
+    // through the workspace or alone; with both flags set the view set stays.
+    TEST_F (GlobalSnapshotWindows, RecallBringsBackTheStoredViewSet)
+    {
+        windows().addNewViewSet (true);
+        const auto storedId = windows().getCurrentViewSet()->getId();
+
+        juce::String name ("Two");
+        auto* snapshot = list().addNewSnapshot (name);
+        EXPECT_EQ ((int) snapshot->getWorkspaceRecord()["storedViewSetId"], storedId);
+        EXPECT_TRUE (snapshot->getWorkspaceRecord().hasProperty ("WorkspaceId"));
+
+        struct Case { bool workspace, viewSet, recalled; };
+
+        for (const auto& c : { Case { false, false, true }, Case { true, false, true }, Case { true, true, false } })
+        {
+            snapshot->getFilter().setGlobalFilterFlag ("workspace", c.workspace);
+            snapshot->getFilter().setGlobalFilterFlag ("viewSet", c.viewSet);
+            windows().recallViewSet (0);
+            list().recallSnapshot (snapshot);
+            EXPECT_EQ (windows().getCurrentViewSetIndex(), c.recalled ? 1 : 0) << c.workspace << c.viewSet;
+        }
+    }
+}

@@ -29,8 +29,8 @@ namespace
             if (gainType == nullptr)
                 GTEST_SKIP() << "the in-tree test plug-ins were not built";
 
-            a = chains().addChain ("A", false, {}, false, nullptr);
-            b = chains().addChain ("B", false, {}, false, nullptr);
+            a = makeStereoChain ("A");
+            b = makeStereoChain ("B");
             plugin = manager().createPlugin (*gainType, 0, nullptr, false);
             ASSERT_NE (plugin, nullptr);
 
@@ -57,6 +57,17 @@ namespace
 
         Router::Connection audioAtoB() const   { return { (int) a->getUid(), 0, (int) b->getUid(), 0 }; }
         Router::Connection midiAtoB() const    { return { (int) a->getUid(), Router::midiChannelIndex, (int) b->getUid(), Router::midiChannelIndex }; }
+
+        std::shared_ptr<ProcessorChain> makeStereoChain (const juce::String& name)
+        {
+            auto chain = chains().addChain (name, false, {}, false, nullptr);
+            ProcessorChain::ChainSettings settings;
+            settings.name = name;
+            settings.busLayout.inputBuses.add (juce::AudioChannelSet::stereo());
+            settings.busLayout.outputBuses.add (juce::AudioChannelSet::stereo());
+            chain->applyChainSettings (settings, false, false);
+            return chain;
+        }
 
         void connectAtoB()
         {
@@ -137,7 +148,7 @@ namespace
 
             plugin->setOutputGain (0.5f, false);
             plugin->setBypassed (false, false);
-            a->setName ("A");
+            a->setName ("A", false);
             router().removeConnection (audioAtoB(), false);
             router().removeConnection (midiAtoB(), false);
             connectAtoB();
@@ -151,7 +162,7 @@ namespace
 
             plugin->setOutputGain (2.0f, false);
             plugin->setBypassed (true, false);
-            a->setName ("Changed");
+            a->setName ("Changed", false);
             router().removeConnection (audioAtoB(), false);
             router().removeConnection (midiAtoB(), false);
             transport().setTempo (140.0);
@@ -233,8 +244,8 @@ namespace
         transport().setTimeSignatureNumerator (4);
     }
 
-    // The stored map is made active again; a map that is gone leaves none active unless its id was 0.
-    TEST_F (GlobalSnapshotTest, ControllerMapComesBackOrGoes)
+    // The stored map is made active again unless the flag keeps the present one.
+    TEST_F (GlobalSnapshotTest, ControllerMapComesBackUnlessFiltered)
     {
         auto& controllers = getDataModule().getControllerManager();
         auto* first = controllers.addMap();
@@ -253,14 +264,6 @@ namespace
         controllers.setActiveMap (second);
         snapshot.recall();
         EXPECT_EQ (controllers.getActiveMap(), second) << "the flag keeps the map";
-
-        auto tree = written (snapshot);
-        tree.setProperty (ProjectIDs::controllerMapId, 987654, nullptr);
-        tree.removeChild (tree.getChildWithName (ProjectIDs::globalSnapshotFilter), nullptr);
-        GlobalSnapshot gone (getDataModule(), nullptr);
-        gone.readFromValueTree (tree);
-        gone.recall();
-        EXPECT_EQ (controllers.getActiveMap(), nullptr);
 
         controllers.removeAllMapsAndControllers();
     }

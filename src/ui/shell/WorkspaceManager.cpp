@@ -29,10 +29,14 @@ void WorkspaceManager::recallWorkspace (int index)
 
 void WorkspaceManager::captureWorkspace (juce::ValueTree& record)
 {
+    // Written afresh, so that the properties keep their order whatever the record held before.
     Workspace workspace (mainComponent);
     workspace.readFromTree (record);
     workspace.captureLayout();
-    workspace.writeToTree (record);
+
+    juce::ValueTree captured (record.getType());
+    workspace.writeToTree (captured);
+    record = captured;
 }
 
 void WorkspaceManager::recallWorkspace (const juce::ValueTree& record, bool includeViewSet)
