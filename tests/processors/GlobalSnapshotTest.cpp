@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "ChainRig.h"
 #include "TestPluginTypes.h"
 #include "TestProcessor.h"
 #include "support/TreeNames.h"
@@ -29,8 +30,8 @@ namespace
             if (gainType == nullptr)
                 GTEST_SKIP() << "the in-tree test plug-ins were not built";
 
-            a = makeStereoChain ("A");
-            b = makeStereoChain ("B");
+            a = processortest::addStereoChain (chains(), "A");
+            b = processortest::addStereoChain (chains(), "B");
             plugin = manager().createPlugin (*gainType, 0, nullptr, false);
             ASSERT_NE (plugin, nullptr);
 
@@ -57,17 +58,6 @@ namespace
 
         Router::Connection audioAtoB() const   { return { (int) a->getUid(), 0, (int) b->getUid(), 0 }; }
         Router::Connection midiAtoB() const    { return { (int) a->getUid(), Router::midiChannelIndex, (int) b->getUid(), Router::midiChannelIndex }; }
-
-        std::shared_ptr<ProcessorChain> makeStereoChain (const juce::String& name)
-        {
-            auto chain = chains().addChain (name, false, {}, false, nullptr);
-            ProcessorChain::ChainSettings settings;
-            settings.name = name;
-            settings.busLayout.inputBuses.add (juce::AudioChannelSet::stereo());
-            settings.busLayout.outputBuses.add (juce::AudioChannelSet::stereo());
-            chain->applyChainSettings (settings, false, false);
-            return chain;
-        }
 
         void connectAtoB()
         {
