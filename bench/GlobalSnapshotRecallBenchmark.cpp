@@ -1,9 +1,9 @@
 // A global snapshot recall of a rig of 32 chains of 8 in-tree test plug-ins (the VST3 gain plug-in), all
 // chains fed from the hardware inputs and summed to the hardware outputs, timed on the message thread
 // while the engine runs on a private JACK dummy server. Each round alternates between two snapshots that
-// differ in every plug-in's gain and bypass, every chain's name and the tempo, with the default filter's
-// categories recalled too. Goal: a recall under 20 ms, and no xrun during the rounds. Run by hand on a
-// quiet machine:
+// differ in every plug-in's gain and bypass, every chain's name and the tempo, with a filter that leaves
+// nothing out (patches and chain order are applied too). Goal: a recall under 20 ms, and no xrun during the rounds (a quiet stretch
+// of the same length is counted first, for comparison). Run by hand on a quiet machine:
 //   velmora_gs_recall_bench [rounds]        (default: 200)
 
 #include "BenchPlugins.h"
@@ -117,7 +117,10 @@ int main (int argc, char** argv)
     // Let the graph settle before measuring.
     juce::MessageManager::getInstance()->runDispatchLoopUntil (1000);
 
+    // The xruns of a quiet stretch as long as the rounds: what the machine's load alone gives.
     auto* device = core.getCurrentAudioDevice();
+    const auto idleXruns = device->getXRunCount();
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (rounds * 20);
     const auto xrunsBefore = device->getXRunCount();
     std::vector<double> millis;
 
@@ -136,8 +139,10 @@ int main (int argc, char** argv)
 
     const auto median = millis[millis.size() / 2];
     const auto worst = millis.back();
-    std::printf ("%d chains x %d plug-ins, %d recalls: median %.2f ms, p95 %.2f ms, worst %.2f ms (goal %.0f ms), xruns %d\n",
-                 numChains, chainLength, rounds, median, millis[millis.size() * 95 / 100], worst, goalMs, xruns);
+    std::printf ("%d chains x %d plug-ins, %d recalls: median %.2f ms, p95 %.2f ms, worst %.2f ms (goal %.0f ms), "
+                 "xruns %d (as long without recalls: %d)\n",
+                 numChains, chainLength, rounds, median, millis[millis.size() * 95 / 100], worst, goalMs, xruns,
+                 xrunsBefore - idleXruns);
 
     dataModule->getProcessorManager().getChainManager().removeAllChains();
     return median < goalMs && xruns == 0 ? 0 : 2;
