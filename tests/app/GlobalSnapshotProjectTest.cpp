@@ -5,7 +5,9 @@
 #include "app/ProjectIDs.h"
 #include "engine/AudioCore.h"
 #include "processors/ChainManager.h"
+#include "processors/PluginContainer.h"
 #include "processors/ProcessorManager.h"
+#include "processors/TestPluginTypes.h"
 
 namespace
 {
@@ -109,6 +111,53 @@ namespace
             windows().recallViewSet (0);
             list().recallSnapshot (snapshot);
             EXPECT_EQ (windows().getCurrentViewSetIndex(), c.recalled ? 1 : 0) << c.workspace << c.viewSet;
+        }
+    }
+}
+
+namespace
+{
+    // New chains and plug-ins of the user get their filter state in every snapshot from the setting
+    // "defaultGsFilterState": left out with "Filtered", their chain's state with "Chain", else nothing.
+    TEST_F (GlobalSnapshotProject, NewProcessorsTakeTheDefaultFilterState)
+    {
+        auto gain = processortest::addKnownTestPlugin (*dataModule, "VelmoraTestGain");
+
+        if (gain == nullptr)
+            GTEST_SKIP() << "the in-tree test plug-ins were not built";
+
+        auto& processors = dataModule->getProcessorManager();
+        auto chain = chains().addChain ("Left out", false, {}, false, nullptr);
+        juce::String name ("S");
+        auto* snapshot = list().addNewSnapshot (name);
+        snapshot->getFilter().setProcessorFilterState (chain->getUid(), 1);
+
+        const auto stateOf = [snapshot] (juce::uint32 uid)
+        {
+            return SnapshotFilter::getProcessorFilterState (snapshot->getFilter().getFilterTree(), uid);
+        };
+
+        struct Case { const char* setting; int chainState, chainedPluginState, freePluginState; };
+
+        for (const auto& c : { Case { "UnFiltered", 0, 0, 0 }, Case { "Filtered", 1, 1, 1 }, Case { "Chain", 0, 1, 0 } })
+        {
+            SCOPED_TRACE (c.setting);
+            appSettings->setValue ("defaultGsFilterState", c.setting);
+
+            ProcessorChain::ChainSettings settings;
+            settings.name = "New";
+            settings.numChains = 1;
+            chains().addNewChains (settings);
+            const auto newChain = chains().getChains().getLast()->getUid();
+
+            auto chained = processors.createPlugin (*gain, 0, chain.get(), false);
+            auto free = processors.createPlugin (*gain, 0, nullptr, false);
+
+            EXPECT_EQ (stateOf (newChain), c.chainState);
+            EXPECT_EQ (stateOf (chained->getUid()), c.chainedPluginState);
+            EXPECT_EQ (stateOf (free->getUid()), c.freePluginState);
+
+            processors.removeProcessor (free);
         }
     }
 }
