@@ -4,6 +4,7 @@
 #include "app/SnapshotFilterIDs.h"
 #include "controllers/ControlAssignment.h"
 #include "controllers/ControllerManager.h"
+#include "cues/Cue.h"
 #include "engine/AudioCore.h"
 #include "processors/ChainManager.h"
 #include "processors/GlobalSnapshotList.h"
@@ -216,6 +217,27 @@ void GlobalSnapshot::recallControllerMap()
         controllers.setActiveMap (map);
     else if (controllerMapId == 0)
         controllers.setActiveMap (controllers.getActiveMap());
+}
+
+void GlobalSnapshot::setControllingCue (Cue* cue)
+{
+    auto& processors = dataModule.getProcessorManager();
+
+    for (auto& entry : pluginEntries)
+    {
+        auto plugin = letsThrough (entry->uid) ? processors.getPluginById (entry->uid) : nullptr;
+
+        if (plugin == nullptr)
+            continue;
+
+        if (auto* previous = plugin->getControllingCue(); cue != nullptr && previous != nullptr && previous != cue)
+        {
+            previous->setInterrupted (true);
+            previous->setDone (true);
+        }
+
+        plugin->setControllingCue (cue);
+    }
 }
 
 //==============================================================================

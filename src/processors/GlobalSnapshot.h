@@ -8,6 +8,7 @@
 #include <juce_data_structures/juce_data_structures.h>
 #include <juce_events/juce_events.h>
 
+class Cue;
 class DataModule;
 class GlobalSnapshotList;
 
@@ -49,6 +50,10 @@ public:
     /** Applies the stored state category by category through the filter; isolated processors are left
         alone. The active snapshot and the list's listeners are the list's business. */
     void recall();
+
+    /** Makes the cue (or nothing) the controlling cue of every plug-in the snapshot covers and its filter
+        lets through; a given cue ends the run of another cue that controlled such a plug-in. */
+    void setControllingCue (Cue* cue);
 
     /** Drops the entries of processors the processor manager no longer has. */
     void purgeMissingEntries();

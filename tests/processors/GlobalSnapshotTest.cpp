@@ -8,6 +8,7 @@
 #include "app/ProjectIDs.h"
 #include "app/SnapshotFilterIDs.h"
 #include "controllers/ControllerManager.h"
+#include "cues/Cue.h"
 #include "engine/AudioCore.h"
 #include "processors/ChainManager.h"
 #include "processors/GlobalSnapshotList.h"
@@ -310,5 +311,35 @@ namespace
         }
 
         getDataModule().setGlobalSnapshotList (nullptr);
+    }
+
+    // A snapshot's cue takes over the plug-ins its filter lets through and ends the run of the cue that
+    // had them; null lets them go.
+    TEST_F (GlobalSnapshotTest, ControllingCueTakesOverAndInterruptsThePrevious)
+    {
+        auto other = manager().createPlugin (*gainType, 0, nullptr, false);
+        GlobalSnapshot snapshot (getDataModule(), nullptr);
+        snapshot.update();
+        snapshot.getFilter().setProcessorFilterState (other->getUid(), 1);
+
+        Cue previous (1), next (1);
+        plugin->setControllingCue (&previous);
+        other->setControllingCue (&previous);
+
+        snapshot.setControllingCue (&next);
+        EXPECT_EQ (plugin->getControllingCue(), &next);
+        EXPECT_EQ (other->getControllingCue(), &previous) << "left out by the filter";
+        EXPECT_TRUE (previous.isInterrupted());
+        EXPECT_TRUE (previous.isDone());
+
+        snapshot.setControllingCue (&next);
+        EXPECT_FALSE (next.isInterrupted()) << "taking over from itself";
+
+        snapshot.setControllingCue (nullptr);
+        EXPECT_EQ (plugin->getControllingCue(), nullptr);
+        EXPECT_FALSE (next.isInterrupted());
+
+        other->setControllingCue (nullptr);
+        manager().removeProcessor (other);
     }
 }
