@@ -4,6 +4,7 @@
 // machine:
 //   velmora_chain_bench [blocks per measurement]        (default: 20000)
 
+#include "BenchPlugins.h"
 #include "BenchSession.h"
 
 #include "app/AppGlobals.h"
@@ -24,24 +25,6 @@ namespace
 
 constexpr int chainLength = 8;
 constexpr double sampleRate = 48000.0;
-
-std::unique_ptr<juce::PluginDescription> findGainPlugin (DataModule& dataModule)
-{
-    const auto bundle = juce::File (VELMORA_TEST_PLUGINS_DIR).getChildFile ("VST3/VelmoraTestGain.vst3");
-    auto& types = dataModule.getPluginTypeManager();
-
-    for (auto* format : types.getFormatManager().getFormats())
-    {
-        juce::OwnedArray<juce::PluginDescription> found;
-
-        if (format->getName() == "VST3"
-             && types.getKnownPlugins().scanAndAddFile (bundle.getFullPathName(), true, found, *format)
-             && ! found.isEmpty())
-            return std::make_unique<juce::PluginDescription> (*found.getFirst());
-    }
-
-    return {};
-}
 
 struct Timing
 {

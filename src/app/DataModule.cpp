@@ -65,12 +65,14 @@ DataModule::~DataModule()
     // The maps go first: processors deleted after them have no assignments left to remove.
     controllerManager.reset();
 
+    // The list follows the processor managers: it leaves them before they go.
+    globalSnapshotList.reset();
+
     audioCore->getRouter().removeChangeListener (&processorManager->getChainManager());
     processorManager.reset();
 
     cueListManager.reset();
     projectManager.reset();
-    globalSnapshotList.reset();
     audioCore.reset();
     pluginTypeManager.reset();
 }

@@ -1,22 +1,28 @@
 #pragma once
 
 #include "engine/PatchContainer.h"
+#include "processors/ChainSettingsContainer.h"
+#include "processors/PluginSettingsContainer.h"
+#include "processors/SnapshotFilter.h"
 
 #include <juce_data_structures/juce_data_structures.h>
 #include <juce_events/juce_events.h>
 
+class Cue;
 class DataModule;
 class GlobalSnapshotList;
 
 /**
-    One stored state of the whole rig, owned and ordered by the global snapshot list, through which
-    every recall goes. Weakly referenceable, so that cues, triggers and rows can hold it without owning
+    One stored state of the whole rig: every chain's and plug-in's settings, the audio and MIDI patch,
+    tempo and transport, the workspace with its view set and the active controller map. Owned and
+    ordered by the global snapshot list, through which every recall goes; the project's last state is a
+    snapshot of no list. Weakly referenceable, so that cues, triggers and rows can hold it without owning
     it. Message thread only.
 */
 class GlobalSnapshot  : public juce::ChangeBroadcaster
 {
 public:
-    /** A new snapshot with a random id; the project's last-state snapshot belongs to no list. */
+    /** A new snapshot with a random id, an empty filter and an empty workspace record. */
     GlobalSnapshot (DataModule&, GlobalSnapshotList* owner);
     ~GlobalSnapshot() override;
 
@@ -34,33 +40,76 @@ public:
 
     GlobalSnapshotList* getOwner() const noexcept            { return owner; }
 
-    /** Captures the present routing and transport. */
+    /** Edits reach the owning list's listeners. */
+    SnapshotFilter& getFilter() noexcept                     { return *filter; }
+    const SnapshotFilter& getFilter() const noexcept         { return *filter; }
+
+    /** Captures the present state of the rig, then sends a change message. */
     void update();
 
-    /** Applies what the snapshot holds; one that never captured anything changes nothing. */
+    /** Applies the stored state category by category through the filter; isolated processors are left
+        alone. The active snapshot and the list's listeners are the list's business. */
     void recall();
 
-    /** Writes the snapshot into the tree, whose type the caller chose. */
+    /** Makes the cue (or nothing) the controlling cue of every plug-in the snapshot covers and its filter
+        lets through; a given cue ends the run of another cue that controlled such a plug-in. */
+    void setControllingCue (Cue* cue);
+
+    /** Drops the entries of processors the processor manager no longer has. */
+    void purgeMissingEntries();
+
+    /** Drops the chain and plug-in entries of the uid. */
+    void removeProcessorEntries (juce::uint32 uid);
+
+    /** Whether an entry of the uid is held (chain or plug-in). */
+    bool hasEntryFor (juce::uint32 uid) const;
+
+    /** The element "GlobalSnapshot" content; the caller creates and appends the node. */
     void writeToValueTree (juce::ValueTree&) const;
+
+    /** An invalid node changes nothing. */
     void readFromValueTree (const juce::ValueTree&);
 
+    /** The record written as the child "Workspace": empty until the user interface's workspace host
+        first captures the windows into it. */
+    const juce::ValueTree& getWorkspaceRecord() const noexcept   { return workspace; }
+
+    int getControllerMapId() const noexcept                  { return controllerMapId; }
+
 private:
-    struct Transport
+    struct ChainEntry
     {
-        double tempo = 120.0;
-        bool playing = false, midiClockActive = false;
-        int numerator = 4, denominator = 4;
+        juce::uint32 uid;
+        ChainSettingsContainer settings;
     };
 
+    struct PluginEntry
+    {
+        juce::uint32 uid;
+        PluginSettingsContainer settings;
+        juce::Array<float> stepValues;
+    };
+
+    bool letsThrough (juce::uint32 uid) const;
+    void recallTransport();
+    void recallWorkspaceAndViewSet();
+    void recallControllerMap();
+
     DataModule& dataModule;
+    std::unique_ptr<SnapshotFilter> filter;
     juce::uint32 id;
     juce::String name;
     juce::int64 updateTime;
     bool active = false;
-    bool hasData = false;
-    PatchContainer audioPatch, midiPatch;
-    Transport transport;
     GlobalSnapshotList* const owner;
+    juce::ValueTree workspace;
+    PatchContainer midiPatch, audioPatch;
+    bool playing = false, midiClockActive = false;
+    double tempo = 0.0;
+    int timeSigNum = 0, timeSigDenum = 0;
+    std::vector<std::unique_ptr<ChainEntry>> chainEntries;
+    std::vector<std::unique_ptr<PluginEntry>> pluginEntries;
+    int controllerMapId = 0;
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (GlobalSnapshot)
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (GlobalSnapshot)

@@ -1,4 +1,5 @@
 #include "ProjectFixture.h"
+#include "support/TreeNames.h"
 
 #include "app/ProjectIDs.h"
 #include "controllers/ControllerManager.h"
@@ -15,21 +16,8 @@ namespace
                                            "TempoAndSync", "GlobalSnapshots", "GlobalSnapshot", "CueLists",
                                            "GlobalOscController", "HardwareControllers", "Workspaces", "uiComp", "WireView" };
 
-    juce::StringArray childTypes (const juce::ValueTree& tree)
-    {
-        juce::StringArray types;
-        for (const auto& child : tree)
-            types.add (child.getType().toString());
-        return types;
-    }
-
-    juce::StringArray propertyNames (const juce::ValueTree& tree)
-    {
-        juce::StringArray names;
-        for (int i = 0; i < tree.getNumProperties(); ++i)
-            names.add (tree.getPropertyName (i).toString());
-        return names;
-    }
+    using velmora::test::childTypes;
+    using velmora::test::propertyNames;
 
     struct ProjectFileFormat  : public ProjectFixture {};
     struct ProjectViewSets  : public ProjectWithWindowsFixture {};
@@ -110,8 +98,14 @@ TEST_F (ProjectFileFormat, AnEmptyProjectCarriesTheValuesOfAnEmptyProject)
     EXPECT_EQ (childTypes (hardware), juce::StringArray ({ "IOdeviceProperties", "AudioInputs", "AudioOutputs", "MidiDevices" }));
     EXPECT_EQ (childTypes (hardware.getChildWithName ("MidiDevices")), juce::StringArray ({ "MidiInputDevices", "MidiOutputDevices" }));
 
-    for (auto empty : { "Plugins", "Chains", "GlobalSnapshots", "Workspaces", "uiComp" })
+    for (auto empty : { "Plugins", "Chains", "Workspaces", "uiComp" })
         EXPECT_EQ (root.getChildWithName (empty).getNumChildren(), 0) << empty;
+
+    // No snapshots, but the default filter and an empty trigger list.
+    const auto snapshots = root.getChildWithName ("GlobalSnapshots");
+    EXPECT_EQ (childTypes (snapshots), juce::StringArray ({ "GlobalSnapshotFilter", "GlobalSnapshotTriggers" }));
+    EXPECT_EQ (snapshots.getChildWithName ("GlobalSnapshotTriggers").getNumChildren(), 0);
+    EXPECT_FALSE (snapshots.hasProperty ("ActiveSnapshot"));
 }
 
 TEST_F (ProjectFileFormat, SaveReopenAndSaveAgainGivesTheSameSectionsAndValues)
@@ -151,7 +145,11 @@ TEST_F (ProjectFileFormat, SaveReopenAndSaveAgainGivesTheSameSectionsAndValues)
     project().useSIPmode = true;
 
     const auto first = save ("Show");
-    const auto written = readTree (first);
+    auto written = readTree (first);
+    ASSERT_TRUE (written.getChildWithName ("GlobalSnapshots").hasProperty ("ActiveSnapshot"));
+
+    // Loading leaves no global snapshot active, so the second file names none.
+    written.getChildWithName ("GlobalSnapshots").removeProperty ("ActiveSnapshot", nullptr);
 
     ASSERT_TRUE (projects().openProject (first, false));
     const auto second_ = save ("ShowAgain");

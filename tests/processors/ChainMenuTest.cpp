@@ -4,6 +4,7 @@
 #include "processors/PluginContainer.h"
 #include "processors/ProcessorManager.h"
 #include "processors/StatefulPlugin.h"
+#include "processors/ChainRig.h"
 #include "processors/TestProcessor.h"
 #include "app/AlertAnswerer.h"
 #include "app/DispatchMessages.h"
@@ -29,13 +30,7 @@ namespace
 
         std::shared_ptr<ProcessorChain> makeChain (const juce::String& name, int numPlugins)
         {
-            auto chain = chains().addChain (name, false, {}, false, nullptr);
-
-            ProcessorChain::ChainSettings settings;
-            settings.name = name;
-            settings.busLayout.inputBuses.add (juce::AudioChannelSet::stereo());
-            settings.busLayout.outputBuses.add (juce::AudioChannelSet::stereo());
-            chain->applyChainSettings (settings, false, false);
+            auto chain = processortest::addStereoChain (chains(), name);
 
             for (int i = 0; i < numPlugins; ++i)
             {

@@ -4,6 +4,7 @@
 #include "TestProcessor.h"
 
 #include "app/UniqueId.h"
+#include "processors/ChainManager.h"
 #include "processors/PluginContainer.h"
 #include "processors/ProcessorChain.h"
 #include "processors/ProcessorManager.h"
@@ -19,6 +20,19 @@ namespace processortest
             ASSERT_FLOAT_EQ (buffer.getSample (0, i), left) << what << " sample " << i;
             ASSERT_FLOAT_EQ (buffer.getSample (1, i), right) << what << " sample " << i;
         }
+    }
+
+    /** A new chain of the manager with one stereo input and one stereo output bus. */
+    inline std::shared_ptr<ProcessorChain> addStereoChain (ChainManager& chains, const juce::String& name)
+    {
+        auto chain = chains.addChain (name, false, {}, false, nullptr);
+
+        ProcessorChain::ChainSettings settings;
+        settings.name = name;
+        settings.busLayout.inputBuses.add (juce::AudioChannelSet::stereo());
+        settings.busLayout.outputBuses.add (juce::AudioChannelSet::stereo());
+        chain->applyChainSettings (settings, false, false);
+        return chain;
     }
 
     /** A chain of the chain manager with a given bus layout, prepared at 48 kHz, and removed again. */

@@ -17,6 +17,10 @@ UiComponent::UiComponent (DataModule::Ptr dm)
 
     pluginWindowManager = std::make_unique<PluginWindowManager> (*dataModule);
     dataModule->getProcessorManager().addListener (pluginWindowManager.get());
+
+    workspaceManager = std::make_unique<WorkspaceManager> (*this);
+    dataModule->getGlobalSnapshotList()->setWorkspaceHost (workspaceManager.get());
+
     dataModule->getProjectManager().addProjectFileListener (this);
 
     setOpaque (true);
@@ -26,6 +30,10 @@ UiComponent::UiComponent (DataModule::Ptr dm)
 UiComponent::~UiComponent()
 {
     dataModule->getProjectManager().removeProjectFileListener (this);
+    if (auto* snapshots = dataModule->getGlobalSnapshotList())
+        snapshots->setWorkspaceHost (nullptr);
+
+    workspaceManager.reset();
     dataModule->getProcessorManager().removeListener (pluginWindowManager.get());
     pluginWindowManager.reset();
     dataModule->setMainComponent (nullptr);

@@ -5,6 +5,7 @@
 #include "app/DataModule.h"
 #include "app/ProjectFileListener.h"
 #include "ui/plugins/PluginWindowManager.h"
+#include "ui/shell/WorkspaceManager.h"
 
 /**
     The main component: the main window's content, its menu-bar model and the next command target after
@@ -44,6 +45,9 @@ public:
     /** The plug-in windows and view sets, for the whole life of the main component. */
     PluginWindowManager& getPluginWindowManager() noexcept  { return *pluginWindowManager; }
 
+    /** The user's workspaces, and the windows' side of the global snapshots. */
+    WorkspaceManager& getWorkspaceManager() noexcept        { return *workspaceManager; }
+
     void paint (juce::Graphics&) override;
 
     juce::StringArray getMenuBarNames() override;
@@ -60,6 +64,7 @@ private:
 
     DataModule::Ptr dataModule;
     std::unique_ptr<PluginWindowManager> pluginWindowManager;
+    std::unique_ptr<WorkspaceManager> workspaceManager;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (UiComponent)
 };
