@@ -210,6 +210,7 @@ namespace
         juce::ValueTree unknown ("HardwareController", { { "ControllerType", "generic" } });
         section.getChildWithName ("HardwareControllers").addChild (unknown, 0, nullptr);
         section.setProperty ("ActiveMap", 12345, nullptr);
+        root.getChildWithName ("GlobalSnapshot").setProperty ("ControllerMapId", 12345, nullptr);
 
         project.readFromValueTree (root, true);
 
