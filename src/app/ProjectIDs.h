@@ -84,6 +84,9 @@ namespace ProjectIDs
     static const juce::Identifier globalSnapshotFilter ("GlobalSnapshotFilter");
     static const juce::Identifier globalSnapshotTriggers ("GlobalSnapshotTriggers");
     static const juce::Identifier globalSnapshotTrigger ("GlobalSnapshotTrigger");
+    static const juce::Identifier snapId ("snapId");
+    static const juce::Identifier triggerMessage ("triggerMessage");
+    static const juce::Identifier activeSnapshot ("ActiveSnapshot");
 
     // Further sections
     static const juce::Identifier cueLists ("CueLists");

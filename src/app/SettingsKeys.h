@@ -56,4 +56,6 @@ namespace SettingsKeys
     static const juce::String red_role ("red_role");
     static const juce::String red_backupdevice ("red_backupdevice");
     static const juce::String red_backupid ("red_backupid");
+    static const juce::String red_bindaddress ("red_bindaddress");
+    static const juce::String red_secret ("red_secret");
 }

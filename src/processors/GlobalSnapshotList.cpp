@@ -16,9 +16,6 @@
 
 namespace
 {
-    const juce::Identifier snapIdId ("snapId");
-    const juce::Identifier triggerMessageId ("triggerMessage");
-    const juce::Identifier activeSnapshotId ("ActiveSnapshot");
     constexpr int triggerTimerMs = 100;
 
     juce::uint32 readId (const juce::var& value)    { return (juce::uint32) (juce::int64) value; }
@@ -345,15 +342,15 @@ void GlobalSnapshotList::writeToValueTree (juce::ValueTree& tree) const
         const auto id = snapshot != nullptr ? snapshot->getId() : (juce::uint32) trigger->snapId;
         juce::MemoryBlock bytes (trigger->message.getRawData(), (size_t) trigger->message.getRawDataSize());
 
-        triggerSection.appendChild (juce::ValueTree (ProjectIDs::globalSnapshotTrigger, { { snapIdId, (juce::int64) id },
-                                                                                          { triggerMessageId, bytes } }),
+        triggerSection.appendChild (juce::ValueTree (ProjectIDs::globalSnapshotTrigger, { { ProjectIDs::snapId, (juce::int64) id },
+                                                                                          { ProjectIDs::triggerMessage, bytes } }),
                                     nullptr);
     }
 
     tree.appendChild (triggerSection, nullptr);
 
     if (auto* active = activeSnapshot.get())
-        tree.setProperty (activeSnapshotId, (juce::int64) active->getId(), nullptr);
+        tree.setProperty (ProjectIDs::activeSnapshot, (juce::int64) active->getId(), nullptr);
 }
 
 void GlobalSnapshotList::readFromValueTree (const juce::ValueTree& tree)
@@ -385,10 +382,10 @@ void GlobalSnapshotList::readFromValueTree (const juce::ValueTree& tree)
     for (const auto& element : tree.getChildWithName (ProjectIDs::globalSnapshotTriggers))
     {
         auto* trigger = triggers.add (new GlobalSnapshotMidiTrigger());
-        trigger->snapId = (int) readId (element[snapIdId]);
+        trigger->snapId = (int) readId (element[ProjectIDs::snapId]);
         trigger->snapshot = findSnapshotById ((juce::uint32) trigger->snapId);
 
-        if (const auto* bytes = element[triggerMessageId].getBinaryData(); bytes != nullptr && bytes->getSize() >= 2)
+        if (const auto* bytes = element[ProjectIDs::triggerMessage].getBinaryData(); bytes != nullptr && bytes->getSize() >= 2)
             trigger->message = juce::MidiMessage (bytes->getData(), (int) bytes->getSize());
     }
 }

@@ -44,8 +44,8 @@ RedundancyModule::Network RedundancyModule::Network::fromSettings()
     if (appSettings == nullptr)
         return network;
 
-    network.sharedSecret = appSettings->getValue (sharedSecretKey);
-    network.bindAddress = appSettings->getValue (bindAddressKey).trim();
+    network.sharedSecret = appSettings->getValue (SettingsKeys::red_secret);
+    network.bindAddress = appSettings->getValue (SettingsKeys::red_bindaddress).trim();
 
     if (network.bindAddress.isNotEmpty())
     {

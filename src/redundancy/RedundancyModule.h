@@ -50,10 +50,6 @@ public:
         static Network fromSettings();
     };
 
-    /** The settings of Network, text each; absent means the program's default. */
-    static constexpr const char* bindAddressKey = "red_bindaddress";
-    static constexpr const char* sharedSecretKey = "red_secret";
-
     static constexpr int supervisionIntervalMs = 1000;
     static constexpr int takeOverAfterSeconds = 3;
     static constexpr juce::uint32 requestRepeatMs = 2000;

@@ -121,7 +121,7 @@ TEST (DataModule, AppliesTheStoredRedundancySettingsLast)
     appSettings->setValue (SettingsKeys::red_role, "02");
     appSettings->setValue (SettingsKeys::red_enable, "01");
     // A backup switched on greets the network: this one stays on loopback.
-    appSettings->setValue (RedundancyModule::bindAddressKey, "127.0.0.1");
+    appSettings->setValue (SettingsKeys::red_bindaddress, "127.0.0.1");
     recorded->writes.clear();
 
     {
