@@ -53,4 +53,7 @@ namespace SettingsKeys
     static const juce::String red_role ("red_role");
     static const juce::String red_backupdevice ("red_backupdevice");
     static const juce::String red_backupid ("red_backupid");
+
+    // OSC inputs listen on the loopback address unless this is on.
+    static const juce::String oscListenOnAllInterfaces ("OscListenOnAllInterfaces");
 }

@@ -3,8 +3,10 @@
 #include "app/BoundedTreeReader.h"
 #include "app/DataModule.h"
 #include "controllers/ControllerTreeIDs.h"
+#include "controllers/ProgramActionControl.h"
 #include "processors/ChainManager.h"
 #include "processors/ProcessorManager.h"
+#include "ui/shell/UiComponent.h"
 
 const juce::String ControllerManager::programActionsId ("ProgramActions");
 
@@ -158,6 +160,11 @@ VmControl* ControllerManager::findStoredControl (const juce::ValueTree& link) co
 //==============================================================================
 VmControllable* ControllerManager::findControllable (const juce::String& id) const
 {
+    if (auto* main = dataModule.getMainComponent())
+        if (auto* actions = main->getProgramActionControl())
+            if (auto* found = actions->findControllable (id))
+                return found;
+
     auto& processors = dataModule.getProcessorManager();
 
     for (const auto& chain : processors.getChainManager().getChains())

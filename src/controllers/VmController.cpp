@@ -16,9 +16,7 @@ VmController::~VmController()
     masterReference.clear();
     mapPresets.presets.clear();
     pingSender.stopTimer();
-
-    for (int i = controls.size(); --i >= 0;)
-        controls.remove (i);
+    removeAllControls();
 }
 
 void VmController::changeListenerCallback (juce::ChangeBroadcaster* source)
@@ -45,6 +43,15 @@ void VmController::removeControl (VmControl* control)
     control->removeAllChangeListeners();
     controls.removeObject (control);
     sendChangeMessage();
+}
+
+void VmController::removeAllControls()
+{
+    for (int i = controls.size(); --i >= 0;)
+    {
+        controls[i]->removeAllChangeListeners();
+        controls.remove (i);
+    }
 }
 
 VmControl* VmController::findControl (juce::uint32 controlId) const noexcept

@@ -4,6 +4,7 @@
 #include "app/AppGlobals.h"
 #include "app/ProjectManager.h"
 #include "app/SettingsKeys.h"
+#include "controllers/ProgramActionControl.h"
 #include "processors/GlobalSnapshotList.h"
 #include "processors/ProcessorManager.h"
 #include "ui/look/ThemeColours.h"
@@ -19,6 +20,8 @@ UiComponent::UiComponent (DataModule::Ptr dm)
     dataModule->getProcessorManager().addListener (pluginWindowManager.get());
     dataModule->getProjectManager().addProjectFileListener (this);
 
+    programActionControl = std::make_unique<ProgramActionControl> (&dataModule->getControllerManager(), *this);
+
     setOpaque (true);
     setSize (1280, 800);
 }
@@ -26,6 +29,7 @@ UiComponent::UiComponent (DataModule::Ptr dm)
 UiComponent::~UiComponent()
 {
     dataModule->getProjectManager().removeProjectFileListener (this);
+    programActionControl.reset();
     dataModule->getProcessorManager().removeListener (pluginWindowManager.get());
     pluginWindowManager.reset();
     dataModule->setMainComponent (nullptr);

@@ -6,6 +6,8 @@
 #include "app/ProjectFileListener.h"
 #include "ui/plugins/PluginWindowManager.h"
 
+class ProgramActionControl;
+
 /**
     The main component: the main window's content, its menu-bar model and the next command target after
     the window. It holds one of the counted references to the data module and registers itself there.
@@ -44,6 +46,10 @@ public:
     /** The plug-in windows and view sets, for the whole life of the main component. */
     PluginWindowManager& getPluginWindowManager() noexcept  { return *pluginWindowManager; }
 
+    /** The program's commands, view-set recalls and touch'n turn as parameters for controllers; null
+        while it is being deleted. */
+    ProgramActionControl* getProgramActionControl() noexcept  { return programActionControl.get(); }
+
     void paint (juce::Graphics&) override;
 
     juce::StringArray getMenuBarNames() override;
@@ -60,6 +66,7 @@ private:
 
     DataModule::Ptr dataModule;
     std::unique_ptr<PluginWindowManager> pluginWindowManager;
+    std::unique_ptr<ProgramActionControl> programActionControl;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (UiComponent)
 };
