@@ -175,17 +175,20 @@ TEST_F (GlobalOscRemote, RecallTakesAPositionFromZeroOrANameAndReportsTheRecall)
         for (auto& a : c.arguments)
             message.addArgument (a);
 
+        // Clearing reports a change of the list; that report is taken first.
         snapshots().clearActiveSnapshot();
+        settle();
+
         client.sender.send (message);
         juce::StringArray answers;
 
-        // A recall also sets the transport, which reports its tempo.
+        // A recall also marks the active snapshot in the list and sets the transport; both report it.
         for (auto& a : settle())
-            if (! a.contains ("Tempo"))
+            if (! a.contains ("Tempo") && a != VmOSCcommand::OSC_SnapshotChanged)
                 answers.add (a);
 
         if (c.expected != nullptr)
-            EXPECT_EQ (answers, juce::StringArray (c.expected)) << describe (message);
+            EXPECT_EQ (answers.joinIntoString (", "), juce::String (c.expected)) << describe (message);
         else
             EXPECT_TRUE (answers.isEmpty() && snapshots().getActiveSnapshot() == nullptr) << describe (message) << " " << answers.joinIntoString (", ");
     }

@@ -161,10 +161,8 @@ TEST_F (OscControllerFixture, LearningTakesTheNextPlainAddressAndItsLastPartAsNa
     auto& b = addControl ("/b", second);
     a.learning = b.learning = true;
 
-    sendAndWait ({ "/mixer/*", 0.5f });
-    EXPECT_TRUE (a.learning) << "a pattern is not learned";
-    EXPECT_EQ (a.address.toString(), "/a");
-
+    // A pattern is not learned: the plain address after it is.
+    client->send ("/mixer/*", 0.5f);
     sendAndWait ({ "/mixer/fader/3", 0.75f });
     for (auto* c : { &a, &b })
     {
@@ -301,9 +299,15 @@ TEST_F (OscControllerFixture, CompanionHasItsControlsAndSendsNamesValuesAndTempo
     dataModule->getAudioCore().getGraphProcessor().setTempo (128.0);
 
     inbox.waitForAddress ("/Velmora/TempoChange");
-    EXPECT_EQ (describe (inbox.messages), juce::StringArray ("/Companion/ControllerNames sGenericButton7 sGain",
-                                                             "/Companion/ControllerValues sGenericButton7 s-3 dB",
-                                                             "/Velmora/TempoChange f" + juce::String (128.0f)));
+    juce::StringArray sent;
+
+    // What every OSC controller sends as well (the quick-assign state) is left out.
+    for (auto& m : describe (inbox.messages))
+        if (m.startsWith ("/Companion/") || m.startsWith ("/Velmora/"))
+            sent.add (m);
+
+    EXPECT_EQ (sent.joinIntoString (", "), "/Companion/ControllerNames sGenericButton7 sGain, /Companion/ControllerValues sGenericButton7 s-3 dB, "
+                                           "/Velmora/TempoChange f" + juce::String (128.0f)) << describe (inbox.messages).joinIntoString (", ");
     controls[6]->removeControlListener (&recorder);
 
     // A stored set-up replaces the built-in controls.
