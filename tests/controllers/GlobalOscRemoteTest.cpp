@@ -6,6 +6,10 @@
 #include "app/ProjectManager.h"
 #include "app/VmOSCcommand.h"
 #include "controllers/GlobalOscController.h"
+#include "cues/Cue.h"
+#include "cues/CueList.h"
+#include "cues/CueListManager.h"
+#include "cues/CueOscTrigger.h"
 #include "engine/AudioCore.h"
 #include "engine/GraphProcessor.h"
 #include "processors/GlobalSnapshotList.h"
@@ -369,6 +373,28 @@ TEST_F (GlobalOscRemote, AnOscToolOnTheLoopbackAddressSetsTheTempoAndHearsTheFee
     dumpFile.deleteFile();
     EXPECT_TRUE (dumped.contains ("/Transport/Tempo f 128")) << dumped;
     EXPECT_LT (dumped.indexOf ("/Transport/Tempo"), dumped.indexOf ("/Velmora/TempoChange")) << dumped;
+}
+
+TEST_F (GlobalOscRemote, CueListsWithOscTriggersHearTheRemotesMessages)
+{
+    auto& cues = dataModule->getCueListManager();
+    CueList* lists[2] = { cues.addCueList(), cues.addCueList() };
+    Cue* fired[2];
+
+    for (int i = 0; i < 2; ++i)
+    {
+        fired[i] = new Cue (0);
+        lists[i]->insertCue (fired[i], 0, false);
+        fired[i]->getOscTrigger().setAddress ("/go");
+        fired[i]->getOscTrigger().setActive (true);
+    }
+
+    lists[0]->setOscActive (true);
+    client.send ("/go");
+
+    EXPECT_TRUE (dispatchMessagesUntil ([&] { return lists[0]->getCurrentCue() == fired[0]; }, 20000));
+    settle();
+    EXPECT_EQ (lists[1]->getCurrentCue(), nullptr) << "a list with its OSC triggers off hears nothing";
 }
 
 //==============================================================================
