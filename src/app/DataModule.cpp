@@ -2,6 +2,8 @@
 #include "app/AppGlobals.h"
 #include "app/ProjectManager.h"
 #include "app/SettingsKeys.h"
+#include "controllers/CompanionController.h"
+#include "controllers/OSCcontroller.h"
 #include "controllers/ControllerManager.h"
 #include "controllers/GlobalOscController.h"
 #include "cues/CueListManager.h"
@@ -18,6 +20,8 @@ DataModule::DataModule()
 {
     controllerManager = std::make_unique<ControllerManager> (*this);
     controllerManager->clear();
+    OSCcontroller::registerKind (*controllerManager);
+    CompanionController::registerKind (*controllerManager);
 
     pluginTypeManager = std::make_unique<PluginTypeManager> (*this);
     pluginTypeManager->loadPluginList();
@@ -35,7 +39,7 @@ DataModule::DataModule()
 
     audioCore->loadAudioMidiSettings();
 
-    globalOscController = std::make_unique<GlobalOscController>();
+    globalOscController = std::make_unique<GlobalOscController> (*this);
     globalOscController->addChangeListener (projectManager.get());
 
     audioCore->startAudioEngine();

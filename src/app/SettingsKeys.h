@@ -58,4 +58,7 @@ namespace SettingsKeys
     static const juce::String red_backupid ("red_backupid");
     static const juce::String red_bindaddress ("red_bindaddress");
     static const juce::String red_secret ("red_secret");
+
+    // OSC inputs listen on the loopback address unless this is on.
+    static const juce::String oscListenOnAllInterfaces ("OscListenOnAllInterfaces");
 }

@@ -5,10 +5,12 @@
 #include "controllers/ControllerTreeIDs.h"
 #include "controllers/MackieMCU.h"
 #include "controllers/MidiController.h"
+#include "controllers/ProgramActionControl.h"
 #include "processors/ChainManager.h"
 #include "processors/ProcessorManager.h"
 #include "ui/controllers/MidiControllerSettingsComp.h"
 #include "ui/shell/DialogHelpers.h"
+#include "ui/shell/UiComponent.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -196,6 +198,11 @@ VmControl* ControllerManager::findStoredControl (const juce::ValueTree& link) co
 //==============================================================================
 VmControllable* ControllerManager::findControllable (const juce::String& id) const
 {
+    if (auto* main = dataModule.getMainComponent())
+        if (auto* actions = main->getProgramActionControl())
+            if (auto* found = actions->findControllable (id))
+                return found;
+
     auto& processors = dataModule.getProcessorManager();
 
     for (const auto& chain : processors.getChainManager().getChains())

@@ -1,20 +1,180 @@
 #include "controllers/GlobalOscController.h"
+#include "controllers/GlobalOscMessageHandler.h"
+#include "app/DataModule.h"
 #include "app/VmOSCcommand.h"
+#include "cues/CueList.h"
+#include "cues/CueListManager.h"
+#include "engine/AudioCore.h"
+#include "engine/GraphProcessor.h"
+#include "processors/GlobalSnapshotList.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
-GlobalOscController::GlobalOscController() = default;
-GlobalOscController::~GlobalOscController() = default;
+GlobalOscController::GlobalOscController (DataModule& dm)  : dataModule (dm)
+{
+    juce::OSCReceiver::addListener (this);
+}
 
+GlobalOscController::~GlobalOscController()
+{
+    stopListeningToModel();
+    juce::OSCReceiver::removeListener (this);
+    inputSocket.close();
+    juce::OSCSender::disconnect();
+}
+
+//==============================================================================
 void GlobalOscController::setEnabled (bool shouldBeEnabled)
 {
     if (enabled == shouldBeEnabled)
         return;
 
     enabled = shouldBeEnabled;
+
+    if (enabled)
+    {
+        bindInput();
+        connectOutput();
+        startListeningToModel();
+    }
+    else
+    {
+        juce::OSCSender::disconnect();
+        outputConnected = false;
+        inputSocket.close();
+        inputConnected = false;
+        stopListeningToModel();
+    }
+
     sendChangeMessage();
 }
 
+void GlobalOscController::setInputPort (int port)
+{
+    if (port == inputPort)
+        return;
+
+    inputPort = port;
+
+    if (enabled)
+        bindInput();
+
+    sendChangeMessage();
+}
+
+void GlobalOscController::setOutputTarget (const juce::String& host, int port)
+{
+    if (host == hostIp && port == outputPort)
+        return;
+
+    hostIp = host;
+    outputPort = port;
+
+    if (enabled)
+        connectOutput();
+
+    sendChangeMessage();
+}
+
+void GlobalOscController::bindInput()
+{
+    inputConnected = inputSocket.bind (inputPort, OscInputSocket::getListenAddress());
+}
+
+void GlobalOscController::connectOutput()
+{
+    outputConnected = hostIp.isNotEmpty() && juce::isPositiveAndBelow (outputPort, 65536) && outputPort >= lowestOutputPort
+                        && juce::OSCSender::connect (sendableHost (hostIp), outputPort);
+
+    if (! outputConnected)
+        juce::OSCSender::disconnect();
+}
+
+juce::String GlobalOscController::sendableHost (const juce::String& host)
+{
+    return host.trim().equalsIgnoreCase ("localhost") ? OscInputSocket::loopbackAddress : host.trim();
+}
+
+//==============================================================================
+void GlobalOscController::startListeningToModel()
+{
+    if (auto* snapshots = dataModule.getGlobalSnapshotList())
+    {
+        snapshots->removeGlobalSnapshotListener (this);
+        snapshots->addGlobalSnapshotListener (this);
+    }
+
+    dataModule.getAudioCore().getGraphProcessor().addChangeListener (this);
+}
+
+void GlobalOscController::stopListeningToModel()
+{
+    if (auto* snapshots = dataModule.getGlobalSnapshotList())
+        snapshots->removeGlobalSnapshotListener (this);
+
+    dataModule.getAudioCore().getGraphProcessor().removeChangeListener (this);
+}
+
+//==============================================================================
+void GlobalOscController::oscMessageReceived (const juce::OSCMessage& message)
+{
+    handleGlobalOscMessage (message, *this, commandAddresses);
+
+    // The cue lists' OSC triggers listen on the remote's input.
+    const auto address = message.getAddressPattern().toString();
+    auto& cues = dataModule.getCueListManager();
+
+    for (int i = 0; i < cues.getNumCueLists(); ++i)
+        if (auto* list = cues.getCueList (i); list != nullptr && list->isOscActive())
+            list->handleOscAddress (address);
+}
+
+void GlobalOscController::oscBundleReceived (const juce::OSCBundle& bundle)
+{
+    forEachOscMessage (bundle, [this] (const juce::OSCMessage& m) { oscMessageReceived (m); });
+}
+
+//==============================================================================
+void GlobalOscController::sendFeedback (const juce::OSCMessage& message)
+{
+    if (outputConnected)
+        juce::OSCSender::send (message);
+}
+
+void GlobalOscController::changeListenerCallback (juce::ChangeBroadcaster*)
+{
+    const auto tempo = (float) dataModule.getAudioCore().getGraphProcessor().tempoBpm.load();
+    sendFeedback ({ VmOSCcommand::OSC_Tempo, tempo });
+    sendFeedback ({ "/Velmora/TempoChange", tempo });
+}
+
+void GlobalOscController::sendSnapshotFeedback (const juce::String& address, GlobalSnapshot* snapshot, int index)
+{
+    if (snapshot != nullptr)
+        sendFeedback ({ address, snapshot->getName(), (juce::int32) index });
+}
+
+void GlobalOscController::globalSnapshotAdded (GlobalSnapshot* snapshot)
+{
+    if (auto* list = dataModule.getGlobalSnapshotList())
+        sendSnapshotFeedback (VmOSCcommand::OSC_SnapshotAdded, snapshot, list->indexOf (snapshot));
+}
+
+void GlobalOscController::globalSnapshotRemoved (GlobalSnapshot* snapshot)
+{
+    if (auto* list = dataModule.getGlobalSnapshotList())
+        sendSnapshotFeedback (VmOSCcommand::OSC_SnapshotDeleted, snapshot, list->indexOf (snapshot));
+}
+
+void GlobalOscController::globalSnapshotsChanged()   { sendFeedback (juce::OSCMessage (VmOSCcommand::OSC_SnapshotChanged)); }
+void GlobalOscController::globalSnapshotsCleared()   { sendFeedback (juce::OSCMessage (VmOSCcommand::OSC_SnapshotsCleared)); }
+
+void GlobalOscController::globalSnapshotRecalled (GlobalSnapshot* snapshot, int index)
+{
+    sendSnapshotFeedback (VmOSCcommand::OSC_SnapshotRecalled, snapshot, index);
+}
+
+//==============================================================================
 juce::StringArray GlobalOscController::createOscCommandAddresses (const juce::ApplicationCommandManager& manager)
 {
     juce::StringArray addresses;

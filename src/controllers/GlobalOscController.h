@@ -1,30 +1,63 @@
 #pragma once
 
+#include "controllers/OscInputSocket.h"
+#include "processors/GlobalSnapshotListener.h"
+
 #include <juce_events/juce_events.h>
+#include <juce_osc/juce_osc.h>
 
 namespace juce { class ApplicationCommandManager; }
+class DataModule;
 
 /**
-    The global OSC remote: receives the program's OSC commands and sends feedback. Disabled at first;
-    the project writer and loader read and write its settings directly. Its change message says that
-    it was switched on or off.
+    The global OSC remote: an OSC client runs the show through the program's OSC address space
+    (handleGlobalOscMessage) and hears of tempo and global-snapshot changes at one destination.
+
+    It listens only while it is switched on, on inputPort of the loopback address unless the user opened
+    OSC to the network (OscInputSocket); feedback goes to hostIp and outputPort once both are usable.
+    The data module owns it for the whole run; its settings belong to the project. Cue lists with OSC
+    triggers hear every message it receives. Its change message says that it was switched, rebound or
+    aimed elsewhere. Message thread only.
 */
-class GlobalOscController  : public juce::ChangeBroadcaster
+class GlobalOscController  : public juce::OSCReceiver,
+                             public juce::OSCSender,
+                             private juce::OSCReceiver::Listener<juce::OSCReceiver::MessageLoopCallback>,
+                             public juce::ChangeBroadcaster,
+                             private juce::ChangeListener,
+                             private GlobalSnapshotListener
 {
 public:
     static constexpr int defaultInputPort = 50055;
     static constexpr int defaultOutputPort = 50056;
 
-    GlobalOscController();
+    /** Output ports below this leave the sender unconnected. */
+    static constexpr int lowestOutputPort = 1000;
+
+    explicit GlobalOscController (DataModule&);
     ~GlobalOscController() override;
 
-    /** Acts only when the value changes. */
+    /** Switching on binds the input and aims the output; off closes both. Acts only when the value
+        changes. */
     void setEnabled (bool shouldBeEnabled);
+
+    /** A new input port; while switched on the receiver is bound to it at once. */
+    void setInputPort (int port);
+
+    /** A new feedback destination; while switched on the sender is aimed at it at once. */
+    void setOutputTarget (const juce::String& host, int port);
+
+    bool isInputConnected() const noexcept              { return inputConnected; }
+    bool isOutputConnected() const noexcept             { return outputConnected; }
 
     /** One OSC address per command registered with the manager, in the manager's order: "/Command/",
         the category without spaces, "/" and the short name without spaces and slashes. */
     static juce::StringArray createOscCommandAddresses (const juce::ApplicationCommandManager&);
 
+    /** The host to send to: "localhost" may resolve to the IPv6 loopback, which our IPv4 sockets cannot
+        reach, so it becomes 127.0.0.1. */
+    static juce::String sendableHost (const juce::String& host);
+
+    // Read and written by the project; changes take effect through the setters above.
     bool enabled = false;
     juce::String hostIp;
     int inputPort = defaultInputPort;
@@ -34,5 +67,26 @@ public:
     juce::StringArray commandAddresses;
 
 private:
+    void oscMessageReceived (const juce::OSCMessage&) override;
+    void oscBundleReceived (const juce::OSCBundle&) override;
+    void changeListenerCallback (juce::ChangeBroadcaster*) override;
+
+    void globalSnapshotAdded (GlobalSnapshot*) override;
+    void globalSnapshotRemoved (GlobalSnapshot*) override;
+    void globalSnapshotsChanged() override;
+    void globalSnapshotsCleared() override;
+    void globalSnapshotRecalled (GlobalSnapshot*, int index) override;
+
+    void bindInput();
+    void connectOutput();
+    void startListeningToModel();
+    void stopListeningToModel();
+    void sendSnapshotFeedback (const juce::String& address, GlobalSnapshot*, int index);
+    void sendFeedback (const juce::OSCMessage&);
+
+    DataModule& dataModule;
+    OscInputSocket inputSocket { *this };
+    bool inputConnected = false, outputConnected = false;
+
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (GlobalOscController)
 };

@@ -18,9 +18,7 @@ VmController::~VmController()
     masterReference.clear();
     mapPresets.presets.clear();
     pingSender.stopTimer();
-
-    for (int i = controls.size(); --i >= 0;)
-        controls.remove (i);
+    removeAllControls();
 }
 
 void VmController::changeListenerCallback (juce::ChangeBroadcaster* source)
@@ -47,6 +45,15 @@ void VmController::removeControl (VmControl* control)
     control->removeAllChangeListeners();
     controls.removeObject (control);
     sendChangeMessage();
+}
+
+void VmController::removeAllControls()
+{
+    for (int i = controls.size(); --i >= 0;)
+    {
+        controls[i]->removeAllChangeListeners();
+        controls.remove (i);
+    }
 }
 
 VmControl* VmController::findControl (juce::uint32 controlId) const noexcept

@@ -74,6 +74,9 @@ public:
     /** Deletes the control (its assignments stay, inert) and sends a change message; null does nothing. */
     void removeControl (VmControl*);
 
+    /** Deletes every control, last first, without a change message (a restore replacing them). */
+    void removeAllControls();
+
     const juce::OwnedArray<VmControl>& getControls() const noexcept    { return controls; }
 
     /** The first control with the id, or null. */

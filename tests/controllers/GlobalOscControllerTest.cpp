@@ -1,42 +1,12 @@
 #include <gtest/gtest.h>
 
+#include "OscTestKit.h"
+
 #include "controllers/GlobalOscController.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
-namespace
-{
-    /** A command target with commands given as (id, short name, category). */
-    struct CommandsTarget  : public juce::ApplicationCommandTarget
-    {
-        struct Command
-        {
-            juce::CommandID id;
-            const char* shortName;
-            const char* category;
-        };
-
-        explicit CommandsTarget (std::vector<Command> c) : commands (std::move (c)) {}
-
-        juce::ApplicationCommandTarget* getNextCommandTarget() override  { return nullptr; }
-        bool perform (const InvocationInfo&) override                    { return false; }
-
-        void getAllCommands (juce::Array<juce::CommandID>& ids) override
-        {
-            for (auto& c : commands)
-                ids.add (c.id);
-        }
-
-        void getCommandInfo (juce::CommandID id, juce::ApplicationCommandInfo& info) override
-        {
-            for (auto& c : commands)
-                if (c.id == id)
-                    info.setInfo (c.shortName, {}, c.category, 0);
-        }
-
-        std::vector<Command> commands;
-    };
-}
+using osctest::CommandsTarget;
 
 TEST (GlobalOscController, CommandAddressesFollowTheCommandManagersOrder)
 {

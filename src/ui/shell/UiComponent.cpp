@@ -4,6 +4,7 @@
 #include "app/AppGlobals.h"
 #include "app/ProjectManager.h"
 #include "app/SettingsKeys.h"
+#include "controllers/ProgramActionControl.h"
 #include "processors/GlobalSnapshotList.h"
 #include "processors/ProcessorManager.h"
 #include "ui/look/ThemeColours.h"
@@ -23,6 +24,8 @@ UiComponent::UiComponent (DataModule::Ptr dm)
 
     dataModule->getProjectManager().addProjectFileListener (this);
 
+    programActionControl = std::make_unique<ProgramActionControl> (&dataModule->getControllerManager(), *this);
+
     setOpaque (true);
     setSize (1280, 800);
 }
@@ -30,6 +33,7 @@ UiComponent::UiComponent (DataModule::Ptr dm)
 UiComponent::~UiComponent()
 {
     dataModule->getProjectManager().removeProjectFileListener (this);
+    programActionControl.reset();
     if (auto* snapshots = dataModule->getGlobalSnapshotList())
         snapshots->setWorkspaceHost (nullptr);
 

@@ -7,6 +7,8 @@
 #include "ui/plugins/PluginWindowManager.h"
 #include "ui/shell/WorkspaceManager.h"
 
+class ProgramActionControl;
+
 /**
     The main component: the main window's content, its menu-bar model and the next command target after
     the window. It holds one of the counted references to the data module and registers itself there.
@@ -48,6 +50,10 @@ public:
     /** The user's workspaces, and the windows' side of the global snapshots. */
     WorkspaceManager& getWorkspaceManager() noexcept        { return *workspaceManager; }
 
+    /** The program's commands, view-set recalls and touch'n turn as parameters for controllers; null
+        while it is being deleted. */
+    ProgramActionControl* getProgramActionControl() noexcept  { return programActionControl.get(); }
+
     void paint (juce::Graphics&) override;
 
     juce::StringArray getMenuBarNames() override;
@@ -65,6 +71,7 @@ private:
     DataModule::Ptr dataModule;
     std::unique_ptr<PluginWindowManager> pluginWindowManager;
     std::unique_ptr<WorkspaceManager> workspaceManager;
+    std::unique_ptr<ProgramActionControl> programActionControl;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (UiComponent)
 };

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <juce_osc/juce_osc.h>
+
+#include <functional>
+
+/*  The program's OSC address space (the addresses of VmOSCcommand), answered alike by the global OSC
+    remote, every OSC controller and the Companion bridge, each replying through its own sender to its
+    configured destination, never to where a message came from.
+
+    Network input is outside input: an address acts only when it equals one of the incoming addresses
+    (the outgoing ones, which a client may echo back, never act), "/Command/" addresses are only ever
+    application commands, and numbers that are not finite are refused while others are kept in range
+    before they are converted. Message thread only; without the program's facade nothing happens.
+*/
+
+/** Acts on one received message; see the address table of VmOSCcommand. */
+void handleGlobalOscMessage (const juce::OSCMessage&, juce::OSCSender& replyTo, const juce::StringArray& commandAddresses);
+
+/** One "/GlobalSnapshots/Name" (name, position, id) for each global snapshot, in list order. */
+void sendGlobalSnapshotList (juce::OSCSender&);
+
+/** One "/ViewSets/Update" (name, position) for each view set, in order. */
+void sendViewSetList (juce::OSCSender&);
+
+/** Hands every message of the bundle and of its nested bundles to the function, in order; time tags
+    are not looked at. */
+void forEachOscMessage (const juce::OSCBundle&, const std::function<void (const juce::OSCMessage&)>&);

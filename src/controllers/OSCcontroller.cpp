@@ -1,0 +1,353 @@
+#include "controllers/OSCcontroller.h"
+#include "controllers/ControllerManager.h"
+#include "controllers/GlobalOscController.h"
+#include "controllers/GlobalOscMessageHandler.h"
+#include "app/AppGlobals.h"
+#include "app/DataModule.h"
+#include "app/SettingsKeys.h"
+#include "app/VmOSCcommand.h"
+#include "cues/Cue.h"
+#include "cues/CueList.h"
+#include "cues/CueListManager.h"
+#include "processors/GlobalSnapshotList.h"
+#include "ui/shell/UiComponent.h"
+
+#include <cerrno>
+#include <cmath>
+#include <cstdlib>
+
+namespace
+{
+    const juce::Identifier inPortId ("OSCInPort");
+    const juce::Identifier outPortId ("OSCOutPort");
+    const juce::Identifier hostIpId ("OSChostIp");
+    const juce::Identifier pingAddressId ("PingAddress");
+
+    /** The value a control takes from a message: one float its value (none when it is not finite), one
+        int 1, one string its leading whole number (kept within int), anything else 0. */
+    std::optional<float> controlValue (const juce::OSCMessage& message)
+    {
+        if (message.size() != 1)
+            return 0.0f;
+
+        const auto& argument = message[0];
+
+        if (argument.isFloat32())
+            return std::isfinite (argument.getFloat32()) ? std::optional<float> (argument.getFloat32()) : std::nullopt;
+
+        if (argument.isInt32())
+            return 1.0f;
+
+        if (argument.isString())
+        {
+            // strtol saturates where atoi would overflow.
+            const auto number = std::strtol (argument.getString().toRawUTF8(), nullptr, 10);
+            return (float) juce::jlimit ((long) std::numeric_limits<int>::min(), (long) std::numeric_limits<int>::max(), number);
+        }
+
+        return 0.0f;
+    }
+
+    juce::String cueName (const Cue* cue)
+    {
+        return cue != nullptr ? cue->getDisplayName() : juce::String();
+    }
+}
+
+//==============================================================================
+OSCcontroller::OSCcontroller (DataModule& dm)
+    : VmController (&dm),
+      dataModule (dm)
+{
+    if (commandManager != nullptr)
+        commandAddresses = GlobalOscController::createOscCommandAddresses (*commandManager);
+
+    juce::OSCReceiver::addListener (this);
+
+    if (auto* snapshots = dataModule.getGlobalSnapshotList())
+    {
+        snapshots->removeGlobalSnapshotListener (this);
+        snapshots->addGlobalSnapshotListener (this);
+    }
+
+    dataModule.getCueListManager().addCueListListener (this);
+    mainComponent = dataModule.getMainComponent();
+
+    if (mainComponent != nullptr)
+        mainComponent->getPluginWindowManager().addActionListener (this);
+
+    dataModule.getControllerManager().addChangeListener (this);
+}
+
+OSCcontroller::~OSCcontroller()
+{
+    inputSocket.close();
+    juce::OSCReceiver::removeListener (this);
+    juce::OSCSender::disconnect();
+
+    dataModule.getControllerManager().removeChangeListener (this);
+
+    if (auto* snapshots = dataModule.getGlobalSnapshotList())
+        snapshots->removeGlobalSnapshotListener (this);
+
+    dataModule.getCueListManager().removeCueListListener (this);
+
+    if (mainComponent != nullptr)
+        mainComponent->getPluginWindowManager().removeActionListener (this);
+}
+
+void OSCcontroller::registerKind (ControllerManager& manager)
+{
+    manager.registerControllerKind (typeName, [] (DataModule& dm) { return std::make_unique<OSCcontroller> (dm); });
+}
+
+//==============================================================================
+VmControl* OSCcontroller::addControl (int style)
+{
+    auto control = std::make_unique<OSCcontrol> (*this);
+    control->getTransform().receivedInput = true;
+    control->controlStyle = style;
+
+    if (style == VmControl::fader)
+    {
+        control->getTransform().expCurve = true;
+        control->getTransform().Toggle = false;
+    }
+
+    static const char* const names[] = { "Knob", "Fader", "Button" };
+    control->name = juce::isPositiveAndBelow (style, 3) ? names[style] : "Control";
+    control->sendChangeMessage();
+
+    return addControl (std::move (control));
+}
+
+void OSCcontroller::sendValueToControl (VmControl& control, float& value)
+{
+    if (auto* oscControl = dynamic_cast<OSCcontrol*> (&control))
+        juce::OSCSender::send (juce::OSCMessage (oscControl->address, value));
+}
+
+//==============================================================================
+void OSCcontroller::writeToTree (juce::ValueTree& tree)
+{
+    VmController::writeToTree (tree);
+    tree.setProperty (inPortId, inputPort, nullptr);
+    tree.setProperty (outPortId, outputPort, nullptr);
+    tree.setProperty (hostIpId, hostIp, nullptr);
+    tree.setProperty (pingAddressId, pingAddress.toString(), nullptr);
+}
+
+void OSCcontroller::restoreFromTree (const juce::ValueTree& tree, bool keepNewId)
+{
+    VmController::restoreFromTree (tree, keepNewId);
+
+    // After the ping settings, so that the message carries their argument.
+    setPingAddress (tree.getProperty (pingAddressId, "/").toString());
+
+    inputPort = tree.getProperty (inPortId, 0);
+    outputPort = tree.getProperty (outPortId, 0);
+    hostIp = tree.getProperty (hostIpId, juce::String()).toString();
+    reconnect();
+    sendRemoteState();
+}
+
+//==============================================================================
+void OSCcontroller::setInputPort (int port)
+{
+    if (port == inputPort)
+        return;
+
+    inputPort = port;
+    bindInput();
+}
+
+void OSCcontroller::setOutputTarget (const juce::String& host, int port)
+{
+    if (host == hostIp && port == outputPort)
+        return;
+
+    hostIp = host;
+    outputPort = port;
+    connectOutput();
+}
+
+void OSCcontroller::reconnect()
+{
+    bindInput();
+    connectOutput();
+}
+
+void OSCcontroller::bindInput()
+{
+    inputConnected = inputSocket.bind (inputPort, getListenAddress());
+}
+
+void OSCcontroller::connectOutput()
+{
+    outputConnected = juce::isPositiveAndBelow (outputPort, 65536)
+                        && juce::OSCSender::connect (GlobalOscController::sendableHost (hostIp), outputPort);
+}
+
+juce::String OSCcontroller::getListenAddress() const
+{
+    return OscInputSocket::getListenAddress();
+}
+
+void OSCcontroller::setPingAddress (const juce::String& text)
+{
+    pingAddress = OSCcontrol::cleanAddress (text, "/");
+    pingMessage = juce::OSCMessage (pingAddress);
+
+    const auto& ping = getPingSender();
+
+    if (ping.MessageType == 1)
+        pingMessage.addFloat32 (ping.StartValue);
+    else if (ping.MessageType == 2 && std::isfinite (ping.StartValue))
+        pingMessage.addInt32 ((juce::int32) juce::jlimit (-2147483648.0, 2147483647.0, std::nearbyint ((double) ping.StartValue)));
+}
+
+//==============================================================================
+void OSCcontroller::oscMessageReceived (const juce::OSCMessage& message)
+{
+    const auto& pattern = message.getAddressPattern();
+    const auto value = controlValue (message);
+
+    for (auto* control : getControls())
+    {
+        auto* oscControl = dynamic_cast<OSCcontrol*> (control);
+
+        if (oscControl == nullptr)
+            continue;
+
+        if (oscControl->learning)
+            learn (*oscControl, message);
+
+        bool matches = false;
+
+        // A control whose address is no plain address (empty, or with wildcards from a stored tree)
+        // matches nothing.
+        try
+        {
+            matches = pattern.matches (juce::OSCAddress (oscControl->address.toString()));
+        }
+        catch (const juce::OSCFormatError&) {}
+
+        if (matches && value)
+            oscControl->setValueFromInput (*value);
+    }
+
+    handleGlobalOscMessage (message, *this, commandAddresses);
+}
+
+void OSCcontroller::learn (OSCcontrol& control, const juce::OSCMessage& message)
+{
+    const auto& pattern = message.getAddressPattern();
+
+    if (! pattern.containsWildcards())
+    {
+        control.address = pattern;
+        control.learning = false;
+
+        const auto lastPart = pattern.toString().fromLastOccurrenceOf ("/", false, false);
+        const bool rename = appSettings == nullptr || appSettings->getBoolValue (SettingsKeys::renameOSCLearn, true);
+
+        if (rename && lastPart.isNotEmpty())
+            control.name = lastPart;
+    }
+
+    control.sendChangeMessage();
+}
+
+void OSCcontroller::oscBundleReceived (const juce::OSCBundle& bundle)
+{
+    forEachOscMessage (bundle, [this] (const juce::OSCMessage& m) { oscMessageReceived (m); });
+}
+
+//==============================================================================
+void OSCcontroller::changeListenerCallback (juce::ChangeBroadcaster* source)
+{
+    VmController::changeListenerCallback (source);
+
+    auto& manager = dataModule.getControllerManager();
+
+    if (source == &manager)
+        juce::OSCSender::send (juce::OSCMessage ("/Controller/QuickAssign", (juce::int32) (manager.isQuickAssignMode() ? 1 : 0)));
+}
+
+void OSCcontroller::touchAndTurnTargetChanged (const juce::String& parameterName)
+{
+    juce::OSCSender::send (juce::OSCMessage ("/Command/General/TouchAndTurnChange", parameterName));
+}
+
+void OSCcontroller::sendPing()
+{
+    if (pingAddress.toString().isNotEmpty())
+        juce::OSCSender::send (pingMessage);
+}
+
+void OSCcontroller::sendRemoteState()
+{
+    if (! outputConnected)
+        return;
+
+    sendViewSetList (*this);
+    sendGlobalSnapshotList (*this);
+}
+
+void OSCcontroller::sendWhenConnected (const juce::OSCMessage& message)
+{
+    if (outputConnected)
+        juce::OSCSender::send (message);
+}
+
+//==============================================================================
+void OSCcontroller::sendSnapshotMessage (const juce::String& address, GlobalSnapshot* snapshot)
+{
+    auto* list = dataModule.getGlobalSnapshotList();
+
+    if (snapshot != nullptr && list != nullptr)
+        sendWhenConnected ({ address, snapshot->getName(), (juce::int32) list->indexOf (snapshot) });
+}
+
+void OSCcontroller::globalSnapshotAdded (GlobalSnapshot* s)    { sendSnapshotMessage (VmOSCcommand::OSC_SnapshotAdded, s); }
+void OSCcontroller::globalSnapshotRemoved (GlobalSnapshot* s)  { sendSnapshotMessage (VmOSCcommand::OSC_SnapshotDeleted, s); }
+void OSCcontroller::globalSnapshotsChanged()                   { sendWhenConnected (juce::OSCMessage (VmOSCcommand::OSC_SnapshotChanged)); }
+void OSCcontroller::globalSnapshotsCleared()                   { sendWhenConnected (juce::OSCMessage (VmOSCcommand::OSC_SnapshotsCleared)); }
+void OSCcontroller::globalSnapshotMoved()                      { sendWhenConnected (juce::OSCMessage ("/GlobalSnapshots/Moved")); }
+
+void OSCcontroller::globalSnapshotRenamed (int id, int, const juce::String& name)
+{
+    sendWhenConnected ({ VmOSCcommand::OSC_GlobalSnapshotName, name, (juce::int32) id });
+}
+
+void OSCcontroller::globalSnapshotRecalled (GlobalSnapshot* snapshot, int index)
+{
+    if (snapshot != nullptr)
+        sendWhenConnected ({ VmOSCcommand::OSC_SnapshotRecalled, snapshot->getName(), (juce::int32) index });
+}
+
+void OSCcontroller::actionListenerCallback (const juce::String& message)
+{
+    if (message == "ViewSetRecalled")
+    {
+        if (mainComponent != nullptr)
+            sendWhenConnected ({ VmOSCcommand::OSC_ViewSetRecall,
+                                 (juce::int32) mainComponent->getPluginWindowManager().getCurrentViewSetIndex() });
+    }
+    else if (message == "ViewSetAdded" || message == "ViewSetRemoved" || message == "ViewSetsClear" || message == "ViewSetRename")
+    {
+        sendWhenConnected (juce::OSCMessage ("/ViewSets/Changed"));
+    }
+}
+
+void OSCcontroller::cueListChanged (int changeType, int)
+{
+    if (changeType != CueListListener::cueFired && changeType != CueListListener::nextCueChanged)
+        return;
+
+    auto& cues = dataModule.getCueListManager();
+    auto* armed = cues.getArmedList();
+
+    sendWhenConnected ({ VmOSCcommand::OSC_CueNextChange, cueName (armed != nullptr ? armed->getNextCue() : nullptr) });
+    sendWhenConnected ({ VmOSCcommand::OSC_CueActiveChange, cueName (cues.getActiveCue()) });
+}

@@ -1,0 +1,427 @@
+#include "OscTestKit.h"
+
+#include "app/ApiController.h"
+#include "app/AppGlobals.h"
+#include "app/ProjectFixture.h"
+#include "app/ProjectManager.h"
+#include "app/VmOSCcommand.h"
+#include "controllers/GlobalOscController.h"
+#include "cues/Cue.h"
+#include "cues/CueList.h"
+#include "cues/CueListManager.h"
+#include "cues/CueOscTrigger.h"
+#include "engine/AudioCore.h"
+#include "engine/GraphProcessor.h"
+#include "processors/GlobalSnapshotList.h"
+#include "ui/shell/UiComponent.h"
+
+using namespace osctest;
+using velmora::test::deliverPendingMessages;
+using velmora::test::dispatchMessages;
+
+namespace
+{
+    /** The program's remote switched on, on a free port, with its feedback going to an inbox, the
+        main component (view sets, global snapshots), the facade and a command manager in place. */
+    class GlobalOscRemote  : public ::testing::Test
+    {
+    protected:
+        GlobalOscRemote()
+        {
+            commandManager = &commands;
+            commands.registerAllCommandsForTarget (&target);
+            commands.setFirstCommandTarget (&target);
+            apiController = &api;
+
+            remote().commandAddresses = GlobalOscController::createOscCommandAddresses (commands);
+            remote().setInputPort (inputPort);
+            remote().setOutputTarget ("127.0.0.1", inbox.getPort());
+            remote().setEnabled (true);
+            deliverPendingMessages();
+            inbox.take();
+        }
+
+        ~GlobalOscRemote() override
+        {
+            remote().setEnabled (false);
+            apiController = nullptr;
+            commands.setFirstCommandTarget (nullptr);
+            commandManager = nullptr;
+        }
+
+        GlobalOscController& remote()             { return dataModule->getGlobalOscController(); }
+        GlobalSnapshotList& snapshots()           { return *dataModule->getGlobalSnapshotList(); }
+        GraphProcessor& transport()               { return dataModule->getAudioCore().getGraphProcessor(); }
+
+        void addSnapshots (std::initializer_list<const char*> names)
+        {
+            for (auto* n : names)
+            {
+                juce::String name (n);
+                snapshots().addNewSnapshot (name);
+            }
+
+            deliverPendingMessages();
+        }
+
+        /** Everything the remote sent in answer to the messages sent so far (and to the change messages
+            they caused): two view-set refreshes, one before and one after the pending messages were
+            delivered, mark the end; their answers are left out. */
+        juce::StringArray settle()
+        {
+            const auto marker = VmOSCcommand::OSC_ViewSetUpdate;
+            const auto count = [this, marker]
+            {
+                int n = 0;
+
+                for (auto& a : inbox.addresses())
+                    n += a == marker ? 1 : 0;
+
+                return n;
+            };
+            const auto before = count();
+
+            client.send (VmOSCcommand::OSC_ViewSetRefresh);
+            dispatchMessagesUntil ([&] { return count() > before; }, 20000);
+            deliverPendingMessages();
+            client.send (VmOSCcommand::OSC_ViewSetRefresh);
+            dispatchMessagesUntil ([&] { return count() > before + 1; }, 20000);
+
+            juce::StringArray result;
+
+            for (auto& m : inbox.take())
+                if (m.getAddressPattern().toString() != marker)
+                    result.add (describe (m));
+
+            return result;
+        }
+
+        DataModule::Ptr dataModule { new DataModule() };
+        std::unique_ptr<UiComponent> main { std::make_unique<UiComponent> (dataModule) };
+        ApiController api { dataModule };
+        juce::ApplicationCommandManager commands;
+        CommandsTarget target { { { 0x2001, "Tempo Tap", "Transport & Tempo" },
+                                  { 0x2002, "Recall View Set 1", "View Sets" },
+                                  { 0x2003, "Recall View Set 2", "View Sets" },
+                                  { 0x2004, "Add New Global Snapshot", "Global Snapshots" },
+                                  { 0x100803, "Select Next Chain", "Chains" },
+                                  { 0x100804, "Select Previous Chain", "Chains" } } };
+        OscInbox inbox;
+        const int inputPort = findFreeUdpPort();
+        OscClient client { inputPort };
+    };
+}
+
+TEST_F (GlobalOscRemote, TempoIsTakenAsAWholeNumberAndReportedBackOnceForEachChange)
+{
+    transport().setTempo (100.0);
+    deliverPendingMessages();
+    inbox.take();
+
+    struct Case { juce::OSCArgument argument; double expected; };
+    const Case cases[] = { { 120.9f, 120.0 }, { 130, 130.0 }, { 1.0e30f, 999.0 }, { 5.0f, 10.0 }, { 128.0f, 128.0 } };
+
+    for (auto& c : cases)
+    {
+        client.send (VmOSCcommand::OSC_Tempo, c.argument);
+        inbox.waitForAddress ("/Velmora/TempoChange");
+        const auto tempo = juce::String ((float) c.expected);
+        EXPECT_EQ (transport().tempoBpm.load(), c.expected);
+        EXPECT_EQ (settle(), juce::StringArray ("/Transport/Tempo f" + tempo, "/Velmora/TempoChange f" + tempo));
+    }
+
+    // The client echoes the feedback: the same tempo does not act again, so no ping-pong starts.
+    client.send (VmOSCcommand::OSC_Tempo, 128.0f);
+    client.send (VmOSCcommand::OSC_Tempo, 128);
+    EXPECT_TRUE (settle().isEmpty());
+}
+
+TEST_F (GlobalOscRemote, TempoRefusesNumbersThatAreNotUsable)
+{
+    transport().setTempo (121.0);
+    deliverPendingMessages();
+    inbox.take();
+
+    const float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
+
+    client.send (VmOSCcommand::OSC_Tempo, nan);
+    client.send (VmOSCcommand::OSC_Tempo, inf);
+    client.send (VmOSCcommand::OSC_Tempo, -inf);
+    client.send (VmOSCcommand::OSC_Tempo, 0);
+    client.send (VmOSCcommand::OSC_Tempo, -140);
+    client.send (VmOSCcommand::OSC_Tempo, juce::String ("140"));
+    client.send (VmOSCcommand::OSC_Tempo, 140, 141);
+    client.send (VmOSCcommand::OSC_Tempo);
+
+    EXPECT_TRUE (settle().isEmpty());
+    EXPECT_EQ (transport().tempoBpm.load(), 121.0);
+}
+
+TEST_F (GlobalOscRemote, RecallTakesAPositionFromZeroOrANameAndReportsTheRecall)
+{
+    addSnapshots ({ "A", "B", "C" });
+    inbox.take();
+
+    struct Case { std::vector<juce::OSCArgument> arguments; const char* expected; };
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const Case cases[] = {
+        { { 0 }, "/GlobalSnapshots/Recalled sA i0" },
+        { { 1.5f }, "/GlobalSnapshots/Recalled sC i2" },
+        { { 2.5f }, "/GlobalSnapshots/Recalled sC i2" },
+        { { juce::String ("B") }, "/GlobalSnapshots/Recalled sB i1" },
+        { { -1 }, nullptr }, { { 3 }, nullptr }, { { nan }, nullptr }, { { 3.0e9f }, nullptr }, { { -3.0e9f }, nullptr },
+        { { juce::String ("b") }, nullptr }, { {}, nullptr }, { { 0, 1 }, nullptr } };
+
+    for (auto& c : cases)
+    {
+        juce::OSCMessage message (VmOSCcommand::OSC_GlobalSnapshotRecall);
+
+        for (auto& a : c.arguments)
+            message.addArgument (a);
+
+        // Clearing reports a change of the list; that report is taken first.
+        snapshots().clearActiveSnapshot();
+        settle();
+
+        client.sender.send (message);
+        juce::StringArray answers;
+
+        // A recall also marks the active snapshot in the list and sets the transport; both report it.
+        for (auto& a : settle())
+            if (! a.contains ("Tempo") && a != VmOSCcommand::OSC_SnapshotChanged)
+                answers.add (a);
+
+        if (c.expected != nullptr)
+            EXPECT_EQ (answers.joinIntoString (", "), juce::String (c.expected)) << describe (message);
+        else
+            EXPECT_TRUE (answers.isEmpty() && snapshots().getActiveSnapshot() == nullptr) << describe (message) << " " << answers.joinIntoString (", ");
+    }
+}
+
+TEST_F (GlobalOscRemote, AddNamesTheSnapshotAfterTheCountWithoutAskingAndReportsIt)
+{
+    addSnapshots ({ "A", "B", "C" });
+    inbox.take();
+
+    client.send (VmOSCcommand::OSC_GlobalSnapshotAdd);
+    client.send (VmOSCcommand::OSC_GlobalSnapshotAdd, 7);
+    client.send (VmOSCcommand::OSC_GlobalSnapshotAdd, juce::String ("Verse"));
+
+    EXPECT_EQ (settle(), juce::StringArray ({ "/GlobalSnapshots/Added sSnapshot 4 i3", "/GlobalSnapshots/Added sSnapshot 5 i4",
+                                              "/GlobalSnapshots/Added sVerse i5" }));
+    EXPECT_EQ (snapshots().getNumSnapshots(), 6);
+}
+
+TEST_F (GlobalOscRemote, OutgoingAddressesAndAddressesThatOnlyHoldAnIncomingOneDoNothing)
+{
+    addSnapshots ({ "A", "B" });
+    snapshots().clearActiveSnapshot();
+    const auto tempo = transport().tempoBpm.load();
+    inbox.take();
+
+    // What a client that echoes the remote's messages sends back, and near misses of the real ones.
+    client.send (VmOSCcommand::OSC_SnapshotAdded, juce::String ("A"), 0);
+    client.send (VmOSCcommand::OSC_SnapshotRecalled, juce::String ("A"), 0);
+    client.send (VmOSCcommand::OSC_SnapshotDeleted, juce::String ("A"), 0);
+    client.send (VmOSCcommand::OSC_GlobalSnapshotName, juce::String ("A"), 0, 1);
+    client.send ("/Velmora/TempoChange", 90.0f);
+    client.send ("/DSPmeter", 50.0f);
+    client.send ("/GlobalSnapshots/Recall/1");
+    client.send ("/Echo/GlobalSnapshots/Add");
+    client.send ("/GlobalSnapshots/AddMore");
+    client.send ("/Transport/Tempo/Fast", 90.0f);
+    client.send ("/ViewSets/Recall/x");
+
+    EXPECT_TRUE (settle().isEmpty());
+    EXPECT_EQ (snapshots().getNumSnapshots(), 2);
+    EXPECT_EQ (snapshots().getActiveSnapshot(), nullptr);
+    EXPECT_EQ (transport().tempoBpm.load(), tempo);
+    EXPECT_TRUE (target.performed.empty());
+}
+
+TEST_F (GlobalOscRemote, RefreshAndInitSendTheListsWithPositionsAndIds)
+{
+    addSnapshots ({ "A", "B" });
+    inbox.take();
+
+    const auto id = [this] (int i) { return "i" + juce::String ((juce::int32) snapshots().getSnapshot (i)->getId()); };
+    const juce::StringArray names { "/GlobalSnapshots/Name sA i0 " + id (0), "/GlobalSnapshots/Name sB i1 " + id (1) };
+
+    client.send (VmOSCcommand::OSC_GlobalSnapshotRefresh);
+    EXPECT_EQ (settle(), names);
+
+    client.send (VmOSCcommand::OSC_Init);
+    inbox.waitFor (3);
+    const auto viewSet = describe (inbox.messages.front());
+    EXPECT_TRUE (viewSet.startsWith ("/ViewSets/Update s")) << viewSet;
+    EXPECT_TRUE (viewSet.endsWith (" i0")) << viewSet;
+    EXPECT_EQ (settle(), names) << "the view sets before the snapshots";
+}
+
+TEST_F (GlobalOscRemote, CommandAddressesRunOnlyTheirCommand)
+{
+    addSnapshots ({ "A" });
+    const auto viewSet = main->getPluginWindowManager().getCurrentViewSetIndex();
+    inbox.take();
+
+    struct Case { const char* address; std::vector<juce::CommandID> performed; };
+    const Case cases[] = {
+        { "/Command/Transport&Tempo/TempoTap", { 0x2001 } },
+        // Names that hold other addresses: still only the command.
+        { "/Command/ViewSets/RecallViewSet1", { 0x2002 } },
+        { "/Command/GlobalSnapshots/AddNewGlobalSnapshot", { 0x2004 } },
+        // A pattern: the first command in the manager's order.
+        { "/Command/ViewSets/RecallViewSet*", { 0x2002 } },
+        { "/command/Transport&Tempo/TempoTap", {} },
+        { "/Command/Nothing/Here", {} },
+        { "/Command/StatusPoll", {} },
+        { "/Chains/Select/Next", { 0x100803 } },
+        { "/Chains/Select/Previous", { 0x100804 } } };
+
+    for (auto& c : cases)
+    {
+        target.performed.clear();
+        client.send (c.address, 1);
+        EXPECT_TRUE (settle().isEmpty()) << c.address;
+        EXPECT_EQ (target.performed, c.performed) << c.address;
+    }
+
+    EXPECT_EQ (snapshots().getNumSnapshots(), 1);
+    EXPECT_EQ (main->getPluginWindowManager().getCurrentViewSetIndex(), viewSet);
+}
+
+TEST_F (GlobalOscRemote, StatusPollAnswersTheLoadInPercentOnlyWhenThereIsLoad)
+{
+    auto& tracker = dataModule->getAudioCore().getProcessingTimeTracker();
+    tracker.stopTimer();
+
+    tracker.load = 0.0;
+    client.send (VmOSCcommand::OSC_StatusPoll);
+    EXPECT_TRUE (settle().isEmpty());
+
+    tracker.load = 0.456;
+    client.send (VmOSCcommand::OSC_StatusPoll);
+    EXPECT_EQ (settle(), juce::StringArray ("/DSPmeter f" + juce::String (46.0f)));
+}
+
+TEST_F (GlobalOscRemote, ListensOnTheLoopbackAddressOnlyWhileSwitchedOnAndRebindsANewPort)
+{
+    EXPECT_EQ (udpBindAddress (inputPort), "127.0.0.1");
+    EXPECT_TRUE (remote().isInputConnected());
+
+    const int newPort = findFreeUdpPort();
+    remote().setInputPort (newPort);
+    EXPECT_EQ (udpBindAddress (inputPort), "");
+    EXPECT_EQ (udpBindAddress (newPort), "127.0.0.1");
+
+    velmora::test::ChangeCounter changes (remote());
+    remote().setEnabled (false);
+    remote().setEnabled (false);
+    EXPECT_EQ (changes.take(), 1);
+    EXPECT_EQ (udpBindAddress (newPort), "");
+    EXPECT_FALSE (remote().isInputConnected());
+    EXPECT_FALSE (remote().isOutputConnected());
+
+    // Switched off, a new port is only stored.
+    remote().setInputPort (inputPort);
+    EXPECT_EQ (udpBindAddress (inputPort), "");
+
+    // A port another program holds is not shared.
+    juce::DatagramSocket other (false);
+    ASSERT_TRUE (other.bindToPort (inputPort, "127.0.0.1"));
+    remote().setEnabled (true);
+    EXPECT_FALSE (remote().isInputConnected());
+}
+
+TEST_F (GlobalOscRemote, FeedbackNeedsAHostAndAnOutputPortFrom1000)
+{
+    struct Case { const char* host; int port; bool connected; };
+    const Case cases[] = { { "", 5000, false }, { "127.0.0.1", 999, false }, { "127.0.0.1", 1000, true },
+                           { "127.0.0.1", 70000, false }, { "localhost", inbox.getPort(), true } };
+
+    for (auto& c : cases)
+    {
+        remote().setOutputTarget (c.host, c.port);
+        EXPECT_EQ (remote().isOutputConnected(), c.connected) << c.host << ":" << c.port;
+    }
+
+    // "localhost" is sent to over IPv4.
+    transport().setTempo (111.0);
+    EXPECT_EQ (describe (inbox.waitForAddress (VmOSCcommand::OSC_Tempo)), "/Transport/Tempo f" + juce::String (111.0f));
+}
+
+TEST_F (GlobalOscRemote, AnOscToolOnTheLoopbackAddressSetsTheTempoAndHearsTheFeedback)
+{
+    // oscdump prints one line per message (address, type tags, values) into a file.
+    const int dumpPort = findFreeUdpPort();
+    const auto dumpFile = juce::File::createTempFile ("oscdump");
+    juce::ChildProcess dump;
+    ASSERT_TRUE (dump.start (juce::StringArray { "sh", "-c", "exec oscdump -L " + juce::String (dumpPort) + " > '" + dumpFile.getFullPathName() + "'" }));
+    ASSERT_TRUE (dispatchMessagesUntil ([&] { return isUdpPortBound (dumpPort); }, 20000));
+    remote().setOutputTarget ("127.0.0.1", dumpPort);
+
+    juce::ChildProcess send;
+    ASSERT_TRUE (send.start (juce::StringArray { "oscsend", "127.0.0.1", juce::String (inputPort), "/Transport/Tempo", "f", "128.5" }));
+    send.waitForProcessToFinish (20000);
+    EXPECT_EQ (send.getExitCode(), 0u);
+
+    EXPECT_TRUE (dispatchMessagesUntil ([&] { return transport().tempoBpm.load() == 128.0; }, 20000));
+    EXPECT_TRUE (dispatchMessagesUntil ([&] { return dumpFile.loadFileAsString().contains ("/Velmora/TempoChange"); }, 20000));
+    dump.kill();
+
+    const auto dumped = dumpFile.loadFileAsString();
+    dumpFile.deleteFile();
+    EXPECT_TRUE (dumped.contains ("/Transport/Tempo f 128")) << dumped;
+    EXPECT_LT (dumped.indexOf ("/Transport/Tempo"), dumped.indexOf ("/Velmora/TempoChange")) << dumped;
+}
+
+TEST_F (GlobalOscRemote, CueListsWithOscTriggersHearTheRemotesMessages)
+{
+    auto& cues = dataModule->getCueListManager();
+    CueList* lists[2] = { cues.addCueList(), cues.addCueList() };
+    Cue* fired[2];
+
+    for (int i = 0; i < 2; ++i)
+    {
+        fired[i] = new Cue (0);
+        lists[i]->insertCue (fired[i], 0, false);
+        fired[i]->getOscTrigger().setAddress ("/go");
+        fired[i]->getOscTrigger().setActive (true);
+    }
+
+    lists[0]->setOscActive (true);
+    client.send ("/go");
+
+    EXPECT_TRUE (dispatchMessagesUntil ([&] { return lists[0]->getCurrentCue() == fired[0]; }, 20000));
+    settle();
+    EXPECT_EQ (lists[1]->getCurrentCue(), nullptr) << "a list with its OSC triggers off hears nothing";
+}
+
+//==============================================================================
+namespace
+{
+    struct GlobalOscRemoteInProjects  : public velmora::test::ProjectFixture {};
+}
+
+TEST_F (GlobalOscRemoteInProjects, OpeningAProjectWithOtherPortsRebindsTheRunningRemote)
+{
+    auto& remote = dataModule->getGlobalOscController();
+    const int storedPort = findFreeUdpPort();
+    remote.setInputPort (storedPort);
+    remote.setEnabled (true);
+    const auto file = save ("Remote");
+
+    const int runningPort = findFreeUdpPort();
+    remote.setInputPort (runningPort);
+    ASSERT_EQ (udpBindAddress (runningPort), "127.0.0.1");
+
+    ASSERT_TRUE (projects().openProject (file, false));
+    dispatchMessages();
+
+    EXPECT_TRUE (remote.enabled);
+    EXPECT_EQ (remote.inputPort, storedPort);
+    EXPECT_EQ (udpBindAddress (storedPort), "127.0.0.1");
+    EXPECT_EQ (udpBindAddress (runningPort), "");
+
+    remote.setEnabled (false);
+}

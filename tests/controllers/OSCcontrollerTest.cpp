@@ -1,0 +1,320 @@
+#include "OscTestKit.h"
+
+#include "app/ApiController.h"
+#include "app/AppGlobals.h"
+#include "app/VmOSCcommand.h"
+#include "controllers/CompanionController.h"
+#include "controllers/ControlListener.h"
+#include "controllers/ControllerManager.h"
+#include "controllers/OSCcontroller.h"
+#include "engine/AudioCore.h"
+#include "engine/GraphProcessor.h"
+#include "processors/GlobalSnapshotList.h"
+#include "ui/shell/UiComponent.h"
+
+using namespace osctest;
+using velmora::test::deliverPendingMessages;
+
+namespace
+{
+    /** Records the values a control hands to its listeners. */
+    struct ValueRecorder  : public ControlListener
+    {
+        void controlValueChanged (VmControl&, float value) override  { values.push_back (value); }
+        juce::String getAssignedParameterName() override             { return name; }
+
+        std::vector<float> values;
+        juce::String name;
+    };
+
+    /** An OSC controller of the running program on a free port of 127.0.0.1, its output going to an
+        inbox; the main component and the facade are in place for its remote commands. */
+    class OscControllerFixture  : public ::testing::Test
+    {
+    protected:
+        OscControllerFixture()
+        {
+            apiController = &api;
+            controller = static_cast<OSCcontroller*> (manager().addController (std::make_unique<OSCcontroller> (*dataModule)));
+            controller->setInputPort (findFreeUdpPort());
+            controller->setOutputTarget ("127.0.0.1", inbox.getPort());
+            client = std::make_unique<OscClient> (controller->getInputPort());
+            deliverPendingMessages();
+            inbox.take();
+        }
+
+        ~OscControllerFixture() override
+        {
+            manager().clear();
+            apiController = nullptr;
+        }
+
+        ControllerManager& manager()              { return dataModule->getControllerManager(); }
+
+        /** A control at the address whose transform passes input unchanged from 0 to 100. */
+        OSCcontrol& addControl (const juce::String& address, ValueRecorder& recorder)
+        {
+            auto& control = *static_cast<OSCcontrol*> (controller->addControl (VmControl::knob));
+            control.setAddress (address);
+            control.getTransform().MaxInpValue = control.getTransform().MaxOpValue = 100.0f;
+            control.addControlListener (&recorder);
+            return control;
+        }
+
+        /** Sends, then waits until the controller has handled it: a poll for the view sets comes back
+            after it. */
+        void sendAndWait (const juce::OSCMessage& message)
+        {
+            client->sender.send (message);
+            client->send (VmOSCcommand::OSC_ViewSetRefresh);
+            inbox.waitForAddress (VmOSCcommand::OSC_ViewSetUpdate);
+            inbox.take();
+        }
+
+        DataModule::Ptr dataModule { new DataModule() };
+        std::unique_ptr<UiComponent> main { std::make_unique<UiComponent> (dataModule) };
+        ApiController api { dataModule };
+        OscInbox inbox;
+        OSCcontroller* controller = nullptr;
+        std::unique_ptr<OscClient> client;
+    };
+}
+
+//==============================================================================
+TEST (OSCcontrol, TypedAddressesAreCleanedAndInvalidOnesFallBack)
+{
+    struct Case { const char* typed; const char* address; };
+    const Case cases[] = { { "", "/Velmora" }, { "fader1/", "/fader1" }, { "/a/*b?", "/a/b" }, { "/x/{y}[z]", "/x/yz" },
+                           { "/my fader", "/Velmora" }, { "/ch#1", "/Velmora" }, { "/", "" }, { "///", "" } };
+
+    for (auto& c : cases)
+        EXPECT_EQ (OSCcontrol::cleanAddress (c.typed, OSCcontrol::typedFallback).toString(), juce::String (c.address)) << c.typed;
+}
+
+TEST_F (OscControllerFixture, ControlAddressesGoIntoTheTreeAndMissingOrInvalidOnesComeBackAsError)
+{
+    ValueRecorder recorder;
+    auto& control = addControl ("/", recorder);
+    juce::ValueTree tree ("HardwareControl");
+    control.writeToTree (tree);
+    EXPECT_EQ (tree["OSCAddressPatern"].toString(), "");
+
+    struct Case { juce::var stored; const char* address; };
+    const Case cases[] = { { "", "/error" }, { "/mix/*", "/mix/*" }, { "/bad address", "/error" }, { juce::var(), "/error" } };
+
+    for (auto& c : cases)
+    {
+        if (c.stored.isVoid())
+            tree.removeProperty ("OSCAddressPatern", nullptr);
+        else
+            tree.setProperty ("OSCAddressPatern", c.stored, nullptr);
+
+        control.restoreFromTree (tree);
+        EXPECT_EQ (control.address.toString(), juce::String (c.address)) << c.stored.toString();
+    }
+}
+
+TEST_F (OscControllerFixture, MessagesDriveMatchingControlsWithTheirValue)
+{
+    ValueRecorder fader, other, pattern;
+    addControl ("/mixer/fader/3", fader);
+    addControl ("/mixer/fader/4", other);
+    auto& stored = addControl ("/x", pattern);
+    stored.address = juce::OSCAddressPattern ("/mix/*");
+
+    struct Case { juce::OSCMessage message; float value; };
+    const Case cases[] = {
+        { { "/mixer/fader/3", 0.25f }, 0.25f },
+        { { "/mixer/fader/3", 0 }, 1.0f },
+        { { "/mixer/fader/3", juce::String ("42abc") }, 42.0f },
+        { { "/mixer/fader/3", juce::String ("0.7") }, 0.0f },
+        { { "/mixer/fader/3", juce::String ("abc") }, 0.0f },
+        { { "/mixer/fader/3", juce::String ("99999999999999999999") }, 100.0f },
+        { { "/mixer/fader/3", 0.5f, 0.6f }, 0.0f },
+        { { "/mixer/fader/3" }, 0.0f } };
+
+    for (auto& c : cases)
+    {
+        fader.values.clear();
+        sendAndWait (c.message);
+        EXPECT_EQ (fader.values, std::vector<float> ({ c.value })) << describe (c.message);
+    }
+
+    // Not finite: refused.
+    fader.values.clear();
+    sendAndWait ({ "/mixer/fader/3", std::numeric_limits<float>::quiet_NaN() });
+    EXPECT_TRUE (fader.values.empty());
+
+    // A pattern drives every control it matches; a control whose stored address is itself a pattern
+    // matches nothing, and the others still get the message.
+    sendAndWait ({ "/mixer/fader/*", 0.5f });
+    EXPECT_EQ (fader.values, std::vector<float> ({ 0.5f }));
+    EXPECT_EQ (other.values, std::vector<float> ({ 0.5f }));
+    sendAndWait ({ "/mix/a", 0.5f });
+    EXPECT_TRUE (pattern.values.empty());
+}
+
+TEST_F (OscControllerFixture, LearningTakesTheNextPlainAddressAndItsLastPartAsName)
+{
+    ValueRecorder first, second;
+    auto& a = addControl ("/a", first);
+    auto& b = addControl ("/b", second);
+    a.learning = b.learning = true;
+
+    // A pattern is not learned: the plain address after it is.
+    client->send ("/mixer/*", 0.5f);
+    sendAndWait ({ "/mixer/fader/3", 0.75f });
+    for (auto* c : { &a, &b })
+    {
+        EXPECT_FALSE (c->learning);
+        EXPECT_EQ (c->address.toString(), "/mixer/fader/3");
+        EXPECT_EQ (c->name, "3");
+    }
+
+    EXPECT_EQ (first.values, std::vector<float> ({ 0.75f })) << "the learned message drives the control at once";
+    EXPECT_EQ (second.values, std::vector<float> ({ 0.75f }));
+}
+
+TEST_F (OscControllerFixture, FeedbackPingsAndStatesGoToTheOutput)
+{
+    ValueRecorder recorder;
+    auto& control = addControl ("/mixer/fader/3", recorder);
+    float value = 0.5f;
+    control.setFeedbackValue (value);
+    EXPECT_EQ (describe (inbox.waitForAddress ("/mixer/fader/3")), "/mixer/fader/3 f" + juce::String (0.5f));
+
+    auto& ping = controller->getPingSender();
+
+    struct Case { int type; float start; const char* expected; };
+    const Case cases[] = { { 0, 1.5f, "/alive" }, { 1, 1.5f, "/alive f1.5" }, { 2, 0.5f, "/alive i0" }, { 2, 1.5f, "/alive i2" },
+                           { 2, 2.5f, "/alive i2" } };
+
+    for (auto& c : cases)
+    {
+        ping.MessageType = c.type;
+        ping.StartValue = c.start;
+        controller->setPingAddress ("alive/");
+        inbox.take();
+        controller->sendPing();
+        EXPECT_EQ (describe (inbox.waitForAddress ("/alive")), juce::String (c.expected));
+    }
+
+    for (auto* empty : { "", "/" })
+    {
+        controller->setPingAddress (empty);
+        EXPECT_EQ (controller->getPingAddress().toString(), "");
+    }
+
+    inbox.take();
+    controller->sendPing();
+    manager().toggleQuickAssign();
+    EXPECT_EQ (describe (inbox.waitForAddress ("/Controller/QuickAssign")), "/Controller/QuickAssign i1");
+    EXPECT_EQ (inbox.addresses(), juce::StringArray ("/Controller/QuickAssign")) << "no ping to an empty address";
+    manager().toggleQuickAssign();
+}
+
+TEST_F (OscControllerFixture, RemoteCommandsWorkOnTheControllersPortsAndSnapshotChangesAreReported)
+{
+    ValueRecorder recorder;
+    addControl (VmOSCcommand::OSC_Tempo, recorder);
+
+    // Both: the control takes the value and the remote command sets the tempo.
+    sendAndWait ({ VmOSCcommand::OSC_Tempo, 97.0f });
+    EXPECT_EQ (recorder.values, std::vector<float> ({ 97.0f }));
+    EXPECT_EQ (dataModule->getAudioCore().getGraphProcessor().tempoBpm.load(), 97.0);
+
+    juce::String name ("Verse");
+    dataModule->getGlobalSnapshotList()->addNewSnapshot (name);
+    EXPECT_EQ (describe (inbox.waitForAddress (VmOSCcommand::OSC_SnapshotAdded)), "/GlobalSnapshots/Added sVerse i0");
+
+    // The echo of that report adds nothing.
+    sendAndWait ({ VmOSCcommand::OSC_SnapshotAdded, name, 0 });
+    EXPECT_EQ (dataModule->getGlobalSnapshotList()->getNumSnapshots(), 1);
+}
+
+TEST_F (OscControllerFixture, ListensOnTheLoopbackAddressAndIsRecreatedFromItsTree)
+{
+    EXPECT_EQ (udpBindAddress (controller->getInputPort()), "127.0.0.1");
+
+    ValueRecorder recorder;
+    addControl ("/mixer/fader/3", recorder).removeControlListener (&recorder);
+    controller->getPingSender().MessageType = 1;
+    controller->getPingSender().StartValue = 0.25f;
+    controller->setPingAddress ("/ping");
+
+    juce::ValueTree tree ("VMController");
+    controller->writeToTree (tree);
+    const int port = controller->getInputPort();
+    manager().removeController (controller);
+    EXPECT_EQ (udpBindAddress (port), "") << "a deleted controller closes its port";
+
+    auto* restored = dynamic_cast<OSCcontroller*> (manager().createControllerFromTree (tree, true));
+    ASSERT_NE (restored, nullptr);
+    EXPECT_EQ (restored->getInputPort(), port);
+    EXPECT_TRUE (restored->isInputConnected());
+    EXPECT_TRUE (restored->isOutputConnected());
+    EXPECT_EQ (describe (restored->getPingMessage()), "/ping f" + juce::String (0.25f));
+    ASSERT_EQ (restored->getControls().size(), 1);
+    EXPECT_EQ (static_cast<OSCcontrol*> (restored->getControls()[0])->address.toString(), "/mixer/fader/3");
+
+    // The remote state goes out after a restore: the view sets.
+    inbox.waitForAddress (VmOSCcommand::OSC_ViewSetUpdate);
+}
+
+//==============================================================================
+TEST_F (OscControllerFixture, CompanionHasItsControlsAndSendsNamesValuesAndTempo)
+{
+    auto* companion = static_cast<CompanionController*> (manager().addController (std::make_unique<CompanionController> (*dataModule)));
+    EXPECT_EQ (companion->getInputPort(), 8010);
+    EXPECT_EQ (companion->getOutputPort(), 8011);
+    EXPECT_EQ (companion->getHostIp(), "127.0.0.1");
+    EXPECT_EQ (companion->name, "Companion");
+
+    const auto& controls = companion->getControls();
+    ASSERT_EQ (controls.size(), 28);
+
+    for (int i = 0; i < 28; ++i)
+    {
+        auto* control = static_cast<OSCcontrol*> (controls[i]);
+        const bool button = i < 24;
+        const auto n = juce::String (button ? i + 1 : i - 23);
+        EXPECT_EQ (control->name, (button ? "Generic Button " : "Rotary ") + n);
+        EXPECT_EQ (control->tag, (button ? "GenericButton" : "Rotary") + n);
+        EXPECT_EQ (control->address.toString(), (button ? "/Companion/GenericButtons/Button" : "/Companion/Rotary") + n);
+        EXPECT_EQ (control->getTransform().Toggle, button);
+    }
+
+    if (companion->isInputConnected())
+        EXPECT_EQ (udpBindAddress (8010), "127.0.0.1");
+
+    // Aimed at the inbox instead of Companion's port for the test.
+    companion->setOutputTarget ("127.0.0.1", inbox.getPort());
+    inbox.take();
+
+    ValueRecorder recorder;
+    recorder.name = "Gain";
+    controls[6]->addControlListener (&recorder);
+    companion->controlAssignmentChanged (*controls[6]);
+    companion->controlValueTextChanged (*controls[6], "-3 dB");
+    dataModule->getAudioCore().getGraphProcessor().setTempo (128.0);
+
+    inbox.waitForAddress ("/Velmora/TempoChange");
+    juce::StringArray sent;
+
+    // What every OSC controller sends as well (the quick-assign state) is left out.
+    for (auto& m : describe (inbox.messages))
+        if (m.startsWith ("/Companion/") || m.startsWith ("/Velmora/"))
+            sent.add (m);
+
+    EXPECT_EQ (sent.joinIntoString (", "), "/Companion/ControllerNames sGenericButton7 sGain, /Companion/ControllerValues sGenericButton7 s-3 dB, "
+                                           "/Velmora/TempoChange f" + juce::String (128.0f)) << describe (inbox.messages).joinIntoString (", ");
+    controls[6]->removeControlListener (&recorder);
+
+    // A stored set-up replaces the built-in controls.
+    juce::ValueTree tree ("VMController");
+    tree.setProperty ("ControllerType", "Companion", nullptr);
+    auto* restored = dynamic_cast<CompanionController*> (manager().createControllerFromTree (tree, true));
+    ASSERT_NE (restored, nullptr);
+    EXPECT_TRUE (restored->getControls().isEmpty());
+    EXPECT_EQ (restored->getInputPort(), 0);
+}

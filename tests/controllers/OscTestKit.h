@@ -1,0 +1,191 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include "app/DispatchMessages.h"
+#include "controllers/OscInputSocket.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+#include <juce_osc/juce_osc.h>
+
+namespace osctest
+{
+    using velmora::test::dispatchMessagesUntil;
+
+    /** A command target with commands given as (id, short name, category); it records what it performs. */
+    struct CommandsTarget  : public juce::ApplicationCommandTarget
+    {
+        struct Command
+        {
+            juce::CommandID id;
+            const char* shortName;
+            const char* category;
+        };
+
+        explicit CommandsTarget (std::vector<Command> c) : commands (std::move (c)) {}
+
+        juce::ApplicationCommandTarget* getNextCommandTarget() override  { return nullptr; }
+
+        bool perform (const InvocationInfo& info) override
+        {
+            performed.push_back (info.commandID);
+            return true;
+        }
+
+        void getAllCommands (juce::Array<juce::CommandID>& ids) override
+        {
+            for (auto& c : commands)
+                ids.add (c.id);
+        }
+
+        void getCommandInfo (juce::CommandID id, juce::ApplicationCommandInfo& info) override
+        {
+            for (auto& c : commands)
+                if (c.id == id)
+                    info.setInfo (c.shortName, {}, c.category, 0);
+        }
+
+        std::vector<Command> commands;
+        std::vector<juce::CommandID> performed;
+    };
+
+    /** A UDP port that nothing used a moment ago. */
+    inline int findFreeUdpPort()
+    {
+        juce::DatagramSocket probe (false);
+        probe.bindToPort (0, "127.0.0.1");
+        return probe.getBoundPort();
+    }
+
+    /** The local-address column of the kernel's socket table for UDP (IPv4 or IPv6) whose port is
+        the given one, empty when no socket is bound to it. */
+    inline juce::String udpTableAddress (int port, const char* table)
+    {
+        juce::StringArray lines;
+        lines.addLines (juce::File (table).loadFileAsString());
+
+        for (auto& line : lines)
+        {
+            const auto local = juce::StringArray::fromTokens (line.trim(), " ", "")[1];
+
+            if (local.containsChar (':') && local.fromLastOccurrenceOf (":", false, false).getHexValue32() == port)
+                return local.upToLastOccurrenceOf (":", false, false);
+        }
+
+        return {};
+    }
+
+    /** The IPv4 address (as "a.b.c.d") the UDP socket on the port listens on, empty when none does: the
+        kernel's socket table shows the interface a socket was bound to. */
+    inline juce::String udpBindAddress (int port)
+    {
+        const auto hexAddress = udpTableAddress (port, "/proc/net/udp");
+
+        if (hexAddress.length() != 8)
+            return {};
+
+        // Little-endian in the table: 0100007F is 127.0.0.1.
+        const auto value = (juce::uint32) hexAddress.getHexValue32();
+        return juce::String (value & 0xff) + "." + juce::String ((value >> 8) & 0xff) + "."
+                 + juce::String ((value >> 16) & 0xff) + "." + juce::String (value >> 24);
+    }
+
+    /** Whether any UDP socket, IPv4 or IPv6, is bound to the port. */
+    inline bool isUdpPortBound (int port)
+    {
+        return udpTableAddress (port, "/proc/net/udp").isNotEmpty() || udpTableAddress (port, "/proc/net/udp6").isNotEmpty();
+    }
+
+    /** An OSC destination on 127.0.0.1 that keeps what it receives, in order. */
+    class OscInbox  : private juce::OSCReceiver::Listener<juce::OSCReceiver::MessageLoopCallback>
+    {
+    public:
+        OscInbox()
+        {
+            receiver.addListener (this);
+            EXPECT_TRUE (socket.bind (0, "127.0.0.1"));
+        }
+
+        ~OscInbox() override                                 { receiver.removeListener (this); }
+
+        int getPort() const                                  { return socket.getBoundPort(); }
+
+        /** Delivers messages until at least count have arrived since the last take. */
+        bool waitFor (size_t count, int timeoutMs = 20000)
+        {
+            return dispatchMessagesUntil ([this, count] { return messages.size() >= count; }, timeoutMs);
+        }
+
+        /** The first message to the address; fails the test when none has come. */
+        juce::OSCMessage waitForAddress (const juce::String& address, int timeoutMs = 20000)
+        {
+            const juce::OSCMessage* found = nullptr;
+            dispatchMessagesUntil ([&]
+            {
+                for (auto& m : messages)
+                    if (m.getAddressPattern().toString() == address)
+                        return (found = &m) != nullptr;
+
+                return false;
+            }, timeoutMs);
+
+            EXPECT_NE (found, nullptr) << "no " << address;
+            return found != nullptr ? *found : juce::OSCMessage ("/none");
+        }
+
+        std::vector<juce::OSCMessage> take()                 { return std::exchange (messages, {}); }
+
+        juce::StringArray addresses() const
+        {
+            juce::StringArray result;
+
+            for (auto& m : messages)
+                result.add (m.getAddressPattern().toString());
+
+            return result;
+        }
+
+        std::vector<juce::OSCMessage> messages;
+
+    private:
+        void oscMessageReceived (const juce::OSCMessage& m) override  { messages.push_back (m); }
+
+        juce::OSCReceiver receiver;
+        OscInputSocket socket { receiver };
+    };
+
+    /** Sends to a port of 127.0.0.1, as an OSC client of the program would. */
+    struct OscClient
+    {
+        explicit OscClient (int port)                         { EXPECT_TRUE (sender.connect ("127.0.0.1", port)); }
+
+        template <typename... Args>
+        void send (const juce::String& address, Args&&... args)
+        {
+            EXPECT_TRUE (sender.send (juce::OSCMessage (juce::OSCAddressPattern (address), std::forward<Args> (args)...)));
+        }
+
+        juce::OSCSender sender;
+    };
+
+    inline juce::String describe (const juce::OSCMessage& m)
+    {
+        auto text = m.getAddressPattern().toString();
+
+        for (auto& a : m)
+            text << " " << (a.isFloat32() ? "f" + juce::String (a.getFloat32())
+                           : a.isInt32() ? "i" + juce::String (a.getInt32())
+                           : a.isString() ? "s" + a.getString() : juce::String ("?"));
+        return text;
+    }
+
+    inline juce::StringArray describe (const std::vector<juce::OSCMessage>& messages)
+    {
+        juce::StringArray result;
+
+        for (auto& m : messages)
+            result.add (describe (m));
+
+        return result;
+    }
+}

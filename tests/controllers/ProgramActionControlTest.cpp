@@ -1,0 +1,112 @@
+#include <gtest/gtest.h>
+
+#include "ControllerTestKit.h"
+
+#include "app/ControllerMapIDs.h"
+#include "controllers/ProgramActionControl.h"
+#include "ui/shell/UiComponent.h"
+
+using namespace controllertest;
+
+namespace
+{
+    /** The controller test data module with its main component, which owns the program actions. */
+    class ProgramActions  : public ControllerFixture
+    {
+    protected:
+        ~ProgramActions() override             { main = nullptr; }
+
+        ProgramActionControl& actions()        { return *main->getProgramActionControl(); }
+
+        std::unique_ptr<UiComponent> main { std::make_unique<UiComponent> (dataModule) };
+    };
+
+    juce::StringArray names (const juce::ValueTree& group)
+    {
+        juce::StringArray result;
+
+        for (const auto& child : group)
+            result.add (child[ControllerMapIDs::ctrlParameterName].toString());
+
+        return result;
+    }
+}
+
+TEST (ProgramActionControl, CommandsRunOnThePressOrAsTheToggleAndReverseSettingsSay)
+{
+    struct Case { bool toggle, reverse, controlToggle; float maxOut, minIn, value; bool runs; };
+    const Case cases[] = {
+        // A momentary button: press 1, release 0.
+        { false, false, false, 1.0f, 0.0f, 1.0f, true },  { false, false, false, 1.0f, 0.0f, 0.0f, false },
+        { false, true, false, 1.0f, 0.0f, 1.0f, false },  { false, true, false, 1.0f, 0.0f, 0.0f, true },
+        // Toggling takes only the exact top of the output range.
+        { true, false, false, 1.0f, 0.0f, 0.99f, false }, { true, false, false, 1.0f, 0.0f, 1.0f, true },
+        { false, false, true, 1.0f, 0.0f, 0.99f, false }, { false, false, true, 0.5f, 0.0f, 0.5f, true },
+        // A fader runs it for every value above the input floor.
+        { false, false, false, 1.0f, 0.2f, 0.3f, true },  { false, false, false, 1.0f, 0.2f, 0.2f, false } };
+
+    for (auto& c : cases)
+    {
+        ControllerTransformOptions control, assignment;
+        control.Toggle = c.controlToggle;
+        assignment.Toggle = c.toggle;
+        assignment.Reverse = c.reverse;
+        assignment.MaxOpValue = c.maxOut;
+        assignment.MinInpValue = c.minIn;
+        assignment.link = &control;
+
+        EXPECT_EQ (ProgramActionControl::passesSwitchTest (assignment, c.value), c.runs)
+            << c.toggle << c.reverse << c.controlToggle << " " << c.value;
+    }
+}
+
+TEST_F (ProgramActions, TheManagerFindsThemFirstAndTheyNameTheMainComponentsCommands)
+{
+    EXPECT_EQ (manager().findControllable ("ProgramActions"), &actions());
+    EXPECT_EQ (actions().getControllableType(), "ProgramActions");
+    EXPECT_EQ (actions().getParameterShortName (UiComponent::fireNextCue), "Fire Next Cue");
+    EXPECT_EQ (actions().getParameterShortName (0x100803), "") << "not a command of the main component";
+
+    ControllerTransformOptions options;
+    EXPECT_TRUE (actions().setParameterFromController (0x200132, options, nullptr, 1.0f)) << "an id outside every range";
+}
+
+TEST_F (ProgramActions, TheTreeListsCommandsByCategoryAndAddsViewSetsAndTouchAndTurnToTheirGroups)
+{
+    juce::ValueTree parent ("ControllerMapNode");
+    parent.appendChild (VmControllable::createControllerMapNode (actions(), -1, "View Sets"), nullptr);
+    parent.appendChild (VmControllable::createControllerMapNode (actions(), -1, "General"), nullptr);
+
+    actions().addParametersToTree (parent);
+
+    EXPECT_EQ (names (parent), juce::StringArray ({ "View Sets", "General", "Project", "Cue Lists" }));
+    EXPECT_EQ (names (parent.getChild (3)), juce::StringArray ({ "Fire Next Cue", "Stop All Cues", "Step Up", "Step Down",
+                                                                 "Fire Previous Cue", "Go to top" }));
+
+    const auto viewSets = names (parent.getChild (0));
+    ASSERT_EQ (viewSets.size(), 22);
+    EXPECT_EQ (viewSets[0], "Recall View Set 11");
+    EXPECT_EQ (viewSets[21], "Recall View Set 32");
+    EXPECT_EQ (names (parent.getChild (1)), juce::StringArray ("Touch'n Turn"));
+}
+
+TEST_F (ProgramActions, TouchAndTurnDrivesTheParameterTouchedLast)
+{
+    ControllerTransformOptions options;
+    const auto touchAndTurn = ControllerManager::touchAndTurnParameterId;
+
+    EXPECT_TRUE (actions().setParameterFromController (touchAndTurn, options, nullptr, 0.5f));
+    EXPECT_EQ (actions().getParameterValue (touchAndTurn), 0.0f);
+    EXPECT_EQ (actions().getParameterShortName (touchAndTurn), "");
+
+    auto& knobs = addProcessor (4711);
+    manager().parameterTouched (&knobs, 3, 0.1f);
+    actions().setParameterFromController (touchAndTurn, options, nullptr, 0.75f);
+
+    EXPECT_EQ (knobs.values[3], 0.75f);
+    EXPECT_EQ (actions().getParameterValue (touchAndTurn), 0.75f);
+    EXPECT_EQ (actions().getParameterShortName (touchAndTurn), "Knob3");
+
+    deleteProcessor (knobs);
+    EXPECT_EQ (actions().getParameterValue (touchAndTurn), 0.0f);
+}
