@@ -207,8 +207,12 @@ TEST_F (GlobalOscRemote, AddNamesTheSnapshotAfterTheCountWithoutAskingAndReports
     client.send (VmOSCcommand::OSC_GlobalSnapshotAdd, 7);
     client.send (VmOSCcommand::OSC_GlobalSnapshotAdd, juce::String ("Verse"));
 
-    EXPECT_EQ (settle(), juce::StringArray ({ "/GlobalSnapshots/Added sSnapshot 4 i3", "/GlobalSnapshots/Added sSnapshot 5 i4",
-                                              "/GlobalSnapshots/Added sVerse i5" }));
+    const auto received = settle();
+    // A new snapshot takes a copy of the default filter, which the list reports as a change first.
+    EXPECT_EQ (received, juce::StringArray ({ "/GlobalSnapshots/Changed", "/GlobalSnapshots/Added sSnapshot 4 i3",
+                                              "/GlobalSnapshots/Changed", "/GlobalSnapshots/Added sSnapshot 5 i4",
+                                              "/GlobalSnapshots/Changed", "/GlobalSnapshots/Added sVerse i5" }))
+        << received.joinIntoString (" | ");
     EXPECT_EQ (snapshots().getNumSnapshots(), 6);
 }
 
