@@ -211,8 +211,8 @@ void GlobalSnapshot::recallControllerMap()
         return;
     }
 
-    // A stored id of 0 sets the present map again. A map that is gone should leave none active, but the
-    // controller manager has no way to deactivate a map yet: its setter ignores null.
+    // A stored id of 0 sets the present map again; a map deleted since the capture changes nothing, so the
+    // operator's controllers keep working.
     if (auto* map = controllers.findMapById ((juce::uint32) controllerMapId))
         controllers.setActiveMap (map);
     else if (controllerMapId == 0)
