@@ -5,10 +5,12 @@
 #include "controllers/ControllerTreeIDs.h"
 #include "controllers/MackieMCU.h"
 #include "controllers/MidiController.h"
+#include "controllers/OSCcontroller.h"
 #include "controllers/ProgramActionControl.h"
 #include "processors/ChainManager.h"
 #include "processors/ProcessorManager.h"
 #include "ui/controllers/MidiControllerSettingsComp.h"
+#include "ui/controllers/OSCcontrollerSettings.h"
 #include "ui/shell/DialogHelpers.h"
 #include "ui/shell/UiComponent.h"
 
@@ -167,6 +169,20 @@ void ControllerManager::userAddNewMidiController()
     };
 
     launchDialogAsync ("New Midi Controller", std::make_unique<MidiControllerSettingsComp> (&dataModule, std::move (onOk), false), false);
+}
+
+void ControllerManager::userAddNewOSCController()
+{
+    // The manager lives as long as the data module, which the dialog keeps.
+    auto onOk = [dm = DataModule::Ptr (&dataModule)] (OSCcontrollerSettings& panel)
+    {
+        auto& manager = dm->getControllerManager();
+        auto* controller = static_cast<OSCcontroller*> (manager.controllers.add (std::make_unique<OSCcontroller> (*dm)));
+        panel.applyToController (controller);
+        manager.sendChangeMessage();
+    };
+
+    launchDialogAsync ("New OSC Controller", std::make_unique<OSCcontrollerSettings> (&dataModule, false, std::move (onOk)), false);
 }
 
 VmController* ControllerManager::addController (std::unique_ptr<VmController> controller)

@@ -70,6 +70,10 @@ public:
         input and output, and sends a change message. */
     void userAddNewMidiController();
 
+    /** Opens the "New OSC Controller" dialog; its OK appends an OSC controller with the entered name,
+        host, ports and ping, and sends a change message. */
+    void userAddNewOSCController();
+
     /** Appends a controller the user made; sends a change message. */
     VmController* addController (std::unique_ptr<VmController>);
 

@@ -1,0 +1,214 @@
+#include "ui/controllers/OSCcontrollerSettings.h"
+
+#include <cstdlib>
+
+namespace
+{
+    const char* const pingTooltip = "This is an optional \"Ping\" sent to the controller to keep the connection alive";
+
+    /** The leading decimal number of a text, 0 when it has none: the port fields accept any text. */
+    int leadingInteger (const juce::String& text)
+    {
+        return std::atoi (text.toRawUTF8());
+    }
+}
+
+OSCcontrollerSettings::OSCcontrollerSettings (DataModule* dm, bool forExistingController, Callback callback)
+    : dataModule (dm),
+      onOk (std::move (callback))
+{
+    for (auto* label : { &nameLabel, &labelIp, &labelPort, &labelOutputPort, &pingAddressLabel,
+                         &pingIntervalLabel, &pingLabel, &parameterLabel, &parameterValueLabel })
+    {
+        label->setFont (juce::Font (15.0f, juce::Font::plain).withTypefaceStyle ("Regular"));
+        label->setJustificationType (juce::Justification::centredLeft);
+        label->setEditable (false, false, false);
+        addAndMakeVisible (label);
+    }
+
+    pingLabel.setFont (juce::Font (15.0f, juce::Font::bold).withTypefaceStyle ("Bold"));
+
+    controllerName.setText ("New OSC Controller", false);
+    inputPortEdit.setText ("8000", false);
+    outputPortEdit.setText ("8001", false);
+    pingEdit.setTooltip (pingTooltip);
+
+    for (auto* editor : { &controllerName, &ipEdit, &inputPortEdit, &outputPortEdit, &pingEdit })
+    {
+        editor->setMultiLine (false);
+        addAndMakeVisible (editor);
+    }
+
+    enablePing.setTooltip (pingTooltip);
+    enablePing.setBounds (8, 251, 150, 21);
+
+    pingParameterNone.setBounds (8, 341, 72, 24);
+    pingParameterInt.setBounds (77, 341, 65, 24);
+    pingParameterFloat.setBounds (130, 341, 72, 24);
+
+    for (auto* toggle : { &pingParameterNone, &pingParameterInt, &pingParameterFloat })
+        toggle->setRadioGroupId (1);
+
+    connectButton.setTooltip ("Connect to the controller, and start listening");
+    connectButton.setBounds (256, 141, 118, 24);
+    saveButton.setTooltip ("Save the hardware setup to a file so you can use it again in other projects");
+
+    for (auto* button : { static_cast<juce::Button*> (&enablePing), static_cast<juce::Button*> (&pingParameterNone),
+                          static_cast<juce::Button*> (&pingParameterInt), static_cast<juce::Button*> (&pingParameterFloat),
+                          static_cast<juce::Button*> (&connectButton) })
+        addAndMakeVisible (button);
+
+    addChildComponent (saveButton);
+    saveButton.setVisible (forExistingController);
+    saveButton.addListener (this);
+    connectButton.addListener (this);
+
+    pingSlider.setSliderStyle (juce::Slider::IncDecButtons);
+    pingSlider.setTextBoxStyle (juce::Slider::TextBoxLeft, false, 80, 20);
+    pingSlider.setRange (200.0, 10000.0, 1.0);
+    pingSlider.setBounds (232, 298, 152, 24);
+
+    pingValueSlider.setSliderStyle (juce::Slider::IncDecButtons);
+    pingValueSlider.setTextBoxStyle (juce::Slider::TextBoxLeft, false, 40, 20);
+    pingValueSlider.setRange (0.0, 100000.0, 1.0);
+    pingValueSlider.setValue (0.0, juce::dontSendNotification);
+    pingValueSlider.setBounds (271, 341, 113, 24);
+
+    for (auto* slider : { &pingSlider, &pingValueSlider })
+    {
+        slider->addListener (this);
+        addAndMakeVisible (slider);
+    }
+
+    pingLabel.setBounds (6, 230, 150, 21);
+    pingAddressLabel.setBounds (6, 273, 150, 24);
+    pingIntervalLabel.setBounds (224, 273, 150, 24);
+    parameterLabel.setBounds (6, 319, 150, 24);
+    parameterValueLabel.setBounds (264, 316, 150, 24);
+
+    // OK comes to the panel, which applies or hands on the settings; Cancel keeps the pair's own closing.
+    okButtons.setName ("okButtons");
+    okButtons.okButton.removeListener (&okButtons);
+    okButtons.okButton.addListener (this);
+    addAndMakeVisible (okButtons);
+
+    pingSlider.setValue (1000.0, juce::sendNotificationAsync);
+    setSize (400, 500);
+}
+
+OSCcontrollerSettings::~OSCcontrollerSettings()
+{
+    okButtons.okButton.removeListener (this);
+}
+
+OSCcontroller* OSCcontrollerSettings::getEditedController() const
+{
+    return dynamic_cast<OSCcontroller*> (controller.get());
+}
+
+//==============================================================================
+void OSCcontrollerSettings::applyToController (OSCcontroller* target)
+{
+    if (target == nullptr)
+        return;
+
+    target->name = controllerName.getText();
+    target->sendChangeMessage();
+
+    // The sender is connected again only when the host or the output port changed.
+    target->setOutputTarget (ipEdit.getText(), target->getOutputPort());
+    target->setInputPort (leadingInteger (inputPortEdit.getText()));
+    target->setOutputTarget (target->getHostIp(), leadingInteger (outputPortEdit.getText()));
+
+    auto& ping = target->getPingSender();
+    ping.PingInterval = juce::roundToInt (pingSlider.getValue());
+
+    if (enablePing.getToggleState())
+        ping.start();
+    else
+        ping.stopTimer();
+
+    if (pingParameterNone.getToggleState())
+        ping.MessageType = 0;
+    else if (pingParameterInt.getToggleState())
+        ping.MessageType = 2;
+    else if (pingParameterFloat.getToggleState())
+        ping.MessageType = 1;
+
+    ping.StartValue = (float) pingValueSlider.getValue();
+    target->setPingAddress (pingEdit.getText());
+}
+
+//==============================================================================
+void OSCcontrollerSettings::buttonClicked (juce::Button* button)
+{
+    if (button == &okButtons.okButton)
+    {
+        confirm();
+    }
+    else if (button == &connectButton)
+    {
+        if (auto* edited = getEditedController())
+            edited->reconnect();
+    }
+    else if (button == &saveButton)
+    {
+        if (auto* edited = controller.get())
+            edited->userSaveToFile();
+    }
+}
+
+void OSCcontrollerSettings::confirm()
+{
+    if (auto* edited = getEditedController())
+        applyToController (edited);
+    else if (onOk != nullptr)
+        onOk (*this);
+
+    // The dialog window or call-out box that holds the panel closes and deletes it.
+    if (auto* top = getTopLevelComponent(); top != this)
+        top->exitModalState (1);
+}
+
+void OSCcontrollerSettings::sliderValueChanged (juce::Slider* slider)
+{
+    if (slider != &pingSlider)
+        return;
+
+    if (auto* edited = getEditedController())
+    {
+        auto& ping = edited->getPingSender();
+        ping.PingInterval = juce::roundToInt (pingSlider.getValue());
+
+        if (ping.isTimerRunning())
+            ping.start();
+    }
+}
+
+//==============================================================================
+void OSCcontrollerSettings::paint (juce::Graphics& g)
+{
+    g.fillAll (juce::Colour (0xff2d2a2a));
+
+    const auto pingPanel = juce::Rectangle<float> (4.0f, 225.0f, (float) getWidth() - 8.0f, 158.0f);
+    g.setColour (juce::Colour (0xff3c3c3c));
+    g.fillRoundedRectangle (pingPanel, 10.0f);
+    g.setColour (juce::Colours::black);
+    g.drawRoundedRectangle (pingPanel, 10.0f, 0.6f);
+}
+
+void OSCcontrollerSettings::resized()
+{
+    const auto width = getWidth(), height = getHeight();
+    nameLabel.setBounds (2, 6, width - 4, 24);
+    controllerName.setBounds (10, 30, width - 20, 24);
+    okButtons.setBounds (width - 230, height - 47, 225, 38);
+    saveButton.setBounds (8, height - 91, 150, 24);
+    labelIp.setBounds (2, 61, width - 4, 24);
+    ipEdit.setBounds (10, 87, width - 20, 24);
+    labelPort.setBounds (2, 117, 120, 24);
+    labelOutputPort.setBounds (128, 117, 120, 24);
+    inputPortEdit.setBounds (10, 141, width - 290, 24);
+    outputPortEdit.setBounds (135, 141, width - 290, 24);
+    pingEdit.setBounds (10, 297, width - 194, 24);
+}

@@ -1,0 +1,61 @@
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include "controllers/OSCcontroller.h"
+#include "ui/shell/OkCancelButtons.h"
+
+class DataModule;
+
+/**
+    The settings of an OSC controller: its name, host, input and output port and its keep-alive ping.
+    For a new controller, OK hands the panel to the callback (which creates the controller and applies
+    the panel to it); for an existing one OK applies the panel to the controller, "Reconnect" connects it
+    again with its stored ports and host, and "Save To File" saves it. The ping interval of an existing
+    controller follows the slider at once. OK and Cancel end the modal state of the window that holds the
+    panel (1 and 0). Message thread only.
+*/
+class OSCcontrollerSettings  : public juce::Component,
+                               public juce::Button::Listener,
+                               public juce::Slider::Listener
+{
+public:
+    using Callback = std::function<void (OSCcontrollerSettings&)>;
+
+    OSCcontrollerSettings (DataModule* dataModule, bool forExistingController, Callback onOk);
+    ~OSCcontrollerSettings() override;
+
+    /** Copies the fields into the controller: name, host, ports, the ping settings and last the ping
+        address, so that the rebuilt ping message carries the new type and value. */
+    void applyToController (OSCcontroller*);
+
+    void buttonClicked (juce::Button*) override;
+    void sliderValueChanged (juce::Slider*) override;
+    void paint (juce::Graphics&) override;
+    void resized() override;
+
+    /** The controller being edited; weak, so that a controller removed meanwhile is left alone. */
+    juce::WeakReference<VmController> controller;
+
+    juce::TextEditor controllerName, ipEdit, inputPortEdit, outputPortEdit, pingEdit;
+    juce::ToggleButton enablePing { "Enable Ping" };
+    juce::ToggleButton pingParameterNone { "None" }, pingParameterInt { "Int" }, pingParameterFloat { "Float" };
+    juce::Slider pingSlider, pingValueSlider;
+    juce::TextButton connectButton { "Reconnect" }, saveButton { "Save To File" };
+    OkCancelButtons okButtons { nullptr };
+
+private:
+    OSCcontroller* getEditedController() const;
+    void confirm();
+
+    DataModule* dataModule;
+    Callback onOk;
+
+    juce::Label nameLabel { {}, "Controller Name:" }, labelIp { {}, "IP-Address of controller:" },
+                labelPort { {}, "Input Port:" }, labelOutputPort { {}, "Output Port:" },
+                pingAddressLabel { {}, "Keep-alive command:" }, pingIntervalLabel { {}, "Ping interval (ms)" },
+                pingLabel { {}, "OSC Ping" }, parameterLabel { {}, "Parameter:" },
+                parameterValueLabel { {}, "Parameter value:" };
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (OSCcontrollerSettings)
+};
