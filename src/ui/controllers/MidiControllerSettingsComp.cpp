@@ -38,22 +38,23 @@ MidiControllerSettingsComp::MidiControllerSettingsComp (DataModule* dm, Callback
     addChildComponent (saveButton);
     saveButton.setVisible (forExistingController);
 
-    for (auto* button : { &okButton, &cancelButton })
-        addAndMakeVisible (button);
+    // OK comes to the panel, which hands on or applies the settings; Cancel keeps the pair's own closing.
+    okButtons.setName ("okButtons");
+    okButtons.okButton.removeListener (&okButtons);
+    okButtons.okButton.addListener (this);
+    saveButton.addListener (this);
+    addAndMakeVisible (okButtons);
 
     controllerName.getProperties().set ("test-id", "midi-controller-name");
     cmbMidiInput.getProperties().set ("test-id", "midi-controller-input");
     cmbMidiOutput.getProperties().set ("test-id", "midi-controller-output");
-    okButton.getProperties().set ("test-id", "midi-controller-ok");
-    cancelButton.getProperties().set ("test-id", "midi-controller-cancel");
-
-    for (auto* button : { &okButton, &cancelButton, &saveButton })
-        button->addListener (this);
-
     setSize (400, 300);
 }
 
-MidiControllerSettingsComp::~MidiControllerSettingsComp() = default;
+MidiControllerSettingsComp::~MidiControllerSettingsComp()
+{
+    okButtons.okButton.removeListener (this);
+}
 
 void MidiControllerSettingsComp::fillOutputChoice()
 {
@@ -83,10 +84,8 @@ void MidiControllerSettingsComp::comboBoxChanged (juce::ComboBox* box)
 
 void MidiControllerSettingsComp::buttonClicked (juce::Button* button)
 {
-    if (button == &okButton)
+    if (button == &okButtons.okButton)
         confirm();
-    else if (button == &cancelButton)
-        endDialog (0);
     else if (button == &saveButton)
         if (auto* edited = controller.get())
             edited->userSaveToFile();
@@ -107,14 +106,9 @@ void MidiControllerSettingsComp::confirm()
         edited->setMidiOutput (cmbMidiOutput.getSelectedId());
     }
 
-    endDialog (1);
-}
-
-void MidiControllerSettingsComp::endDialog (int result)
-{
     // The dialog window or call-out box that holds the panel closes and deletes it.
     if (auto* top = getTopLevelComponent(); top != this)
-        top->exitModalState (result);
+        top->exitModalState (1);
 }
 
 //==============================================================================
@@ -133,8 +127,5 @@ void MidiControllerSettingsComp::resized()
     labelOutput.setBounds (2, 104, width - 4, 24);
     cmbMidiOutput.setBounds (10, 128, width - 20, 24);
 
-    // OK and Cancel share the place of the dialogs' button pair.
-    auto buttons = juce::Rectangle<int> (width - 230, getHeight() - 45, 225, 38);
-    cancelButton.setBounds (buttons.removeFromLeft (buttons.getWidth() / 2).reduced (2));
-    okButton.setBounds (buttons.reduced (2));
+    okButtons.setBounds (width - 230, getHeight() - 45, 225, 38);
 }

@@ -3,6 +3,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include "controllers/MidiController.h"
+#include "ui/shell/OkCancelButtons.h"
 
 class DataModule;
 
@@ -44,14 +45,14 @@ public:
 private:
     void fillOutputChoice();
     void confirm();
-    void endDialog (int result);
 
     DataModule* dataModule;
     MidiControllerSettings settings;
     Callback onOk;
 
     juce::Label nameLabel { {}, "Controller Name:" }, labelInput { {}, "Input Device:" }, labelOutput { {}, "Output Device:" };
-    juce::TextButton okButton { "OK" }, cancelButton { "Cancel" }, saveButton { "Save To File" };
+    juce::TextButton saveButton { "Save To File" };
+    OkCancelButtons okButtons { nullptr };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MidiControllerSettingsComp)
 };

@@ -8,6 +8,8 @@ OkCancelButtons::OkCancelButtons (std::function<void()> onOkToUse)
 
     for (auto* button : { &okButton, &cancelButton })
     {
+        // The test driver finds components by their test id.
+        button->getProperties().set ("test-id", button->getComponentID());
         addAndMakeVisible (button);
         button->addListener (this);
     }

@@ -3,6 +3,7 @@
 #include "app/DispatchMessages.h"
 #include "engine/MidiInputDevice.h"
 #include "ui/controllers/MidiControllerSettingsComp.h"
+#include "ui/controllers/SettingsDialogKit.h"
 
 namespace
 {
@@ -11,36 +12,23 @@ namespace
     class MidiControllerSettingsCompTest  : public MidiControllerFixture
     {
     protected:
-        ~MidiControllerSettingsCompTest() override
-        {
-            while (auto* panel = findDialogPanel())
-                delete panel->findParentComponentOfClass<juce::DialogWindow>();
-        }
-
-        static MidiControllerSettingsComp* findDialogPanel()
-        {
-            auto& desktop = juce::Desktop::getInstance();
-
-            for (int i = desktop.getNumComponents(); --i >= 0;)
-                if (auto* dialog = dynamic_cast<juce::DialogWindow*> (desktop.getComponent (i)))
-                    if (auto* panel = dynamic_cast<MidiControllerSettingsComp*> (dialog->getContentComponent()))
-                        return panel;
-
-            return nullptr;
-        }
+        ~MidiControllerSettingsCompTest() override    { closeDialogs<MidiControllerSettingsComp>(); }
 
         static MidiControllerSettingsComp* openNewControllerDialog()
         {
-            manager().userAddNewMidiController();
-            velmora::test::dispatchMessagesUntil ([] { return findDialogPanel() != nullptr; }, 20000);
-            return findDialogPanel();
+            return openDialog<MidiControllerSettingsComp> ([] { manager().userAddNewMidiController(); });
         }
 
-        static juce::Button* button (juce::Component& panel, const juce::String& testId)
+        static juce::Button* button (juce::Component& parent, const juce::String& testId)
         {
-            for (auto* c : panel.getChildren())
+            for (auto* c : parent.getChildren())
+            {
                 if (c->getProperties()["test-id"].toString() == testId)
                     return dynamic_cast<juce::Button*> (c);
+
+                if (auto* inner = button (*c, testId))
+                    return inner;
+            }
 
             return nullptr;
         }
@@ -62,12 +50,11 @@ namespace
             return ids;
         }
 
-        /** Clicks the button (the click arrives with the next messages) and waits until the dialog has
-            closed. */
         static void clickAndClose (juce::Component& panel, const juce::String& testId)
         {
-            click (panel, testId);
-            velmora::test::dispatchMessagesUntil ([] { return findDialogPanel() == nullptr; }, 20000);
+            auto* b = button (panel, testId);
+            ASSERT_NE (b, nullptr) << testId;
+            controllertest::clickAndClose<MidiControllerSettingsComp> (*b);
         }
     };
 
@@ -85,7 +72,7 @@ namespace
         EXPECT_EQ (panel->cmbMidiInput.getSelectedId(), 0) << "nothing selected";
 
         handler().getOutputDevices().toggleUse (1);
-        clickAndClose (*panel, "midi-controller-cancel");
+        clickAndClose (*panel, "cancel-button");
         EXPECT_TRUE (manager().getControllers().isEmpty()) << "Cancel makes nothing";
     }
 
@@ -113,7 +100,7 @@ namespace
             if (c.outputId != 0)
                 panel->cmbMidiOutput.setSelectedId (c.outputId, juce::sendNotificationSync);
 
-            clickAndClose (*panel, "midi-controller-ok");
+            clickAndClose (*panel, "ok-button");
 
             auto* added = dynamic_cast<MidiController*> (manager().getControllers().getLast());
             ASSERT_NE (added, nullptr) << c.expectedName;
@@ -145,7 +132,7 @@ namespace
 
         panel.controllerName.setText ("Stage Desk");
         panel.cmbMidiInput.setSelectedId (11, juce::sendNotificationSync);
-        click (panel, "midi-controller-ok");
+        click (panel, "ok-button");
         velmora::test::deliverPendingMessages();
 
         EXPECT_EQ (controller.name, "Stage Desk");
@@ -155,7 +142,7 @@ namespace
 
         // A controller removed while its panel is open is left alone.
         manager().removeController (&controller);
-        click (panel, "midi-controller-ok");
+        click (panel, "ok-button");
         velmora::test::deliverPendingMessages();
     }
 }
