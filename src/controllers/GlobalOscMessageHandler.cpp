@@ -141,10 +141,10 @@ namespace
 
     void updateSnapshot (GlobalSnapshotList& list, const juce::OSCMessage& message)
     {
-        auto* snapshot = message.size() == 1 && message[0].isString() ? findSnapshotByName (list, message[0].getString())
-                                                                      : list.getActiveSnapshot();
-        if (snapshot != nullptr)
-            snapshot->update();
+        if (message.size() == 1 && message[0].isString())
+            list.updateSnapshot (findSnapshotByName (list, message[0].getString()));
+        else
+            list.updateActiveSnapshot();
     }
 
     void recallCue (ApiController& api, const juce::OSCMessage& message)

@@ -85,8 +85,11 @@ GlobalSnapshot* GlobalSnapshotList::addNewSnapshot (juce::String& name)
 
 void GlobalSnapshotList::updateActiveSnapshot()
 {
-    auto* snapshot = activeSnapshot.get();
+    updateSnapshot (activeSnapshot.get());
+}
 
+void GlobalSnapshotList::updateSnapshot (GlobalSnapshot* snapshot)
+{
     if (snapshot == nullptr)
         return;
 

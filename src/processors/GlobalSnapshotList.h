@@ -59,6 +59,9 @@ public:
     /** Captures the active snapshot again; without one nothing happens. */
     void updateActiveSnapshot();
 
+    /** Captures the snapshot again and tells the listeners; the active snapshot stays. Null does nothing. */
+    void updateSnapshot (GlobalSnapshot*);
+
     /** Applies the snapshot, makes it the active one and tells the listeners; null does nothing. */
     void recallSnapshot (GlobalSnapshot*);
 

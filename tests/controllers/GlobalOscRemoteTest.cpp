@@ -216,6 +216,52 @@ TEST_F (GlobalOscRemote, AddNamesTheSnapshotAfterTheCountWithoutAskingAndReports
     EXPECT_EQ (snapshots().getNumSnapshots(), 6);
 }
 
+TEST_F (GlobalOscRemote, UpdateCapturesTheNamedOrTheActiveSnapshotAndTellsTheListListeners)
+{
+    struct UpdateLog  : public GlobalSnapshotListener
+    {
+        void globalSnapshotRemoved (GlobalSnapshot*) override               {}
+        void globalSnapshotsChanged() override                              {}
+        void globalSnapshotsCleared() override                              {}
+        void globalSnapshotRecalled (GlobalSnapshot*, int) override         {}
+        void globalSnapshotUpdated (int id) override                        { ids.push_back (id); }
+
+        std::vector<int> ids;
+    };
+
+    addSnapshots ({ "A", "B", "C" });
+    UpdateLog log;
+    snapshots().addGlobalSnapshotListener (&log);
+    auto* active = snapshots().getActiveSnapshot();
+    const auto idOf = [this] (int index) { return (int) snapshots().getSnapshot (index)->getId(); };
+
+    struct Case { std::vector<juce::OSCArgument> arguments; std::vector<int> updated; };
+    const Case cases[] = {
+        { { juce::String ("A") }, { idOf (0) } },
+        { {}, { idOf (2) } },
+        { { 1 }, { idOf (2) } },
+        { { juce::String ("B"), juce::String ("A") }, { idOf (2) } },
+        { { juce::String ("none") }, {} },
+    };
+
+    for (auto& c : cases)
+    {
+        juce::OSCMessage message (VmOSCcommand::OSC_GlobalSnapshotUpdate);
+
+        for (auto& a : c.arguments)
+            message.addArgument (a);
+
+        log.ids.clear();
+        client.sender.send (message);
+        settle();
+
+        EXPECT_EQ (log.ids, c.updated) << describe (message);
+        EXPECT_EQ (snapshots().getActiveSnapshot(), active) << "an update does not change the active snapshot";
+    }
+
+    snapshots().removeGlobalSnapshotListener (&log);
+}
+
 TEST_F (GlobalOscRemote, OutgoingAddressesAndAddressesThatOnlyHoldAnIncomingOneDoNothing)
 {
     addSnapshots ({ "A", "B" });

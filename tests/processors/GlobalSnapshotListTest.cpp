@@ -95,6 +95,12 @@ namespace
         list.updateActiveSnapshot();
         EXPECT_EQ (log.take(), "updated");
 
+        list.updateSnapshot (first);
+        EXPECT_EQ (log.take(), "updated");
+        EXPECT_EQ (list.getActiveSnapshot(), second) << "updating another snapshot keeps the active one";
+        list.updateSnapshot (nullptr);
+        EXPECT_EQ (log.take(), "");
+
         list.clear();
         EXPECT_EQ (log.take(), "cleared");
         EXPECT_EQ (list.getActiveSnapshot(), nullptr);
