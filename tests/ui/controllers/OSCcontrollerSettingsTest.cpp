@@ -104,7 +104,7 @@ namespace
             EXPECT_EQ (ping.PingInterval, c.interval) << c.name;
             EXPECT_EQ (ping.MessageType, c.messageType) << c.name;
             EXPECT_EQ (ping.StartValue, c.value) << c.name;
-            EXPECT_EQ (added->getPingAddress().toString(), c.pingAddress) << c.name;
+            EXPECT_EQ (added->getPingAddress().toString(), juce::OSCAddressPattern (c.pingAddress).toString()) << c.name;
 
             if (c.pinging)
             {
