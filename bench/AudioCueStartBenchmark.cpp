@@ -1,14 +1,17 @@
 // Measures how long a fired audio cue takes to be heard: a private JACK dummy server (48000 Hz, 256
 // frames), the program's data module with the JACK device, the audio-cue engine's outputs routed to
 // the device outputs, and a JACK client recording them. For each trial it notes the server's frame
-// time when the player is started on the message thread and the frame of the first sound at the
-// device output. Goal: no more than one block plus the 5 ms cue tick. Run by hand:
+// time of a GO on the cue in a cue list (the message thread's command; the cue engine's tick then
+// starts the player) and the frame of the first sound at the device output. Goal: no more than one
+// block plus the 5 ms cue tick. Run by hand:
 //   velmora_cue_start_bench [trials]        (default: 20)
 
 #include "BenchSession.h"
 
 #include "app/DataModule.h"
 #include "cues/AudioCue.h"
+#include "cues/CueList.h"
+#include "cues/CueListManager.h"
 #include "engine/AudioCore.h"
 #include "engine/TestAudioFiles.h"
 #include "support/JackTestClient.h"
@@ -41,16 +44,16 @@ void runMessageLoop (int milliseconds)
     JACK numbers a cycle's samples from the start of its period, but computes the cycle once that period
     has passed: the block of the cycle starting at frame S can sound from S + period on at the earliest,
     which is where its samples are counted from here. */
-juce::int64 measureOneStart (JackTestClient& tester, AudioCuePlayer& player)
+juce::int64 measureOneStart (JackTestClient& tester, CueList& list, AudioCue& cue)
 {
     tester.startRecording();
     runMessageLoop (50);
 
     const auto commandFrame = tester.getFrameTime();
-    player.start();
+    list.fireCue (&cue, false);
     runMessageLoop (150);
     tester.stopRecording();
-    player.halt();
+    list.stopRunningCues();
 
     const auto recorded = tester.getRecordedAudio (0);
 
@@ -90,19 +93,22 @@ int run (int numTrials, const juce::String& serverName)
     runMessageLoop (200);
 
     velmora::test::TestAudioFiles files (sampleRate);
-    AudioCue cue;
-    cue.setAudioFileName (files.write ("start.wav", 1, (int) sampleRate, [] (int, int) { return 0.5f; }).getFullPathName());
+    auto& list = *dataModule->getCueListManager().addCueList();
+    auto* cue = new AudioCue();
+    list.insertCue (cue, 0, false);
+    cue->setAudioFileName (files.write ("start.wav", 1, (int) sampleRate, [] (int, int) { return 0.5f; }).getFullPathName());
     auto* player = core.getAudioCueEngine().getFreePlayer();
 
     if (player == nullptr)
         return 1;
 
-    cue.setPlayer (player);
+    // Bound before the first GO, so that no trial includes opening the file.
+    cue->setPlayer (player);
     std::vector<double> latencies;
 
     for (int i = 0; i < numTrials; ++i)
     {
-        const auto frames = measureOneStart (tester, *player);
+        const auto frames = measureOneStart (tester, list, *cue);
 
         if (frames < 0)
         {

@@ -160,6 +160,11 @@ double JackTestClient::getSampleRate() const
     return client != nullptr ? (double) jack_get_sample_rate (client) : 0.0;
 }
 
+juce::int64 JackTestClient::getFrameTime() const
+{
+    return client != nullptr ? (juce::int64) jack_frame_time (client) : 0;
+}
+
 juce::String JackTestClient::getPortName (const std::vector<jack_port_t*>& ports, int index) const
 {
     jassert (juce::isPositiveAndBelow (index, (int) ports.size()));
@@ -253,6 +258,7 @@ void JackTestClient::startRecording()
         recordedMidi.clear();
     }
 
+    recordingStartFrame = -1;
     recording = true;
 }
 
@@ -352,6 +358,9 @@ int JackTestClient::process (jack_nframes_t numFrames) noexcept
 
     if (isRecording)
     {
+        if (recordingStartFrame.load() < 0)
+            recordingStartFrame = (juce::int64) cycleStart;
+
         for (int i = 0; i < (int) midiIns.size(); ++i)
             readMidi (i, numFrames, cycleStart);
 

@@ -58,6 +58,10 @@ public:
     juce::String getClientName() const;
     double getSampleRate() const;
 
+    /** The server's frame time now, as libjack estimates it from the wall clock and the last cycle's
+        start; 0 while closed. */
+    juce::int64 getFrameTime() const;
+
     /** The processor time the client's process thread has used, in microseconds; 0 while closed.
         Lets a measurement of the whole process leave this client out.
     */
@@ -106,6 +110,10 @@ public:
 
     /** Everything recorded on the MIDI inputs, in the order it came. */
     std::vector<RecordedMidi> getRecordedMidi();
+
+    /** The server's frame time of the first sample of the current or last audio recording, or -1
+        before its first cycle. */
+    juce::int64 getRecordingStartFrame() const noexcept      { return recordingStartFrame.load(); }
 
     /** What one audio input recorded, as a one-channel buffer. */
     juce::AudioBuffer<float> getRecordedAudio (int input) const;
@@ -161,6 +169,7 @@ private:
     juce::CriticalSection recordedMidiLock;
 
     std::atomic<bool> recording { false };
+    std::atomic<juce::int64> recordingStartFrame { -1 };
     std::atomic<juce::int64> cyclesDone { 0 }, lastCycleStart { 0 };
 
     JUCE_DECLARE_NON_COPYABLE (JackTestClient)
