@@ -151,11 +151,13 @@ bool PluginSnapshotCue::perform (CueListManager&, DataModule&)
 
     if (fadeTime > 0 && actionElapsed < fadeTime)
     {
+        // Someone recalled another snapshot of the plug-in: the morph ends there, leaving that recall be.
+        if (container->getSnapshotList().getActiveSnapshot() != snapshot.get())
+            return true;
+
         actionElapsed += tickMs;
         snapshot->applyParameterValues (*container, steps, &excludedParameters);
-
-        // Someone recalled another snapshot of the plug-in: the morph ends there.
-        return container->getSnapshotList().getActiveSnapshot() != snapshot.get();
+        return false;
     }
 
     finish (*container, fadeTime == 0 || loadChunks);
