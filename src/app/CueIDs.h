@@ -49,4 +49,44 @@ namespace CueIDs
     static const juce::Identifier midiData ("MidiData");
     static const juce::Identifier extraMessages ("ExtraMessages");
     static const juce::Identifier outputId ("outputId");
+
+    // Cues that control lists, recall the windows and controller maps, or carry a comment.
+    static const juce::Identifier controlAction ("controlAction");
+    static const juce::Identifier externalListId ("ExternalListId");
+    static const juce::Identifier externalCueId ("ExternalCueId");
+    static const juce::Identifier comment ("Comment");
+    static const juce::Identifier workspaceId ("workspaceId");
+    static const juce::Identifier viewSetId ("viewSetId");
+    static const juce::Identifier mapId ("mapId");
+
+    // OSC send cues.
+    static const juce::Identifier oscAddress ("address");
+    static const juce::Identifier oscDestination ("destination");
+    static const juce::Identifier oscParameters ("parameters");
+    static const juce::Identifier oscArgument ("oscargument");
+    static const juce::Identifier oscArgumentType ("type");
+    static const juce::Identifier oscArgumentValue ("value");
+
+    // Snapshot cues.
+    static const juce::Identifier snapshotId ("SnapshotId");
+    static const juce::Identifier cueVersion ("version");
+    static const juce::Identifier loadChunks ("LoadChunks");
+    static const juce::Identifier snapshotFilter ("SnapshotFilter");
+    static const juce::Identifier filterEntry ("Filter");
+    static const juce::Identifier filterEntryId ("id");
+    static const juce::Identifier filterEntryState ("state");
+    static const juce::Identifier globalSnapshotId ("GlobalSnapshotId");
+
+    // Tempo, MIDI mute and MIDI route cues.
+    static const juce::Identifier tempo ("Tempo");
+    static const juce::Identifier timeSigUpper ("TimeSigUpper");
+    static const juce::Identifier timeSigLower ("TimeSigLower");
+    static const juce::Identifier muteStates ("MuteStates");
+    static const juce::Identifier midiProps ("MidiProps");
+    static const juce::Identifier midiPatch ("MidiPatch");
+    static const juce::Identifier recallPatch ("recallPatch");
+    static const juce::Identifier recallFilters ("recallFilters");
+    static const juce::Identifier recallModifiers ("recallModifiers");
+    static const juce::Identifier recallMute ("recallMute");
+    static const juce::Identifier recallZones ("recallZones");
 }

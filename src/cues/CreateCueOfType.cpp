@@ -3,34 +3,25 @@
 #include "cues/AudioFadeCue.h"
 #include "cues/AudioRouteCue.h"
 #include "cues/AudioStopCue.h"
+#include "cues/CommentCue.h"
+#include "cues/ControllerMapCue.h"
+#include "cues/CueControlCue.h"
 #include "cues/CueGroup.h"
 #include "cues/GainChangeCue.h"
+#include "cues/GlobalSnapshotCue.h"
+#include "cues/MidiMuteCue.h"
+#include "cues/MidiRouteCue.h"
 #include "cues/MidiSendCue.h"
+#include "cues/OSCsendCue.h"
+#include "cues/PluginSnapshotCue.h"
 #include "cues/PluginStateCue.h"
+#include "cues/TempoChangeCue.h"
+#include "cues/ViewSetCue.h"
+#include "cues/WorkspaceCue.h"
 
 namespace
 {
-    enum CueType
-    {
-        plainCue = 0,
-        pluginSnapshotCue = 17,
-        globalSnapshotCue = 18,
-        tempoChangeCue = 22,
-        midiRouteCue = 24,
-        midiMuteCue = 25,
-        cueControlCue = 26,
-        commentCue = 27,
-        workspaceCue = 28,
-        viewSetCue = 29,
-        controllerMapCue = 30,
-        oscSendCue = 34
-    };
-
-    Cue* withDefaultName (Cue* cue, const juce::String& name)
-    {
-        cue->setDefaultName (name);
-        return cue;
-    }
+    constexpr int plainCue = 0;
 }
 
 Cue* createCueOfType (int typeId)
@@ -54,31 +45,24 @@ Cue* createCueOfType (int typeId)
         case AudioStopCue::audioStopCueTypeId:     return new AudioStopCue();
         case AudioFadeCue::audioFadeCueTypeId:     return new AudioFadeCue();
 
-        case pluginSnapshotCue:
-        case midiRouteCue:                      return new PluginCueAction (typeId);
-
-        case tempoChangeCue:
+        case TempoChangeCue::tempoChangeCueTypeId:     return new TempoChangeCue();
+        case MidiRouteCue::midiRouteCueTypeId:         return new MidiRouteCue();
+        case MidiMuteCue::midiMuteCueTypeId:           return new MidiMuteCue();
+        case CueControlCue::cueControlCueTypeId:
         {
-            auto* cue = new CueAction (typeId);
-            cue->setCueName ("Tempo Change Action");
-            return cue;
-        }
-
-        case cueControlCue:
-        {
-            auto* cue = new CueAction (typeId);
+            auto* cue = new CueControlCue();
             cue->Cue::updateDefaultName();
             return cue;
         }
 
-        case workspaceCue:                      return withDefaultName (new CueAction (typeId), "Recall Workspace");
-        case viewSetCue:                        return withDefaultName (new CueAction (typeId), "Recall View Set");
-        case controllerMapCue:                  return withDefaultName (new CueAction (typeId), "Change Controller Map");
+        case CommentCue::commentCueTypeId:             return new CommentCue();
+        case WorkspaceCue::workspaceCueTypeId:         return new WorkspaceCue();
+        case ViewSetCue::viewSetCueTypeId:             return new ViewSetCue();
+        case ControllerMapCue::controllerMapCueTypeId: return new ControllerMapCue();
+        case OSCsendCue::oscSendCueTypeId:             return new OSCsendCue();
 
-        case globalSnapshotCue:
-        case midiMuteCue:
-        case commentCue:
-        case oscSendCue:                        return new CueAction (typeId);
+        case PluginSnapshotCue::pluginSnapshotCueTypeId: return new PluginSnapshotCue();
+        case GlobalSnapshotCue::globalSnapshotCueTypeId: return new GlobalSnapshotCue();
 
         default:                                return nullptr;
     }

@@ -117,13 +117,12 @@ void CueListManager::clear()
     mscEnabled = false;
     mscDeviceId = 0;
 
-    while (! oscDestinations.isEmpty())
-        oscDestinations.removeLast();
+    oscSender.clearDestinations();
 }
 
 void CueListManager::addOscDestination (const juce::String& ip, int port, juce::uint32 uid, const juce::String& name)
 {
-    oscDestinations.add (new OscDestination { ip, port, uid, name });
+    oscSender.addDestination (ip, port, uid, name);
     sendChangeMessage();
 }
 

@@ -3,6 +3,7 @@
 #include "cues/CueList.h"
 #include "cues/CueListListener.h"
 #include "cues/MidiShowControlMessage.h"
+#include "cues/OSCCueSender.h"
 
 #include <array>
 #include <atomic>
@@ -27,14 +28,7 @@ class CueListManager  : public juce::ChangeBroadcaster,
                         private juce::AsyncUpdater
 {
 public:
-    /** One receiver of the OSC cues of the lists. */
-    struct OscDestination
-    {
-        juce::String ip;
-        int port = 0;
-        juce::uint32 uid = 0;
-        juce::String name;
-    };
+    using OscDestination = OSCCueSender::OscDestination;
 
     static constexpr int enginePeriodMs = 5;
 
@@ -69,8 +63,11 @@ public:
         startEngine starts it again once a project is read. */
     void clear();
 
-    const juce::OwnedArray<OscDestination>& getOscDestinations() const noexcept   { return oscDestinations; }
-    /** Appends the destination and sends the change message. */
+    /** Sends the OSC cues' messages; it keeps the project's OSC destinations. */
+    OSCCueSender& getOscSender() noexcept                    { return oscSender; }
+
+    const juce::OwnedArray<OscDestination>& getOscDestinations() const noexcept   { return oscSender.getDestinations(); }
+    /** Appends the destination to the sender's and sends the change message. */
     void addOscDestination (const juce::String& ip, int port, juce::uint32 uid, const juce::String& name);
 
     //==============================================================================
@@ -136,7 +133,7 @@ private:
     MidiShowControlMessage lastShowControlMessage;
     juce::CriticalSection lock;
     juce::ListenerList<CueListListener> listeners;
-    juce::OwnedArray<OscDestination> oscDestinations;
+    OSCCueSender oscSender;
 
     // One writer (the engine), one reader (the message thread).
     static constexpr int pendingGoCapacity = 256;

@@ -240,6 +240,28 @@ void GlobalSnapshot::setControllingCue (Cue* cue)
     }
 }
 
+void GlobalSnapshot::prepareMorph (juce::int64 fadeTime)
+{
+    auto& processors = dataModule.getProcessorManager();
+
+    for (auto& entry : pluginEntries)
+        if (auto plugin = letsThrough (entry->uid) ? processors.getPluginById (entry->uid) : nullptr)
+            entry->stepValues = entry->settings.pluginSnapshot.getMorphSteps (*plugin, fadeTime);
+}
+
+void GlobalSnapshot::applyMorphStep()
+{
+    auto& processors = dataModule.getProcessorManager();
+
+    for (auto& entry : pluginEntries)
+    {
+        auto plugin = letsThrough (entry->uid) ? processors.getPluginById (entry->uid) : nullptr;
+
+        if (plugin != nullptr && ! plugin->isIsolated())
+            entry->settings.pluginSnapshot.applyParameterValues (*plugin, entry->stepValues);
+    }
+}
+
 //==============================================================================
 void GlobalSnapshot::purgeMissingEntries()
 {

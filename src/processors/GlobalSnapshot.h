@@ -55,6 +55,15 @@ public:
         lets through; a given cue ends the run of another cue that controlled such a plug-in. */
     void setControllingCue (Cue* cue);
 
+    /** Works out, for every plug-in the filter lets through and the processor manager has, the
+        per-tick steps of a morph over fadeTime milliseconds from its present parameters to the stored
+        ones. */
+    void prepareMorph (juce::int64 fadeTime);
+
+    /** One tick of the morph on those plug-ins that exist and are not isolated; stored values are not
+        passed. */
+    void applyMorphStep();
+
     /** Drops the entries of processors the processor manager no longer has. */
     void purgeMissingEntries();
 

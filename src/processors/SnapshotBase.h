@@ -40,6 +40,11 @@ public:
     virtual void applyParameterValues (VmProcessorBase& processor, const juce::Array<float>& steps,
                                        const ExcludedParameters* excluded = nullptr) = 0;
 
+    /** The per-tick steps of a fade over fadeTime milliseconds (5 ms ticks) from the processor's
+        present parameter values to the stored ones, one per controllable parameter: 0 where they are
+        equal; without a fade the stored value itself. A fade shorter than one tick takes one step. */
+    juce::Array<float> getMorphSteps (VmProcessorBase& processor, juce::int64 fadeTime) const;
+
     virtual int getNumParameterValues() const = 0;
 
     /** 0 for an index without a stored value. */

@@ -22,4 +22,8 @@ public:
 
     /** Recalls every view set with the id; an id that no set has changes nothing. */
     virtual void recallViewSetById (int viewSetId) = 0;
+
+    /** Recalls the first of the user's workspaces with the id, as choosing it does; an id that no
+        workspace has changes nothing. */
+    virtual void recallUserWorkspace (juce::uint32 workspaceId) = 0;
 };

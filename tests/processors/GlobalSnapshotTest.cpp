@@ -290,6 +290,7 @@ namespace
             void captureWorkspace (juce::ValueTree& record) override   { record.setProperty (ProjectIDs::storedViewSetId, 42, nullptr); }
             void recallWorkspace (const juce::ValueTree&, bool withViewSet) override  { calls.add (withViewSet ? "workspace+viewset" : "workspace"); }
             void recallViewSetById (int id) override                    { calls.add ("viewset " + juce::String (id)); }
+            void recallUserWorkspace (juce::uint32) override            {}
             juce::StringArray calls;
         } host;
 

@@ -50,3 +50,15 @@ void WorkspaceManager::recallViewSetById (int viewSetId)
 {
     Workspace::recallViewSetsWithId (mainComponent, viewSetId);
 }
+
+void WorkspaceManager::recallUserWorkspace (juce::uint32 workspaceId)
+{
+    for (int i = 0; i < workspaces.size(); ++i)
+    {
+        if (workspaces[i]->workspaceId == workspaceId)
+        {
+            recallWorkspace (i);
+            return;
+        }
+    }
+}

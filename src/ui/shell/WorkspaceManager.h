@@ -30,6 +30,7 @@ public:
     void captureWorkspace (juce::ValueTree& record) override;
     void recallWorkspace (const juce::ValueTree& record, bool includeViewSet) override;
     void recallViewSetById (int viewSetId) override;
+    void recallUserWorkspace (juce::uint32 workspaceId) override;
 
 private:
     UiComponent& mainComponent;
