@@ -6,6 +6,7 @@
 //   velmora_cue_engine_bench [GOs]        (default: 1000)
 
 #include "BenchSession.h"
+#include "Percentile.h"
 
 #include "app/DataModule.h"
 #include "cues/CueListManager.h"
@@ -37,11 +38,6 @@ struct TimedCue  : public Cue
     std::atomic<double> actionMs { 0 };
     juce::WaitableEvent performed;
 };
-
-double percentile (const std::vector<double>& sorted, double p)
-{
-    return sorted[(size_t) std::min ((double) sorted.size() - 1, p / 100.0 * (double) sorted.size())];
-}
 
 /** Gives the GOs from its own thread through the message queue, so that the message thread runs the
     program's real dispatch loop, which wakes as soon as a message is posted. */
@@ -118,8 +114,7 @@ int run (int numGos)
         if (const auto count = std::count_if (delays.begin(), delays.end(), [bucket] (double d) { return (int) d == bucket; }))
             std::printf ("  %3d to %3d  %5d\n", bucket, bucket + 1, (int) count);
 
-    const auto p99 = percentile (delays, 99);
-    std::printf ("goal p99 < %.0f ms: %s\n", goalMs, p99 < goalMs ? "met" : "missed");
+    printP99Goal (delays, goalMs);
     return 0;
 }
 

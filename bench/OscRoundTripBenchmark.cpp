@@ -5,6 +5,7 @@
 //   velmora_osc_roundtrip_bench [polls]        (default: 1000)
 
 #include "BenchSession.h"
+#include "Percentile.h"
 
 #include "app/ApiController.h"
 #include "app/DataModule.h"
@@ -22,11 +23,6 @@ namespace
 {
 
 constexpr double goalMs = 2.0;
-
-double percentile (const std::vector<double>& sorted, double p)
-{
-    return sorted[(size_t) std::min ((double) sorted.size() - 1, p / 100.0 * (double) sorted.size())];
-}
 
 int findFreePort()
 {
@@ -140,8 +136,7 @@ int run (int numPolls)
     std::printf ("\"/StatusPoll\" to \"/DSPmeter\" over %d polls (ms): min %.3f  p50 %.3f  p90 %.3f  p99 %.3f  max %.3f\n",
                  (int) times.size(), times.front(), percentile (times, 50), percentile (times, 90), percentile (times, 99), times.back());
 
-    const auto p99 = percentile (times, 99);
-    std::printf ("goal p99 < %.0f ms: %s\n", goalMs, p99 < goalMs ? "met" : "missed");
+    printP99Goal (times, goalMs);
     return 0;
 }
 
