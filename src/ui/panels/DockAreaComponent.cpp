@@ -79,12 +79,17 @@ void DockAreaComponent::undockPanel (DockablePanelComponent* p)
     p->makeFloating();
     p->removeComponentListener (this);
 
-    const auto mouse = juce::Desktop::getMousePosition();
+    const auto mouse = getMousePosition();
     p->setBounds (mouse.x, mouse.y, p->getWidth(), p->getHeight());
 
     dragHover = false;
     layoutManager();
     layoutPanels();
+}
+
+juce::Point<int> DockAreaComponent::getMousePosition()
+{
+    return juce::Desktop::getInstance().getMainMouseSource().getScreenPosition().roundToInt();
 }
 
 void DockAreaComponent::movePanel (DockablePanelComponent* p, juce::Point<int> point)

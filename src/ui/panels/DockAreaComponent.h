@@ -39,6 +39,10 @@ public:
     void movePanel (DockablePanelComponent*, juce::Point<int> point);
 
     void setExpanded (bool shouldBeExpanded);
+
+    /** The pointer's screen position as the program's mouse events last reported it (the position the
+        drag or release ended at). */
+    static juce::Point<int> getMousePosition();
     void layoutPanels();
 
     /** Appends a "PanelOrder" tree and the expanded flag to a valid area tree. */

@@ -241,11 +241,13 @@ void DockablePanelComponent::mouseDrag (const juce::MouseEvent& e)
     }
 }
 
-void DockablePanelComponent::mouseUp (const juce::MouseEvent&)
+void DockablePanelComponent::mouseUp (const juce::MouseEvent& e)
 {
+    const auto mouse = e.getScreenPosition();
+
     if (! docked)
     {
-        dockAtMouseIfOverAnArea();
+        dockAtMouseIfOverAnArea (mouse);
         return;
     }
 
@@ -253,13 +255,11 @@ void DockablePanelComponent::mouseUp (const juce::MouseEvent&)
         return;
 
     dragging = false;
-    floatAtMouse();
+    floatAtMouse (mouse);
 }
 
-void DockablePanelComponent::floatAtMouse()
+void DockablePanelComponent::floatAtMouse (juce::Point<int> mouse)
 {
-    const auto mouse = juce::Desktop::getMousePosition();
-
     // Released over an area, the drop has docked or re-ordered the panel already.
     for (auto* a : { &manager.getLeftArea(), &manager.getRightArea() })
         if (a->getScreenBounds().contains (mouse))
@@ -271,10 +271,8 @@ void DockablePanelComponent::floatAtMouse()
         putOnDesktop();
 }
 
-void DockablePanelComponent::dockAtMouseIfOverAnArea()
-{
-    const auto mouse = juce::Desktop::getMousePosition();
-    auto* under = manager.getComponentAt (manager.getLocalPoint (nullptr, mouse));
+void DockablePanelComponent::dockAtMouseIfOverAnArea (juce::Point<int> mouse)
+{    auto* under = manager.getComponentAt (manager.getLocalPoint (nullptr, mouse));
 
     // Only the area itself counts: its top strip, or the part below its panels.
     for (auto* target : { &manager.getLeftArea(), &manager.getRightArea() })

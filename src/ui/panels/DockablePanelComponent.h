@@ -62,8 +62,8 @@ public:
 
 private:
     void toggleFloater();
-    void floatAtMouse();
-    void dockAtMouseIfOverAnArea();
+    void floatAtMouse (juce::Point<int> screenPosition);
+    void dockAtMouseIfOverAnArea (juce::Point<int> screenPosition);
     void putOnDesktop();
     void relayoutArea();
 

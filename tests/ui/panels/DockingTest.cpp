@@ -325,7 +325,7 @@ TEST_F (DockingTest, FloatingUnrollsAndUndockingPutsTheWindowAtTheMouse)
     EXPECT_FALSE (a->isRolledUp());
     EXPECT_TRUE (a->isOnDesktop());
     EXPECT_EQ (a->getArea(), nullptr);
-    EXPECT_EQ (a->getPosition(), juce::Desktop::getMousePosition());
+    EXPECT_EQ (a->getPosition(), DockAreaComponent::getMousePosition());
     EXPECT_EQ (a->getHeight(), 122);
     EXPECT_EQ (idsOf (0), juce::Array<int> (2));
     EXPECT_EQ (b->getY(), 0);
@@ -343,4 +343,68 @@ TEST_F (DockingTest, FloatingUnrollsAndUndockingPutsTheWindowAtTheMouse)
     EXPECT_FALSE (a->isOnDesktop());
     EXPECT_EQ (a->getParentComponent(), &area (1).getColumn());
     EXPECT_EQ (idsOf (1), juce::Array<int> (1));
+}
+
+namespace
+{
+    /** Presses on the panel's header at `from` and moves with the button down through the points
+        (panel coordinates), releasing at the last one. */
+    void dragHeader (DockablePanelComponent& panel, juce::Point<float> from, juce::Array<juce::Point<float>> path)
+    {
+        widgettest::Gesture gesture;
+        gesture.pressComponent = &panel;
+        gesture.pressPoint = from;
+        gesture.path = path;
+        widgettest::perform (gesture);
+    }
+}
+
+TEST_F (DockingTest, ADragReleasedOverTheCentreFloatsThePanelAtTheReleasePoint)
+{
+    widgettest::Window window (manager, { 0, 0, 900, 600 });
+    makePanel (2, 100, 1);
+    auto* panel = makePanel (1, 100, 0);
+
+    // From the header's free part (the close button sits at its right end) out over the centre.
+    juce::Array<juce::Point<float>> path;
+    path.add (juce::Point<float> (110.0f, 10.0f), juce::Point<float> (200.0f, 10.0f), juce::Point<float> (300.0f, 12.0f));
+    dragHeader (*panel, { 100.0f, 10.0f }, path);
+
+    EXPECT_FALSE (panel->isDocked());
+    EXPECT_TRUE (panel->isOnDesktop());
+    EXPECT_EQ (idsOf (0), juce::Array<int>());
+    EXPECT_EQ (idsOf (1), juce::Array<int> (2));
+}
+
+TEST_F (DockingTest, DraggedOntoTheOtherAreaAPanelIsAppendedThere)
+{
+    widgettest::Window window (manager, { 0, 0, 900, 600 });
+    auto* moved = makePanel (1, 100, 0);
+    makePanel (2, 100, 1);
+    makePanel (3, 100, 1);
+
+    widgettest::drag (*moved, { 100, 10 }, area (1), { 100, 30 });
+    velmora::test::dispatchMessagesUntil ([&] { return idsOf (1).size() == 3; }, 5000);
+
+    EXPECT_EQ (idsOf (1), juce::Array<int> (2, 3, 1));
+    EXPECT_EQ (moved->getArea(), &area (1));
+    EXPECT_EQ (area (0).getWidth(), 5);
+}
+
+TEST_F (DockingTest, AFloatingPanelReleasedOverAnAreasStripDocksThere)
+{
+    widgettest::Window window (manager, { 0, 0, 900, 600 });
+    makePanel (2, 100, 1);
+    auto* floating = makePanel (1, 100, 0);
+    area (0).undockPanel (floating);
+
+    // Its header over the right area's strip, away from the expand button.
+    const auto strip = area (1).getScreenBounds().withHeight (20);
+    floating->setTopLeftPosition (strip.getX() + 60, strip.getY() + 2);
+    widgettest::click (*floating, { 100, 8 });
+
+    EXPECT_TRUE (floating->isDocked());
+    // Over the strip the drop point lies above every panel: it goes to the top.
+    EXPECT_EQ (idsOf (1), juce::Array<int> (1, 2));
+    EXPECT_FALSE (floating->isOnDesktop());
 }
