@@ -1,0 +1,53 @@
+#include "ui/cues/CueListWindowManager.h"
+#include "cues/CueListManager.h"
+
+CueListWindowManager::CueListWindowManager (DataModule&, CueListManager& cues)
+    : cueListManager (cues)
+{
+    cueListManager.addChangeListener (this);
+}
+
+CueListWindowManager::~CueListWindowManager()
+{
+    // The cue list manager belongs to the data module, which the main component keeps until this is gone.
+    cueListManager.removeChangeListener (this);
+    deleteAllWindows();
+}
+
+void CueListWindowManager::showWindowForList (CueList& list)
+{
+    for (auto* window : windows)
+    {
+        if (window->getCueListUid() == list.getUid())
+        {
+            window->toFront (true);
+            return;
+        }
+    }
+
+    auto* window = windows.add (new CueListWindow (list));
+    window->onClose = [this] (CueListWindow& w) { closeWindow (&w); };
+    window->setVisible (true);
+    sendChangeMessage();
+}
+
+void CueListWindowManager::closeWindow (CueListWindow* window)
+{
+    if (windows.contains (window))
+    {
+        windows.removeObject (window);
+        sendChangeMessage();
+    }
+}
+
+void CueListWindowManager::deleteAllWindows()
+{
+    windows.clear();
+}
+
+void CueListWindowManager::changeListenerCallback (juce::ChangeBroadcaster*)
+{
+    for (int i = windows.size(); --i >= 0;)
+        if (cueListManager.getCueListById (windows.getUnchecked (i)->getCueListUid()) == nullptr)
+            windows.remove (i);
+}

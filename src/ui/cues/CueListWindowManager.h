@@ -1,0 +1,37 @@
+#pragma once
+
+#include "ui/cues/CueListWindow.h"
+
+class CueListManager;
+class DataModule;
+
+/**
+    Keeps the open cue-list windows, one per shown list, and closes those whose list has been removed.
+    Owned by the main component, which deletes the windows before the manager. Message thread only.
+*/
+class CueListWindowManager  : public juce::ChangeBroadcaster,
+                              private juce::ChangeListener
+{
+public:
+    CueListWindowManager (DataModule&, CueListManager&);
+    ~CueListWindowManager() override;
+
+    /** Brings the list's window to the front, opening it when there is none. */
+    void showWindowForList (CueList&);
+
+    /** Removes and deletes the window. */
+    void closeWindow (CueListWindow*);
+
+    /** Deletes every window, last first. */
+    void deleteAllWindows();
+
+    const juce::OwnedArray<CueListWindow>& getWindows() const noexcept  { return windows; }
+
+private:
+    void changeListenerCallback (juce::ChangeBroadcaster*) override;
+
+    CueListManager& cueListManager;
+    juce::OwnedArray<CueListWindow> windows;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (CueListWindowManager)
+};

@@ -1,0 +1,66 @@
+#include "ui/panels/VMPanelManager.h"
+#include "ui/panels/DockImages.h"
+#include "app/AppGlobals.h"
+
+namespace
+{
+    struct SidePanelSpec
+    {
+        int id;
+        const char* title;
+        int side;
+        bool rolledUp;
+        const char* icon;
+        int contentWidth, contentHeight;
+    };
+
+    // Top to bottom in each area. The contents start as plain components of their final size.
+    constexpr SidePanelSpec sidePanelSpecs[] =
+    {
+        { VMPanelManager::audioPanel,           "Audio",             0, false, "Audio",           233, 250 },
+        { VMPanelManager::midiPanel,            "MIDI",              0, true,  "Midi-Black",      233, 200 },
+        { VMPanelManager::pluginSnapshotsPanel, "Plugin Snapshots",  0, false, "PluginSnapshots", 233, 184 },
+        { VMPanelManager::pluginPresetsPanel,   "Plugin Presets",    0, true,  "Presets",         233, 184 },
+        { VMPanelManager::navigatorPanel,       "Navigator",         1, false, "Navigator",       260, 200 },
+        { VMPanelManager::cueListsPanel,        "Cue Lists",         1, false, "CueList",         200, 200 },
+        { VMPanelManager::globalSnapshotsPanel, "Global Snapshots",  1, false, "GlobalSnapshots", 200, 200 },
+        { VMPanelManager::transportPanel,       "Transport & Tempo", 1, true,  "Play",            222, 120 },
+        { VMPanelManager::workspacesPanel,      "Workspaces",        1, true,  "Workspace",       300, 300 },
+        { VMPanelManager::performancePanel,     "Audio Performance", 1, true,  "",                222, 120 }
+    };
+}
+
+VMPanelManager::VMPanelManager (PluginWindowManager&, DataModule&, WorkspaceManager&, CueListWindowManager&)
+{
+    auto* keyMappings = commandManager != nullptr ? commandManager->getKeyMappings() : nullptr;
+
+    for (const auto& spec : sidePanelSpecs)
+    {
+        auto icon = DockImages::create (spec.icon);
+
+        auto* content = new juce::Component (spec.title);
+        content->setSize (spec.contentWidth, spec.contentHeight);
+
+        auto* panel = createPanel (content, icon.get(), spec.id, spec.title);
+        (spec.side == 0 ? getLeftArea() : getRightArea()).addPanel (panel);
+        panel->setRolledUp (spec.rolledUp);
+
+        // Shortcuts reach the application's commands while the panel or its content has the focus.
+        if (keyMappings != nullptr)
+        {
+            panel->addKeyListener (keyMappings);
+            content->addKeyListener (keyMappings);
+        }
+
+        sidePanels.add (panel);
+    }
+}
+
+DockablePanelComponent* VMPanelManager::getSidePanel (int panelId) const
+{
+    for (auto* panel : sidePanels)
+        if (panel->getPanelId() == panelId)
+            return panel;
+
+    return nullptr;
+}
