@@ -70,6 +70,24 @@ TEST (MainWindowFrame, APanelDraggedOutOverTheCentreFloatsAtItsOwnSize)
     EXPECT_TRUE (reply.ok()) << reply.error;
     EXPECT_TRUE (sizeIs (260, 222));
 
+    // Back by its header and released in the right area below its last panel: it docks at the area's
+    // width again, at the end of the area. The release over the main window is the X server's to make.
+    const auto window = app.getScreenshot ({}, "MainWindow");
+    ASSERT_TRUE (window.isValid());
+
+    AppDriver::Gesture back;
+    back.point = juce::Point<float> (100.0f, 10.0f);
+    back.path = { juce::Point<float> (120.0f, 10.0f), juce::Point<float> (200.0f, 40.0f) };
+    back.releaseWindowId = "MainWindow";
+    back.releasePoint = juce::Point<float> ((float) window.getWidth() - 100.0f, (float) window.getHeight() - 40.0f);
+    reply = app.mouseGesture ("Navigator", back);
+    EXPECT_TRUE (reply.ok()) << reply.error;
+    EXPECT_TRUE (app.waitUntil ([&app]
+    {
+        const auto image = app.getScreenshot ("Navigator", "MainWindow");
+        return image.isValid() && image.getWidth() == 224;
+    }, 30000)) << app.getProgramOutput();
+
     EXPECT_TRUE (app.quit().ok());
     EXPECT_EQ (app.waitForExit (exitTimeoutMs), 0);
 }
