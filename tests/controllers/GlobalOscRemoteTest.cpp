@@ -116,7 +116,7 @@ TEST_F (GlobalOscRemote, TempoIsTakenAsAWholeNumberAndReportedBackOnceForEachCha
 {
     transport().setTempo (100.0);
     deliverPendingMessages();
-    inbox.take();
+    settle();
 
     struct Case { juce::OSCArgument argument; double expected; };
     const Case cases[] = { { 120.9f, 120.0 }, { 130, 130.0 }, { 1.0e30f, 999.0 }, { 5.0f, 10.0 }, { 128.0f, 128.0 } };
@@ -140,7 +140,7 @@ TEST_F (GlobalOscRemote, TempoRefusesNumbersThatAreNotUsable)
 {
     transport().setTempo (121.0);
     deliverPendingMessages();
-    inbox.take();
+    settle();
 
     const float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
 
@@ -160,7 +160,7 @@ TEST_F (GlobalOscRemote, TempoRefusesNumbersThatAreNotUsable)
 TEST_F (GlobalOscRemote, RecallTakesAPositionFromZeroOrANameAndReportsTheRecall)
 {
     addSnapshots ({ "A", "B", "C" });
-    inbox.take();
+    settle();
 
     struct Case { std::vector<juce::OSCArgument> arguments; const char* expected; };
     const float nan = std::numeric_limits<float>::quiet_NaN();
@@ -201,7 +201,7 @@ TEST_F (GlobalOscRemote, RecallTakesAPositionFromZeroOrANameAndReportsTheRecall)
 TEST_F (GlobalOscRemote, AddNamesTheSnapshotAfterTheCountWithoutAskingAndReportsIt)
 {
     addSnapshots ({ "A", "B", "C" });
-    inbox.take();
+    settle();
 
     client.send (VmOSCcommand::OSC_GlobalSnapshotAdd);
     client.send (VmOSCcommand::OSC_GlobalSnapshotAdd, 7);
@@ -267,7 +267,7 @@ TEST_F (GlobalOscRemote, OutgoingAddressesAndAddressesThatOnlyHoldAnIncomingOneD
     addSnapshots ({ "A", "B" });
     snapshots().clearActiveSnapshot();
     const auto tempo = transport().tempoBpm.load();
-    inbox.take();
+    settle();
 
     // What a client that echoes the remote's messages sends back, and near misses of the real ones.
     client.send (VmOSCcommand::OSC_SnapshotAdded, juce::String ("A"), 0);
@@ -292,7 +292,7 @@ TEST_F (GlobalOscRemote, OutgoingAddressesAndAddressesThatOnlyHoldAnIncomingOneD
 TEST_F (GlobalOscRemote, RefreshAndInitSendTheListsWithPositionsAndIds)
 {
     addSnapshots ({ "A", "B" });
-    inbox.take();
+    settle();
 
     const auto id = [this] (int i) { return "i" + juce::String ((juce::int32) snapshots().getSnapshot (i)->getId()); };
     const juce::StringArray names { "/GlobalSnapshots/Name sA i0 " + id (0), "/GlobalSnapshots/Name sB i1 " + id (1) };
@@ -312,7 +312,7 @@ TEST_F (GlobalOscRemote, CommandAddressesRunOnlyTheirCommand)
 {
     addSnapshots ({ "A" });
     const auto viewSet = main->getPluginWindowManager().getCurrentViewSetIndex();
-    inbox.take();
+    settle();
 
     struct Case { const char* address; std::vector<juce::CommandID> performed; };
     const Case cases[] = {
