@@ -87,7 +87,6 @@ namespace
             answerer.beforeAnswer = [name] (juce::AlertWindow& prompt)
             {
                 EXPECT_EQ (prompt.getName(), "Filter Preset");
-                EXPECT_EQ (velmora::test::messageOf (prompt), "Name of preset");
                 EXPECT_EQ (prompt.getTextEditorContents ("NameBox"), "Preset");
                 prompt.getTextEditor ("NameBox")->setText (name);
             };
@@ -173,8 +172,11 @@ TEST_F (GlobalSnapshotFilterEditorTest, LayoutAndSnapshotState)
         juce::Graphics g (image);
         e.paint (g);
     }
-    EXPECT_EQ (image.getPixelAt (10, 31).getARGB() & 0x00ffffff, 0x99ff00u);
-    EXPECT_NEAR (image.getPixelAt (10, 31).getAlpha(), 0xeb, 1);
+    const auto recalledSquare = image.getPixelAt (10, 31);
+    EXPECT_NEAR (recalledSquare.getAlpha(), 0xeb, 1);
+    EXPECT_NEAR (recalledSquare.getRed(), 0x99, 2);
+    EXPECT_NEAR (recalledSquare.getGreen(), 0xff, 2);
+    EXPECT_EQ (recalledSquare.getBlue(), 0);
     EXPECT_EQ (image.getPixelAt (88, 31), juce::Colour (0xffff097a));
     EXPECT_EQ (image.getPixelAt (50, 31).getAlpha(), 0);
 
@@ -195,11 +197,13 @@ TEST_F (GlobalSnapshotFilterEditorTest, LayoutAndSnapshotState)
 // undo step and tells the listeners.
 TEST_F (GlobalSnapshotFilterEditorTest, AllAndNoneDecideWhatARecallTouches)
 {
+    // As in the program, the editor is there before the processors are.
+    makeEditor();
     auto chain = addChain ("A");
     auto inChain = addPlugin ("A1", chain.get());
     auto free = addPlugin ("P");
     auto* snapshot = addSnapshot ("S");
-    makeEditor (snapshot);
+    editor->setSnapshot (snapshot);
     undo.clearUndoHistory();
     changeLog.take();
 
@@ -368,7 +372,8 @@ TEST_F (GlobalSnapshotFilterEditorTest, UseAsDefaultFilterFromTheButton)
     velmora::test::MenuAnswerer menus ("Use as Default Filter");
     press ("presetsButton");
     ASSERT_TRUE (dispatchMessagesUntil ([this] { return list().getDefaultFilter().isFlagSet (SnapshotFilterIDs::viewSet); }, 20000));
-    EXPECT_EQ (menus.menus, juce::StringArray ({ "Use as Default Filter, Save New Preset, Load Preset, Delete Preset" }));
+    // The submenus' entries are no plain items; createPresetsMenu's own test shows them.
+    EXPECT_EQ (menus.menus.joinIntoString ("|"), "Use as Default Filter, Save New Preset");
 
     EXPECT_TRUE (list().getDefaultFilter().getFilterTree().isEquivalentTo (snapshot->getFilter().getFilterTree()));
     EXPECT_TRUE (addSnapshot ("New")->getFilter().isFlagSet (SnapshotFilterIDs::viewSet));

@@ -119,7 +119,7 @@ TEST_F (ProcessorTreesTest, ChainsReadFromAProjectFollowTheirStoredViewOrder)
     stored.getReference (1).setProperty ("ChainViewOrder", 0, nullptr);
 
     for (auto& element : stored)
-        ASSERT_NE (chains().addChain ({}, true, element, true, nullptr), nullptr);
+        ASSERT_NE (chains().addChain ("tmp", true, element, true, nullptr), nullptr);
 
     EXPECT_EQ (describe(), "Two+[Two1 Two2 Two3] One+[One1 One2 One3]");
 }
