@@ -186,6 +186,15 @@ TEST_F (GlobalSnapshotFilterEditorTest, LayoutAndSnapshotState)
     EXPECT_EQ (categoryTree().getFilter(), &snapshot->getFilter());
     EXPECT_EQ (processorTree().getSnapshot(), snapshot);
 
+    // Another row's filter button: both trees switch to that snapshot, and edits reach only it.
+    auto* other = addSnapshot ("T");
+    e.setSnapshot (other);
+    EXPECT_EQ (categoryTree().getFilter(), &other->getFilter());
+    EXPECT_EQ (processorTree().getSnapshot(), other);
+    categoryTree().findItem ("tempoSync")->itemClicked (clickAt (categoryTree(), 40.0f));
+    EXPECT_TRUE (other->getFilter().isFlagSet (SnapshotFilterIDs::tempoSync));
+    EXPECT_FALSE (snapshot->getFilter().isFlagSet (SnapshotFilterIDs::tempoSync));
+
     e.setSnapshot (nullptr);
     EXPECT_FALSE (e.isEnabled());
     EXPECT_EQ (categoryTree().getFilter(), nullptr);
