@@ -290,6 +290,17 @@ bool GlobalSnapshot::hasEntryFor (juce::uint32 uid) const
     return has (chainEntries) || has (pluginEntries);
 }
 
+bool GlobalSnapshot::holdsDataFor (juce::uint32 uid) const
+{
+    const auto listsPlugin = [uid] (const auto& entry)
+    {
+        const auto& order = entry->settings.processorOrder;
+        return std::any_of (order.begin(), order.end(), [uid] (const auto& o) { return o.uid == uid; });
+    };
+
+    return hasEntryFor (uid) || std::any_of (chainEntries.begin(), chainEntries.end(), listsPlugin);
+}
+
 //==============================================================================
 void GlobalSnapshot::writeToValueTree (juce::ValueTree& tree) const
 {

@@ -73,6 +73,10 @@ public:
     /** Whether an entry of the uid is held (chain or plug-in). */
     bool hasEntryFor (juce::uint32 uid) const;
 
+    /** Whether anything of the processor is held: an entry of its own, or its place in a stored chain's
+        plug-in order. */
+    bool holdsDataFor (juce::uint32 uid) const;
+
     /** The element "GlobalSnapshot" content; the caller creates and appends the node. */
     void writeToValueTree (juce::ValueTree&) const;
 
