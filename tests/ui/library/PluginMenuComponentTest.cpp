@@ -225,3 +225,35 @@ TEST_F (PluginMenuTest, AStoredPositionOutsideTheItemsSelectsNothing)
     EXPECT_EQ (menu().getTree()->sortOrder, PluginListTree::byFolder);
     EXPECT_EQ (appSettings->getIntValue (SettingsKeys::pluginMenuViewType), 7);
 }
+
+// In thumbnail mode a level's plug-ins are 120-pixel cells in rows as wide as the list, and a cell
+// released chooses its type as a text row does.
+TEST_F (PluginMenuTest, ThumbnailRowsHoldCellsThatChoose)
+{
+    addTypes ({ makeType ("VST3", "More 1", "Acme"), makeType ("VST3", "More 2", "Acme"), makeType ("LV2", "More 3", "Acme") });
+    appSettings->setValue (SettingsKeys::pluginMenuSortType, 1);
+
+    std::vector<juce::PluginDescription> calls;
+    show (calls);
+
+    auto* tree = menu().getTree();
+    auto* row = dynamic_cast<PluginListTree::PluginListThumbnailsItem*> (tree->getRootItem()->getSubItem (0));
+    ASSERT_NE (row, nullptr);
+    ASSERT_TRUE (waitUntil ([row] { return row->getGrid() != nullptr; }));
+
+    auto& grid = *row->getGrid();
+    ASSERT_EQ (grid.getNumChildComponents(), 6);
+    const auto perRow = grid.getWidth() / 120;
+    ASSERT_GT (perRow, 0);
+    EXPECT_EQ (row->getItemHeight(), 120 * ((6 + perRow - 1) / perRow));
+    EXPECT_EQ (grid.getCell (1)->getBounds(), juce::Rectangle<int> (121, 0, 120, 120));
+    EXPECT_EQ (grid.getCell (5)->getDescription().descriptiveName, "More 3");
+
+    auto* cell = grid.getCell (5);
+    const juce::MouseEvent release (juce::Desktop::getInstance().getMainMouseSource(), {}, {}, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f,
+                                    cell, cell, juce::Time(), {}, juce::Time(), 1, false);
+    grid.mouseUp (release);
+    ASSERT_TRUE (waitUntil ([&calls] { return calls.size() == 1; }));
+    EXPECT_EQ (calls.front().descriptiveName, "More 3");
+    EXPECT_EQ (findMenuBox(), nullptr);
+}
