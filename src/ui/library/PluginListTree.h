@@ -76,6 +76,10 @@ public:
     FolderItem* addSubFolder (const juce::String&) override  { return nullptr; }
     void paintItem (juce::Graphics&, int width, int height) override;
     juce::String getAccessibilityName() override         { return name; }
+
+    // The list is built from the known types: its folders are neither dragged nor dropped on.
+    juce::var getDragSourceDescription() override        { return {}; }
+    bool isInterestedInDragSource (const juce::DragAndDropTarget::SourceDetails&) override  { return false; }
 };
 
 //==============================================================================

@@ -148,6 +148,8 @@ TEST_F (PluginThumbnailGeneratorTest, PicturesFitIn400PixelsAndFilesAreNamedFrom
     }
 
     EXPECT_EQ (fileOf (type).getFileName(), "17862-f4046.jpg");
+    EXPECT_EQ (fileOf (makeType ("VST", "Dragonfly Room Reverb", "Michael Willis")).getFileName(),
+               "5318dcd5-3578e718a6170d35.jpg");
     EXPECT_EQ (fileOf (type).getParentDirectory(), thumbnails());
 }
 
