@@ -14,6 +14,7 @@
 #include "processors/ProcessorManager.h"
 #include "redundancy/ProjectMirrorModel.h"
 #include "redundancy/RedundancyModule.h"
+#include "ui/library/PluginMenuComponent.h"
 #include "ui/shell/UiComponent.h"
 
 DataModule::DataModule()
@@ -78,6 +79,9 @@ DataModule::~DataModule()
     cueListManager.reset();
     projectManager.reset();
     audioCore.reset();
+
+    // The plug-in menu, kept for the whole run, watches the known list.
+    PluginMenuComponent::typeManagerDeleted (*pluginTypeManager);
     pluginTypeManager.reset();
 }
 

@@ -41,11 +41,6 @@ namespace processortest
 
         ProcessorManager& manager()                 { return getDataModule().getProcessorManager(); }
 
-        static juce::String rowOf (const juce::PluginDescription& type)
-        {
-            return PluginMenuComponent::getRowTestId (type, false);
-        }
-
         /** The message the error box shows for the type after a failed attempt to make it. */
         juce::String expectedError (const juce::PluginDescription& type, bool fileMissing)
         {
@@ -62,7 +57,7 @@ namespace processortest
     TEST_F (PluginMenuPathsTest, AChosenTypeBecomesANewFreePlugin)
     {
         manager().loadPluginFromMenu (area);
-        ASSERT_TRUE (clickRow (rowOf (*gain)));
+        ASSERT_TRUE (chooseType (*gain));
         ASSERT_TRUE (waitUntil ([this] { return manager().getPlugins().size() == 1; }));
 
         auto plugin = std::static_pointer_cast<PluginContainer> (manager().getPlugins().getFirst());
@@ -79,7 +74,7 @@ namespace processortest
     TEST_F (PluginMenuPathsTest, AChosenTypeThatCannotBeMadeIsReported)
     {
         manager().loadPluginFromMenu (area);
-        ASSERT_TRUE (clickRow (rowOf (gone)));
+        ASSERT_TRUE (chooseType (gone));
         ASSERT_TRUE (waitUntil ([] { return findAlert (errorTitle) != nullptr; }));
 
         EXPECT_TRUE (manager().getPlugins().isEmpty());
@@ -135,7 +130,7 @@ namespace processortest
         anchor.setBounds (area);
 
         rig.chain->userAddPluginFromMenu (1, anchor);
-        ASSERT_TRUE (clickRow (rowOf (*gain)));
+        ASSERT_TRUE (chooseType (*gain));
         ASSERT_TRUE (waitUntil ([&rig] { return rig.chain->getNumProcessors() == 3; }));
 
         auto inserted = rig.chain->getProcessors()[1];
@@ -147,13 +142,13 @@ namespace processortest
         rig.chain->userAddPluginFromMenu (-1, anchor);
         ASSERT_TRUE (waitUntil ([] { return findMenuBox() != nullptr; }));
         rig.add ({});
-        ASSERT_TRUE (clickRow (rowOf (*gain)));
+        ASSERT_TRUE (chooseType (*gain));
         ASSERT_TRUE (waitUntil ([&rig] { return rig.chain->getNumProcessors() == 5; }));
         EXPECT_EQ (rig.chain->getProcessors()[3]->getTypeId(), gain->createIdentifierString());
         EXPECT_NE (rig.chain->getProcessors()[4]->getTypeId(), gain->createIdentifierString());
 
         rig.chain->userAddPluginFromMenu (0, anchor);
-        ASSERT_TRUE (clickRow (rowOf (gone)));
+        ASSERT_TRUE (chooseType (gone));
         ASSERT_TRUE (waitUntil ([] { return findMenuBox() == nullptr; }));
 
         rig.chain->userAddPluginFromMenu (0, anchor);
@@ -180,14 +175,14 @@ namespace processortest
         const AudioEngine::Router::Connection connection { (int) source->getUid(), 0, (int) uid, 0 };
 
         manager().replacePlugin (uid, area);
-        ASSERT_TRUE (clickRow (rowOf (gone)));
+        ASSERT_TRUE (chooseType (gone));
         ASSERT_TRUE (waitUntil ([] { return findAlert (errorTitle) != nullptr; }));
         EXPECT_EQ (manager().getPluginById (uid), old);
         EXPECT_EQ (findAlert (errorTitle)->getDescription(), errorTitle + ". " + expectedError (gone, true));
         closeAlert (errorTitle);
 
         manager().replacePlugin (uid, area);
-        ASSERT_TRUE (clickRow (rowOf (*gain)));
+        ASSERT_TRUE (chooseType (*gain));
         ASSERT_TRUE (waitUntil ([this, &old, uid] { return manager().getPluginById (uid) != old; }));
 
         auto replacement = manager().getPluginById (uid);

@@ -94,10 +94,7 @@ void PluginOptionsMenu::perform (int itemId, juce::Rectangle<int> area)
         case copySettingsItem:      copySettings(); break;
         case pasteSettingsItem:     pasteSettings(); break;
         case notHighDpiAwareItem:   markNotHighDpiAware(); break;
-
-        // The thumbnail generator that renews a plug-in's picture from its window is not part of this
-        // program yet.
-        case updateThumbnailItem:
+        case updateThumbnailItem:   updateThumbnail(); break;
         default:
             break;
     }
@@ -111,6 +108,12 @@ void PluginOptionsMenu::toggleMinimalView() const
         plugin->useMinimalView = ! plugin->useMinimalView;
         plugin->callListeners ([&plugin] (vmProcessorListener& l) { l.processorChanged (plugin.get()); });
     }
+}
+
+void PluginOptionsMenu::updateThumbnail() const
+{
+    if (auto* main = dataModule.getMainComponent())
+        main->getPluginThumbnails().updateThumbnail (uid);
 }
 
 void PluginOptionsMenu::centreWindow() const

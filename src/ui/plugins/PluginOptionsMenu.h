@@ -71,6 +71,7 @@ private:
     std::shared_ptr<PluginContainer> findPlugin() const;
     void toggleMinimalView() const;
     void centreWindow() const;
+    void updateThumbnail() const;
     void exportSettingsWithChooser() const;
     void importSettingsWithChooser() const;
 

@@ -30,6 +30,8 @@ UiComponent::UiComponent (DataModule::Ptr dm)
 
     pluginWindowManager = std::make_unique<PluginWindowManager> (*dataModule);
     dataModule->getProcessorManager().addListener (pluginWindowManager.get());
+    pluginThumbnails = std::make_unique<PluginWindowThumbnails> (*dataModule, *pluginWindowManager);
+    dataModule->getProcessorManager().addListener (pluginThumbnails.get());
 
     workspaceManager = std::make_unique<WorkspaceManager> (*this);
     dataModule->getGlobalSnapshotList()->setWorkspaceHost (workspaceManager.get());
@@ -124,6 +126,8 @@ UiComponent::~UiComponent()
     appBar.reset();
     panelManager.reset();
     cueListWindowManager.reset();
+    dataModule->getProcessorManager().removeListener (pluginThumbnails.get());
+    pluginThumbnails.reset();
     dataModule->getProcessorManager().removeListener (pluginWindowManager.get());
     pluginWindowManager.reset();
     dataModule->setMainComponent (nullptr);

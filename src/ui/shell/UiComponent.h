@@ -6,6 +6,7 @@
 #include "app/ProjectFileListener.h"
 #include "ui/cues/CueListWindowManager.h"
 #include "ui/panels/VMPanelManager.h"
+#include "ui/library/PluginWindowThumbnails.h"
 #include "ui/plugins/PluginWindowManager.h"
 #include "ui/shell/ProjectProgressWindow.h"
 #include "ui/shell/WorkspaceManager.h"
@@ -92,6 +93,9 @@ public:
     /** The plug-in windows and view sets, for the whole life of the main component. */
     PluginWindowManager& getPluginWindowManager() noexcept  { return *pluginWindowManager; }
 
+    /** The thumbnail pictures of new plug-ins' windows. */
+    PluginWindowThumbnails& getPluginThumbnails() noexcept  { return *pluginThumbnails; }
+
     /** The user's workspaces, and the windows' side of the global snapshots. */
     WorkspaceManager& getWorkspaceManager() noexcept        { return *workspaceManager; }
 
@@ -119,6 +123,7 @@ private:
     DataModule::Ptr dataModule;
     std::unique_ptr<ProgramActionControl> programActionControl;
     std::unique_ptr<PluginWindowManager> pluginWindowManager;
+    std::unique_ptr<PluginWindowThumbnails> pluginThumbnails;
     std::unique_ptr<CueListWindowManager> cueListWindowManager;
     std::unique_ptr<VMPanelManager> panelManager;
     std::unique_ptr<juce::Component> appBar;

@@ -2,6 +2,10 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include "app/DispatchMessages.h"
+#include "ui/library/PluginListTree.h"
+#include "ui/library/PluginMenuComponent.h"
+
 #include <functional>
 
 namespace pluginmenutest
@@ -32,59 +36,78 @@ namespace pluginmenutest
 
         for (int i = 0; i < desktop.getNumComponents(); ++i)
             if (auto* box = dynamic_cast<juce::CallOutBox*> (desktop.getComponent (i)))
-                for (auto* child : box->getChildren())
-                    if (child->getProperties()["test-id"] == "PluginMenu" && box->isShowing())
-                        return box;
+                if (box->getProperties()["window-id"] == "PluginMenu" && box->isShowing() && box->isCurrentlyModal (false))
+                    return box;
 
         return nullptr;
     }
 
-    /** The components under the root that carry a test-id, depth first in child order. */
-    inline void collectTestIds (juce::Component& root, juce::StringArray& ids, juce::Array<juce::Component*>& components)
+    /** The menu shown by the open call-out box, or null. */
+    inline PluginMenuComponent* findOpenMenu()
     {
-        for (auto* child : root.getChildren())
-        {
-            if (auto id = child->getProperties()["test-id"].toString(); id.isNotEmpty())
-            {
-                ids.add (id);
-                components.add (child);
-            }
+        if (auto* box = findMenuBox())
+            for (auto* child : box->getChildren())
+                if (auto* menu = dynamic_cast<PluginMenuComponent*> (child))
+                    return menu;
 
-            collectTestIds (*child, ids, components);
+        return nullptr;
+    }
+
+    /** Every text row of the list below the item, depth first. */
+    inline void collectTextRows (juce::TreeViewItem& item, juce::Array<PluginListTree::PluginListTextItem*>& rows)
+    {
+        for (int i = 0; i < item.getNumSubItems(); ++i)
+        {
+            if (auto* row = dynamic_cast<PluginListTree::PluginListTextItem*> (item.getSubItem (i)))
+                rows.add (row);
+
+            collectTextRows (*item.getSubItem (i), rows);
         }
     }
 
-    /** The test-ids of the open menu's rows, top to bottom; empty when no menu is open. */
-    inline juce::StringArray getRowIds()
+    /** Presses the row as an accessibility client (or the test kit) does: its press action. */
+    inline bool pressRow (PluginListTree& tree, juce::TreeViewItem& row)
     {
-        juce::StringArray ids;
-        juce::Array<juce::Component*> components;
+        for (auto* parent = row.getParentItem(); parent != nullptr; parent = parent->getParentItem())
+            parent->setOpen (true);
 
-        if (auto* box = findMenuBox())
-            collectTestIds (*box, ids, components);
+        tree.scrollToKeepItemVisible (&row);
 
-        ids.removeString ("PluginMenu");
-        return ids;
+        if (! waitUntil ([&tree, &row] { return tree.getItemComponent (&row) != nullptr; }))
+            return false;
+
+        auto* handler = tree.getItemComponent (&row)->getAccessibilityHandler();
+        return handler != nullptr && handler->getActions().invoke (juce::AccessibilityActionType::press);
     }
 
-    /** Waits for the menu, then clicks the row with the test-id as the user would; false when there
-        was no such row. */
-    inline bool clickRow (const juce::String& testId)
+    /** Waits for the menu, shows its list as text and presses the row of the type; false when the list
+        has no such row. */
+    inline bool chooseType (const juce::PluginDescription& type)
     {
-        if (! waitUntil ([] { return findMenuBox() != nullptr; }))
+        if (! waitUntil ([] { return findOpenMenu() != nullptr; }))
             return false;
 
-        juce::StringArray ids;
-        juce::Array<juce::Component*> components;
-        collectTestIds (*findMenuBox(), ids, components);
+        // The stored view and order of a menu built just now are applied from the message loop.
+        velmora::test::deliverPendingMessages();
 
-        auto* button = dynamic_cast<juce::Button*> (components[ids.indexOf (testId)]);
+        auto* menu = findOpenMenu();
 
-        if (button == nullptr)
+        if (menu == nullptr)
             return false;
 
-        button->triggerClick();
-        return true;
+        auto* tree = menu->getTree();
+
+        if (menu->getViewSelector()->getSelectedItemIndex() != 0)
+            menu->getViewSelector()->setSelectedItemIndex (0, juce::sendNotificationSync);
+
+        juce::Array<PluginListTree::PluginListTextItem*> rows;
+        collectTextRows (*tree->getRootItem(), rows);
+
+        for (auto* row : rows)
+            if (row->getDescription().isDuplicateOf (type))
+                return pressRow (*tree, *row);
+
+        return false;
     }
 
     /** The open alert window with the title, or null. */

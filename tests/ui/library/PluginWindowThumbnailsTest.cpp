@@ -1,0 +1,89 @@
+#include <gtest/gtest.h>
+
+#include "app/AppGlobals.h"
+#include "app/SettingsFile.h"
+#include "app/SettingsKeys.h"
+#include "processors/PluginContainer.h"
+#include "processors/PluginDatabaseController.h"
+#include "ui/library/PluginWindowThumbnails.h"
+#include "ui/plugins/PluginOptionsMenu.h"
+#include "ui/plugins/PluginWindowFixture.h"
+
+namespace
+{
+    constexpr int waitMs = 15000;
+
+    /** The main component's plug-in windows with settings of the test's own; the pictures it makes are
+        removed afterwards. */
+    struct PluginWindowThumbnailsTest  : public viewsettest::PluginWindowFixture
+    {
+        PluginWindowThumbnailsTest()
+        {
+            appSettings = settingsFile.get();
+        }
+
+        ~PluginWindowThumbnailsTest() override
+        {
+            for (auto& file : written)
+                file.deleteFile();
+
+            while (! processors().getPlugins().isEmpty())
+                processors().removeProcessor (processors().getPlugins().getLast());
+
+            appSettings = nullptr;
+        }
+
+        /** A plug-in created as the user creates one, with its window shown as the window manager
+            shows it after adding. */
+        std::shared_ptr<PluginContainer> addWithWindow (const juce::String& name)
+        {
+            auto plugin = addPlugin (name);
+            windows().showPluginWindow (plugin->getUid());
+            written.add (pictureOf (*plugin));
+            return plugin;
+        }
+
+        static juce::File pictureOf (PluginContainer& plugin)
+        {
+            return PluginDatabaseController::getThumbnailFileForPlugin (plugin.getHostedInstance()->getPluginDescription());
+        }
+
+        static bool isPicture (const juce::File& file)
+        {
+            juce::FileInputStream in (file);
+            return in.openedOk() && juce::JPEGImageFormat().decodeImage (in).isValid();
+        }
+
+        juce::TemporaryFile settingsTemp { ".xml" };
+        std::unique_ptr<SettingsFile> settingsFile { std::make_unique<SettingsFile> (settingsTemp.getFile()) };
+        juce::Array<juce::File> written;
+    };
+}
+
+// With "CreatePluginThumnails" on, a plug-in the user created gets a picture of its window; with it
+// off, none is made.
+TEST_F (PluginWindowThumbnailsTest, ANewPluginsWindowBecomesItsPictureWhenTheUserWantsIt)
+{
+    auto quiet = addWithWindow ("Quiet Plug");
+    const auto waitedFor = PluginWindowThumbnails::windowDelayMs + PluginThumbnailGenerator::captureDelayMs + 500;
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (waitedFor);
+    EXPECT_FALSE (pictureOf (*quiet).exists());
+
+    appSettings->setValue (SettingsKeys::createPluginThumnails, true);
+    auto plugin = addWithWindow ("Pictured Plug");
+    const auto file = pictureOf (*plugin);
+
+    ASSERT_TRUE (velmora::test::dispatchMessagesUntil ([&file] { return isPicture (file); }, waitMs));
+}
+
+// "Update thumbnail image" captures the window again, although a picture exists.
+TEST_F (PluginWindowThumbnailsTest, UpdateThumbnailReplacesAnExistingPicture)
+{
+    auto plugin = addWithWindow ("Updated Plug");
+    const auto file = pictureOf (*plugin);
+    ASSERT_TRUE (file.replaceWithText ("old picture"));
+
+    PluginOptionsMenu (*dataModule, plugin->getUid()).perform (PluginOptionsMenu::updateThumbnailItem, {});
+
+    ASSERT_TRUE (velmora::test::dispatchMessagesUntil ([&file] { return isPicture (file); }, waitMs));
+}
