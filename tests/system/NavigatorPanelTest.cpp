@@ -103,7 +103,8 @@ TEST_F (NavigatorPanel, RowButtonsSwitchTheirPluginAndChainRowsReorderTheChainVi
 
     AppDriver::Gesture drag;
     drag.point = juce::Point<float> (100.0f, 80.0f);
-    drag.path = { { 100.0f, 70.0f }, { 100.0f, 40.0f }, { 100.0f, 20.0f }, { 100.0f, 6.0f } };
+    for (auto y : { 70.0f, 40.0f, 20.0f, 6.0f })
+        drag.path.add ({ 100.0f, y });
     drag.releaseComponentId = "navigator-list";
     drag.releasePoint = juce::Point<float> (100.0f, 6.0f);
     ASSERT_TRUE (app.mouseGesture ("navigator-list", drag).ok());
