@@ -190,6 +190,63 @@ TEST_F (PluginNavigatorTest, PanelPlacesTheListAndThreeButtonsOnItsDarkBackgroun
     EXPECT_EQ (widgettest::pixelAt (navigator(), { 200, 185 }), juce::Colour (0xff3b3b3b));
 }
 
+TEST_F (PluginNavigatorTest, ButtonsRenameTheFirstSelectedEntryAndAddAChain)
+{
+    auto plugin = addPlugin ("Synth");
+    list().addFolder ("Folder");
+    auto* folder = dynamic_cast<FolderItem*> (root().getSubItem (1));
+    ASSERT_NE (folder, nullptr);
+
+    const auto click = [this] (const juce::String& name)
+    {
+        for (auto* child : navigator().getChildren())
+            if (child->getName() == name)
+                dynamic_cast<juce::Button*> (child)->triggerClick();
+
+        ASSERT_TRUE (velmora::test::deliverPendingMessages());
+    };
+
+    struct Case { const char* what; juce::TreeViewItem* selected; const char* dialog; std::function<juce::String()> name; };
+    const Case cases[] =
+    {
+        { "nothing selected", nullptr,       nullptr,          [&] { return plugin->getName(); } },
+        { "a plug-in row",    rowOf (plugin), "Rename Plugin", [&] { return plugin->getName(); } },
+        { "a folder",         folder,        "Rename Folder",  [&] { return folder->name; } }
+    };
+
+    for (const auto& c : cases)
+    {
+        list().clearSelectedItems();
+
+        if (c.selected != nullptr)
+            c.selected->setSelected (true, true);
+
+        velmora::test::AlertAnswerer answerer ({ "OK" });
+        answerer.beforeAnswer = [&c] (juce::AlertWindow& box) { box.getTextEditor ("NameBox")->setText (c.what); };
+        click ("renameButton");
+
+        EXPECT_EQ (answerer.titles, c.dialog != nullptr ? juce::StringArray (c.dialog) : juce::StringArray()) << c.what;
+
+        if (c.dialog != nullptr)
+            EXPECT_EQ (c.name(), c.what);
+    }
+
+    click ("addChainButton");
+
+    auto* settings = [] () -> juce::Component*
+    {
+        for (int i = 0; i < juce::Desktop::getInstance().getNumComponents(); ++i)
+            if (auto* window = juce::Desktop::getInstance().getComponent (i); window->getProperties()["window-id"] == "Chain Settings")
+                return window;
+
+        return nullptr;
+    }();
+
+    ASSERT_NE (settings, nullptr) << "a new chain is set up in its dialog first";
+    settings->exitModalState (0);
+    ASSERT_TRUE (velmora::test::deliverPendingMessages());
+}
+
 TEST_F (PluginNavigatorTest, ChainsHoldTheirPluginsInChainOrderAndFreePluginsStayOnTop)
 {
     auto drums = addChain ("Drums");
