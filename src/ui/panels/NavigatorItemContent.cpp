@@ -111,10 +111,10 @@ void PluginNavigatorList::PluginNavigatorItem::NavigatorItemContent::unregisterF
     windowManager.removeChangeListener (this);
 }
 
-IconButton& PluginNavigatorList::PluginNavigatorItem::NavigatorItemContent::stateButton (int index) const
+IconButton& PluginNavigatorList::PluginNavigatorItem::NavigatorItemContent::stateButton (int index)
 {
-    const IconButton* buttons[] = { &powerButton, &bypassButton, &audioMuteButton, &midiMuteButton, &isolateButton };
-    return const_cast<IconButton&> (*buttons[index]);
+    IconButton* buttons[] = { &powerButton, &bypassButton, &audioMuteButton, &midiMuteButton, &isolateButton };
+    return *buttons[index];
 }
 
 void PluginNavigatorList::PluginNavigatorItem::NavigatorItemContent::setStateButtonsVisible (bool visible)

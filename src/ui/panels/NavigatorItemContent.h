@@ -54,7 +54,7 @@ private:
     enum StateIndex { enabledState, bypassedState, audioMutedState, midiMutedState, isolatedState, numStates };
 
     void unregisterFromProcessor();
-    IconButton& stateButton (int index) const;
+    IconButton& stateButton (int index);
     void setStateButtonsVisible (bool visible);
 
     std::shared_ptr<PluginContainer> plugin;
