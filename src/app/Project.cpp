@@ -16,6 +16,7 @@
 #include "processors/ProcessorManager.h"
 #include "processors/VmProcessorBase.h"
 #include "ui/panels/MeterUpdater.h"
+#include "ui/panels/PluginNavigator.h"
 #include "ui/plugins/PluginWindowManager.h"
 #include "ui/shell/UiComponent.h"
 
@@ -197,6 +198,9 @@ void Project::writeWindowManager (juce::ValueTree& root)
             windows.getViewSet (i)->writeToValueTree (child);
             section.appendChild (child, nullptr);
         }
+
+        if (auto* navigator = windows.getNavigator())
+            section.setProperty (navigatorOpennessId, navigator->getList().getOpennessText(), nullptr);
     }
 }
 
@@ -428,6 +432,10 @@ void Project::readWindowManager (const juce::ValueTree& root)
 
         set->readFromValueTree (child, false, true);
     }
+
+    // Restored once the rows of the loaded processors are there.
+    if (auto* navigator = windows.getNavigator(); navigator != nullptr && section.hasProperty (navigatorOpennessId))
+        navigator->getList().restoreOpennessLater (section[navigatorOpennessId].toString());
 
     windows.sendChangeMessage();
 }

@@ -202,7 +202,7 @@ TEST_F (ProjectViewSets, AnEmptyProjectHasExactlyOneViewSetWhateverThePreviousPr
 
     const auto section = readTree (save ("Empty")).getChildWithName ("WindowManager");
     EXPECT_EQ (childTypes (section), juce::StringArray ({ "ViewSet" }));
-    EXPECT_FALSE (section.hasProperty ("navigatorOpenness")) << "there is no navigator panel";
+    EXPECT_TRUE (section["navigatorOpenness"].toString().startsWith ("<OPEN")) << "the navigator panel's openness";
 }
 
 // The stored sets go into the sets by position: an empty project's one set takes the first, a new set

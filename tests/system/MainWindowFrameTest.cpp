@@ -10,7 +10,8 @@ namespace
 {
     constexpr int exitTimeoutMs = 20000;
 
-    struct Expected { const char* title; int height; };
+    /** A panel as it starts, and a point of its body that shows the background there. */
+    struct Expected { const char* title; int height; juce::Point<int> bodyPoint = { 100, 60 }; const char* bodyColour = "ff3e3e3e"; };
 }
 
 TEST (MainWindowFrame, TheSidePanelsStartOpenOrRolledUpWithTheirHeadersAndBodies)
@@ -23,7 +24,7 @@ TEST (MainWindowFrame, TheSidePanelsStartOpenOrRolledUpWithTheirHeadersAndBodies
     const Expected panels[] =
     {
         { "Audio", 272 }, { "MIDI", 22 }, { "Plugin Snapshots", 206 }, { "Plugin Presets", 22 },
-        { "Navigator", 222 }, { "Cue Lists", 222 }, { "Global Snapshots", 222 },
+        { "Navigator", 222, { 180, 207 }, "ff3b3b3b" }, { "Cue Lists", 222 }, { "Global Snapshots", 222 },
         { "Transport & Tempo", 22 }, { "Workspaces", 22 }, { "Audio Performance", 22 }
     };
 
@@ -38,7 +39,7 @@ TEST (MainWindowFrame, TheSidePanelsStartOpenOrRolledUpWithTheirHeadersAndBodies
         EXPECT_EQ (image.getPixelAt (26, 11).toString(), "ff323232") << p.title;
 
         if (p.height > 22)
-            EXPECT_EQ (image.getPixelAt (100, 60).toString(), "ff3e3e3e") << p.title;
+            EXPECT_EQ (image.getPixelAt (p.bodyPoint.x, p.bodyPoint.y).toString(), p.bodyColour) << p.title;
     }
 
     EXPECT_TRUE (app.quit().ok());

@@ -72,12 +72,15 @@ juce::String DockImages::getSvgText (const juce::String& name)
 
 std::unique_ptr<juce::Drawable> DockImages::create (const juce::String& name)
 {
-    const auto text = getSvgText (name);
+    return fromSvgText (getSvgText (name));
+}
 
-    if (text.isEmpty())
+std::unique_ptr<juce::Drawable> DockImages::fromSvgText (const juce::String& svgText)
+{
+    if (svgText.isEmpty())
         return {};
 
-    if (auto xml = juce::parseXML (text))
+    if (auto xml = juce::parseXML (svgText))
         return juce::Drawable::createFromSVG (*xml);
 
     return {};

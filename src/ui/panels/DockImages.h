@@ -14,6 +14,9 @@ public:
         "CueList", "GlobalSnapshots", "Play" and "Workspace". */
     static std::unique_ptr<juce::Drawable> create (const juce::String& name);
 
+    /** A drawable parsed from an SVG text; null for an empty or unreadable text. */
+    static std::unique_ptr<juce::Drawable> fromSvgText (const juce::String& svgText);
+
 private:
     static juce::String getSvgText (const juce::String& name);
 };

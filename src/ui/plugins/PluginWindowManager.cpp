@@ -172,3 +172,14 @@ void PluginWindowManager::processorRemoved (VmProcessorBase& processor)
 
     selection.sendSynchronousChangeMessage();
 }
+
+void PluginWindowManager::togglePluginWindow (juce::uint32 uid)
+{
+    if (currentViewSet == nullptr)
+        return;
+
+    const auto* item = currentViewSet->findItem (uid);
+    currentViewSet->setWindowVisible (uid, item == nullptr || ! item->hasWindow());
+
+    sendChangeMessage();
+}

@@ -10,6 +10,7 @@
 #include <optional>
 
 class DataModule;
+class PluginNavigator;
 
 /**
     Owns every floating plug-in window: the ordered list of view sets with the current one, whose
@@ -84,6 +85,18 @@ private:
     juce::OwnedArray<ViewSet> viewSets;
     ViewSet* currentViewSet = nullptr;
     ProcessorSelectionSet selection;
+
+public:
+    /** In the current view set, opens the plug-in's window when it is closed or has no item, else
+        closes it; then a change message. */
+    void togglePluginWindow (juce::uint32 uid);
+
+    /** The navigator panel while it exists (it sets and clears itself); projects store its openness. */
+    void setNavigator (PluginNavigator* newNavigator) noexcept  { navigator = newNavigator; }
+    PluginNavigator* getNavigator() const noexcept          { return navigator; }
+
+private:
+    PluginNavigator* navigator = nullptr;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PluginWindowManager)
 };

@@ -88,6 +88,7 @@ TEST_F (PluginWindowManagerTest, RecallCorrectsMinusOneAndTheCountAndIgnoresOthe
     for (const auto& c : cases)
     {
         windows().recallViewSet (1);
+        velmora::test::deliverPendingMessages();   // the change message of this recall goes to the panels
         ChangeCounter changes (windows());
         ActionRecorder actions (windows());
 
