@@ -1,5 +1,8 @@
 #include "ui/panels/VMPanelManager.h"
+#include "ui/panels/AudioPerformancePanel.h"
+#include "ui/panels/CueListPanel.h"
 #include "ui/panels/DockImages.h"
+#include "ui/panels/TransportPanel.h"
 #include "app/AppGlobals.h"
 
 namespace
@@ -14,7 +17,7 @@ namespace
         int contentWidth, contentHeight;
     };
 
-    // Top to bottom in each area. The contents start as plain components of their final size.
+    // Top to bottom in each area. Contents not built yet are plain components of their final size.
     constexpr SidePanelSpec sidePanelSpecs[] =
     {
         { VMPanelManager::audioPanel,           "Audio",             0, false, "Audio",           233, 250 },
@@ -28,9 +31,24 @@ namespace
         { VMPanelManager::workspacesPanel,      "Workspaces",        1, true,  "Workspace",       300, 300 },
         { VMPanelManager::performancePanel,     "Audio Performance", 1, true,  "",                222, 120 }
     };
+
+    juce::Component* createContent (const SidePanelSpec& spec, DataModule& dataModule, CueListWindowManager& cueListWindows)
+    {
+        switch (spec.id)
+        {
+            case VMPanelManager::cueListsPanel:     return new CueListPanel (dataModule, cueListWindows);
+            case VMPanelManager::transportPanel:    return new TransportPanel (dataModule);
+            case VMPanelManager::performancePanel:  return new AudioPerformancePanel (dataModule);
+            default:                                break;
+        }
+
+        auto* content = new juce::Component (spec.title);
+        content->setSize (spec.contentWidth, spec.contentHeight);
+        return content;
+    }
 }
 
-VMPanelManager::VMPanelManager (PluginWindowManager&, DataModule&, WorkspaceManager&, CueListWindowManager&)
+VMPanelManager::VMPanelManager (PluginWindowManager&, DataModule& dataModule, WorkspaceManager&, CueListWindowManager& cueListWindows)
 {
     auto* keyMappings = commandManager != nullptr ? commandManager->getKeyMappings() : nullptr;
 
@@ -38,9 +56,7 @@ VMPanelManager::VMPanelManager (PluginWindowManager&, DataModule&, WorkspaceMana
     {
         auto icon = DockImages::create (spec.icon);
 
-        auto* content = new juce::Component (spec.title);
-        content->setSize (spec.contentWidth, spec.contentHeight);
-
+        auto* content = createContent (spec, dataModule, cueListWindows);
         auto* panel = createPanel (content, icon.get(), spec.id, spec.title);
         (spec.side == 0 ? getLeftArea() : getRightArea()).addPanel (panel);
         panel->setRolledUp (spec.rolledUp);

@@ -1,0 +1,91 @@
+// The transport, audio performance and cue-list side panels of the running program, driven through its
+// end-to-end test connection. One program start serves all checks.
+
+#include <gtest/gtest.h>
+
+#include "support/AppDriver.h"
+#include "SettingsXml.h"
+
+using velmora::test::AppDriver;
+using velmora::test::SettingsXml;
+
+namespace
+{
+    constexpr int exitTimeoutMs = 20000;
+
+    /** Clicks the roll-up button at the left of a panel's header, when the panel is rolled up. */
+    void unroll (AppDriver& app, const juce::String& panelTitle, const juce::String& contentId)
+    {
+        if (app.isVisible (contentId))
+            return;
+
+        AppDriver::Gesture click;
+        click.point = juce::Point<float> (13.0f, 11.0f);
+        EXPECT_TRUE (app.mouseGesture (panelTitle, click, "MainWindow").ok()) << panelTitle;
+        EXPECT_TRUE (app.waitForComponent (contentId)) << panelTitle;
+    }
+
+    bool cueListWindowIsOpen (AppDriver& app)
+    {
+        return app.getScreenshot ({}, "CueListWindow").isValid();
+    }
+}
+
+TEST (SidePanels, TransportPerformanceAndCueListPanelsWorkInTheProgram)
+{
+    AppDriver app;
+    SettingsXml::write (app.appSupportFile ("settings.xml"), { { "CreatePluginThumnails", "0" } });
+    ASSERT_TRUE (app.start ({ "splash" })) << app.getError();
+    ASSERT_TRUE (app.waitForComponent ("Cue Lists")) << app.getProgramOutput();
+
+    // Transport & Tempo: the start values, then a tempo typed into the label's editor.
+    for (auto [id, text] : { std::pair { "tempoLabel", "120.0" }, { "upperTimeLabel", "4" }, { "lowerTimeLabel", "4" },
+                             { "timeLabel", "00:00:00" }, { "labelTempoLabel", "Tempo:" } })
+        EXPECT_EQ (app.getText (id), text) << id;
+
+    unroll (app, "Transport & Tempo", "tempoLabel");
+
+    AppDriver::Gesture doubleClick;
+    doubleClick.clickCount = 2;
+    ASSERT_TRUE (app.mouseGesture ("tempoLabel", doubleClick).ok());
+    ASSERT_TRUE (app.waitForComponent ("tempoLabelEditor"));
+    EXPECT_TRUE (app.setText ("tempoLabelEditor", "98.5").ok());
+    EXPECT_TRUE (app.pressKey ("return", "tempoLabelEditor").ok());
+    EXPECT_TRUE (app.waitForText ("tempoLabel", "98.5"));
+
+    // Audio Performance: the dropout text turns into the device's count at its three-second tick.
+    unroll (app, "Audio Performance", "performanceGraph");
+    const auto dropouts = app.getText ("dropoutLabel");
+    EXPECT_TRUE (dropouts == "Dropouts detected: 0" || dropouts.startsWith ("Device dropouts reported: ")) << dropouts;
+    EXPECT_TRUE (app.waitUntil ([&] { return app.getText ("dropoutLabel").startsWith ("Device dropouts reported: "); }, 15000));
+    EXPECT_TRUE (app.click ("resetButton").ok());
+
+    const auto graph = app.getScreenshot ("performanceGraph");
+    ASSERT_TRUE (graph.isValid());
+    const auto x = graph.getWidth() / 2;
+    EXPECT_LT (graph.getPixelAt (x, graph.getHeight() - 2).getBrightness(), graph.getPixelAt (x, graph.getHeight() / 2).getBrightness() - 0.05f)
+        << "the dark load line at the bottom of an idle graph";
+
+    // Cue Lists: adding opens the new list's window; deleting it asks and closes the window.
+    ASSERT_FALSE (cueListWindowIsOpen (app));
+    EXPECT_TRUE (app.click ("createButton").ok());
+    EXPECT_TRUE (app.waitUntil ([&] { return cueListWindowIsOpen (app); }));
+
+    AppDriver::Gesture firstRow;
+    firstRow.point = juce::Point<float> (40.0f, 10.0f);
+    EXPECT_TRUE (app.mouseGesture ("cueListBox", firstRow).ok());
+
+    EXPECT_TRUE (app.click ("deleteButton").ok());
+    ASSERT_TRUE (app.waitForComponent ("No"));
+    EXPECT_TRUE (app.click ("No").ok());
+    EXPECT_TRUE (app.waitUntil ([&] { return ! app.isVisible ("No"); }));
+    EXPECT_TRUE (cueListWindowIsOpen (app)) << "\"No\" keeps the list";
+
+    EXPECT_TRUE (app.click ("deleteButton").ok());
+    ASSERT_TRUE (app.waitForComponent ("Yes"));
+    EXPECT_TRUE (app.click ("Yes").ok());
+    EXPECT_TRUE (app.waitUntil ([&] { return ! cueListWindowIsOpen (app); })) << "the deleted list's window closes";
+
+    EXPECT_TRUE (app.quit().ok());
+    EXPECT_EQ (app.waitForExit (exitTimeoutMs), 0) << app.getProgramOutput();
+}
