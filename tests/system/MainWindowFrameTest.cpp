@@ -10,7 +10,7 @@ namespace
 {
     constexpr int exitTimeoutMs = 20000;
 
-    struct Expected { const char* title; int height; };
+    struct Expected { const char* title; int height; const char* body = "ff3e3e3e"; };
 }
 
 TEST (MainWindowFrame, TheSidePanelsStartOpenOrRolledUpWithTheirHeadersAndBodies)
@@ -23,7 +23,7 @@ TEST (MainWindowFrame, TheSidePanelsStartOpenOrRolledUpWithTheirHeadersAndBodies
     const Expected panels[] =
     {
         { "Audio", 272 }, { "MIDI", 22 }, { "Plugin Snapshots", 206 }, { "Plugin Presets", 22 },
-        { "Navigator", 222 }, { "Cue Lists", 222 }, { "Global Snapshots", 222 },
+        { "Navigator", 222 }, { "Cue Lists", 222, "ff212125" /* its list */ }, { "Global Snapshots", 222 },
         { "Transport & Tempo", 22 }, { "Workspaces", 22 }, { "Audio Performance", 22 }
     };
 
@@ -38,7 +38,7 @@ TEST (MainWindowFrame, TheSidePanelsStartOpenOrRolledUpWithTheirHeadersAndBodies
         EXPECT_EQ (image.getPixelAt (26, 11).toString(), "ff323232") << p.title;
 
         if (p.height > 22)
-            EXPECT_EQ (image.getPixelAt (100, 60).toString(), "ff3e3e3e") << p.title;
+            EXPECT_EQ (image.getPixelAt (100, 60).toString(), p.body) << p.title;
     }
 
     EXPECT_TRUE (app.quit().ok());

@@ -13,16 +13,14 @@ namespace
 {
     constexpr int exitTimeoutMs = 20000;
 
-    /** Clicks the roll-up button at the left of a panel's header, when the panel is rolled up. */
-    void unroll (AppDriver& app, const juce::String& panelTitle, const juce::String& contentId)
+    /** Clicks the roll-up button at the left of a panel's header and waits until the content shows
+        or hides. */
+    void rollUp (AppDriver& app, const juce::String& panelTitle, const juce::String& contentId, bool shouldBeRolledUp)
     {
-        if (app.isVisible (contentId))
-            return;
-
         AppDriver::Gesture click;
         click.point = juce::Point<float> (13.0f, 11.0f);
         EXPECT_TRUE (app.mouseGesture (panelTitle, click, "MainWindow").ok()) << panelTitle;
-        EXPECT_TRUE (app.waitForComponent (contentId)) << panelTitle;
+        EXPECT_TRUE (app.waitUntil ([&] { return app.isVisible (contentId) != shouldBeRolledUp; })) << panelTitle;
     }
 
     bool cueListWindowIsOpen (AppDriver& app)
@@ -43,7 +41,7 @@ TEST (SidePanels, TransportPerformanceAndCueListPanelsWorkInTheProgram)
                              { "timeLabel", "00:00:00" }, { "labelTempoLabel", "Tempo:" } })
         EXPECT_EQ (app.getText (id), text) << id;
 
-    unroll (app, "Transport & Tempo", "tempoLabel");
+    rollUp (app, "Transport & Tempo", "tempoLabel", false);
 
     AppDriver::Gesture doubleClick;
     doubleClick.clickCount = 2;
@@ -53,8 +51,11 @@ TEST (SidePanels, TransportPerformanceAndCueListPanelsWorkInTheProgram)
     EXPECT_TRUE (app.pressKey ("return", "tempoLabelEditor").ok());
     EXPECT_TRUE (app.waitForText ("tempoLabel", "98.5"));
 
+    // Rolled up again, so that the panels below stay within the window.
+    rollUp (app, "Transport & Tempo", "tempoLabel", true);
+
     // Audio Performance: the dropout text turns into the device's count at its three-second tick.
-    unroll (app, "Audio Performance", "performanceGraph");
+    rollUp (app, "Audio Performance", "performanceGraph", false);
     const auto dropouts = app.getText ("dropoutLabel");
     EXPECT_TRUE (dropouts == "Dropouts detected: 0" || dropouts.startsWith ("Device dropouts reported: ")) << dropouts;
     EXPECT_TRUE (app.waitUntil ([&] { return app.getText ("dropoutLabel").startsWith ("Device dropouts reported: "); }, 15000));
@@ -86,6 +87,9 @@ TEST (SidePanels, TransportPerformanceAndCueListPanelsWorkInTheProgram)
     EXPECT_TRUE (app.click ("Yes").ok());
     EXPECT_TRUE (app.waitUntil ([&] { return ! cueListWindowIsOpen (app); })) << "the deleted list's window closes";
 
+    // The cue-list edits changed the project: the quit asks to save it first.
     EXPECT_TRUE (app.quit().ok());
+    ASSERT_TRUE (app.waitForComponent ("No", AppDriver::defaultTimeoutMs, "Save Project?"));
+    EXPECT_TRUE (app.click ("No", "Save Project?").ok());
     EXPECT_EQ (app.waitForExit (exitTimeoutMs), 0) << app.getProgramOutput();
 }

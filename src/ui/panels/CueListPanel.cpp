@@ -37,7 +37,7 @@ CueListPanel::CueListPanel (DataModule& dm, CueListWindowManager& windows)
         buttonBar->addAndMakeVisible (button);
     }
 
-    listBox = std::make_unique<juce::ListBox> ("cueListBox", this);
+    listBox = std::make_unique<juce::ListBox> ("cueListBox", static_cast<juce::ListBoxModel*> (this));
     listBox->getProperties().set ("test-id", "cueListBox");
 
     addAndMakeVisible (*buttonBar);

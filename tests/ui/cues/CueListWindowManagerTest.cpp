@@ -12,7 +12,7 @@ namespace
     // Registered before the window manager, so told after it (the last registered is told first).
     struct WindowsAtRemoval  : public CueListListener
     {
-        WindowsAtRemoval (CueListManager& m, CueListWindowManager& w) : manager (m), windows (w)  { manager.addCueListListener (this); }
+        WindowsAtRemoval (CueListManager& m, std::unique_ptr<CueListWindowManager>& w) : manager (m), windows (w)  { manager.addCueListListener (this); }
         ~WindowsAtRemoval() override                                                               { manager.removeCueListListener (this); }
 
         void cueListChanged (int type, int value) override

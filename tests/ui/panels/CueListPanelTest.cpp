@@ -96,8 +96,11 @@ namespace
 
 TEST_F (CueListPanelTest, TheButtonBarSitsBelowTheListOnTheDarkBackground)
 {
+    CueListPanel standalone (*dataModule, windows());
+    EXPECT_EQ (standalone.getBounds(), juce::Rectangle<int> (0, 0, 200, 200));
+
+    // Docked, it takes the dock's width.
     auto& p = panel();
-    EXPECT_EQ (p.getWidth(), 200);
     EXPECT_TRUE (p.isOpaque());
 
     auto* bar = paneltest::findNamed (p, "buttonBar");
