@@ -41,9 +41,4 @@ namespace metertest
 
         return buffer;
     }
-
-    inline juce::Colour pixel (const juce::Image& image, int x, int y)
-    {
-        return image.getPixelAt (x, y);
-    }
 }
