@@ -23,6 +23,18 @@ namespace
         EXPECT_TRUE (app.waitUntil ([&] { return app.isVisible (contentId) != shouldBeRolledUp; })) << panelTitle;
     }
 
+    /** Double-clicks the label, types the text into its editor and presses return. */
+    void typeInto (AppDriver& app, const juce::String& labelId, const juce::String& text)
+    {
+        AppDriver::Gesture doubleClick;
+        doubleClick.clickCount = 2;
+        ASSERT_TRUE (app.mouseGesture (labelId, doubleClick).ok()) << labelId;
+        ASSERT_TRUE (app.waitForComponent (labelId + "Editor")) << labelId;
+        EXPECT_TRUE (app.setText (labelId + "Editor", text).ok()) << labelId;
+        EXPECT_TRUE (app.pressKey ("return", labelId + "Editor").ok()) << labelId;
+        EXPECT_TRUE (app.waitUntil ([&] { return ! app.isVisible (labelId + "Editor"); })) << labelId;
+    }
+
     bool cueListWindowIsOpen (AppDriver& app)
     {
         return app.getScreenshot ({}, "CueListWindow").isValid();
@@ -43,13 +55,15 @@ TEST (SidePanels, TransportPerformanceAndCueListPanelsWorkInTheProgram)
 
     rollUp (app, "Transport & Tempo", "tempoLabel", false);
 
-    AppDriver::Gesture doubleClick;
-    doubleClick.clickCount = 2;
-    ASSERT_TRUE (app.mouseGesture ("tempoLabel", doubleClick).ok());
-    ASSERT_TRUE (app.waitForComponent ("tempoLabelEditor"));
-    EXPECT_TRUE (app.setText ("tempoLabelEditor", "98.5").ok());
-    EXPECT_TRUE (app.pressKey ("return", "tempoLabelEditor").ok());
+    typeInto (app, "tempoLabel", "98.5");
     EXPECT_TRUE (app.waitForText ("tempoLabel", "98.5"));
+
+    // A numerator of 7 is taken; -3 is refused and the label shows 7 again.
+    typeInto (app, "upperTimeLabel", "7");
+    EXPECT_TRUE (app.waitForText ("upperTimeLabel", "7"));
+    typeInto (app, "upperTimeLabel", "-3");
+    EXPECT_TRUE (app.waitForText ("upperTimeLabel", "7"));
+    EXPECT_EQ (app.getText ("lowerTimeLabel"), "4");
 
     // Rolled up again, so that the panels below stay within the window.
     rollUp (app, "Transport & Tempo", "tempoLabel", true);
