@@ -9,6 +9,7 @@ class CueListListener
 public:
     enum ChangeType
     {
+        cueListRemoved  = 1,   // value: the CueUid of the list about to be deleted
         cueListsCleared = 2,   // value 0
         cueFired        = 5,   // value: the id of the list's current cue
         nextCueChanged  = 6    // value 0; only for the armed list

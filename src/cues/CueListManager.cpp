@@ -51,8 +51,22 @@ CueList* CueListManager::addCueList()
 
 void CueListManager::removeCueList (CueList* list)
 {
+    if (! cueLists.contains (list))
+        return;
+
+    // Told first, so that windows and views drop the list while it still exists.
+    callCueListListeners (CueListListener::cueListRemoved, (int) list->getUid());
+
     {
         const juce::ScopedLock sl (lock);
+
+        // A listener may have removed it already.
+        if (! cueLists.contains (list))
+            return;
+
+        if (getArmedList() == list)
+            armedList = nullptr;
+
         cueLists.removeObject (list);
     }
 

@@ -47,7 +47,9 @@ public:
         first list of an empty manager is armed. */
     CueList* addCueList();
 
-    /** Deletes the list; no engine tick is working on it meanwhile. */
+    /** Tells the listeners that the list goes (cueListRemoved), then takes it out, disarms it and
+        deletes it while no engine tick can work on it, and sends the change message. A list that is
+        not one of the manager's is left alone. */
     void removeCueList (CueList*);
 
     CueList* getArmedList() const noexcept                   { return static_cast<CueList*> (armedList.get()); }

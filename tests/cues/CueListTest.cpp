@@ -4,6 +4,7 @@
 #include "cues/CueListManager.h"
 #include "cues/AddCue.h"
 #include "controllers/GlobalOscController.h"
+#include "app/DispatchMessages.h"
 
 #include <set>
 
@@ -358,4 +359,74 @@ TEST_F (CueListTest, CommandsOnTheArmedList)
     manager.goToTop();
     EXPECT_EQ (list.getNextCue(), cues[1]);
     EXPECT_EQ (list.getCurrentCue(), cues[0]);
+}
+
+TEST_F (CueListTest, RemovingAListTellsTheListenersFirstThenDisarmsAndDeletesIt)
+{
+    auto* first = manager.addCueList();
+    auto* second = manager.addCueList();
+    addCue (*first, "1");
+    const auto uid = first->getUid();
+    ASSERT_EQ (manager.getArmedList(), first);
+
+    // Each listener checks that the list still exists while it is told.
+    struct Witness  : public CueListListener
+    {
+        Witness (CueListManager& m, juce::Array<juce::String>& o, const char* n) : manager (m), order (o), name (n) {}
+
+        void cueListChanged (int type, int value) override
+        {
+            if (type == CueListListener::cueListRemoved)
+                order.add (name + (manager.getCueListById ((juce::uint32) value) != nullptr ? " saw it" : " too late"));
+        }
+
+        CueListManager& manager;
+        juce::Array<juce::String>& order;
+        juce::String name;
+    };
+
+    juce::Array<juce::String> order;
+    Witness early (manager, order, "early"), late (manager, order, "late");
+    Recorder recorder;
+    manager.addCueListListener (&early);
+    manager.addCueListListener (&late);
+    manager.addCueListListener (&recorder);
+
+    juce::WeakReference<Cue> removed (first);
+    velmora::test::dispatchMessages();
+
+    struct ChangeCounter  : public juce::ChangeListener
+    {
+        void changeListenerCallback (juce::ChangeBroadcaster*) override  { ++count; }
+        int count = 0;
+    } changes;
+
+    manager.addChangeListener (&changes);
+    manager.removeCueList (first);
+
+    EXPECT_EQ (recorder.changes, (juce::Array<std::pair<int, int>> { { CueListListener::cueListRemoved, (int) uid } }));
+    EXPECT_EQ (order, juce::StringArray ({ "late saw it", "early saw it" }).strings) << "the last registered is told first";
+    EXPECT_EQ (removed.get(), nullptr) << "the list is deleted";
+    EXPECT_EQ (manager.getNumCueLists(), 1);
+    EXPECT_EQ (manager.getCueList (0), second);
+    EXPECT_EQ (manager.getArmedList(), nullptr) << "the removed list was the armed one";
+    EXPECT_TRUE (manager.isEngineRunning());
+    EXPECT_TRUE (velmora::test::dispatchMessagesUntil ([&] { return changes.count > 0; }, 5000));
+
+    // A list that is not the manager's (already gone) changes nothing and tells no one.
+    recorder.changes.clear();
+    manager.setListArmed (second, true);
+    manager.removeCueList (nullptr);
+    EXPECT_TRUE (recorder.changes.isEmpty());
+    EXPECT_EQ (manager.getArmedList(), second);
+
+    // Removing a list that is not armed keeps the armed one.
+    auto* third = manager.addCueList();
+    manager.removeCueList (third);
+    EXPECT_EQ (manager.getArmedList(), second);
+
+    manager.removeChangeListener (&changes);
+    manager.removeCueListListener (&recorder);
+    manager.removeCueListListener (&late);
+    manager.removeCueListListener (&early);
 }

@@ -5,11 +5,13 @@ CueListWindowManager::CueListWindowManager (DataModule&, CueListManager& cues)
     : cueListManager (cues)
 {
     cueListManager.addChangeListener (this);
+    cueListManager.addCueListListener (this);
 }
 
 CueListWindowManager::~CueListWindowManager()
 {
     // The cue list manager belongs to the data module, which the main component keeps until this is gone.
+    cueListManager.removeCueListListener (this);
     cueListManager.removeChangeListener (this);
     deleteAllWindows();
 }
@@ -50,4 +52,14 @@ void CueListWindowManager::changeListenerCallback (juce::ChangeBroadcaster*)
     for (int i = windows.size(); --i >= 0;)
         if (cueListManager.getCueListById (windows.getUnchecked (i)->getCueListUid()) == nullptr)
             windows.remove (i);
+}
+
+void CueListWindowManager::cueListChanged (int changeType, int value)
+{
+    if (changeType != CueListListener::cueListRemoved)
+        return;
+
+    for (int i = windows.size(); --i >= 0;)
+        if (windows.getUnchecked (i)->getCueListUid() == (juce::uint32) value)
+            closeWindow (windows.getUnchecked (i));
 }

@@ -1,16 +1,19 @@
 #pragma once
 
+#include "cues/CueListListener.h"
 #include "ui/cues/CueListWindow.h"
 
 class CueListManager;
 class DataModule;
 
 /**
-    Keeps the open cue-list windows, one per shown list, and closes those whose list has been removed.
-    Owned by the main component, which deletes the windows before the manager. Message thread only.
+    Keeps the open cue-list windows, one per shown list, and closes those whose list has been removed:
+    a list's windows as soon as the cue list manager announces its removal, before the list is
+    deleted, and any left over at the manager's next change message. Owned by the main component, which deletes the windows before the manager. Message thread only.
 */
 class CueListWindowManager  : public juce::ChangeBroadcaster,
-                              private juce::ChangeListener
+                              private juce::ChangeListener,
+                              private CueListListener
 {
 public:
     CueListWindowManager (DataModule&, CueListManager&);
@@ -29,6 +32,7 @@ public:
 
 private:
     void changeListenerCallback (juce::ChangeBroadcaster*) override;
+    void cueListChanged (int changeType, int value) override;
 
     CueListManager& cueListManager;
     juce::OwnedArray<CueListWindow> windows;

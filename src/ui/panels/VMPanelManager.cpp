@@ -1,6 +1,9 @@
 #include "ui/panels/VMPanelManager.h"
+#include "ui/panels/AudioPerformancePanel.h"
+#include "ui/panels/CueListPanel.h"
 #include "ui/panels/DockImages.h"
 #include "ui/panels/PluginNavigator.h"
+#include "ui/panels/TransportPanel.h"
 #include "app/AppGlobals.h"
 
 namespace
@@ -15,7 +18,7 @@ namespace
         int contentWidth, contentHeight;
     };
 
-    // Top to bottom in each area. The contents start as plain components of their final size.
+    // Top to bottom in each area. Contents not built yet are plain components of their final size.
     constexpr SidePanelSpec sidePanelSpecs[] =
     {
         { VMPanelManager::audioPanel,           "Audio",             0, false, "Audio",           233, 250 },
@@ -29,9 +32,27 @@ namespace
         { VMPanelManager::workspacesPanel,      "Workspaces",        1, true,  "Workspace",       300, 300 },
         { VMPanelManager::performancePanel,     "Audio Performance", 1, true,  "",                222, 120 }
     };
+
+    juce::Component* createContent (const SidePanelSpec& spec, DataModule& dataModule,
+                                    PluginWindowManager& pluginWindows, CueListWindowManager& cueListWindows)
+    {
+        switch (spec.id)
+        {
+            case VMPanelManager::cueListsPanel:     return new CueListPanel (dataModule, cueListWindows);
+            case VMPanelManager::transportPanel:    return new TransportPanel (dataModule);
+            case VMPanelManager::performancePanel:  return new AudioPerformancePanel (dataModule);
+            default:                                break;
+        }
+
+        auto* content = spec.id == VMPanelManager::navigatorPanel ? new PluginNavigator (dataModule, pluginWindows)
+                                                                  : new juce::Component (spec.title);
+        content->setSize (spec.contentWidth, spec.contentHeight);
+        return content;
+    }
 }
 
-VMPanelManager::VMPanelManager (PluginWindowManager& pluginWindowManager, DataModule& dataModule, WorkspaceManager&, CueListWindowManager&)
+VMPanelManager::VMPanelManager (PluginWindowManager& pluginWindowManager, DataModule& dataModule, WorkspaceManager&,
+                                CueListWindowManager& cueListWindows)
 {
     auto* keyMappings = commandManager != nullptr ? commandManager->getKeyMappings() : nullptr;
 
@@ -39,10 +60,7 @@ VMPanelManager::VMPanelManager (PluginWindowManager& pluginWindowManager, DataMo
     {
         auto icon = DockImages::create (spec.icon);
 
-        auto* content = spec.id == navigatorPanel ? new PluginNavigator (dataModule, pluginWindowManager)
-                                                  : new juce::Component (spec.title);
-        content->setSize (spec.contentWidth, spec.contentHeight);
-
+        auto* content = createContent (spec, dataModule, pluginWindowManager, cueListWindows);
         auto* panel = createPanel (content, icon.get(), spec.id, spec.title);
         (spec.side == 0 ? getLeftArea() : getRightArea()).addPanel (panel);
         panel->setRolledUp (spec.rolledUp);

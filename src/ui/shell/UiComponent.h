@@ -42,6 +42,10 @@ public:
         newProject            = 0x100010,
         saveProjectAsTemplate = 0x100017,
 
+        startStopTransport    = 0x100900,
+        returnToZero          = 0x100901,
+        midiClockSyncOnOff    = 0x100903,
+
         // The operator's cue commands, on the armed cue list ("Stop All Cues" on every list).
         fireNextCue           = 0x101300,
         stopAllCues           = 0x101301,

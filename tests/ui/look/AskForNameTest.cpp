@@ -17,29 +17,7 @@ namespace
     // `answer` cannot close is cancelled after a while, so that a fault fails the test instead of hanging it.
     bool askWith (juce::String& name, std::function<void (juce::AlertWindow&)> answer)
     {
-        auto answered = std::make_shared<bool> (false);
-
-        juce::MessageManager::callAsync ([answer, answered]
-        {
-            auto* prompt = dynamic_cast<juce::AlertWindow*> (juce::ModalComponentManager::getInstance()->getModalComponent (0));
-            EXPECT_NE (prompt, nullptr);
-
-            if (prompt == nullptr)
-                return;
-
-            answer (*prompt);
-            *answered = true;
-
-            juce::Timer::callAfterDelay (5000, [safePrompt = juce::Component::SafePointer<juce::Component> (prompt)]
-            {
-                if (safePrompt != nullptr)
-                {
-                    ADD_FAILURE() << "the prompt did not close";
-                    safePrompt->exitModalState (0);
-                }
-            });
-        });
-
+        const auto answered = looktest::answerModalAlert (answer);
         const auto result = askForName ("Rename Snapshot", "Snapshot Name:", name);
         EXPECT_TRUE (*answered);
         return result;

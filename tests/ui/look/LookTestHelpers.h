@@ -9,6 +9,37 @@
 
 namespace looktest
 {
+    /** Posts a message that hands the front modal alert window to `answer`; posted after whatever opens
+        the window, it runs inside the window's modal loop. A window that `answer` leaves open is
+        cancelled after a while, so that a fault fails the test instead of hanging it. The flag tells
+        whether there was a window to answer. */
+    inline std::shared_ptr<bool> answerModalAlert (std::function<void (juce::AlertWindow&)> answer)
+    {
+        auto answered = std::make_shared<bool> (false);
+
+        juce::MessageManager::callAsync ([answer, answered]
+        {
+            auto* box = dynamic_cast<juce::AlertWindow*> (juce::ModalComponentManager::getInstance()->getModalComponent (0));
+
+            if (box == nullptr)
+                return;
+
+            answer (*box);
+            *answered = true;
+
+            juce::Timer::callAfterDelay (5000, [safeBox = juce::Component::SafePointer<juce::Component> (box)]
+            {
+                if (safeBox != nullptr)
+                {
+                    ADD_FAILURE() << "the dialog did not close";
+                    safeBox->exitModalState (0);
+                }
+            });
+        });
+
+        return answered;
+    }
+
     /** An off-screen image of w x h, cleared to transparent, with `draw` painted into it. */
     inline juce::Image render (int w, int h, const std::function<void (juce::Graphics&)>& draw)
     {
