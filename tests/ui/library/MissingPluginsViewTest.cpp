@@ -177,7 +177,7 @@ TEST_F (MissingPluginsViewTest, CloseAndEscapeBothCloseTheDialogAndDeleteTheView
 
         if (useEscape)
         {
-            dialog->keyPressed (juce::KeyPress (juce::KeyPress::escapeKey));
+            static_cast<juce::Component*> (dialog)->keyPressed (juce::KeyPress (juce::KeyPress::escapeKey));
         }
         else
         {

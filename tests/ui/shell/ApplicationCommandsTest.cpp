@@ -4,6 +4,7 @@
 #include "app/SettingsKeys.h"
 #include "controllers/ControllerManager.h"
 #include "engine/AudioCore.h"
+#include "processors/ProcessorManager.h"
 #include "ui/library/PluginMenuComponent.h"
 #include "ui/panels/DockablePanelComponent.h"
 
@@ -386,8 +387,31 @@ TEST_F (ApplicationCommandsTest, RecentProjectsListsExistingFilesByNameAndDropsT
     EXPECT_EQ (recent.getTree().getNumChildren(), 0);
 }
 
+namespace
+{
+    /** Notes the message of every alert window it builds. */
+    struct AlertRecorder  : public juce::LookAndFeel_V4
+    {
+        AlertRecorder()   { juce::LookAndFeel::setDefaultLookAndFeel (this); }
+        ~AlertRecorder() override   { juce::LookAndFeel::setDefaultLookAndFeel (previous); }
+
+        juce::LookAndFeel* previous = &juce::LookAndFeel::getDefaultLookAndFeel();
+
+        juce::AlertWindow* createAlertWindow (const juce::String& title, const juce::String& message, const juce::String& button1,
+                                              const juce::String& button2, const juce::String& button3,
+                                              juce::MessageBoxIconType icon, int numButtons, juce::Component* associated) override
+        {
+            messages.add (message);
+            return juce::LookAndFeel_V4::createAlertWindow (title, message, button1, button2, button3, icon, numButtons, associated);
+        }
+
+        juce::StringArray messages;
+    };
+}
+
 TEST_F (ApplicationCommandsTest, ARecentProjectGoneSinceTheMenuWasBuiltIsReportedAndNothingOpens)
 {
+    AlertRecorder alerts;
     auto& recent = projects().getRecentProjects();
     const auto file = folder.getChildFile ("Moved Show.rack2");
     ASSERT_TRUE (file.replaceWithText ("x"));
@@ -408,7 +432,7 @@ TEST_F (ApplicationCommandsTest, ARecentProjectGoneSinceTheMenuWasBuiltIsReporte
     }, waitMs));
 
     EXPECT_EQ (box->getName(), "Project not found");
-    EXPECT_EQ (box->getMessage(), "The project Moved Show could not be located. Has it been renamed or moved?");
+    EXPECT_EQ (alerts.messages, juce::StringArray ("The project Moved Show could not be located. Has it been renamed or moved?"));
     EXPECT_EQ (project().file, juce::File());
     box->exitModalState (0);
     delete box;
@@ -421,7 +445,7 @@ TEST_F (ApplicationCommandsTest, AboutOpensTheAboutBoxAroundTheMainComponent)
     main->menuItemSelected (UiComponent::aboutItem, 4);     // the wrong menu: nothing
 
     ASSERT_EQ (findDialogs ("About").size(), 1);
-    EXPECT_EQ (findDialogs ("About")[0]->getBounds().getCentre(), main->getScreenBounds().getCentre());
+    EXPECT_LE (findDialogs ("About")[0]->getBounds().getCentre().getDistanceFrom (main->getScreenBounds().getCentre()), 8);
 }
 
 //==============================================================================
@@ -463,13 +487,14 @@ TEST_F (ApplicationCommandsTest, OpenersLaunchAnotherDialogOfTheirTitleAndSizeAt
             if (c.height > 0)
                 EXPECT_EQ (dialog->getContentComponent()->getBounds().getHeight(), c.height) << c.windowId;
 
+            // Within the frame's few pixels: the window grows its border after it has been centred.
             if (c.centredHere)
-                EXPECT_EQ (dialog->getBounds().getCentre(), main->getScreenBounds().getCentre()) << c.windowId;
+                EXPECT_LE (dialog->getBounds().getCentre().getDistanceFrom (main->getScreenBounds().getCentre()), 8) << c.windowId;
         }
 
         // Escape closes the dialog and deletes it with its content.
         juce::Component::SafePointer<juce::Component> content (dialogs[1]->getContentComponent());
-        dialogs[1]->keyPressed (juce::KeyPress (juce::KeyPress::escapeKey));
+        static_cast<juce::Component*> (dialogs[1])->keyPressed (juce::KeyPress (juce::KeyPress::escapeKey));
         ASSERT_TRUE (dispatchMessagesUntil ([&] { return findDialogs (c.windowId).size() == 1; }, waitMs)) << c.windowId;
         EXPECT_EQ (content.getComponent(), nullptr) << c.windowId;
 
