@@ -28,7 +28,11 @@ namespace
     {
         AppDriver app;
 
-        bool isOpen (const juce::String& windowId)      { return app.countComponents ({}, windowId) > 0; }
+        /** Whether a window of that id is there: the kit refuses to count in a window it cannot find. */
+        bool isOpen (const juce::String& windowId)
+        {
+            return app.send ("get-component-count", args ({ { "window-id", windowId } })).ok();
+        }
 
         bool waitForWindow (const juce::String& windowId, bool open)
         {
@@ -130,6 +134,9 @@ TEST_F (ApplicationCommandsSystem, MenusKeysAndIdsRunTheCommandsAndOpenTheirWind
     ASSERT_TRUE (waitForWindow ("Missing Plugins", true));
     EXPECT_TRUE (app.waitUntil ([&] { return app.getText ("missingPluginsMessage", "Missing Plugins").startsWith ("The project contains"); }));
 
+    // The project that loaded with a placeholder counts as changed: the quit asks to save it first.
     EXPECT_TRUE (app.quit().ok());
+    ASSERT_TRUE (app.waitUntil ([&] { return isOpen ("Save Project?"); }));
+    EXPECT_TRUE (app.click ("No", "Save Project?").ok());
     EXPECT_EQ (app.waitForExit (exitTimeoutMs), 0);
 }

@@ -44,6 +44,7 @@ namespace
         {
             setUsingNativeTitleBar (false);
             auto* view = new juce::Component ("controllersView");
+            view->getProperties().set ("test-id", "controllersView");
             view->setSize (900, 800);
             setContentOwned (view, true);
             setResizable (true, false);
