@@ -1,9 +1,12 @@
 #include "app/ProjectFixture.h"
+#include "../../processors/TestPluginTypes.h"
 
 #include "app/Project.h"
 #include "app/SettingsKeys.h"
 #include "controllers/ControllerManager.h"
 #include "engine/AudioCore.h"
+#include "processors/MidiProperties.h"
+#include "processors/PluginContainer.h"
 #include "processors/ProcessorManager.h"
 #include "ui/library/PluginMenuComponent.h"
 #include "ui/panels/DockablePanelComponent.h"
@@ -303,6 +306,33 @@ TEST_F (ApplicationCommandsTest, PluginCommandsWithNothingSelectedChangeNothing)
     dispatchMessages();
     EXPECT_EQ (dataModule->getProcessorManager().getProcessors().size(), numProcessors);
     EXPECT_EQ (juce::Component::getNumCurrentlyModalComponents(), 0);
+}
+
+TEST_F (ApplicationCommandsTest, DuplicateCopiesTheSelectedPluginAndMidiPanicAsksEveryPluginForNoteOffs)
+{
+    const auto gainType = processortest::addKnownTestPlugin (*dataModule, "VelmoraTestGain");
+
+    if (gainType == nullptr)
+        GTEST_SKIP() << "the in-tree test plug-ins are not built";
+
+    auto& processors = dataModule->getProcessorManager();
+    auto plugin = processors.createPlugin (*gainType, 0, nullptr, false);
+    ASSERT_NE (plugin, nullptr);
+    plugin->getMidiProperties().notesOffPending = false;
+
+    main->getPluginWindowManager().getSelection().selectOnly (plugin->getUid());
+    ASSERT_EQ (main->getSelectedPluginUid(), plugin->getUid());
+
+    ASSERT_TRUE (invoke (UiComponent::duplicateSelectedPlugin));
+    ASSERT_EQ (processors.getPlugins().size(), 2);
+
+    for (auto& p : processors.getPlugins())
+        p->getMidiProperties().notesOffPending = false;
+
+    ASSERT_TRUE (invoke (UiComponent::midiPanic));
+
+    for (auto& p : processors.getPlugins())
+        EXPECT_TRUE (p->getMidiProperties().notesOffPending.load()) << p->getUid();
 }
 
 //==============================================================================
