@@ -75,8 +75,30 @@ namespace
 TEST_F (ApplicationCommandsSystem, MenusKeysAndIdsRunTheCommandsAndOpenTheirWindows)
 {
     SettingsXml::write (app.appSupportFile ("settings.xml"), { { "CreatePluginThumnails", "0" } });
+
+    // Two recent projects, of which one has gone.
+    const auto show = app.getHome().getChildFile ("Show.rack2");
+    {
+        juce::FileOutputStream out (show);
+        juce::ValueTree ("VelmoraProjectFile", { { "isTemplate", false } }).writeToStream (out);
+    }
+
+    juce::XmlElement recent ("RecentProjectsTree");
+    recent.createNewChildElement ("ProjectFile")->setAttribute ("file", app.getHome().getChildFile ("Gone.rack2").getFullPathName());
+    recent.createNewChildElement ("ProjectFile")->setAttribute ("file", show.getFullPathName());
+    ASSERT_TRUE (recent.writeTo (app.appSupportFile ("RecentProjects.xml")));
+
     ASSERT_TRUE (app.start ({ "splash" })) << app.getError();
     ASSERT_TRUE (app.waitForComponent ("Navigator")) << app.getProgramOutput();
+
+    // The gone project leaves the list; the other one opens from it.
+    EXPECT_EQ (app.invokeMenu ("Project", "Gone").error, "Menu item not found: Project > Gone");
+    ASSERT_TRUE (app.invokeMenu ("Project", "Show").ok());
+    EXPECT_TRUE (app.waitUntil ([&]
+    {
+        const auto list = app.appSupportFile ("RecentProjects.xml").loadFileAsString();
+        return list.contains (show.getFullPathName()) && ! list.contains ("Gone.rack2");
+    })) << app.appSupportFile ("RecentProjects.xml").loadFileAsString();
 
     // Nothing is missing yet: the menu item is greyed.
     EXPECT_EQ (app.invokeMenu ("Plugins", "Missing Plugins").error, "Menu item is disabled: Plugins > Missing Plugins");
