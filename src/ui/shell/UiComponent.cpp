@@ -252,7 +252,8 @@ juce::PopupMenu UiComponent::getMenuForIndex (int menuIndex, const juce::String&
 {
     juce::PopupMenu menu;
 
-    const auto addCommands = [this] (juce::PopupMenu& m, std::initializer_list<int> ids)
+    // Each id a command item, 0 a separator.
+    const auto addCommands = [] (juce::PopupMenu& m, std::initializer_list<int> ids)
     {
         for (auto id : ids)
         {
