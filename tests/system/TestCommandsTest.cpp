@@ -2,6 +2,7 @@
 
 #include "support/AppDriver.h"
 #include "SettingsXml.h"
+#include "TestPluginFiles.h"
 #include "app/ProjectIDs.h"
 #include "processors/PluginListFile.h"
 
@@ -14,24 +15,9 @@ namespace
 {
     constexpr int exitTimeoutMs = 20000;
 
-    /** The in-tree VST3 test plug-in of this build, found from the program's place in the build tree. */
-    juce::File findTestPlugin (const juce::String& name)
-    {
-        for (auto folder = juce::File (VELMORA_EXECUTABLE).getParentDirectory(); ! folder.isRoot(); folder = folder.getParentDirectory())
-            if (auto bundle = folder.getChildFile ("test-plugins/VST3/" + name + ".vst3"); bundle.exists())
-                return bundle;
-
-        return {};
-    }
-
     juce::var args (std::initializer_list<std::pair<const char*, juce::var>> values)
     {
-        auto* object = new juce::DynamicObject();
-
-        for (auto& [key, value] : values)
-            object->setProperty (key, value);
-
-        return juce::var (object);
+        return velmora::test::TestPluginFiles::args (values);
     }
 
     /** The program with a known-plug-in list that holds the gain test plug-in, answering the eight
@@ -44,22 +30,12 @@ namespace
         {
             SettingsXml::write (app.appSupportFile ("settings.xml"), { { "CreatePluginThumnails", "0" } });
 
-            const auto bundle = findTestPlugin ("VelmoraTestGain");
+            const auto bundle = velmora::test::TestPluginFiles::find ("VelmoraTestGain");
 
             if (! bundle.exists())
                 GTEST_SKIP() << "the test plug-ins were not built (target velmora_test_plugins)";
 
-            juce::KnownPluginList known;
-            juce::VST3PluginFormat format;
-            juce::OwnedArray<juce::PluginDescription> found;
-            known.scanAndAddFile (bundle.getFullPathName(), true, found, format);
-            ASSERT_FALSE (found.isEmpty());
-
-            PluginListFile list (app.appSupportFile ("Plugins.xml"));
-            ASSERT_TRUE (list.update ([&] (juce::PropertySet& values)
-            {
-                values.setValue (PluginListFile::knownPluginListKey, known.createXml().get());
-            }));
+            ASSERT_TRUE (velmora::test::TestPluginFiles::writeKnownList (app.appSupportFile ("Plugins.xml"), bundle));
 
             ASSERT_TRUE (app.start ({ "splash" })) << app.getError() << app.getProgramOutput();
             ASSERT_TRUE (app.send ("get-component-count").ok()) << app.getProgramOutput();

@@ -1,4 +1,5 @@
 #include "ui/panels/DockImages.h"
+#include "ui/look/SvgDrawable.h"
 
 juce::String DockImages::getSvgText (const juce::String& name)
 {
@@ -72,13 +73,5 @@ juce::String DockImages::getSvgText (const juce::String& name)
 
 std::unique_ptr<juce::Drawable> DockImages::create (const juce::String& name)
 {
-    const auto text = getSvgText (name);
-
-    if (text.isEmpty())
-        return {};
-
-    if (auto xml = juce::parseXML (text))
-        return juce::Drawable::createFromSVG (*xml);
-
-    return {};
+    return createDrawableFromSvg (getSvgText (name));
 }

@@ -247,6 +247,8 @@ void UiComponent::getAllCommands (juce::Array<juce::CommandID>& commands)
 {
     commands.addArray ({ newProject, saveProjectAsTemplate,
                          fireNextCue, stopAllCues, stepUp, stepDown, firePreviousCue, goToTop });
+
+    pluginWindowManager->getAllCommands (commands);
 }
 
 void UiComponent::getCommandInfo (juce::CommandID commandID, juce::ApplicationCommandInfo& info)
@@ -270,6 +272,7 @@ void UiComponent::getCommandInfo (juce::CommandID commandID, juce::ApplicationCo
         case goToTop:          info.setInfo ("Go to top", "Set the first cue in list as 'Next'", "Cue Lists", 0); break;
 
         default:
+            pluginWindowManager->getCommandInfo (commandID, info);
             break;
     }
 }
@@ -289,6 +292,6 @@ bool UiComponent::perform (const InvocationInfo& invocation)
         case stepDown:               cues.stepDown();                   return true;
         case firePreviousCue:        cues.firePreviousCue();            return true;
         case goToTop:                cues.goToTop();                    return true;
-        default:                     return false;
+        default:                     return pluginWindowManager->perform (invocation);
     }
 }
