@@ -90,8 +90,13 @@ void PluginHeaderWindow::visibilityChanged()
     const auto show = isVisible();
     pluginWindow->setVisible (show);
 
+    // After the native window is mapped, which happens in the next round of the event loop.
     if (show)
-        pluginWindow->nudgeEditorSize();
+        juce::MessageManager::callAsync ([safeWindow = juce::Component::SafePointer<PluginUIWindow> (pluginWindow.get())]
+        {
+            if (safeWindow != nullptr && safeWindow->isVisible())
+                safeWindow->nudgeEditorSize();
+        });
 }
 
 void PluginHeaderWindow::paint (juce::Graphics& g)

@@ -60,6 +60,7 @@ TEST_F (PluginEditorBaseTest, FollowsTheSelectionAndShowsChainsOnlyWhenAsked)
     chain->callListeners ([&] (vmProcessorListener& l) { l.processorStructureChanged (chain.get(), 0); });
     chain->callListeners ([&] (vmProcessorListener& l) { l.processorStructureChanged (chain.get(), 2); });
     EXPECT_EQ (anyProcessor.take(), juce::StringArray ("show Bus"));
+    pluginsOnly.take();
 
     windows().selectProcessor (0);
     EXPECT_EQ (pluginsOnly.take(), juce::StringArray ("detach Bus", "empty"));

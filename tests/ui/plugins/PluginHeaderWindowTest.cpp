@@ -130,7 +130,7 @@ TEST_F (PluginHeaderWindowTest, WithoutPluginWindowTheBarIs400x100)
     auto plugin = addPlugin ("Alpha");
     PluginHeaderComponent bar (nullptr, plugin, windows());
 
-    EXPECT_EQ (bar.getBounds().getSize(), juce::Point<int> (400, 100));
+    EXPECT_EQ (bar.getLocalBounds(), juce::Rectangle<int> (400, 100));
     EXPECT_FALSE (bar.usesTwoRows());
 }
 
@@ -151,8 +151,8 @@ TEST_F (PluginHeaderWindowTest, AClickSelectsThePluginAloneAndHighlightsItsHeade
     EXPECT_EQ (windows().getSelection().getNumSelected(), 1);
     EXPECT_TRUE (windows().getSelection().isSelected (a->getUid()));
     EXPECT_EQ (frameColour (headerA), juce::Colour (0xff29aae1));
-    EXPECT_EQ (headerA.createComponentSnapshot ({ 2, 2, 1, 1 }).getPixelAt (0, 0).getRGB(),
-               juce::Colour (0xff3b3b3b).brighter (0.19f).getRGB()) << "under the transparent bar, past the frame";
+    EXPECT_EQ (headerA.createComponentSnapshot ({ 2, 2, 1, 1 }).getPixelAt (0, 0).getARGB(),
+               juce::Colour (0xff3b3b3b).brighter (0.19f).getARGB()) << "under the transparent bar, past the frame";
 
     // The name label passes its clicks to the header window.
     click (child (headerB.getHeaderComponent(), "plugNameLabel"));

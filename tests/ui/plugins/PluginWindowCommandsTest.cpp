@@ -247,7 +247,8 @@ TEST_F (PluginWindowCommandsTest, NavigationFollowsChainsAndPlugins)
     }
 
     // After the last plug-in of the list the selection is cleared.
-    windows().selectProcessor (processors().getPlugins().getLast()->getUid());
+    auto f3 = addPlugin ("F3");
+    windows().selectProcessor (f3->getUid());
     perform (nextPlugin);
     EXPECT_EQ (windows().getSelection().getNumSelected(), 0);
 

@@ -255,7 +255,7 @@ TEST_F (ViewSetTest, ShowingOpensThePluginsEditorAndHidingDeletesIt)
     auto* instance = a->getHostedInstance();
     ASSERT_NE (instance->getActiveEditor(), nullptr);
     EXPECT_EQ (window->getContentComponent(), instance->getActiveEditor());
-    EXPECT_EQ (window->getBounds().getSize(), instance->getActiveEditor()->getBounds().getSize()) << "at the editor's size";
+    EXPECT_EQ (window->getLocalBounds(), instance->getActiveEditor()->getLocalBounds()) << "at the editor's size";
     EXPECT_EQ (window->getPosition(), header->getPosition() + juce::Point<int> (0, header->getHeight()));
 
     header->setVisible (false);
