@@ -65,7 +65,8 @@ TEST_F (ProgramActions, TheManagerFindsThemFirstAndTheyNameTheMainComponentsComm
     EXPECT_EQ (manager().findControllable ("ProgramActions"), &actions());
     EXPECT_EQ (actions().getControllableType(), "ProgramActions");
     EXPECT_EQ (actions().getParameterShortName (UiComponent::fireNextCue), "Fire Next Cue");
-    EXPECT_EQ (actions().getParameterShortName (0x100803), "") << "not a command of the main component";
+    EXPECT_EQ (actions().getParameterShortName (0x100803), "Select Next Chain") << "the plug-in windows' commands through the main component";
+    EXPECT_EQ (actions().getParameterShortName (0x100400), "") << "not a command of the main component";
 
     ControllerTransformOptions options;
     EXPECT_TRUE (actions().setParameterFromController (0x200132, options, nullptr, 1.0f)) << "an id outside every range";
@@ -79,14 +80,15 @@ TEST_F (ProgramActions, TheTreeListsCommandsByCategoryAndAddsViewSetsAndTouchAnd
 
     actions().addParametersToTree (parent);
 
-    EXPECT_EQ (names (parent), juce::StringArray ({ "View Sets", "General", "Project", "Cue Lists" }));
+    EXPECT_EQ (names (parent), juce::StringArray ({ "View Sets", "General", "Project", "Cue Lists", "Plugin Windows", "Selected Plugin" }));
     EXPECT_EQ (names (parent.getChild (3)), juce::StringArray ({ "Fire Next Cue", "Stop All Cues", "Step Up", "Step Down",
                                                                  "Fire Previous Cue", "Go to top" }));
 
     const auto viewSets = names (parent.getChild (0));
-    ASSERT_EQ (viewSets.size(), 22);
-    EXPECT_EQ (viewSets[0], "Recall View Set 11");
-    EXPECT_EQ (viewSets[21], "Recall View Set 32");
+    ASSERT_EQ (viewSets.size(), 32) << "the ten recall commands, then the further sets";
+    EXPECT_EQ (viewSets[0], "Recall View Set 1");
+    EXPECT_EQ (viewSets[10], "Recall View Set 11");
+    EXPECT_EQ (viewSets[31], "Recall View Set 32");
     EXPECT_EQ (names (parent.getChild (1)), juce::StringArray ("Touch'n Turn"));
 }
 

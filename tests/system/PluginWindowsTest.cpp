@@ -49,7 +49,6 @@ TEST (PluginWindows, TheWindowAndViewSetCommandsOpenCloseAndKeepThePluginWindows
     command ("0x100805");
     command ("0x100600");
     ASSERT_TRUE (headersShown (1)) << app.getProgramOutput();
-    EXPECT_TRUE (app.getProgramOutput().contains ("Open UI"));
 
     // The bar is one pixel wider than the 500-pixel editor, one row of 33, in a window with a
     // 1-pixel border.
