@@ -612,4 +612,100 @@ ApplicationWindow* UiComponent::findApplicationWindow() const
     return dynamic_cast<ApplicationWindow*> (getTopLevelComponent());
 }
 
-//=======================================================================}
+//==============================================================================
+namespace
+{
+    /** The page of a dialog whose content is still to come: the right title and size, nothing in it. */
+    std::unique_ptr<juce::Component> makeEmptyPage (const juce::String& title, int width, int height)
+    {
+        auto page = std::make_unique<juce::Component> (title);
+        page->setSize (width, height);
+        return page;
+    }
+
+    constexpr int ownPageWidth = 600, ownPageHeight = 500;
+}
+
+void UiComponent::viewAudioMidiOptions()
+{
+    launchDialogAsync ("Audio & Midi Options", makeEmptyPage ("Audio & Midi Options", 860, 700), true, this);
+}
+
+void UiComponent::viewKeyboardShortcuts()
+{
+    launchDialogAsync ("Edit Keyboard Shortcuts", makeEmptyPage ("Edit Keyboard Shortcuts", 500, 600), true, this);
+}
+
+void UiComponent::viewPerformanceMonitor()
+{
+    launchDialogAsync ("Performance Monitor", makeEmptyPage ("Performance Monitor", ownPageWidth, ownPageHeight), true, this);
+}
+
+void UiComponent::viewPluginManager()
+{
+    // The chooser's call-out would stay modal above the manager: it closes first, without a choice.
+    auto& chooser = PluginMenuComponent::getInstance (dataModule->getPluginTypeManager());
+
+    if (auto* box = chooser.getParentComponent(); box != nullptr && chooser.isVisible()
+                                                  && box == juce::Component::getCurrentlyModalComponent())
+        box->exitModalState (0);
+
+    launchDialogAsync ("Plugin Manager", makeEmptyPage ("Plugin Manager", 900, 800), true, this);
+}
+
+void UiComponent::viewProgramOptions()
+{
+    launchDialogAsync ("Program Options", makeEmptyPage ("Program Options", ownPageWidth, ownPageHeight), true, this);
+}
+
+void UiComponent::applyToolTipSetting()
+{
+    tooltipWindow.reset();
+
+    if (appSettings == nullptr || appSettings->getBoolValue (SettingsKeys::enableToolTips, true))
+        tooltipWindow = std::make_unique<juce::TooltipWindow>();
+}
+
+void UiComponent::viewProjectOptions()
+{
+    launchDialogAsync ("Project Options", makeEmptyPage ("Project Options", ownPageWidth, ownPageHeight), true, this);
+}
+
+void UiComponent::viewRedundancyOptions()
+{
+    launchDialogAsync ("Redundancy Options", makeEmptyPage ("Redundancy Options", ownPageWidth, ownPageHeight), true, this);
+}
+
+void UiComponent::viewOscControlOptions()
+{
+    // Untitled and centred on the screen; the test kit still finds it by the command's name.
+    launchDialogAsync ({}, makeEmptyPage ("OSC Control Options", ownPageWidth, ownPageHeight), true, nullptr,
+                       juce::Colour (0xff3b3b3b), "OSC Control Options");
+}
+
+void UiComponent::viewControllerSetup()
+{
+    showControllerWindow (false);
+}
+
+void UiComponent::viewControllerMapping()
+{
+    showControllerWindow (true);
+}
+
+void UiComponent::showControllerWindow (bool)
+{
+    controllerWindow->setVisible (true);
+
+    // Never placed yet: centred here once, afterwards it stays where the user put it.
+    if (controllerWindow->getX() == 0)
+        controllerWindow->centreAroundComponent (this, controllerWindow->getWidth(), controllerWindow->getHeight());
+
+    controllerWindow->toFront (true);
+}
+
+void UiComponent::toggleFullScreen()
+{
+    if (auto* window = findApplicationWindow())
+        window->setFullScreen (! window->isFullScreen());
+}
