@@ -1,5 +1,6 @@
 #include "ui/panels/VMPanelManager.h"
 #include "ui/panels/DockImages.h"
+#include "ui/panels/WorkspacePanel.h"
 #include "app/AppGlobals.h"
 
 namespace
@@ -30,7 +31,7 @@ namespace
     };
 }
 
-VMPanelManager::VMPanelManager (PluginWindowManager&, DataModule&, WorkspaceManager&, CueListWindowManager&)
+VMPanelManager::VMPanelManager (PluginWindowManager&, DataModule& dataModule, WorkspaceManager& workspaceManager, CueListWindowManager&)
 {
     auto* keyMappings = commandManager != nullptr ? commandManager->getKeyMappings() : nullptr;
 
@@ -38,7 +39,13 @@ VMPanelManager::VMPanelManager (PluginWindowManager&, DataModule&, WorkspaceMana
     {
         auto icon = DockImages::create (spec.icon);
 
-        auto* content = new juce::Component (spec.title);
+        juce::Component* content = nullptr;
+
+        if (spec.id == workspacesPanel)
+            content = new WorkspacePanel (dataModule, workspaceManager);
+        else
+            content = new juce::Component (spec.title);
+
         content->setSize (spec.contentWidth, spec.contentHeight);
 
         auto* panel = createPanel (content, icon.get(), spec.id, spec.title);

@@ -247,6 +247,7 @@ void UiComponent::getAllCommands (juce::Array<juce::CommandID>& commands)
 {
     commands.addArray ({ newProject, saveProjectAsTemplate,
                          fireNextCue, stopAllCues, stepUp, stepDown, firePreviousCue, goToTop });
+    workspaceManager->getAllCommands (commands);
 }
 
 void UiComponent::getCommandInfo (juce::CommandID commandID, juce::ApplicationCommandInfo& info)
@@ -272,6 +273,8 @@ void UiComponent::getCommandInfo (juce::CommandID commandID, juce::ApplicationCo
         default:
             break;
     }
+
+    workspaceManager->getCommandInfo (commandID, info);
 }
 
 bool UiComponent::perform (const InvocationInfo& invocation)
@@ -289,6 +292,6 @@ bool UiComponent::perform (const InvocationInfo& invocation)
         case stepDown:               cues.stepDown();                   return true;
         case firePreviousCue:        cues.firePreviousCue();            return true;
         case goToTop:                cues.goToTop();                    return true;
-        default:                     return false;
+        default:                     return workspaceManager->perform (invocation);
     }
 }

@@ -2,6 +2,7 @@
 #include "ui/shell/FolderTree.h"
 #include "ui/shell/FolderTreeItem.h"
 
+#include "MenuAnswerer.h"
 #include "WidgetWindow.h"
 #include "app/AlertAnswerer.h"
 
@@ -111,78 +112,6 @@ namespace
         auto* item = FolderTree::findItemByUniqueName (&tree.root, name);
         jassert (item != nullptr);
         return *item;
-    }
-
-    /** Notes the entries of the popup menus that come up and picks the one named, or dismisses them. */
-    class MenuAnswerer  : private juce::Timer
-    {
-    public:
-        explicit MenuAnswerer (juce::String entryToPick) : pick (std::move (entryToPick))   { startTimer (20); }
-        ~MenuAnswerer() override   { stopTimer(); }
-
-        juce::StringArray menus;
-
-    private:
-        void timerCallback() override
-        {
-            auto& desktop = juce::Desktop::getInstance();
-
-            for (int i = 0; i < desktop.getNumComponents(); ++i)
-            {
-                // A menu stays on the desktop a while after it was answered.
-                auto* menu = desktop.getComponent (i);
-
-                if (menu == answered || ! menu->isVisible())
-                    continue;
-
-                juce::Array<juce::AccessibilityHandler*> items;
-                collectItems (*menu, items);
-
-                if (items.isEmpty())
-                    continue;
-
-                answered = menu;
-
-                juce::StringArray titles;
-
-                for (auto* item : items)
-                    titles.add (item->getTitle());
-
-                menus.add (titles.joinIntoString (", "));
-
-                for (auto* item : items)
-                    if (item->getTitle() == pick)
-                        if (item->getActions().invoke (juce::AccessibilityActionType::press))
-                            return;
-
-                juce::PopupMenu::dismissAllActiveMenus();
-                return;
-            }
-        }
-
-        static void collectItems (juce::Component& c, juce::Array<juce::AccessibilityHandler*>& items)
-        {
-            for (auto* child : c.getChildren())
-            {
-                if (auto* handler = child->getAccessibilityHandler(); handler != nullptr && handler->getRole() == juce::AccessibilityRole::menuItem)
-                    items.add (handler);
-
-                collectItems (*child, items);
-            }
-        }
-
-        juce::String pick;
-        juce::Component::SafePointer<juce::Component> answered;
-    };
-
-    juce::MouseEvent rightClickOn (juce::Component& component)
-    {
-        auto source = juce::Desktop::getInstance().getMainMouseSource();
-        const juce::Point<float> point (60.0f, 10.0f);
-        const auto now = juce::Time::getCurrentTime();
-
-        return { source, point, juce::ModifierKeys (juce::ModifierKeys::rightButtonModifier), juce::MouseInputSource::defaultPressure,
-                 0.0f, 0.0f, 0.0f, 0.0f, &component, &component, now, point, now, 1, false };
     }
 
     /** A tree in a window, inside a drag-and-drop container as the program's panels hold it. */
@@ -473,7 +402,7 @@ TEST_F (ShownTree, ALeftClickOnTheTriangleTogglesTheFolder)
 
     // A right click on the triangle opens no folder.
     const auto wasOpen = f.isOpen();
-    MenuAnswerer menus ({});
+    widgettest::MenuAnswerer menus ({});
     clickRow (f, 5, juce::ModifierKeys::rightButtonModifier);
     EXPECT_EQ (f.isOpen(), wasOpen);
 }
@@ -496,7 +425,7 @@ TEST_F (ShownTree, RightClickAndCtrlClickOfferRenameAndDelete)
     for (const auto& c : cases)
     {
         f.popupMenuDisabled = c.disabled;
-        MenuAnswerer answerer ({});
+        widgettest::MenuAnswerer answerer ({});
         clickRow (f, 60, c.button, c.keys);
 
         EXPECT_EQ (answerer.menus.size(), c.menus) << (int) c.button << " " << c.keys.getRawFlags() << " " << c.disabled;
@@ -508,7 +437,7 @@ TEST_F (ShownTree, RightClickAndCtrlClickOfferRenameAndDelete)
     f.popupMenuDisabled = false;
 
     {
-        MenuAnswerer answerer ("Delete Folder And Content");
+        widgettest::MenuAnswerer answerer ("Delete Folder And Content");
         clickRow (findItem (tree, "G"), 60, juce::ModifierKeys::rightButtonModifier);
         EXPECT_EQ (tree.deletions.joinIntoString (", "), "G asked");
         EXPECT_EQ (describe (tree.root), "F[ a ]");
@@ -518,7 +447,7 @@ TEST_F (ShownTree, RightClickAndCtrlClickOfferRenameAndDelete)
 
     for (const auto& r : { Rename { "OK", "Songs", "Songs" }, Rename { "Cancel", "Other", "Songs" }, Rename { "OK", "", "" } })
     {
-        MenuAnswerer menu ("Rename Folder");
+        widgettest::MenuAnswerer menu ("Rename Folder");
         velmora::test::AlertAnswerer dialog ({ r.answer });
         juce::String shown;
         dialog.beforeAnswer = [&] (juce::AlertWindow& box)
@@ -530,7 +459,7 @@ TEST_F (ShownTree, RightClickAndCtrlClickOfferRenameAndDelete)
         // Straight to the folder: a menu and a dialog in the middle of a gesture sent through the
         // peer make the gesture's closing events arrive as a second press.
         const auto before = f.name;
-        f.itemClicked (rightClickOn (rows()));
+        f.itemClicked (widgettest::rightClickOn (rows()));
 
         EXPECT_EQ (dialog.titles.joinIntoString (", "), "Rename Folder");
         EXPECT_EQ (shown, before);

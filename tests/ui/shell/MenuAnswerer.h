@@ -1,0 +1,79 @@
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+namespace widgettest
+{
+    /** Notes the entries of the popup menus that come up and picks the one named, or dismisses them. */
+    class MenuAnswerer  : private juce::Timer
+    {
+    public:
+        explicit MenuAnswerer (juce::String entryToPick) : pick (std::move (entryToPick))   { startTimer (20); }
+        ~MenuAnswerer() override   { stopTimer(); }
+
+        juce::StringArray menus;
+
+    private:
+        void timerCallback() override
+        {
+            auto& desktop = juce::Desktop::getInstance();
+
+            for (int i = 0; i < desktop.getNumComponents(); ++i)
+            {
+                // A menu stays on the desktop a while after it was answered.
+                auto* menu = desktop.getComponent (i);
+
+                if (menu == answered || ! menu->isVisible())
+                    continue;
+
+                juce::Array<juce::AccessibilityHandler*> items;
+                collectItems (*menu, items);
+
+                if (items.isEmpty())
+                    continue;
+
+                answered = menu;
+
+                juce::StringArray titles;
+
+                for (auto* item : items)
+                    titles.add (item->getTitle());
+
+                menus.add (titles.joinIntoString (", "));
+
+                for (auto* item : items)
+                    if (item->getTitle() == pick)
+                        if (item->getActions().invoke (juce::AccessibilityActionType::press))
+                            return;
+
+                juce::PopupMenu::dismissAllActiveMenus();
+                return;
+            }
+        }
+
+        static void collectItems (juce::Component& c, juce::Array<juce::AccessibilityHandler*>& items)
+        {
+            for (auto* child : c.getChildren())
+            {
+                if (auto* handler = child->getAccessibilityHandler(); handler != nullptr && handler->getRole() == juce::AccessibilityRole::menuItem)
+                    items.add (handler);
+
+                collectItems (*child, items);
+            }
+        }
+
+        juce::String pick;
+        juce::Component::SafePointer<juce::Component> answered;
+    };
+
+    /** A right-button click on the component, as its mouse-down handler receives it. */
+    inline juce::MouseEvent rightClickOn (juce::Component& component)
+    {
+        auto source = juce::Desktop::getInstance().getMainMouseSource();
+        const juce::Point<float> point (60.0f, 10.0f);
+        const auto now = juce::Time::getCurrentTime();
+
+        return { source, point, juce::ModifierKeys (juce::ModifierKeys::rightButtonModifier), juce::MouseInputSource::defaultPressure,
+                 0.0f, 0.0f, 0.0f, 0.0f, &component, &component, now, point, now, 1, false };
+    }
+}
