@@ -107,6 +107,11 @@ WorkspacePanel::WorkspacePanel (DataModule& dm, WorkspaceManager& manager)
         updateButton.setCommandToTrigger (commandManager, WorkspaceManager::CommandIDs::updateActiveWorkspace, true);
     }
 
+    // The end-to-end test kit finds the parts by these ids.
+    for (auto* part : std::initializer_list<juce::Component*> { &list, &activeLabel, &buttonBar, &createButton, &updateButton,
+                                                                &recallButton, &renameButton, &deleteButton })
+        part->getProperties().set ("test-id", part->getName());
+
     manager.addChangeListener (this);
     setSize (300, 300);
 }
@@ -158,7 +163,7 @@ void WorkspacePanel::captureRow (int row)
 //==============================================================================
 void WorkspacePanel::listBoxItemClicked (int, const juce::MouseEvent& e)
 {
-    if (! e.mods.isPopupMenu())
+    if (! (e.mods.isPopupMenu() || e.mods.isCtrlDown()))
         return;
 
     juce::PopupMenu menu;

@@ -143,7 +143,7 @@ TEST_F (WorkspaceManagerTest, UpdatingTwiceKeepsOneEntryOfEach)
     EXPECT_FALSE ((bool) entryOf (*workspace, 110)["rolledUp"]) << "the update was stored";
 
     EXPECT_EQ (childTypes (workspace->getCueListWindows()), juce::StringArray ({ "CueListWorkspaceEntry", "CueListWorkspaceEntry" }));
-    EXPECT_EQ (workspace->getCueListWindows()[0]["CueListId"], juce::var ((juce::int64) cues().getCueList (0)->getUid()));
+    EXPECT_EQ (workspace->getCueListWindows().getChild (0)["CueListId"], juce::var ((juce::int64) cues().getCueList (0)->getUid()));
 }
 
 // Indexes outside the list, negative ones included, do nothing; recall commands past the count are
