@@ -82,6 +82,19 @@ namespace
             EXPECT_TRUE (reply.ok()) << title << ": " << reply.error;
         }
 
+        static bool samePixels (const juce::Image& a, const juce::Image& b)
+        {
+            if (! a.isValid() || a.getBounds() != b.getBounds())
+                return false;
+
+            for (int y = 0; y < a.getHeight(); ++y)
+                for (int x = 0; x < a.getWidth(); ++x)
+                    if (a.getPixelAt (x, y) != b.getPixelAt (x, y))
+                        return false;
+
+            return true;
+        }
+
         bool activeIs (const juce::String& text)   { return app.waitForText ("labelActive", text); }
 
         /** "Save As Template" with the name typed into its dialog; the template, a project file. */
@@ -107,6 +120,9 @@ TEST_F (Workspaces, RecallSwitchesLayoutsAndTheProjectKeepsThem)
     command (0x100570);
     EXPECT_TRUE (activeIs ("Active: Workspace 1"));
 
+    const auto dockedNavigator = app.getScreenshot ("Navigator", "MainWindow");
+    ASSERT_TRUE (dockedNavigator.isValid());
+
     floatOut ("Navigator");
     ASSERT_TRUE (panelShows ("Navigator", 260, 222));
     toggleRollUp ("MIDI");
@@ -120,6 +136,7 @@ TEST_F (Workspaces, RecallSwitchesLayoutsAndTheProjectKeepsThem)
     EXPECT_TRUE (activeIs ("Active: Workspace 1"));
     EXPECT_TRUE (panelShows ("Navigator", 224, 222, "MainWindow"));
     EXPECT_TRUE (panelShows ("MIDI", 224, 22, "MainWindow"));
+    EXPECT_TRUE (samePixels (app.getScreenshot ("Navigator", "MainWindow"), dockedNavigator)) << "docked where it was";
 
     // And to the second by its command; a number past the count changes nothing.
     command (0x100573);
