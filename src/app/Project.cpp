@@ -143,8 +143,9 @@ void Project::writeToValueTree (juce::ValueTree& root)
     writeGlobalOscController (root);
     writeHardwareControllers (root);
 
-    // The workspace manager, the global-snapshot panel's folder tree and the wire view fill these.
-    appendSection (root, ProjectIDs::workspaces);
+    writeWorkspaces (root);
+
+    // The global-snapshot panel's folder tree and the wire view fill these.
     appendSection (root, uiCompId);
     appendSection (root, ProjectIDs::wireView).appendChild (juce::ValueTree (nodesId), nullptr);
 }
@@ -330,8 +331,9 @@ void Project::readFromValueTree (const juce::ValueTree& root, bool silent)
 
     audioCore.startAudioEngine();
 
-    // Workspaces, the global-snapshot folder tree and the wire view read their sections here once they
-    // exist.
+    readWorkspaces (root);
+
+    // The global-snapshot folder tree and the wire view read their sections here once they exist.
 
     dataModule.getProjectManager().getAutoSave().setPaused (false);
 
@@ -438,6 +440,46 @@ void Project::readWindowManager (const juce::ValueTree& root)
         navigator->getList().restoreOpennessLater (section[navigatorOpennessId].toString());
 
     windows.sendChangeMessage();
+}
+
+void Project::writeWorkspaces (juce::ValueTree& root)
+{
+    auto section = appendSection (root, ProjectIDs::workspaces);
+
+    if (auto* main = dataModule.getMainComponent())
+    {
+        auto& workspaces = main->getWorkspaceManager();
+
+        for (int i = 0; i < workspaces.getNumWorkspaces(); ++i)
+        {
+            juce::ValueTree element (ProjectIDs::workspace);
+            workspaces.getWorkspace (i)->writeToTree (element);
+            section.appendChild (element, nullptr);
+        }
+    }
+}
+
+void Project::readWorkspaces (const juce::ValueTree& root)
+{
+    auto* main = dataModule.getMainComponent();
+
+    if (main == nullptr)
+        return;
+
+    auto& workspaces = main->getWorkspaceManager();
+    workspaces.clearWorkspaces();
+
+    for (const auto& element : root.getChildWithName (ProjectIDs::workspaces))
+    {
+        if (! element.hasType (ProjectIDs::workspace))
+            continue;
+
+        auto workspace = std::make_unique<Workspace> (*main);
+        workspace->readFromTree (element);
+        workspaces.appendWorkspace (std::move (workspace));
+    }
+
+    workspaces.sendChangeMessage();
 }
 
 void Project::readTempoAndSync (const juce::ValueTree& root)

@@ -481,6 +481,8 @@ void UiComponent::setCommandStatus (juce::CommandID commandID, juce::Application
         case quickAssign:         info.setTicked (dataModule->getControllerManager().isQuickAssignMode()); break;
         default:                  break;
     }
+
+    workspaceManager->getCommandInfo (commandID, info);
 }
 
 bool UiComponent::perform (const InvocationInfo& invocation)

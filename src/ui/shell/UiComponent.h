@@ -127,6 +127,7 @@ public:
     /** The centre view of a view mode (1 to 4), or null for another number. */
     juce::Component* getViewForMode (int mode) const noexcept;
 
+    DataModule& getDataModule() noexcept                    { return *dataModule; }
     PatchGridView& getPatchGridView() noexcept              { return *patchGridView; }
     VMPanelManager& getPanelManager() noexcept              { return *panelManager; }
     CueListWindowManager& getCueListWindowManager() noexcept  { return *cueListWindowManager; }
