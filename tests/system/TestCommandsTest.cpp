@@ -3,36 +3,17 @@
 #include "support/AppDriver.h"
 #include "SettingsXml.h"
 #include "app/ProjectIDs.h"
-#include "processors/PluginListFile.h"
+#include "SystemTestPlugins.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
 using velmora::test::AppDriver;
 using velmora::test::SettingsXml;
+using velmora::test::commandArgs;
 
 namespace
 {
     constexpr int exitTimeoutMs = 20000;
-
-    /** The in-tree VST3 test plug-in of this build, found from the program's place in the build tree. */
-    juce::File findTestPlugin (const juce::String& name)
-    {
-        for (auto folder = juce::File (VELMORA_EXECUTABLE).getParentDirectory(); ! folder.isRoot(); folder = folder.getParentDirectory())
-            if (auto bundle = folder.getChildFile ("test-plugins/VST3/" + name + ".vst3"); bundle.exists())
-                return bundle;
-
-        return {};
-    }
-
-    juce::var args (std::initializer_list<std::pair<const char*, juce::var>> values)
-    {
-        auto* object = new juce::DynamicObject();
-
-        for (auto& [key, value] : values)
-            object->setProperty (key, value);
-
-        return juce::var (object);
-    }
 
     /** The program with a known-plug-in list that holds the gain test plug-in, answering the eight
         commands of its own over the test connection. */
@@ -44,22 +25,10 @@ namespace
         {
             SettingsXml::write (app.appSupportFile ("settings.xml"), { { "CreatePluginThumnails", "0" } });
 
-            const auto bundle = findTestPlugin ("VelmoraTestGain");
-
-            if (! bundle.exists())
+            if (! velmora::test::findTestPlugin ("VelmoraTestGain").exists())
                 GTEST_SKIP() << "the test plug-ins were not built (target velmora_test_plugins)";
 
-            juce::KnownPluginList known;
-            juce::VST3PluginFormat format;
-            juce::OwnedArray<juce::PluginDescription> found;
-            known.scanAndAddFile (bundle.getFullPathName(), true, found, format);
-            ASSERT_FALSE (found.isEmpty());
-
-            PluginListFile list (app.appSupportFile ("Plugins.xml"));
-            ASSERT_TRUE (list.update ([&] (juce::PropertySet& values)
-            {
-                values.setValue (PluginListFile::knownPluginListKey, known.createXml().get());
-            }));
+            ASSERT_TRUE (velmora::test::storeKnownTestPlugin (app.appSupportFile ("Plugins.xml"), "VelmoraTestGain"));
 
             ASSERT_TRUE (app.start ({ "splash" })) << app.getError() << app.getProgramOutput();
             ASSERT_TRUE (app.send ("get-component-count").ok()) << app.getProgramOutput();
@@ -85,7 +54,7 @@ namespace
 
         juce::String loadGain()
         {
-            auto reply = send ("LoadPlugin", args ({ { "pluginName", "test gain" } }));
+            auto reply = send ("LoadPlugin", commandArgs ({ { "pluginName", "test gain" } }));
             EXPECT_TRUE (reply.ok()) << reply.error << "\n" << app.getProgramOutput();
             return reply.data["id"].toString();
         }
@@ -94,7 +63,7 @@ namespace
             into its dialog; the template file, once it is there. */
         juce::File saveAsTemplate (const juce::String& name, const juce::String& description)
         {
-            EXPECT_TRUE (send ("ApplicationCommand", args ({ { "cmd", "0x100017" } })).ok());
+            EXPECT_TRUE (send ("ApplicationCommand", commandArgs ({ { "cmd", "0x100017" } })).ok());
             EXPECT_TRUE (app.waitForComponent ("nameEditor", AppDriver::defaultTimeoutMs, "New Template"));
             EXPECT_TRUE (app.setText ("nameEditor", name, "New Template").ok());
             EXPECT_TRUE (app.setText ("descEditor", description, "New Template").ok());
@@ -111,7 +80,7 @@ namespace
             question, when one comes, with the button. */
         void chooseTemplateRow (int row, const juce::String& saveAnswer)
         {
-            ASSERT_TRUE (send ("ApplicationCommand", args ({ { "cmd", "100010" } })).ok());
+            ASSERT_TRUE (send ("ApplicationCommand", commandArgs ({ { "cmd", "100010" } })).ok());
             ASSERT_TRUE (app.waitForComponent ("templateList", AppDriver::defaultTimeoutMs, "New Project"));
 
             // The list is filled from a scan of the folder; the first key selects row 0.
@@ -163,7 +132,7 @@ namespace
 
         for (auto& c : cases)
         {
-            auto reply = send (c.type, args ({ { "pluginName", c.name } }));
+            auto reply = send (c.type, commandArgs ({ { "pluginName", c.name } }));
 
             if (! c.loads)
             {
@@ -198,29 +167,29 @@ namespace
 
         for (auto& c : cases)
         {
-            auto reply = send ("ProcessingState", args ({ { "processorId", id }, { "value", c.value }, { "command", c.command } }));
+            auto reply = send ("ProcessingState", commandArgs ({ { "processorId", id }, { "value", c.value }, { "command", c.command } }));
             ASSERT_TRUE (reply.ok()) << c.command << ": " << reply.error;
             EXPECT_TRUE (reply.data["value"].isBool()) << c.command;
             EXPECT_EQ ((bool) reply.data["value"], c.expected) << c.command << " " << c.value;
             EXPECT_EQ (reply.data["command"].toString(), c.command);
         }
 
-        auto other = send ("ProcessingState", args ({ { "processorId", " +" + id }, { "value", "true" }, { "command", "solo" } }));
+        auto other = send ("ProcessingState", commandArgs ({ { "processorId", " +" + id }, { "value", "true" }, { "command", "solo" } }));
         ASSERT_TRUE (other.ok());
         EXPECT_EQ (other.data["resp"].toString(), "command set ");
         EXPECT_EQ (other.data["command"].toString(), "solo");
         EXPECT_FALSE (other.data.hasProperty ("value"));
 
-        auto missing = send ("ProcessingState", args ({ { "processorId", "42abc" }, { "value", "true" }, { "command", "bypass" } }));
+        auto missing = send ("ProcessingState", commandArgs ({ { "processorId", "42abc" }, { "value", "true" }, { "command", "bypass" } }));
         EXPECT_FALSE (missing.success);
         EXPECT_EQ (missing.error, "Processor not found 42");
     }
 
     TEST_F (TestCommands, ChainPatchAnswersEveryRequest)
     {
-        for (auto& arguments : { args ({ { "type", "hw-output" } }),
-                                 args ({ { "type", "hw-input" }, { "chainnr", 7 }, { "action", "add" }, { "sourceCh", 0 } }),
-                                 args ({ { "type", "hw-input" }, { "chainnr", 7 }, { "action", "remove" }, { "sourceCh", 0 } }) })
+        for (auto& arguments : { commandArgs ({ { "type", "hw-output" } }),
+                                 commandArgs ({ { "type", "hw-input" }, { "chainnr", 7 }, { "action", "add" }, { "sourceCh", 0 } }),
+                                 commandArgs ({ { "type", "hw-input" }, { "chainnr", 7 }, { "action", "remove" }, { "sourceCh", 0 } }) })
         {
             auto reply = send ("ChainPatch", arguments);
             EXPECT_TRUE (reply.ok()) << reply.error;
@@ -244,13 +213,13 @@ namespace
         // An ordinary project to work on.
         const auto show = app.getHome().getChildFile ("Show.rack2");
         ASSERT_TRUE (templateFile.copyFileTo (show));
-        auto loaded = send ("LoadProject", args ({ { "projectPath", show.getFullPathName() } }));
+        auto loaded = send ("LoadProject", commandArgs ({ { "projectPath", show.getFullPathName() } }));
         ASSERT_TRUE (loaded.ok());
         EXPECT_EQ (loaded.data["path"].toString(), show.getFullPathName());
         EXPECT_EQ (loaded.data["project"].toString(), "Show");
         EXPECT_EQ (pluginCount(), 1);
 
-        auto failed = send ("LoadProject", args ({ { "projectPath", app.getHome().getChildFile ("None.rack2").getFullPathName() } }));
+        auto failed = send ("LoadProject", commandArgs ({ { "projectPath", app.getHome().getChildFile ("None.rack2").getFullPathName() } }));
         EXPECT_TRUE (failed.ok()) << "a failed load is answered as a success";
         EXPECT_EQ (failed.data["project"].toString(), "Show") << "naming the project still open";
         ASSERT_TRUE (app.waitForComponent ("OK", AppDriver::defaultTimeoutMs, "Can't load project"));
@@ -277,7 +246,7 @@ namespace
         const auto show = app.getHome().getChildFile ("Show.rack2");
         ASSERT_TRUE (saveAsTemplate ("Plain", "one gain").copyFileTo (show));
 
-        ASSERT_TRUE (send ("LoadProject", args ({ { "projectPath", show.getFullPathName() } })).ok());
+        ASSERT_TRUE (send ("LoadProject", commandArgs ({ { "projectPath", show.getFullPathName() } })).ok());
         ASSERT_EQ (pluginCount(), 1);
 
         // Nothing was edited after the load: the quit asks nothing and the program ends.

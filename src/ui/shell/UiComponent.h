@@ -10,6 +10,7 @@
 #include "ui/shell/ProjectProgressWindow.h"
 #include "ui/shell/WorkspaceManager.h"
 
+class AppBar;
 class ChainViewComp;
 class LiveCueList;
 class PatchGridView;
@@ -47,7 +48,17 @@ public:
         stepUp                = 0x101302,
         stepDown              = 0x101303,
         firePreviousCue       = 0x101304,
-        goToTop               = 0x101305
+        goToTop               = 0x101305,
+
+        // Commands that the app bar's buttons trigger.
+        mapControllers             = 0x100502,
+        tempoTap                   = 0x100902,
+        viewChains                 = 0x101001,
+        viewLiveCueList            = 0x101002,
+        viewPatchGrid              = 0x101003,
+        viewWire                   = 0x101004,
+        addNewGlobalSnapshot       = 0x101200,
+        updateActiveGlobalSnapshot = 0x101201
     };
 
     /** Plain menu items that the menu-bar model handles itself. */
@@ -75,7 +86,7 @@ public:
     PatchGridView& getPatchGridView() noexcept              { return *patchGridView; }
     VMPanelManager& getPanelManager() noexcept              { return *panelManager; }
     CueListWindowManager& getCueListWindowManager() noexcept  { return *cueListWindowManager; }
-    juce::Component& getAppBar() noexcept                   { return *appBar; }
+    AppBar& getAppBar() noexcept                            { return *appBar; }
     juce::Component& getViewSetBar() noexcept               { return *viewSetBar; }
     ProjectProgressWindow& getProgressOverlay() noexcept    { return progressOverlay; }
     juce::TooltipWindow* getTooltipWindow() const noexcept  { return tooltipWindow.get(); }
@@ -121,7 +132,7 @@ private:
     std::unique_ptr<PluginWindowManager> pluginWindowManager;
     std::unique_ptr<CueListWindowManager> cueListWindowManager;
     std::unique_ptr<VMPanelManager> panelManager;
-    std::unique_ptr<juce::Component> appBar;
+    std::unique_ptr<AppBar> appBar;
     std::unique_ptr<juce::Component> viewSetBar;
     std::unique_ptr<juce::TooltipWindow> tooltipWindow;
     std::unique_ptr<WorkspaceManager> workspaceManager;
