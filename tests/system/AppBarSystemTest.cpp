@@ -94,7 +94,7 @@ TEST_F (AppBarSystemTest, ARightClickOnTheControllerBarSwitchesQuickAssignAndAny
     {
         const auto image = app.getScreenshot ("controller-edit-bar", "MainWindow");
         // The quick-assign button is the first of the two buttons on the right; its lower left corner.
-        return image.isValid() ? image.getPixelAt (juce::roundToInt (image.getWidth() * 0.6) + 4, image.getHeight() - 4) : juce::Colour();
+        return image.isValid() ? image.getPixelAt (juce::roundToInt (image.getWidth() * 0.6) + 10, image.getHeight() - 5) : juce::Colour();
     };
 
     AppDriver::Gesture rightClick;

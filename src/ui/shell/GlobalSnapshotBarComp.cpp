@@ -87,7 +87,8 @@ void GlobalSnapshotBarComp::globalSnapshotRecalled (GlobalSnapshot* snapshot, in
 
 void GlobalSnapshotBarComp::globalSnapshotRenamed (int id, int, const juce::String& name)
 {
-    if ((juce::uint32) id == activeId)
+    // The list also renames a snapshot it has just removed; that one is no longer shown.
+    if ((juce::uint32) id == activeId && snapshots.findSnapshotById (activeId) != nullptr)
         showName (name);
 }
 

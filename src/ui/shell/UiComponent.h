@@ -7,10 +7,10 @@
 #include "ui/cues/CueListWindowManager.h"
 #include "ui/panels/VMPanelManager.h"
 #include "ui/plugins/PluginWindowManager.h"
+#include "ui/shell/AppBar.h"
 #include "ui/shell/ProjectProgressWindow.h"
 #include "ui/shell/WorkspaceManager.h"
 
-class AppBar;
 class ChainViewComp;
 class LiveCueList;
 class PatchGridView;

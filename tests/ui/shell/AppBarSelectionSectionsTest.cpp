@@ -102,8 +102,8 @@ TEST_F (AppBarSelectionSectionsTest, CueBarShowsTheLastFiredAndTheNextCueByNameO
     auto* first = addCue (list, "1");
     auto* second = addCue (list, "2");
     first->setCueName ("Opening");
+    second->setDefaultName ("Recall Chorus");
     ASSERT_TRUE (second->getCueName().isEmpty());
-    ASSERT_TRUE (second->getDefaultName().isNotEmpty());
     ASSERT_EQ (cues().getArmedList(), &list);
 
     list.setNextCue (first);
@@ -143,16 +143,22 @@ TEST_F (AppBarSelectionSectionsTest, ControllerBarShowsTheActiveMapAndQuickAssig
     EXPECT_FALSE (section.getQuickAssignButton().getToggleState());
     EXPECT_EQ (section.getMapLabel().getText(), "Live Map");
 
-    controllers().setActiveMap (nullptr);
+    // Without maps none is active.
+    controllers().removeAllMapsAndControllers();
+    controllers().sendChangeMessage();
     dispatchMessages();
     EXPECT_EQ (section.getMapLabel().getText(), "No Map Selected");
+
+    controllers().clear();
+    dispatchMessages();
+    EXPECT_EQ (section.getMapLabel().getText(), "Default Controller Map");
 
     // The quick-assign button's "on" background.
     section.setSize (250, 40);
     controllers().toggleQuickAssign();
     dispatchMessages();
     const auto button = section.getQuickAssignButton().getBounds();
-    EXPECT_EQ (widgettest::pixelAt (section, { button.getX() + 2, button.getBottom() - 3 }), juce::Colour (0xff99eb3f));
+    EXPECT_EQ (widgettest::pixelAt (section, { button.getX() + 4, button.getBottom() - 4 }), juce::Colour (0xff99eb3f));
     controllers().toggleQuickAssign();
 }
 
@@ -195,7 +201,11 @@ TEST_F (AppBarSelectionSectionsTest, ControllerBarClicksSwitchQuickAssignOrOpenT
     widgettest::click (section, onLabel);
     EXPECT_TRUE (dispatchMessagesUntil ([&] { return findCallOut() != nullptr; }, 10000));
     EXPECT_FALSE (controllers().isQuickAssignMode());
-    delete findCallOut();
+
+    if (auto* box = findCallOut())
+        box->dismiss();
+
+    EXPECT_TRUE (dispatchMessagesUntil ([&] { return findCallOut() == nullptr; }, 10000));
 
     // The settings button runs the controllers command.
     widgettest::click (section, section.getSettingsButton().getBounds().getCentre());

@@ -53,7 +53,7 @@ TEST_F (AppBarTest, OnAWideWindowEachSectionStopsAtItsMaximumAndTheViewModesSitA
         EXPECT_EQ (bounds.getY(), 0);
         EXPECT_EQ (bounds.getHeight(), 40);
 
-        if (i > 0)
+        if (i > 0 && i < 8)
             EXPECT_NEAR (bounds.getX(), sections[i - 1]->getRight(), 1) << "packed from the left, in screen order";
 
         if (i < 8)

@@ -111,7 +111,8 @@ TEST_F (AudioStatusBarTest, DisplayedLoadFollowsANewPeakAndDecaysTowardsTheCurre
     // "Processing Time" zeroes the tracker's figures; the bar changes only at the next tick, which
     // then shows the current load rather than decaying from the peak.
     tick (0.9, 0.9);
-    bar.appBarSectionClicked (&bar.getProcessingSection(), {});
+    widgettest::Window window (bar, bar.getBounds());
+    widgettest::click (bar, bar.getProcessingLabel().getBounds().getCentre());
     EXPECT_EQ (tracker().load, 0.0);
     EXPECT_EQ (tracker().peakLoad, 0.0);
     EXPECT_DOUBLE_EQ (bar.getDisplayedLoad(), 0.9);
@@ -159,8 +160,11 @@ namespace
 
         void TearDown() override
         {
-            for (auto* box = findCallOut(); box != nullptr; box = findCallOut())
-                delete box;
+            // A call-out box belongs to the callback that launched it; dismissed, it goes by itself.
+            if (auto* box = findCallOut())
+                box->dismiss();
+
+            dispatchMessagesUntil ([] { return findCallOut() == nullptr; }, 10000);
 
             window.reset();
             bar.reset();
@@ -185,7 +189,7 @@ namespace
         std::unique_ptr<widgettest::Window> window;
     };
 
-    struct ChangeCounter  : public juce::ChangeListener
+    struct DeviceChangeCounter  : public juce::ChangeListener
     {
         void changeListenerCallback (juce::ChangeBroadcaster*) override   { ++count; }
         int count = 0;
@@ -234,7 +238,7 @@ TEST_F (AudioStatusBarJackTest, AClickOnBufferOpensTheSettingsWhichIgnoreASelect
     EXPECT_EQ (settings->getBufferSizeBox().getText(), "256");
 
     // Clearing a box selects nothing in the list: the device must not be told a size or rate of 0.
-    ChangeCounter deviceChanges;
+    DeviceChangeCounter deviceChanges;
     jack.core().addChangeListener (&deviceChanges);
     settings->getBufferSizeBox().setSelectedId (0, juce::sendNotificationSync);
     settings->getSampleRateBox().setSelectedId (0, juce::sendNotificationSync);
