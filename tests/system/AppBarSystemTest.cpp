@@ -69,7 +69,8 @@ TEST_F (AppBarSystemTest, WithoutAnAudioDeviceTheBarSaysSoAndShowsTheProjectByNa
     const auto bar = app.getScreenshot ("AppBar", "MainWindow");
     ASSERT_TRUE (bar.isValid());
     EXPECT_EQ (bar.getHeight(), 40);
-    EXPECT_EQ (bar.getPixelAt (0, 0).getRed(), 0) << "the first section starts at the left edge";
+    EXPECT_EQ (bar.getPixelAt (2, 30), juce::Colour (0xff2a2a2a)) << "under the selected-processor bar, empty";
+    EXPECT_LT (bar.getPixelAt (2, 0).getRed(), 0x14) << "the top shadow";
 
     const auto dropouts = app.getScreenshot ("dropouts-section", "MainWindow");
     ASSERT_TRUE (dropouts.isValid());
@@ -77,7 +78,7 @@ TEST_F (AppBarSystemTest, WithoutAnAudioDeviceTheBarSaysSoAndShowsTheProjectByNa
     EXPECT_EQ (dropouts.getPixelAt (dropouts.getWidth() / 2, dropouts.getHeight() - 1), juce::Colours::black);
 
     // A loaded project shows by its file name.
-    const auto show = juce::File (__FILE__).getParentDirectory().getSiblingFile ("data").getChildFile ("projects/Show.rack2");
+    const auto show = juce::File (VELMORA_TEST_DATA_DIR).getChildFile ("projects/Show.rack2");
     ASSERT_TRUE (show.existsAsFile());
     const auto copy = app.getHome().getChildFile ("My.Show.rack2");
     ASSERT_TRUE (show.copyFileTo (copy));
