@@ -15,8 +15,7 @@
 #include "ui/library/MissingPluginsView.h"
 #include "ui/library/PluginMenuComponent.h"
 #include "ui/look/ThemeColours.h"
-#include "ui/shell/ApplicationCommandTable.h"
-#include "ui/shell/DialogHelpers.h"
+#include "ui/shell/AppBar.h"
 #include "ui/views/ChainViewComp.h"
 #include "ui/views/LiveCueList.h"
 #include "ui/views/PatchGridView.h"
@@ -82,8 +81,7 @@ UiComponent::UiComponent (DataModule::Ptr dm)
     panelManager = std::make_unique<VMPanelManager> (*pluginWindowManager, *dataModule, *workspaceManager, *cueListWindowManager);
     addAndMakeVisible (*panelManager);
 
-    appBar = std::make_unique<juce::Component> ("AppBar");
-    appBar->setSize (1280, appBarHeight);
+    appBar = std::make_unique<AppBar> (*pluginWindowManager, *dataModule);
     addAndMakeVisible (*appBar);
 
     viewSetBar = std::make_unique<juce::Component> ("ViewSetBar");
