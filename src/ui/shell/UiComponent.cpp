@@ -236,6 +236,15 @@ void UiComponent::projectLoaded (Project* project)
     setEnabled (true);
     progressOverlay.setVisible (false);
 
+    // The loaded project may have set up another device and brought its chains in any order.
+    for (auto* area : { &patchGridView->getSourceArea(), &patchGridView->getDestinationArea() })
+    {
+        area->getHardwareNode()->updateBusesLayout();
+        area->resized();
+    }
+
+    patchGridView->sortNodesByChainOrder();
+
     if (project != nullptr && project->getLoadLogger().hasMissingPlugins())
         viewMissingPlugins();
 }
