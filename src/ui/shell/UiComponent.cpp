@@ -9,6 +9,7 @@
 #include "processors/GlobalSnapshotList.h"
 #include "processors/ProcessorManager.h"
 #include "ui/look/ThemeColours.h"
+#include "ui/options/AudioMidiOptionsWindow.h"
 #include "ui/views/ChainViewComp.h"
 #include "ui/views/LiveCueList.h"
 #include "ui/views/PatchGridView.h"
@@ -174,6 +175,11 @@ void UiComponent::showLoadProgress (const juce::String& message)
     progressOverlay.toFront (true);
 }
 
+void UiComponent::viewAudioMidiOptions()
+{
+    AudioMidiOptionsWindow::launch (*dataModule, this);
+}
+
 void UiComponent::viewMissingPlugins()
 {
     // The list of missing plug-ins and their replacement live in the dialog's own content.
@@ -249,7 +255,7 @@ juce::ApplicationCommandTarget* UiComponent::getNextCommandTarget()
 
 void UiComponent::getAllCommands (juce::Array<juce::CommandID>& commands)
 {
-    commands.addArray ({ newProject, saveProjectAsTemplate,
+    commands.addArray ({ newProject, saveProjectAsTemplate, audioMidiOptions,
                          fireNextCue, stopAllCues, stepUp, stepDown, firePreviousCue, goToTop });
 }
 
@@ -264,6 +270,11 @@ void UiComponent::getCommandInfo (juce::CommandID commandID, juce::ApplicationCo
 
         case saveProjectAsTemplate:
             info.setInfo ("Save As Template", "Save the current project as a new template", "Project", 0);
+            break;
+
+        case audioMidiOptions:
+            info.setInfo ("Audio & Midi Options", "Change the audio or MIDI settings", "Options", 0);
+            info.addDefaultKeypress ('m', juce::ModifierKeys::commandModifier);
             break;
 
         case fireNextCue:      info.setInfo ("Fire Next Cue", "Run the next cue in the armed list", "Cue Lists", 0); break;
@@ -287,6 +298,7 @@ bool UiComponent::perform (const InvocationInfo& invocation)
     {
         case newProject:             projects.newProjectFromTemplate(); return true;
         case saveProjectAsTemplate:  projects.saveProjectAsTemplate();  return true;
+        case audioMidiOptions:       viewAudioMidiOptions();            return true;
         case fireNextCue:            cues.fireNextCue();                return true;
         case stopAllCues:            cues.stopAllCues();                return true;
         case stepUp:                 cues.stepUp();                     return true;

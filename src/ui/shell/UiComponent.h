@@ -42,6 +42,8 @@ public:
         newProject            = 0x100010,
         saveProjectAsTemplate = 0x100017,
 
+        audioMidiOptions      = 0x100510,
+
         startStopTransport    = 0x100900,
         returnToZero          = 0x100901,
         midiClockSyncOnOff    = 0x100903,
@@ -88,6 +90,9 @@ public:
     /** Shows the overlay with the message, centred and in front; the project manager calls it when a
         load begins. */
     void showLoadProgress (const juce::String& message);
+
+    /** Opens a new "Audio & Midi Options" window over the main component. */
+    void viewAudioMidiOptions();
 
     /** Opens the "Missing Plugins" window for the plug-ins the last load could not create. */
     void viewMissingPlugins();

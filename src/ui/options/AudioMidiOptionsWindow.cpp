@@ -1,0 +1,28 @@
+#include "ui/options/AudioMidiOptionsWindow.h"
+#include "app/DataModule.h"
+#include "engine/AudioCore.h"
+#include "ui/options/AudioHardwareOptionsComp.h"
+#include "ui/shell/DialogHelpers.h"
+
+AudioMidiOptionsWindow::AudioMidiOptionsWindow (DataModule& dm)
+    : dataModule (dm)
+{
+    tabbedComponent->setTabBarDepth (pageTabBarDepth);
+    addPage ("Audio Device Settings", new AudioHardwareOptionsComp (dataModule));
+    tabbedComponent->setCurrentTabIndex (0);
+    setSize (860, 700);
+}
+
+AudioMidiOptionsWindow::~AudioMidiOptionsWindow()
+{
+    dataModule.getAudioCore().saveAudioMidiSettings();
+}
+
+juce::DialogWindow* AudioMidiOptionsWindow::launch (DataModule& dm, juce::Component* centreAround)
+{
+    auto* window = launchDialogAsync (title, std::make_unique<AudioMidiOptionsWindow> (dm));
+
+    if (window != nullptr && centreAround != nullptr)
+        window->centreAroundComponent (centreAround, window->getWidth(), window->getHeight());
+    return window;
+}
