@@ -42,9 +42,10 @@ AboutBox::~AboutBox()
     btnOk.removeListener (this);
 }
 
-juce::DialogWindow* AboutBox::launchAsync()
+juce::DialogWindow* AboutBox::launchAsync (juce::Component* centreAround)
 {
     juce::DialogWindow::LaunchOptions options;
+    options.componentToCentreAround = centreAround;
     options.dialogTitle = "About";
     options.dialogBackgroundColour = background;
     options.content.setOwned (new AboutBox());

@@ -14,9 +14,9 @@ public:
     AboutBox();
     ~AboutBox() override;
 
-    /** Opens the "About" dialog without waiting; the dialog owns a new about box and deletes itself
-        when closed. */
-    static juce::DialogWindow* launchAsync();
+    /** Opens the "About" dialog without waiting, centred around the component (on the screen without
+        one); the dialog owns a new about box and deletes itself when closed. */
+    static juce::DialogWindow* launchAsync (juce::Component* centreAround = nullptr);
 
     /** "2026.3.0 - 64 bit Compiled 8 Oct 2026 - 8 Cores, 16GB Ram" for the given build date,
         number of logical processors and physical memory in mebibytes. */

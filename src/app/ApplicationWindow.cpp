@@ -38,9 +38,8 @@ ApplicationWindow::ApplicationWindow()
     restoreWindowStateFromString (storedState);
     setVisible (true);
 
+    // The main component has registered its own commands while it was built.
     commandManager->registerAllCommandsForTarget (this);
-    // The main component's commands get their key mappings and menu entries from the manager too.
-    commandManager->registerAllCommandsForTarget (mainComponent);
     commandManager->setFirstCommandTarget (this);
     addKeyListener (commandManager->getKeyMappings());
     loadKeyMappings();

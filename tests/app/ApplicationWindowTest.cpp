@@ -5,6 +5,7 @@
 #include "app/SettingsFile.h"
 #include "app/SettingsKeys.h"
 #include "controllers/GlobalOscController.h"
+#include "ui/shell/UiComponent.h"
 
 TEST (ApplicationWindow, GivesTheGlobalOscRemoteAnAddressForEveryCommandRegisteredWithIt)
 {
@@ -29,6 +30,45 @@ TEST (ApplicationWindow, GivesTheGlobalOscRemoteAnAddressForEveryCommandRegister
     }
 
     // As the application's shut-down does: the window leaves both to it.
+    const auto settingsFile = appSettings->getFile();
+    delete std::exchange (appSettings, nullptr);
+    delete std::exchange (commandManager, nullptr);
+    settingsFile.deleteFile();
+}
+
+TEST (ApplicationWindow, FullScreenSwitchesTheMainWindowAndTicksWhileItIsFullScreen)
+{
+    {
+        auto settings = openSettingsFile();
+        settings->setValue (SettingsKeys::createPluginThumnails, false);
+        settings->setValue (SettingsKeys::mainWindowFullScreen, false);
+        ASSERT_TRUE (settings->saveIfNeeded());
+    }
+
+    commandManager = new juce::ApplicationCommandManager();
+
+    {
+        ApplicationWindow window;
+        auto& main = *window.getMainComponent();
+
+        const auto ticked = [&main]
+        {
+            juce::ApplicationCommandInfo info (UiComponent::fullScreen);
+            main.getCommandInfo (UiComponent::fullScreen, info);
+            return (info.flags & juce::ApplicationCommandInfo::isTicked) != 0;
+        };
+
+        ASSERT_FALSE (window.isFullScreen());
+        EXPECT_FALSE (ticked());
+
+        for (auto expected : { true, false })
+        {
+            ASSERT_TRUE (commandManager->invokeDirectly (UiComponent::fullScreen, false));
+            EXPECT_EQ (window.isFullScreen(), expected);
+            EXPECT_EQ (ticked(), expected);
+        }
+    }
+
     const auto settingsFile = appSettings->getFile();
     delete std::exchange (appSettings, nullptr);
     delete std::exchange (commandManager, nullptr);

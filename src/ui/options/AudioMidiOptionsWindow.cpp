@@ -20,9 +20,5 @@ AudioMidiOptionsWindow::~AudioMidiOptionsWindow()
 
 juce::DialogWindow* AudioMidiOptionsWindow::launch (DataModule& dm, juce::Component* centreAround)
 {
-    auto* window = launchDialogAsync (title, std::make_unique<AudioMidiOptionsWindow> (dm));
-
-    if (window != nullptr && centreAround != nullptr)
-        window->centreAroundComponent (centreAround, window->getWidth(), window->getHeight());
-    return window;
+    return launchDialogAsync (title, std::make_unique<AudioMidiOptionsWindow> (dm), true, centreAround);
 }

@@ -20,19 +20,24 @@ void addDialogChild (juce::Component& parent, juce::Component& child, juce::Butt
         button->addListener (listener);
 }
 
-juce::DialogWindow* launchDialogAsync (const juce::String& title, std::unique_ptr<juce::Component> content, bool resizable)
+juce::DialogWindow* launchDialogAsync (const juce::String& title, std::unique_ptr<juce::Component> content,
+                                       bool resizable, juce::Component* centreAround, juce::Colour background,
+                                       const juce::String& windowId)
 {
     juce::DialogWindow::LaunchOptions options;
     options.dialogTitle = title;
     options.content.setOwned (content.release());
+    options.componentToCentreAround = centreAround;
+    options.dialogBackgroundColour = background;
     options.escapeKeyTriggersCloseButton = true;
     options.useNativeTitleBar = false;
     options.resizable = resizable;
+    options.useBottomRightCornerResizer = false;
 
     auto* window = options.launchAsync();
 
     if (window != nullptr)
-        window->getProperties().set ("window-id", title);
+        window->getProperties().set ("window-id", windowId.isNotEmpty() ? windowId : title);
 
     return window;
 }

@@ -12,10 +12,13 @@ void setUpDialogLabel (juce::Component& parent, juce::Label& label, float fontHe
     makes the listener its listener. */
 void addDialogChild (juce::Component& parent, juce::Component& child, juce::Button::Listener* listener = nullptr);
 
-/** Opens a dialog (resizable unless asked otherwise) with the framework's own title bar that owns the
-    content and closes on Escape, centred on the screen, without waiting. Its window-id is the title. */
+/** Opens a modal dialog (resizable unless asked otherwise) with the framework's own title bar that owns
+    the content, takes its size and closes on Escape, without waiting. It is centred around the given
+    component, or on the screen without one. Its window-id is the given one, else the title. */
 juce::DialogWindow* launchDialogAsync (const juce::String& title, std::unique_ptr<juce::Component> content,
-                                       bool resizable = true);
+                                       bool resizable = true, juce::Component* centreAround = nullptr,
+                                       juce::Colour background = juce::Colours::lightgrey,
+                                       const juce::String& windowId = {});
 
 /** Ends the modal state of the dialog that holds the component, which closes and deletes it. */
 void closeDialogOf (juce::Component& content, int result);

@@ -25,7 +25,10 @@ namespace
     {
         juce::ValueTree row (templateId);
 
-        if (auto read = BoundedTreeReader::readFile (file, ProjectIDs::velmoraProjectFile); read.status == BoundedTreeReader::ok)
+        BoundedTreeReader::Limits limits;
+        limits.maxBytes = TemplateBrowser::maxTemplateFileBytes;
+
+        if (auto read = BoundedTreeReader::readFile (file, ProjectIDs::velmoraProjectFile, limits); read.status == BoundedTreeReader::ok)
             row.copyPropertiesFrom (read.tree, nullptr);
 
         row.setProperty (nameId, file.getFileNameWithoutExtension(), nullptr);

@@ -24,6 +24,10 @@ public:
     /** Opens the "New Project" dialog over the folder without waiting; the dialog owns the browser. */
     static juce::DialogWindow* launchAsync (ChoiceCallback onChoose, const juce::File& templatesFolder);
 
+    /** Larger files are listed by name without being read: the list is rebuilt at every step of the
+        scan, and no template comes near this. */
+    static constexpr juce::int64 maxTemplateFileBytes = juce::int64 (64) << 20;
+
     /** The rows: "template" children with "Name", "Path" and, for project files, the file's root
         properties (among them "description"). */
     const juce::ValueTree& getTemplateList() const noexcept   { return templateList; }

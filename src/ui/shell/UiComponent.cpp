@@ -2,18 +2,61 @@
 #include "cues/CueListManager.h"
 #include "app/AboutBox.h"
 #include "app/AppGlobals.h"
+#include "app/ApplicationWindow.h"
 #include "app/Project.h"
 #include "app/ProjectManager.h"
 #include "app/SettingsKeys.h"
 #include "controllers/ProgramActionControl.h"
 #include "processors/GlobalSnapshotList.h"
 #include "processors/ProcessorManager.h"
+#include "engine/AudioCore.h"
+#include "processors/ChainManager.h"
+#include "processors/MidiProperties.h"
+#include "ui/library/MissingPluginsView.h"
+#include "ui/library/PluginMenuComponent.h"
 #include "ui/look/ThemeColours.h"
 #include "ui/options/AudioMidiOptionsWindow.h"
+#include "ui/shell/ApplicationCommandTable.h"
+#include "ui/shell/DialogHelpers.h"
 #include "ui/views/ChainViewComp.h"
 #include "ui/views/LiveCueList.h"
 #include "ui/views/PatchGridView.h"
 #include "ui/views/WireView.h"
+
+namespace
+{
+    enum MenuIndices
+    {
+        projectMenuIndex,
+        pluginsMenuIndex,
+        controllersMenuIndex,
+        viewMenuIndex,
+        optionsMenuIndex,
+        helpMenuIndex
+    };
+
+    /** The hardware-controller window: always on top, hidden until a controller command shows it, and
+        hidden again by its close button. Its editors are still to come. */
+    class ControllerWindow  : public juce::DocumentWindow
+    {
+    public:
+        ControllerWindow()
+            : juce::DocumentWindow ("Controllers", juce::Colour (0xff3b3b3b), juce::DocumentWindow::allButtons, true)
+        {
+            setUsingNativeTitleBar (false);
+            auto* view = new juce::Component ("controllersView");
+            view->getProperties().set ("test-id", "controllersView");
+            view->setSize (900, 800);
+            setContentOwned (view, true);
+            setResizable (true, false);
+            setAlwaysOnTop (true);
+            setTopLeftPosition (0, 0);
+            getProperties().set ("window-id", "Controllers");
+        }
+
+        void closeButtonPressed() override   { setVisible (false); }
+    };
+}
 
 UiComponent::UiComponent (DataModule::Ptr dm)
     : dataModule (std::move (dm))
@@ -49,6 +92,10 @@ UiComponent::UiComponent (DataModule::Ptr dm)
     panelManager->setTopComponent (viewSetBar.get());
     panelManager->addAndMakeVisible (*viewSetBar);
 
+    // The plug-in window manager's and the workspace manager's commands come with this component's.
+    if (commandManager != nullptr)
+        commandManager->registerAllCommandsForTarget (this);
+
     chainView = std::make_unique<ChainViewComp> (*dataModule, dataModule->getProcessorManager().getChainManager(), *pluginWindowManager);
     liveCueListView = std::make_unique<LiveCueList> (*dataModule, *cueListWindowManager, cues);
     patchGridView = std::make_unique<PatchGridView> (*dataModule);
@@ -67,6 +114,8 @@ UiComponent::UiComponent (DataModule::Ptr dm)
     wireView = std::make_unique<WireView> (*dataModule);
 
     programActionControl = std::make_unique<ProgramActionControl> (&dataModule->getControllerManager(), *this);
+
+    controllerWindow = std::make_unique<ControllerWindow>();
 
     setOpaque (true);
     setSize (1280, 800);
@@ -105,8 +154,11 @@ UiComponent::~UiComponent()
 
     cueListWindowManager->deleteAllWindows();
 
-    // The dialog lists this run's model; it does not outlive the main component.
-    delete missingPluginsWindow.getComponent();
+    controllerWindow.reset();
+
+    // The dialogs list this run's model; they do not outlive the main component.
+    for (auto& window : missingPluginsWindows)
+        delete window.getComponent();
 
     programActionControl.reset();
 
@@ -175,35 +227,11 @@ void UiComponent::showLoadProgress (const juce::String& message)
     progressOverlay.toFront (true);
 }
 
-void UiComponent::viewAudioMidiOptions()
-{
-    AudioMidiOptionsWindow::launch (*dataModule, this);
-}
-
 void UiComponent::viewMissingPlugins()
 {
-    // The list of missing plug-ins and their replacement live in the dialog's own content.
-    auto content = std::make_unique<juce::Component> ("Missing Plugins");
-    content->setSize (600, 400);
-
-    juce::DialogWindow::LaunchOptions options;
-    options.content.setOwned (content.release());
-    options.dialogTitle = "Missing Plugins";
-    options.dialogBackgroundColour = juce::Colour (0xff3b3b3b);
-    options.escapeKeyTriggersCloseButton = true;
-    options.useNativeTitleBar = false;
-    options.resizable = true;
-    options.componentToCentreAround = this;
-
-    missingPluginsWindow = options.launchAsync();
-
-    if (missingPluginsWindow != nullptr)
-        missingPluginsWindow->getProperties().set ("window-id", "Missing Plugins");
-}
-
-namespace
-{
-    constexpr int helpMenuIndex = 5;
+    missingPluginsWindows.removeIf ([] (auto& window) { return window == nullptr; });
+    missingPluginsWindows.add (launchDialogAsync ("Missing Plugins", std::make_unique<MissingPluginsView> (*dataModule),
+                                                  true, this));
 }
 
 void UiComponent::projectLoaded (Project* project)
@@ -229,18 +257,123 @@ juce::PopupMenu UiComponent::getMenuForIndex (int menuIndex, const juce::String&
 {
     juce::PopupMenu menu;
 
-    if (menuIndex == helpMenuIndex)
-        menu.addItem (aboutItem, "About");
+    // Each id a command item, 0 a separator.
+    const auto addCommands = [] (juce::PopupMenu& m, std::initializer_list<int> ids)
+    {
+        for (auto id : ids)
+        {
+            if (id == 0)
+                m.addSeparator();
+            else if (commandManager != nullptr)
+                m.addCommandItem (commandManager, id);
+        }
+    };
+
+    switch (menuIndex)
+    {
+        case projectMenuIndex:
+            addCommands (menu, { newProject, 0, openProject, closeProject });
+            menu.addSubMenu ("Recent Projects", getRecentProjectsMenu(), true);
+            addCommands (menu, { 0, saveProject, saveProjectAs, saveProjectAsTemplate, renameProject, 0,
+                                 projectOptions, exitApplication });
+            break;
+
+        case pluginsMenuIndex:
+            menu.addItem (addPluginItem, "Add Plugin");
+            addCommands (menu, { duplicateSelectedPlugin, removeSelectedPlugin, showMissingPlugins });
+            break;
+
+        case controllersMenuIndex:
+            addCommands (menu, { hardwareControllersSetup, mapControllers, oscControlOptions });
+            break;
+
+        case viewMenuIndex:
+        {
+            juce::PopupMenu editors;
+            addCommands (editors, { togglePluginAudioRoutingPanel, togglePluginMidiPanel,
+                                    togglePluginSnapshotPanel, togglePluginPresetPanel });
+            menu.addSubMenu ("Plugin Editors", editors);
+            addCommands (menu, { toggleNavigatorPanel, toggleGlobalSnapshotsPanel, toggleCueListPanel,
+                                 toggleTransportPanel, toggleWorkspacePanel, toggleAudioPerformancePanel, 0,
+                                 viewChains, viewPatchGrid, viewWire, viewLiveCueList, 0, fullScreen });
+            break;
+        }
+
+        case optionsMenuIndex:
+            addCommands (menu, { audioMidiOptions, pluginManager, programOptions, projectOptions,
+                                 redundancyOptions, keyboardShortcuts });
+            break;
+
+        case helpMenuIndex:
+            menu.addItem (aboutItem, "About");
+            break;
+
+        default:
+            break;
+    }
+
+    return menu;
+}
+
+juce::PopupMenu UiComponent::getRecentProjectsMenu()
+{
+    auto& recent = dataModule->getProjectManager().getRecentProjects();
+    auto& tree = recent.getTree();
+
+    // Entries whose file has gone, or that name a folder or nothing, leave the list itself.
+    for (int i = tree.getNumChildren(); --i >= 0;)
+    {
+        const auto path = tree.getChild (i)["file"].toString();
+
+        if (! juce::File::isAbsolutePath (path) || ! juce::File (path).existsAsFile())
+            tree.removeChild (i, nullptr);
+    }
+
+    juce::PopupMenu menu;
+
+    for (int i = 0; i < tree.getNumChildren(); ++i)
+        menu.addItem (recentProjectsItemBase + i, recent.getFile (i).getFileNameWithoutExtension());
 
     return menu;
 }
 
 void UiComponent::menuItemSelected (int menuItemID, int topLevelMenuIndex)
 {
-    if (topLevelMenuIndex == helpMenuIndex && menuItemID == aboutItem)
-        AboutBox::launchAsync();
+    if (topLevelMenuIndex == projectMenuIndex && menuItemID >= firstRecentProjectItem && menuItemID <= lastRecentProjectItem)
+    {
+        openRecentProject (menuItemID - recentProjectsItemBase);
+    }
+    else if (topLevelMenuIndex == pluginsMenuIndex && menuItemID == addPluginItem)
+    {
+        // The chooser points at the main window's top edge, where the menu bar starts.
+        const juce::Rectangle<int> anchor (119, 11, 13, 20);
+        auto* parent = getParentComponent();
+        dataModule->getProcessorManager().loadPluginFromMenu (parent != nullptr ? parent->localAreaToGlobal (anchor)
+                                                                                : localAreaToGlobal (anchor));
+    }
+    else if (topLevelMenuIndex == helpMenuIndex && menuItemID == aboutItem)
+    {
+        AboutBox::launchAsync (this);
+    }
 }
 
+void UiComponent::openRecentProject (int index)
+{
+    auto& projects = dataModule->getProjectManager();
+    const auto file = projects.getRecentProjectFile (index);
+
+    if (file.getFullPathName().isEmpty() || ! file.existsAsFile())
+    {
+        juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::WarningIcon, "Project not found",
+                                                "The project " + file.getFileNameWithoutExtension()
+                                                    + " could not be located. Has it been renamed or moved?");
+        return;
+    }
+
+    projects.openProject (file, true);
+}
+
+//==============================================================================
 juce::ApplicationCommandTarget* UiComponent::getNextCommandTarget()
 {
     auto* target = commandManager != nullptr ? commandManager->findDefaultComponentTarget() : nullptr;
@@ -253,58 +386,327 @@ juce::ApplicationCommandTarget* UiComponent::getNextCommandTarget()
     return target;
 }
 
+juce::Array<juce::ApplicationCommandTarget*> UiComponent::getFurtherCommandTargets() const
+{
+    juce::Array<juce::ApplicationCommandTarget*> targets;
+
+    // Cross-casts: a manager takes part once it is a command target of its own.
+    for (auto* target : { dynamic_cast<juce::ApplicationCommandTarget*> (pluginWindowManager.get()),
+                          dynamic_cast<juce::ApplicationCommandTarget*> (workspaceManager.get()) })
+        if (target != nullptr)
+            targets.add (target);
+
+    return targets;
+}
+
 void UiComponent::getAllCommands (juce::Array<juce::CommandID>& commands)
 {
-    commands.addArray ({ newProject, saveProjectAsTemplate, audioMidiOptions,
-                         fireNextCue, stopAllCues, stepUp, stepDown, firePreviousCue, goToTop });
+    commands.addArray (ApplicationCommandTable::getCommandIds());
+
+    for (auto* target : getFurtherCommandTargets())
+        target->getAllCommands (commands);
 }
 
 void UiComponent::getCommandInfo (juce::CommandID commandID, juce::ApplicationCommandInfo& info)
 {
+    if (ApplicationCommandTable::fillApplicationCommandInfo (commandID, info))
+        setCommandStatus (commandID, info);
+
+    for (auto* target : getFurtherCommandTargets())
+        target->getCommandInfo (commandID, info);
+}
+
+namespace
+{
+    /** The side panel that each panel command shows and hides. */
+    int getPanelForCommand (juce::CommandID id)
+    {
+        switch (id)
+        {
+            case UiComponent::togglePluginAudioRoutingPanel:  return VMPanelManager::audioPanel;
+            case UiComponent::togglePluginMidiPanel:          return VMPanelManager::midiPanel;
+            case UiComponent::togglePluginSnapshotPanel:      return VMPanelManager::pluginSnapshotsPanel;
+            case UiComponent::togglePluginPresetPanel:        return VMPanelManager::pluginPresetsPanel;
+            case UiComponent::toggleNavigatorPanel:           return VMPanelManager::navigatorPanel;
+            case UiComponent::toggleCueListPanel:             return VMPanelManager::cueListsPanel;
+            case UiComponent::toggleGlobalSnapshotsPanel:     return VMPanelManager::globalSnapshotsPanel;
+            case UiComponent::toggleTransportPanel:           return VMPanelManager::transportPanel;
+            case UiComponent::toggleWorkspacePanel:           return VMPanelManager::workspacesPanel;
+            case UiComponent::toggleAudioPerformancePanel:    return VMPanelManager::performancePanel;
+            default:                                          return 0;
+        }
+    }
+
+    int getViewModeForCommand (juce::CommandID id)
+    {
+        switch (id)
+        {
+            case UiComponent::viewChains:       return UiComponent::chainViewMode;
+            case UiComponent::viewLiveCueList:  return UiComponent::liveCueListMode;
+            case UiComponent::viewPatchGrid:    return UiComponent::patchGridMode;
+            case UiComponent::viewWire:         return UiComponent::wireViewMode;
+            default:                            return 0;
+        }
+    }
+}
+
+void UiComponent::setCommandStatus (juce::CommandID commandID, juce::ApplicationCommandInfo& info)
+{
+    auto& graph = dataModule->getAudioCore().getGraphProcessor();
+
+    if (const auto panelId = getPanelForCommand (commandID); panelId != 0)
+    {
+        const auto* panel = panelManager->getSidePanel (panelId);
+        info.setTicked (panel != nullptr && panel->isVisible());
+    }
+    else if (const auto mode = getViewModeForCommand (commandID); mode != 0)
+    {
+        info.setTicked (viewMode == mode);
+    }
+
     switch (commandID)
     {
-        case newProject:
-            info.setInfo ("New Project", "Close current project and create a new empty project", "Project", 0);
-            info.addDefaultKeypress ('n', juce::ModifierKeys::commandModifier);
+        case fullScreen:
+        {
+            auto* window = findApplicationWindow();
+            info.setTicked (window != nullptr && window->isFullScreen());
+            break;
+        }
+
+        case showMissingPlugins:
+            info.setActive (dataModule->getProjectManager().getProject().getLoadLogger().hasMissingPlugins());
             break;
 
-        case saveProjectAsTemplate:
-            info.setInfo ("Save As Template", "Save the current project as a new template", "Project", 0);
-            break;
-
-        case audioMidiOptions:
-            info.setInfo ("Audio & Midi Options", "Change the audio or MIDI settings", "Options", 0);
-            info.addDefaultKeypress ('m', juce::ModifierKeys::commandModifier);
-            break;
-
-        case fireNextCue:      info.setInfo ("Fire Next Cue", "Run the next cue in the armed list", "Cue Lists", 0); break;
-        case stopAllCues:      info.setInfo ("Stop All Cues", "Stop all running Cues (Panic)", "Cue Lists", 0); break;
-        case stepUp:           info.setInfo ("Step Up", "Step Up", "Cue Lists", 0); break;
-        case stepDown:         info.setInfo ("Step Down", "Step Down", "Cue Lists", 0); break;
-        case firePreviousCue:  info.setInfo ("Fire Previous Cue", "Fire the cue above the current", "Cue Lists", 0); break;
-        case goToTop:          info.setInfo ("Go to top", "Set the first cue in list as 'Next'", "Cue Lists", 0); break;
-
-        default:
-            break;
+        case startStopTransport:  info.setTicked (graph.playing.load()); break;
+        case midiClockSyncOnOff:  info.setTicked (graph.active.load()); break;
+        case quickAssign:         info.setTicked (dataModule->getControllerManager().isQuickAssignMode()); break;
+        default:                  break;
     }
 }
 
 bool UiComponent::perform (const InvocationInfo& invocation)
 {
-    auto& projects = dataModule->getProjectManager();
-    auto& cues = dataModule->getCueListManager();
+    if (performOwnCommand (invocation.commandID))
+        return true;
 
-    switch (invocation.commandID)
+    for (auto* target : getFurtherCommandTargets())
+        if (target->perform (invocation))
+            return true;
+
+    return false;
+}
+
+bool UiComponent::performOwnCommand (juce::CommandID commandID)
+{
+    if (! ApplicationCommandTable::getCommandIds().contains (commandID))
+        return false;
+
+    auto& projects = dataModule->getProjectManager();
+    auto& processors = dataModule->getProcessorManager();
+    auto& cues = dataModule->getCueListManager();
+    auto& graph = dataModule->getAudioCore().getGraphProcessor();
+    auto* snapshots = dataModule->getGlobalSnapshotList();
+
+    if (const auto panelId = getPanelForCommand (commandID); panelId != 0)
     {
-        case newProject:             projects.newProjectFromTemplate(); return true;
-        case saveProjectAsTemplate:  projects.saveProjectAsTemplate();  return true;
-        case audioMidiOptions:       viewAudioMidiOptions();            return true;
-        case fireNextCue:            cues.fireNextCue();                return true;
-        case stopAllCues:            cues.stopAllCues();                return true;
-        case stepUp:                 cues.stepUp();                     return true;
-        case stepDown:               cues.stepDown();                   return true;
-        case firePreviousCue:        cues.firePreviousCue();            return true;
-        case goToTop:                cues.goToTop();                    return true;
-        default:                     return false;
+        if (auto* panel = panelManager->getSidePanel (panelId))
+            panel->toggleVisibility();
+
+        return true;
     }
+
+    if (const auto mode = getViewModeForCommand (commandID); mode != 0)
+    {
+        setViewMode (mode);
+        return true;
+    }
+
+    switch (commandID)
+    {
+        case newProject:               projects.newProjectFromTemplate(); break;
+        case openProject:              projects.userOpenProject(); break;
+        case saveProject:              projects.saveProject(); break;
+        case saveProjectAs:            projects.saveProjectAs(); break;
+        case closeProject:             projects.userCloseProject(); break;
+        case renameProject:            projects.renameProject(); break;
+        case saveProjectAsTemplate:    projects.saveProjectAsTemplate(); break;
+
+        case exitApplication:
+            if (auto* window = findApplicationWindow())
+                window->closeButtonPressed();
+            break;
+
+        case midiPanic:
+            // The audio thread sends the note-offs for the notes each plug-in holds and clears the flag.
+            for (auto& plugin : processors.getPlugins())
+                plugin->getMidiProperties().notesOffPending.exchange (true);
+            break;
+
+        case fullScreen:                toggleFullScreen(); break;
+        case pluginManager:             viewPluginManager(); break;
+        case hardwareControllersSetup:  viewControllerSetup(); break;
+        case mapControllers:            viewControllerMapping(); break;
+        case oscControlOptions:         viewOscControlOptions(); break;
+        case audioMidiOptions:          viewAudioMidiOptions(); break;
+        case programOptions:            viewProgramOptions(); break;
+        case projectOptions:            viewProjectOptions(); break;
+        case redundancyOptions:         viewRedundancyOptions(); break;
+        case keyboardShortcuts:         viewKeyboardShortcuts(); break;
+        case performanceMonitor:        viewPerformanceMonitor(); break;
+        case showMissingPlugins:        viewMissingPlugins(); break;
+
+        case duplicateSelectedPlugin:   processors.duplicatePlugin (getSelectedPluginUid(), 0); break;
+        case removeSelectedPlugin:      processors.tryRemovePlugin (getSelectedPluginUid()); break;
+
+        case startStopTransport:
+            if (graph.playing.load())
+                graph.stop();
+            else
+                graph.play();
+            break;
+
+        case returnToZero:              graph.rewind(); break;
+        case tempoTap:                  graph.tapTempo(); break;
+        case midiClockSyncOnOff:        graph.setActive (! graph.active.load()); break;
+        case addNewChain:               processors.getChainManager().userAddNewChain(); break;
+
+        case addNewGlobalSnapshot:
+            if (snapshots != nullptr)
+            {
+                juce::String name;     // empty: the list asks for one
+                snapshots->addNewSnapshot (name);
+            }
+            break;
+
+        case updateActiveGlobalSnapshot:    if (snapshots != nullptr) snapshots->updateActiveSnapshot(); break;
+        case recallNextGlobalSnapshot:      if (snapshots != nullptr) snapshots->recallNext(); break;
+        case recallPreviousGlobalSnapshot:  if (snapshots != nullptr) snapshots->recallPrevious(); break;
+
+        case fireNextCue:               cues.fireNextCue(); break;
+        case stopAllCues:               cues.stopAllCues(); break;
+        case stepUp:                    cues.stepUp(); break;
+        case stepDown:                  cues.stepDown(); break;
+        case firePreviousCue:           cues.firePreviousCue(); break;
+        case goToTop:                   cues.goToTop(); break;
+
+        case quickAssign:               dataModule->getControllerManager().toggleQuickAssign(); break;
+        case resetAllLevelMeters:       processors.clearMeterClipFlags(); break;
+
+        // The wire view has no zoom yet.
+        case zoomInWireView:
+        case zoomOutWireView:
+        default:
+            break;
+    }
+
+    return true;
+}
+
+juce::uint32 UiComponent::getSelectedPluginUid() const
+{
+    const auto& selection = pluginWindowManager->getSelection();
+    return selection.getNumSelected() > 0 ? selection.getSelectedItem (0) : 0;
+}
+
+ApplicationWindow* UiComponent::findApplicationWindow() const
+{
+    return dynamic_cast<ApplicationWindow*> (getTopLevelComponent());
+}
+
+//==============================================================================
+namespace
+{
+    /** The page of a dialog whose content is still to come: the right title and size, nothing in it. */
+    std::unique_ptr<juce::Component> makeEmptyPage (const juce::String& title, int width, int height)
+    {
+        auto page = std::make_unique<juce::Component> (title);
+        page->setSize (width, height);
+        return page;
+    }
+
+    constexpr int ownPageWidth = 600, ownPageHeight = 500;
+}
+
+void UiComponent::viewAudioMidiOptions()
+{
+    AudioMidiOptionsWindow::launch (*dataModule, this);
+}
+
+void UiComponent::viewKeyboardShortcuts()
+{
+    launchDialogAsync ("Edit Keyboard Shortcuts", makeEmptyPage ("Edit Keyboard Shortcuts", 500, 600), true, this);
+}
+
+void UiComponent::viewPerformanceMonitor()
+{
+    launchDialogAsync ("Performance Monitor", makeEmptyPage ("Performance Monitor", ownPageWidth, ownPageHeight), true, this);
+}
+
+void UiComponent::viewPluginManager()
+{
+    // The chooser's call-out would stay modal above the manager: it closes first, without a choice.
+    auto& chooser = PluginMenuComponent::getInstance (dataModule->getPluginTypeManager());
+
+    if (auto* box = chooser.getParentComponent(); box != nullptr && chooser.isVisible()
+                                                  && box == juce::Component::getCurrentlyModalComponent())
+        box->exitModalState (0);
+
+    launchDialogAsync ("Plugin Manager", makeEmptyPage ("Plugin Manager", 900, 800), true, this);
+}
+
+void UiComponent::viewProgramOptions()
+{
+    launchDialogAsync ("Program Options", makeEmptyPage ("Program Options", ownPageWidth, ownPageHeight), true, this);
+}
+
+void UiComponent::applyToolTipSetting()
+{
+    tooltipWindow.reset();
+
+    if (appSettings == nullptr || appSettings->getBoolValue (SettingsKeys::enableToolTips, true))
+        tooltipWindow = std::make_unique<juce::TooltipWindow>();
+}
+
+void UiComponent::viewProjectOptions()
+{
+    launchDialogAsync ("Project Options", makeEmptyPage ("Project Options", ownPageWidth, ownPageHeight), true, this);
+}
+
+void UiComponent::viewRedundancyOptions()
+{
+    launchDialogAsync ("Redundancy Options", makeEmptyPage ("Redundancy Options", ownPageWidth, ownPageHeight), true, this);
+}
+
+void UiComponent::viewOscControlOptions()
+{
+    // Untitled and centred on the screen; the test kit still finds it by the command's name.
+    launchDialogAsync ({}, makeEmptyPage ("OSC Control Options", ownPageWidth, ownPageHeight), true, nullptr,
+                       juce::Colour (0xff3b3b3b), "OSC Control Options");
+}
+
+void UiComponent::viewControllerSetup()
+{
+    showControllerWindow (false);
+}
+
+void UiComponent::viewControllerMapping()
+{
+    showControllerWindow (true);
+}
+
+void UiComponent::showControllerWindow (bool)
+{
+    controllerWindow->setVisible (true);
+
+    // Never placed yet: centred here once, afterwards it stays where the user put it.
+    if (controllerWindow->getX() == 0)
+        controllerWindow->centreAroundComponent (this, controllerWindow->getWidth(), controllerWindow->getHeight());
+
+    controllerWindow->toFront (true);
+}
+
+void UiComponent::toggleFullScreen()
+{
+    if (auto* window = findApplicationWindow())
+        window->setFullScreen (! window->isFullScreen());
 }

@@ -11,6 +11,7 @@
 #include "ui/shell/ProjectProgressWindow.h"
 #include "ui/shell/WorkspaceManager.h"
 
+class ApplicationWindow;
 class ChainViewComp;
 class LiveCueList;
 class PatchGridView;
@@ -36,31 +37,82 @@ public:
     explicit UiComponent (DataModule::Ptr dataModule);
     ~UiComponent() override;
 
-    /** Application command ids of the main component. */
+    /** Application command ids of the main component. The listing order, names, keys and categories
+        are in ApplicationCommandTable. */
     enum CommandIDs
     {
-        newProject            = 0x100010,
-        saveProjectAsTemplate = 0x100017,
-
-        audioMidiOptions      = 0x100510,
+        exitApplication                 = 0x100015,
+        newProject                      = 0x100010,
+        openProject                     = 0x100011,
+        saveProject                     = 0x100012,
+        saveProjectAs                   = 0x100013,
+        saveProjectAsTemplate           = 0x100017,
+        closeProject                    = 0x100014,
+        renameProject                   = 0x100016,
+        pluginManager                   = 0x100500,
+        audioMidiOptions                = 0x100510,
+        programOptions                  = 0x100530,
+        projectOptions                  = 0x100531,
+        redundancyOptions               = 0x100533,
+        keyboardShortcuts               = 0x100540,
+        performanceMonitor              = 0x100545,
+        togglePluginAudioRoutingPanel   = 0x100550,
+        togglePluginMidiPanel           = 0x100551,
+        togglePluginSnapshotPanel       = 0x100552,
+        togglePluginPresetPanel         = 0x100553,
+        toggleNavigatorPanel            = 0x100560,
+        toggleCueListPanel              = 0x100561,
+        toggleGlobalSnapshotsPanel      = 0x100562,
+        toggleTransportPanel            = 0x100564,
+        toggleWorkspacePanel            = 0x100565,
+        toggleAudioPerformancePanel     = 0x100566,
+        duplicateSelectedPlugin         = 0x100700,
+        removeSelectedPlugin            = 0x100701,
+        showMissingPlugins              = 0x100720,
+        tempoTap                        = 0x100902,
+        midiClockSyncOnOff              = 0x100903,
+        returnToZero                    = 0x100901,
+        startStopTransport              = 0x100900,
+        viewChains                      = 0x101001,
+        viewLiveCueList                 = 0x101002,
+        viewPatchGrid                   = 0x101003,
+        viewWire                        = 0x101004,
+        zoomInWireView                  = 0x101500,
+        zoomOutWireView                 = 0x101501,
+        addNewChain                     = 0x101100,
+        addNewGlobalSnapshot            = 0x101200,
+        updateActiveGlobalSnapshot      = 0x101201,
+        recallNextGlobalSnapshot        = 0x101202,
+        recallPreviousGlobalSnapshot    = 0x101203,
+        fullScreen                      = 0x100499,
+        midiPanic                       = 0x100498,
+        hardwareControllersSetup        = 0x100501,
+        mapControllers                  = 0x100502,
+        quickAssign                     = 0x101400,
+        oscControlOptions               = 0x100503,
 
         startStopTransport    = 0x100900,
         returnToZero          = 0x100901,
         midiClockSyncOnOff    = 0x100903,
 
         // The operator's cue commands, on the armed cue list ("Stop All Cues" on every list).
-        fireNextCue           = 0x101300,
-        stopAllCues           = 0x101301,
-        stepUp                = 0x101302,
-        stepDown              = 0x101303,
-        firePreviousCue       = 0x101304,
-        goToTop               = 0x101305
+        stopAllCues                     = 0x101301,
+        fireNextCue                     = 0x101300,
+        firePreviousCue                 = 0x101304,
+        stepUp                          = 0x101302,
+        stepDown                        = 0x101303,
+        goToTop                         = 0x101305,
+
+        resetAllLevelMeters             = 0x101600
     };
 
     /** Plain menu items that the menu-bar model handles itself. */
     enum MenuItemIDs
     {
-        aboutItem = 1001
+        addPluginItem       = 10,
+        firstRecentProjectItem = 100,
+        lastRecentProjectItem  = 129,
+        aboutItem           = 1001
     };
 
     /** The view modes and their centre views. */
@@ -91,11 +143,38 @@ public:
         load begins. */
     void showLoadProgress (const juce::String& message);
 
-    /** Opens a new "Audio & Midi Options" window over the main component. */
-    void viewAudioMidiOptions();
-
     /** Opens the "Missing Plugins" window for the plug-ins the last load could not create. */
     void viewMissingPlugins();
+
+    //==============================================================================
+    // Dialog openers: each call launches another dialog, without waiting, centred on this component.
+    void viewAudioMidiOptions();
+    void viewKeyboardShortcuts();
+    void viewPerformanceMonitor();
+    void viewPluginManager();
+    void viewProgramOptions();
+    void viewProjectOptions();
+    void viewRedundancyOptions();
+    void viewOscControlOptions();
+
+    /** The hardware-controller window, for editing the controllers or for mapping them; centred here
+        the first time it shows, then where the user left it. */
+    void viewControllerSetup();
+    void viewControllerMapping();
+    juce::DocumentWindow& getControllerWindow() noexcept   { return *controllerWindow; }
+
+    /** Switches the main window in or out of full screen; nothing outside the main window. */
+    void toggleFullScreen();
+
+    /** What the program options' OK does with "EnableToolTips": a fresh tooltip window when set, none
+        when not. */
+    void applyToolTipSetting();
+
+    /** The first selected processor's uid, 0 when nothing is selected. */
+    juce::uint32 getSelectedPluginUid() const;
+
+    /** The menu item ids of "Recent Projects" start here: 100 + the entry's index. */
+    static constexpr int recentProjectsItemBase = firstRecentProjectItem;
 
     static constexpr int appBarHeight = 40;
 
@@ -127,6 +206,16 @@ public:
 private:
     void projectLoaded (Project*) override;
 
+    /** The further command targets after this one: the plug-in window manager, then the workspace
+        manager (each only once it is a command target). */
+    juce::Array<juce::ApplicationCommandTarget*> getFurtherCommandTargets() const;
+    void setCommandStatus (juce::CommandID, juce::ApplicationCommandInfo&);
+    bool performOwnCommand (juce::CommandID);
+    juce::PopupMenu getRecentProjectsMenu();
+    void openRecentProject (int index);
+    void showControllerWindow (bool mapping);
+    ApplicationWindow* findApplicationWindow() const;
+
     // Declared first so that it is released last: the window managers below still use the model while
     // they go, and at quit this may be the last reference to it.
     DataModule::Ptr dataModule;
@@ -145,7 +234,8 @@ private:
     std::unique_ptr<WireView> wireView;
     int viewMode = chainViewMode;
     ProjectProgressWindow progressOverlay;
-    juce::Component::SafePointer<juce::DialogWindow> missingPluginsWindow;
+    juce::Array<juce::Component::SafePointer<juce::DialogWindow>> missingPluginsWindows;
+    std::unique_ptr<juce::DocumentWindow> controllerWindow;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (UiComponent)
 };

@@ -146,6 +146,51 @@ namespace
         EXPECT_EQ (browser.getNumRows(), 3);
     }
 
+    TEST_F (TemplateBrowsing, CraftedAndOversizedFilesAreListedByNameWithoutBeingRead)
+    {
+        // Trees nested far deeper than any project: a reader that recurses per level runs out of stack.
+        {
+            juce::FileOutputStream out (folder.getChildFile ("Deep.RACK2"));
+            out.writeString (ProjectIDs::velmoraProjectFile.toString());
+            out.writeCompressedInt (0);
+
+            for (int level = 0; level < 200000; ++level)
+            {
+                out.writeCompressedInt (1);
+                out.writeString ("t");
+                out.writeCompressedInt (0);
+            }
+
+            out.writeCompressedInt (0);
+        }
+
+        // A well-formed project just above the size limit, with a description that must not show.
+        {
+            juce::ValueTree root (ProjectIDs::velmoraProjectFile);
+            root.setProperty (ProjectIDs::description, "too big", nullptr);
+            juce::MemoryBlock padding ((size_t) TemplateBrowser::maxTemplateFileBytes, true);
+            root.setProperty ("padding", padding, nullptr);
+
+            juce::FileOutputStream out (folder.getChildFile ("Huge.RACK2"));
+            root.writeToStream (out);
+        }
+
+        ASSERT_GT (folder.getChildFile ("Huge.RACK2").getSize(), TemplateBrowser::maxTemplateFileBytes);
+        writeProject ("Fine.RACK2", "small show");
+
+        TemplateBrowser browser ([] (const juce::File&) {}, folder);
+        const auto rows = rowsWhenListed (browser, 3);
+        ASSERT_EQ (rows.getNumChildren(), 4);
+
+        for (int i = 1; i < rows.getNumChildren(); ++i)
+        {
+            const auto row = rows.getChild (i);
+            const auto name = row["Name"].toString();
+            EXPECT_EQ (row[ProjectIDs::description].toString(), name == "Fine" ? "small show" : "") << name;
+            EXPECT_FALSE (row.hasProperty ("padding")) << name;
+        }
+    }
+
     TEST_F (TemplateBrowsing, AnEmptyFolderShowsOnlyTheEmptyProject)
     {
         TemplateBrowser browser ([] (const juce::File&) {}, folder);
