@@ -91,10 +91,6 @@ public:
         quickAssign                     = 0x101400,
         oscControlOptions               = 0x100503,
 
-        startStopTransport    = 0x100900,
-        returnToZero          = 0x100901,
-        midiClockSyncOnOff    = 0x100903,
-
         // The operator's cue commands, on the armed cue list ("Stop All Cues" on every list).
         stopAllCues                     = 0x101301,
         fireNextCue                     = 0x101300,

@@ -34,8 +34,11 @@ namespace
 
             currentRate = rate;
             currentSize = size;
+            // Like real hardware: only the channels it has.
             activeInputs = ins;
+            activeInputs.setRange (1, juce::jmax (0, ins.getHighestBit()), false);
             activeOutputs = outs;
+            activeOutputs.setRange (3, juce::jmax (0, outs.getHighestBit() - 2), false);
             opened = true;
             return {};
         }

@@ -125,7 +125,7 @@ TEST_F (AudioMidiOptionsWindowJackTest, EveryWayOfClosingStoresTheDeviceSetupAnd
 
         juce::Component::SafePointer<juce::Component> oldPage (page);
         ASSERT_TRUE (closeAndWait ([&] { way.close (*window, *dialog); }));
-        EXPECT_EQ (oldPage, nullptr) << "the page goes with the window";
+        EXPECT_EQ (oldPage.getComponent(), nullptr) << "the page goes with the window";
 
         const auto stored = readStoredDeviceSetup (audioMidiSettingsFile());
         ASSERT_NE (stored, nullptr);
@@ -161,13 +161,13 @@ TEST_F (AudioMidiOptionsWindowJackTest, TheTypeBoxListsBothTypesAndAnotherTypeRe
     choose (types, 1);
     dispatchMessages();
     EXPECT_EQ (core().getCurrentAudioDeviceType(), juce::String ("ALSA"));
-    EXPECT_EQ (jackPanel, nullptr);
+    EXPECT_EQ (jackPanel.getComponent(), nullptr);
     ASSERT_NE (page->getSettingsPanel(), nullptr);
     EXPECT_EQ (types.getText(), juce::String ("ALSA"));
 
     juce::Component::SafePointer<AudioDeviceSettingsPanel> alsaPanel (page->getSettingsPanel());
     choose (types, 2);
-    EXPECT_EQ (alsaPanel, nullptr);
+    EXPECT_EQ (alsaPanel.getComponent(), nullptr);
 
     // The type comes back with the device it last used.
     ASSERT_TRUE (dispatchMessagesUntil ([this] { return label ("labelStatusValue").getText() == "Audio Device is active"; }, 20000))
