@@ -90,7 +90,9 @@ TEST (AudioMidiOptionsSystem, TheWindowShowsAndDrivesTheJackDeviceAndStoresTheSe
     EXPECT_EQ (countPixelsNear (app.getScreenshot ("OfflineButton", windowId), offlinePink), 0);
     ASSERT_TRUE (app.click ("OfflineButton", windowId).ok());
     ASSERT_TRUE (app.waitForText ("OfflineButton", "Project is in offline mode", 10000, windowId));
-    EXPECT_GT (countPixelsNear (app.getScreenshot ("OfflineButton", windowId), offlinePink), 100);
+    // The screen shows the new state once the button has been painted again.
+    EXPECT_TRUE (app.waitUntil ([&] { return countPixelsNear (app.getScreenshot ("OfflineButton", windowId), offlinePink) > 100; }, 10000))
+        << "the offline button is not drawn in pink";
 
     ASSERT_TRUE (app.click ("keepSampleRateToggle", windowId).ok());
     ASSERT_TRUE (app.waitUntil ([&] { return SettingsXml::get (app.appSupportFile ("settings.xml"), "SlaveSampleRate") == juce::String ("1"); }, 10000))
