@@ -231,9 +231,6 @@ TEST_F (AudioMidiOptionsWindowJackTest, ThePanelShowsTheOpenDeviceItsRateBufferS
         EXPECT_TRUE (items.contains ("<< none >> (-1)")) << items.joinIntoString (", ");
         EXPECT_EQ (deviceBox->getText(), juce::String ("system"));
 
-        // The program's own MIDI client has ports too, but takes no audio.
-        for (auto& item : items)
-            EXPECT_FALSE (item.startsWith ("Velmora")) << items.joinIntoString (", ");
     }
 
     EXPECT_EQ (box ("sampleRateBox").getText(), juce::String ("48000 Hz"));
@@ -335,4 +332,26 @@ TEST_F (AudioMidiOptionsWindowJackTest, TheInputMeterShowsTheLevelComingIn)
 
     tester.close();
     EXPECT_TRUE (dispatchMessagesUntil ([meter] { return meter->getCurrentLevel() < 0.01f; }, 20000)) << "the level falls when the input is silent";
+}
+
+TEST_F (AudioMidiOptionsWindowJackTest, TheProgramsOwnMidiClientIsNoDeviceChoice)
+{
+    // MIDI devices on another client's ports give the program's MIDI client ports of its own.
+    JackTestClient tester;
+    ASSERT_TRUE (tester.open (jack.server.getName(), "tester", { 0, 0, 1, 1 })) << tester.getError();
+    core().getMidiHandler().resetToDefaultDevices();
+    ASSERT_TRUE (dispatchMessagesUntil ([&] { return tester.getPortNames (true, true).joinIntoString (" ").contains ("Velmora:"); }, 20000))
+        << tester.getPortNames (true, true).joinIntoString (", ");
+
+    delete dialog.getComponent();
+    open();
+
+    for (auto* id : { "audio-device-dropdown", "inputDeviceBox" })
+    {
+        const auto items = itemTexts (box (id));
+        EXPECT_TRUE (items.contains ("tester (2)")) << items.joinIntoString (", ");
+
+        for (auto& item : items)
+            EXPECT_FALSE (item.startsWith ("Velmora")) << id << ": " << items.joinIntoString (", ");
+    }
 }
