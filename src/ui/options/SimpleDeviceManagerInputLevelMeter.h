@@ -5,7 +5,7 @@
 
 /**
     The small level bar of the audio device panel's input row: every 50 ms it shows the device
-    manager's input level (the loudest input channel, smoothed by the framework), drawn by the look
+    manager's input level (the framework's mean over the active inputs, falling slowly), drawn by the look
     with the level raised to the power 1/3 so that quiet signals still show. Holding the manager's
     level getter is what makes the manager measure the inputs. Message thread only.
 */
