@@ -16,6 +16,9 @@
 #include "ui/library/PluginMenuComponent.h"
 #include "ui/look/ThemeColours.h"
 #include "ui/shell/AppBar.h"
+#include "ui/options/AudioMidiOptionsWindow.h"
+#include "ui/shell/ApplicationCommandTable.h"
+#include "ui/shell/DialogHelpers.h"
 #include "ui/views/ChainViewComp.h"
 #include "ui/views/LiveCueList.h"
 #include "ui/views/PatchGridView.h"
@@ -637,7 +640,7 @@ namespace
 
 void UiComponent::viewAudioMidiOptions()
 {
-    launchDialogAsync ("Audio & Midi Options", makeEmptyPage ("Audio & Midi Options", 860, 700), true, this);
+    AudioMidiOptionsWindow::launch (*dataModule, this);
 }
 
 void UiComponent::viewKeyboardShortcuts()
