@@ -263,15 +263,33 @@ namespace
     // channel from the first ones chosen, and joining a time-align group when asked.
     TEST_F (ChainMenuTest, NewChainsComeFromTheDialog)
     {
-        // Twelve channels each way stand in for the hardware.
-        auto feed = chains().addChain ("Feed", false, {}, false, nullptr);
-        ProcessorChain::ChainSettings wide;
-        wide.name = "Feed";
-        wide.busLayout.inputBuses.add (juce::AudioChannelSet::discreteChannels (12));
-        wide.busLayout.outputBuses.add (juce::AudioChannelSet::discreteChannels (12));
-        feed->applyChainSettings (wide, false, false);
+        // Chains of twelve channels stand in for the hardware inputs and outputs.
+        auto makeWideChain = [this] (const juce::String& name)
+        {
+            auto chain = chains().addChain (name, false, {}, false, nullptr);
+            ProcessorChain::ChainSettings wide;
+            wide.name = name;
+            wide.busLayout.inputBuses.add (juce::AudioChannelSet::discreteChannels (12));
+            wide.busLayout.outputBuses.add (juce::AudioChannelSet::discreteChannels (12));
+            chain->applyChainSettings (wide, false, false);
+            return chain;
+        };
+
+        auto feed = makeWideChain ("Feed");
+        auto sink = makeWideChain ("Sink");
         const auto feedId = (int) feed->getUid();
+        const auto sinkId = (int) sink->getUid();
         auto& router = getDataModule().getAudioCore().getRouter();
+        auto indexOf = [&router] (int nodeId)
+        {
+            const auto& nodes = router.getNodes();
+            int index = 0;
+
+            while (nodes[index]->nodeId != nodeId)
+                ++index;
+
+            return index;
+        };
 
         struct Case { int count; bool patched; bool timeAlign; juce::StringArray names; };
 
@@ -291,19 +309,13 @@ namespace
 
             if (c.patched)
             {
-                const auto& nodes = router.getNodes();
-                int feedIndex = 0;
-
-                while (nodes[feedIndex]->nodeId != feedId)
-                    ++feedIndex;
-
                 auto* selector = findByTestId<MultipleChainsSelector> (*dialog, "multiChainSelector");
 
                 for (const auto isInput : { true, false })
                 {
                     juce::PopupMenu menu;
                     router.fillAudioConnectionMenu (menu, 0, 0, isInput, nullptr, false);
-                    selector->choosePatchItem (isInput, menu, AudioEngine::RoutingMenus::getAudioItemId (feedIndex, isInput ? 2 : 4));
+                    selector->choosePatchItem (isInput, menu, AudioEngine::RoutingMenus::getAudioItemId (indexOf (isInput ? feedId : sinkId), isInput ? 2 : 4));
                 }
             }
 
@@ -311,13 +323,14 @@ namespace
 
             auto names = chainNames();
             names.removeString ("Feed");
+            names.removeString ("Sink");
             ASSERT_EQ (names, c.names);
 
             for (int k = 0; k < chains().getChains().size(); ++k)
             {
                 auto& chain = static_cast<ProcessorChain&> (*chains().getChains()[k]);
 
-                if (&chain == feed.get())
+                if (&chain == feed.get() || &chain == sink.get())
                     continue;
 
                 const auto chainId = (int) chain.getUid();
@@ -333,22 +346,28 @@ namespace
 
                 if (c.patched)
                 {
-                    const auto n = k - 1;   // behind the feed
+                    const auto n = k - 2;   // behind the feed and the sink
 
                     for (int i = 0; i < 2; ++i)
                     {
                         expected.add ({ feedId, 2 + 2 * n + i, chainId, i });
-                        expected.add ({ chainId, i, feedId, 4 + 2 * n + i });
+                        expected.add ({ chainId, i, sinkId, 4 + 2 * n + i });
                     }
                 }
 
-                std::sort (expected.begin(), expected.end(), [] (auto& a, auto& b) { return a.sourceNodeId * 100 + a.sourceChannel < b.sourceNodeId * 100 + b.sourceChannel; });
-                std::sort (actual.begin(), actual.end(), [] (auto& a, auto& b) { return a.sourceNodeId * 100 + a.sourceChannel < b.sourceNodeId * 100 + b.sourceChannel; });
+                auto byEnds = [] (const auto& a, const auto& b)
+                {
+                    return std::tie (a.sourceNodeId, a.sourceChannel, a.destNodeId, a.destChannel)
+                         < std::tie (b.sourceNodeId, b.sourceChannel, b.destNodeId, b.destChannel);
+                };
+
+                std::sort (expected.begin(), expected.end(), byEnds);
+                std::sort (actual.begin(), actual.end(), byEnds);
                 EXPECT_EQ (actual, expected) << chain.getName();
             }
 
             for (int i = chains().getChains().size(); --i >= 0;)
-                if (chains().getChains()[i] != feed)
+                if (chains().getChains()[i] != feed && chains().getChains()[i] != sink)
                     chains().removeChain (std::static_pointer_cast<ProcessorChain> (chains().getChains()[i]));
         }
     }

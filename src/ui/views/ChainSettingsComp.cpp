@@ -182,7 +182,7 @@ void ChainSettingsComp::updateBuslayoutComboBox (bool isInput)
     box.setSelectedId (idToSelect, juce::sendNotificationAsync);
 }
 
-void ChainSettingsComp::applyInputLayout (const juce::AudioChannelSet& set)
+void ChainSettingsComp::applyInputLayout (juce::AudioChannelSet set)
 {
     if (! workingLayout.inputBuses.isEmpty())
         workingLayout.inputBuses.remove (0);
@@ -195,7 +195,7 @@ void ChainSettingsComp::applyInputLayout (const juce::AudioChannelSet& set)
         applyOutputLayout (set);
 }
 
-void ChainSettingsComp::applyOutputLayout (const juce::AudioChannelSet& set)
+void ChainSettingsComp::applyOutputLayout (juce::AudioChannelSet set)
 {
     if (! workingLayout.outputBuses.isEmpty())
         workingLayout.outputBuses.getReference (0) = set;

@@ -48,8 +48,9 @@ public:
     void textEditorTextChanged (juce::TextEditor&) override;
 
 private:
-    void applyInputLayout (const juce::AudioChannelSet&);
-    void applyOutputLayout (const juce::AudioChannelSet&);
+    // By value: rebuilding a chooser destroys the menu item that holds the chosen set.
+    void applyInputLayout (juce::AudioChannelSet);
+    void applyOutputLayout (juce::AudioChannelSet);
     void copyWorkingLayout();
     void confirm();
 

@@ -49,8 +49,10 @@ namespace
         {
             if (it.getItem().text == text && it.getItem().action != nullptr)
             {
+                // The action rebuilds the menu, item and all, as it does when the menu runs a copy.
+                const auto action = it.getItem().action;
                 box.setSelectedId (it.getItem().itemID, juce::dontSendNotification);
-                it.getItem().action();
+                action();
                 return velmora::test::deliverPendingMessages();
             }
         }
@@ -150,7 +152,14 @@ TEST (ChainSettingsCompTest, PaintsItsBandsAndTheChainColour)
                            Point { 260, 36, juce::Colours::red, "colour swatch" },
                            Point { 395, 270, juce::Colour (0xff494949), "selector" },
                            Point { 395, 340, juce::Colour (0xff404040), "selector's patch band" } })
-        EXPECT_EQ (image.getPixelAt (p.x, p.y).getARGB(), p.colour.getARGB()) << p.what;
+    {
+        // Blending may round a channel by one step.
+        const auto pixel = image.getPixelAt (p.x, p.y);
+        EXPECT_LE (std::abs (pixel.getRed() - p.colour.getRed())
+                     + std::abs (pixel.getGreen() - p.colour.getGreen())
+                     + std::abs (pixel.getBlue() - p.colour.getBlue()), 3)
+            << p.what << ": " << pixel.toDisplayString (false) << " instead of " << p.colour.toDisplayString (false);
+    }
 }
 
 // The layout menus: every channel set in its sub-menu, the chooser showing the first bus.
@@ -199,7 +208,7 @@ TEST (ChainSettingsCompTest, LayoutMenusOfferEveryChannelSetGrouped)
     ChainSettingsComp empty (noInput, nullptr, true, {});
     ASSERT_TRUE (velmora::test::deliverPendingMessages());
     EXPECT_EQ (child<juce::ComboBox> (empty, "comboMainInput").getSelectedId(), 0);
-    EXPECT_EQ (child<juce::ComboBox> (empty, "comboMainInput").getText(), "Mono");
+    EXPECT_EQ (child<juce::ComboBox> (empty, "comboMainInput").getTextWhenNothingSelected(), "Mono");
 }
 
 // An input layout sets the output too while "Link" is on; the side-chain bus follows its slider.
