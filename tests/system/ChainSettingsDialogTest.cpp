@@ -43,8 +43,10 @@ TEST (ChainSettingsDialog, AddsSeveralChainsPatchedFromTheFirstChannelsChosen)
         juce::AudioBuffer<float> signal (1, JackTestServer::periodFrames);
         juce::FloatVectorOperations::fill (signal.getWritePointer (0), levelOfInput (i), signal.getNumSamples());
         tester.playAudio (i, signal, true);
-        ASSERT_TRUE (tester.connect (tester.getAudioOutputName (i), "JUCEJack:in_" + juce::String (i + 1)));
-        ASSERT_TRUE (tester.connect ("JUCEJack:out_" + juce::String (i + 1), tester.getAudioInputName (i)));
+        // The program may still be setting the device's channels up when its ports first show.
+        ASSERT_TRUE (JackTestClient::waitFor ([&] { return tester.connect (tester.getAudioOutputName (i), "JUCEJack:in_" + juce::String (i + 1))
+                                                         && tester.connect ("JUCEJack:out_" + juce::String (i + 1), tester.getAudioInputName (i)); },
+                                              20000)) << "input or output " << i + 1 << " of the program cannot be connected";
     }
 
     // The chain view's add button runs this command.
