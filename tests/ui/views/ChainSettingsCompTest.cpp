@@ -303,3 +303,43 @@ TEST (ChainSettingsCompTest, OnlyOkHandsOnTheEditedRecord)
         }
     }
 }
+
+// A click on the colour area opens the palette in a call-out box; a swatch picked there becomes the
+// record's colour at once.
+TEST (ChainSettingsCompTest, TheColourAreaOpensThePalette)
+{
+    ChainSettingsComp comp (makeSettings (juce::AudioChannelSet::stereo(), juce::AudioChannelSet::stereo()), nullptr, false, {});
+    comp.addToDesktop (0);
+    comp.setVisible (true);
+
+    auto& area = child<juce::Component> (comp, "colorArea");
+    const juce::MouseEvent click (juce::Desktop::getInstance().getMainMouseSource(), {}, {}, juce::MouseInputSource::defaultPressure,
+                                  0.0f, 0.0f, 0.0f, 0.0f, &area, &area, juce::Time::getCurrentTime(), {}, juce::Time::getCurrentTime(), 1, false);
+    comp.mouseDown (click);
+
+    auto findPicker = []() -> ColourPalettePicker*
+    {
+        auto& desktop = juce::Desktop::getInstance();
+
+        for (int i = 0; i < desktop.getNumComponents(); ++i)
+            if (auto* box = dynamic_cast<juce::CallOutBox*> (desktop.getComponent (i)))
+                if (auto* picker = dynamic_cast<ColourPalettePicker*> (box->getChildComponent (0)))
+                    return picker;
+
+        return nullptr;
+    };
+
+    ASSERT_TRUE (velmora::test::dispatchMessagesUntil ([&] { return findPicker() != nullptr; }, 20000));
+    auto* picker = findPicker();
+    EXPECT_EQ (picker->getBounds().getWidth(), 300);
+
+    auto* swatch = dynamic_cast<juce::Button*> (picker->getChildComponent (6));
+    ASSERT_NE (swatch, nullptr);
+    swatch->triggerClick();
+
+    EXPECT_TRUE (velmora::test::dispatchMessagesUntil ([&] { return comp.getSettings().colour == ColourPalettePicker::getSwatchColour (6); }, 20000));
+
+    juce::Component::SafePointer<juce::CallOutBox> box (picker->findParentComponentOfClass<juce::CallOutBox>());
+    box->dismiss();
+    EXPECT_TRUE (velmora::test::dispatchMessagesUntil ([&box] { return box == nullptr; }, 20000));
+}
