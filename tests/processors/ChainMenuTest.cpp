@@ -307,16 +307,17 @@ namespace
             findByTestId<juce::ToggleButton> (*dialog, "buttonTimeAlign")->setToggleState (c.timeAlign, juce::dontSendNotification);
             EXPECT_EQ (findByTestId<juce::Label> (*dialog, "labelInput")->getText(), "Not Selected");
 
-            if (c.patched)
-            {
-                auto* selector = findByTestId<MultipleChainsSelector> (*dialog, "multiChainSelector");
+            // Unpatched chains come from "Not Connected" chosen after a channel.
+            auto* selector = findByTestId<MultipleChainsSelector> (*dialog, "multiChainSelector");
 
-                for (const auto isInput : { true, false })
-                {
-                    juce::PopupMenu menu;
-                    router.fillAudioConnectionMenu (menu, 0, 0, isInput, nullptr, false);
-                    selector->choosePatchItem (isInput, menu, AudioEngine::RoutingMenus::getAudioItemId (indexOf (isInput ? feedId : sinkId), isInput ? 2 : 4));
-                }
+            for (const auto isInput : { true, false })
+            {
+                juce::PopupMenu menu;
+                router.fillAudioConnectionMenu (menu, 0, 0, isInput, nullptr, false);
+                selector->choosePatchItem (isInput, menu, AudioEngine::RoutingMenus::getAudioItemId (indexOf (isInput ? feedId : sinkId), isInput ? 2 : 4));
+
+                if (! c.patched)
+                    selector->choosePatchItem (isInput, menu, AudioEngine::RoutingMenus::notConnectedItemId);
             }
 
             click (*dialog, "ok-button");
