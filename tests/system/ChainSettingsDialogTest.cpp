@@ -49,8 +49,13 @@ TEST (ChainSettingsDialog, AddsSeveralChainsPatchedFromTheFirstChannelsChosen)
                                               20000)) << "input or output " << i + 1 << " of the program cannot be connected";
     }
 
-    // The chain view's add button runs this command.
-    ASSERT_TRUE (app.send ("ApplicationCommand", args ({ { "cmd", "0x101100" } })).ok());
+    // "Add New Chain" of the navigator list's menu opens the dialog for new chains.
+    ASSERT_TRUE (app.waitForComponent ("navigator-list")) << app.getProgramOutput();
+    AppDriver::Gesture rightClick;
+    rightClick.button = "right";
+    rightClick.point = juce::Point<float> (60.0f, 150.0f);
+    ASSERT_TRUE (app.mouseGesture ("navigator-list", rightClick).ok());
+    ASSERT_TRUE (app.waitUntil ([&] { return app.choosePopupItem ("Add New Chain").ok(); }));
     ASSERT_TRUE (app.waitForComponent ("nameEditor", AppDriver::defaultTimeoutMs, dialog)) << app.getProgramOutput();
     EXPECT_EQ (app.getText ("labelInput", dialog), "Not Selected");
     ASSERT_TRUE (app.setText ("nameEditor", "Keys", dialog).ok());

@@ -249,7 +249,7 @@ juce::ApplicationCommandTarget* UiComponent::getNextCommandTarget()
 
 void UiComponent::getAllCommands (juce::Array<juce::CommandID>& commands)
 {
-    commands.addArray ({ newProject, saveProjectAsTemplate, addNewChain,
+    commands.addArray ({ newProject, saveProjectAsTemplate,
                          fireNextCue, stopAllCues, stepUp, stepDown, firePreviousCue, goToTop });
 }
 
@@ -264,11 +264,6 @@ void UiComponent::getCommandInfo (juce::CommandID commandID, juce::ApplicationCo
 
         case saveProjectAsTemplate:
             info.setInfo ("Save As Template", "Save the current project as a new template", "Project", 0);
-            break;
-
-        case addNewChain:
-            info.setInfo ("Add New Chain", "Add a new chain to the project", "Chains", 0);
-            info.addDefaultKeypress ('c', juce::ModifierKeys::commandModifier);
             break;
 
         case fireNextCue:      info.setInfo ("Fire Next Cue", "Run the next cue in the armed list", "Cue Lists", 0); break;
@@ -292,7 +287,6 @@ bool UiComponent::perform (const InvocationInfo& invocation)
     {
         case newProject:             projects.newProjectFromTemplate(); return true;
         case saveProjectAsTemplate:  projects.saveProjectAsTemplate();  return true;
-        case addNewChain:            dataModule->getProcessorManager().getChainManager().userAddNewChain(); return true;
         case fireNextCue:            cues.fireNextCue();                return true;
         case stopAllCues:            cues.stopAllCues();                return true;
         case stepUp:                 cues.stepUp();                     return true;

@@ -42,8 +42,6 @@ public:
         newProject            = 0x100010,
         saveProjectAsTemplate = 0x100017,
 
-        addNewChain           = 0x101100,
-
         // The operator's cue commands, on the armed cue list ("Stop All Cues" on every list).
         fireNextCue           = 0x101300,
         stopAllCues           = 0x101301,
