@@ -115,11 +115,12 @@ void ChainManager::addNewChains (ProcessorChain::ChainSettings settings)
         const auto numInputs = chain->getMainBusNumInputChannels();
         const auto numOutputs = chain->getMainBusNumOutputChannels();
 
-        if (settings.firstInputChannel != -1)
+        // Node 0 stands for "Not Selected": that side stays unconnected.
+        if (settings.firstInputChannel != -1 && settings.inputNodeId != 0)
             for (int i = 0; i < numInputs; ++i)
                 router.addConnection (settings.inputNodeId, chainId, settings.firstInputChannel + i, i, true);
 
-        if (settings.firstOutputChannel != -1)
+        if (settings.firstOutputChannel != -1 && settings.outputNodeId != 0)
             for (int i = 0; i < numOutputs; ++i)
                 router.addConnection (chainId, settings.outputNodeId, i, settings.firstOutputChannel + i, true);
 
