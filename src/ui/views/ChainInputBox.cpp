@@ -1,5 +1,6 @@
 #include "ui/views/ChainInputBox.h"
 
+#include "app/DataModule.h"
 #include "app/Project.h"
 #include "app/ProjectManager.h"
 #include "processors/ChainManager.h"

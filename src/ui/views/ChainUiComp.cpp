@@ -35,6 +35,14 @@ void ChainUiComp::rebuildForChain()
 {
     inputBox->setChain (chain);
     area->setChain (chain);
+    resized();
+}
+
+void ChainUiComp::refreshFromChain()
+{
+    // The strip (a listener registered after the row, so called before it) may have changed its width
+    // and with it whether the scroll bar takes room from the tiles' height.
+    resized();
 }
 
 void ChainUiComp::mouseDown (const juce::MouseEvent&)
@@ -53,7 +61,7 @@ void ChainUiComp::resized()
     inputBox->setBounds (2, 2, 132, getHeight() - 4);
     plugViewport->setBounds (134, 2, getWidth() - 134, 111);
 
-    const auto scrollBar = plugViewport->isHorizontalScrollBarShown() ? plugViewport->getScrollBarThickness() : 0;
+    const auto scrollBar = plugViewport->getHorizontalScrollBar().isVisible() ? plugViewport->getScrollBarThickness() : 0;
     area->setSize (area->getWidth(), 111 - scrollBar);
 }
 

@@ -44,7 +44,7 @@ public:
 protected:
     void detachFromChain (const std::shared_ptr<ProcessorChain>&) override {}
     void rebuildForChain() override;
-    void refreshFromChain() override {}
+    void refreshFromChain() override;
 
 private:
     void moveFromOtherChain (ProcessorChain& source, std::shared_ptr<PluginContainer> plugin, int index, bool copy);

@@ -43,7 +43,7 @@ void ChainViewComp::resized()
 {
     viewport->setBounds (3, 3, getWidth() - 6, getHeight());
 
-    const auto scrollBar = viewport->isVerticalScrollBarShown() ? viewport->getScrollBarThickness() : 0;
+    const auto scrollBar = viewport->getVerticalScrollBar().isVisible() ? viewport->getScrollBarThickness() : 0;
     chainsContainer->setSize (viewport->getWidth() - scrollBar, chainsContainer->getHeight());
 }
 

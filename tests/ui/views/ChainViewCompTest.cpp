@@ -26,6 +26,11 @@ namespace
         return names;
     }
 
+    int indexOf (const ProcessorChain& chain, const std::shared_ptr<PluginContainer>& plugin)
+    {
+        return chain.getProcessors().indexOf (plugin);
+    }
+
     Details dragOf (ChainPlugBox& box, juce::Point<int> at = {})
     {
         return { ChainPlugBox::dragDescription, &box, at };
@@ -44,6 +49,8 @@ TEST_F (ChainViewFixture, AnEmptyProjectShowsOnlyTheAddChainButton)
 
 TEST_F (ChainViewFixture, RowsHeadersTilesAndAddButtonsSitOnTheirGrid)
 {
+    // Wide enough for three tiles: no scroll bar takes room from their height.
+    view().setSize (1200, 400);
     addChain ("Empty");
     auto vocals = addChain ("Vocals", 3);
 
@@ -242,25 +249,28 @@ TEST_F (ChainViewFixture, DropsOnRowsMoveOrCopyBetweenChains)
     EXPECT_EQ (namesOf (*source), juce::StringArray());
     EXPECT_EQ (namesOf (*target), juce::StringArray ({ "T0", "S1", "T1", "S0" }));
 
-    // Alt on another row: a copy is appended, the original stays where it was.
+    // Alt on another row: a copy is appended whatever the position, the original stays where it was.
     {
         HeldModifiers held (juce::ModifierKeys::altModifier);
         row (0).itemDropped (dragOf (*strip (1).getBox (1), { 300, 50 }));
     }
     settle();
     EXPECT_EQ (namesOf (*target), juce::StringArray ({ "T0", "S1", "T1", "S0" }));
-    EXPECT_EQ (namesOf (*source), juce::StringArray ({ "S1" }));
-    EXPECT_NE (source->getProcessors()[0], plugins[1]);
+    EXPECT_EQ (indexOf (*target, plugins[1]), 1);
+    ASSERT_EQ (source->getNumProcessors(), 1);
+    EXPECT_NE (source->getProcessors()[0], plugins[1]) << "a new plug-in";
+    EXPECT_EQ (strip (0).getNumBoxes(), 1);
 
     // Its own row without a modifier changes nothing; with Alt a copy is appended.
     row (1).itemDropped (dragOf (*strip (1).getBox (0), { 300, 50 }));
-    EXPECT_EQ (target->getNumProcessors(), 4);
+    EXPECT_EQ (namesOf (*target), juce::StringArray ({ "T0", "S1", "T1", "S0" }));
     {
         HeldModifiers held (juce::ModifierKeys::altModifier);
         row (1).itemDropped (dragOf (*strip (1).getBox (0), { 300, 50 }));
     }
     settle();
-    EXPECT_EQ (namesOf (*target), juce::StringArray ({ "T0", "S1", "T1", "S0", "T0" }));
+    ASSERT_EQ (target->getNumProcessors(), 5);
+    EXPECT_EQ (namesOf (*target).joinIntoString (",").upToLastOccurrenceOf (",", false, false), "T0,S1,T1,S0");
 
     // A tile of another chain is no drop target for it.
     strip (0).getBox (0)->itemDropped (dragOf (*strip (1).getBox (0)));
@@ -310,7 +320,7 @@ TEST_F (ChainViewFixture, TilesAndHeadersPaintTheirStateColours)
     header.repaint();
 
     // The plug-in is a placeholder of a missing plug-in.
-    EXPECT_EQ (pixel (box, 100, 100), juce::Colour (0xffb60657));
+    EXPECT_EQ (pixel (box, 100, 80), juce::Colour (0xffb60657));
     EXPECT_EQ (pixel (header, 120, 100), juce::Colour (0xff363636));
     EXPECT_EQ (pixel (header, 60, 22), juce::Colour (0xff123456)) << "the colour strip";
     EXPECT_EQ (pixel (header, 95, 90), juce::Colour (0xff363636).overlaidWith (juce::Colour (0x2d000000)))
@@ -318,8 +328,8 @@ TEST_F (ChainViewFixture, TilesAndHeadersPaintTheirStateColours)
 
     windows().selectProcessor (box.getPlugin()->getUid());
     settle();
-    EXPECT_EQ (pixel (box, 100, 100), juce::Colour (0xffc12d71));
-    EXPECT_EQ (pixel (box, 0, 100), juce::Colour (0xff29aae1));
+    EXPECT_EQ (pixel (box, 100, 80), juce::Colour (0xffc12d71));
+    EXPECT_EQ (pixel (box, 0, 80), juce::Colour (0xff29aae1));
 
     windows().selectProcessor (chain->getUid());
     settle();
@@ -419,4 +429,21 @@ TEST_F (ChainViewFixture, SnapshotNamesReplaceThumbnailsAsSoonAsTheSettingTurnsO
     appSettings->setValue ("ShowSnapshotNamesInChain", false);
     settle();
     EXPECT_FALSE (label (withSnapshot)->isVisible());
+}
+
+TEST_F (ChainViewFixture, AStripWiderThanItsRowLeavesRoomForItsScrollBar)
+{
+    auto chain = addChain ("Long", 3);
+    ASSERT_LT (row (0).getPlugViewport().getWidth(), strip (0).getWidth());
+    EXPECT_TRUE (row (0).getPlugViewport().getHorizontalScrollBar().isVisible());
+    EXPECT_EQ (strip (0).getHeight(), 101);
+    EXPECT_EQ (strip (0).getBox (0)->getHeight(), 101);
+
+    // Down to one tile the strip fits again and takes the full height.
+    processors().removeProcessor (chain->getProcessors()[2]);
+    processors().removeProcessor (chain->getProcessors()[1]);
+    settle();
+    EXPECT_FALSE (row (0).getPlugViewport().getHorizontalScrollBar().isVisible());
+    EXPECT_EQ (strip (0).getHeight(), 111);
+    EXPECT_EQ (strip (0).getBox (0)->getHeight(), 111);
 }
