@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "support/AppDriver.h"
+#include "KnownTestPlugins.h"
 #include "SettingsXml.h"
 #include "app/ProjectIDs.h"
 #include "processors/PluginListFile.h"
@@ -9,20 +10,12 @@
 
 using velmora::test::AppDriver;
 using velmora::test::SettingsXml;
+using velmora::test::findTestPlugin;
+using velmora::test::writeKnownTestPlugin;
 
 namespace
 {
     constexpr int exitTimeoutMs = 20000;
-
-    /** The in-tree VST3 test plug-in of this build, found from the program's place in the build tree. */
-    juce::File findTestPlugin (const juce::String& name)
-    {
-        for (auto folder = juce::File (VELMORA_EXECUTABLE).getParentDirectory(); ! folder.isRoot(); folder = folder.getParentDirectory())
-            if (auto bundle = folder.getChildFile ("test-plugins/VST3/" + name + ".vst3"); bundle.exists())
-                return bundle;
-
-        return {};
-    }
 
     juce::var args (std::initializer_list<std::pair<const char*, juce::var>> values)
     {
@@ -49,17 +42,7 @@ namespace
             if (! bundle.exists())
                 GTEST_SKIP() << "the test plug-ins were not built (target velmora_test_plugins)";
 
-            juce::KnownPluginList known;
-            juce::VST3PluginFormat format;
-            juce::OwnedArray<juce::PluginDescription> found;
-            known.scanAndAddFile (bundle.getFullPathName(), true, found, format);
-            ASSERT_FALSE (found.isEmpty());
-
-            PluginListFile list (app.appSupportFile ("Plugins.xml"));
-            ASSERT_TRUE (list.update ([&] (juce::PropertySet& values)
-            {
-                values.setValue (PluginListFile::knownPluginListKey, known.createXml().get());
-            }));
+            ASSERT_TRUE (writeKnownTestPlugin (app, bundle));
 
             ASSERT_TRUE (app.start ({ "splash" })) << app.getError() << app.getProgramOutput();
             ASSERT_TRUE (app.send ("get-component-count").ok()) << app.getProgramOutput();
