@@ -12,7 +12,6 @@ ChainViewComp::ChainViewComp (DataModule& data, ChainManager& chains, PluginWind
 {
     setName ("ChainViewComp");
     getProperties().set ("test-id", "ChainViewComp");
-    setOpaque (true);
 
     viewport->setScrollBarThickness (18);
     viewport->setViewedComponent (chainsContainer.get(), false);
