@@ -1,5 +1,6 @@
 #include "ChainViewFixture.h"
 
+#include "ui/look/TarnwickLookAndFeel.h"
 #include "ui/shell/ColourPalettePicker.h"
 #include "ui/views/DelayCompSelector.h"
 
@@ -446,4 +447,26 @@ TEST_F (ChainViewFixture, AStripWiderThanItsRowLeavesRoomForItsScrollBar)
     EXPECT_FALSE (row (0).getPlugViewport().getHorizontalScrollBar().isVisible());
     EXPECT_EQ (strip (0).getHeight(), 111);
     EXPECT_EQ (strip (0).getBox (0)->getHeight(), 111);
+}
+
+TEST_F (ChainViewFixture, ATimeAlignGroupShowsItsPaletteBadgeAndAShorterReadout)
+{
+    auto chain = addChain ("Aligned");
+    auto& header = row (0).getInputBox();
+    TarnwickLookAndFeel look;
+    header.setLookAndFeel (&look);
+
+    const auto readout = juce::Colour (0xff363636).overlaidWith (juce::Colour (0x2d000000));
+    EXPECT_EQ (pixel (header, 95, 85), readout) << "no badge outside mode 1";
+
+    chain->setDelayGroup (12);
+    chain->setDelayMode (ProcessorChain::delayAutomatic);
+    EXPECT_EQ (pixel (header, 89, 84), juce::Colour (0xff11a8ab)) << "palette entry 12 mod 9";
+    EXPECT_EQ (pixel (header, 80, 84), readout);
+    EXPECT_EQ (pixel (header, 105, 100), juce::Colour (0xff363636));
+
+    chain->setDelayMode (ProcessorChain::delayManual);
+    EXPECT_EQ (pixel (header, 89, 84), readout);
+
+    header.setLookAndFeel (nullptr);
 }
