@@ -244,6 +244,10 @@ TEST_F (ChainViewFixture, DropsOnRowsMoveOrCopyBetweenChains)
     EXPECT_EQ (strip (0).getNumBoxes(), 1);
     EXPECT_EQ (strip (1).getNumBoxes(), 3);
 
+    // The moved plug-in still answers its controllers.
+    plugins[0]->sendUpdateToControlls (VmProcessorBase::bypassProcessingControl, 1.0f, nullptr);
+    EXPECT_GT (plugins[0]->getNumPendingUpdates(), 0);
+
     // At x = 300: inserted at index 1.
     row (1).itemDropped (dragOf (*strip (0).getBox (0), { 300, 50 }));
     settle();
