@@ -405,6 +405,7 @@ void Project::readPluginsAndChains (const juce::ValueTree& root)
     for (const auto& element : root.getChildWithName (ProjectIDs::chains))
         chains.addChain ("tmp", true, element, true, &loadLogger);
 
+    chains.renumberViewOrders();
     chains.sendChangeMessage();
 }
 

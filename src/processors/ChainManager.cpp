@@ -99,6 +99,18 @@ std::shared_ptr<ProcessorChain> ChainManager::addChain (const juce::String& name
     return chain;
 }
 
+void ChainManager::renumberViewOrders()
+{
+    auto ordered = chains;
+    std::stable_sort (ordered.begin(), ordered.end(), [] (const auto& a, const auto& b)
+    {
+        return asChain (a).getViewOrder() < asChain (b).getViewOrder();
+    });
+
+    for (int i = 0; i < ordered.size(); ++i)
+        asChain (ordered.getReference (i)).setViewOrder (i);
+}
+
 void ChainManager::addNewChains (ProcessorChain::ChainSettings settings)
 {
     const auto baseName = settings.name;
