@@ -82,7 +82,7 @@ TEST_F (AppBarSystemTest, WithoutAnAudioDeviceTheBarSaysSoAndShowsTheProjectByNa
     ASSERT_TRUE (show.existsAsFile());
     const auto copy = app.getHome().getChildFile ("My.Show.rack2");
     ASSERT_TRUE (show.copyFileTo (copy));
-    EXPECT_TRUE (app.send ("LoadProject", velmora::test::commandArgs ({ { "projectPath", copy.getFullPathName() } })).ok());
+    EXPECT_TRUE (app.send ("LoadProject", velmora::test::args ({ { "projectPath", copy.getFullPathName() } })).ok());
     EXPECT_TRUE (textBecomes ("project-name", "My.Show")) << app.getText ("project-name", "MainWindow");
 }
 
@@ -126,7 +126,7 @@ TEST_F (AppBarSystemTest, OnJackTheBarShowsTheBufferAndCountsRealDropoutsUntilAC
     EXPECT_TRUE (app.waitUntil ([&] { return app.getText ("processing-time-label", "MainWindow").endsWith (" ms"); }, waitMs));
 
     // The stalling plug-in makes every block late: both lamps go past green to pink (above 60).
-    auto reply = app.send ("LoadPlugin", velmora::test::commandArgs ({ { "pluginName", "Velmora Test Stall" } }));
+    auto reply = app.send ("LoadPlugin", velmora::test::args ({ { "pluginName", "Velmora Test Stall" } }));
     ASSERT_TRUE (reply.ok()) << reply.error << app.getProgramOutput();
     const auto stallId = reply.data["id"].toString();
 
@@ -134,7 +134,7 @@ TEST_F (AppBarSystemTest, OnJackTheBarShowsTheBufferAndCountsRealDropoutsUntilAC
         << lampColour (app, "device-dropouts-lamp").toString();
 
     // Stopped stalling, a click on "Dropouts" starts the count again: both lamps green at once.
-    ASSERT_TRUE (app.send ("ProcessingState", velmora::test::commandArgs ({ { "processorId", stallId }, { "command", "enabled" },
+    ASSERT_TRUE (app.send ("ProcessingState", velmora::test::args ({ { "processorId", stallId }, { "command", "enabled" },
                                                                             { "value", "false" } })).ok());
     ASSERT_TRUE (app.click ("dropouts-section", "MainWindow").ok());
     EXPECT_TRUE (app.waitUntil ([&] { return lampColour (app, "device-dropouts-lamp") == lampGreen

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "support/AppDriver.h"
-#include "KnownTestPlugins.h"
+#include "SystemTestPlugins.h"
 #include "SettingsXml.h"
 
 using velmora::test::AppDriver;
@@ -33,7 +33,7 @@ TEST (ChainView, ShowsTheLoadedChainsAndOpensTheTileMenuOnTheRightButtonOnly)
     if (! bundle.exists())
         GTEST_SKIP() << "the test plug-ins were not built (target velmora_test_plugins)";
 
-    ASSERT_TRUE (velmora::test::writeKnownTestPlugin (app, bundle));
+    ASSERT_TRUE (velmora::test::writeKnownPluginList (app.appSupportFile ("Plugins.xml"), bundle));
     ASSERT_TRUE (app.start ({ "splash" })) << app.getError();
     ASSERT_TRUE (app.waitForComponent ("add-new-chain-button")) << app.getProgramOutput();
 

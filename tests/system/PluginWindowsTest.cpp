@@ -2,11 +2,13 @@
 
 #include "support/AppDriver.h"
 #include "SettingsXml.h"
-#include "TestPluginFiles.h"
+#include "SystemTestPlugins.h"
 
 using velmora::test::AppDriver;
 using velmora::test::SettingsXml;
-using velmora::test::TestPluginFiles;
+using velmora::test::args;
+using velmora::test::findTestPlugin;
+using velmora::test::writeKnownPluginList;
 
 namespace
 {
@@ -22,18 +24,18 @@ TEST (PluginWindows, TheWindowAndViewSetCommandsOpenCloseAndKeepThePluginWindows
     AppDriver app;
     SettingsXml::write (app.appSupportFile ("settings.xml"), { { "CreatePluginThumnails", "0" } });
 
-    const auto bundle = TestPluginFiles::find ("VelmoraTestSizedEditor");
+    const auto bundle = findTestPlugin ("VelmoraTestSizedEditor");
 
     if (! bundle.exists())
         GTEST_SKIP() << "the test plug-ins were not built (target velmora_test_plugins)";
 
-    ASSERT_TRUE (TestPluginFiles::writeKnownList (app.appSupportFile ("Plugins.xml"), bundle));
+    ASSERT_TRUE (writeKnownPluginList (app.appSupportFile ("Plugins.xml"), bundle));
     ASSERT_TRUE (app.start ({ "splash" })) << app.getError();
     ASSERT_TRUE (app.waitForComponent ("Navigator")) << app.getProgramOutput();
 
     const auto command = [&app] (const char* id)
     {
-        EXPECT_TRUE (app.send ("ApplicationCommand", TestPluginFiles::args ({ { "cmd", id } })).ok()) << id;
+        EXPECT_TRUE (app.send ("ApplicationCommand", args ({ { "cmd", id } })).ok()) << id;
     };
 
     const auto headersShown = [&app] (int expected)
@@ -41,7 +43,7 @@ TEST (PluginWindows, TheWindowAndViewSetCommandsOpenCloseAndKeepThePluginWindows
         return app.waitUntil ([&] { return app.countComponents (powerButton) == expected; });
     };
 
-    auto loaded = app.send ("LoadPlugin", TestPluginFiles::args ({ { "pluginName", "Sized Editor" } }));
+    auto loaded = app.send ("LoadPlugin", args ({ { "pluginName", "Sized Editor" } }));
     ASSERT_TRUE (loaded.ok()) << loaded.error << app.getProgramOutput();
     EXPECT_EQ (app.countComponents (powerButton), 0) << "a plug-in loaded, not added by the user, opens no window";
 

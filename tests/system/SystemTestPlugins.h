@@ -6,7 +6,8 @@
 
 namespace velmora::test
 {
-    /** The in-tree VST3 test plug-in of this build, found from the program's place in the build tree. */
+    /** The in-tree VST3 test plug-in of this build, found from the program's place in the build tree;
+        a file that does not exist when it was not built. */
     inline juce::File findTestPlugin (const juce::String& name)
     {
         for (auto folder = juce::File (VELMORA_EXECUTABLE).getParentDirectory(); ! folder.isRoot(); folder = folder.getParentDirectory())
@@ -16,15 +17,10 @@ namespace velmora::test
         return {};
     }
 
-    /** Writes a "Plugins.xml" whose known plug-ins are the in-tree test plug-in; false when it was not
-        built or could not be described. */
-    inline bool storeKnownTestPlugin (const juce::File& pluginsXml, const juce::String& name)
+    /** Writes a "Plugins.xml" whose known list holds the bundle's plug-in types; false when it has none
+        or the list could not be written. */
+    inline bool writeKnownPluginList (const juce::File& pluginsXml, const juce::File& bundle)
     {
-        const auto bundle = findTestPlugin (name);
-
-        if (! bundle.exists())
-            return false;
-
         juce::KnownPluginList known;
         juce::VST3PluginFormat format;
         juce::OwnedArray<juce::PluginDescription> found;
@@ -36,8 +32,16 @@ namespace velmora::test
         });
     }
 
+    /** Writes a "Plugins.xml" whose known plug-ins are the named in-tree test plug-in; false when it was
+        not built or could not be described. */
+    inline bool storeKnownTestPlugin (const juce::File& pluginsXml, const juce::String& name)
+    {
+        const auto bundle = findTestPlugin (name);
+        return bundle.exists() && writeKnownPluginList (pluginsXml, bundle);
+    }
+
     /** The arguments of a test-connection command. */
-    inline juce::var commandArgs (std::initializer_list<std::pair<const char*, juce::var>> values)
+    inline juce::var args (std::initializer_list<std::pair<const char*, juce::var>> values)
     {
         auto* object = new juce::DynamicObject();
 

@@ -27,7 +27,7 @@ namespace
 
         juce::String loadGain()
         {
-            auto reply = send ("LoadPlugin", commandArgs ({ { "pluginName", "test gain" } }));
+            auto reply = send ("LoadPlugin", args ({ { "pluginName", "test gain" } }));
             EXPECT_TRUE (reply.ok()) << reply.error << "\n" << app.getProgramOutput();
             return reply.data["id"].toString();
         }
@@ -36,7 +36,7 @@ namespace
             into its dialog; the template file, once it is there. */
         juce::File saveAsTemplate (const juce::String& name, const juce::String& description)
         {
-            EXPECT_TRUE (send ("ApplicationCommand", commandArgs ({ { "cmd", "0x100017" } })).ok());
+            EXPECT_TRUE (send ("ApplicationCommand", args ({ { "cmd", "0x100017" } })).ok());
             EXPECT_TRUE (app.waitForComponent ("nameEditor", AppDriver::defaultTimeoutMs, "New Template"));
             EXPECT_TRUE (app.setText ("nameEditor", name, "New Template").ok());
             EXPECT_TRUE (app.setText ("descEditor", description, "New Template").ok());
@@ -53,7 +53,7 @@ namespace
             question, when one comes, with the button. */
         void chooseTemplateRow (int row, const juce::String& saveAnswer)
         {
-            ASSERT_TRUE (send ("ApplicationCommand", commandArgs ({ { "cmd", "100010" } })).ok());
+            ASSERT_TRUE (send ("ApplicationCommand", args ({ { "cmd", "100010" } })).ok());
             ASSERT_TRUE (app.waitForComponent ("templateList", AppDriver::defaultTimeoutMs, "New Project"));
 
             // The list is filled from a scan of the folder; the first key selects row 0.
@@ -105,7 +105,7 @@ namespace
 
         for (auto& c : cases)
         {
-            auto reply = send (c.type, commandArgs ({ { "pluginName", c.name } }));
+            auto reply = send (c.type, args ({ { "pluginName", c.name } }));
 
             if (! c.loads)
             {
@@ -140,29 +140,29 @@ namespace
 
         for (auto& c : cases)
         {
-            auto reply = send ("ProcessingState", commandArgs ({ { "processorId", id }, { "value", c.value }, { "command", c.command } }));
+            auto reply = send ("ProcessingState", args ({ { "processorId", id }, { "value", c.value }, { "command", c.command } }));
             ASSERT_TRUE (reply.ok()) << c.command << ": " << reply.error;
             EXPECT_TRUE (reply.data["value"].isBool()) << c.command;
             EXPECT_EQ ((bool) reply.data["value"], c.expected) << c.command << " " << c.value;
             EXPECT_EQ (reply.data["command"].toString(), c.command);
         }
 
-        auto other = send ("ProcessingState", commandArgs ({ { "processorId", " +" + id }, { "value", "true" }, { "command", "solo" } }));
+        auto other = send ("ProcessingState", args ({ { "processorId", " +" + id }, { "value", "true" }, { "command", "solo" } }));
         ASSERT_TRUE (other.ok());
         EXPECT_EQ (other.data["resp"].toString(), "command set ");
         EXPECT_EQ (other.data["command"].toString(), "solo");
         EXPECT_FALSE (other.data.hasProperty ("value"));
 
-        auto missing = send ("ProcessingState", commandArgs ({ { "processorId", "42abc" }, { "value", "true" }, { "command", "bypass" } }));
+        auto missing = send ("ProcessingState", args ({ { "processorId", "42abc" }, { "value", "true" }, { "command", "bypass" } }));
         EXPECT_FALSE (missing.success);
         EXPECT_EQ (missing.error, "Processor not found 42");
     }
 
     TEST_F (TestCommands, ChainPatchAnswersEveryRequest)
     {
-        for (auto& arguments : { commandArgs ({ { "type", "hw-output" } }),
-                                 commandArgs ({ { "type", "hw-input" }, { "chainnr", 7 }, { "action", "add" }, { "sourceCh", 0 } }),
-                                 commandArgs ({ { "type", "hw-input" }, { "chainnr", 7 }, { "action", "remove" }, { "sourceCh", 0 } }) })
+        for (auto& arguments : { args ({ { "type", "hw-output" } }),
+                                 args ({ { "type", "hw-input" }, { "chainnr", 7 }, { "action", "add" }, { "sourceCh", 0 } }),
+                                 args ({ { "type", "hw-input" }, { "chainnr", 7 }, { "action", "remove" }, { "sourceCh", 0 } }) })
         {
             auto reply = send ("ChainPatch", arguments);
             EXPECT_TRUE (reply.ok()) << reply.error;
@@ -186,13 +186,13 @@ namespace
         // An ordinary project to work on.
         const auto show = app.getHome().getChildFile ("Show.rack2");
         ASSERT_TRUE (templateFile.copyFileTo (show));
-        auto loaded = send ("LoadProject", commandArgs ({ { "projectPath", show.getFullPathName() } }));
+        auto loaded = send ("LoadProject", args ({ { "projectPath", show.getFullPathName() } }));
         ASSERT_TRUE (loaded.ok());
         EXPECT_EQ (loaded.data["path"].toString(), show.getFullPathName());
         EXPECT_EQ (loaded.data["project"].toString(), "Show");
         EXPECT_EQ (pluginCount(), 1);
 
-        auto failed = send ("LoadProject", commandArgs ({ { "projectPath", app.getHome().getChildFile ("None.rack2").getFullPathName() } }));
+        auto failed = send ("LoadProject", args ({ { "projectPath", app.getHome().getChildFile ("None.rack2").getFullPathName() } }));
         EXPECT_TRUE (failed.ok()) << "a failed load is answered as a success";
         EXPECT_EQ (failed.data["project"].toString(), "Show") << "naming the project still open";
         ASSERT_TRUE (app.waitForComponent ("OK", AppDriver::defaultTimeoutMs, "Can't load project"));
@@ -219,7 +219,7 @@ namespace
         const auto show = app.getHome().getChildFile ("Show.rack2");
         ASSERT_TRUE (saveAsTemplate ("Plain", "one gain").copyFileTo (show));
 
-        ASSERT_TRUE (send ("LoadProject", commandArgs ({ { "projectPath", show.getFullPathName() } })).ok());
+        ASSERT_TRUE (send ("LoadProject", args ({ { "projectPath", show.getFullPathName() } })).ok());
         ASSERT_EQ (pluginCount(), 1);
 
         // Nothing was edited after the load: the quit asks nothing and the program ends.
