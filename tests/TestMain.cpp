@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include "app/RunLoopHeadroom.h"
 #include "support/XvfbServer.h"
 
 #include <cstdlib>
@@ -41,6 +42,7 @@ int main (int argc, char** argv)
     int result = 0;
     {
         juce::ScopedJuceInitialiser_GUI juce;
+        RunLoopHeadroom::reserve();
         result = RUN_ALL_TESTS();
     }
 

@@ -1,4 +1,5 @@
 #include "app/Project.h"
+#include "app/RunLoopHeadroom.h"
 #include "app/AppGlobals.h"
 #include "app/AutoSave.h"
 #include "app/DataModule.h"
@@ -376,11 +377,11 @@ void Project::readProjectSettings (const juce::ValueTree& root, bool silent)
     // the device could not take it.
     if (saved != current && ! silent && isOfferedBufferSize (saved))
     {
-        const auto change = juce::AlertWindow::showOkCancelBox (juce::MessageBoxIconType::InfoIcon, "Audio Buffer Size Mismatch",
+        const auto change = RunLoopHeadroom::settled (juce::AlertWindow::showOkCancelBox (juce::MessageBoxIconType::InfoIcon, "Audio Buffer Size Mismatch",
             "This project was last saved with a buffer size of " + juce::String (saved)
                 + " samples.\nThe system is currently running with a buffer size of " + juce::String (current)
                 + " samples. \n\nDo you want to change the system buffer size to match the saved project ?",
-            "Yes", "No", nullptr, nullptr);
+            "Yes", "No", nullptr, nullptr));
 
         if (change && ! dataModule.getAudioCore().setBufferSize (saved))
             juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::WarningIcon, "Can't set buffer size",
@@ -655,7 +656,7 @@ void Project::initEmptyProject()
         main->getPluginWindowManager().selectProcessor (0);
 
     // Pending messages (repaints, closing windows) are handled before the managers empty.
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
+    RunLoopHeadroom::runNestedLoop (50);
 
     if (main != nullptr)
         main->getPluginWindowManager().clearViewSets();

@@ -1,4 +1,5 @@
 #include "app/ProjectLoadLogger.h"
+#include "app/RunLoopHeadroom.h"
 #include "app/AppGlobals.h"
 #include "app/AppSupportFolder.h"
 #include "app/PerUserXmlFile.h"
@@ -53,10 +54,10 @@ bool ProjectLoadLogger::shouldSkip (const juce::String& step)
     if (appSettings != nullptr && appSettings->getBoolValue (SettingsKeys::silentProjectLoad, false))
         return true;
 
-    const auto skip = juce::AlertWindow::showOkCancelBox (juce::MessageBoxIconType::InfoIcon, "Potential problem?",
+    const auto skip = RunLoopHeadroom::settled (juce::AlertWindow::showOkCancelBox (juce::MessageBoxIconType::InfoIcon, "Potential problem?",
                                                           "The system seems to have crashed last time it tried to load: "
                                                               + step + ". Do you want to skip this?",
-                                                          "Yes", "No", nullptr, nullptr);
+                                                          "Yes", "No", nullptr, nullptr));
     skipChosen = skip;
     return skip;
 }

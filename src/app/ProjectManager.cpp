@@ -1,4 +1,5 @@
 #include "app/ProjectManager.h"
+#include "app/RunLoopHeadroom.h"
 #include "app/AppGlobals.h"
 #include "app/AppSupportFolder.h"
 #include "app/BoundedTreeReader.h"
@@ -202,11 +203,11 @@ juce::File ProjectManager::confirmSaveTarget (const juce::File& chosen)
 
     // The chooser warned only about the name as typed: with the extension it may name another project.
     if (target != chosen && target.existsAsFile()
-         && ! juce::AlertWindow::showOkCancelBox (juce::MessageBoxIconType::WarningIcon, "Replace Project?",
+         && ! RunLoopHeadroom::settled (juce::AlertWindow::showOkCancelBox (juce::MessageBoxIconType::WarningIcon, "Replace Project?",
                                                   "A file named " + target.getFileName() + " already exists in "
                                                       + target.getParentDirectory().getFullPathName()
                                                       + ".\nDo you want to replace it?",
-                                                  "Replace", "Cancel", nullptr, nullptr))
+                                                  "Replace", "Cancel", nullptr, nullptr)))
         return {};
 
     return target;
@@ -278,10 +279,10 @@ bool ProjectManager::openProject (const juce::File& file, bool askToSave)
         const auto backup = AutoSave::findNewestBackup (file);
 
         if (backup != file
-             && juce::AlertWindow::showOkCancelBox (juce::MessageBoxIconType::InfoIcon, "Load From Backup?",
+             && RunLoopHeadroom::settled (juce::AlertWindow::showOkCancelBox (juce::MessageBoxIconType::InfoIcon, "Load From Backup?",
                                                     "A more recent backup project exists then the file you are loading.\n"
                                                     "Do you want to load the backup?",
-                                                    "Yes", "No", nullptr, nullptr))
+                                                    "Yes", "No", nullptr, nullptr)))
         {
             // The backup's content, but the project keeps its own file: later backups must not overwrite
             // the file being worked on.
@@ -305,11 +306,11 @@ bool ProjectManager::openProject (const juce::File& file, bool askToSave)
             return false;
         }
 
-        if (! juce::AlertWindow::showOkCancelBox (juce::MessageBoxIconType::WarningIcon, "Can't load project",
+        if (! RunLoopHeadroom::settled (juce::AlertWindow::showOkCancelBox (juce::MessageBoxIconType::WarningIcon, "Can't load project",
                                                   damage + "\n\nDo you want to load the newest backup, "
                                                       + backup.getFileName() + " of "
                                                       + backup.getLastModificationTime().toString (true, true) + "?",
-                                                  "Yes", "No", nullptr, nullptr))
+                                                  "Yes", "No", nullptr, nullptr)))
             return false;
 
         source = backup;
@@ -353,9 +354,9 @@ bool ProjectManager::closeProject (bool askToSave)
     if (askToSave && project.changed
          && (appSettings == nullptr || appSettings->getBoolValue (SettingsKeys::showSaveDialogOnClose, true)))
     {
-        const auto answer = juce::AlertWindow::showYesNoCancelBox (juce::MessageBoxIconType::QuestionIcon, "Save Project?",
+        const auto answer = RunLoopHeadroom::settled (juce::AlertWindow::showYesNoCancelBox (juce::MessageBoxIconType::QuestionIcon, "Save Project?",
                                                                    "Do you want to save the changes to the current project?",
-                                                                   "Yes", "No", "Cancel", nullptr, nullptr);
+                                                                   "Yes", "No", "Cancel", nullptr, nullptr));
 
         // The work stays open, and its backups run on, unless it was saved or the user chose to drop it:
         // a save that failed or whose file chooser was cancelled abandons the close (and a quit with it).
@@ -372,7 +373,7 @@ bool ProjectManager::closeProject (bool askToSave)
     if (progressCallback != nullptr)
         progressCallback ("Loading project");
 
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (closeDispatchMs);
+    RunLoopHeadroom::runNestedLoop (closeDispatchMs);
 
     resetToEmptyProject();
     fileListeners.call ([] (ProjectFileListener& l) { l.projectClosed(); });

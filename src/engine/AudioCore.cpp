@@ -1,4 +1,5 @@
 #include "engine/AudioCore.h"
+#include "app/RunLoopHeadroom.h"
 #include "engine/AppSupportPropertiesFile.h"
 #include "app/AppGlobals.h"
 #include "app/BoundedXmlReader.h"
@@ -674,10 +675,10 @@ void AudioCore::applyDeviceProperties (const juce::ValueTree& properties, bool a
 
     // Asked before anything is closed: the device plays on while the box is open, and after a "No".
     if (allowDeviceChange && storedOutputName != getAudioDeviceSetup().outputDeviceName && ! silent
-         && juce::AlertWindow::showOkCancelBox (juce::MessageBoxIconType::InfoIcon, "Different audio device",
+         && RunLoopHeadroom::settled (juce::AlertWindow::showOkCancelBox (juce::MessageBoxIconType::InfoIcon, "Different audio device",
                                                 "This project was last saved with the audio device " + storedOutputName
                                                   + " \nDo you want to load this audio device?",
-                                                "Yes", "No", nullptr, nullptr))
+                                                "Yes", "No", nullptr, nullptr)))
     {
         switchToStoredDevice (properties);
     }

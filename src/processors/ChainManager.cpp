@@ -1,4 +1,5 @@
 #include "processors/ChainManager.h"
+#include "app/RunLoopHeadroom.h"
 
 #include "app/BoundedXmlReader.h"
 #include "app/DataModule.h"
@@ -245,8 +246,8 @@ void ChainManager::askToRemoveChain (std::shared_ptr<ProcessorChain> chain)
 {
     const auto name = chain->getName();
 
-    if (juce::AlertWindow::showOkCancelBox (juce::MessageBoxIconType::QuestionIcon, "Remove the signal chain " + name + "?",
-                                            "Do you want to remove " + name + " from the project?", "Yes", "No"))
+    if (RunLoopHeadroom::settled (juce::AlertWindow::showOkCancelBox (juce::MessageBoxIconType::QuestionIcon, "Remove the signal chain " + name + "?",
+                                            "Do you want to remove " + name + " from the project?", "Yes", "No")))
         removeChain (chain);
 }
 

@@ -1,4 +1,5 @@
 #include "processors/PluginSnapshot.h"
+#include "app/RunLoopHeadroom.h"
 #include "processors/DummyPlugin.h"
 #include "processors/PluginContainer.h"
 #include "app/AppGlobals.h"
@@ -68,8 +69,8 @@ bool PluginSnapshot::isForcingSnapshots()
 void PluginSnapshot::update (VmProcessorBase& processor, bool ask, bool notify)
 {
     if (ask && appSettings != nullptr && appSettings->getBoolValue (SettingsKeys::pluginSnapshotConfirm, true)
-         && ! juce::AlertWindow::showOkCancelBox (juce::MessageBoxIconType::QuestionIcon, "Update Snapshot",
-                                                  "Do you want to update " + name + "?"))
+         && ! RunLoopHeadroom::settled (juce::AlertWindow::showOkCancelBox (juce::MessageBoxIconType::QuestionIcon, "Update Snapshot",
+                                                  "Do you want to update " + name + "?")))
         return;
 
     auto* container = dynamic_cast<PluginContainer*> (&processor);

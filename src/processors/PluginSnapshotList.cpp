@@ -1,4 +1,5 @@
 #include "processors/PluginSnapshotList.h"
+#include "app/RunLoopHeadroom.h"
 #include "processors/PluginContainer.h"
 #include "processors/PluginSnapshot.h"
 #include "app/BoundedTreeReader.h"
@@ -100,9 +101,9 @@ void PluginSnapshotList::loadSnapshotFromFile (const juce::File& file)
     loaded.readFromValueTree (read.tree, true);
 
     if (! PluginSnapshot::pluginTypeIdsMatch (loaded.pluginTypeId, getOwner().getTypeId())
-         && ! juce::AlertWindow::showOkCancelBox (juce::MessageBoxIconType::InfoIcon, "Wrong snapshot type",
+         && ! RunLoopHeadroom::settled (juce::AlertWindow::showOkCancelBox (juce::MessageBoxIconType::InfoIcon, "Wrong snapshot type",
                                                   "The snapshot was created with a different kind of plugin and may not loaded ok to "
-                                                      + getOwner().getName() + ". Do you want to load anyway?"))
+                                                      + getOwner().getName() + ". Do you want to load anyway?")))
         return;
 
     appendCopy (loaded, false);

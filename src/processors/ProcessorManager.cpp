@@ -341,6 +341,31 @@ void ProcessorManager::replacePlugin (juce::uint32 uid, juce::Rectangle<int> are
     });
 }
 
+/** A replacement waiting for the old plug-in's window to be gone. The wait is a timer, not a nested
+    message loop: on Linux a loop run from inside a dispatch leaves the outer dispatch with stale
+    callbacks, and the closing editor is just what unregisters some of them. */
+struct ProcessorManager::PendingExchange  : private juce::Timer
+{
+    PendingExchange (ProcessorManager& m, std::shared_ptr<PluginContainer> oldPlugin,
+                     std::unique_ptr<juce::AudioPluginInstance> newInstance, const juce::PluginDescription& type)
+        : manager (m), uid (oldPlugin->getUid()), old (oldPlugin), instance (std::move (newInstance)), description (type)
+    {
+        startTimer (windowClosingMs);
+    }
+
+    void timerCallback() override
+    {
+        stopTimer();
+        manager.finishPendingExchange (*this);
+    }
+
+    ProcessorManager& manager;
+    const juce::uint32 uid;
+    std::weak_ptr<PluginContainer> old;
+    std::unique_ptr<juce::AudioPluginInstance> instance;
+    const juce::PluginDescription description;
+};
+
 bool ProcessorManager::replacePlugin (juce::uint32 uid, const juce::PluginDescription& description)
 {
     auto old = getPluginById (uid);
@@ -357,20 +382,31 @@ bool ProcessorManager::replacePlugin (juce::uint32 uid, const juce::PluginDescri
         return false;
 
     // The old plug-in's editor goes before the plug-in does; the window comes back for the new one.
-    const auto windowWasShown = old->isPluginWindowOpen();
-
-    // The loop runs only for a window that has to go: run from inside the message loop's own
-    // dispatch, a nested loop can leave the outer one with stale callbacks.
-    if (windowWasShown)
+    if (old->isPluginWindowOpen())
     {
         dataModule.setPluginWindowVisible (uid, false);
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (windowClosingMs);
-
-        // Removed while the loop ran: nothing more happens.
-        if (getPluginById (uid) != old)
-            return false;
+        pendingExchanges.add (new PendingExchange (*this, old, std::move (instance), description));
+        return true;
     }
 
+    exchangePlugin (old, std::move (instance), description, false);
+    return true;
+}
+
+void ProcessorManager::finishPendingExchange (PendingExchange& pending)
+{
+    const std::unique_ptr<PendingExchange> owned (pendingExchanges.removeAndReturn (pendingExchanges.indexOf (&pending)));
+    auto old = pending.old.lock();
+
+    // Removed while its window closed: nothing more happens.
+    if (old != nullptr && getPluginById (pending.uid) == old)
+        exchangePlugin (old, std::move (pending.instance), pending.description, true);
+}
+
+void ProcessorManager::exchangePlugin (std::shared_ptr<PluginContainer> old, std::unique_ptr<juce::AudioPluginInstance> instance,
+                                       const juce::PluginDescription& description, bool windowWasShown)
+{
+    const auto uid = old->getUid();
     processorSettingsContainer settings;
     settings.captureFromProcessor (*old);
 
@@ -407,8 +443,6 @@ bool ProcessorManager::replacePlugin (juce::uint32 uid, const juce::PluginDescri
 
     if (chain == nullptr)
         replacement->setProcessingSuspended (false);
-
-    return true;
 }
 
 void ProcessorManager::loadPluginFromMenu (juce::Rectangle<int> area)
@@ -524,12 +558,12 @@ void ProcessorManager::changeProcessorControl (juce::uint32 uid, int controlId, 
 
     switch (controlId)
     {
-        case VmProcessorBase::enableProcessingControl:  p.setProcessingEnabled (! p.isProcessingEnabled(), true); break;
-        case VmProcessorBase::bypassProcessingControl:  p.setBypassed (! p.isBypassed(), true); break;
-        case VmProcessorBase::audioMuteControl:         p.setAudioMuted (! p.isAudioMuted(), true); break;
+        case VmProcessorBase::enableProcessingControl:
+        case VmProcessorBase::bypassProcessingControl:
+        case VmProcessorBase::audioMuteControl:
+        case VmProcessorBase::isolateControl:           p.toggleState (controlId); break;
         case VmProcessorBase::inputGainControl:         p.setInputGain ((float) value, true); break;
         case VmProcessorBase::outputGainControl:        p.setOutputGain ((float) value, true); break;
-        case VmProcessorBase::isolateControl:           p.setIsolated (! p.isIsolated(), true); break;
         default:                                        break;
     }
 }

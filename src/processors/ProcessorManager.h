@@ -79,7 +79,10 @@ public:
 
     /** Replaces the plug-in by a new one of the type, keeping its uid, its place in its chain or its
         connections, its processor settings and its open window. The new instance is made first: when
-        it cannot be, the old plug-in stays as it was, lastError says why and the result is false. */
+        it cannot be, the old plug-in stays as it was, lastError says why and the result is false.
+        A plug-in with an open window is exchanged only once its window has closed and the message
+        loop has run on for a moment (the result is then true when the exchange is under way); a
+        plug-in removed in that moment is not replaced. */
     bool replacePlugin (juce::uint32 uid, const juce::PluginDescription& description);
 
     /** The uid of the plug-in that replacePlugin is exchanging while the old one is being removed, else
@@ -136,6 +139,11 @@ private:
     bool isPluginFileMissing (const juce::PluginDescription&);
     void showLoadError (const juce::PluginDescription&);
 
+    struct PendingExchange;
+    void exchangePlugin (std::shared_ptr<PluginContainer> old, std::unique_ptr<juce::AudioPluginInstance>,
+                         const juce::PluginDescription&, bool windowWasShown);
+    void finishPendingExchange (PendingExchange&);
+
     /** Shows the shared plug-in menu; the choice reaches the manager of the same data module. */
     void showPluginMenu (juce::Rectangle<int> area,
                          std::function<void (ProcessorManager&, const juce::PluginDescription&)> onChosen);
@@ -148,6 +156,7 @@ private:
     juce::String lastError;
     juce::uint32 uidBeingReplaced = 0;
     std::unique_ptr<PluginSnapshot> settingsClipboard;
+    juce::OwnedArray<PendingExchange> pendingExchanges;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ProcessorManager)
 };

@@ -1,4 +1,5 @@
 #include "processors/SnapshotListBase.h"
+#include "app/RunLoopHeadroom.h"
 #include "processors/VmProcessorBase.h"
 #include "app/PluginSnapshotIDs.h"
 #include "app/UniqueId.h"
@@ -70,8 +71,8 @@ void SnapshotListBase::deleteSnapshot (int index)
 {
     if (auto* snapshot = snapshots[index])
     {
-        if (! juce::AlertWindow::showOkCancelBox (juce::MessageBoxIconType::QuestionIcon, "Delete Plugin Snapshot",
-                                                  "Do you want to delete the Plugin Snapshot " + snapshot->name + "?"))
+        if (! RunLoopHeadroom::settled (juce::AlertWindow::showOkCancelBox (juce::MessageBoxIconType::QuestionIcon, "Delete Plugin Snapshot",
+                                                  "Do you want to delete the Plugin Snapshot " + snapshot->name + "?")))
             return;
 
         if (snapshot == activeSnapshot)

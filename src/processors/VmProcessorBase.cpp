@@ -1,4 +1,5 @@
 #include "processors/VmProcessorBase.h"
+#include "app/RunLoopHeadroom.h"
 #include "processors/MidiProperties.h"
 
 #include "app/DataModule.h"
@@ -191,6 +192,19 @@ void VmProcessorBase::setIsolated (bool shouldBeIsolated, bool notifyControllers
     announceStateChange (isolateControl, shouldBeIsolated, notifyControllers);
 }
 
+void VmProcessorBase::toggleState (int controlId, bool exclusiveMidiMute)
+{
+    switch (controlId)
+    {
+        case enableProcessingControl:  setProcessingEnabled (! isProcessingEnabled(), true); break;
+        case bypassProcessingControl:  setBypassed (! isBypassed(), true); break;
+        case audioMuteControl:         setAudioMuted (! isAudioMuted(), true); break;
+        case midiMuteControl:          setMidiMuted (! isMidiMuted(), true, exclusiveMidiMute); break;
+        case isolateControl:           setIsolated (! isIsolated(), true); break;
+        default:                       break;
+    }
+}
+
 void VmProcessorBase::setInputGain (float gain, bool notifyControllers)
 {
     processingState->inputGain = gain;
@@ -299,7 +313,7 @@ void VmProcessorBase::showRenameDialog()
         window.addButton ("Next", nextResult, juce::KeyPress (juce::KeyPress::tabKey));
         window.addButton ("Cancel", cancelResult, juce::KeyPress (juce::KeyPress::escapeKey));
 
-        const auto result = window.runModalLoop();
+        const auto result = RunLoopHeadroom::settled (window.runModalLoop());
 
         if (result == okResult || result == nextResult)
             processor->setName (window.getTextEditorContents (nameBox), true);

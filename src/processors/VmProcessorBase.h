@@ -116,6 +116,11 @@ public:
     /** With exclusive, every other processor takes the opposite state (see the processor manager). */
     void setMidiMuted (bool shouldBeMuted, bool notifyControllers, bool exclusive);
     void setIsolated (bool shouldBeIsolated, bool notifyControllers);
+
+    /** Flips the on/off state a state button or a controller's toggle stands for (processing,
+        bypass, audio mute, MIDI mute, isolate), with controller feedback; other ids change nothing. */
+    void toggleState (int controlId, bool exclusiveMidiMute = false);
+
     void setInputGain (float gain, bool notifyControllers);
     void setOutputGain (float gain, bool notifyControllers);
 

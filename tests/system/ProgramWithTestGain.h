@@ -32,6 +32,9 @@ namespace velmora::test
 
         void TearDown() override
         {
+            if (HasFailure())
+                std::cerr << app.getProgramOutput() << std::endl;
+
             if (app.isRunning() && app.quit().ok())
                 app.waitForExit (20000);
 

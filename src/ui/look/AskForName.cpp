@@ -1,4 +1,5 @@
 #include "ui/look/AskForName.h"
+#include "app/RunLoopHeadroom.h"
 
 bool askForName (const juce::String& title, const juce::String& labelText, juce::String& name)
 {
@@ -16,7 +17,7 @@ bool askForName (const juce::String& title, const juce::String& labelText, juce:
         if (auto* button = dynamic_cast<juce::TextButton*> (child))
             button->getProperties().set ("test-id", button->getButtonText());
 
-    if (window.runModalLoop() == 0)
+    if (RunLoopHeadroom::settled (window.runModalLoop()) == 0)
         return false;
 
     name = window.getTextEditorContents (editorName);

@@ -1,4 +1,5 @@
 #include "ui/panels/CueListPanel.h"
+#include "app/RunLoopHeadroom.h"
 #include "ui/panels/PanelIcons.h"
 #include "ui/cues/CueListWindowManager.h"
 #include "ui/look/AskForName.h"
@@ -148,7 +149,7 @@ void CueListPanel::deleteSelectedList()
     const juce::String question ("Do you want to delete the selected cue list?");
 
     // The question comes also without a selection; only the answer then does nothing.
-    if (! juce::AlertWindow::showOkCancelBox (juce::MessageBoxIconType::QuestionIcon, question, question, "Yes", "No", this, nullptr))
+    if (! RunLoopHeadroom::settled (juce::AlertWindow::showOkCancelBox (juce::MessageBoxIconType::QuestionIcon, question, question, "Yes", "No", this, nullptr)))
         return;
 
     // By its id: the lists may have changed while the question was open.

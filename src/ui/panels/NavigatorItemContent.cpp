@@ -211,25 +211,20 @@ void PluginNavigatorList::PluginNavigatorItem::NavigatorItemContent::buttonClick
     if (processor == nullptr)
         return;
 
-    auto& p = *processor;
+    const auto mods = juce::ModifierKeys::currentModifiers;
 
     if (button == &powerButton)
-        p.setProcessingEnabled (! p.isProcessingEnabled(), true);
+        processor->toggleState (VmProcessorBase::enableProcessingControl);
     else if (button == &bypassButton)
-        p.setBypassed (! p.isBypassed(), true);
+        processor->toggleState (VmProcessorBase::bypassProcessingControl);
     else if (button == &audioMuteButton)
-        p.setAudioMuted (! p.isAudioMuted(), true);
+        processor->toggleState (VmProcessorBase::audioMuteControl);
     else if (button == &isolateButton)
-        p.setIsolated (! p.isIsolated(), true);
+        processor->toggleState (VmProcessorBase::isolateControl);
     else if (button == &midiMuteButton)
-    {
-        const auto mods = juce::ModifierKeys::currentModifiers;
-        p.setMidiMuted (! p.isMidiMuted(), true, mods.isCommandDown() || mods.isRightButtonDown());
-    }
+        processor->toggleState (VmProcessorBase::midiMuteControl, mods.isCommandDown() || mods.isRightButtonDown());
     else if (button == &viewButton && plugin != nullptr)
-    {
-        windowManager.togglePluginWindow (p.getUid());
-    }
+        windowManager.togglePluginWindow (processor->getUid());
 }
 
 void PluginNavigatorList::PluginNavigatorItem::NavigatorItemContent::changeListenerCallback (juce::ChangeBroadcaster*)

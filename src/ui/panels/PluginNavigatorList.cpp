@@ -1,4 +1,5 @@
 #include "ui/panels/PluginNavigatorList.h"
+#include "app/RunLoopHeadroom.h"
 
 #include "app/DataModule.h"
 #include "processors/ProcessorChain.h"
@@ -172,9 +173,9 @@ void PluginNavigatorList::deleteFolder (FolderItem* folder, bool askFirst)
     if (folder == nullptr)
         return;
 
-    if (askFirst && ! juce::AlertWindow::showOkCancelBox (juce::MessageBoxIconType::QuestionIcon, "Delete Folder",
+    if (askFirst && ! RunLoopHeadroom::settled (juce::AlertWindow::showOkCancelBox (juce::MessageBoxIconType::QuestionIcon, "Delete Folder",
                                                           "Do you want to remove the selected folder and all the plugins inside it?",
-                                                          "OK", "Cancel"))
+                                                          "OK", "Cancel")))
         return;
 
     // Each entry is visited once: removing a plug-in may leave its row in place (a uid that names no

@@ -24,6 +24,10 @@ PluginHeaderComponent::PluginHeaderComponent (PluginUIWindow* window, std::share
       windowManager (manager),
       scale ((float) juce::Desktop::getInstance().getGlobalScaleFactor())
 {
+    inputMeter.setName ("inputMeter");
+    outputMeter.setName ("outputMeter");
+    inputMeter.setSource (processor.get());
+    outputMeter.setSource (processor.get());
     addAndMakeVisible (inputMeter);
     addAndMakeVisible (outputMeter);
 
@@ -106,15 +110,15 @@ void PluginHeaderComponent::buttonClicked (juce::Button* button)
     auto& p = *processor;
 
     if (button == &powerButton)
-        p.setProcessingEnabled (! p.isProcessingEnabled(), true);
+        p.toggleState (VmProcessorBase::enableProcessingControl);
     else if (button == &bypassButton)
-        p.setBypassed (! p.isBypassed(), true);
+        p.toggleState (VmProcessorBase::bypassProcessingControl);
     else if (button == &audioMuteButton)
-        p.setAudioMuted (! p.isAudioMuted(), true);
+        p.toggleState (VmProcessorBase::audioMuteControl);
     else if (button == &midiMuteButton)
-        p.setMidiMuted (! p.isMidiMuted(), true, std::exchange (exclusiveMidiMuteClick, false));
+        p.toggleState (VmProcessorBase::midiMuteControl, std::exchange (exclusiveMidiMuteClick, false));
     else if (button == &isoButton)
-        p.setIsolated (! p.isIsolated(), true);
+        p.toggleState (VmProcessorBase::isolateControl);
     else if (button == &optionsButton)
         p.showOptionsMenu (*this);
     else if (button == &closeButton)

@@ -4,6 +4,7 @@
 
 #include "processors/vmProcessorListener.h"
 #include "ui/look/IconButton.h"
+#include "ui/panels/LevelMeter.h"
 #include "ui/shell/PassMouseLabel.h"
 
 class PluginContainer;
@@ -38,8 +39,8 @@ public:
     bool usesTwoRows() const noexcept               { return twoRows; }
     bool isMinimalView() const noexcept             { return minimalView; }
 
-    juce::Component& getInputMeter() noexcept      { return inputMeter; }
-    juce::Component& getOutputMeter() noexcept     { return outputMeter; }
+    LevelMeter& getInputMeter() noexcept           { return inputMeter; }
+    LevelMeter& getOutputMeter() noexcept          { return outputMeter; }
 
     //==============================================================================
     bool isInterestedInDragSource (const SourceDetails&) override;
@@ -72,8 +73,7 @@ private:
     bool minimalView = false;
     bool exclusiveMidiMuteClick = false;
 
-    // Empty slots of the meters' size, until the level meters are built.
-    juce::Component inputMeter { "inputMeter" }, outputMeter { "outputMeter" };
+    LevelMeter inputMeter { true }, outputMeter { false };
     PassMouseLabel nameLabel { "plugNameLabel", "Plugin Name" };
     juce::Label typeLabel { "typeLabel", "Plugin Type 1.0" };
     IconButton powerButton { "powerButton", "Toggle processing of this plugin->\nWhen processing is turned off, the plugin's DSP code is not executed, saving CPU" };

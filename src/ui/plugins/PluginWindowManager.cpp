@@ -456,15 +456,8 @@ void PluginWindowManager::setHeaderWindowsOnTop (bool onTop)
 
 void PluginWindowManager::toggleSelectedState (int controlId)
 {
-    auto processor = dataModule.getProcessorManager().getProcessorById (getSelectedUid());
-
-    if (processor == nullptr)
-        return;
-
-    if (controlId == VmProcessorBase::midiMuteControl)
-        processor->setMidiMuted (! processor->isMidiMuted(), true, false);
-    else
-        dataModule.getProcessorManager().changeProcessorControl (processor->getUid(), controlId, {});
+    if (auto processor = dataModule.getProcessorManager().getProcessorById (getSelectedUid()))
+        processor->toggleState (controlId);
 }
 
 void PluginWindowManager::performSnapshotCommand (juce::CommandID id)

@@ -1,4 +1,5 @@
 #include "ui/shell/WorkspaceManager.h"
+#include "app/RunLoopHeadroom.h"
 #include "app/ProjectIDs.h"
 #include "ui/look/AskForName.h"
 #include "ui/shell/UiComponent.h"
@@ -52,9 +53,9 @@ void WorkspaceManager::deleteWorkspace (int index)
     if (workspace == activeWorkspace)
         activeWorkspace = nullptr;
 
-    const auto confirmed = juce::AlertWindow::showOkCancelBox (juce::MessageBoxIconType::QuestionIcon, "Delete Workspace",
+    const auto confirmed = RunLoopHeadroom::settled (juce::AlertWindow::showOkCancelBox (juce::MessageBoxIconType::QuestionIcon, "Delete Workspace",
                                                                "Do you want to delete the workspace " + workspace->getName() + "?",
-                                                               {}, {}, nullptr, nullptr);
+                                                               {}, {}, nullptr, nullptr));
 
     // The modal loop may have let a project load replace the list meanwhile.
     if (confirmed && workspace != nullptr)

@@ -258,13 +258,13 @@ void ChainInputBox::buttonClicked (juce::Button* button)
     const auto mods = juce::ModifierKeys::currentModifiers;
 
     if (button == powerButton.get())
-        chain->setProcessingEnabled (! chain->isProcessingEnabled(), true);
+        chain->toggleState (VmProcessorBase::enableProcessingControl);
     else if (button == bypassButton.get())
-        chain->setBypassed (! chain->isBypassed(), true);
+        chain->toggleState (VmProcessorBase::bypassProcessingControl);
     else if (button == audioMuteButton.get())
-        chain->setAudioMuted (! chain->isAudioMuted(), true);
+        chain->toggleState (VmProcessorBase::audioMuteControl);
     else if (button == midiMuteButton.get())
-        chain->setMidiMuted (! chain->isMidiMuted(), true, mods.isCommandDown() || mods.isRightButtonDown());
+        chain->toggleState (VmProcessorBase::midiMuteControl, mods.isCommandDown() || mods.isRightButtonDown());
     else if (button == isolateButton.get())
         chain->setIsolateAll (! chain->isIsolated());
     else if (button == delayButton.get())

@@ -375,15 +375,15 @@ void ChainPlugBox::buttonClicked (juce::Button* button)
     const auto mods = juce::ModifierKeys::currentModifiers;
 
     if (button == powerButton.get())
-        shown->setProcessingEnabled (! shown->isProcessingEnabled(), true);
+        shown->toggleState (VmProcessorBase::enableProcessingControl);
     else if (button == bypassButton.get())
-        shown->setBypassed (! shown->isBypassed(), true);
+        shown->toggleState (VmProcessorBase::bypassProcessingControl);
     else if (button == audioMuteButton.get())
-        shown->setAudioMuted (! shown->isAudioMuted(), true);
+        shown->toggleState (VmProcessorBase::audioMuteControl);
     else if (button == midiMuteButton.get())
-        shown->setMidiMuted (! shown->isMidiMuted(), true, mods.isCommandDown() || mods.isRightButtonDown());
+        shown->toggleState (VmProcessorBase::midiMuteControl, mods.isCommandDown() || mods.isRightButtonDown());
     else if (button == isolateButton.get())
-        shown->setIsolated (! shown->isIsolated(), true);
+        shown->toggleState (VmProcessorBase::isolateControl);
     else if (button == viewButton.get())
         togglePluginWindow();
     else if (button == optionsButton.get())

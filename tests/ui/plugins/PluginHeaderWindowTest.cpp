@@ -71,6 +71,12 @@ TEST_F (PluginHeaderWindowTest, TheBarSizeFollowsThePluginWindowAndTheMinimalVie
     EXPECT_EQ (button (header, "powerButton").getComponentID(), "plugin-window-powerbutton");
     EXPECT_EQ (button (header, "powerButton").getProperties()["test-id"].toString(), "plugin-window-powerbutton");
 
+    // The meters show the plug-in's own levels, one bar per channel of each side.
+    EXPECT_EQ (bar.getInputMeter().getSource(), plugin.get());
+    EXPECT_EQ (bar.getOutputMeter().getSource(), plugin.get());
+    EXPECT_EQ (bar.getInputMeter().getNumChannels(), plugin->getTotalNumInputChannels());
+    EXPECT_EQ (bar.getOutputMeter().getNumChannels(), plugin->getTotalNumOutputChannels());
+
     struct Case { int editorWidth; bool minimal; int barHeight; bool twoRows; };
 
     const Case cases[] =

@@ -3,6 +3,7 @@
 #include "processors/TestPluginTypes.h"
 
 using namespace viewsettest;
+using velmora::test::dispatchMessagesUntil;
 
 namespace
 {
@@ -37,11 +38,13 @@ TEST_F (PluginReplaceWindowTest, TheReplacementKeepsTheWindowsOfThePlugin)
     ASSERT_EQ (item->x, 321);
 
     ASSERT_TRUE (processors().replacePlugin (shownUid, *gain));
+    EXPECT_FALSE (item->hasWindow()) << "the old editor goes first";
+    EXPECT_EQ (processors().getPluginById (shownUid), shown) << "exchanged once the window has gone";
+    ASSERT_TRUE (dispatchMessagesUntil ([&] { return processors().getPluginById (shownUid) != shown; }, 20000));
     ASSERT_TRUE (processors().replacePlugin (hiddenUid, *gain));
     EXPECT_EQ (processors().getUidBeingReplaced(), 0u);
 
     auto replacement = processors().getPluginById (shownUid);
-    ASSERT_NE (replacement, shown);
     shown.reset();
 
     ASSERT_EQ (itemIn (current(), shownUid), item) << "the same item, not a new one";
@@ -62,4 +65,27 @@ TEST_F (PluginReplaceWindowTest, TheReplacementKeepsTheWindowsOfThePlugin)
     processors().removePluginById (shownUid);
     EXPECT_EQ (itemIn (current(), shownUid), nullptr);
     EXPECT_EQ (itemIn (*other, shownUid), nullptr);
+}
+
+// A plug-in removed while its window closes for a replacement stays removed.
+TEST_F (PluginReplaceWindowTest, APluginRemovedWhileItsWindowClosesIsNotReplaced)
+{
+    auto gain = processortest::addKnownTestPlugin (*dataModule, "VelmoraTestGain");
+    ASSERT_NE (gain, nullptr) << "the in-tree test plug-ins are not built";
+
+    auto shown = addPlugin ("Shown");
+    const auto uid = shown->getUid();
+    current().setWindowVisible (uid, true);
+    ASSERT_TRUE (shown->isPluginWindowOpen());
+
+    ASSERT_TRUE (processors().replacePlugin (uid, *gain));
+    processors().removePluginById (uid);
+    shown.reset();
+
+    // A timer due after the exchange's own fires after it.
+    auto later = std::make_shared<bool> (false);
+    juce::Timer::callAfterDelay (500, [later] { *later = true; });
+    ASSERT_TRUE (dispatchMessagesUntil ([&] { return *later; }, 20000));
+    EXPECT_EQ (processors().getPluginById (uid), nullptr);
+    EXPECT_EQ (itemIn (current(), uid), nullptr);
 }
