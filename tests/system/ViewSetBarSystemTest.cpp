@@ -183,12 +183,23 @@ TEST_F (ViewSetBarSystemTest, TheBarAndItsGridRecallEditAndReorderTheViewSets)
     ASSERT_TRUE (grid.isValid());
     EXPECT_EQ (grid.getHeight(), 42);
 
+    // Renamed from the grid's own menu.
+    AppDriver::Gesture gridRightClick;
+    gridRightClick.button = "right";
+    ASSERT_TRUE (app.mouseGesture ("view-set-grid-button-3", gridRightClick).ok());
+    ASSERT_TRUE (app.waitUntil ([&] { return app.choosePopupItem ("Rename View Set").ok(); }));
+    answerPrompt ("Rename View Set", "Finale");
+    EXPECT_TRUE (barShows ("Empty, View Set 1 Copy, Finale"));
+    EXPECT_TRUE (app.waitUntil ([&] { return app.getText ("view-set-grid-button-3") == "Finale"; }));
+
+    // The grid stayed open through the menu and the prompt.
+    ASSERT_TRUE (app.isVisible ("ViewSetGrid"));
     ASSERT_TRUE (app.pressKey ("escape").ok());
     EXPECT_TRUE (app.waitUntil ([&] { return ! app.isVisible ("ViewSetGrid"); }));
 
     // Deleting the current set ("Empty", now first) recalls its neighbour, which shows the window.
     useMenu ("view-set-button-1", "Delete View Set");
-    EXPECT_TRUE (barShows ("View Set 1 Copy, View Set 1"));
+    EXPECT_TRUE (barShows ("View Set 1 Copy, Finale"));
     EXPECT_TRUE (headersShown (1));
 
     // Closed before the quit, whose save question runs a modal loop (see the plug-in window tests).
