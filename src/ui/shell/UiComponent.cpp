@@ -19,6 +19,7 @@
 #include "ui/options/AudioMidiOptionsWindow.h"
 #include "ui/shell/ApplicationCommandTable.h"
 #include "ui/shell/DialogHelpers.h"
+#include "ui/shell/ViewSetBar.h"
 #include "ui/views/ChainViewComp.h"
 #include "ui/views/LiveCueList.h"
 #include "ui/views/PatchGridView.h"
@@ -87,7 +88,7 @@ UiComponent::UiComponent (DataModule::Ptr dm)
     appBar = std::make_unique<AppBar> (*pluginWindowManager, *dataModule);
     addAndMakeVisible (*appBar);
 
-    viewSetBar = std::make_unique<juce::Component> ("ViewSetBar");
+    viewSetBar = std::make_unique<ViewSetBar> (*pluginWindowManager);
     viewSetBar->setSize (500, 40);
     panelManager->setTopComponent (viewSetBar.get());
     panelManager->addAndMakeVisible (*viewSetBar);
