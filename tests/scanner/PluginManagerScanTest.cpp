@@ -80,7 +80,8 @@ TEST_F (PluginManagerScanTest, TheScanMenuOffersEveryFormatAndAScanFillsTheTable
     EXPECT_EQ (pm.getOptionsButton().getButtonText(), "Options");
     EXPECT_EQ (pm.getCloseButton().getName(), "okbutton");
 
-    juce::PopupMenu::MenuItemIterator items (pm.createScanMenu());
+    const auto scanMenu = pm.createScanMenu();
+    juce::PopupMenu::MenuItemIterator items (scanMenu);
     juce::StringArray menu;
 
     while (items.next())
@@ -102,7 +103,7 @@ TEST_F (PluginManagerScanTest, TheScanMenuOffersEveryFormatAndAScanFillsTheTable
     EXPECT_GE (pm.getRunner().getNumLaunches(), 2) << "started again after the crash";
     EXPECT_TRUE (pm.getScanProblem().isEmpty());
 
-    EXPECT_TRUE (names (pm.getTable (0)).contains ("VelmoraTestGain"));
+    EXPECT_TRUE (names (pm.getTable (0)).contains ("Velmora Test Gain"));
     EXPECT_EQ (names (pm.getTable (2)), juce::StringArray (crashing.getFullPathName()));
     EXPECT_EQ (statuses (pm.getTable (2)), juce::StringArray ("Crashed"));
     EXPECT_EQ (pm.getTabs().getTabNames()[2], "Failed Plugins (1)");
@@ -154,7 +155,8 @@ TEST_F (PluginManagerScanTest, AScannerThatCannotRunEndsTheScanWithAMessageInste
 
         if (auto* box = dynamic_cast<juce::AlertWindow*> (juce::Component::getCurrentlyModalComponent()))
         {
-            EXPECT_EQ (box->getMessage(), pm.getScanProblem());
+            // An alert describes itself by its title and message.
+            EXPECT_EQ (box->getDescription(), "Plugin Scanner. " + pm.getScanProblem());
             box->exitModalState (0);
         }
     }
@@ -179,7 +181,7 @@ TEST_F (PluginManagerScanTest, DroppedFilesAndReScansAreScannedByTheScannerProce
     EXPECT_TRUE (pm.isScanning());
     ASSERT_TRUE (waitForScanEnd());
 
-    EXPECT_EQ (names (pm.getTable (0)), juce::StringArray ("VelmoraTestGain"));
+    EXPECT_EQ (names (pm.getTable (0)), juce::StringArray ("Velmora Test Gain"));
     EXPECT_EQ (statuses (pm.getTable (2)), juce::StringArray ("Crashed"));
 
     // Re-scanned, the crashing plug-in leaves its row and comes back as crashed once more.
@@ -193,6 +195,6 @@ TEST_F (PluginManagerScanTest, DroppedFilesAndReScansAreScannedByTheScannerProce
     // A known type re-scanned is found again.
     pm.getTable (0).performMenuItem (PluginManagerTable::rescanItem, 0);
     ASSERT_TRUE (waitForScanEnd());
-    EXPECT_EQ (names (pm.getTable (0)), juce::StringArray ("VelmoraTestGain"));
+    EXPECT_EQ (names (pm.getTable (0)), juce::StringArray ("Velmora Test Gain"));
     EXPECT_EQ (dataModule->getPluginTypeManager().getKnownPlugins().getNumTypes(), 1);
 }

@@ -23,4 +23,10 @@ namespace librarytest
 
         return found;
     }
+
+    /** The message of an alert box, which describes itself by its title and message. */
+    inline juce::String getAlertMessage (const juce::AlertWindow& box)
+    {
+        return box.getDescription().fromFirstOccurrenceOf (box.getName() + ". ", false, false);
+    }
 }

@@ -4,6 +4,8 @@
 #include "../../processors/TestPluginTypes.h"
 
 #include "app/Project.h"
+#include "engine/AudioCore.h"
+#include "engine/Router.h"
 #include "processors/PluginContainer.h"
 #include "processors/ProcessorManager.h"
 #include "ui/library/MissingPluginsView.h"
@@ -367,7 +369,54 @@ TEST_F (MissingPluginsViewTest, APluginThatCannotBeMadeChangesNothingAndSaysWhy)
 
     if (box != nullptr)
     {
-        EXPECT_TRUE (box->getMessage().contains ("/nowhere/Unmakeable.vst3"));
+        EXPECT_TRUE (librarytest::getAlertMessage (*box).contains ("/nowhere/Unmakeable.vst3"));
         box->exitModalState (0);
     }
+}
+
+TEST_F (MissingPluginsViewTest, AReplacementWithFewerChannelsKeepsOnlyTheConnectionsThatStillFit)
+{
+    const auto gainType = processortest::addKnownTestPlugin (*dataModule, "VelmoraTestGain");
+    const auto monoType = processortest::addKnownTestPlugin (*dataModule, "VelmoraTestMono");
+
+    if (gainType == nullptr || monoType == nullptr)
+        GTEST_SKIP() << "the in-tree test plug-ins are not built";
+
+    auto& processors = dataModule->getProcessorManager();
+    auto& router = dataModule->getAudioCore().getRouter();
+
+    auto missing = *gainType;
+    missing.fileOrIdentifier = "/nowhere/StereoGain.vst3";
+    auto placeholder = processors.createPlugin (missing, 0, nullptr, true);
+    auto destination = processors.createPlugin (*gainType, 0, nullptr, false);
+    ASSERT_NE (placeholder, nullptr);
+    ASSERT_NE (destination, nullptr);
+
+    const auto uid = (int) placeholder->getUid();
+    const auto destinationId = (int) destination->getUid();
+    placeholder.reset();
+
+    auto connectedChannels = [&]
+    {
+        juce::Array<int> channels;
+
+        for (auto& c : router.getConnections())
+            if (c.sourceNodeId == uid && c.destNodeId == destinationId)
+                channels.add (c.sourceChannel);
+
+        channels.sort();
+        return channels;
+    };
+
+    router.addConnection (uid, destinationId, 0, 0, false);
+    router.addConnection (uid, destinationId, 1, 1, false);
+    ASSERT_EQ (connectedChannels(), juce::Array<int> ({ 0, 1 })) << "the placeholder is stereo";
+
+    logger().addMissingPlugin ({ missing, "", 0, (juce::uint32) uid });
+    ASSERT_EQ (MissingPluginsView::resolveMissingPlugin (*dataModule, logger().getMissingPlugins()[0], *monoType), 1);
+
+    EXPECT_EQ (connectedChannels(), juce::Array<int> ({ 0 }));
+
+    for (auto& c : router.getConnections())
+        EXPECT_TRUE (router.isConnectionValid (c));
 }

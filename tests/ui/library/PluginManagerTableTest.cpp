@@ -118,7 +118,8 @@ TEST_F (PluginManagerTableTest, EachKindListsItsEntriesWithItsColumnsStatusAndCo
     EXPECT_EQ (failed.getTextColour (1, true), juce::Colours::black);
 
     // The failed table has no hide or show item.
-    juce::PopupMenu::MenuItemIterator items (failed.createMenu());
+    const auto failedMenu = failed.createMenu();
+    juce::PopupMenu::MenuItemIterator items (failedMenu);
     juce::StringArray texts;
 
     while (items.next())
@@ -160,10 +161,13 @@ TEST_F (PluginManagerTableTest, NameCategoryVendorAndFormatSortCaseIgnoredOthers
     EXPECT_EQ (column (active, PluginManagerTable::nameColumn), juce::StringArray ("A", "B", "C"));
 
     auto& header = active.getTable().getHeader();
+    // The header tells the table from the message loop.
     header.setSortColumnId (PluginManagerTable::vendorColumn, true);
+    deliverPendingMessages();
     EXPECT_EQ (column (active, PluginManagerTable::vendorColumn), juce::StringArray ("alpha", "beta", "Gamma"));
 
     header.setSortColumnId (PluginManagerTable::vendorColumn, false);
+    deliverPendingMessages();
     EXPECT_EQ (column (active, PluginManagerTable::vendorColumn), juce::StringArray ("Gamma", "beta", "alpha"));
 
     // Status and version take the direction only: still by vendor.
@@ -245,7 +249,8 @@ TEST_F (PluginManagerTableTest, OpenPluginFolderOpensTheFolderOfAnExistingFileAn
 
     auto isOpenEnabled = [&]
     {
-        juce::PopupMenu::MenuItemIterator items (active.createMenu());
+        const auto menu = active.createMenu();
+        juce::PopupMenu::MenuItemIterator items (menu);
 
         while (items.next())
             if (items.getItem().itemID == PluginManagerTable::openFolderItem)
@@ -271,7 +276,7 @@ TEST_F (PluginManagerTableTest, OpenPluginFolderOpensTheFolderOfAnExistingFileAn
 
     if (box != nullptr)
     {
-        EXPECT_EQ (box->getMessage(), "Path to plugin does not exist");
+        EXPECT_EQ (librarytest::getAlertMessage (*box), "Path to plugin does not exist");
         box->exitModalState (0);
         deliverPendingMessages();
     }
@@ -325,7 +330,6 @@ TEST_F (PluginManagerTableTest, ClearListEmptiesTheThreeTabsAndTheListFileWhichS
     addTypes ({ makeType ("VST3", "Gone") });
     known().addToBlacklist ("/crashed/Crasher.so");
     writeFailedList ({ { "Broken", "/plugins/Broken.so" } });
-    types().loadPluginList();
     deliverPendingMessages();
 
     PluginManagerComp manager (types(), juce::File ("/nonexistent/scanner"));
@@ -368,7 +372,7 @@ TEST_F (PluginManagerTableTest, ClearingThePicturesAsksFirstAndOnlyOkEmptiesTheF
         manager.performOptionsMenuItem (PluginManagerComp::clearImagesItem);
         auto* box = librarytest::findAlert ("Clear Plugin Thumbnails");
         ASSERT_NE (box, nullptr) << c.answer;
-        EXPECT_EQ (box->getMessage(), "Do you want to clear the plugin images in the plugin menu?");
+        EXPECT_EQ (librarytest::getAlertMessage (*box), "Do you want to clear the plugin images in the plugin menu?");
         juce::Component::SafePointer<juce::AlertWindow> answered (box);
         box->triggerButtonClick (c.answer);
 
