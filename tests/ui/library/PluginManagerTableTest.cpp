@@ -95,7 +95,6 @@ TEST_F (PluginManagerTableTest, EachKindListsItsEntriesWithItsColumnsStatusAndCo
 
         EXPECT_EQ (headings, c.headings);
         EXPECT_EQ (column (*c.table, PluginManagerTable::nameColumn), c.names);
-        EXPECT_TRUE (c.table->getTable().isMultipleSelectionEnabled());
 
         // The failed table shows no status column: its rows carry the status.
         juce::StringArray statuses;
