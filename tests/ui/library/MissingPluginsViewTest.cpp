@@ -1,5 +1,4 @@
 #include "app/ProjectFixture.h"
-#include "FindAlert.h"
 #include "PluginMenuDriver.h"
 #include "../../processors/TestPluginTypes.h"
 
@@ -364,12 +363,12 @@ TEST_F (MissingPluginsViewTest, APluginThatCannotBeMadeChangesNothingAndSaysWhy)
     EXPECT_EQ (dataModule->getProcessorManager().getPluginById (uid)->getMissingPluginFlag(), 1);
     EXPECT_TRUE (logger().hasMissingPlugins());
 
-    auto* box = librarytest::findAlert ("Error loading plugin", waitMs);
+    auto* box = pluginmenutest::waitForAlert ("Error loading plugin");
     EXPECT_NE (box, nullptr);
 
     if (box != nullptr)
     {
-        EXPECT_TRUE (librarytest::getAlertMessage (*box).contains ("/nowhere/Unmakeable.vst3"));
+        EXPECT_TRUE (pluginmenutest::getAlertMessage (*box).contains ("/nowhere/Unmakeable.vst3"));
         box->exitModalState (0);
     }
 }

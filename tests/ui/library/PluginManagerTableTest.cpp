@@ -1,5 +1,5 @@
-#include "FindAlert.h"
 #include "LibraryFixture.h"
+#include "PluginMenuDriver.h"
 
 #include "processors/PluginDatabaseController.h"
 #include "processors/PluginListFile.h"
@@ -270,12 +270,12 @@ TEST_F (PluginManagerTableTest, OpenPluginFolderOpensTheFolderOfAnExistingFileAn
     active.performMenuItem (PluginManagerTable::openFolderItem, 0);
     EXPECT_EQ (opened.size(), 1);
 
-    auto* box = librarytest::findAlert ("Path not found");
+    auto* box = pluginmenutest::waitForAlert ("Path not found");
     EXPECT_NE (box, nullptr);
 
     if (box != nullptr)
     {
-        EXPECT_EQ (librarytest::getAlertMessage (*box), "Path to plugin does not exist");
+        EXPECT_EQ (pluginmenutest::getAlertMessage (*box), "Path to plugin does not exist");
         box->exitModalState (0);
         deliverPendingMessages();
     }
@@ -369,9 +369,9 @@ TEST_F (PluginManagerTableTest, ClearingThePicturesAsksFirstAndOnlyOkEmptiesTheF
     for (auto c : { Case { "Cancel", true }, Case { "OK", false } })
     {
         manager.performOptionsMenuItem (PluginManagerComp::clearImagesItem);
-        auto* box = librarytest::findAlert ("Clear Plugin Thumbnails");
+        auto* box = pluginmenutest::waitForAlert ("Clear Plugin Thumbnails");
         ASSERT_NE (box, nullptr) << c.answer;
-        EXPECT_EQ (librarytest::getAlertMessage (*box), "Do you want to clear the plugin images in the plugin menu?");
+        EXPECT_EQ (pluginmenutest::getAlertMessage (*box), "Do you want to clear the plugin images in the plugin menu?");
         juce::Component::SafePointer<juce::AlertWindow> answered (box);
         box->triggerButtonClick (c.answer);
 
