@@ -419,3 +419,28 @@ TEST_F (MissingPluginsViewTest, AReplacementWithFewerChannelsKeepsOnlyTheConnect
     for (auto& c : router.getConnections())
         EXPECT_TRUE (router.isConnectionValid (c));
 }
+
+TEST_F (MissingPluginsViewTest, FreePlaceholdersOfOnePluginAreAllReplacedAndStayInTheList)
+{
+    const auto gainType = processortest::addKnownTestPlugin (*dataModule, "VelmoraTestGain");
+
+    if (gainType == nullptr)
+        GTEST_SKIP() << "the in-tree test plug-ins are not built";
+
+    auto& processors = dataModule->getProcessorManager();
+    auto missing = *gainType;
+    missing.name = missing.descriptiveName = "Long Gone Reverb";
+    missing.fileOrIdentifier = "/nowhere/LongGoneReverb.vst3";
+
+    for (int i = 0; i < 2; ++i)
+    {
+        auto placeholder = processors.createPlugin (missing, 0, nullptr, true);
+        ASSERT_NE (placeholder, nullptr);
+        logger().addMissingPlugin ({ missing, "", 0, placeholder->getUid() });
+    }
+
+    ASSERT_EQ (processors.getPlugins().size(), 2);
+    EXPECT_EQ (MissingPluginsView::resolveMissingPlugin (*dataModule, logger().getMissingPlugins()[0], *gainType), 2);
+    EXPECT_EQ (processors.getPlugins().size(), 2);
+    EXPECT_FALSE (logger().hasMissingPlugins());
+}
