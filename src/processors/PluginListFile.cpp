@@ -102,10 +102,13 @@ bool PluginListFile::saveScanResult (const juce::String& formatName, const juce:
         auto known = getXmlOrNew (values, knownPluginListKey, knownListTag);
         auto failed = getXmlOrNew (values, failedPluginListKey, failedListTag);
 
+        // A file scanned again without crashing it is no longer taken for one that crashes the scanner.
         removeChildren (*known, [&] (const juce::XmlElement& e)
         {
-            return ! e.hasTagName (blacklistTag)
-                && e.getStringAttribute (typeFileAttribute) == fileOrIdentifier
+            if (e.hasTagName (blacklistTag))
+                return outcome != ScanOutcome::crashed && e.getStringAttribute (blacklistIdAttribute) == fileOrIdentifier;
+
+            return e.getStringAttribute (typeFileAttribute) == fileOrIdentifier
                 && e.getStringAttribute (typeFormatAttribute) == formatName;
         });
 

@@ -42,14 +42,18 @@ juce::File PluginScanRunner::getDefaultScannerExecutable()
     return juce::File::getSpecialLocation (juce::File::currentExecutableFile).getSiblingFile ("Plugin Scanner");
 }
 
-juce::StringArray PluginScanRunner::getScannerCommand (const juce::String& format) const
+juce::StringArray PluginScanRunner::getScannerCommand (const juce::String& format, const juce::StringArray& files) const
 {
-    return { scanner.getFullPathName(), "childProcessMode", "scan" + format, "quitOnceScanned" };
+    juce::StringArray command { scanner.getFullPathName(), "childProcessMode", "scan" + format, "quitOnceScanned" };
+    command.addArray (files);
+    return command;
 }
 
-void PluginScanRunner::startScan (const juce::String& format)
+void PluginScanRunner::startScan (const juce::String& format, const juce::StringArray& files)
 {
     formatName = format;
+    filesToScan = files;
+    failedStartsInARow = 0;
     cancelled = false;
 
     if (! isScannerRunning())
@@ -76,7 +80,8 @@ void PluginScanRunner::launch()
     // The new handle replaces the old one; a scanner that cannot be started leaves a handle whose
     // process is not running, so the next poll tries again.
     process = std::make_unique<juce::ChildProcess>();
-    process->start (getScannerCommand (formatName), 0);
+    process->start (getScannerCommand (formatName, filesToScan), 0);
+    seenRunningSinceLaunch = false;
     ++numLaunches;
 }
 
@@ -84,6 +89,8 @@ void PluginScanRunner::timerCallback()
 {
     if (isScannerRunning())
     {
+        seenRunningSinceLaunch = true;
+        failedStartsInARow = 0;
         watchLoadingPlugin();
 
         if (reloadCountdown-- > 1)
@@ -97,12 +104,29 @@ void PluginScanRunner::timerCallback()
         return;
     }
 
-    const bool scannedCompletely = process->getExitCode() == exitFormatScanned;
+    const auto exitCode = process->getExitCode();
+    const bool scannedCompletely = exitCode == exitFormatScanned;
+
+    if (! scannedCompletely && ! cancelled)
+        noteFailedStart (exitCode);
 
     if (scannedCompletely || cancelled)
         finish (scannedCompletely);
     else
         launch();
+}
+
+void PluginScanRunner::noteFailedStart (juce::uint32 exitCode)
+{
+    // A signal (a crashing plug-in) reads as exit code 0 here.
+    if (seenRunningSinceLaunch || exitCode == 0)
+    {
+        failedStartsInARow = 0;
+        return;
+    }
+
+    if (++failedStartsInARow >= failedStartsBeforeWarning && onScannerFailing != nullptr)
+        onScannerFailing ((int) exitCode);
 }
 
 void PluginScanRunner::watchLoadingPlugin()

@@ -30,14 +30,15 @@ public:
     static juce::File getDefaultScannerExecutable();
 
     /** The scanner's command line for a format: the executable, "childProcessMode", "scan" followed by
-        the format's name as one word, and "quitOnceScanned".
+        the format's name as one word, and "quitOnceScanned"; then the plug-in files to scan, when the
+        scan is of these files only rather than of the whole format.
     */
-    juce::StringArray getScannerCommand (const juce::String& formatName) const;
+    juce::StringArray getScannerCommand (const juce::String& formatName, const juce::StringArray& files = {}) const;
 
     /** Starts scanning the format (by its name, e.g. "VST3") unless a scanner is already running, and
-        (re)starts the polling.
+        (re)starts the polling. With files, only those are scanned (again), each with that format.
     */
-    void startScan (const juce::String& formatName);
+    void startScan (const juce::String& formatName, const juce::StringArray& files = {});
 
     /** Kills a running scanner and ends the scan at the next poll without starting it again. The next
         scan of the format starts from the beginning; the plug-in the killed scanner was loading is not
@@ -63,6 +64,17 @@ public:
     /** Called on the message thread while the scanner runs, when the list is due to be read again. */
     std::function<void()> onListChanged;
 
+    /** How many starts in a row ended before the next poll with a failure of the scanner's own (an exit
+        code but 0 or 100: a scanner that cannot be run, or fails before it loads any plug-in) after
+        which onScannerFailing is called. A plug-in crashing the scanner ends it by a signal and does
+        not count. */
+    static constexpr int failedStartsBeforeWarning = 3;
+
+    /** Called on the message thread, before the next start, each time the scanner has failed at once
+        failedStartsBeforeWarning times or more in a row, with its last exit code. Without it, or when it
+        does not cancel the scan, the runner goes on starting the scanner. */
+    std::function<void (int exitCode)> onScannerFailing;
+
     /** Called on the message thread when the scan has ended: true when the format was scanned
         completely, false when the scan was cancelled first.
     */
@@ -71,6 +83,7 @@ public:
 private:
     void timerCallback() override;
     void watchLoadingPlugin();
+    void noteFailedStart (juce::uint32 exitCode);
     void launch();
     void finish (bool scannedCompletely);
 
@@ -80,6 +93,7 @@ private:
     const juce::File scanner;
     std::unique_ptr<juce::ChildProcess> process;
     juce::String formatName;
+    juce::StringArray filesToScan;
     bool cancelled = false;
     int reloadCountdown = 1;
     int pluginTimeoutMs;
@@ -87,6 +101,8 @@ private:
     juce::String loadingFile;
     juce::uint32 loadingSince = 0;
     int numLaunches = 0;
+    bool seenRunningSinceLaunch = false;
+    int failedStartsInARow = 0;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PluginScanRunner)
 };

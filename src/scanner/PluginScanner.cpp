@@ -29,33 +29,56 @@ juce::FileSearchPath PluginScanner::getSearchPath (juce::AudioPluginFormat& f)
     return f.getDefaultLocationsToSearch();
 }
 
-bool PluginScanner::scan()
+bool PluginScanner::recordCrashOfLastRun()
 {
     auto crashed = record.getInterruptedFile();
 
-    if (crashed.isNotEmpty())
-    {
-        if (! listFile.saveScanResult (format.getName(), crashed, {}, PluginListFile::ScanOutcome::crashed)
-             || ! record.markDone (crashed))
-            return false;
+    if (crashed.isEmpty())
+        return true;
 
-        knownAtStart.addToBlacklist (crashed);
-    }
+    if (! listFile.saveScanResult (format.getName(), crashed, {}, PluginListFile::ScanOutcome::crashed)
+         || ! record.markDone (crashed))
+        return false;
+
+    knownAtStart.addToBlacklist (crashed);
+    return true;
+}
+
+bool PluginScanner::scan()
+{
+    if (! recordCrashOfLastRun())
+        return false;
 
     for (auto& file : format.searchPathsForPlugins (getSearchPath (format), true, false))
-        if (! scanFile (file))
+        if (! scanFile (file, false))
             return false;
 
     record.clear();
     return true;
 }
 
-bool PluginScanner::scanFile (const juce::String& file)
+bool PluginScanner::scanFiles (const juce::StringArray& files)
 {
-    if (record.isDone (file)
-         || knownAtStart.getBlacklistedFiles().contains (file)
-         || timedOutAtStart.contains (file)
-         || knownAtStart.isListingUpToDate (file, format))
+    if (! recordCrashOfLastRun())
+        return false;
+
+    for (auto& file : files)
+        if (! scanFile (file, true))
+            return false;
+
+    record.clear();
+    return true;
+}
+
+bool PluginScanner::scanFile (const juce::String& file, bool evenWhenListed)
+{
+    if (record.isDone (file))
+        return true;
+
+    if (! evenWhenListed
+         && (knownAtStart.getBlacklistedFiles().contains (file)
+              || timedOutAtStart.contains (file)
+              || knownAtStart.isListingUpToDate (file, format)))
         return true;
 
     if (! record.begin (file))

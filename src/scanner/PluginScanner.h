@@ -29,8 +29,14 @@ public:
     */
     bool scan();
 
+    /** Scans just these files (plug-in files, or identifiers such as LV2 URIs), also when the list
+        holds them as blacklisted, timed out or up to date; as scan() otherwise. */
+    bool scanFiles (const juce::StringArray& files);
+
 private:
-    bool scanFile (const juce::String& fileOrIdentifier);
+    /** Blacklists the plug-in that brought the last run down; false when that could not be saved. */
+    bool recordCrashOfLastRun();
+    bool scanFile (const juce::String& fileOrIdentifier, bool evenWhenListed);
 
     juce::AudioPluginFormat& format;
     PluginListFile& listFile;

@@ -1,7 +1,8 @@
 // The plug-in scanner: the program starts it as
-//     "Plugin Scanner" childProcessMode scan<format name> quitOnceScanned
-// once per format, with no one reading its output. It exits with 100 once the format is scanned
-// completely; any other end makes the program start it again, and it goes on where the last run stopped.
+//     "Plugin Scanner" childProcessMode scan<format name> quitOnceScanned [plug-in file ...]
+// once per format, with no one reading its output: without files it scans the whole format, with files
+// just these (again, whatever the list says of them). It exits with 100 once done; any other end makes
+// the program start it again, and it goes on where the last run stopped.
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -17,6 +18,7 @@ namespace
     constexpr int exitFailed = 1;
 
     const juce::String scanArgumentPrefix ("scan");
+    const juce::String lastFixedArgument ("quitOnceScanned");
 
     juce::String getFormatNameToScan (const juce::StringArray& arguments)
     {
@@ -27,7 +29,14 @@ namespace
         return {};
     }
 
-    int scanFormat (const juce::String& formatName)
+    // The files to scan follow the fixed arguments.
+    juce::StringArray getFilesToScan (const juce::StringArray& arguments)
+    {
+        const auto last = arguments.indexOf (lastFixedArgument);
+        return last < 0 ? juce::StringArray() : juce::StringArray (arguments.strings.begin() + last + 1, arguments.size() - last - 1);
+    }
+
+    int scanFormat (const juce::String& formatName, const juce::StringArray& files)
     {
         juce::AudioPluginFormatManager formats;
         formats.addDefaultFormats();
@@ -37,7 +46,8 @@ namespace
             if (format->getName() == formatName)
             {
                 PluginListFile listFile;
-                return PluginScanner (*format, listFile).scan() ? exitFormatScanned : exitFailed;
+                PluginScanner scanner (*format, listFile);
+                return (files.isEmpty() ? scanner.scan() : scanner.scanFiles (files)) ? exitFormatScanned : exitFailed;
             }
         }
 
@@ -48,11 +58,12 @@ namespace
 
 int main (int argc, char* argv[])
 {
-    const auto formatName = getFormatNameToScan (juce::StringArray (argv + 1, argc - 1));
+    const juce::StringArray arguments (argv + 1, argc - 1);
+    const auto formatName = getFormatNameToScan (arguments);
 
     if (formatName.isEmpty())
     {
-        std::cerr << "Usage: Plugin Scanner childProcessMode scan<format name> quitOnceScanned" << std::endl;
+        std::cerr << "Usage: Plugin Scanner childProcessMode scan<format name> quitOnceScanned [plug-in file ...]" << std::endl;
         return exitFailed;
     }
 
@@ -64,5 +75,5 @@ int main (int argc, char* argv[])
     // Each result is on disk as soon as it is known, so the process may end right after the scan without
     // unloading the plug-ins: one that crashed while being unloaded would otherwise end every run of a
     // complete scan without 100.
-    std::_Exit (scanFormat (formatName));
+    std::_Exit (scanFormat (formatName, getFilesToScan (arguments)));
 }

@@ -2,6 +2,8 @@
 
 #include "processors/PluginListFile.h"
 
+#include <juce_audio_processors/juce_audio_processors.h>
+
 namespace
 {
     // Two objects on one file stand for the program and the scanner process.
@@ -64,5 +66,37 @@ namespace
         }
 
         EXPECT_FALSE (file.exists()) << "the dropped change is not saved when the object goes";
+    }
+
+    TEST_F (PluginListFileTest, AFileScannedAgainWithoutACrashIsNoLongerBlacklisted)
+    {
+        PluginListFile listFile (file);
+        const juce::String plugin ("/plugins/Flaky.vst3"), other ("/plugins/Crasher.vst3");
+
+        juce::OwnedArray<juce::PluginDescription> found;
+        auto* type = found.add (new juce::PluginDescription());
+        type->name = type->descriptiveName = "Flaky";
+        type->pluginFormatName = "VST3";
+        type->fileOrIdentifier = plugin;
+
+        auto blacklist = [&]
+        {
+            juce::KnownPluginList known;
+
+            if (auto xml = PluginListFile (file).getProperties().getXmlValue (PluginListFile::knownPluginListKey))
+                known.recreateFromXml (*xml);
+
+            auto files = known.getBlacklistedFiles();
+            files.sort (false);
+            return files;
+        };
+
+        ASSERT_TRUE (listFile.saveScanResult ("VST3", plugin, {}, PluginListFile::ScanOutcome::crashed));
+        ASSERT_TRUE (listFile.saveScanResult ("VST3", other, {}, PluginListFile::ScanOutcome::crashed));
+        ASSERT_TRUE (listFile.saveScanResult ("VST3", plugin, {}, PluginListFile::ScanOutcome::crashed));
+        EXPECT_EQ (blacklist(), juce::StringArray (other, plugin)) << "listed once";
+
+        ASSERT_TRUE (listFile.saveScanResult ("VST3", plugin, found, PluginListFile::ScanOutcome::scanned));
+        EXPECT_EQ (blacklist(), juce::StringArray (other));
     }
 }

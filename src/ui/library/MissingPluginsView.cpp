@@ -1,13 +1,19 @@
 #include "ui/library/MissingPluginsView.h"
 #include "app/DataModule.h"
 #include "app/ProjectManager.h"
+#include "engine/AudioCore.h"
+#include "engine/Router.h"
+#include "processors/DummyPlugin.h"
+#include "processors/PluginContainer.h"
 #include "processors/ProcessorManager.h"
+#include "processors/PluginTypeManager.h"
+#include "ui/library/PluginMenuComponent.h"
 #include "ui/shell/DialogHelpers.h"
 
 namespace
 {
     const juce::Colour background (0xff3b3b3b);
-    const juce::Colour rowColour (0xff2d2d2d);
+    const juce::Colour rowColour (0xff212125);
     const juce::Colour selectedRowColour (0xffa9b3c2);
 
     constexpr int margin = 8;
@@ -107,16 +113,18 @@ int MissingPluginsView::getNumRows()
     return missingPlugins.size();
 }
 
-void MissingPluginsView::paintRowBackground (juce::Graphics& g, int, int, int, bool rowIsSelected)
+void MissingPluginsView::paintRowBackground (juce::Graphics& g, int, int width, int height, bool rowIsSelected)
 {
     g.fillAll (rowIsSelected ? selectedRowColour : rowColour);
+    g.setColour (juce::Colours::black);
+    g.drawLine (0.0f, (float) height, (float) width, (float) height);
 }
 
-void MissingPluginsView::paintCell (juce::Graphics& g, int row, int columnId, int width, int height, bool rowIsSelected)
+void MissingPluginsView::paintCell (juce::Graphics& g, int row, int columnId, int width, int height, bool)
 {
-    g.setColour (rowIsSelected ? juce::Colours::black : juce::Colours::white);
+    g.setColour (juce::Colours::white);
     g.setFont (14.0f);
-    g.drawFittedText (getCellText (row, columnId), 4, 0, width - 8, height, juce::Justification::centredLeft, 1);
+    g.drawText (getCellText (row, columnId), 4, 0, width, height, juce::Justification::centredLeft, true);
 }
 
 juce::Component* MissingPluginsView::refreshComponentForCell (int row, int columnId, bool, juce::Component* existing)
@@ -139,8 +147,95 @@ juce::Component* MissingPluginsView::refreshComponentForCell (int row, int colum
     return button;
 }
 
+void MissingPluginsView::changeListenerCallback (juce::ChangeBroadcaster*)
+{
+    missingPlugins = dataModule.getProjectManager().getProject().getLoadLogger().getMissingPlugins();
+    table.updateContent();
+    table.repaint();
+}
+
 void MissingPluginsView::replace (int row, juce::Component& button)
 {
-    if (juce::isPositiveAndBelow (row, missingPlugins.size()))
-        dataModule.getProcessorManager().replacePlugin (missingPlugins.getReference (row).pluginUid, button.getScreenBounds());
+    // A row beyond the copy (the table not refreshed yet) stands for no placeholder.
+    const auto missing = juce::isPositiveAndBelow (row, missingPlugins.size()) ? missingPlugins.getReference (row)
+                                                                              : ProjectLoadLogger::MissingPluginInfo();
+
+    PluginMenuComponent::getInstance (dataModule.getPluginTypeManager())
+        .showMenu (button.getScreenBounds(),
+                   [safeThis = juce::Component::SafePointer<MissingPluginsView> (this),
+                    dm = DataModule::Ptr (&dataModule), missing] (const juce::PluginDescription& chosen)
+                   {
+                       resolveMissingPlugin (*dm, missing, chosen);
+
+                       if (safeThis != nullptr)
+                           safeThis->changeListenerCallback (nullptr);
+                   });
+}
+
+int MissingPluginsView::resolveMissingPlugin (DataModule& dm, const ProjectLoadLogger::MissingPluginInfo& missing,
+                                              const juce::PluginDescription& chosen)
+{
+    auto& processors = dm.getProcessorManager();
+    const auto& missingType = missing.description;
+
+    // The state the project stored suits only the same plug-in, in whatever format or version.
+    const auto isSamePlugin = chosen.name == missingType.name && chosen.manufacturerName == missingType.manufacturerName;
+
+    // Found first, by uid: every replacement changes the list, and a reference kept here would keep
+    // the old plug-in alive past its replacement.
+    std::vector<std::pair<juce::uint32, juce::MemoryBlock>> placeholders;
+
+    for (const auto& processor : processors.getPlugins())
+    {
+        auto* container = dynamic_cast<PluginContainer*> (processor.get());
+        auto* placeholder = container != nullptr ? dynamic_cast<DummyPlugin*> (container->getHostedInstance()) : nullptr;
+
+        if (placeholder == nullptr || container->getMissingPluginFlag() == 0)
+            continue;
+
+        juce::PluginDescription kept;
+        placeholder->fillInPluginDescription (kept);
+
+        if (kept.fileOrIdentifier != missingType.fileOrIdentifier || kept.descriptiveName != missingType.descriptiveName)
+            continue;
+
+        juce::MemoryBlock storedState;
+
+        if (isSamePlugin)
+            placeholder->getStateInformation (storedState);
+
+        placeholders.emplace_back (container->getUid(), std::move (storedState));
+    }
+
+    auto& logger = dm.getProjectManager().getProject().getLoadLogger();
+    int numReplaced = 0;
+
+    for (const auto& [uid, storedState] : placeholders)
+    {
+        if (! processors.replacePlugin (uid, chosen))
+        {
+            // The type cannot be made: it would fail for the other placeholders too.
+            if (processors.getPluginById (uid) != nullptr)
+            {
+                juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::WarningIcon, "Error loading plugin",
+                                                        processors.getLoadErrorMessage (chosen));
+                break;
+            }
+
+            continue;
+        }
+
+        if (auto replacement = processors.getPluginById (uid))
+            if (auto* instance = replacement->getHostedInstance(); instance != nullptr && storedState.getSize() > 0)
+                instance->setStateInformation (storedState.getData(), (int) storedState.getSize());
+
+        logger.removeMissingPlugin (uid);
+        ++numReplaced;
+    }
+
+    // The new plug-ins may have fewer channels than the placeholders had.
+    if (numReplaced > 0)
+        dm.getAudioCore().getRouter().removeInvalidConnections();
+
+    return numReplaced;
 }

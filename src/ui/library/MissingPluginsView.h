@@ -11,11 +11,13 @@ class DataModule;
     create, each with its format, its chain, why it failed and a button that replaces it by a plug-in
     chosen from the plug-in menu.
 
-    The rows are copied from the load logger when the view is built, so a later load leaves an open
-    dialog as it was. Message thread only.
+    One replacement fills every placeholder of the same missing plug-in, whichever row was clicked;
+    the replaced rows leave the table. The rows are copied from the load logger when the view is built
+    and after each replacement, so a later load leaves an open dialog as it was. Message thread only.
 */
 class MissingPluginsView  : public juce::Component,
-                            public juce::TableListBoxModel
+                            public juce::TableListBoxModel,
+                            public juce::ChangeListener
 {
 public:
     /** The table's column ids: the format was added last, so it has the highest id. */
@@ -44,6 +46,20 @@ public:
     void paintRowBackground (juce::Graphics&, int row, int width, int height, bool rowIsSelected) override;
     void paintCell (juce::Graphics&, int row, int columnId, int width, int height, bool rowIsSelected) override;
     juce::Component* refreshComponentForCell (int row, int columnId, bool isRowSelected, juce::Component* existing) override;
+
+    /** Copies the load logger's records again and shows them; not registered anywhere, the replace
+        flow calls it. */
+    void changeListenerCallback (juce::ChangeBroadcaster*) override;
+
+    /** Puts a new plug-in of the chosen type in the place of every placeholder that stands for the
+        record's plug-in (the same file or identifier and descriptive name), keeping each one's uid,
+        place, connections and settings, and takes them off the load logger's list. The state the
+        project stored goes to the new plug-in only when it is the same plug-in (same name and maker,
+        any format or version); connections that no longer fit the new channel counts are dropped.
+        When the type cannot be made nothing changes and the "Error loading plugin" box says why.
+        Gives the number replaced. */
+    static int resolveMissingPlugin (DataModule&, const ProjectLoadLogger::MissingPluginInfo& missing,
+                                     const juce::PluginDescription& chosen);
 
 private:
     class ReplaceButton;

@@ -13,6 +13,7 @@
 #include "processors/ChainManager.h"
 #include "processors/MidiProperties.h"
 #include "ui/library/MissingPluginsView.h"
+#include "ui/library/PluginManagerComp.h"
 #include "ui/library/PluginMenuComponent.h"
 #include "ui/look/ThemeColours.h"
 #include "ui/shell/AppBar.h"
@@ -652,7 +653,7 @@ void UiComponent::viewPluginManager()
                                                   && box == juce::Component::getCurrentlyModalComponent())
         box->exitModalState (0);
 
-    launchDialogAsync ("Plugin Manager", makeEmptyPage ("Plugin Manager", 900, 800), true, this);
+    launchDialogAsync ("Plugin Manager", std::make_unique<PluginManagerComp> (dataModule->getPluginTypeManager()), true, this);
 }
 
 void UiComponent::viewProgramOptions()

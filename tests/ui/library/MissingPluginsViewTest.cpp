@@ -3,6 +3,8 @@
 #include "../../processors/TestPluginTypes.h"
 
 #include "app/Project.h"
+#include "engine/AudioCore.h"
+#include "engine/Router.h"
 #include "processors/PluginContainer.h"
 #include "processors/ProcessorManager.h"
 #include "ui/library/MissingPluginsView.h"
@@ -199,12 +201,15 @@ TEST_F (MissingPluginsViewTest, ReplacePutsTheChosenPluginInTheMissingOnesPlace)
         GTEST_SKIP() << "the in-tree test plug-ins are not built";
 
     auto& processors = dataModule->getProcessorManager();
-    auto stand = processors.createPlugin (*gainType, 0, nullptr, false);
+    auto missing = makeMissing ("Retired Gain", "VST3", "", 0, 0);
+    missing.description.fileOrIdentifier = "/nowhere/RetiredGain.vst3";
+    auto stand = processors.createPlugin (missing.description, 0, nullptr, true);
     ASSERT_NE (stand, nullptr);
-    const auto uid = stand->getUid();
+    ASSERT_EQ (stand->getMissingPluginFlag(), 1);
+    const auto uid = missing.pluginUid = stand->getUid();
     stand.reset();
 
-    logger().addMissingPlugin (makeMissing ("Retired Gain", "VST3", "", 0, uid));
+    logger().addMissingPlugin (missing);
     main->viewMissingPlugins();
     auto* view = viewOf (findDialogs()[0]);
     ASSERT_NE (view, nullptr);
@@ -221,4 +226,221 @@ TEST_F (MissingPluginsViewTest, ReplacePutsTheChosenPluginInTheMissingOnesPlace)
         return plugin != nullptr && plugin->getHostedInstance() != nullptr
             && plugin->getHostedInstance()->getPluginDescription().name == monoType->name;
     }, waitMs));
+
+    // The replaced row leaves the open dialog's table.
+    EXPECT_TRUE (dispatchMessagesUntil ([&] { return view->getNumRows() == 0; }, waitMs));
+    EXPECT_EQ (processors.getPluginById (uid)->getMissingPluginFlag(), 0);
+}
+
+namespace
+{
+    /** A placeholder of the missing plug-in in a new chain of that name, behind a real plug-in, with the
+        given state stored; its uid. */
+    juce::uint32 addPlaceholderInChain (DataModule& dm, const juce::String& chainName, const juce::PluginDescription& missing,
+                                        const juce::PluginDescription& before, const juce::MemoryBlock& state)
+    {
+        auto& processors = dm.getProcessorManager();
+        auto chain = processors.getChainManager().addChain (chainName, false, {}, false, nullptr);
+
+        if (chain == nullptr)
+            return 0;
+
+        auto first = processors.createPlugin (before, 0, chain.get(), false);
+        auto placeholder = processors.createPlugin (missing, 0, chain.get(), true);
+
+        if (first == nullptr || placeholder == nullptr || placeholder->getMissingPluginFlag() == 0)
+            return 0;
+
+        chain->addProcessor (first, 0);
+        chain->addProcessor (placeholder, 1);
+        placeholder->getHostedInstance()->setStateInformation (state.getData(), (int) state.getSize());
+        return placeholder->getUid();
+    }
+
+    float firstParameterOf (DataModule& dm, juce::uint32 uid)
+    {
+        auto plugin = dm.getProcessorManager().getPluginById (uid);
+        auto* instance = plugin != nullptr ? plugin->getHostedInstance() : nullptr;
+        return instance != nullptr && ! instance->getParameters().isEmpty() ? instance->getParameters()[0]->getValue() : -1.0f;
+    }
+}
+
+TEST_F (MissingPluginsViewTest, OneReplaceFillsEveryPlaceholderOfThatPluginInPlaceWithItsStoredStateWhenTheSamePlugin)
+{
+    const auto gainType = processortest::addKnownTestPlugin (*dataModule, "VelmoraTestGain");
+    const auto monoType = processortest::addKnownTestPlugin (*dataModule, "VelmoraTestMono");
+
+    if (gainType == nullptr || monoType == nullptr)
+        GTEST_SKIP() << "the in-tree test plug-ins are not built";
+
+    auto& processors = dataModule->getProcessorManager();
+
+    // The state a gain plug-in stores with its parameter set away from the default.
+    juce::MemoryBlock storedState;
+    {
+        auto donor = processors.createPlugin (*gainType, 0, nullptr, false);
+        ASSERT_NE (donor, nullptr);
+        donor->getHostedInstance()->getParameters()[0]->setValueNotifyingHost (0.2f);
+        donor->getHostedInstance()->getStateInformation (storedState);
+        processors.removePluginById (donor->getUid());
+    }
+
+    auto missing = *gainType;
+    missing.fileOrIdentifier = "/nowhere/VelmoraTestGain.vst3";
+    auto otherName = missing;
+    otherName.descriptiveName = "Gain Of Another Name";
+
+    juce::Array<juce::uint32> sameUids;
+
+    for (auto chainName : { "Keys", "Pads", "Bass" })
+        sameUids.add (addPlaceholderInChain (*dataModule, chainName, missing, *monoType, storedState));
+
+    const auto otherUid = addPlaceholderInChain (*dataModule, "Lead", otherName, *monoType, storedState);
+    ASSERT_FALSE (sameUids.contains (0u));
+    ASSERT_NE (otherUid, 0u);
+
+    for (auto uid : sameUids)
+        logger().addMissingPlugin ({ missing, "", 0, uid });
+
+    logger().addMissingPlugin ({ otherName, "Lead", 0, otherUid });
+
+    MissingPluginsView view (*dataModule);
+    ASSERT_EQ (view.getNumRows(), 4);
+
+    EXPECT_EQ (MissingPluginsView::resolveMissingPlugin (*dataModule, view.getMissingPlugins()[1], *gainType), 3);
+    view.changeListenerCallback (nullptr);
+
+    ASSERT_EQ (view.getNumRows(), 1);
+    EXPECT_EQ (view.getCellText (0, MissingPluginsView::pluginColumn), "Gain Of Another Name");
+
+    for (auto uid : sameUids)
+    {
+        auto plugin = processors.getPluginById (uid);
+        ASSERT_NE (plugin, nullptr);
+        EXPECT_EQ (plugin->getMissingPluginFlag(), 0);
+        EXPECT_EQ (plugin->getHostedInstance()->getPluginDescription().name, gainType->name);
+        EXPECT_NEAR (firstParameterOf (*dataModule, uid), 0.2f, 0.001f);
+
+        // Same place in its chain, behind the plug-in it followed.
+        auto chain = plugin->findLiveParentChain();
+        ASSERT_NE (chain, nullptr);
+        ASSERT_EQ (chain->getProcessors().size(), 2);
+        EXPECT_EQ (chain->getProcessors()[1], plugin);
+    }
+
+    // Another plug-in chosen does not get the state stored for the missing one.
+    const auto monoDefault = [&]
+    {
+        auto fresh = processors.createPlugin (*monoType, 0, nullptr, false);
+        const auto value = firstParameterOf (*dataModule, fresh->getUid());
+        processors.removePluginById (fresh->getUid());
+        return value;
+    }();
+
+    EXPECT_EQ (MissingPluginsView::resolveMissingPlugin (*dataModule, view.getMissingPlugins()[0], *monoType), 1);
+    EXPECT_NEAR (firstParameterOf (*dataModule, otherUid), monoDefault, 0.001f);
+    EXPECT_FALSE (logger().hasMissingPlugins());
+}
+
+TEST_F (MissingPluginsViewTest, APluginThatCannotBeMadeChangesNothingAndSaysWhy)
+{
+    const auto monoType = processortest::addKnownTestPlugin (*dataModule, "VelmoraTestMono");
+
+    if (monoType == nullptr)
+        GTEST_SKIP() << "the in-tree test plug-ins are not built";
+
+    auto missing = *monoType;
+    missing.fileOrIdentifier = "/nowhere/Missing.vst3";
+    const auto uid = addPlaceholderInChain (*dataModule, "Keys", missing, *monoType, {});
+    ASSERT_NE (uid, 0u);
+    logger().addMissingPlugin ({ missing, "Keys", 0, uid });
+
+    auto unmakeable = *monoType;
+    unmakeable.fileOrIdentifier = "/nowhere/Unmakeable.vst3";
+
+    EXPECT_EQ (MissingPluginsView::resolveMissingPlugin (*dataModule, logger().getMissingPlugins()[0], unmakeable), 0);
+
+    EXPECT_EQ (dataModule->getProcessorManager().getPluginById (uid)->getMissingPluginFlag(), 1);
+    EXPECT_TRUE (logger().hasMissingPlugins());
+
+    auto* box = pluginmenutest::waitForAlert ("Error loading plugin");
+    EXPECT_NE (box, nullptr);
+
+    if (box != nullptr)
+    {
+        EXPECT_TRUE (pluginmenutest::getAlertMessage (*box).contains ("/nowhere/Unmakeable.vst3"));
+        box->exitModalState (0);
+    }
+}
+
+TEST_F (MissingPluginsViewTest, AReplacementWithFewerChannelsKeepsOnlyTheConnectionsThatStillFit)
+{
+    const auto gainType = processortest::addKnownTestPlugin (*dataModule, "VelmoraTestGain");
+    const auto monoType = processortest::addKnownTestPlugin (*dataModule, "VelmoraTestMono");
+
+    if (gainType == nullptr || monoType == nullptr)
+        GTEST_SKIP() << "the in-tree test plug-ins are not built";
+
+    auto& processors = dataModule->getProcessorManager();
+    auto& router = dataModule->getAudioCore().getRouter();
+
+    auto missing = *gainType;
+    missing.fileOrIdentifier = "/nowhere/StereoGain.vst3";
+    auto placeholder = processors.createPlugin (missing, 0, nullptr, true);
+    auto destination = processors.createPlugin (*gainType, 0, nullptr, false);
+    ASSERT_NE (placeholder, nullptr);
+    ASSERT_NE (destination, nullptr);
+
+    const auto uid = (int) placeholder->getUid();
+    const auto destinationId = (int) destination->getUid();
+    placeholder.reset();
+
+    auto connectedChannels = [&]
+    {
+        juce::Array<int> channels;
+
+        for (auto& c : router.getConnections())
+            if (c.sourceNodeId == uid && c.destNodeId == destinationId)
+                channels.add (c.sourceChannel);
+
+        channels.sort();
+        return channels;
+    };
+
+    router.addConnection (uid, destinationId, 0, 0, false);
+    router.addConnection (uid, destinationId, 1, 1, false);
+    ASSERT_EQ (connectedChannels(), juce::Array<int> ({ 0, 1 })) << "the placeholder is stereo";
+
+    logger().addMissingPlugin ({ missing, "", 0, (juce::uint32) uid });
+    ASSERT_EQ (MissingPluginsView::resolveMissingPlugin (*dataModule, logger().getMissingPlugins()[0], *monoType), 1);
+
+    EXPECT_EQ (connectedChannels(), juce::Array<int> ({ 0 }));
+
+    for (auto& c : router.getConnections())
+        EXPECT_TRUE (router.isConnectionValid (c));
+}
+
+TEST_F (MissingPluginsViewTest, FreePlaceholdersOfOnePluginAreAllReplacedAndStayInTheList)
+{
+    const auto gainType = processortest::addKnownTestPlugin (*dataModule, "VelmoraTestGain");
+
+    if (gainType == nullptr)
+        GTEST_SKIP() << "the in-tree test plug-ins are not built";
+
+    auto& processors = dataModule->getProcessorManager();
+    auto missing = *gainType;
+    missing.name = missing.descriptiveName = "Long Gone Reverb";
+    missing.fileOrIdentifier = "/nowhere/LongGoneReverb.vst3";
+
+    for (int i = 0; i < 2; ++i)
+    {
+        auto placeholder = processors.createPlugin (missing, 0, nullptr, true);
+        ASSERT_NE (placeholder, nullptr);
+        logger().addMissingPlugin ({ missing, "", 0, placeholder->getUid() });
+    }
+
+    ASSERT_EQ (processors.getPlugins().size(), 2);
+    EXPECT_EQ (MissingPluginsView::resolveMissingPlugin (*dataModule, logger().getMissingPlugins()[0], *gainType), 2);
+    EXPECT_EQ (processors.getPlugins().size(), 2);
+    EXPECT_FALSE (logger().hasMissingPlugins());
 }

@@ -129,4 +129,17 @@ namespace pluginmenutest
 
         waitUntil ([&title] { return findAlert (title) == nullptr; });
     }
+
+    /** Waits for the alert window with the title; null when none came within the time-out. */
+    inline juce::AlertWindow* waitForAlert (const juce::String& title)
+    {
+        waitUntil ([&title] { return findAlert (title) != nullptr; });
+        return findAlert (title);
+    }
+
+    /** The message of an alert window, which describes itself by its title and message. */
+    inline juce::String getAlertMessage (const juce::AlertWindow& alert)
+    {
+        return alert.getDescription().fromFirstOccurrenceOf (alert.getName() + ". ", false, false);
+    }
 }

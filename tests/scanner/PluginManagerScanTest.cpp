@@ -1,0 +1,200 @@
+#include <gtest/gtest.h>
+
+#include "app/AppGlobals.h"
+#include "app/DataModule.h"
+#include "app/SettingsFile.h"
+#include "processors/PluginTypeManager.h"
+#include "scanner/ScanTestHome.h"
+#include "ui/library/PluginManagerComp.h"
+
+// The plug-in manager on the real scanner, each test in a private HOME.
+namespace
+{
+    struct PluginManagerScanTest  : public ::testing::Test
+    {
+        PluginManagerScanTest()
+        {
+            settingsFile = std::make_unique<SettingsFile> (settingsTemp.getFile());
+            appSettings = settingsFile.get();
+            dataModule = new DataModule();
+        }
+
+        ~PluginManagerScanTest() override
+        {
+            manager.reset();
+            dataModule = nullptr;
+            appSettings = nullptr;
+
+            // An alert a test left open.
+            while (auto* modal = juce::Component::getCurrentlyModalComponent())
+                delete modal;
+        }
+
+        PluginManagerComp& makeManager (const juce::File& scanner = juce::File (VELMORA_PLUGIN_SCANNER))
+        {
+            manager = std::make_unique<PluginManagerComp> (dataModule->getPluginTypeManager(), scanner);
+            return *manager;
+        }
+
+        static int vst3Index()      { return 2; }
+
+        bool waitForScanEnd()       { return runMessageLoopUntil ([this] { return ! manager->isScanning(); }); }
+
+        static juce::StringArray names (PluginManagerTable& table)
+        {
+            juce::StringArray result;
+
+            for (int r = 0; r < table.getNumRows(); ++r)
+                result.add (table.getCellText (r, PluginManagerTable::nameColumn));
+
+            return result;
+        }
+
+        static juce::StringArray statuses (PluginManagerTable& table)
+        {
+            juce::StringArray result;
+
+            for (int r = 0; r < table.getNumRows(); ++r)
+                result.add (table.getRows().getChild (r)["status"].toString());
+
+            return result;
+        }
+
+        ScanTestHome home;
+        juce::TemporaryFile settingsTemp { ".xml" };
+        std::unique_ptr<SettingsFile> settingsFile;
+        DataModule::Ptr dataModule;
+        std::unique_ptr<PluginManagerComp> manager;
+    };
+}
+
+TEST_F (PluginManagerScanTest, TheScanMenuOffersEveryFormatAndAScanFillsTheTablesAndListsTheCrashingPlugin)
+{
+    home.installTestPlugin ("VelmoraTestGain", "VST3");
+    const auto crashing = home.installMisbehavingVst3 ("Crashing", "CrashingFirst");
+    auto& pm = makeManager();
+
+    EXPECT_EQ (pm.getWidth(), 900);
+    EXPECT_EQ (pm.getHeight(), 800);
+    EXPECT_EQ (pm.getScanButton().getButtonText(), "Look for new Plugins");
+    EXPECT_EQ (pm.getOptionsButton().getButtonText(), "Options");
+    EXPECT_EQ (pm.getCloseButton().getName(), "okbutton");
+
+    const auto scanMenu = pm.createScanMenu();
+    juce::PopupMenu::MenuItemIterator items (scanMenu);
+    juce::StringArray menu;
+
+    while (items.next())
+        menu.add (juce::String (items.getItem().itemID) + " " + items.getItem().text);
+
+    EXPECT_EQ (menu, juce::StringArray ("10 Scan for new or updated LV2 plug-ins", "11 Scan for new or updated VST plug-ins",
+                                        "12 Scan for new or updated VST3 plug-ins"));
+
+    pm.startScan (vst3Index());
+    EXPECT_EQ (pm.getScanButton().getButtonText(), "Cancel Scanning");
+    EXPECT_TRUE (pm.getScanButton().getToggleState());
+    EXPECT_FALSE (pm.getCloseButton().isEnabled());
+
+    ASSERT_TRUE (waitForScanEnd());
+
+    EXPECT_EQ (pm.getScanButton().getButtonText(), "Scan for plugins");
+    EXPECT_FALSE (pm.getScanButton().getToggleState());
+    EXPECT_TRUE (pm.getCloseButton().isEnabled());
+    EXPECT_GE (pm.getRunner().getNumLaunches(), 2) << "started again after the crash";
+    EXPECT_TRUE (pm.getScanProblem().isEmpty());
+
+    EXPECT_TRUE (names (pm.getTable (0)).contains ("Velmora Test Gain"));
+    EXPECT_EQ (names (pm.getTable (2)), juce::StringArray (crashing.getFullPathName()));
+    EXPECT_EQ (statuses (pm.getTable (2)), juce::StringArray ("Crashed"));
+    EXPECT_EQ (pm.getTabs().getTabNames()[2], "Failed Plugins (1)");
+    EXPECT_EQ (pm.getTabs().getTabNames()[0], "Active Plugins (" + juce::String (pm.getTable (0).getNumRows()) + ")");
+}
+
+TEST_F (PluginManagerScanTest, CancelKillsTheScannerAndFinishesWithoutStartingItAgain)
+{
+    const auto hanging = home.installMisbehavingVst3 ("Hanging", "Hanging");
+    auto& pm = makeManager();
+
+    pm.startScan (vst3Index());
+    ASSERT_TRUE (runMessageLoopUntil ([&] { return pm.getRunner().isScannerRunning(); }));
+
+    pm.buttonClicked (&pm.getScanButton());
+    EXPECT_EQ (pm.getScanButton().getButtonText(), "Scan for plugins");
+    EXPECT_TRUE (pm.getCloseButton().isEnabled());
+
+    ASSERT_TRUE (waitForScanEnd());
+    EXPECT_FALSE (pm.getRunner().isScannerRunning());
+    EXPECT_EQ (pm.getRunner().getNumLaunches(), 1);
+    EXPECT_FALSE (dataModule->getPluginTypeManager().getKnownPlugins().getBlacklistedFiles().contains (hanging.getFullPathName()));
+}
+
+TEST_F (PluginManagerScanTest, AScannerThatCannotRunEndsTheScanWithAMessageInsteadOfRetryingForEver)
+{
+    const auto failing = home.getFolder().getChildFile ("failing-scanner");
+    ASSERT_TRUE (failing.replaceWithText ("#!/bin/sh\nexit 1\n"));
+    ASSERT_TRUE (failing.setExecutePermission (true));
+
+    struct Case { juce::File scanner; int launches; const char* words; };
+    const Case cases[] = { { home.getFolder().getChildFile ("no-such-scanner"), 0, "does not exist" },
+                           { failing, PluginScanRunner::failedStartsBeforeWarning, "stopped at once" } };
+
+    for (auto& c : cases)
+    {
+        auto& pm = makeManager (c.scanner);
+        pm.startScan (vst3Index());
+
+        ASSERT_TRUE (waitForScanEnd()) << c.words;
+        EXPECT_TRUE (pm.getScanProblem().contains (c.words)) << pm.getScanProblem();
+        EXPECT_TRUE (pm.getScanProblem().contains (c.scanner.getFullPathName()));
+        EXPECT_EQ (pm.getRunner().getNumLaunches(), c.launches);
+        EXPECT_EQ (pm.getScanButton().getButtonText(), "Scan for plugins");
+        EXPECT_TRUE (pm.getCloseButton().isEnabled());
+
+        // The user is told, in a box of its own.
+        EXPECT_TRUE (runMessageLoopUntil ([] { return dynamic_cast<juce::AlertWindow*> (juce::Component::getCurrentlyModalComponent()) != nullptr; }));
+
+        if (auto* box = dynamic_cast<juce::AlertWindow*> (juce::Component::getCurrentlyModalComponent()))
+        {
+            // An alert describes itself by its title and message.
+            EXPECT_EQ (box->getDescription(), "Plugin Scanner. " + pm.getScanProblem());
+            box->exitModalState (0);
+        }
+    }
+}
+
+TEST_F (PluginManagerScanTest, DroppedFilesAndReScansAreScannedByTheScannerProcessSoACrashOnlyListsThePlugin)
+{
+    // Dropped from a folder of their own: the plug-in folder ".vst3" would pass for a bundle itself.
+    const auto dropped = home.getFolder().getChildFile ("dropped");
+    const auto crashing = dropped.getChildFile ("CrashingFirst.vst3");
+    ASSERT_TRUE (home.installMisbehavingVst3 ("Crashing", "CrashingFirst").copyDirectoryTo (crashing));
+    ASSERT_TRUE (home.installTestPlugin ("VelmoraTestGain", "VST3").copyDirectoryTo (dropped.getChildFile ("VelmoraTestGain.vst3")));
+    const auto text = home.getFolder().getChildFile ("notes.txt");
+    ASSERT_TRUE (text.replaceWithText ("no plug-in"));
+    auto& pm = makeManager();
+
+    pm.filesDropped ({ text.getFullPathName() }, 0, 0);
+    EXPECT_FALSE (pm.isScanning()) << "nothing in it for any format";
+
+    // A folder no format claims is searched for plug-ins.
+    pm.filesDropped ({ dropped.getFullPathName() }, 0, 0);
+    EXPECT_TRUE (pm.isScanning());
+    ASSERT_TRUE (waitForScanEnd());
+
+    EXPECT_EQ (names (pm.getTable (0)), juce::StringArray ("Velmora Test Gain"));
+    EXPECT_EQ (statuses (pm.getTable (2)), juce::StringArray ("Crashed"));
+
+    // Re-scanned, the crashing plug-in leaves its row and comes back as crashed once more.
+    auto& failed = pm.getTable (2);
+    failed.performMenuItem (PluginManagerTable::rescanItem, 0);
+    EXPECT_EQ (failed.getNumRows(), 0);
+    EXPECT_TRUE (pm.isScanning());
+    ASSERT_TRUE (waitForScanEnd());
+    EXPECT_EQ (names (pm.getTable (2)), juce::StringArray (crashing.getFullPathName()));
+
+    // A known type re-scanned is found again.
+    pm.getTable (0).performMenuItem (PluginManagerTable::rescanItem, 0);
+    ASSERT_TRUE (waitForScanEnd());
+    EXPECT_EQ (names (pm.getTable (0)), juce::StringArray ("Velmora Test Gain"));
+    EXPECT_EQ (dataModule->getPluginTypeManager().getKnownPlugins().getNumTypes(), 1);
+}

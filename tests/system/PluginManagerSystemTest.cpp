@@ -1,0 +1,112 @@
+#include "ProgramWithTestGain.h"
+
+#include "processors/PluginListFile.h"
+
+using velmora::test::ProgramWithTestGain;
+using velmora::test::args;
+using velmora::test::AppDriver;
+
+namespace
+{
+    constexpr int scanTimeoutMs = 120000;
+    const juce::String managerWindow ("Plugin Manager");
+
+    struct PluginManagerSystem  : public ProgramWithTestGain
+    {
+        std::unique_ptr<juce::XmlElement> readListValue (const juce::String& key)
+        {
+            return PluginListFile (app.appSupportFile ("Plugins.xml")).getProperties().getXmlValue (key);
+        }
+    };
+}
+
+TEST_F (PluginManagerSystem, ScansAFormatFromTheManagerThenClearsTheListAndCloses)
+{
+    // The scanner looks in the private HOME's plug-in folder.
+    const auto installed = app.getHome().getChildFile (".vst3/VelmoraTestGain.vst3");
+    ASSERT_TRUE (installed.getParentDirectory().createDirectory());
+    ASSERT_TRUE (velmora::test::findTestPlugin ("VelmoraTestGain").copyDirectoryTo (installed));
+
+    ASSERT_TRUE (app.send ("ApplicationCommand", args ({ { "cmd", juce::String::toHexString (0x100500) } })).ok());
+    ASSERT_TRUE (app.waitForText ("scanButton", "Look for new Plugins", 20000, managerWindow)) << app.getProgramOutput();
+    EXPECT_TRUE (app.waitForText ("optionsButton", "Options", 20000, managerWindow));
+
+    ASSERT_TRUE (app.click ("scanButton", managerWindow).ok());
+    ASSERT_TRUE (app.choosePopupItem ("Scan for new or updated VST3 plug-ins").ok());
+
+    // Scanning: Close waits for the scan.
+    EXPECT_TRUE (app.waitUntil ([&] { return app.getText ("scanButton", managerWindow) == "Cancel Scanning"
+                                             || app.getText ("scanButton", managerWindow) == "Scan for plugins"; }));
+    ASSERT_TRUE (app.waitForText ("scanButton", "Scan for plugins", scanTimeoutMs, managerWindow));
+    EXPECT_TRUE (app.isEnabled ("okbutton", managerWindow));
+
+    auto known = readListValue (PluginListFile::knownPluginListKey);
+    ASSERT_NE (known, nullptr);
+    juce::KnownPluginList list;
+    list.recreateFromXml (*known);
+    auto found = false;
+
+    for (auto& type : list.getTypes())
+        found = found || type.fileOrIdentifier == installed.getFullPathName();
+
+    EXPECT_TRUE (found) << known->toString();
+
+    ASSERT_TRUE (app.click ("optionsButton", managerWindow).ok());
+    ASSERT_TRUE (app.choosePopupItem ("Clear list").ok());
+
+    EXPECT_TRUE (app.waitUntil ([&]
+    {
+        auto cleared = readListValue (PluginListFile::knownPluginListKey);
+        return cleared != nullptr && cleared->getNumChildElements() == 0;
+    }));
+    EXPECT_EQ (PluginListFile (app.appSupportFile ("Plugins.xml")).getProperties().getValue (PluginListFile::failedPluginListKey), "");
+
+    ASSERT_TRUE (app.click ("okbutton", managerWindow).ok());
+    // The kit refuses to count in a window it cannot find.
+    EXPECT_TRUE (app.waitUntil ([&] { return ! app.send ("get-component-count", args ({ { "window-id", managerWindow } })).ok(); }));
+}
+
+TEST_F (PluginManagerSystem, OneReplaceInTheMissingPluginsListFillsEveryPlaceholderOfThatPlugin)
+{
+    // Two free plug-ins of a type that is not installed here.
+    juce::ValueTree root ("VelmoraProjectFile");
+    root.setProperty ("isTemplate", false, nullptr);
+    juce::ValueTree plugins ("Plugins");
+
+    // Each with its stored settings, which carry its id as well.
+    for (auto uid : { (juce::int64) 4000001, (juce::int64) 4000002 })
+        plugins.appendChild (juce::ValueTree ("Plugin", { { "pluginTypeId", "VST3-Long Gone Reverb-1234abcd-5eed" },
+                                                          { "pluginTypeName", "Long Gone Reverb" },
+                                                          { "pluginUid", uid } },
+                                              { juce::ValueTree ("ProcessorSettingsContainer", { { "name", "Reverb" }, { "id", uid } }) }),
+                             nullptr);
+
+    root.appendChild (plugins, nullptr);
+    const auto project = app.getHome().getChildFile ("Tour.rack2");
+    {
+        juce::FileOutputStream out (project);
+        root.writeToStream (out);
+    }
+
+    const juce::String missingWindow ("Missing Plugins"), menuWindow ("PluginMenu");
+    ASSERT_EQ (app.runSecondInstance ({ project.getFullPathName() }), std::optional<int> (0));
+    ASSERT_TRUE (app.waitForComponent ("replace-1", 20000, missingWindow)) << app.getProgramOutput();
+    EXPECT_EQ ((int) app.send ("PluginCount").data["plugincount"], 2);
+
+    ASSERT_TRUE (app.click ("replace-0", missingWindow).ok());
+    ASSERT_TRUE (app.waitForComponent ("pluginList", 20000, menuWindow));
+
+    // The list as text, narrowed to the one plug-in: its row comes first.
+    ASSERT_TRUE (app.click ("viewCombo", menuWindow).ok());
+    ASSERT_TRUE (app.choosePopupItem ("Text").ok());
+    ASSERT_TRUE (app.setText ("searchField", "Velmora Test Gain", menuWindow).ok());
+
+    AppDriver::Gesture click;
+    click.point = juce::Point<float> (60.0f, 10.0f);
+    ASSERT_TRUE (app.mouseGesture ("pluginList", click, menuWindow).ok());
+
+    // Both rows leave the list at once; the plug-ins stay two, now of the chosen type.
+    EXPECT_TRUE (app.waitUntil ([&] { return app.countComponents ("replace-0", missingWindow) == 0; })) << app.getProgramOutput();
+    EXPECT_EQ (app.countComponents ("replace-1", missingWindow), 0);
+    EXPECT_EQ ((int) app.send ("PluginCount").data["plugincount"], 2);
+}
