@@ -333,13 +333,24 @@ TEST_F (AudioPatchTest, DismissedMenuChangesNothingAndRowsOfADeletedProcessorSho
     auto& row = *patch.getInputsPatch().getRow (0);
     auto& desktop = juce::Desktop::getInstance();
     const auto windowsBefore = desktop.getNumComponents();
-    widgettest::MenuAnswerer dismisser ({});
-    patch.getInputsPatch().mouseDown (widgettest::rightClickOn (row));
-    ASSERT_TRUE (velmora::test::dispatchMessagesUntil ([&] { return ! dismisser.menus.isEmpty(); }, 10000));
-    EXPECT_TRUE (dismisser.menus[0].startsWith ("Not Connected")) << dismisser.menus[0];
-    EXPECT_TRUE (dismisser.menus[0].endsWith ("A, B")) << dismisser.menus[0];
-    velmora::test::deliverPendingMessages();
-    EXPECT_EQ (router().getConnections(), before);
+    {
+        widgettest::MenuAnswerer dismisser ({});
+        patch.getInputsPatch().mouseDown (widgettest::rightClickOn (row));
+        ASSERT_TRUE (velmora::test::dispatchMessagesUntil ([&] { return ! dismisser.menus.isEmpty(); }, 10000));
+        EXPECT_TRUE (dismisser.menus[0].startsWith ("Not Connected")) << dismisser.menus[0];
+        EXPECT_TRUE (dismisser.menus[0].endsWith ("A, B")) << dismisser.menus[0];
+        velmora::test::deliverPendingMessages();
+        EXPECT_EQ (router().getConnections(), before);
+    }
+
+    // Choosing "Not Connected" in the real menu disconnects the channel, once the first menu is gone.
+    ASSERT_TRUE (velmora::test::dispatchMessagesUntil ([&] { return desktop.getNumComponents() == windowsBefore; }, 10000));
+
+    {
+        widgettest::MenuAnswerer answerer ("Not Connected");
+        patch.getInputsPatch().mouseDown (widgettest::rightClickOn (row));
+        EXPECT_TRUE (velmora::test::dispatchMessagesUntil ([&] { return links ((int) plugin->getUid(), 0, true).isEmpty(); }, 10000));
+    }
 
     ASSERT_TRUE (velmora::test::dispatchMessagesUntil ([&] { return desktop.getNumComponents() == windowsBefore; }, 10000));
 
