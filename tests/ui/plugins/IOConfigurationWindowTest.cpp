@@ -1,5 +1,6 @@
 #include "PluginWindowFixture.h"
 
+#include "processors/ContainerTestKit.h"
 #include "processors/FakePlugin.h"
 #include "processors/TestPluginTypes.h"
 #include "ui/plugins/IOConfigurationWindow.h"
@@ -73,6 +74,18 @@ namespace
         return count;
     }
 
+    /** The largest output level of a few blocks of constant input through the plug-in (beyond its
+        latency of 100 samples). */
+    float outputLevel (PluginContainer& plugin)
+    {
+        float level = 0.0f;
+
+        for (int block = 0; block < 3; ++block)
+            level = containertest::processConstant (plugin, 0.5f, 256).getMagnitude (0, 256);
+
+        return level;
+    }
+
     struct IOConfigurationWindowTest  : public PluginWindowFixture
     {
         std::shared_ptr<PluginContainer> addTestGain()
@@ -93,11 +106,14 @@ TEST_F (IOConfigurationWindowTest, ShowsOneRowPerBusWithItsLayoutsWhileTheGainPl
     auto gain = addTestGain();
     ASSERT_NE (gain, nullptr) << "the in-tree test plug-ins are not built";
     EXPECT_FALSE (gain->isSuspended());
+    gain->prepareForCurrentDevice();
+    EXPECT_GT (outputLevel (*gain), 0.1f);
 
     {
         IOConfigurationWindow window (gain);
         EXPECT_TRUE (gain->isSuspended());
         EXPECT_TRUE (gain->getHostedInstance()->isSuspended());
+        EXPECT_EQ (outputLevel (*gain), 0.0f) << "silent while the window is open";
 
         EXPECT_EQ (window.getBounds(), juce::Rectangle<int> (0, 0, 450, 270));
         EXPECT_EQ (rowNames (window, true), juce::StringArray ("Input"));
@@ -131,6 +147,7 @@ TEST_F (IOConfigurationWindowTest, ShowsOneRowPerBusWithItsLayoutsWhileTheGainPl
 
     EXPECT_FALSE (gain->isSuspended());
     EXPECT_FALSE (gain->getHostedInstance()->isSuspended());
+    EXPECT_GT (outputLevel (*gain), 0.1f) << "processing again once the window is gone";
     processors().removeProcessor (gain);
 }
 
