@@ -35,7 +35,8 @@ TEST_F (AudioPanel, GainsRoutingRowsAndTheBusWindowWorkInTheProgram)
 {
     EXPECT_EQ (app.getText ("labelInputGainValue"), "0.00dB");
     EXPECT_TRUE (app.getText ("input0").startsWith ("01 - ")) << app.getText ("input0");
-    EXPECT_EQ (app.countComponents ("input1"), 2) << "an input row and an output row";
+    EXPECT_EQ (app.countComponents ("input1"), 1);
+    EXPECT_EQ (app.countComponents ("output1"), 1);
 
     ASSERT_TRUE (app.setSliderValue ("inputGainSlider", 0.5).ok());
     EXPECT_TRUE (app.waitForText ("labelInputGainValue", "-6.02dB"));

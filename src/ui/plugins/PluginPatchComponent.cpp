@@ -70,7 +70,8 @@ void PluginPatchComponent::rebuildRows (VmProcessorBase* shown)
     {
         auto* row = rows.add (new juce::Label ("input" + juce::String (i)));
         row->setComponentID (juce::String (i));
-        row->getProperties().set ("test-id", row->getName());
+        // Both sides name their rows "input"; tests tell the outputs apart as "output" + channel.
+        row->getProperties().set ("test-id", (inputSide ? "input" : "output") + juce::String (i));
         row->setFont (juce::Font (15.0f, juce::Font::plain));
         row->setColour (juce::Label::textColourId, juce::Colours::white);
         row->addMouseListener (this, false);
