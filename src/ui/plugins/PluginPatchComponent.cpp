@@ -226,12 +226,7 @@ void PluginPatchComponent::changeListenerCallback (juce::ChangeBroadcaster*)
 
     // The rows stay: the owner shows the processor again when its channel counts change.
     if (processor != nullptr)
-    {
-        const auto layout = processor->getBusesLayout();
-
-        if (layout != cachedLayout)
-            cachedLayout = layout;
-    }
+        cachedLayout = processor->getBusesLayout();
 }
 
 //==============================================================================
