@@ -6,6 +6,7 @@
 #include "ui/panels/TransportPanel.h"
 #include "ui/panels/WorkspacePanel.h"
 #include "app/AppGlobals.h"
+#include "ui/plugins/ProcessorAudioRoutingEditor.h"
 
 namespace
 {
@@ -47,7 +48,9 @@ namespace
 
         juce::Component* content = nullptr;
 
-        if (spec.id == VMPanelManager::navigatorPanel)
+        if (spec.id == VMPanelManager::audioPanel)
+            content = new ProcessorAudioRoutingEditor (pluginWindows, dataModule);
+        else if (spec.id == VMPanelManager::navigatorPanel)
             content = new PluginNavigator (dataModule, pluginWindows);
         else if (spec.id == VMPanelManager::workspacesPanel)
             content = new WorkspacePanel (dataModule, workspaces);

@@ -1,0 +1,118 @@
+// The "Audio" panel in the real program on a private JACK dummy server: the gain test plug-in is
+// patched from hardware inputs to a hardware output through its rows' menus, and the test client
+// hears what the routing says.
+
+#include "engine/JackDeviceSetup.h"
+#include "support/AppDriver.h"
+#include "support/JackTestClient.h"
+#include "support/JackTestServer.h"
+#include "SettingsXml.h"
+#include "SystemTestPlugins.h"
+
+#include <gtest/gtest.h>
+
+using namespace velmora::test;
+
+namespace
+{
+    constexpr int numChannels = 2;
+    constexpr float firstLevel = 0.25f, secondLevel = 0.5f;
+}
+
+TEST (AudioPanelJack, RowMenusPatchThePluginAndTheClientHearsIt)
+{
+    const auto bundle = findTestPlugin ("VelmoraTestGain");
+
+    if (! bundle.exists())
+        GTEST_SKIP() << "the test plug-ins were not built (target velmora_test_plugins)";
+
+    JackTestServer server ({ JackTestServer::sampleRate, JackTestServer::periodFrames, numChannels, numChannels });
+    ASSERT_TRUE (server.start()) << server.getError();
+
+    AppDriver app;
+    app.setEnvironmentVariable ("JACK_DEFAULT_SERVER", server.getName());
+    SettingsXml::write (app.appSupportFile ("settings.xml"), { { "CreatePluginThumnails", "0" } });
+    ASSERT_TRUE (writeKnownPluginList (app.appSupportFile ("Plugins.xml"), bundle));
+    storeJackDeviceSetup (app.appSupportFile ("AudioMidiSettings.xml"), numChannels, numChannels);
+    ASSERT_TRUE (app.start()) << app.getError() << app.getProgramOutput();
+
+    JackTestClient tester;
+    ASSERT_TRUE (tester.open (server.getName(), "tester", { numChannels, numChannels, 0, 0 })) << tester.getError();
+    ASSERT_TRUE (JackTestClient::waitFor ([&] { return tester.getPortNames (false, false).contains ("JUCEJack:in_2"); }, 20000))
+        << "the program opened no JACK device\n" << app.getProgramOutput();
+
+    const float levels[] = { firstLevel, secondLevel };
+
+    for (int i = 0; i < numChannels; ++i)
+    {
+        juce::AudioBuffer<float> signal (1, JackTestServer::periodFrames);
+        juce::FloatVectorOperations::fill (signal.getWritePointer (0), levels[i], signal.getNumSamples());
+        tester.playAudio (i, signal, true);
+        ASSERT_TRUE (JackTestClient::waitFor ([&] { return tester.connect (tester.getAudioOutputName (i), "JUCEJack:in_" + juce::String (i + 1))
+                                                         && tester.connect ("JUCEJack:out_" + juce::String (i + 1), tester.getAudioInputName (i)); },
+                                              20000)) << "input or output " << i + 1 << " of the program cannot be connected";
+    }
+
+    const auto loaded = app.send ("LoadPlugin", args ({ { "pluginName", "test gain" } }));
+    ASSERT_TRUE (loaded.ok()) << loaded.error << app.getProgramOutput();
+    ASSERT_TRUE (app.send ("ApplicationCommand", args ({ { "cmd", "0x100805" } })).ok());
+    ASSERT_TRUE (app.waitUntil ([&] { return app.isVisible ("busConfigButton"); })) << app.getProgramOutput();
+
+    /** Opens the row's menu (with Shift when asked) and picks the entry. */
+    auto choose = [&] (const juce::String& row, const juce::String& entry, bool shift)
+    {
+        AppDriver::Gesture click;
+
+        if (shift)
+            click.modifiers.add ("shift");
+
+        ASSERT_TRUE (app.mouseGesture (row, click).ok()) << row;
+        const auto chosen = [&] { return app.choosePopupItem (entry); };
+        ASSERT_TRUE (app.waitUntil ([&] { return chosen().ok(); })) << row << ": " << chosen().error;
+    };
+
+    /** True once the first output has carried that level for a whole period. */
+    auto heard = [&] (float expected)
+    {
+        return JackTestClient::waitFor ([&]
+        {
+            tester.recordFor (0.3);
+            const auto recorded = tester.getRecordedAudio (0);
+            const auto n = JackTestServer::periodFrames;
+
+            if (recorded.getNumSamples() < n)
+                return false;
+
+            const auto tail = recorded.getNumSamples() - n;
+            return std::abs (recorded.getMagnitude (0, tail, n) - expected) < 1.0e-4f
+                && std::abs (recorded.getSample (0, tail) - expected) < 1.0e-4f;
+        }, 30000);
+    };
+
+    // Hardware input 1 into the plug-in's first input, its first output to hardware output 1, its
+    // second side unconnected; whatever a new plug-in was given before is replaced.
+    const auto firstInput = app.getText ("input0");
+    choose ("input0", "capture_1", false);
+    choose ("input1", "Not Connected", false);
+    choose ("output0", "playback_1", false);
+    choose ("output1", "Not Connected", false);
+    EXPECT_TRUE (app.waitForText ("input0", "01 - capture_1")) << app.getText ("input0") << " was " << firstInput;
+    EXPECT_TRUE (app.waitForText ("output0", "01 - playback_1")) << app.getText ("output0");
+    EXPECT_TRUE (heard (firstLevel)) << app.getProgramOutput();
+
+    // Shift adds the second input: both are summed.
+    choose ("input0", "capture_2", true);
+    EXPECT_TRUE (app.waitForText ("input0", "01 - Summed from 2 sources")) << app.getText ("input0");
+    EXPECT_TRUE (heard (firstLevel + secondLevel));
+
+    // With two sources a plain choice toggles: the second goes again.
+    choose ("input0", "capture_2", false);
+    EXPECT_TRUE (app.waitForText ("input0", "01 - capture_1")) << app.getText ("input0");
+    EXPECT_TRUE (heard (firstLevel));
+
+    // The input gain at one half halves what is heard.
+    ASSERT_TRUE (app.setSliderValue ("inputGainSlider", 0.5).ok());
+    EXPECT_TRUE (heard (firstLevel * 0.5f));
+
+    tester.close();
+}

@@ -1,0 +1,213 @@
+#include "PluginWindowFixture.h"
+
+#include "engine/AudioCore.h"
+#include "engine/Router.h"
+#include "processors/TestPluginTypes.h"
+#include "ui/plugins/IOConfigurationWindow.h"
+#include "ui/plugins/ProcessorAudioRoutingEditor.h"
+
+using namespace viewsettest;
+
+namespace
+{
+    /** Counts the gain callbacks of a processor, which mark the project changed and echo to controllers. */
+    struct GainCounter  : public vmProcessorListener
+    {
+        explicit GainCounter (VmProcessorBase& p) : processor (p)  { processor.addListener (this); }
+        ~GainCounter() override                                     { processor.removeListener (this); }
+
+        void processorChanged (VmProcessorBase*) override {}
+        void processorGainChanged (VmProcessorBase*) override       { ++count; }
+
+        VmProcessorBase& processor;
+        int count = 0;
+    };
+
+    /** The "Audio" panel's editor over the real in-tree test plug-ins. */
+    struct AudioRoutingEditorTest  : public PluginWindowFixture
+    {
+        std::shared_ptr<PluginContainer> addTestPlugin (const juce::String& name, ProcessorChain* chain = nullptr)
+        {
+            auto type = processortest::addKnownTestPlugin (*dataModule, name);
+
+            if (type == nullptr)
+                return {};
+
+            auto plugin = processors().createPlugin (*type, 0, chain, false);
+
+            if (chain != nullptr && plugin != nullptr)
+                chain->addProcessor (plugin, -1);
+
+            return plugin;
+        }
+
+        /** The editor's child of that name and type; the test stops when there is none. */
+        template <typename Type>
+        Type& child (const juce::String& name)
+        {
+            Type* found = nullptr;
+
+            for (auto* c : editor.getChildren())
+                if (c->getName() == name && found == nullptr)
+                    found = dynamic_cast<Type*> (c);
+
+            if (found == nullptr)
+                throw std::runtime_error ("no child " + name.toStdString());
+
+            return *found;
+        }
+
+        juce::Slider& slider (bool input)       { return child<juce::Slider> (input ? "inputGainSlider" : "outputGainSlider"); }
+        juce::Label& value (bool input)         { return child<juce::Label> (input ? "labelInputGainValue" : "labelOutputGainValue"); }
+
+        void select (VmProcessorBase* p)
+        {
+            windows().selectProcessor (p != nullptr ? p->getUid() : 0);
+            velmora::test::deliverPendingMessages();
+        }
+
+        ProcessorAudioRoutingEditor editor { windows(), *dataModule };
+    };
+}
+
+TEST_F (AudioRoutingEditorTest, StartsDisabledWithUnitGainsAndShowsAFreePluginWithItsBusButton)
+{
+    EXPECT_EQ (editor.getBounds(), juce::Rectangle<int> (0, 0, 233, 250));
+    EXPECT_EQ (value (true).getText(), "0.0 db");
+    EXPECT_FALSE (editor.isEnabled());
+    EXPECT_EQ (slider (true).getMaximum(), 4.0);
+    EXPECT_NEAR (slider (true).proportionOfLengthToValue (0.5), 1.0, 1.0e-9);
+
+    velmora::test::deliverPendingMessages();
+    EXPECT_EQ (slider (true).getValue(), 1.0);
+    EXPECT_EQ (value (false).getText(), "0.00dB");
+
+    auto gain = addTestPlugin ("VelmoraTestGain");
+    ASSERT_NE (gain, nullptr) << "the in-tree test plug-ins are not built";
+    gain->setInputGain (0.5f, false);
+
+    GainCounter written (*gain);
+    select (gain.get());
+
+    EXPECT_TRUE (editor.isEnabled());
+    EXPECT_EQ (slider (true).getValue(), 0.5);
+    EXPECT_EQ (value (true).getText(), "-6.02dB");
+    EXPECT_EQ (value (false).getText(), "0.00dB");
+    EXPECT_EQ (written.count, 0) << "showing a processor writes nothing back";
+
+    auto& button = child<IconButton> ("busConfigButton");
+    EXPECT_TRUE (button.isVisible());
+    EXPECT_EQ (button.getTooltip(), "Change channel count");
+    EXPECT_EQ (button.getBounds(), juce::Rectangle<int> (205, 13, 23, 23));
+    EXPECT_EQ (editor.getRouting().getInputsPatch().getNumRows(), 2);
+    EXPECT_EQ (editor.getRouting().getWidth(), 233);
+
+    // A gain changed elsewhere shows without being written back.
+    gain->setOutputGain (2.0f, false);
+    EXPECT_EQ (slider (false).getValue(), 2.0);
+    EXPECT_EQ (value (false).getText(), "6.02dB");
+    velmora::test::deliverPendingMessages();
+    EXPECT_EQ (written.count, 1);
+
+    select (nullptr);
+    EXPECT_FALSE (editor.isEnabled());
+    EXPECT_EQ (gain->getInputGain(), 0.5f);
+}
+
+TEST_F (AudioRoutingEditorTest, TypedDecibelsSetTheGainAndTheReadOutTakesTheStandardForm)
+{
+    auto gain = addTestPlugin ("VelmoraTestGain");
+    ASSERT_NE (gain, nullptr);
+    select (gain.get());
+
+    struct Case { const char* typed; float gain; const char* shown; };
+    const Case cases[] =
+    {
+        { "-6",        0.501f, "-6.00dB" },
+        { "-120",      0.0f,   "-oodB" },
+        { "20",        4.0f,   "12.04dB" },
+        { "0 dB",      1.0f,   "0.00dB" },
+        { "-oo",       0.0f,   "-oodB" },
+        { "3.5dB",     1.496f, "3.50dB" },
+        { "-inf",      0.0f,   "-oodB" },
+        { "loud",      0.0f,   "-oodB" },       // no number: the gain stays, the read-out is restored
+    };
+
+    for (const auto& c : cases)
+    {
+        value (true).setText (c.typed, juce::sendNotificationSync);
+        EXPECT_NEAR (gain->getInputGain(), c.gain, 0.001f) << c.typed;
+        EXPECT_EQ (value (true).getText(), c.shown) << c.typed;
+    }
+
+    value (false).setText ("-6", juce::sendNotificationSync);
+    EXPECT_NEAR (gain->getOutputGain(), 0.501f, 0.001f);
+    EXPECT_NEAR (gain->getInputGain(), 0.0f, 0.001f);
+
+    // The controls return to unity on a double click.
+    EXPECT_TRUE (slider (true).isDoubleClickReturnEnabled());
+    EXPECT_EQ (slider (true).getDoubleClickReturnValue(), 1.0);
+}
+
+TEST_F (AudioRoutingEditorTest, PluginInAChainShowsItsChainsRoutingAndNoBusButton)
+{
+    auto chain = addChain();
+    chain->setName ("Bus", false);
+    auto inChain = addTestPlugin ("VelmoraTestGain", chain.get());
+    ASSERT_NE (inChain, nullptr);
+    inChain->setInputGain (2.0f, false);
+
+    auto& router = dataModule->getAudioCore().getRouter();
+    router.setHardwareChannelCounts (2, 2);
+    ASSERT_TRUE (router.addConnection ((int) chain->getUid(), 2, 1, 0, true));
+
+    select (inChain.get());
+    EXPECT_FALSE (child<IconButton> ("busConfigButton").isVisible());
+    EXPECT_EQ (slider (true).getValue(), 2.0);
+    EXPECT_TRUE (slider (true).isVisible());
+    ASSERT_EQ (editor.getRouting().getOutputsPatch().getNumRows(), 2);
+    EXPECT_TRUE (editor.getRouting().getOutputsPatch().getRow (1)->getText().startsWith ("02 - ")) ;
+    EXPECT_NE (editor.getRouting().getOutputsPatch().getRow (1)->getText(), "02 - Not Connected");
+
+    // A chain itself: no button either.
+    select (chain.get());
+    EXPECT_FALSE (child<IconButton> ("busConfigButton").isVisible());
+    EXPECT_TRUE (editor.isEnabled());
+
+    select (nullptr);
+    processors().getChainManager().removeChain (chain);
+}
+
+TEST_F (AudioRoutingEditorTest, PluginWithoutInputsHidesTheInputControlsAndBand)
+{
+    auto synth = addTestPlugin ("VelmoraTestNoteLevel");
+    ASSERT_NE (synth, nullptr);
+    select (synth.get());
+
+    for (auto name : { "inputGainSlider", "labelInputGain", "labelInputGainValue" })
+        EXPECT_FALSE (child<juce::Component> (name).isVisible()) << name;
+
+    EXPECT_TRUE (slider (false).isVisible());
+    EXPECT_FALSE (editor.getRouting().getInputsBand().isVisible());
+    EXPECT_TRUE (editor.getRouting().getOutputsBand().isVisible());
+}
+
+TEST_F (AudioRoutingEditorTest, BusLayoutChangeRebuildsTheRowsWithoutANewSelection)
+{
+    auto gain = addTestPlugin ("VelmoraTestGain");
+    ASSERT_NE (gain, nullptr);
+    select (gain.get());
+    ASSERT_EQ (editor.getRouting().getInputsPatch().getNumRows(), 2);
+
+    // The test gain takes mono only on both sides at once, as a layout of the whole plug-in.
+    auto layout = gain->getBusesLayout();
+    layout.inputBuses.getReference (0) = juce::AudioChannelSet::mono();
+    layout.outputBuses.getReference (0) = juce::AudioChannelSet::mono();
+    gain->setProcessingSuspended (true);
+    gain->applyBusesLayout (layout);
+    gain->setProcessingSuspended (false);
+    ASSERT_EQ (gain->getTotalNumInputChannels(), 1);
+
+    EXPECT_EQ (editor.getRouting().getInputsPatch().getNumRows(), 1);
+    EXPECT_EQ (editor.getRouting().getOutputsPatch().getNumRows(), 1);
+}
