@@ -6,6 +6,9 @@
 #include "ui/panels/TransportPanel.h"
 #include "ui/panels/WorkspacePanel.h"
 #include "app/AppGlobals.h"
+#include "app/DataModule.h"
+#include "engine/AudioCore.h"
+#include "ui/plugins/PluginMidiRoutingEditor.h"
 
 namespace
 {
@@ -42,6 +45,7 @@ namespace
             case VMPanelManager::cueListsPanel:     return new CueListPanel (dataModule, cueListWindows);
             case VMPanelManager::transportPanel:    return new TransportPanel (dataModule);
             case VMPanelManager::performancePanel:  return new AudioPerformancePanel (dataModule);
+            case VMPanelManager::midiPanel:         return new PluginMidiRoutingEditor (pluginWindows, dataModule, dataModule.getAudioCore().getRouter());
             default:                                break;
         }
 
