@@ -35,8 +35,9 @@ namespace
             return notes;
         }
 
-        /** Plays a note on and off and waits until everything played has passed the graph. */
-        std::vector<juce::MidiMessage> play (std::initializer_list<int> notes, int channel = 1)
+        /** Plays each note on and off, then a marker on a channel that passes, and waits until the marker
+            is back: by then everything played before it has passed the graph. */
+        std::vector<juce::MidiMessage> play (std::initializer_list<int> notes, int channel = 1, int markerChannel = 1)
         {
             takeNotes();
 
@@ -46,8 +47,7 @@ namespace
                 EXPECT_TRUE (tester.sendMidi (0, juce::MidiMessage::noteOff (channel, note)));
             }
 
-            // A marker that passes every setting made here: once it is back, so is everything played before it.
-            EXPECT_TRUE (tester.sendMidi (0, juce::MidiMessage::controllerEvent (channel, 20, 1)));
+            EXPECT_TRUE (tester.sendMidi (0, juce::MidiMessage::controllerEvent (markerChannel, 20, 1)));
             EXPECT_TRUE (JackTestClient::waitFor ([&]
             {
                 for (auto& recorded : tester.getRecordedMidi())
@@ -121,15 +121,15 @@ TEST_F (MidiEditorsJackTest, SettingsMadeInThePanelShapeTheMidiOnTheWire)
     editor.modifiersTab.buttonClicked (&editor.modifiersTab.powerButton);
     editor.modifiersTab.transposeSlider.setValue (12.0, juce::sendNotificationSync);
     editor.modifiersTab.channelChosen (3);
-    const auto moved = play ({ 55 });
+    const auto moved = play ({ 55 }, 1, 1);
     ASSERT_EQ (noteOnNumbers (moved), std::vector<int> { 67 });
     EXPECT_EQ (moved.front().getChannel(), 3);
 
     // The channel chooser: only channel 2 passes.
     editor.modifiersTab.buttonClicked (&editor.modifiersTab.powerButton);
     editor.channelChosen (2, false);
-    EXPECT_TRUE (noteOnNumbers (play ({ 64 }, 1)).empty());
-    EXPECT_EQ (noteOnNumbers (play ({ 65 }, 2)), std::vector<int> { 65 });
+    EXPECT_TRUE (noteOnNumbers (play ({ 64 }, 1, 2)).empty());
+    EXPECT_EQ (noteOnNumbers (play ({ 65 }, 2, 2)), std::vector<int> { 65 });
 
     main.getPluginWindowManager().selectProcessor (0);
     dispatchMessages();
