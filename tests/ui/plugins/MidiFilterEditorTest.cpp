@@ -114,6 +114,11 @@ TEST_F (MidiFilterEditorTest, NewEditorHasNothingToEditUntilARuleIsAdded)
         EXPECT_FALSE (hidden->isVisible()) << hidden->getName();
 
     EXPECT_EQ (changes.take(), 0) << "adding sends no change message";
+
+    // "Ok" outside a dialog: the close callback runs once, and nothing else happens.
+    editor->buttonClicked (&editor->okButton);
+    EXPECT_EQ (closeCalls, 1);
+    EXPECT_EQ (changes.take(), 0);
 }
 
 TEST_F (MidiFilterEditorTest, ModeTypeAndNumbersEditTheRuleInTheFilter)
