@@ -81,6 +81,50 @@ TEST_F (MidiPanel, ChoosersSectionsAndTheFilterDialogWorkInTheProgram)
     EXPECT_TRUE (app.click ("okButton", dialog).ok());
     EXPECT_TRUE (app.waitForText ("filterContent", "Filter has 1 Items"));
 
+    // A chain, added from the navigator's menu, routes its own MIDI.
+    AppDriver::Gesture rightClick;
+    rightClick.button = "right";
+    rightClick.point = juce::Point<float> (60.0f, 150.0f);
+    ASSERT_TRUE (app.mouseGesture ("navigator-list", rightClick).ok());
+    choose (app, "Add New Chain");
+    ASSERT_TRUE (app.waitForComponent ("ok-button"));
+    ASSERT_TRUE (app.click ("ok-button").ok());
+
+    // Its row in the navigator selects it; the rows' order is the navigator's business, so try each.
+    for (auto y : { 10.0f, 30.0f, 50.0f, 70.0f })
+    {
+        AppDriver::Gesture click;
+        click.point = juce::Point<float> (100.0f, y);
+        ASSERT_TRUE (app.mouseGesture ("navigator-list", click).ok());
+
+        if (app.waitForText ("midiInputLabel", "Not Connected", 3000))
+            break;
+    }
+
+    ASSERT_EQ (app.getText ("midiInputLabel"), "Not Connected");
+    EXPECT_EQ (app.getText ("midiOutputLabel"), "Not Connected");
+    EXPECT_TRUE (app.isEnabled ("midiInputLabel"));
+    EXPECT_TRUE (app.isEnabled ("midiOutputLabel"));
+    EXPECT_EQ (app.getText ("filterContent"), "Filter is empty") << "the chain's own filter";
+
+    // Ctrl-click on Mute mutes the chain: the button turns pink.
+    auto pinkPixels = [&]
+    {
+        const auto image = app.getScreenshot ("midiMuteButton");
+        int count = 0;
+
+        for (int y = 0; y < image.getHeight(); ++y)
+            for (int x = 0; x < image.getWidth(); ++x)
+                if (const auto c = image.getPixelAt (x, y); c.getRed() > 200 && c.getGreen() < 80 && c.getBlue() > 60)
+                    ++count;
+
+        return count;
+    };
+
+    EXPECT_EQ (pinkPixels(), 0);
+    clickWithKeys (app, "midiMuteButton", { "ctrl" });
+    EXPECT_TRUE (app.waitUntil ([&] { return pinkPixels() > 100; }));
+
     // The added plug-in changed the project: the quit asks to save it first.
     EXPECT_TRUE (app.quit().ok());
 
