@@ -37,14 +37,17 @@ namespace
 
         /** Plays each note on and off, then a marker on a channel that passes, and waits until the marker
             is back: by then everything played before it has passed the graph. */
-        std::vector<juce::MidiMessage> play (std::initializer_list<int> notes, int channel = 1, int markerChannel = 1)
+        std::vector<juce::MidiMessage> play (std::initializer_list<int> notes, int channel = 1, int markerChannel = 1,
+                                             bool release = true)
         {
             takeNotes();
 
             for (auto note : notes)
             {
                 EXPECT_TRUE (tester.sendMidi (0, juce::MidiMessage::noteOn (channel, note, (juce::uint8) 100)));
-                EXPECT_TRUE (tester.sendMidi (0, juce::MidiMessage::noteOff (channel, note)));
+
+                if (release)
+                    EXPECT_TRUE (tester.sendMidi (0, juce::MidiMessage::noteOff (channel, note)));
             }
 
             EXPECT_TRUE (tester.sendMidi (0, juce::MidiMessage::controllerEvent (markerChannel, 20, 1)));
@@ -130,6 +133,12 @@ TEST_F (MidiEditorsJackTest, SettingsMadeInThePanelShapeTheMidiOnTheWire)
     editor.channelChosen (2, false);
     EXPECT_TRUE (noteOnNumbers (play ({ 64 }, 1, 2)).empty());
     EXPECT_EQ (noteOnNumbers (play ({ 65 }, 2, 2)), std::vector<int> { 65 });
+
+    // Thru switched off releases the notes held, at the next block.
+    EXPECT_EQ (noteOnNumbers (play ({ 70 }, 2, 2, false)), std::vector<int> { 70 });
+    ASSERT_TRUE (props.keyboardState.isNoteOn (2, 70));
+    editor.midiThruCheck.setToggleState (false, juce::sendNotificationSync);
+    EXPECT_TRUE (JackTestClient::waitFor ([&] { return ! props.keyboardState.isNoteOn (2, 70); }, waitMs));
 
     main.getPluginWindowManager().selectProcessor (0);
     dispatchMessages();
