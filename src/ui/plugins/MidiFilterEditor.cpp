@@ -1,6 +1,7 @@
 #include "ui/plugins/MidiFilterEditor.h"
 #include "processors/MidiProperties.h"
 #include "ui/look/PaintListBoxRow.h"
+#include "ui/look/ThemeColours.h"
 #include "ui/shell/DialogHelpers.h"
 
 namespace
@@ -332,7 +333,7 @@ void MidiFilterEditor::sliderValueChanged (juce::Slider* slider)
 //==============================================================================
 void MidiFilterEditor::paint (juce::Graphics& g)
 {
-    g.fillAll (juce::Colour (0xff3b3b3b));
+    g.fillAll (themeDialogBackground);
 }
 
 void MidiFilterEditor::resized()

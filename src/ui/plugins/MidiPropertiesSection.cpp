@@ -1,5 +1,6 @@
 #include "ui/plugins/MidiPropertiesSection.h"
 #include "processors/MidiProperties.h"
+#include "ui/look/ThemeColours.h"
 #include "ui/plugins/PluginHeaderImages.h"
 
 MidiPropertiesSection::MidiPropertiesSection (const juce::String& powerButtonName, const juce::String& powerTooltip,
@@ -10,7 +11,7 @@ MidiPropertiesSection::MidiPropertiesSection (const juce::String& powerButtonNam
     if (auto power = PluginHeaderImages::create ("Power"))
         powerButton.setImages (power.get(), nullptr, nullptr);
 
-    powerButton.setColour (IconButton::backgroundOnColourId, juce::Colour (0xff99eb3f));
+    powerButton.setColour (IconButton::backgroundOnColourId, themeOnGreen);
     powerButton.setBounds (4, 1, 25, 25);
     addChild (powerButton);
 

@@ -2,10 +2,11 @@
 #include "app/AppGlobals.h"
 #include "app/DataModule.h"
 #include "engine/AudioCore.h"
-#include "engine/MidiHandler.h"
 #include "engine/MidiDeviceListModel.h"
+#include "engine/MidiHandler.h"
 #include "engine/Router.h"
 #include "processors/MidiProperties.h"
+#include "ui/look/ThemeColours.h"
 #include "ui/plugins/MidiEditorImages.h"
 
 namespace
@@ -40,10 +41,10 @@ PluginMidiRoutingEditor::PluginMidiRoutingEditor (PluginWindowManager& manager, 
 
     inputsBand.setName ("inputsBand");
     inputsBand.titleLabel.setText ("Inputs", juce::dontSendNotification);
-    inputsBand.bandColour = juce::Colour (0xff25a7fc);
+    inputsBand.bandColour = themeInputBlue;
     outputsBand.setName ("outputsBand");
     outputsBand.titleLabel.setText ("Outputs", juce::dontSendNotification);
-    outputsBand.bandColour = juce::Colour (0xfffca525);
+    outputsBand.bandColour = themeOutputOrange;
 
     setUpChooserLabel (midiInputLabel, "Not Connected", juce::Colours::white);
     setUpChooserLabel (chLabelLabel, "Ch:", juce::Colour (0xffa9a9a9));
@@ -53,7 +54,7 @@ PluginMidiRoutingEditor::PluginMidiRoutingEditor (PluginWindowManager& manager, 
 
     midiMuteButton.setButtonText ("Mute");
     midiMuteButton.setTooltip ("Mute MIDI input (See manual for details)");
-    midiMuteButton.setColour (juce::TextButton::buttonOnColourId, juce::Colour (0xffff097a));
+    midiMuteButton.setColour (juce::TextButton::buttonOnColourId, themeMutePink);
 
     midiThruCheck.setButtonText ("Midi thru");
     midiThruCheck.setColour (juce::ToggleButton::textColourId, juce::Colours::white);
