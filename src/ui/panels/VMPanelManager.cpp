@@ -7,6 +7,9 @@
 #include "ui/panels/WorkspacePanel.h"
 #include "app/AppGlobals.h"
 #include "ui/plugins/ProcessorAudioRoutingEditor.h"
+#include "app/DataModule.h"
+#include "engine/AudioCore.h"
+#include "ui/plugins/PluginMidiRoutingEditor.h"
 
 namespace
 {
@@ -43,6 +46,7 @@ namespace
             case VMPanelManager::cueListsPanel:     return new CueListPanel (dataModule, cueListWindows);
             case VMPanelManager::transportPanel:    return new TransportPanel (dataModule);
             case VMPanelManager::performancePanel:  return new AudioPerformancePanel (dataModule);
+            case VMPanelManager::midiPanel:         return new PluginMidiRoutingEditor (pluginWindows, dataModule, dataModule.getAudioCore().getRouter());
             default:                                break;
         }
 

@@ -16,7 +16,7 @@ namespace
     const Expected startPanels[] =
     {
         { 100, "Audio",             0, false, 272 },
-        { 110, "MIDI",              0, true,  222 },
+        { 110, "MIDI",              0, true,  384 },
         { 120, "Plugin Snapshots",  0, false, 206 },
         { 140, "Plugin Presets",    0, true,  206 },
         { 600, "Navigator",         1, false, 222 },
