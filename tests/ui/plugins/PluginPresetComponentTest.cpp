@@ -160,7 +160,7 @@ TEST_F (PluginPresetComponentTest, ProgramsAndFilesAreListedFlatOrInClosedFolder
     // Two plug-ins of one type show the same entries.
     auto twin = addPlaceholder ("Alpha");
     select (twin.get());
-    EXPECT_EQ (shown(), "Programs(closed)[One,Two],Presets(open)[A,B]");
+    EXPECT_EQ (shown(), "Programs(closed)[One,Two],Presets(closed)[A,B]");
 }
 
 TEST_F (PluginPresetComponentTest, ChainsNoSelectionAndARemovedPluginLeaveItDisabledAndEmpty)
@@ -193,7 +193,7 @@ TEST_F (PluginPresetComponentTest, ChainsNoSelectionAndARemovedPluginLeaveItDisa
     }
 
     processors().removePluginById (plugin->getUid());
-    dispatchMessages();
+    velmora::test::deliverPendingMessages();
     EXPECT_FALSE (browser.isEnabled());
     EXPECT_EQ (shown(), "");
 }

@@ -25,7 +25,7 @@ namespace
 
         juce::StringArray rowTexts()
         {
-            dispatchMessages();
+            velmora::test::deliverPendingMessages();
             juce::StringArray texts;
 
             for (int row = 0; row < panel.getNumRows(); ++row)
@@ -40,7 +40,7 @@ namespace
             return dynamic_cast<ProcessorSnapshotComp::SnapshotListItem*> (panel.getListBox().getComponentForRowNumber (row));
         }
 
-        juce::String label()        { dispatchMessages(); return panel.getActiveLabel().getText(); }
+        juce::String label()        { velmora::test::deliverPendingMessages(); return panel.getActiveLabel().getText(); }
 
         juce::Button& button (const juce::String& name)
         {
@@ -134,14 +134,20 @@ TEST_F (ProcessorSnapshotCompTest, ButtonsCarryTheirIdsAndThePanelIsEmptyAndDisa
     EXPECT_TRUE (rowTexts().isEmpty());
     EXPECT_EQ (label(), "Active: No Snapshot");
     button ("createbutton").triggerClick();
-    dispatchMessages();
+    velmora::test::deliverPendingMessages();
     EXPECT_EQ (juce::Component::getCurrentlyModalComponent(), nullptr);
+}
 
-    // Removing the selected chain leaves nothing to show.
+TEST_F (ProcessorSnapshotCompTest, RemovingTheShownChainLeavesThePanelDisabledAndEmpty)
+{
+    auto chain = addChain ("Bus");
+    juce::String name ("Verse");
+    chain->getSnapshotList().addNewSnapshot (name);
     select (chain.get());
-    ASSERT_EQ (rowTexts().size(), 1);
+    ASSERT_EQ (rowTexts(), juce::StringArray ("Verse"));
+
     processors().getChainManager().removeChain (chain);
-    dispatchMessages();
+    velmora::test::deliverPendingMessages();
     EXPECT_FALSE (panel.isEnabled());
     EXPECT_TRUE (rowTexts().isEmpty());
     EXPECT_EQ (label(), "Active: No Snapshot");

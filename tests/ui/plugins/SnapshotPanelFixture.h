@@ -68,7 +68,7 @@ namespace snapshotpaneltest
         void select (VmProcessorBase* processor)
         {
             windows().selectProcessor (processor != nullptr ? processor->getUid() : 0);
-            velmora::test::dispatchMessages();
+            velmora::test::deliverPendingMessages();
         }
 
         ProcessorManager& processors()          { return dataModule->getProcessorManager(); }
