@@ -65,10 +65,8 @@ TEST_F (SnapshotPanel, SnapshotsAreMadeAnsweredThroughTheDialogsAndDraggedOntoAn
     drag.releaseWindowId = headerWindow;
     EXPECT_TRUE (app.mouseGesture (firstRow, drag).ok()) << app.getProgramOutput();
 
-    // A press on the header selects the first plug-in: its list holds the copy, not active there.
-    AppDriver::Gesture press;
-    press.point = juce::Point<float> (5.0f, 20.0f);
-    EXPECT_TRUE (app.mouseGesture ({}, press, headerWindow).ok());
+    // The first plug-in selected again: its list holds the copy, not active there.
+    command ("0x100806");
     EXPECT_TRUE (app.waitForText ("labelActive", "Active: No Snapshot"));
     EXPECT_TRUE (app.waitUntil ([&] { return app.countComponents (firstRow) == 1; })) << "the dropped snapshot was not copied";
 

@@ -265,14 +265,7 @@ void ProcessorSnapshotComp::listBoxItemClicked (int, const juce::MouseEvent& e)
     menu.addItem (loadItem, "Load From File");
 
     // The row the press selected; the answer acts on it once the menu is gone.
-    const auto row = getSelectedRow();
-    juce::Component::SafePointer<ProcessorSnapshotComp> panel (this);
-
-    menu.showMenuAsync (juce::PopupMenu::Options(), [panel, row] (int result)
-    {
-        if (panel != nullptr)
-            panel->performMenuResult (result, row);
-    });
+    showMenu (menu, getSelectedRow());
 }
 
 void ProcessorSnapshotComp::listBoxItemDoubleClicked (int, const juce::MouseEvent&)
@@ -292,13 +285,19 @@ void ProcessorSnapshotComp::mouseUp (const juce::MouseEvent& e)
 
     juce::PopupMenu menu;
     menu.addItem (loadItem, "Load From File");
+    showMenu (menu, -1);
+}
 
+void ProcessorSnapshotComp::showMenu (juce::PopupMenu& menu, int row)
+{
     juce::Component::SafePointer<ProcessorSnapshotComp> panel (this);
+    const auto uid = processor->getUid();
 
-    menu.showMenuAsync (juce::PopupMenu::Options(), [panel] (int result)
+    // An answer that comes after another processor was selected is dropped.
+    menu.showMenuAsync (juce::PopupMenu::Options(), [panel, row, uid] (int result)
     {
-        if (panel != nullptr)
-            panel->performMenuResult (result, -1);
+        if (panel != nullptr && panel->processor != nullptr && panel->processor->getUid() == uid)
+            panel->performMenuResult (result, row);
     });
 }
 

@@ -93,6 +93,7 @@ private:
     void deleteSnapshot (int row);
     void saveSnapshot (int row);
     void loadSnapshot();
+    void showMenu (juce::PopupMenu&, int row);
     void performMenuResult (int result, int row);
 
     using RowAction = std::function<void (SnapshotListBase&, int index)>;
