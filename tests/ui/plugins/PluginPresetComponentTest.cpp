@@ -276,6 +276,10 @@ TEST_F (PluginPresetComponentTest, TheProgramsOfAnLv2PluginAreListedInOrderAndAD
     for (int i = 0; i < instance->getNumPrograms(); ++i)
         names.add (instance->getProgramName (i));
 
+    // MVerb brings five presets, which the framework lists as programs.
+    EXPECT_EQ (names.size(), 5);
+    EXPECT_EQ (names[0], "Halves");
+
     select (plugin.get());
     EXPECT_EQ (shown(), names.joinIntoString (","));
 
