@@ -15,4 +15,8 @@ namespace PresetLibraryIDs
     static const juce::Identifier programName ("ProgramName");
     static const juce::Identifier programNumber ("ProgramNumber");
     static const juce::Identifier dataType ("DataType");
+
+    // The values of dataType.
+    static const juce::String programDataType ("Program");
+    static const juce::String fileDataType ("File");
 }

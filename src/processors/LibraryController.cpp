@@ -1,12 +1,6 @@
 #include "processors/LibraryController.h"
 #include "processors/PluginContainer.h"
 
-namespace
-{
-    const juce::String programDataType ("Program");
-    const juce::String fileDataType ("File");
-}
-
 LibraryController::LibraryController (juce::File userPresetFolder, juce::File systemPresetFolder)
 {
     // The finder reports on its own thread; the tree changes on the message thread, while this
@@ -54,7 +48,7 @@ void LibraryController::processorAdded (std::shared_ptr<VmProcessorBase> process
     for (int i = 0; i < instance->getNumPrograms(); ++i)
         programs.addChild (juce::ValueTree (PresetLibraryIDs::program + juce::String (i),
                                             { { PresetLibraryIDs::programName, instance->getProgramName (i) },
-                                              { PresetLibraryIDs::dataType, programDataType },
+                                              { PresetLibraryIDs::dataType, PresetLibraryIDs::programDataType },
                                               { PresetLibraryIDs::programNumber, i } }),
                            0, nullptr);
 
@@ -84,6 +78,6 @@ void LibraryController::addPresetFiles (const juce::PluginDescription& descripti
         presetFiles.addChild (juce::ValueTree (PresetLibraryIDs::presetFiles,
                                                { { PresetLibraryIDs::filePath, file.getFullPathName() },
                                                  { PresetLibraryIDs::programName, file.getFileNameWithoutExtension() },
-                                                 { PresetLibraryIDs::dataType, fileDataType } }),
+                                                 { PresetLibraryIDs::dataType, PresetLibraryIDs::fileDataType } }),
                               0, nullptr);
 }

@@ -66,11 +66,16 @@ bool PluginSnapshot::isForcingSnapshots()
     return appSettings == nullptr || appSettings->getBoolValue (SettingsKeys::forceSnapshots, true);
 }
 
+bool PluginSnapshot::isConfirmingUpdates()
+{
+    return appSettings != nullptr && appSettings->getBoolValue (SettingsKeys::pluginSnapshotConfirm, true);
+}
+
 void PluginSnapshot::update (VmProcessorBase& processor, bool ask, bool notify)
 {
-    if (ask && appSettings != nullptr && appSettings->getBoolValue (SettingsKeys::pluginSnapshotConfirm, true)
+    if (ask && isConfirmingUpdates()
          && ! RunLoopHeadroom::settled (juce::AlertWindow::showOkCancelBox (juce::MessageBoxIconType::QuestionIcon, "Update Snapshot",
-                                                  "Do you want to update " + name + "?")))
+                                                                            "Do you want to update " + name + "?")))
         return;
 
     auto* container = dynamic_cast<PluginContainer*> (&processor);

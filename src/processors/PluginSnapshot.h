@@ -61,6 +61,10 @@ public:
     /** The program at capture, kept for information: recall does not change the program. */
     int loadedPreset = 0;
 
+    /** Whether updating a snapshot asks the user first ("PluginSnapshotConfirm", on by default; never
+        without settings). */
+    static bool isConfirmingUpdates();
+
 private:
     static const juce::Array<juce::AudioProcessorParameter*>& getParametersOf (PluginContainer&);
     static DummyPlugin* getPlaceholder (PluginContainer&);

@@ -55,13 +55,21 @@ void SnapshotListBase::addNewSnapshot (juce::String& name)
 
 void SnapshotListBase::renameSnapshot (int index)
 {
+    juce::String newName;
+
     if (auto* snapshot = snapshots[index])
     {
-        auto newName = snapshot->name;
-
-        if (askForName ("Rename Snapshot", nameLabel, newName))
-            snapshot->name = newName;
+        newName = snapshot->name;
+        askForName ("Rename Snapshot", nameLabel, newName);
     }
+
+    renameSnapshot (index, newName);
+}
+
+void SnapshotListBase::renameSnapshot (int index, const juce::String& newName)
+{
+    if (auto* snapshot = snapshots[index])
+        snapshot->name = newName;
 
     sortByName();
     sendChangeMessage();
@@ -70,11 +78,17 @@ void SnapshotListBase::renameSnapshot (int index)
 void SnapshotListBase::deleteSnapshot (int index)
 {
     if (auto* snapshot = snapshots[index])
-    {
         if (! RunLoopHeadroom::settled (juce::AlertWindow::showOkCancelBox (juce::MessageBoxIconType::QuestionIcon, "Delete Plugin Snapshot",
-                                                  "Do you want to delete the Plugin Snapshot " + snapshot->name + "?")))
+                                                                            "Do you want to delete the Plugin Snapshot " + snapshot->name + "?")))
             return;
 
+    removeSnapshot (index);
+}
+
+void SnapshotListBase::removeSnapshot (int index)
+{
+    if (auto* snapshot = snapshots[index])
+    {
         if (snapshot == activeSnapshot)
             setActiveSnapshot (nullptr);
 

@@ -47,9 +47,17 @@ public:
         Cancel or for an invalid index. */
     void renameSnapshot (int index);
 
+    /** Gives the snapshot at the index the new name, without asking; the list is sorted and sends a
+        change message afterwards, also for an invalid index. */
+    void renameSnapshot (int index, const juce::String& newName);
+
     /** Asks whether to delete the snapshot at the index and does so on OK; the list is sorted
         afterwards, also for an invalid index. */
     void deleteSnapshot (int index);
+
+    /** Deletes the snapshot at the index without asking; the list no longer has an active snapshot if
+        it was that one. Sorted and a change message afterwards, also for an invalid index. */
+    void removeSnapshot (int index);
 
     /** Recalls the snapshot at the index with its chunk and makes it the active one; a cue moving the
         owner is marked interrupted and done. An invalid index (-1: no row selected) leaves no snapshot

@@ -1,25 +1,50 @@
 #include "ui/look/AskForName.h"
 #include "app/RunLoopHeadroom.h"
 
+namespace
+{
+    const juce::String editorName ("NameBox");
+
+    std::unique_ptr<juce::AlertWindow> createNamePrompt (const juce::String& title, const juce::String& labelText,
+                                                         const juce::String& name)
+    {
+        auto window = std::make_unique<juce::AlertWindow> (title, juce::String(), juce::MessageBoxIconType::NoIcon);
+        window->addTextEditor (editorName, name, labelText);
+        window->addButton ("OK", 1, juce::KeyPress (juce::KeyPress::returnKey));
+        window->addButton ("Cancel", 0, juce::KeyPress (juce::KeyPress::escapeKey));
+
+        // The end-to-end test connection finds the prompt's parts by these ids.
+        window->getTextEditor (editorName)->getProperties().set ("test-id", editorName);
+
+        for (auto* child : window->getChildren())
+            if (auto* button = dynamic_cast<juce::TextButton*> (child))
+                button->getProperties().set ("test-id", button->getButtonText());
+
+        return window;
+    }
+}
+
 bool askForName (const juce::String& title, const juce::String& labelText, juce::String& name)
 {
-    static const juce::String editorName ("NameBox");
+    auto window = createNamePrompt (title, labelText, name);
 
-    juce::AlertWindow window (title, {}, juce::MessageBoxIconType::NoIcon);
-    window.addTextEditor (editorName, name, labelText);
-    window.addButton ("OK", 1, juce::KeyPress (juce::KeyPress::returnKey));
-    window.addButton ("Cancel", 0, juce::KeyPress (juce::KeyPress::escapeKey));
-
-    // The end-to-end test connection finds the prompt's parts by these ids.
-    window.getTextEditor (editorName)->getProperties().set ("test-id", editorName);
-
-    for (auto* child : window.getChildren())
-        if (auto* button = dynamic_cast<juce::TextButton*> (child))
-            button->getProperties().set ("test-id", button->getButtonText());
-
-    if (RunLoopHeadroom::settled (window.runModalLoop()) == 0)
+    if (RunLoopHeadroom::settled (window->runModalLoop()) == 0)
         return false;
 
-    name = window.getTextEditorContents (editorName);
+    name = window->getTextEditorContents (editorName);
     return true;
+}
+
+void askForNameAsync (const juce::String& title, const juce::String& labelText, const juce::String& name,
+                      std::function<void (const juce::String&)> onOk)
+{
+    auto* window = createNamePrompt (title, labelText, name).release();
+    juce::Component::SafePointer<juce::AlertWindow> prompt (window);
+
+    // The modal manager calls back before it deletes the prompt, so its text is still there.
+    window->enterModalState (true, juce::ModalCallbackFunction::create ([prompt, onOk] (int result)
+    {
+        if (result != 0 && prompt != nullptr && onOk != nullptr)
+            onOk (prompt->getTextEditorContents (editorName));
+    }), true);
 }

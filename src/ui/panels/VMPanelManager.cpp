@@ -5,6 +5,8 @@
 #include "ui/panels/PluginNavigator.h"
 #include "ui/panels/TransportPanel.h"
 #include "ui/panels/WorkspacePanel.h"
+#include "ui/plugins/PluginPresetComponent.h"
+#include "ui/plugins/ProcessorSnapshotComp.h"
 #include "app/AppGlobals.h"
 #include "ui/plugins/ProcessorAudioRoutingEditor.h"
 #include "app/DataModule.h"
@@ -58,6 +60,10 @@ namespace
             content = new PluginNavigator (dataModule, pluginWindows);
         else if (spec.id == VMPanelManager::workspacesPanel)
             content = new WorkspacePanel (dataModule, workspaces);
+        else if (spec.id == VMPanelManager::pluginSnapshotsPanel)
+            content = new ProcessorSnapshotComp (pluginWindows, dataModule);
+        else if (spec.id == VMPanelManager::pluginPresetsPanel)
+            content = new PluginPresetComponent (pluginWindows, dataModule);
         else
             content = new juce::Component (spec.title);
 

@@ -6,6 +6,7 @@
 #include "ui/plugins/PluginHeaderImages.h"
 #include "ui/plugins/PluginUIWindow.h"
 #include "ui/plugins/PluginWindowManager.h"
+#include "ui/plugins/ProcessorSnapshotComp.h"
 
 namespace
 {
@@ -160,9 +161,12 @@ bool PluginHeaderComponent::isInterestedInDragSource (const SourceDetails& detai
     return details.description.toString() == ListRowTexts::pluginSnapshotListItem;
 }
 
-void PluginHeaderComponent::itemDropped (const SourceDetails&)
+void PluginHeaderComponent::itemDropped (const SourceDetails& details)
 {
-    // Plug-in snapshot rows carry no snapshot for other components to take yet; nothing to paste.
+    // The list refuses a snapshot of another plug-in type with its own message.
+    if (auto* row = dynamic_cast<ProcessorSnapshotComp::SnapshotListItem*> (details.sourceComponent.get()))
+        if (row->snapshot != nullptr)
+            processor->getSnapshotList().pasteSnapshot (row->snapshot.get());
 }
 
 //==============================================================================
