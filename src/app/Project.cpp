@@ -19,6 +19,8 @@
 #include "ui/panels/PluginNavigator.h"
 #include "ui/plugins/PluginWindowManager.h"
 #include "ui/shell/UiComponent.h"
+#include "ui/views/GraphView.h"
+#include "ui/views/WireView.h"
 
 namespace
 {
@@ -143,10 +145,10 @@ void Project::writeToValueTree (juce::ValueTree& root)
     writeGlobalOscController (root);
     writeHardwareControllers (root);
 
-    // The workspace manager, the global-snapshot panel's folder tree and the wire view fill these.
+    // The workspace manager and the global-snapshot panel's folder tree fill these.
     appendSection (root, ProjectIDs::workspaces);
     appendSection (root, uiCompId);
-    appendSection (root, ProjectIDs::wireView).appendChild (juce::ValueTree (nodesId), nullptr);
+    writeWireView (root);
 }
 
 void Project::writeProjectSettings (juce::ValueTree& root)
@@ -286,6 +288,22 @@ void Project::writeHardwareControllers (juce::ValueTree& root)
 }
 
 //==============================================================================
+void Project::writeWireView (juce::ValueTree& root)
+{
+    juce::ValueTree nodes (nodesId);
+    appendSection (root, ProjectIDs::wireView).appendChild (nodes, nullptr);
+
+    // Without a user interface there are no boxes to place.
+    if (auto* main = dataModule.getMainComponent())
+        main->getWireView().getGraphView().writePositions (nodes);
+}
+
+void Project::readWireView (const juce::ValueTree& root)
+{
+    if (auto* main = dataModule.getMainComponent())
+        main->getWireView().getGraphView().readPositions (root.getChildWithName (ProjectIDs::wireView).getChildWithName (nodesId));
+}
+
 void Project::readFromValueTree (const juce::ValueTree& root, bool silent)
 {
     loadState = loading;
@@ -330,8 +348,9 @@ void Project::readFromValueTree (const juce::ValueTree& root, bool silent)
 
     audioCore.startAudioEngine();
 
-    // Workspaces, the global-snapshot folder tree and the wire view read their sections here once they
-    // exist.
+    readWireView (root);
+
+    // Workspaces and the global-snapshot folder tree read their sections here once they exist.
 
     dataModule.getProjectManager().getAutoSave().setPaused (false);
 

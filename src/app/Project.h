@@ -72,6 +72,7 @@ private:
     void writeCueLists (juce::ValueTree& root);
     void writeGlobalOscController (juce::ValueTree& root);
     void writeHardwareControllers (juce::ValueTree& root);
+    void writeWireView (juce::ValueTree& root);
 
     void readAudioMidiHardware (const juce::ValueTree& root, bool silent);
     void readProjectSettings (const juce::ValueTree& root, bool silent);
@@ -82,6 +83,7 @@ private:
     void readGlobalOscController (const juce::ValueTree& root);
     void readCueLists (const juce::ValueTree& root);
     void readHardwareControllers (const juce::ValueTree& root);
+    void readWireView (const juce::ValueTree& root);
     void recallLastState (const juce::ValueTree& root);
 
     void setLoadingFlag (bool isLoading);

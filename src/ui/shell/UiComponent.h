@@ -91,10 +91,6 @@ public:
         quickAssign                     = 0x101400,
         oscControlOptions               = 0x100503,
 
-        startStopTransport    = 0x100900,
-        returnToZero          = 0x100901,
-        midiClockSyncOnOff    = 0x100903,
-
         // The operator's cue commands, on the armed cue list ("Stop All Cues" on every list).
         stopAllCues                     = 0x101301,
         fireNextCue                     = 0x101300,
@@ -180,6 +176,7 @@ public:
 
     /** The plug-in windows and view sets, for the whole life of the main component. */
     PluginWindowManager& getPluginWindowManager() noexcept  { return *pluginWindowManager; }
+    WireView& getWireView() noexcept                        { return *wireView; }
 
     /** The thumbnail pictures of new plug-ins' windows. */
     PluginWindowThumbnails& getPluginThumbnails() noexcept  { return *pluginThumbnails; }

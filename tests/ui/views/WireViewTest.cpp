@@ -1,0 +1,569 @@
+#include "ui/plugins/PluginWindowFixture.h"
+#include "ui/panels/PanelTestKit.h"
+#include "ui/shell/WidgetWindow.h"
+
+#include "app/Project.h"
+#include "app/ProjectIDs.h"
+#include "app/ProjectManager.h"
+#include "engine/AudioCore.h"
+#include "engine/MidiHandler.h"
+#include "engine/MidiInputDevice.h"
+#include "engine/MidiInputDeviceList.h"
+#include "engine/Router.h"
+#include "processors/ChainManager.h"
+#include "processors/ProcessorChain.h"
+#include "ui/views/ConnectorComponent.h"
+#include "ui/views/GraphView.h"
+#include "ui/views/IOpinComp.h"
+#include "ui/views/NodeBase.h"
+#include "ui/views/ProcessorView.h"
+#include "ui/views/WireView.h"
+
+#include <cmath>
+#include <limits>
+
+using Router = AudioEngine::Router;
+
+namespace
+{
+    /** Counts a broadcaster's change messages. */
+    struct ChangeCounter  : public juce::ChangeListener
+    {
+        explicit ChangeCounter (juce::ChangeBroadcaster& b) : broadcaster (b)  { broadcaster.addChangeListener (this); }
+        ~ChangeCounter() override                                               { broadcaster.removeChangeListener (this); }
+        void changeListenerCallback (juce::ChangeBroadcaster*) override        { ++count; }
+
+        juce::ChangeBroadcaster& broadcaster;
+        int count = 0;
+    };
+
+    struct WireViewTest  : public viewsettest::PluginWindowFixture
+    {
+        ~WireViewTest() override
+        {
+            window.reset();
+            processors().getChainManager().removeAllChains();
+
+            while (! processors().getPlugins().isEmpty())
+                processors().removeProcessor (processors().getPlugins().getLast());
+
+            velmora::test::dispatchMessages();
+        }
+
+        WireView& view()        { return main->getWireView(); }
+        GraphView& graph()      { return view().getGraphView(); }
+        Router& router()        { return dataModule->getAudioCore().getRouter(); }
+
+        NodeBase& box (int nodeId)
+        {
+            auto* node = graph().findNode (nodeId);
+            EXPECT_NE (node, nullptr) << nodeId;
+            return *node;
+        }
+
+        juce::Array<int> boxIds()
+        {
+            juce::Array<int> ids;
+
+            for (auto* node : graph().getNodes())
+                ids.add (node->getNodeId());
+
+            return ids;
+        }
+
+        /** Audio channels of the hardware nodes, so that boxes 1 and 2 have pins to drag between. */
+        void setHardwareChannels (int numInputs, int numOutputs)
+        {
+            router().setHardwareChannelCounts (numInputs, numOutputs);
+            velmora::test::dispatchMessages();
+        }
+
+        void showOnScreen()
+        {
+            window = std::make_unique<widgettest::Window> (view(), juce::Rectangle<int> (0, 0, 1100, 800));
+        }
+
+        IOpinComp& pin (int nodeId, int channel, bool isInput)
+        {
+            auto* p = box (nodeId).findPin (channel, isInput);
+            EXPECT_NE (p, nullptr) << nodeId << "/" << channel;
+            return *p;
+        }
+
+        bool hasConnection (int src, int srcChannel, int dst, int dstChannel)
+        {
+            return router().getConnections().contains ({ src, srcChannel, dst, dstChannel });
+        }
+
+        ConnectorComponent* wireFor (int src, int srcChannel, int dst, int dstChannel)
+        {
+            for (auto* wire : graph().getConnectors())
+                if (wire->matches (src, srcChannel, dst, dstChannel))
+                    return wire;
+
+            return nullptr;
+        }
+
+        std::unique_ptr<widgettest::Window> window;
+    };
+}
+
+//==============================================================================
+TEST_F (WireViewTest, FrameLaysOutZoomButtonsAndViewport)
+{
+    view().setSize (1000, 700);
+
+    auto* zoomIn = paneltest::findNamed (view(), "Zoom In Button");
+    auto* zoomOut = paneltest::findNamed (view(), "Zoom Out Button");
+    ASSERT_NE (zoomIn, nullptr);
+    ASSERT_NE (zoomOut, nullptr);
+    EXPECT_EQ (zoomIn->getBounds(), juce::Rectangle<int> (952, 0, 24, 24));
+    EXPECT_EQ (zoomOut->getBounds(), juce::Rectangle<int> (976, 0, 24, 24));
+
+    auto* viewport = dynamic_cast<juce::Viewport*> (view().getChildComponent (0));
+    ASSERT_NE (viewport, nullptr);
+    EXPECT_EQ (viewport->getBounds(), juce::Rectangle<int> (0, 24, 1000, 676));
+    EXPECT_EQ (viewport->getViewedComponent()->getName(), "Container");
+    EXPECT_EQ (graph().getParentComponent(), viewport->getViewedComponent());
+
+    EXPECT_TRUE (view().isOpaque());
+    EXPECT_EQ (widgettest::pixelAt (view(), { 500, 400 }), juce::Colour (0xFF1C1C20));
+}
+
+TEST_F (WireViewTest, FixedBoxesStandInTheirPlaces)
+{
+    const auto ids = boxIds();
+    ASSERT_GE (ids.size(), 5);
+    EXPECT_EQ (ids.getFirst(), Router::hardwareInputNodeId);
+
+    struct Expected { int id; const char* label; juce::Point<int> topLeft; };
+    const auto& in = box (1);
+    const Expected table[] = { { 1, "Audio Hardware", { 5, 5 } },
+                               { 2, "Audio Hardware", { 700, 5 } },
+                               { 160, "LTC Timecode input", { 700, 200 } },
+                               { 159, "From Audio Cues", { 5, in.getBottom() + 5 } },
+                               { 158, "From the Listen Bus", { 5, box (159).getBottom() + 5 } } };
+
+    for (size_t i = 0; i < std::size (table); ++i)
+    {
+        SCOPED_TRACE (table[i].id);
+        EXPECT_EQ (ids[(int) i], table[i].id);
+        EXPECT_EQ (box (table[i].id).getLabel(), table[i].label);
+        EXPECT_EQ (box (table[i].id).getPosition(), table[i].topLeft);
+        EXPECT_EQ (box (table[i].id).getWidth(), 180);
+    }
+}
+
+TEST_F (WireViewTest, BoxHeightAndPinsFollowTheChannelCount)
+{
+    struct Case { int channels; int height; };
+    const Case cases[] = { { 0, 92 }, { 2, 92 }, { 3, 92 }, { 8, 176 }, { 16, 311 } };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.channels);
+        setHardwareChannels (c.channels, 2);
+
+        auto& in = box (Router::hardwareInputNodeId);
+        EXPECT_EQ (in.getHeight(), c.height);
+        ASSERT_EQ (in.getOutputPins().size(), c.channels);
+
+        for (int i = 0; i < c.channels; ++i)
+        {
+            auto* p = in.getOutputPins()[i];
+            EXPECT_EQ (p->getChannel(), i);
+            EXPECT_FALSE (p->isInputPin());
+            EXPECT_EQ (p->getBounds(), juce::Rectangle<int> (154, 17 + juce::roundToInt (26 * i * 0.65f), 26, 26));
+        }
+    }
+}
+
+TEST_F (WireViewTest, BoxesAreDrawnInTheirColours)
+{
+    setHardwareChannels (2, 2);
+    auto& out = box (Router::hardwareOutputNodeId);
+
+    EXPECT_EQ (widgettest::pixelAt (out, { 90, 85 }), juce::Colour (0xFFAFAFAF));
+    EXPECT_EQ (widgettest::pixelAt (out, { 18, 85 }), juce::Colour (0xFF7D7D7D));
+
+    const auto& inputPin = *out.getInputPins()[0];
+    EXPECT_EQ (widgettest::pixelAt (out, inputPin.getBounds().getCentre()), juce::Colour (0xFF25A7FC));
+
+    auto& in = box (Router::hardwareInputNodeId);
+    const auto& outputPin = *in.getOutputPins()[0];
+    EXPECT_EQ (widgettest::pixelAt (in, outputPin.getBounds().getCentre()), juce::Colour (0xFFFCA525));
+
+    graph().getSelection().selectOnly (&out);
+    velmora::test::dispatchMessages();
+    EXPECT_TRUE (out.isSelected());
+    EXPECT_FALSE (in.isSelected());
+    EXPECT_EQ (widgettest::pixelAt (out, { 90, 85 }), juce::Colour (0xFFD4D4D4));
+    EXPECT_EQ (widgettest::pixelAt (out, { 18, 85 }), juce::Colour (0xFF979797));
+}
+
+TEST_F (WireViewTest, NewBoxesStackAndStartNewColumns)
+{
+    for (int i = 0; i < 10; ++i)
+        addPlugin ("Stacked " + juce::String (i));
+
+    const auto& nodes = graph().getNodes();
+    ASSERT_EQ (nodes.size(), 15);
+    auto columns = 0;
+
+    for (int i = 5; i < nodes.size(); ++i)
+    {
+        const auto previous = nodes[i - 1]->getBounds();
+        const auto expected = previous.getBottom() > 875 ? juce::Point<int> (previous.getRight() + 35, 5)
+                                                         : juce::Point<int> (previous.getX(), previous.getBottom() + 25);
+        columns += previous.getBottom() > 875 ? 1 : 0;
+        EXPECT_EQ (nodes[i]->getPosition(), expected) << i;
+        EXPECT_NE (dynamic_cast<ProcessorView*> (nodes[i]), nullptr);
+    }
+
+    EXPECT_GE (columns, 1);
+
+    // The canvas grows to its lowest and rightmost boxes.
+    int right = 0, bottom = 0;
+
+    for (auto* node : nodes)
+    {
+        right = juce::jmax (right, node->getRight());
+        bottom = juce::jmax (bottom, node->getBottom());
+    }
+
+    EXPECT_GE (graph().getWidth(), right);
+    EXPECT_GE (graph().getHeight(), bottom);
+
+    // A removed processor takes its box with it.
+    processors().removeProcessor (processors().getPlugins().getFirst());
+    EXPECT_EQ (graph().getNodes().size(), 14);
+}
+
+TEST_F (WireViewTest, ZoomStaysFiniteAndWithinLimits)
+{
+    const auto container = [this] { return graph().getParentComponent()->getBounds(); };
+
+    for (int i = 0; i < 5; ++i)
+        graph().zoomIn();
+
+    EXPECT_NEAR (graph().getScale(), std::pow (1.1f, 5.0f), 1e-3);
+    EXPECT_EQ (container().getWidth(), graph().getBoundsInParent().getRight());
+
+    for (int i = 0; i < 5; ++i)
+        graph().zoomOut();
+
+    EXPECT_NEAR (graph().getScale(), 0.951, 1e-3);
+    EXPECT_EQ (container().getWidth(), graph().getBoundsInParent().getRight());
+    EXPECT_EQ (container().getHeight(), graph().getBoundsInParent().getBottom());
+
+    const auto before = graph().getScale();
+
+    for (auto factor : { 0.0f, -1.0f, std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity() })
+    {
+        graph().zoomBy (factor);
+        EXPECT_FLOAT_EQ (graph().getScale(), before) << factor;
+    }
+
+    for (int i = 0; i < 200; ++i)
+        graph().zoomIn();
+
+    EXPECT_NEAR (graph().getScale(), GraphView::maxScale, 1e-3);
+    EXPECT_GT (container().getWidth(), 0);
+
+    for (int i = 0; i < 400; ++i)
+        graph().zoomOut();
+
+    EXPECT_NEAR (graph().getScale(), GraphView::minScale, 1e-4);
+    EXPECT_GT (container().getWidth(), 0);
+}
+
+TEST_F (WireViewTest, ZoomCommandsReachTheCanvas)
+{
+    main->perform (juce::ApplicationCommandTarget::InvocationInfo (UiComponent::zoomInWireView));
+    EXPECT_NEAR (graph().getScale(), 1.1, 1e-4);
+    main->perform (juce::ApplicationCommandTarget::InvocationInfo (UiComponent::zoomOutWireView));
+    EXPECT_NEAR (graph().getScale(), 0.99, 1e-4);
+}
+
+TEST_F (WireViewTest, ProjectStoresAndRestoresBoxPositions)
+{
+    auto plugin = addPlugin ("Stored");
+    const auto uid = (int) plugin->getUid();
+    box (uid).setTopLeftPosition (321, 456);
+    box (Router::hardwareOutputNodeId).setTopLeftPosition (900, 40);
+
+    juce::ValueTree root ("Project");
+    dataModule->getProjectManager().getProject().writeToValueTree (root);
+    const auto nodes = root.getChildWithName (ProjectIDs::wireView).getChildWithName ("Nodes");
+    ASSERT_EQ (nodes.getNumChildren(), graph().getNodes().size());
+
+    const int order[] = { 1, 2, 160, 159, 158 };
+
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ ((int) nodes.getChild (i)["NodeId"], order[i]);
+
+    const auto stored = nodes.getChild (nodes.getNumChildren() - 1);
+    EXPECT_EQ (stored.getType().toString(), "WireViewNode");
+    EXPECT_EQ ((int) stored["NodeId"], uid);
+    EXPECT_EQ ((int) stored["XPos"], 321);
+    EXPECT_EQ ((int) stored["YPos"], 456);
+
+    // Reading moves the boxes back, keeps their size, skips unknown ids and clamps damaged values.
+    box (uid).setTopLeftPosition (0, 0);
+    const auto size = box (uid).getBounds().getSize();
+    juce::ValueTree read ("Nodes");
+
+    const auto addEntry = [&read] (int id, juce::var x, juce::var y)
+    {
+        read.appendChild (juce::ValueTree ("WireViewNode", { { "NodeId", id }, { "XPos", x }, { "YPos", y } }), nullptr);
+    };
+
+    addEntry (uid, 321, 456);
+    addEntry (99999, 10, 10);
+    addEntry (Router::hardwareOutputNodeId, (juce::int64) 1 << 40, -((juce::int64) 1 << 40));
+    addEntry (Router::timecodeReaderNodeId, std::numeric_limits<int>::max(), 50);
+    graph().readPositions (read);
+
+    EXPECT_EQ (box (uid).getPosition(), juce::Point<int> (321, 456));
+    EXPECT_EQ (box (uid).getBounds().getSize(), size);
+    EXPECT_EQ (box (Router::hardwareOutputNodeId).getPosition(),
+               juce::Point<int> (GraphView::maxStoredPosition, -GraphView::maxStoredPosition));
+    EXPECT_EQ (box (Router::timecodeReaderNodeId).getX(), GraphView::maxStoredPosition);
+    EXPECT_EQ (graph().getWidth(), GraphView::maxStoredPosition + 180 + 100);
+    EXPECT_GT (graph().getHeight(), 0);
+}
+
+TEST_F (WireViewTest, WiresFollowTheRouter)
+{
+    setHardwareChannels (2, 2);
+    const auto plugin = addPlugin ("Wired");
+    const auto uid = (int) plugin->getUid();
+
+    ASSERT_TRUE (router().addConnection (1, 2, 0, 1, true));
+    ASSERT_TRUE (router().addConnection (1, Router::listenBusNodeId, 0, 0, true));
+    velmora::test::dispatchMessages();
+
+    auto* wire = wireFor (1, 0, 2, 1);
+    ASSERT_NE (wire, nullptr);
+    EXPECT_FALSE (wire->isMidi());
+    EXPECT_TRUE (wire->isAlwaysOnTop());
+    EXPECT_EQ (wireFor (1, 0, Router::listenBusNodeId, 0), nullptr);
+    EXPECT_EQ (graph().getConnectors().size(), 1);
+
+    // The wire spans its two pin centres with 4 px to spare.
+    const auto from = box (1).getPosition() + box (1).findPin (0, false)->getBounds().getCentre();
+    const auto to = box (2).getPosition() + box (2).findPin (1, true)->getBounds().getCentre();
+    EXPECT_EQ (wire->getBounds(), juce::Rectangle<int>::leftTopRightBottom (juce::jmin (from.x, to.x) - 4, juce::jmin (from.y, to.y) - 4,
+                                                                           juce::jmax (from.x, to.x) + 4, juce::jmax (from.y, to.y) + 4));
+
+    // Moving a box moves its wires.
+    box (2).setTopLeftPosition (600, 400);
+    graph().updateAllWires();
+    EXPECT_GE (wire->getBottom(), 400);
+
+    router().removeConnection ({ 1, 0, 2, 1 }, true);
+    velmora::test::dispatchMessages();
+    EXPECT_EQ (graph().getConnectors().size(), 0);
+
+    // A processor that goes takes its wires along.
+    ASSERT_TRUE (router().addConnection (1, uid, 0, 0, true));
+    velmora::test::dispatchMessages();
+    EXPECT_NE (wireFor (1, 0, uid, 0), nullptr);
+    processors().removeProcessor (plugin);
+    velmora::test::dispatchMessages();
+    EXPECT_EQ (wireFor (1, 0, uid, 0), nullptr);
+    EXPECT_EQ (graph().findNode (uid), nullptr);
+}
+
+TEST_F (WireViewTest, DraggingBetweenPinsConnectsWhatTheRouterAccepts)
+{
+    setHardwareChannels (2, 2);
+    showOnScreen();
+
+    // Output to input connects and draws a wire.
+    widgettest::drag (pin (1, 0, false), { 13, 13 }, pin (2, 1, true), { 13, 13 });
+    velmora::test::dispatchMessages();
+    EXPECT_TRUE (hasConnection (1, 0, 2, 1));
+    EXPECT_NE (wireFor (1, 0, 2, 1), nullptr);
+    EXPECT_EQ (graph().getDraggingConnector(), nullptr);
+
+    // Input to output connects the other way round.
+    widgettest::drag (pin (2, 0, true), { 13, 13 }, pin (1, 1, false), { 13, 13 });
+    velmora::test::dispatchMessages();
+    EXPECT_TRUE (hasConnection (1, 1, 2, 0));
+
+    // Output onto output, and a release on the canvas, add nothing.
+    const auto before = router().getConnections().size();
+    widgettest::drag (pin (1, 0, false), { 13, 13 }, pin (1, 1, false), { 13, 13 });
+    widgettest::drag (pin (1, 0, false), { 13, 13 }, graph(), { 500, 550 });
+    widgettest::click (pin (1, 0, false), { 13, 13 });
+    velmora::test::dispatchMessages();
+    EXPECT_EQ (router().getConnections().size(), before);
+    EXPECT_EQ (graph().getDraggingConnector(), nullptr);
+    EXPECT_EQ (graph().getConnectors().size(), before);
+}
+
+TEST_F (WireViewTest, GrabbedWireMovesOrDeletesItsConnection)
+{
+    setHardwareChannels (2, 2);
+    box (2).setTopLeftPosition (600, 300);
+    ASSERT_TRUE (router().addConnection (1, 2, 0, 0, true));
+    velmora::test::dispatchMessages();
+    showOnScreen();
+
+    // A press next to a pin goes to the pin, not to the wire.
+    auto* wire = wireFor (1, 0, 2, 0);
+    ASSERT_NE (wire, nullptr);
+    const auto destCentre = box (2).getPosition() + box (2).findPin (0, true)->getBounds().getCentre() - wire->getPosition();
+    EXPECT_FALSE (wire->hitTest (destCentre.x, destCentre.y));
+
+    // Grabbed in its middle (nearer the destination) and dropped on the other input: the connection moves.
+    const auto middle = wire->getLocalBounds().getCentre();
+    ASSERT_TRUE (wire->hitTest (middle.x, middle.y));
+    widgettest::drag (*wire, middle, pin (2, 1, true), { 13, 13 });
+    velmora::test::dispatchMessages();
+    EXPECT_FALSE (hasConnection (1, 0, 2, 0));
+    EXPECT_TRUE (hasConnection (1, 0, 2, 1));
+    EXPECT_EQ (graph().getConnectors().size(), 1);
+
+    // Dropped on the empty canvas the connection goes, and the router tells its listeners.
+    wire = wireFor (1, 0, 2, 1);
+    ASSERT_NE (wire, nullptr);
+    ChangeCounter routerChanges (router());
+    widgettest::drag (*wire, wire->getLocalBounds().getCentre(), graph(), { 400, 700 });
+    velmora::test::dispatchMessages();
+    EXPECT_TRUE (router().getConnections().isEmpty());
+    EXPECT_TRUE (graph().getConnectors().isEmpty());
+    EXPECT_GE (routerChanges.count, 1);
+}
+
+TEST_F (WireViewTest, LassoSelectsOnlyWholeBoxes)
+{
+    showOnScreen();
+    auto& in = box (1);
+    auto& cues = box (159);
+
+    // From the empty canvas right of box 1 to a point covering box 1 wholly and box 159 partly.
+    const juce::Point<int> start (in.getRight() + 20, in.getBottom() + 20 + cues.getHeight());
+    widgettest::drag (graph(), start, graph(), { 2, 2 });
+    velmora::test::dispatchMessages();
+
+    EXPECT_TRUE (in.isSelected());
+    EXPECT_FALSE (box (158).isSelected());
+    EXPECT_FALSE (cues.isSelected());
+    EXPECT_EQ (graph().getSelection().getNumSelected(), 1);
+
+    // A press on the empty canvas clears the selection.
+    widgettest::click (graph(), { 600, 550 });
+    velmora::test::dispatchMessages();
+    EXPECT_EQ (graph().getSelection().getNumSelected(), 0);
+}
+
+TEST_F (WireViewTest, ArrangeVerticalStacksTheSelection)
+{
+    auto& a = box (160);
+    auto& b = box (159);
+    auto& c = box (158);
+    a.setTopLeftPosition (400, 300);
+    b.setTopLeftPosition (250, 100);
+    c.setTopLeftPosition (500, 200);
+
+    auto& selection = graph().getSelection();
+    selection.deselectAll();
+    selection.addToSelection (&a);
+    selection.addToSelection (&b);
+    selection.addToSelection (&c);
+    a.handleMenuResult (NodeBase::arrangeVerticalItem);
+
+    EXPECT_EQ (a.getPosition(), juce::Point<int> (400, 100));
+    EXPECT_EQ (b.getPosition(), juce::Point<int> (400, a.getBottom() + 5));
+    EXPECT_EQ (c.getPosition(), juce::Point<int> (400, b.getBottom() + 5));
+}
+
+TEST_F (WireViewTest, LayoutOutputsPlacesFedBoxesToTheRight)
+{
+    setHardwareChannels (2, 2);
+    auto& in = box (1);
+    auto& out = box (2);
+    auto& cues = box (159);
+    out.setTopLeftPosition (600, 600);
+    ASSERT_TRUE (router().addConnection (1, 2, 0, 0, true));
+    velmora::test::dispatchMessages();
+
+    graph().getSelection().selectOnly (&in);
+    in.handleMenuResult (NodeBase::layoutOutputsItem);
+
+    EXPECT_EQ (out.getX(), in.getRight() + 50);
+    EXPECT_GE (out.getY(), in.getY());
+    EXPECT_FALSE (out.getBounds().intersects (cues.getBounds()));
+
+    for (auto* node : graph().getNodes())
+        if (node != &out)
+            EXPECT_FALSE (out.getBounds().intersects (node->getBounds())) << node->getNodeId();
+}
+
+TEST_F (WireViewTest, MidiDeviceBoxesFollowTheDeviceList)
+{
+    auto& midi = dataModule->getAudioCore().getMidiHandler();
+    midi.removeAllInputDevices();
+    auto device = midi.addInputDevice (-1, 20, "Keys", true);
+    ASSERT_NE (device, nullptr);
+    midi.sendSynchronousChangeMessage();
+
+    auto* node = graph().findNode (device->getId());
+    ASSERT_NE (node, nullptr);
+    EXPECT_EQ (node->getLabel(), "MIDI Input");
+    ASSERT_EQ (node->getOutputPins().size(), 1);
+    EXPECT_TRUE (node->getOutputPins()[0]->isMidiPin());
+    EXPECT_EQ (widgettest::pixelAt (*node, node->getOutputPins()[0]->getBounds().getCentre()), juce::Colour (0xFFF53FD6));
+
+    device->setEnabled (false);
+    midi.sendSynchronousChangeMessage();
+    EXPECT_EQ (graph().findNode (device->getId()), nullptr);
+
+    device->setEnabled (true);
+    midi.sendSynchronousChangeMessage();
+    EXPECT_NE (graph().findNode (device->getId()), nullptr);
+
+    midi.removeInputDevice (device);
+    velmora::test::dispatchMessages();
+    EXPECT_EQ (graph().findNode (20), nullptr);
+}
+
+TEST_F (WireViewTest, ProcessorBoxButtonsSwitchStates)
+{
+    auto plugin = addPlugin ("Buttons");
+    auto& node = box ((int) plugin->getUid());
+
+    auto* power = paneltest::findNamed (node, "powerButton");
+    auto* bypass = paneltest::findNamed (node, "bypassButton");
+    auto* view = paneltest::findNamed (node, "viewPluginButton");
+    ASSERT_NE (power, nullptr);
+    ASSERT_NE (bypass, nullptr);
+    ASSERT_NE (view, nullptr);
+    EXPECT_TRUE (view->isVisible());
+    EXPECT_EQ (power->getBounds(), juce::Rectangle<int> (42, 38, 23, 23));
+    EXPECT_EQ (view->getBounds(), juce::Rectangle<int> (66, 62, 23, 23));
+    EXPECT_EQ (power->findColour (IconButton::backgroundOnColourId), juce::Colour (0xFF99EB3F));
+    EXPECT_EQ (bypass->findColour (IconButton::backgroundOnColourId), juce::Colour (0xFFFF097A));
+
+    const auto wasEnabled = plugin->isProcessingEnabled();
+    dynamic_cast<juce::Button*> (power)->triggerClick();
+    velmora::test::dispatchMessages();
+    EXPECT_NE (plugin->isProcessingEnabled(), wasEnabled);
+    EXPECT_EQ (dynamic_cast<juce::Button*> (power)->getToggleState(), plugin->isProcessingEnabled());
+
+    dynamic_cast<juce::Button*> (bypass)->triggerClick();
+    velmora::test::dispatchMessages();
+    EXPECT_TRUE (plugin->isBypassed());
+    EXPECT_TRUE (dynamic_cast<juce::Button*> (bypass)->getToggleState());
+
+    // Chains have no editor window to show.
+    auto chain = processors().getChainManager().addChain ("Chain", false, {}, false, nullptr);
+    ASSERT_NE (chain, nullptr);
+    auto& chainBox = box ((int) chain->getUid());
+    auto* chainView = paneltest::findNamed (chainBox, "viewPluginButton");
+    ASSERT_NE (chainView, nullptr);
+    EXPECT_FALSE (chainView->isVisible());
+    EXPECT_EQ (paneltest::findNamed (chainBox, "isolateButton")->getBounds(), juce::Rectangle<int> (66, 62, 23, 23));
+}
