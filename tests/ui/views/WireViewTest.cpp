@@ -310,7 +310,7 @@ TEST_F (WireViewTest, ProjectStoresAndRestoresBoxPositions)
 
     // Reading moves the boxes back, keeps their size, skips unknown ids and clamps damaged values.
     box (uid).setTopLeftPosition (0, 0);
-    const auto size = box (uid).getBounds().getSize();
+    const auto size = box (uid).getLocalBounds();
     juce::ValueTree read ("Nodes");
 
     const auto addEntry = [&read] (int id, juce::var x, juce::var y)
@@ -325,7 +325,7 @@ TEST_F (WireViewTest, ProjectStoresAndRestoresBoxPositions)
     graph().readPositions (read);
 
     EXPECT_EQ (box (uid).getPosition(), juce::Point<int> (321, 456));
-    EXPECT_EQ (box (uid).getBounds().getSize(), size);
+    EXPECT_EQ (box (uid).getLocalBounds(), size);
     EXPECT_EQ (box (Router::hardwareOutputNodeId).getPosition(),
                juce::Point<int> (GraphView::maxStoredPosition, -GraphView::maxStoredPosition));
     EXPECT_EQ (box (Router::timecodeReaderNodeId).getX(), GraphView::maxStoredPosition);
