@@ -9,7 +9,7 @@ packages=(
     libcurl4-gnutls-dev
     # run time and tests
     xvfb xauth jackd2 libasound2-plugins liblo-tools fonts-liberation2 fonts-dejavu-core
-    dragonfly-reverb-lv2 dragonfly-reverb-vst dpf-plugins-lv2 dpf-plugins-vst
+    dragonfly-reverb-lv2 dragonfly-reverb-vst dpf-plugins-lv2 dpf-plugins-vst lsp-plugins-lv2
     imagemagick x11-utils procps libxtst6
 )
 

@@ -145,8 +145,9 @@ void Project::writeToValueTree (juce::ValueTree& root)
     writeGlobalOscController (root);
     writeHardwareControllers (root);
 
-    // The workspace manager and the global-snapshot panel's folder tree fill these.
-    appendSection (root, ProjectIDs::workspaces);
+    writeWorkspaces (root);
+
+    // The global-snapshot panel's folder tree fills this.
     appendSection (root, uiCompId);
     writeWireView (root);
 }
@@ -349,8 +350,9 @@ void Project::readFromValueTree (const juce::ValueTree& root, bool silent)
     audioCore.startAudioEngine();
 
     readWireView (root);
+    readWorkspaces (root);
 
-    // Workspaces and the global-snapshot folder tree read their sections here once they exist.
+    // The global-snapshot folder tree reads its section here once it exists.
 
     dataModule.getProjectManager().getAutoSave().setPaused (false);
 
@@ -422,6 +424,7 @@ void Project::readPluginsAndChains (const juce::ValueTree& root)
     for (const auto& element : root.getChildWithName (ProjectIDs::chains))
         chains.addChain ("tmp", true, element, true, &loadLogger);
 
+    chains.renumberViewOrders();
     chains.sendChangeMessage();
 }
 
@@ -457,6 +460,46 @@ void Project::readWindowManager (const juce::ValueTree& root)
         navigator->getList().restoreOpennessLater (section[navigatorOpennessId].toString());
 
     windows.sendChangeMessage();
+}
+
+void Project::writeWorkspaces (juce::ValueTree& root)
+{
+    auto section = appendSection (root, ProjectIDs::workspaces);
+
+    if (auto* main = dataModule.getMainComponent())
+    {
+        auto& workspaces = main->getWorkspaceManager();
+
+        for (int i = 0; i < workspaces.getNumWorkspaces(); ++i)
+        {
+            juce::ValueTree element (ProjectIDs::workspace);
+            workspaces.getWorkspace (i)->writeToTree (element);
+            section.appendChild (element, nullptr);
+        }
+    }
+}
+
+void Project::readWorkspaces (const juce::ValueTree& root)
+{
+    auto* main = dataModule.getMainComponent();
+
+    if (main == nullptr)
+        return;
+
+    auto& workspaces = main->getWorkspaceManager();
+    workspaces.clearWorkspaces();
+
+    for (const auto& element : root.getChildWithName (ProjectIDs::workspaces))
+    {
+        if (! element.hasType (ProjectIDs::workspace))
+            continue;
+
+        auto workspace = std::make_unique<Workspace> (*main);
+        workspace->readFromTree (element);
+        workspaces.appendWorkspace (std::move (workspace));
+    }
+
+    workspaces.sendChangeMessage();
 }
 
 void Project::readTempoAndSync (const juce::ValueTree& root)

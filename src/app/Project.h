@@ -73,6 +73,7 @@ private:
     void writeGlobalOscController (juce::ValueTree& root);
     void writeHardwareControllers (juce::ValueTree& root);
     void writeWireView (juce::ValueTree& root);
+    void writeWorkspaces (juce::ValueTree& root);
 
     void readAudioMidiHardware (const juce::ValueTree& root, bool silent);
     void readProjectSettings (const juce::ValueTree& root, bool silent);
@@ -84,6 +85,7 @@ private:
     void readCueLists (const juce::ValueTree& root);
     void readHardwareControllers (const juce::ValueTree& root);
     void readWireView (const juce::ValueTree& root);
+    void readWorkspaces (const juce::ValueTree& root);
     void recallLastState (const juce::ValueTree& root);
 
     void setLoadingFlag (bool isLoading);

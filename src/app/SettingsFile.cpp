@@ -110,6 +110,7 @@ void SettingsFile::propertyChanged()
 {
     needsWriting = true;
     startTimer (millisecondsBeforeSaving);
+    sendChangeMessage();
 }
 
 void SettingsFile::timerCallback()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <juce_data_structures/juce_data_structures.h>
+#include <juce_events/juce_events.h>
 
 /**
     A properties file in the per-user folder: "settings.xml", "AudioMidiSettings.xml", "Plugins.xml"
@@ -12,11 +13,13 @@
     damaged is set aside as "<name>.damaged-<date>" and reported, and the values start empty; the keys
     go in at once in sorted order, so a file of many thousands of keys loads in a moment.
 
+    Every change of a value sends a change message, so views that show a setting follow it at once.
     A change is saved 3000 ms later, or at deletion. A save writes a temporary file beside the file and
     renames it over the old one, so a crash during a save never leaves half a file. With an
     inter-process lock given, reading and saving hold it.
 */
 class SettingsFile  : public juce::PropertySet,
+                      public juce::ChangeBroadcaster,
                       private juce::Timer
 {
 public:

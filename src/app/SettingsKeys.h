@@ -49,6 +49,8 @@ namespace SettingsKeys
     static const juce::String pluginImageServiceHost ("PluginImageServiceHost");
     static const juce::String pluginImageTrustedHostSuffix ("PluginImageTrustedHostSuffix");
     static const juce::String loadAudioDeviceSettings ("LoadAudioDeviceSettings");
+    // The stored device setup opens at the device's own sample rate.
+    static const juce::String slaveSampleRate ("SlaveSampleRate");
     static const juce::String pluginScanTimeout ("PluginScanTimeout");
     static const juce::String showSnapshotNamesInChain ("ShowSnapshotNamesInChain");
     static const juce::String updateButtonUpdatesActiveSnapshot ("updateButtonUpdatesActiveSnapshot");

@@ -82,6 +82,10 @@ public:
     */
     void markBeingDeleted() noexcept;
 
+    /** Message thread. Undoes markBeingDeleted for a controllable put back in use (a plug-in moved from
+        one chain to another), so that it answers its controllers again. */
+    void markInUse() noexcept                                   { beingDeleted = false; }
+
     //==============================================================================
     /** Message thread. Assignments add themselves when they connect and remove themselves when they
         disconnect or are deleted; the list holds them weakly.

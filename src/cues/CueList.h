@@ -126,6 +126,12 @@ public:
         cue still holding back with its post-wait holds back the cues fired after it. */
     void processTick();
 
+    //==============================================================================
+    /** The state of the list's window ("CueListWindowState"), kept for the window and for workspaces;
+        not written with the list. Message thread. */
+    const juce::ValueTree& getWindowState() const noexcept   { return windowState; }
+    void setWindowState (const juce::ValueTree& state)       { windowState = state.createCopy(); }
+
 private:
     Cue* chooseNextCueAfter (Cue* fired) const;
     void takeMidiMessage (const juce::MidiMessage&);
@@ -138,6 +144,7 @@ private:
     juce::Array<CueTrigger*> triggers;
     juce::uint32 midiTriggerDeviceId = noMidiDevice;
     juce::String listNumber;
+    juce::ValueTree windowState;
     std::atomic<bool> armed { false }, armedMidi { false };
     bool oscActive = false, showMode = false, triggerSetsNext = false;
     bool inTick = false;

@@ -286,7 +286,7 @@ void AudioCore::loadAudioMidiSettings()
             storedState = deviceState->getFirstChildElement();
 
     // A machine that follows another's clock keeps the device's own rate.
-    if (storedState != nullptr && appSettings != nullptr && appSettings->getBoolValue ("SlaveSampleRate", false))
+    if (storedState != nullptr && appSettings != nullptr && appSettings->getBoolValue (SettingsKeys::slaveSampleRate, false))
         storedState->setAttribute ("audioDeviceRate", juce::String (0.0, 15, true));
 
     const auto error = initialise (128, 128, storedState, false, {}, nullptr);

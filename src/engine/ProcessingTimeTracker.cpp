@@ -83,4 +83,7 @@ void ProcessingTimeTracker::restartMeasurement()
     lastMeasuredOverruns = 0;
     measurerBaseline += getMeasurerOverruns();
     overrunBaseline = getDeviceOverruns (device);
+
+    // Read before the next tick (the app bar shows its lamps at once after a reset): nothing counted yet.
+    dropouts = 0;
 }

@@ -99,6 +99,18 @@ std::shared_ptr<ProcessorChain> ChainManager::addChain (const juce::String& name
     return chain;
 }
 
+void ChainManager::renumberViewOrders()
+{
+    auto ordered = chains;
+    std::stable_sort (ordered.begin(), ordered.end(), [] (const auto& a, const auto& b)
+    {
+        return asChain (a).getViewOrder() < asChain (b).getViewOrder();
+    });
+
+    for (int i = 0; i < ordered.size(); ++i)
+        asChain (ordered.getReference (i)).setViewOrder (i);
+}
+
 void ChainManager::addNewChains (ProcessorChain::ChainSettings settings)
 {
     const auto baseName = settings.name;
@@ -115,11 +127,12 @@ void ChainManager::addNewChains (ProcessorChain::ChainSettings settings)
         const auto numInputs = chain->getMainBusNumInputChannels();
         const auto numOutputs = chain->getMainBusNumOutputChannels();
 
-        if (settings.firstInputChannel != -1)
+        // Node 0 stands for "Not Selected": that side stays unconnected.
+        if (settings.firstInputChannel != -1 && settings.inputNodeId != 0)
             for (int i = 0; i < numInputs; ++i)
                 router.addConnection (settings.inputNodeId, chainId, settings.firstInputChannel + i, i, true);
 
-        if (settings.firstOutputChannel != -1)
+        if (settings.firstOutputChannel != -1 && settings.outputNodeId != 0)
             for (int i = 0; i < numOutputs; ++i)
                 router.addConnection (chainId, settings.outputNodeId, i, settings.firstOutputChannel + i, true);
 

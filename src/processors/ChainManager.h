@@ -78,6 +78,10 @@ public:
     /** A copy named with "Copy" appended, with new ids for the chain and its plug-ins, placed last. */
     std::shared_ptr<ProcessorChain> duplicateChain (ProcessorChain& chain);
 
+    /** Numbers the view orders 0 to n - 1, keeping their order (ties in the order of the chain list),
+        so that stored orders that repeat or leave gaps still give every chain a row of its own. */
+    void renumberViewOrders();
+
     /** Removes every chain, the first first (project reset). */
     void removeAllChains();
 

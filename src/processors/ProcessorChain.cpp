@@ -533,6 +533,8 @@ void ProcessorChain::addProcessor (std::shared_ptr<PluginContainer> plugin, int 
     plugin->releaseResources();
 
     processors.insert (index < 0 ? -1 : index, plugin);
+    // A plug-in moved here from another chain was marked as going when it left that chain.
+    plugin->markInUse();
 
     plugin->setParentChain (this);
     plugin->setChainId (getUid());

@@ -65,7 +65,8 @@ TEST_F (ProgramActions, TheManagerFindsThemFirstAndTheyNameTheMainComponentsComm
     EXPECT_EQ (manager().findControllable ("ProgramActions"), &actions());
     EXPECT_EQ (actions().getControllableType(), "ProgramActions");
     EXPECT_EQ (actions().getParameterShortName (UiComponent::fireNextCue), "Fire Next Cue");
-    EXPECT_EQ (actions().getParameterShortName (0x100803), "") << "not a command of the main component";
+    EXPECT_EQ (actions().getParameterShortName (0x100803), "Select Next Chain") << "the plug-in windows' commands through the main component";
+    EXPECT_EQ (actions().getParameterShortName (0x100400), "") << "not a command of the main component";
 
     ControllerTransformOptions options;
     EXPECT_TRUE (actions().setParameterFromController (0x200132, options, nullptr, 1.0f)) << "an id outside every range";

@@ -11,6 +11,10 @@
 #include "app/FileChooserAnswerer.h"
 #include "app/UniqueId.h"
 #include "engine/AudioCore.h"
+#include "processors/vmProcessorListener.h"
+#include "engine/Router.h"
+#include "engine/RoutingMenus.h"
+#include "engine/Node.h"
 #include "ui/views/ChainSettingsComp.h"
 
 using velmora::test::AlertAnswerer;
@@ -80,8 +84,13 @@ namespace
         static Type* findByTestId (juce::Component& parent, const juce::String& testId)
         {
             for (auto* child : parent.getChildren())
+            {
                 if (child->getProperties()["test-id"].toString() == testId)
                     return dynamic_cast<Type*> (child);
+
+                if (auto* found = findByTestId<Type> (*child, testId))
+                    return found;
+            }
 
             return nullptr;
         }
@@ -202,55 +211,165 @@ namespace
         EXPECT_EQ (velmora::test::closeMessageBoxes(), juce::StringArray ({ "Can't load chain" }));
     }
 
-    // The settings dialog of a chain applies what was edited on OK and nothing on Cancel.
+    // The settings dialog of a chain applies what was edited on OK, at once and with a notice to the
+    // chain's views, and nothing on Cancel (a colour picked before it included).
     TEST_F (ChainMenuTest, TheSettingsDialogAppliesOnlyWhenConfirmed)
     {
         auto bass = makeChain ("Bass", 0);
+        const auto oldColour = bass->getColour();
+        const auto newColour = ColourPalettePicker::getSwatchColour (5);
+        ASSERT_NE (oldColour, newColour);
 
-        for (const auto& [button, expectedName] : { std::pair { "chain-settings-cancel", "Bass" },
-                                                    std::pair { "chain-settings-ok", "Low End" } })
+        for (const auto& [button, expectedName] : { std::pair { "cancel-button", "Bass" },
+                                                    std::pair { "ok-button", "Low End" } })
         {
+            const auto confirmed = juce::String (button) == "ok-button";
             chains().performChainMenuItem (bass, ChainManager::settingsItem, nullptr);
             auto* dialog = waitForSettingsDialog();
             ASSERT_NE (dialog, nullptr);
             EXPECT_EQ (dialog->findParentComponentOfClass<juce::DialogWindow>()->getName(), "Chain Settings");
+            EXPECT_FALSE (findByTestId<juce::Component> (*dialog, "multiChainSelector")->isVisible());
 
-            auto* name = findByTestId<juce::TextEditor> (*dialog, "chain-settings-name");
+            auto* name = findByTestId<juce::TextEditor> (*dialog, "nameEditor");
             ASSERT_NE (name, nullptr);
             EXPECT_EQ (name->getText(), "Bass");
             name->setText ("Low End");
-            findByTestId<juce::ToggleButton> (*dialog, "chain-settings-mute-input")->setToggleState (true, juce::dontSendNotification);
+            findByTestId<juce::ToggleButton> (*dialog, "preMuteBtn")->setToggleState (true, juce::sendNotificationSync);
 
+            ColourPalettePicker picker;
+            picker.addChangeListener (dialog);
+            picker.selectedColour = newColour;
+            picker.sendSynchronousChangeMessage();
+            picker.removeChangeListener (dialog);
+
+            struct ChangeNotices  : vmProcessorListener
+            {
+                void processorChanged (VmProcessorBase*) override   { ++count; }
+                int count = 0;
+            } changes;
+
+            bass->addListener (&changes);
             click (*dialog, button);
+            bass->removeListener (&changes);
 
             EXPECT_EQ (bass->getName(), expectedName);
-            EXPECT_EQ (bass->getMuteAffectsInput(), juce::String (button) == "chain-settings-ok");
+            EXPECT_EQ (bass->getMuteAffectsInput(), confirmed);
+            EXPECT_EQ (bass->getColour(), confirmed ? newColour : oldColour);
+            EXPECT_EQ (changes.count > 0, confirmed) << "the chain's views hear of it at once";
         }
     }
 
-    // New chains from the dialog: as many as asked for, named with numbers, joining the chosen
-    // time-align group.
+    // New chains from the dialog: as many as asked for, named with numbers, patched channel after
+    // channel from the first ones chosen, and joining a time-align group when asked.
     TEST_F (ChainMenuTest, NewChainsComeFromTheDialog)
     {
-        chains().userAddNewChain();
-        auto* dialog = waitForSettingsDialog();
-        ASSERT_NE (dialog, nullptr);
-
-        findByTestId<juce::TextEditor> (*dialog, "chain-settings-name")->setText ("Drums");
-        findByTestId<juce::ComboBox> (*dialog, "chain-settings-count")->setSelectedId (2);
-        findByTestId<juce::ComboBox> (*dialog, "chain-settings-group")->setSelectedId (4);
-        EXPECT_EQ (findByTestId<juce::ComboBox> (*dialog, "chain-settings-input")->getText(), "Not Selected");
-
-        click (*dialog, "chain-settings-ok");
-
-        ASSERT_EQ (chainNames(), juce::StringArray ({ "Drums 1", "Drums 2" }));
-
-        for (const auto& each : chains().getChains())
+        // Chains of twelve channels stand in for the hardware inputs and outputs.
+        auto makeWideChain = [this] (const juce::String& name)
         {
-            auto& chain = static_cast<ProcessorChain&> (*each);
-            EXPECT_EQ (chain.getDelayMode(), ProcessorChain::delayAutomatic);
-            EXPECT_EQ (chain.getDelayGroup(), 3);
-            EXPECT_EQ (chain.getMainBusNumInputChannels(), 2);
+            auto chain = chains().addChain (name, false, {}, false, nullptr);
+            ProcessorChain::ChainSettings wide;
+            wide.name = name;
+            wide.busLayout.inputBuses.add (juce::AudioChannelSet::discreteChannels (12));
+            wide.busLayout.outputBuses.add (juce::AudioChannelSet::discreteChannels (12));
+            chain->applyChainSettings (wide, false, false);
+            return chain;
+        };
+
+        auto feed = makeWideChain ("Feed");
+        auto sink = makeWideChain ("Sink");
+        const auto feedId = (int) feed->getUid();
+        const auto sinkId = (int) sink->getUid();
+        auto& router = getDataModule().getAudioCore().getRouter();
+        auto indexOf = [&router] (int nodeId)
+        {
+            const auto& nodes = router.getNodes();
+            int index = 0;
+
+            while (nodes[index]->nodeId != nodeId)
+                ++index;
+
+            return index;
+        };
+
+        struct Case { int count; bool patched; bool timeAlign; juce::StringArray names; };
+
+        for (const auto& c : { Case { 4, true, true, { "Keys 1", "Keys 2", "Keys 3", "Keys 4" } },
+                               Case { 2, false, false, { "Keys 1", "Keys 2" } },
+                               Case { 1, true, false, { "Keys" } } })
+        {
+            chains().userAddNewChain();
+            auto* dialog = waitForSettingsDialog();
+            ASSERT_NE (dialog, nullptr);
+
+            findByTestId<juce::TextEditor> (*dialog, "nameEditor")->setText ("Keys");
+            findByTestId<juce::Slider> (*dialog, "chain-count-slider")->setValue (c.count);
+            findByTestId<juce::Slider> (*dialog, "groupIdSlider")->setValue (3);
+            findByTestId<juce::ToggleButton> (*dialog, "buttonTimeAlign")->setToggleState (c.timeAlign, juce::dontSendNotification);
+            EXPECT_EQ (findByTestId<juce::Label> (*dialog, "labelInput")->getText(), "Not Selected");
+
+            // Unpatched chains come from "Not Connected" chosen after a channel.
+            auto* selector = findByTestId<MultipleChainsSelector> (*dialog, "multiChainSelector");
+
+            for (const auto isInput : { true, false })
+            {
+                juce::PopupMenu menu;
+                router.fillAudioConnectionMenu (menu, 0, 0, isInput, nullptr, false);
+                selector->choosePatchItem (isInput, menu, AudioEngine::RoutingMenus::getAudioItemId (indexOf (isInput ? feedId : sinkId), isInput ? 2 : 4));
+
+                if (! c.patched)
+                    selector->choosePatchItem (isInput, menu, AudioEngine::RoutingMenus::notConnectedItemId);
+            }
+
+            click (*dialog, "ok-button");
+
+            auto names = chainNames();
+            names.removeString ("Feed");
+            names.removeString ("Sink");
+            ASSERT_EQ (names, c.names);
+
+            for (int k = 0; k < chains().getChains().size(); ++k)
+            {
+                auto& chain = static_cast<ProcessorChain&> (*chains().getChains()[k]);
+
+                if (&chain == feed.get() || &chain == sink.get())
+                    continue;
+
+                const auto chainId = (int) chain.getUid();
+                EXPECT_EQ (chain.getDelayMode(), c.timeAlign ? ProcessorChain::delayAutomatic : ProcessorChain::delayOff) << chain.getName();
+                EXPECT_EQ (chain.getDelayGroup(), 3);
+                EXPECT_EQ (chain.getMainBusNumInputChannels(), 2);
+
+                juce::Array<AudioEngine::Router::Connection> expected, actual;
+
+                for (const auto& connection : router.getConnections())
+                    if (connection.sourceNodeId == chainId || connection.destNodeId == chainId)
+                        actual.add (connection);
+
+                if (c.patched)
+                {
+                    const auto n = k - 2;   // behind the feed and the sink
+
+                    for (int i = 0; i < 2; ++i)
+                    {
+                        expected.add ({ feedId, 2 + 2 * n + i, chainId, i });
+                        expected.add ({ chainId, i, sinkId, 4 + 2 * n + i });
+                    }
+                }
+
+                auto byEnds = [] (const auto& a, const auto& b)
+                {
+                    return std::tie (a.sourceNodeId, a.sourceChannel, a.destNodeId, a.destChannel)
+                         < std::tie (b.sourceNodeId, b.sourceChannel, b.destNodeId, b.destChannel);
+                };
+
+                std::sort (expected.begin(), expected.end(), byEnds);
+                std::sort (actual.begin(), actual.end(), byEnds);
+                EXPECT_EQ (actual, expected) << chain.getName();
+            }
+
+            for (int i = chains().getChains().size(); --i >= 0;)
+                if (chains().getChains()[i] != feed && chains().getChains()[i] != sink)
+                    chains().removeChain (std::static_pointer_cast<ProcessorChain> (chains().getChains()[i]));
         }
     }
 }

@@ -1,26 +1,18 @@
 #include <gtest/gtest.h>
 
 #include "support/AppDriver.h"
+#include "SystemTestPlugins.h"
 #include "SettingsXml.h"
 
 #include <juce_data_structures/juce_data_structures.h>
 
 using velmora::test::AppDriver;
+using velmora::test::args;
 using velmora::test::SettingsXml;
 
 namespace
 {
     constexpr int exitTimeoutMs = 20000;
-
-    juce::var args (std::initializer_list<std::pair<const char*, juce::var>> values)
-    {
-        auto* object = new juce::DynamicObject();
-
-        for (auto& [key, value] : values)
-            object->setProperty (key, value);
-
-        return juce::var (object);
-    }
 
     /** The real program, started once for all the checks: menus, keys and command ids reach the main
         component's commands, which open their windows and switch its state. */

@@ -1,25 +1,17 @@
 #include <gtest/gtest.h>
 
 #include "support/AppDriver.h"
+#include "SystemTestPlugins.h"
 #include "SettingsXml.h"
 
 using velmora::test::AppDriver;
+using velmora::test::args;
 using velmora::test::SettingsXml;
 
 namespace
 {
     constexpr int exitTimeoutMs = 20000;
     const juce::String first = "gestures", second = "second";
-
-    juce::var args (std::initializer_list<std::pair<const char*, juce::var>> values)
-    {
-        auto* object = new juce::DynamicObject();
-
-        for (auto& [key, value] : values)
-            object->setProperty (key, value);
-
-        return juce::var (object);
-    }
 
     juce::var list (std::initializer_list<juce::var> items)
     {

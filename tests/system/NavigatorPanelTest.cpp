@@ -51,8 +51,8 @@ namespace
             rightClick.point = juce::Point<float> (60.0f, 150.0f);
             ASSERT_TRUE (app.mouseGesture ("navigator-list", rightClick).ok());
             ASSERT_TRUE (app.waitUntil ([&] { return app.choosePopupItem ("Add New Chain").ok(); }));
-            ASSERT_TRUE (app.waitForComponent ("chain-settings-ok"));
-            ASSERT_TRUE (app.click ("chain-settings-ok").ok());
+            ASSERT_TRUE (app.waitForComponent ("ok-button"));
+            ASSERT_TRUE (app.click ("ok-button").ok());
             ASSERT_TRUE (app.waitUntil ([&] { return rowCount() == rowsBefore + 1; })) << app.getProgramOutput();
         }
 

@@ -29,12 +29,16 @@ void CueListWindowManager::showWindowForList (CueList& list)
 
     auto* window = windows.add (new CueListWindow (list));
     window->onClose = [this] (CueListWindow& w) { closeWindow (&w); };
+    window->restoreState();
     window->setVisible (true);
     sendChangeMessage();
 }
 
 void CueListWindowManager::closeWindow (CueListWindow* window)
 {
+    if (window != nullptr)
+        window->saveState();
+
     if (windows.contains (window))
     {
         windows.removeObject (window);

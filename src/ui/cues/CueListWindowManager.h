@@ -22,7 +22,7 @@ public:
     /** Brings the list's window to the front, opening it when there is none. */
     void showWindowForList (CueList&);
 
-    /** Removes and deletes the window. */
+    /** Saves the window's state into its list, then removes and deletes it. */
     void closeWindow (CueListWindow*);
 
     /** Deletes every window, last first. */
@@ -30,12 +30,17 @@ public:
 
     const juce::OwnedArray<CueListWindow>& getWindows() const noexcept  { return windows; }
 
+    /** The id of the list the live cue list view shows (0 for none); workspaces store and recall it. */
+    int getSelectedLiveListId() const noexcept              { return selectedLiveListId; }
+    void setSelectedLiveListId (int newId) noexcept         { selectedLiveListId = newId; }
+
 private:
     void changeListenerCallback (juce::ChangeBroadcaster*) override;
     void cueListChanged (int changeType, int value) override;
 
     CueListManager& cueListManager;
     juce::OwnedArray<CueListWindow> windows;
+    int selectedLiveListId = 0;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (CueListWindowManager)
 };

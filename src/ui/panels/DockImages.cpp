@@ -1,4 +1,5 @@
 #include "ui/panels/DockImages.h"
+#include "ui/look/SvgDrawable.h"
 
 juce::String DockImages::getSvgText (const juce::String& name)
 {
@@ -77,11 +78,5 @@ std::unique_ptr<juce::Drawable> DockImages::create (const juce::String& name)
 
 std::unique_ptr<juce::Drawable> DockImages::fromSvgText (const juce::String& svgText)
 {
-    if (svgText.isEmpty())
-        return {};
-
-    if (auto xml = juce::parseXML (svgText))
-        return juce::Drawable::createFromSVG (*xml);
-
-    return {};
+    return createDrawableFromSvg (svgText);
 }

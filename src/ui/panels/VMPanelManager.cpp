@@ -4,6 +4,7 @@
 #include "ui/panels/DockImages.h"
 #include "ui/panels/PluginNavigator.h"
 #include "ui/panels/TransportPanel.h"
+#include "ui/panels/WorkspacePanel.h"
 #include "app/AppGlobals.h"
 
 namespace
@@ -33,8 +34,8 @@ namespace
         { VMPanelManager::performancePanel,     "Audio Performance", 1, true,  "",                222, 120 }
     };
 
-    juce::Component* createContent (const SidePanelSpec& spec, DataModule& dataModule,
-                                    PluginWindowManager& pluginWindows, CueListWindowManager& cueListWindows)
+    juce::Component* createContent (const SidePanelSpec& spec, DataModule& dataModule, PluginWindowManager& pluginWindows,
+                                    WorkspaceManager& workspaces, CueListWindowManager& cueListWindows)
     {
         switch (spec.id)
         {
@@ -44,15 +45,22 @@ namespace
             default:                                break;
         }
 
-        auto* content = spec.id == VMPanelManager::navigatorPanel ? new PluginNavigator (dataModule, pluginWindows)
-                                                                  : new juce::Component (spec.title);
+        juce::Component* content = nullptr;
+
+        if (spec.id == VMPanelManager::navigatorPanel)
+            content = new PluginNavigator (dataModule, pluginWindows);
+        else if (spec.id == VMPanelManager::workspacesPanel)
+            content = new WorkspacePanel (dataModule, workspaces);
+        else
+            content = new juce::Component (spec.title);
+
         content->setSize (spec.contentWidth, spec.contentHeight);
         return content;
     }
 }
 
-VMPanelManager::VMPanelManager (PluginWindowManager& pluginWindowManager, DataModule& dataModule, WorkspaceManager&,
-                                CueListWindowManager& cueListWindows)
+VMPanelManager::VMPanelManager (PluginWindowManager& pluginWindowManager, DataModule& dataModule,
+                                WorkspaceManager& workspaceManager, CueListWindowManager& cueListWindows)
 {
     auto* keyMappings = commandManager != nullptr ? commandManager->getKeyMappings() : nullptr;
 
@@ -60,7 +68,7 @@ VMPanelManager::VMPanelManager (PluginWindowManager& pluginWindowManager, DataMo
     {
         auto icon = DockImages::create (spec.icon);
 
-        auto* content = createContent (spec, dataModule, pluginWindowManager, cueListWindows);
+        auto* content = createContent (spec, dataModule, pluginWindowManager, workspaceManager, cueListWindows);
         auto* panel = createPanel (content, icon.get(), spec.id, spec.title);
         (spec.side == 0 ? getLeftArea() : getRightArea()).addPanel (panel);
         panel->setRolledUp (spec.rolledUp);

@@ -2,37 +2,35 @@
 #include "app/AppGlobals.h"
 #include "app/SettingsKeys.h"
 #include "processors/PluginContainer.h"
-#include "ui/look/MakeToolWindow.h"
+#include "ui/look/ToolWindowHider.h"
+#include "ui/plugins/PluginHeaderWindow.h"
 
 namespace
 {
     const juce::Colour pluginWindowBackground { 0xff3b3b3b };
 }
 
-PluginUIWindow::PluginUIWindow (std::shared_ptr<PluginContainer> p)
-    : juce::ResizableWindow (p->getName() + "UI", pluginWindowBackground, false),
-      plugin (std::move (p))
+PluginUIWindow::PluginUIWindow (PluginHeaderWindow* header, PluginContainer& plugin)
+    : juce::ResizableWindow (plugin.getName() + "UI", pluginWindowBackground, false),
+      headerWindow (header)
 {
-    juce::Logger::writeToLog ("Open UI");
-
-    // The end-to-end test kit finds plug-in windows by this tag.
-    getProperties().set ("window-id", "TEST");
-
-    setUsingNativeTitleBar (true);
     setSize (400, 300);
 
-    if (auto* instance = plugin->getHostedInstance())
+    if (auto* instance = plugin.getHostedInstance())
+    {
+        const juce::ScopedLock editorLock (instance->getCallbackLock());
+
         if (auto* editor = instance->createEditorIfNeeded())
             setContentOwned (editor, true);
+    }
 
+    // On X11 a change of the always-on-top state recreates the native window, and embedded editors
+    // (VST3, LV2) do not survive that: the state is set before the window exists.
+    setAlwaysOnTop (true);
     addToDesktop();
 
-    const auto onTop = appSettings != nullptr && appSettings->getBoolValue (SettingsKeys::pluginWindowsOnTop, false);
-
-    if (onTop)
-        setAlwaysOnTop (true);
-    else
-        makeToolWindow (*this);
+    if (appSettings == nullptr || ! appSettings->getBoolValue (SettingsKeys::pluginWindowsOnTop, false))
+        ToolWindowHider::getInstance()->addWindow (*this);
 
     // Key commands keep working while the plug-in has the keyboard focus.
     if (commandManager != nullptr)
@@ -48,12 +46,22 @@ PluginUIWindow::~PluginUIWindow()
     clearContentComponent();
 }
 
-void PluginUIWindow::userTriedToCloseWindow()
+void PluginUIWindow::nudgeEditorSize()
 {
-    // The close deletes this window: it must not happen inside the native peer's callback.
-    juce::MessageManager::callAsync ([safeThis = juce::Component::SafePointer<PluginUIWindow> (this)]
+    if (auto* editor = getContentComponent())
     {
-        if (safeThis != nullptr && safeThis->onCloseRequest != nullptr)
-            safeThis->onCloseRequest();
-    });
+        const auto size = editor->getBounds();
+        editor->setSize (size.getWidth() + 1, size.getHeight());
+        editor->setSize (size.getWidth(), size.getHeight());
+    }
+}
+
+void PluginUIWindow::focusGained (FocusChangeType)
+{
+    // Native editors may never pass the focus on; the header's click selects the plug-in as well.
+    if (headerWindow != nullptr)
+    {
+        headerWindow->toFront (false);
+        headerWindow->selectProcessor();
+    }
 }

@@ -2,37 +2,40 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
-#include <functional>
 #include <memory>
 
 class PluginContainer;
+class PluginHeaderWindow;
 
 /**
-    The desktop window that shows a hosted plug-in's own editor, titled with the plug-in's name and
-    "UI". It owns the editor (the plug-in's active one, created when there was none) and keeps the
-    plug-in alive while it exists; a plug-in without an editor gets an empty 400 x 300 window.
+    The borderless desktop window right below a plug-in's header window that shows the plug-in's own
+    editor, titled with the plug-in's name and "UI". It owns the editor (the plug-in's active one,
+    created when there was none) and takes its size; a plug-in without an editor gets an empty
+    400 x 300 window.
 
-    It floats above the program's other windows and, unless "PluginWindowsOnTop" is set, hides while
-    another program is in front. Its own title bar moves it; its close button calls onCloseRequest,
-    through which the view set hides the plug-in. Created and owned by a view set's item. Message
-    thread only.
+    It floats above the program's other windows from the start and, unless "PluginWindowsOnTop" is
+    set, hides while another program is in front. The header window owns it, moves it and shows or
+    hides it with itself. Message thread only.
 */
 class PluginUIWindow  : public juce::ResizableWindow
 {
 public:
-    /** Opens the window on the desktop, not yet visible, and writes "Open UI" to the debug log. */
-    explicit PluginUIWindow (std::shared_ptr<PluginContainer> plugin);
+    /** Opens the window on the desktop, not yet visible. */
+    PluginUIWindow (PluginHeaderWindow* headerWindow, PluginContainer& plugin);
     ~PluginUIWindow() override;
 
-    PluginContainer& getPlugin() const noexcept     { return *plugin; }
+    /** The header window above it; null once that is being deleted. */
+    PluginHeaderWindow* headerWindow = nullptr;
 
-    /** Called asynchronously when the user closes the window from its title bar. */
-    std::function<void()> onCloseRequest;
+    /** Some embedded native editors (LV2 UIs in particular) draw nothing until their window was
+        resized once after it appeared: a one-pixel resize and back. */
+    void nudgeEditorSize();
 
-    void userTriedToCloseWindow() override;
+    void focusGained (FocusChangeType) override;
+
+    /** None: the window is exactly the editor's size. */
+    juce::BorderSize<int> getBorderThickness() override     { return {}; }
 
 private:
-    std::shared_ptr<PluginContainer> plugin;
-
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PluginUIWindow)
 };

@@ -23,9 +23,36 @@ class PluginNavigator;
 */
 class PluginWindowManager  : public juce::ActionBroadcaster,
                              public juce::ChangeBroadcaster,
-                             public ProcessorAddRemoveListener
+                             public ProcessorAddRemoveListener,
+                             public juce::ApplicationCommandTarget,
+                             private juce::Timer
 {
 public:
+    /** The application commands it answers; their names and categories also form OSC addresses and
+        controllers' program actions, so they never change. */
+    enum CommandIDs
+    {
+        showHideSelectedPlugin     = 0x100600,
+        toggleSelectedProcessing   = 0x100807,
+        toggleSelectedBypass       = 0x100808,
+        toggleSelectedAudioMute    = 0x100809,
+        toggleSelectedMidiMute     = 0x10080a,
+        toggleSelectedIsolate      = 0x10080b,
+        updateActiveSnapshot       = 0x100800,
+        createNewPluginSnapshot    = 0x100802,
+        renameActiveSnapshot       = 0x100801,
+        addNewViewSetCommand       = 0x1001650,
+        togglePluginWindows        = 0x100660,
+        sendAllToBack              = 0x100661,
+        sendAllToFront             = 0x100662,
+        selectNextChain            = 0x100803,
+        selectPreviousChain        = 0x100804,
+        selectNextPlugin           = 0x100805,
+        selectPreviousPlugin       = 0x100806,
+        recallViewSet1             = 0x100651,
+        recallViewSet10            = 0x10065a
+    };
+
     /** Adds and recalls a first view set, which gets the id 1. */
     explicit PluginWindowManager (DataModule&);
     ~PluginWindowManager() override;
@@ -51,6 +78,19 @@ public:
         the current set do nothing. Ends with a change message and "ViewSetRecalled". */
     void recallViewSet (int index);
 
+    /** Appends a copy of the set's items, positions and hidden flags named as it with " Copy", with a
+        new id ("ViewSetAdded"), and recalls it. */
+    ViewSet* duplicateViewSet (ViewSet& source);
+
+    /** Moves the set to the index, renumbering the sets; an index outside the list moves it to the
+        end. A change message, no action message. */
+    void moveViewSet (ViewSet& set, int newIndex);
+
+    /** Deletes the set with its items and windows, recalling its neighbour first when it is current
+        (the next set for the first one, else the one before). The last set is never deleted. Sends a
+        change message and "ViewSetRemoved" in any case. */
+    void removeViewSet (ViewSet& set);
+
     /** Back to one empty set for a new project: closes the windows, deletes every set, adds a new one
         and recalls it; then a change message and "ViewSetsClear". */
     void clearViewSets();
@@ -66,6 +106,9 @@ public:
     /** Shows the plug-in's window in the current set, creating it when needed; change message. */
     void showPluginWindow (juce::uint32 uid);
 
+    /** True while "Toggle Plugin Windows" keeps the current set's windows closed. */
+    bool areWindowsToggledOff() const noexcept              { return windowsToggledOff; }
+
     /** Shows the plug-in's window in the current set as showPluginWindow does, without a change
         message, and moves it to the middle of the main component; the set's item keeps the place. */
     void centrePluginWindow (juce::uint32 uid);
@@ -78,13 +121,36 @@ public:
         its items for its successor, only its windows close. Chains are ignored. */
     void processorRemoved (VmProcessorBase&) override;
 
+    /** Opens the window of a plug-in that the user created, 500 ms later, unless the setting
+        "OpenPluginWindowWhenAddingPlugin" is off; a second plug-in within that time replaces the first. */
+    void pluginCreatedByUser (juce::uint32 uid) override;
+
+    //==============================================================================
+    juce::ApplicationCommandTarget* getNextCommandTarget() override  { return nullptr; }
+    void getAllCommands (juce::Array<juce::CommandID>&) override;
+    void getCommandInfo (juce::CommandID, juce::ApplicationCommandInfo&) override;
+
+    /** Every command of the manager counts as handled, also when it changed nothing. */
+    bool perform (const InvocationInfo&) override;
+
 private:
     void handOverWindows (ViewSet& newSet, ViewSet& oldSet);
+    void timerCallback() override;
+
+    juce::uint32 getSelectedUid() const;
+    void toggleSelectedWindow();
+    void toggleAllWindows();
+    void setHeaderWindowsOnTop (bool onTop);
+    void toggleSelectedState (int controlId);
+    void performSnapshotCommand (juce::CommandID);
+    void selectNeighbour (juce::CommandID);
 
     DataModule& dataModule;
     juce::OwnedArray<ViewSet> viewSets;
     ViewSet* currentViewSet = nullptr;
     ProcessorSelectionSet selection;
+    bool windowsToggledOff = false;
+    juce::uint32 pendingPluginUid = 0;
 
 public:
     /** In the current view set, opens the plug-in's window when it is closed or has no item, else

@@ -4,6 +4,7 @@
 #include "app/UniqueId.h"
 #include "processors/PluginContainer.h"
 #include "processors/ProcessorManager.h"
+#include "ui/plugins/PluginUIWindow.h"
 #include "ui/plugins/PluginWindowManager.h"
 #include "ui/shell/UiComponent.h"
 
@@ -58,32 +59,20 @@ void ViewSet::ViewSetItem::showWindow()
     }
 
     window->setTopLeftPosition (x, y);
+
+    if (auto* pluginWindow = window->getPluginWindow())
+        pluginWindow->setTopLeftPosition (x, y + window->getHeight());
+
     window->setVisible (! hidden);
 }
 
 void ViewSet::ViewSetItem::openWindow()
 {
-    auto plugin = owner.getDataModule().getProcessorManager().getPluginById (processorUid);
-
-    if (plugin == nullptr)
-        return;
-
-    auto newWindow = std::make_unique<PluginUIWindow> (std::move (plugin));
-
-    // Only the current set shows windows, so closing one hides the plug-in there, as the header bar's
-    // close button does.
-    newWindow->onCloseRequest = [&manager = owner, uid = processorUid]
-    {
-        if (auto* set = manager.getCurrentViewSet())
-            set->setWindowVisible (uid, false);
-
-        manager.sendChangeMessage();
-    };
-
-    takeWindow (std::move (newWindow));
+    if (auto plugin = owner.getDataModule().getProcessorManager().getPluginById (processorUid))
+        takeWindow (std::make_unique<PluginHeaderWindow> (std::move (plugin), owner));
 }
 
-void ViewSet::ViewSetItem::takeWindow (std::unique_ptr<PluginUIWindow> newWindow)
+void ViewSet::ViewSetItem::takeWindow (std::unique_ptr<PluginHeaderWindow> newWindow)
 {
     window = std::move (newWindow);
     window->addComponentListener (this);
@@ -120,8 +109,11 @@ juce::Point<int> ViewSet::ViewSetItem::getCentredPosition() const
     if (window == nullptr)
         return area.getCentre();
 
+    auto* pluginWindow = window->getPluginWindow();
+    const auto halfHeight = pluginWindow != nullptr ? pluginWindow->getHeight() / 2 : 50;
+
     return { area.getX() + area.getWidth() / 2 - window->getWidth() / 2,
-             area.getY() + area.getHeight() / 2 - window->getHeight() / 2 };
+             area.getY() + area.getHeight() / 2 - halfHeight };
 }
 
 void ViewSet::ViewSetItem::componentMovedOrResized (juce::Component&, bool, bool)
@@ -131,8 +123,16 @@ void ViewSet::ViewSetItem::componentMovedOrResized (juce::Component&, bool, bool
 
     x = window->getX();
     y = window->getY();
-    width = window->getWidth();
-    height = window->getHeight();
+
+    if (auto* pluginWindow = window->getPluginWindow())
+    {
+        width = pluginWindow->getWidth();
+        height = pluginWindow->getHeight();
+    }
+    else
+    {
+        width = height = 100;
+    }
 }
 
 void ViewSet::ViewSetItem::readFromValueTree (const juce::ValueTree& entry)
@@ -270,18 +270,19 @@ void ViewSet::readFromValueTree (const juce::ValueTree& tree, bool showWindows, 
     for (int j = 0; j < itemsTree.getNumChildren(); ++j)
     {
         const auto entry = itemsTree.getChild (j);
-
-        if (j < items.size())
-        {
-            items.getUnchecked (j)->readFromValueTree (entry);
-            continue;
-        }
-
         const auto uid = (juce::uint32) (juce::int64) entry.getProperty (ProjectIDs::storedViewSetItemPluginId, 0);
 
-        if (processors.getProcessorById (uid) != nullptr)
-            if (auto* item = getOrCreateItem (uid))
-                item->readFromValueTree (entry);
+        // Matched by plug-in, so that a set written with its items in another order cannot give one
+        // plug-in another's place; only entries that name none go by position.
+        ViewSetItem* item = nullptr;
+
+        if (uid == 0)
+            item = items[j];
+        else if (processors.getProcessorById (uid) != nullptr)
+            item = getOrCreateItem (uid);
+
+        if (item != nullptr)
+            item->readFromValueTree (entry);
     }
 
     if (showWindows)

@@ -2,7 +2,7 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
-#include "ui/plugins/PluginUIWindow.h"
+#include "ui/plugins/PluginHeaderWindow.h"
 
 class PluginWindowManager;
 
@@ -30,8 +30,8 @@ public:
         ViewSetItem (PluginWindowManager& owner, juce::uint32 processorUid);
         ~ViewSetItem() override;
 
-        /** Opens, places and shows the plug-in's window, or closes it when hidden. A uid that names no
-            plug-in opens nothing. */
+        /** Opens, places and shows the plug-in's windows, or closes them when hidden. A uid that names
+            no plug-in opens nothing. */
         void showWindow();
 
         /** Takes position, size and hidden flag from a "storedViewSetItem" tree, keeping the present
@@ -45,13 +45,15 @@ public:
         void closeWindow();
 
         bool hasWindow() const noexcept                     { return window != nullptr; }
-        PluginUIWindow* getWindow() const noexcept          { return window.get(); }
+
+        /** The header window, which owns the plug-in window; null while the windows are closed. */
+        PluginHeaderWindow* getWindow() const noexcept      { return window.get(); }
 
         /** Hands the window over to the item of the same plug-in in another set, without closing it. */
         void moveWindowTo (ViewSetItem& other);
 
-        /** The window position that centres the window on the main component (on the main display
-            while there is none). */
+        /** The header window position that centres both windows on the main component (on the main
+            display while there is none). */
         juce::Point<int> getCentredPosition() const;
 
         const juce::uint32 processorUid;
@@ -60,12 +62,12 @@ public:
 
     private:
         void openWindow();
-        void takeWindow (std::unique_ptr<PluginUIWindow>);
+        void takeWindow (std::unique_ptr<PluginHeaderWindow>);
         void componentMovedOrResized (juce::Component&, bool wasMoved, bool wasResized) override;
 
         PluginWindowManager& owner;
         bool positioning = false;
-        std::unique_ptr<PluginUIWindow> window;
+        std::unique_ptr<PluginHeaderWindow> window;
 
         JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ViewSetItem)
     };
@@ -116,9 +118,10 @@ public:
         "storedViewSetItems" child with a "storedViewSetItem" per item, in order. */
     void writeToValueTree (juce::ValueTree& tree) const;
 
-    /** Takes the name, with restoreId the id, and the items from the tree. Entries are matched to the
-        items by position; entries beyond the items add items for the plug-ins they name, and entries
-        for unknown processors or for chains are skipped. Items beyond the entries stay as they are. */
+    /** Takes the name, with restoreId the id, and the items from the tree. Each entry goes to the item
+        of the plug-in it names, else to a new item for that plug-in; an entry without a plug-in id goes
+        to the item at its position. Entries for unknown processors or for chains are skipped, and items
+        that no entry names stay as they are. */
     void readFromValueTree (const juce::ValueTree& tree, bool showWindows, bool restoreId);
 
 private:

@@ -15,6 +15,8 @@
 #include "ui/library/MissingPluginsView.h"
 #include "ui/library/PluginMenuComponent.h"
 #include "ui/look/ThemeColours.h"
+#include "ui/shell/AppBar.h"
+#include "ui/options/AudioMidiOptionsWindow.h"
 #include "ui/shell/ApplicationCommandTable.h"
 #include "ui/shell/DialogHelpers.h"
 #include "ui/views/ChainViewComp.h"
@@ -83,8 +85,7 @@ UiComponent::UiComponent (DataModule::Ptr dm)
     panelManager = std::make_unique<VMPanelManager> (*pluginWindowManager, *dataModule, *workspaceManager, *cueListWindowManager);
     addAndMakeVisible (*panelManager);
 
-    appBar = std::make_unique<juce::Component> ("AppBar");
-    appBar->setSize (1280, appBarHeight);
+    appBar = std::make_unique<AppBar> (*pluginWindowManager, *dataModule);
     addAndMakeVisible (*appBar);
 
     viewSetBar = std::make_unique<juce::Component> ("ViewSetBar");
@@ -238,6 +239,15 @@ void UiComponent::projectLoaded (Project* project)
 {
     setEnabled (true);
     progressOverlay.setVisible (false);
+
+    // The loaded project may have set up another device and brought its chains in any order.
+    for (auto* area : { &patchGridView->getSourceArea(), &patchGridView->getDestinationArea() })
+    {
+        area->getHardwareNode()->updateBusesLayout();
+        area->resized();
+    }
+
+    patchGridView->sortNodesByChainOrder();
 
     if (project != nullptr && project->getLoadLogger().hasMissingPlugins())
         viewMissingPlugins();
@@ -482,6 +492,8 @@ void UiComponent::setCommandStatus (juce::CommandID commandID, juce::Application
         case quickAssign:         info.setTicked (dataModule->getControllerManager().isQuickAssignMode()); break;
         default:                  break;
     }
+
+    workspaceManager->getCommandInfo (commandID, info);
 }
 
 bool UiComponent::perform (const InvocationInfo& invocation)
@@ -629,7 +641,7 @@ namespace
 
 void UiComponent::viewAudioMidiOptions()
 {
-    launchDialogAsync ("Audio & Midi Options", makeEmptyPage ("Audio & Midi Options", 860, 700), true, this);
+    AudioMidiOptionsWindow::launch (*dataModule, this);
 }
 
 void UiComponent::viewKeyboardShortcuts()

@@ -8,6 +8,7 @@
 #include "ui/panels/VMPanelManager.h"
 #include "ui/library/PluginWindowThumbnails.h"
 #include "ui/plugins/PluginWindowManager.h"
+#include "ui/shell/AppBar.h"
 #include "ui/shell/ProjectProgressWindow.h"
 #include "ui/shell/WorkspaceManager.h"
 
@@ -127,10 +128,11 @@ public:
     /** The centre view of a view mode (1 to 4), or null for another number. */
     juce::Component* getViewForMode (int mode) const noexcept;
 
+    DataModule& getDataModule() noexcept                    { return *dataModule; }
     PatchGridView& getPatchGridView() noexcept              { return *patchGridView; }
     VMPanelManager& getPanelManager() noexcept              { return *panelManager; }
     CueListWindowManager& getCueListWindowManager() noexcept  { return *cueListWindowManager; }
-    juce::Component& getAppBar() noexcept                   { return *appBar; }
+    AppBar& getAppBar() noexcept                            { return *appBar; }
     juce::Component& getViewSetBar() noexcept               { return *viewSetBar; }
     ProjectProgressWindow& getProgressOverlay() noexcept    { return progressOverlay; }
     juce::TooltipWindow* getTooltipWindow() const noexcept  { return tooltipWindow.get(); }
@@ -221,7 +223,7 @@ private:
     std::unique_ptr<PluginWindowThumbnails> pluginThumbnails;
     std::unique_ptr<CueListWindowManager> cueListWindowManager;
     std::unique_ptr<VMPanelManager> panelManager;
-    std::unique_ptr<juce::Component> appBar;
+    std::unique_ptr<AppBar> appBar;
     std::unique_ptr<juce::Component> viewSetBar;
     std::unique_ptr<juce::TooltipWindow> tooltipWindow;
     std::unique_ptr<WorkspaceManager> workspaceManager;

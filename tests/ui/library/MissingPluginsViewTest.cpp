@@ -214,7 +214,7 @@ TEST_F (MissingPluginsViewTest, ReplacePutsTheChosenPluginInTheMissingOnesPlace)
     view->addAndMakeVisible (*button);
     static_cast<juce::Button&> (*button).triggerClick();
 
-    ASSERT_TRUE (pluginmenutest::clickRow (PluginMenuComponent::getRowTestId (*monoType, false)));
+    ASSERT_TRUE (pluginmenutest::chooseType (*monoType));
     EXPECT_TRUE (dispatchMessagesUntil ([&]
     {
         auto plugin = processors.getPluginById (uid);

@@ -2,7 +2,7 @@
 
 #include "app/AlertAnswerer.h"
 #include "app/AppSupportFolder.h"
-#include "app/MenuAnswerer.h"
+#include "../shell/MenuAnswerer.h"
 #include "app/SnapshotFilterIDs.h"
 #include "ui/panels/FilterPresetsFile.h"
 #include "ui/panels/GlobalSnapshotFilterDialog.h"
@@ -378,7 +378,7 @@ TEST_F (GlobalSnapshotFilterEditorTest, UseAsDefaultFilterFromTheButton)
     snapshot->getFilter().setFilterTree (SnapshotFilter().getFilterTree());
     snapshot->getFilter().setGlobalFilterFlag (SnapshotFilterIDs::viewSet, 1);
 
-    velmora::test::MenuAnswerer menus ("Use as Default Filter");
+    widgettest::MenuAnswerer menus ("Use as Default Filter");
     press ("presetsButton");
     ASSERT_TRUE (dispatchMessagesUntil ([this] { return list().getDefaultFilter().isFlagSet (SnapshotFilterIDs::viewSet); }, 20000));
     // The submenus' entries are no plain items; createPresetsMenu's own test shows them.

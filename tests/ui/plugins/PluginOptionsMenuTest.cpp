@@ -32,31 +32,6 @@ namespace
             return PluginOptionsMenu (*dataModule, plugin->getUid());
         }
 
-        std::shared_ptr<ProcessorChain> addChain()
-        {
-            auto chain = processors().getChainManager().addChain ("Chain", false, {}, false, nullptr);
-
-            ProcessorChain::ChainSettings settings;
-            settings.name = "Chain";
-            settings.busLayout.inputBuses.add (juce::AudioChannelSet::stereo());
-            settings.busLayout.outputBuses.add (juce::AudioChannelSet::stereo());
-            chain->applyChainSettings (settings, false, false);
-            return chain;
-        }
-
-        /** A placeholder plug-in inside the chain. */
-        std::shared_ptr<PluginContainer> addPluginTo (ProcessorChain& chain, const juce::String& name)
-        {
-            juce::PluginDescription type;
-            type.pluginFormatName = "VST3";
-            type.name = type.descriptiveName = name;
-            type.fileOrIdentifier = "/nowhere/" + name + ".vst3";
-
-            auto plugin = processors().createPlugin (type, 0, &chain, true);
-            chain.addProcessor (plugin, -1);
-            return plugin;
-        }
-
         /** A real instance of the in-tree gain plug-in, whose state chunk holds its gain. */
         std::shared_ptr<PluginContainer> addGainPlugin()
         {
@@ -273,7 +248,8 @@ TEST_F (PluginOptionsMenuTest, CentreOpensTheWindowInTheMiddleOfTheMainComponent
     ASSERT_TRUE (item->hasWindow());
     auto* window = item->getWindow();
     const auto area = main->getScreenBounds();
-    const juce::Point<int> centred (area.getCentreX() - window->getWidth() / 2, area.getCentreY() - window->getHeight() / 2);
+    const juce::Point<int> centred (area.getX() + area.getWidth() / 2 - window->getWidth() / 2,
+                                    area.getY() + area.getHeight() / 2 - window->getPluginWindow()->getHeight() / 2);
     EXPECT_EQ (window->getPosition(), centred);
     EXPECT_EQ (juce::Point<int> (item->x, item->y), centred);
     EXPECT_FALSE (item->hidden);

@@ -4,8 +4,12 @@
 
 #include "app/DataModule.h"
 #include "app/DispatchMessages.h"
+#include "processors/ChainManager.h"
 #include "processors/PluginContainer.h"
+#include "processors/ProcessorChain.h"
 #include "processors/ProcessorManager.h"
+#include "ui/plugins/PluginHeaderComponent.h"
+#include "ui/plugins/PluginUIWindow.h"
 #include "ui/plugins/PluginWindowManager.h"
 #include "ui/shell/UiComponent.h"
 
@@ -42,14 +46,39 @@ namespace viewsettest
 
         std::shared_ptr<PluginContainer> addPlugin (const juce::String& name)
         {
+            auto plugin = processors().createPlugin (placeholderType (name), 0, nullptr, true);
+            EXPECT_NE (plugin, nullptr);
+            return plugin;
+        }
+
+        /** A stereo chain. */
+        std::shared_ptr<ProcessorChain> addChain()
+        {
+            auto chain = processors().getChainManager().addChain ("Chain", false, {}, false, nullptr);
+
+            ProcessorChain::ChainSettings settings;
+            settings.name = "Chain";
+            settings.busLayout.inputBuses.add (juce::AudioChannelSet::stereo());
+            settings.busLayout.outputBuses.add (juce::AudioChannelSet::stereo());
+            chain->applyChainSettings (settings, false, false);
+            return chain;
+        }
+
+        /** A placeholder plug-in inside the chain. */
+        std::shared_ptr<PluginContainer> addPluginTo (ProcessorChain& chain, const juce::String& name)
+        {
+            auto plugin = processors().createPlugin (placeholderType (name), 0, &chain, true);
+            chain.addProcessor (plugin, -1);
+            return plugin;
+        }
+
+        static juce::PluginDescription placeholderType (const juce::String& name)
+        {
             juce::PluginDescription type;
             type.pluginFormatName = "VST3";
             type.name = type.descriptiveName = name;
             type.fileOrIdentifier = "/nowhere/" + name + ".vst3";
-
-            auto plugin = processors().createPlugin (type, 0, nullptr, true);
-            EXPECT_NE (plugin, nullptr);
-            return plugin;
+            return type;
         }
 
         ProcessorManager& processors()          { return dataModule->getProcessorManager(); }

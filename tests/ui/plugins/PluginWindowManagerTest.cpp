@@ -12,7 +12,7 @@ namespace
             return windows().getViewSet (setIndex)->findItem (plugin->getUid());
         }
 
-        PluginUIWindow* windowIn (int setIndex, const std::shared_ptr<PluginContainer>& plugin)
+        PluginHeaderWindow* windowIn (int setIndex, const std::shared_ptr<PluginContainer>& plugin)
         {
             auto* item = itemIn (setIndex, plugin);
             return item != nullptr ? item->getWindow() : nullptr;
@@ -267,11 +267,32 @@ TEST_F (PluginWindowManagerTest, ARemovedPluginLeavesEverySetAndTheSelectionAtOn
     EXPECT_EQ (a->getHostedInstance()->getActiveEditor(), nullptr) << "the editor went before the plug-in";
     EXPECT_NE (itemIn (0, b), nullptr);
 
-    // Chains and other processors leave the windows and the selection alone.
-    auto chain = processors().getChainManager().addChain ("Chain", false, {}, false, nullptr);
-    windows().selectProcessor (chain->getUid());
-    processors().getChainManager().removeChain (chain);
-    EXPECT_EQ (windows().getSelection().getSelectedItem (0), chain->getUid());
+}
+
+TEST_F (PluginWindowManagerTest, ARemovedChainLeavesTheSelectionOnlyWhenSelected)
+{
+    auto a = addPlugin ("Alpha");
+    auto& chains = processors().getChainManager();
+    auto selectedChain = chains.addChain ("Selected", false, {}, false, nullptr);
+    auto otherChain = chains.addChain ("Other", false, {}, false, nullptr);
+    windows().showPluginWindow (a->getUid());
+
+    windows().selectProcessor (selectedChain->getUid());
+    windows().addNewViewSet (true);
+    windows().selectProcessor (selectedChain->getUid());
+    velmora::test::dispatchMessages();
+
+    // The other chain was not selected: nothing changes.
+    ChangeCounter selectionChanges (windows().getSelection());
+    chains.removeChain (otherChain);
+    EXPECT_EQ (selectionChanges.take(), 0);
+    EXPECT_EQ (windows().getSelection().getSelectedItem (0), selectedChain->getUid());
+
+    chains.removeChain (selectedChain);
+    EXPECT_EQ (selectionChanges.count, 1) << "delivered before returning";
+    EXPECT_EQ (windows().getSelection().getNumSelected(), 0);
+    EXPECT_EQ (windows().getViewSet (0)->getStoredSelection(), 0u);
+    EXPECT_NE (itemIn (0, a), nullptr) << "the windows stay";
 }
 
 //==============================================================================
@@ -302,4 +323,114 @@ TEST_F (PluginWindowManagerTest, DataModuleWithoutMainComponentShowsNothing)
     dataModule->setPluginWindowVisible (a->getUid(), false);
 
     EXPECT_EQ (a->getHostedInstance()->getActiveEditor(), nullptr);
+}
+
+//==============================================================================
+TEST_F (PluginWindowManagerTest, DuplicateCopiesTheItemsUnderANewIdAndRecallsTheCopy)
+{
+    auto a = addPlugin ("Alpha");
+    auto b = addPlugin ("Beta");
+    auto& second = *windows().addNewViewSet (true);
+    windows().showPluginWindow (a->getUid());
+    second.findItem (a->getUid())->getWindow()->setTopLeftPosition (250, 260);
+    placeAt (*second.getOrCreateItem (b->getUid()), 300, 310);
+    second.findItem (b->getUid())->hidden = true;
+    auto* sharedWindow = windowIn (1, a);
+
+    ChangeCounter changes (windows());
+    ActionRecorder actions (windows());
+
+    auto* copy = windows().duplicateViewSet (second);
+
+    ASSERT_EQ (windows().getNumViewSets(), 3);
+    EXPECT_EQ (windows().getViewSet (2), copy);
+    EXPECT_EQ (copy->getName(), "View Set 2 Copy");
+    EXPECT_NE (copy->getId(), second.getId());
+    EXPECT_EQ (windows().getCurrentViewSet(), copy);
+    EXPECT_EQ (actions.take(), juce::StringArray ("ViewSetAdded", "ViewSetRecalled"));
+    EXPECT_GE (changes.take(), 1);
+
+    ASSERT_EQ (copy->getNumItems(), 2);
+    EXPECT_EQ (juce::Point<int> (copy->getItem (0)->x, copy->getItem (0)->y), juce::Point<int> (250, 260));
+    EXPECT_FALSE (copy->getItem (0)->hidden);
+    EXPECT_EQ (juce::Point<int> (copy->getItem (1)->x, copy->getItem (1)->y), juce::Point<int> (300, 310));
+    EXPECT_TRUE (copy->getItem (1)->hidden);
+    EXPECT_EQ (windowIn (2, a), sharedWindow) << "the open window was handed over";
+    EXPECT_EQ (windowIn (2, b), nullptr);
+}
+
+TEST_F (PluginWindowManagerTest, MoveRenumbersTheSetsWithoutAnActionMessage)
+{
+    auto* first = windows().getViewSet (0);
+    auto* second = windows().addNewViewSet (false);
+    auto* third = windows().addNewViewSet (false);
+
+    struct Case { ViewSet* set; int newIndex; std::vector<ViewSet*> order; };
+
+    const Case cases[] =
+    {
+        { third,  0,  { third, first, second } },
+        { third,  9,  { first, second, third } },     // outside the list: to the end
+        { first, -1,  { second, third, first } },
+        { third,  1,  { second, third, first } },     // the same index: nothing
+    };
+
+    for (const auto& c : cases)
+    {
+        ActionRecorder actions (windows());
+        windows().moveViewSet (*c.set, c.newIndex);
+
+        for (int i = 0; i < 3; ++i)
+            EXPECT_EQ (windows().getViewSet (i), c.order[(size_t) i]) << c.set->getName() << " to " << c.newIndex;
+
+        EXPECT_TRUE (actions.take().isEmpty());
+    }
+
+    EXPECT_EQ (windows().getCurrentViewSet(), first) << "moving does not recall";
+}
+
+TEST_F (PluginWindowManagerTest, RemovingTheCurrentSetRecallsItsNeighbourAndTheLastSetStays)
+{
+    auto a = addPlugin ("Alpha");
+    auto* first = windows().getViewSet (0);
+    windows().showPluginWindow (a->getUid());
+    auto* second = windows().addNewViewSet (false);
+    auto* third = windows().addNewViewSet (false);
+    second->getOrCreateItem (a->getUid());
+
+    ActionRecorder actions (windows());
+
+    // The current first set: the one after it is recalled, the others move up, keeping their names.
+    windows().removeViewSet (*first);
+    ASSERT_EQ (windows().getNumViewSets(), 2);
+    EXPECT_EQ (windows().getViewSet (0), second);
+    EXPECT_EQ (windows().getCurrentViewSet(), second);
+    EXPECT_EQ (second->getName(), "View Set 2");
+    EXPECT_NE (windowIn (0, a), nullptr) << "handed over to the recalled set";
+    EXPECT_EQ (actions.take(), juce::StringArray ("ViewSetRecalled", "ViewSetRemoved"));
+
+    // The current last set: the one before it.
+    windows().recallViewSet (1);
+    actions.take();
+    windows().removeViewSet (*third);
+    EXPECT_EQ (windows().getCurrentViewSet(), second);
+    EXPECT_EQ (windows().getNumViewSets(), 1);
+
+    windows().removeViewSet (*second);
+    EXPECT_EQ (windows().getNumViewSets(), 1);
+    EXPECT_EQ (windows().getCurrentViewSet(), second);
+    EXPECT_NE (windowIn (0, a), nullptr);
+    EXPECT_EQ (actions.take(), juce::StringArray ("ViewSetRecalled", "ViewSetRemoved", "ViewSetRemoved"));
+}
+
+TEST_F (PluginWindowManagerTest, RemovingAPluginThatAnotherSetHadSelectedLeavesThatSetWithoutSelection)
+{
+    auto a = addPlugin ("Alpha");
+    windows().selectProcessor (a->getUid());
+    windows().addNewViewSet (true);
+
+    processors().removeProcessor (a);
+    windows().recallViewSet (0);
+
+    EXPECT_EQ (windows().getSelection().getNumSelected(), 0);
 }

@@ -128,7 +128,7 @@ TEST_F (ViewSetTest, TakesTheStoredIdOnlyWithRestoreId)
     }
 }
 
-TEST_F (ViewSetTest, EntriesMatchItemsByPositionThenAddItemsOnlyForKnownPlugins)
+TEST_F (ViewSetTest, EntriesGoToTheItemsOfTheirPluginsAndOnlyEntriesWithoutOneByPosition)
 {
     auto a = addPlugin ("Alpha");
     auto b = addPlugin ("Beta");
@@ -137,46 +137,57 @@ TEST_F (ViewSetTest, EntriesMatchItemsByPositionThenAddItemsOnlyForKnownPlugins)
 
     auto set = makeSet();
     set->setWindowVisible (a->getUid(), true);
+    set->getOrCreateItem (b->getUid());
     ASSERT_TRUE (set->findItem (a->getUid())->hasWindow());
 
-    const auto entryFor = [] (juce::uint32 uid, int x, int y)
+    const auto entryFor = [] (juce::uint32 uid, int x, int y, bool hidden)
     {
         juce::ValueTree entry (ProjectIDs::storedViewSetItem);
         entry.setProperty (ProjectIDs::storedViewSetItemPluginId, (juce::int64) uid, nullptr);
         entry.setProperty (ProjectIDs::storedViewSetItemPosX, x, nullptr);
         entry.setProperty (ProjectIDs::storedViewSetItemPosY, y, nullptr);
+        entry.setProperty (ProjectIDs::storedViewSetItemWindowHidden, hidden, nullptr);
         return entry;
     };
 
+    // Written in another order than the items: Beta first, Alpha second.
     juce::ValueTree tree (ProjectIDs::viewSet);
     juce::ValueTree entries (ProjectIDs::storedViewSetItems);
-    entries.appendChild (entryFor (b->getUid(), 200, 210), nullptr);
-    entries.appendChild (entryFor (999999, 220, 230), nullptr);
-    entries.appendChild (entryFor (chain->getUid(), 240, 250), nullptr);
-    entries.appendChild (entryFor (c->getUid(), 300, 310), nullptr);
+    entries.appendChild (entryFor (b->getUid(), 200, 210, true), nullptr);
+    entries.appendChild (entryFor (999999, 220, 230, true), nullptr);
+    entries.appendChild (entryFor (chain->getUid(), 240, 250, true), nullptr);
+    entries.appendChild (entryFor (c->getUid(), 300, 310, false), nullptr);
+    entries.appendChild (entryFor (a->getUid(), 400, 410, false), nullptr);
     tree.appendChild (entries, nullptr);
 
     set->readFromValueTree (tree, false, false);
 
-    ASSERT_EQ (set->getNumItems(), 2) << "no items for an unknown uid or a chain";
+    ASSERT_EQ (set->getNumItems(), 3) << "no items for an unknown uid or a chain";
 
-    const auto& first = *set->getItem (0);
-    EXPECT_EQ (first.processorUid, a->getUid()) << "the item keeps its plug-in";
-    EXPECT_EQ (juce::Point<int> (first.x, first.y), juce::Point<int> (200, 210));
-    EXPECT_FALSE (first.hasWindow()) << "an entry for another plug-in closes the item's window";
+    const auto& alpha = *set->getItem (0);
+    EXPECT_EQ (alpha.processorUid, a->getUid());
+    EXPECT_EQ (juce::Point<int> (alpha.x, alpha.y), juce::Point<int> (400, 410)) << "Alpha's own entry, not Beta's";
+    EXPECT_FALSE (alpha.hidden) << "Beta's hidden flag did not reach Alpha";
+    EXPECT_TRUE (alpha.hasWindow()) << "its own entry leaves its window open";
 
-    const auto& added = *set->getItem (1);
+    const auto& beta = *set->getItem (1);
+    EXPECT_EQ (juce::Point<int> (beta.x, beta.y), juce::Point<int> (200, 210));
+    EXPECT_TRUE (beta.hidden);
+
+    const auto& added = *set->getItem (2);
     EXPECT_EQ (added.processorUid, c->getUid());
     EXPECT_EQ (juce::Point<int> (added.x, added.y), juce::Point<int> (300, 310));
 
-    // Fewer entries than items: the items beyond are left alone; the missing properties too.
+    // An entry without a plug-in id goes by position; the items beyond it and the missing properties
+    // are left alone.
     juce::ValueTree shorter (ProjectIDs::viewSet);
     juce::ValueTree oneEntry (ProjectIDs::storedViewSetItems);
     oneEntry.appendChild (juce::ValueTree (ProjectIDs::storedViewSetItem).setProperty (ProjectIDs::storedViewSetItemPosX, 150, nullptr), nullptr);
     shorter.appendChild (oneEntry, nullptr);
 
     set->readFromValueTree (shorter, false, false);
-    EXPECT_EQ (juce::Point<int> (first.x, first.y), juce::Point<int> (150, 210));
+    EXPECT_EQ (juce::Point<int> (alpha.x, alpha.y), juce::Point<int> (150, 410));
+    EXPECT_EQ (juce::Point<int> (beta.x, beta.y), juce::Point<int> (200, 210));
     EXPECT_EQ (juce::Point<int> (added.x, added.y), juce::Point<int> (300, 310));
 
     processors().getChainManager().removeChain (chain);
@@ -225,17 +236,32 @@ TEST_F (ViewSetTest, ShowingOpensThePluginsEditorAndHidingDeletesIt)
 
     auto* item = set.findItem (a->getUid());
     ASSERT_NE (item, nullptr);
-    auto* window = item->getWindow();
-    ASSERT_NE (window, nullptr);
-    EXPECT_TRUE (window->isVisible());
-    EXPECT_TRUE (window->isOnDesktop());
-    EXPECT_EQ (window->getName(), "AlphaUI");
-    EXPECT_EQ (window->getProperties()["window-id"].toString(), "TEST");
+    auto* header = item->getWindow();
+    ASSERT_NE (header, nullptr);
+    EXPECT_TRUE (header->isVisible());
+    EXPECT_TRUE (header->isOnDesktop());
+    EXPECT_TRUE (header->isAlwaysOnTop());
+    EXPECT_EQ (header->getName(), "Alpha");
+    EXPECT_EQ (header->getProperties()["window-id"].toString(), "TEST");
     EXPECT_TRUE (log.take().contains ("Open UI"));
+
+    auto* window = header->getPluginWindow();
+    ASSERT_NE (window, nullptr);
+    EXPECT_TRUE (window->isVisible()) << "follows the header window";
+    EXPECT_TRUE (window->isOnDesktop());
+    EXPECT_TRUE (window->isAlwaysOnTop());
+    EXPECT_EQ (window->getName(), "AlphaUI");
 
     auto* instance = a->getHostedInstance();
     ASSERT_NE (instance->getActiveEditor(), nullptr);
     EXPECT_EQ (window->getContentComponent(), instance->getActiveEditor());
+    EXPECT_EQ (window->getLocalBounds(), instance->getActiveEditor()->getLocalBounds()) << "at the editor's size";
+    EXPECT_EQ (window->getPosition(), header->getPosition() + juce::Point<int> (0, header->getHeight()));
+
+    header->setVisible (false);
+    EXPECT_FALSE (window->isVisible());
+    header->setVisible (true);
+    EXPECT_TRUE (window->isVisible());
 
     set.setWindowVisible (a->getUid(), false);
     EXPECT_TRUE (item->hidden);
@@ -271,14 +297,16 @@ TEST_F (ViewSetTest, FirstShowCentresOnTheMainComponentThenFollowsTheUsersMoves)
     set.setWindowVisible (a->getUid(), true);
     auto* item = set.findItem (a->getUid());
     auto* window = item->getWindow();
+    auto* pluginWindow = window->getPluginWindow();
 
     const auto main = this->main->getScreenBounds();
-    EXPECT_EQ (window->getPosition(), juce::Point<int> (main.getCentreX() - window->getWidth() / 2,
-                                                        main.getCentreY() - window->getHeight() / 2));
+    EXPECT_EQ (window->getPosition(), juce::Point<int> (main.getX() + main.getWidth() / 2 - window->getWidth() / 2,
+                                                        main.getY() + main.getHeight() / 2 - pluginWindow->getHeight() / 2));
 
     window->setTopLeftPosition (123, 145);
     EXPECT_EQ (juce::Point<int> (item->x, item->y), juce::Point<int> (123, 145));
-    EXPECT_EQ (juce::Point<int> (item->width, item->height), juce::Point<int> (window->getWidth(), window->getHeight()));
+    EXPECT_EQ (juce::Point<int> (item->width, item->height), juce::Point<int> (pluginWindow->getWidth(), pluginWindow->getHeight()))
+        << "the plug-in window's size";
 
     set.setWindowVisible (a->getUid(), false);
     set.setWindowVisible (a->getUid(), true);
@@ -305,18 +333,4 @@ TEST_F (ViewSetTest, ClosingAllWindowsKeepsTheItemsAndShowingBringsBackTheVisibl
     EXPECT_FALSE (set.isClosed());
     EXPECT_TRUE (set.findItem (a->getUid())->hasWindow());
     EXPECT_FALSE (set.findItem (b->getUid())->hasWindow());
-}
-
-TEST_F (ViewSetTest, ClosingTheWindowHidesThePluginInTheCurrentSet)
-{
-    auto a = addPlugin ("Alpha");
-    auto& set = current();
-    set.setWindowVisible (a->getUid(), true);
-
-    velmora::test::ChangeCounter changes (windows());
-    set.findItem (a->getUid())->getWindow()->userTriedToCloseWindow();
-
-    EXPECT_GE (changes.take(), 1);
-    EXPECT_TRUE (set.findItem (a->getUid())->hidden);
-    EXPECT_FALSE (set.findItem (a->getUid())->hasWindow());
 }

@@ -2,15 +2,15 @@
 #include "ui/shell/FolderTree.h"
 #include "ui/shell/FolderTreeItem.h"
 
+#include "MenuAnswerer.h"
 #include "WidgetWindow.h"
 #include "app/AlertAnswerer.h"
-#include "app/MenuAnswerer.h"
 
 #include <gtest/gtest.h>
 
 namespace
 {
-    using velmora::test::MenuAnswerer;
+    using widgettest::MenuAnswerer;
 
     struct Leaf  : public FolderTreeItem
     {
@@ -114,16 +114,6 @@ namespace
         auto* item = FolderTree::findItemByUniqueName (&tree.root, name);
         jassert (item != nullptr);
         return *item;
-    }
-
-    juce::MouseEvent rightClickOn (juce::Component& component)
-    {
-        auto source = juce::Desktop::getInstance().getMainMouseSource();
-        const juce::Point<float> point (60.0f, 10.0f);
-        const auto now = juce::Time::getCurrentTime();
-
-        return { source, point, juce::ModifierKeys (juce::ModifierKeys::rightButtonModifier), juce::MouseInputSource::defaultPressure,
-                 0.0f, 0.0f, 0.0f, 0.0f, &component, &component, now, point, now, 1, false };
     }
 
     /** A tree in a window, inside a drag-and-drop container as the program's panels hold it. */
@@ -414,7 +404,7 @@ TEST_F (ShownTree, ALeftClickOnTheTriangleTogglesTheFolder)
 
     // A right click on the triangle opens no folder.
     const auto wasOpen = f.isOpen();
-    MenuAnswerer menus ({});
+    widgettest::MenuAnswerer menus ({});
     clickRow (f, 5, juce::ModifierKeys::rightButtonModifier);
     EXPECT_EQ (f.isOpen(), wasOpen);
 }
@@ -437,7 +427,7 @@ TEST_F (ShownTree, RightClickAndCtrlClickOfferRenameAndDelete)
     for (const auto& c : cases)
     {
         f.popupMenuDisabled = c.disabled;
-        MenuAnswerer answerer ({});
+        widgettest::MenuAnswerer answerer ({});
         clickRow (f, 60, c.button, c.keys);
 
         EXPECT_EQ (answerer.menus.size(), c.menus) << (int) c.button << " " << c.keys.getRawFlags() << " " << c.disabled;
@@ -449,7 +439,7 @@ TEST_F (ShownTree, RightClickAndCtrlClickOfferRenameAndDelete)
     f.popupMenuDisabled = false;
 
     {
-        MenuAnswerer answerer ("Delete Folder And Content");
+        widgettest::MenuAnswerer answerer ("Delete Folder And Content");
         clickRow (findItem (tree, "G"), 60, juce::ModifierKeys::rightButtonModifier);
         EXPECT_EQ (tree.deletions.joinIntoString (", "), "G asked");
         EXPECT_EQ (describe (tree.root), "F[ a ]");
@@ -459,7 +449,7 @@ TEST_F (ShownTree, RightClickAndCtrlClickOfferRenameAndDelete)
 
     for (const auto& r : { Rename { "OK", "Songs", "Songs" }, Rename { "Cancel", "Other", "Songs" }, Rename { "OK", "", "" } })
     {
-        MenuAnswerer menu ("Rename Folder");
+        widgettest::MenuAnswerer menu ("Rename Folder");
         velmora::test::AlertAnswerer dialog ({ r.answer });
         juce::String shown;
         dialog.beforeAnswer = [&] (juce::AlertWindow& box)
@@ -471,7 +461,7 @@ TEST_F (ShownTree, RightClickAndCtrlClickOfferRenameAndDelete)
         // Straight to the folder: a menu and a dialog in the middle of a gesture sent through the
         // peer make the gesture's closing events arrive as a second press.
         const auto before = f.name;
-        f.itemClicked (rightClickOn (rows()));
+        f.itemClicked (widgettest::rightClickOn (rows()));
 
         EXPECT_EQ (dialog.titles.joinIntoString (", "), "Rename Folder");
         EXPECT_EQ (shown, before);

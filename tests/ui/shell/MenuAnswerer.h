@@ -2,7 +2,7 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
-namespace velmora::test
+namespace widgettest
 {
     /** Notes the entries of the popup menus that come up and picks the one named, or dismisses them. */
     class MenuAnswerer  : private juce::Timer
@@ -65,4 +65,15 @@ namespace velmora::test
         juce::String pick;
         juce::Component::SafePointer<juce::Component> answered;
     };
+
+    /** A right-button click on the component, as its mouse-down handler receives it. */
+    inline juce::MouseEvent rightClickOn (juce::Component& component)
+    {
+        auto source = juce::Desktop::getInstance().getMainMouseSource();
+        const juce::Point<float> point (60.0f, 10.0f);
+        const auto now = juce::Time::getCurrentTime();
+
+        return { source, point, juce::ModifierKeys (juce::ModifierKeys::rightButtonModifier), juce::MouseInputSource::defaultPressure,
+                 0.0f, 0.0f, 0.0f, 0.0f, &component, &component, now, point, now, 1, false };
+    }
 }

@@ -1,0 +1,12 @@
+#include "ui/look/SvgDrawable.h"
+
+std::unique_ptr<juce::Drawable> createDrawableFromSvg (const juce::String& svgText)
+{
+    if (svgText.isEmpty())
+        return {};
+
+    if (auto xml = juce::parseXML (svgText))
+        return juce::Drawable::createFromSVG (*xml);
+
+    return {};
+}

@@ -1,0 +1,88 @@
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include "processors/vmProcessorListener.h"
+#include "ui/look/IconButton.h"
+#include "ui/shell/PassMouseLabel.h"
+
+class PluginContainer;
+class PluginUIWindow;
+class PluginWindowManager;
+
+/**
+    The bar in a plug-in's header window: the plug-in's name (a double click renames it), an information
+    line, input and output meters, and buttons for the processing states (power, bypass, audio mute,
+    MIDI mute, isolate), the options menu and closing the windows.
+
+    It follows the plug-in as a processor listener and takes its width from the plug-in window below
+    it: one row 33 high when that is wider than 349 pixels, else two rows 66 high, or one row 16 high
+    when the plug-in's buttons are hidden; 400 x 100 without a plug-in window. It accepts plug-in
+    snapshot rows dragged onto it. Its own area passes clicks on to the header window, which drags and
+    selects. Message thread only.
+*/
+class PluginHeaderComponent  : public juce::Component,
+                               private juce::Button::Listener,
+                               public juce::DragAndDropTarget,
+                               private vmProcessorListener,
+                               private juce::ComponentListener,
+                               private juce::Label::Listener
+{
+public:
+    PluginHeaderComponent (PluginUIWindow* pluginWindow, std::shared_ptr<PluginContainer> processor,
+                           PluginWindowManager& windowManager);
+    ~PluginHeaderComponent() override;
+
+    /** 16 in the minimal view, 66 with two rows, else 33. */
+    int getBarHeight() const noexcept               { return barHeight; }
+    bool usesTwoRows() const noexcept               { return twoRows; }
+    bool isMinimalView() const noexcept             { return minimalView; }
+
+    juce::Component& getInputMeter() noexcept      { return inputMeter; }
+    juce::Component& getOutputMeter() noexcept     { return outputMeter; }
+
+    //==============================================================================
+    bool isInterestedInDragSource (const SourceDetails&) override;
+    void itemDropped (const SourceDetails&) override;
+
+    void paint (juce::Graphics&) override;
+    void resized() override;
+    void mouseDown (const juce::MouseEvent&) override;
+
+private:
+    void buttonClicked (juce::Button*) override;
+    void labelTextChanged (juce::Label*) override;
+
+    void processorChanged (VmProcessorBase*) override;
+    void processorNameChanged (VmProcessorBase*) override;
+    void processingStateChanged (VmProcessorBase*) override;
+
+    void componentMovedOrResized (juce::Component&, bool wasMoved, bool wasResized) override;
+
+    void applySizeRule();
+    void showStateControls (bool shouldShow);
+    void closeWindows();
+
+    int barHeight = 33;
+    PluginUIWindow* pluginWindow = nullptr;
+    std::shared_ptr<PluginContainer> processor;
+    PluginWindowManager& windowManager;
+    const float scale;
+    bool twoRows = false;
+    bool minimalView = false;
+    bool exclusiveMidiMuteClick = false;
+
+    // Empty slots of the meters' size, until the level meters are built.
+    juce::Component inputMeter { "inputMeter" }, outputMeter { "outputMeter" };
+    PassMouseLabel nameLabel { "plugNameLabel", "Plugin Name" };
+    juce::Label typeLabel { "typeLabel", "Plugin Type 1.0" };
+    IconButton powerButton { "powerButton", "Toggle processing of this plugin->\nWhen processing is turned off, the plugin's DSP code is not executed, saving CPU" };
+    IconButton bypassButton { "bypassButton", "Toggle audio bypass.\nWhen bypass is on the audio inputs are routed directly to the outputs" };
+    IconButton audioMuteButton { "audioMuteButton", "Mute the audio output of this plugin" };
+    IconButton midiMuteButton { "midiMuteButton", "Toggle Midi Mute for this plugin->\nWhen MIDI Mute is on no new notes or controllers are sent to the plugin" };
+    IconButton closeButton { "closeButton", "Close the editor window" };
+    IconButton optionsButton { "optionsButton", "Show options menu" };
+    IconButton isoButton { "isoButton", "Excludes this plugin from all automation" };
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PluginHeaderComponent)
+};

@@ -1,0 +1,75 @@
+#include "ui/shell/RedundancyStatusComponent.h"
+
+#include "redundancy/RedundancyModule.h"
+
+RedundancyStatusComponent::RedundancyStatusComponent (RedundancyModule& module)
+    : redundancy (module)
+{
+    addAndMakeVisible (section);
+    addAndMakeVisible (label);
+    label.setFont (13.0f);
+    label.setJustificationType (juce::Justification::centred);
+    label.setInterceptsMouseClicks (false, false);
+
+    redundancy.addChangeListener (this);
+    section.addListener (this);
+    update();
+}
+
+RedundancyStatusComponent::~RedundancyStatusComponent()
+{
+    section.removeListener (this);
+    redundancy.removeChangeListener (this);
+}
+
+juce::Colour RedundancyStatusComponent::getStatusColour (const RedundancyModule& module)
+{
+    const juce::Colour green (0xff99eb3f), pink (0xffff097a), grey (0xffb2b2b2);
+
+    switch (module.getState())
+    {
+        case RedundancyModule::State::backupTakeOver:  return pink;
+        case RedundancyModule::State::backupSyncing:   return green;
+
+        case RedundancyModule::State::primaryState:
+            if (module.isBackupActive())               return green;
+            return module.getBackupId().isNotEmpty() ? pink : grey;
+
+        default:                                       return grey;
+    }
+}
+
+void RedundancyStatusComponent::update()
+{
+    setVisible (redundancy.isEnabled());
+    label.setText (redundancy.getStatusText (false), juce::dontSendNotification);
+    label.setColour (juce::Label::textColourId, getStatusColour (redundancy));
+    section.setTooltip (redundancy.getStatusText (true));
+}
+
+void RedundancyStatusComponent::resized()
+{
+    section.setBounds (getLocalBounds());
+    label.setBounds (AppBarSection::getBodyArea (getWidth(), getHeight()));
+}
+
+void RedundancyStatusComponent::changeListenerCallback (juce::ChangeBroadcaster*)
+{
+    update();
+}
+
+void RedundancyStatusComponent::appBarSectionClicked (AppBarSection*, const juce::MouseEvent&)
+{
+    // The options themselves are the redundancy options page's; the dialog owns whatever it shows.
+    auto content = std::make_unique<juce::Component> ("Redundancy Options");
+    content->setSize (500, 400);
+
+    juce::DialogWindow::LaunchOptions options;
+    options.content.setOwned (content.release());
+    options.dialogTitle = "Redundancy Options";
+    options.componentToCentreAround = this;
+    options.escapeKeyTriggersCloseButton = true;
+    options.useNativeTitleBar = false;
+    options.resizable = true;
+    options.launchAsync();
+}

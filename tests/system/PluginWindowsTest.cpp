@@ -1,0 +1,91 @@
+#include <gtest/gtest.h>
+
+#include "support/AppDriver.h"
+#include "SettingsXml.h"
+#include "SystemTestPlugins.h"
+
+using velmora::test::AppDriver;
+using velmora::test::SettingsXml;
+using velmora::test::args;
+using velmora::test::findTestPlugin;
+using velmora::test::writeKnownPluginList;
+
+namespace
+{
+    constexpr int exitTimeoutMs = 20000;
+    const juce::String headerWindow ("TEST"), powerButton ("plugin-window-powerbutton");
+}
+
+// One start of the program with the test plug-in whose editor is 500 x 320: its windows open through the
+// commands, the header bar is sized from the editor, and the window and view-set commands close, reopen
+// and keep the windows.
+TEST (PluginWindows, TheWindowAndViewSetCommandsOpenCloseAndKeepThePluginWindows)
+{
+    AppDriver app;
+    SettingsXml::write (app.appSupportFile ("settings.xml"), { { "CreatePluginThumnails", "0" } });
+
+    const auto bundle = findTestPlugin ("VelmoraTestSizedEditor");
+
+    if (! bundle.exists())
+        GTEST_SKIP() << "the test plug-ins were not built (target velmora_test_plugins)";
+
+    ASSERT_TRUE (writeKnownPluginList (app.appSupportFile ("Plugins.xml"), bundle));
+    ASSERT_TRUE (app.start ({ "splash" })) << app.getError();
+    ASSERT_TRUE (app.waitForComponent ("Navigator")) << app.getProgramOutput();
+
+    const auto command = [&app] (const char* id)
+    {
+        EXPECT_TRUE (app.send ("ApplicationCommand", args ({ { "cmd", id } })).ok()) << id;
+    };
+
+    const auto headersShown = [&app] (int expected)
+    {
+        return app.waitUntil ([&] { return app.countComponents (powerButton) == expected; });
+    };
+
+    auto loaded = app.send ("LoadPlugin", args ({ { "pluginName", "Sized Editor" } }));
+    ASSERT_TRUE (loaded.ok()) << loaded.error << app.getProgramOutput();
+    EXPECT_EQ (app.countComponents (powerButton), 0) << "a plug-in loaded, not added by the user, opens no window";
+
+    // Select Next Plugin selects the first processor, Show/Hide opens its windows.
+    command ("0x100805");
+    command ("0x100600");
+    ASSERT_TRUE (headersShown (1)) << app.getProgramOutput();
+
+    // The bar is one pixel wider than the 500-pixel editor, one row of 33, in a window with a
+    // 1-pixel border.
+    const auto header = app.getScreenshot ({}, headerWindow);
+    ASSERT_TRUE (header.isValid());
+    EXPECT_EQ (header.getWidth(), 503);
+    EXPECT_EQ (header.getHeight(), 35);
+
+    // A header click selects the plug-in: its frame turns blue.
+    AppDriver::Gesture press;
+    press.point = juce::Point<float> (5.0f, 20.0f);
+    EXPECT_TRUE (app.mouseGesture ({}, press, headerWindow).ok());
+    EXPECT_TRUE (app.waitUntil ([&] { return app.getScreenshot ({}, headerWindow).getPixelAt (0, 0).toString() == "ff29aae1"; }));
+
+    // Toggle Plugin Windows twice restores the window.
+    command ("0x100660");
+    EXPECT_TRUE (headersShown (0));
+    command ("0x100660");
+    EXPECT_TRUE (headersShown (1));
+
+    // A new view set shows nothing; recalling the first brings the window back.
+    command ("0x1001650");
+    EXPECT_TRUE (headersShown (0));
+    command ("0x100651");
+    EXPECT_TRUE (headersShown (1));
+
+    // Closed before the quit: the save question below runs a modal loop inside an event callback, and
+    // JUCE 7.0.5's Linux event loop reuses its list of due callbacks in that nested loop, so an
+    // embedded editor's own callback there can be called through a dangling entry.
+    command ("0x100660");
+    EXPECT_TRUE (headersShown (0));
+
+    // The added plug-in changed the project: the quit asks to save it first.
+    EXPECT_TRUE (app.quit().ok());
+    ASSERT_TRUE (app.waitForComponent ("No", AppDriver::defaultTimeoutMs, "Save Project?")) << app.getProgramOutput();
+    EXPECT_TRUE (app.click ("No", "Save Project?").ok());
+    EXPECT_EQ (app.waitForExit (exitTimeoutMs), 0);
+}

@@ -1,0 +1,186 @@
+#include <gtest/gtest.h>
+#include <juce_data_structures/juce_data_structures.h>
+
+#include "support/AppDriver.h"
+#include "SettingsXml.h"
+
+using velmora::test::AppDriver;
+using velmora::test::SettingsXml;
+
+namespace
+{
+    constexpr int exitTimeoutMs = 20000;
+
+    juce::var args (std::initializer_list<std::pair<const char*, juce::var>> values)
+    {
+        auto* object = new juce::DynamicObject();
+
+        for (auto& [key, value] : values)
+            object->setProperty (key, value);
+
+        return juce::var (object);
+    }
+
+    /** The real program with two workspaces made by their command around a changed layout. */
+    struct Workspaces  : public ::testing::Test
+    {
+        AppDriver app;
+
+        void SetUp() override
+        {
+            SettingsXml::write (app.appSupportFile ("settings.xml"), { { "CreatePluginThumnails", "0" } });
+            startProgram();
+        }
+
+        void TearDown() override
+        {
+            if (app.isRunning() && app.quit().ok())
+                app.waitForExit (exitTimeoutMs);
+
+            app.kill();
+        }
+
+        void startProgram()
+        {
+            ASSERT_TRUE (app.start ({ "splash" })) << app.getError();
+            ASSERT_TRUE (app.waitForComponent ("Navigator")) << app.getProgramOutput();
+        }
+
+        void command (int id)
+        {
+            EXPECT_TRUE (app.send ("ApplicationCommand", args ({ { "cmd", juce::String::toHexString (id) } })).ok()) << id;
+        }
+
+        /** The size of a panel as it shows: in the main window while docked, on its own while floating. */
+        juce::Rectangle<int> panelSize (const juce::String& title, const juce::String& windowId = {})
+        {
+            const auto image = app.getScreenshot (title, windowId);
+            return image.isValid() ? image.getBounds() : juce::Rectangle<int>();
+        }
+
+        bool panelShows (const juce::String& title, int width, int height, const juce::String& windowId = {})
+        {
+            return app.waitUntil ([&] { return panelSize (title, windowId) == juce::Rectangle<int> (width, height); });
+        }
+
+        /** Clicks the roll-up button at the left of a docked panel's header. */
+        void toggleRollUp (const juce::String& title)
+        {
+            AppDriver::Gesture click;
+            click.point = juce::Point<float> (12.0f, 11.0f);
+            auto reply = app.mouseGesture (title, click, "MainWindow");
+            EXPECT_TRUE (reply.ok()) << title << ": " << reply.error;
+        }
+
+        /** Drags the docked panel by its header out over the centre, where it floats. */
+        void floatOut (const juce::String& title)
+        {
+            AppDriver::Gesture out;
+            out.point = juce::Point<float> (100.0f, 10.0f);
+            out.path = { juce::Point<float> (90.0f, 10.0f), juce::Point<float> (-100.0f, 60.0f), juce::Point<float> (-400.0f, 100.0f) };
+            auto reply = app.mouseGesture (title, out, "MainWindow");
+            EXPECT_TRUE (reply.ok()) << title << ": " << reply.error;
+        }
+
+        static bool samePixels (const juce::Image& a, const juce::Image& b)
+        {
+            if (! a.isValid() || a.getBounds() != b.getBounds())
+                return false;
+
+            for (int y = 0; y < a.getHeight(); ++y)
+                for (int x = 0; x < a.getWidth(); ++x)
+                    if (a.getPixelAt (x, y) != b.getPixelAt (x, y))
+                        return false;
+
+            return true;
+        }
+
+        bool activeIs (const juce::String& text)   { return app.waitForText ("labelActive", text); }
+
+        /** "Save As Template" with the name typed into its dialog; the template, a project file. */
+        juce::File saveAsTemplate (const juce::String& name)
+        {
+            command (0x100017);
+            EXPECT_TRUE (app.waitForComponent ("nameEditor", AppDriver::defaultTimeoutMs, "New Template"));
+            EXPECT_TRUE (app.setText ("nameEditor", name, "New Template").ok());
+            EXPECT_TRUE (app.click ("btnSave", "New Template").ok());
+
+            const auto file = app.appSupportFile ("Templates/" + name + ".RACK2");
+            app.waitUntil ([&file] { return file.existsAsFile() && file.getSize() > 0; });
+            return file;
+        }
+    };
+}
+
+// Two workspaces around a floated and an unrolled panel; Alt+1 and the recall command switch between
+// them, and they travel in the project file to a new run of the program.
+TEST_F (Workspaces, RecallSwitchesLayoutsAndTheProjectKeepsThem)
+{
+    EXPECT_EQ (app.getText ("labelActive"), "Active: No Workspace");
+    command (0x100570);
+    EXPECT_TRUE (activeIs ("Active: Workspace 1"));
+
+    const auto dockedNavigator = app.getScreenshot ("Navigator", "MainWindow");
+    ASSERT_TRUE (dockedNavigator.isValid());
+
+    floatOut ("Navigator");
+    ASSERT_TRUE (panelShows ("Navigator", 260, 222));
+    toggleRollUp ("MIDI");
+    ASSERT_TRUE (panelShows ("MIDI", 224, 222, "MainWindow"));
+
+    command (0x100570);
+    EXPECT_TRUE (activeIs ("Active: Workspace 2"));
+
+    // Back to the first layout by its key.
+    EXPECT_TRUE (app.pressKey ("alt + 1").ok());
+    EXPECT_TRUE (activeIs ("Active: Workspace 1"));
+    EXPECT_TRUE (panelShows ("Navigator", 224, 222, "MainWindow"));
+    EXPECT_TRUE (panelShows ("MIDI", 224, 22, "MainWindow"));
+    EXPECT_TRUE (samePixels (app.getScreenshot ("Navigator", "MainWindow"), dockedNavigator)) << "docked where it was";
+
+    // And to the second by its command; a number past the count changes nothing.
+    command (0x100573);
+    EXPECT_TRUE (activeIs ("Active: Workspace 2"));
+    EXPECT_TRUE (panelShows ("Navigator", 260, 222));
+    EXPECT_TRUE (panelShows ("MIDI", 224, 222, "MainWindow"));
+    command (0x100579);
+    EXPECT_TRUE (app.waitForText ("labelActive", "Active: Workspace 2"));
+
+    const auto file = saveAsTemplate ("Layouts");
+    ASSERT_TRUE (file.existsAsFile());
+
+    juce::FileInputStream in (file);
+    ASSERT_TRUE (in.openedOk());
+    const auto root = juce::ValueTree::readFromStream (in);
+    const auto section = root.getChildWithName ("Workspaces");
+    ASSERT_EQ (section.getNumChildren(), 2);
+
+    for (int i = 0; i < 2; ++i)
+    {
+        const auto workspace = section.getChild (i);
+        EXPECT_EQ (workspace.getType().toString(), "Workspace");
+        EXPECT_EQ (workspace["WorkspaceName"].toString(), "Workspace " + juce::String (i + 1));
+        EXPECT_EQ (workspace.getChildWithName ("DockablePanelLayout").getNumChildren(), 12);
+
+        for (const auto& entry : workspace.getChildWithName ("DockablePanelLayout"))
+        {
+            if ((int) entry["ID"] == 600)
+                EXPECT_EQ ((bool) entry["docked"], i == 0);
+
+            if ((int) entry["ID"] == 110)
+                EXPECT_EQ ((bool) entry["rolledUp"], i == 0);
+        }
+    }
+
+    // A new run opens the file: the workspaces are there, none active, and recall as before.
+    EXPECT_TRUE (app.quit().ok());
+    ASSERT_TRUE (app.waitForExit (exitTimeoutMs).has_value());
+    startProgram();
+
+    EXPECT_TRUE (app.send ("LoadProject", args ({ { "projectPath", file.getFullPathName() } })).ok());
+    EXPECT_TRUE (activeIs ("No Active Workspace"));
+    EXPECT_TRUE (app.pressKey ("alt + 2").ok());
+    EXPECT_TRUE (activeIs ("Active: Workspace 2"));
+    EXPECT_TRUE (panelShows ("Navigator", 260, 222));
+    EXPECT_TRUE (panelShows ("MIDI", 224, 222, "MainWindow"));
+}

@@ -1,0 +1,165 @@
+#include "AppBarFixture.h"
+
+#include "redundancy/RedundancyModule.h"
+
+using namespace velmora::test;
+
+namespace
+{
+    struct AppBarTest  : public AppBarFixture
+    {
+        /** The bar's sections in their order on screen. */
+        juce::Array<juce::Component*> sectionsOnScreen()
+        {
+            return { &bar().getSelectedProcessorBar(), &bar().getProjectStatusBar(), &bar().getAudioStatusBar(),
+                     &bar().getControllerEditBar(), &bar().getCueListBar(), &bar().getGlobalSnapshotBar(),
+                     &bar().getTempoBar(), &bar().getRedundancyStatus(), &bar().getViewModeSelector() };
+        }
+
+        void setBarWidth (int width)
+        {
+            main->setSize (width, 600);
+            ASSERT_EQ (bar().getBounds(), juce::Rectangle<int> (0, 0, width, 40));
+        }
+    };
+
+    /** A listener that records each mouse-down a section reports, and itself in a shared order log. */
+    struct ClickRecorder  : public AppBarSection::Listener
+    {
+        explicit ClickRecorder (juce::Array<ClickRecorder*>& log) : order (log) {}
+
+        void appBarSectionClicked (AppBarSection* section, const juce::MouseEvent& e) override
+        {
+            clicks.add ({ section, e.mods.isRightButtonDown() });
+            order.add (this);
+        }
+
+        juce::Array<ClickRecorder*>& order;
+        juce::Array<std::pair<AppBarSection*, bool>> clicks;
+    };
+}
+
+TEST_F (AppBarTest, OnAWideWindowEachSectionStopsAtItsMaximumAndTheViewModesSitAtTheRightEdge)
+{
+    setBarWidth (2600);
+
+    const auto sections = sectionsOnScreen();
+    const int maxWidths[] = { 224, 200, 400, 250, 240, 240, 120, 120 };
+
+    for (int i = 0; i < sections.size(); ++i)
+    {
+        const auto bounds = sections[i]->getBounds();
+        SCOPED_TRACE (sections[i]->getName() + " " + bounds.toString());
+        EXPECT_EQ (bounds.getY(), 0);
+        EXPECT_EQ (bounds.getHeight(), 40);
+
+        if (i > 0 && i < 8)
+            EXPECT_NEAR (bounds.getX(), sections[i - 1]->getRight(), 1) << "packed from the left, in screen order";
+
+        if (i < 8)
+            EXPECT_EQ (bounds.getWidth(), maxWidths[i]);
+    }
+
+    // The hidden redundancy section keeps its place; the spacer takes the rest.
+    EXPECT_FALSE (bar().getRedundancyStatus().isVisible());
+    EXPECT_EQ (bar().getViewModeSelector().getBounds(), juce::Rectangle<int> (2600 - 348, 0, 348, 40));
+}
+
+TEST_F (AppBarTest, OnANarrowWindowTheViewModesKeepTheirMinimumWidthAtTheRightEdge)
+{
+    for (const auto width : { 1400, 1100 })
+    {
+        SCOPED_TRACE (width);
+        setBarWidth (width);
+
+        const auto selector = bar().getViewModeSelector().getBounds();
+        EXPECT_GE (selector.getWidth(), 224);
+        EXPECT_NEAR (selector.getRight(), width, 1);
+        EXPECT_GE (bar().getProjectStatusBar().getWidth(), 100);
+        EXPECT_GE (bar().getControllerEditBar().getWidth(), 140);
+    }
+}
+
+TEST_F (AppBarTest, PaintsTheBarWithATopShadowAndEachSectionWithTitleStripBodyAndOutline)
+{
+    setBarWidth (2600);
+    auto image = bar().createComponentSnapshot (bar().getLocalBounds());
+
+    // The gap left by the hidden redundancy section shows the bar: the shadow fades out over 15 pixels.
+    const auto gapX = bar().getRedundancyStatus().getBounds().getCentreX();
+    EXPECT_EQ (image.getPixelAt (gapX, 39), juce::Colour (0xff2a2a2a));
+    EXPECT_EQ (image.getPixelAt (gapX, 16), juce::Colour (0xff2a2a2a));
+    EXPECT_LT (image.getPixelAt (gapX, 0).getRed(), 0x14) << "0x9c000000 over the bar's grey";
+    EXPECT_LT (image.getPixelAt (gapX, 0).getRed(), image.getPixelAt (gapX, 8).getRed());
+
+    // The project section: a title strip, a black outline around the body, a body gradient from
+    // 0xff121212 downwards, and its title in light grey.
+    const auto section = bar().getProjectStatusBar().getBounds();
+    const auto right = section.getRight() - 3;
+    EXPECT_EQ (image.getPixelAt (right, 1), juce::Colour (0xff0a0a0a));
+    EXPECT_EQ (image.getPixelAt (right, 13), juce::Colour (0xff0a0a0a));
+    EXPECT_EQ (image.getPixelAt (right, 14), juce::Colours::black) << "outline along the body's top";
+    EXPECT_EQ (image.getPixelAt (section.getCentreX(), 39), juce::Colours::black);
+    EXPECT_EQ (image.getPixelAt (section.getX(), 30), juce::Colours::black);
+    EXPECT_EQ (image.getPixelAt (section.getRight() - 1, 30), juce::Colours::black);
+
+    const auto top = image.getPixelAt (right, 15), lower = image.getPixelAt (right, 30);
+    EXPECT_LE (std::abs (top.getRed() - 0x12), 2) << top.toString();
+    EXPECT_GT (lower.getRed(), top.getRed()) << "the body lightens towards 0xff2a2a2a";
+
+    int brightTitlePixels = 0;
+
+    for (int x = section.getX() + 3; x < section.getX() + 60; ++x)
+        for (int y = 2; y < 13; ++y)
+            if (image.getPixelAt (x, y).getBrightness() > 0.6f)
+                ++brightTitlePixels;
+
+    EXPECT_GT (brightTitlePixels, 20) << "the title \"Current Project\"";
+}
+
+TEST_F (AppBarTest, TheRedundancySectionShowsOnlyWhileRedundancyIsEnabled)
+{
+    setBarWidth (2600);
+    auto& redundancy = dataModule->getRedundancyModule();
+    auto& status = bar().getRedundancyStatus();
+    const auto place = status.getBounds();
+
+    redundancy.setEnabled (true);
+    dispatchMessagesUntil ([&] { return status.isVisible(); }, 5000);
+    EXPECT_TRUE (status.isVisible());
+    EXPECT_EQ (status.getBounds(), place);
+    EXPECT_EQ (status.getLabel().getText(), "Standalone");
+
+    redundancy.setEnabled (false);
+    dispatchMessagesUntil ([&] { return ! status.isVisible(); }, 5000);
+    EXPECT_FALSE (status.isVisible());
+}
+
+TEST (AppBarSectionTest, EveryMouseButtonOnASectionReachesItsListenersLastRegisteredFirst)
+{
+    AppBarSection section ("Title", "Tip");
+    juce::Array<ClickRecorder*> order;
+    ClickRecorder first (order), second (order);
+
+    section.addListener (&first);
+    section.addListener (&second);
+    EXPECT_EQ (section.getTooltip(), "Tip");
+
+    widgettest::Window window (section, { 0, 0, 120, 40 });
+
+    for (const auto button : { juce::ModifierKeys::leftButtonModifier, juce::ModifierKeys::rightButtonModifier,
+                               juce::ModifierKeys::middleButtonModifier })
+        widgettest::click (section, { 60, 5 }, button);
+
+    ASSERT_EQ (first.clicks.size(), 3);
+    EXPECT_FALSE (first.clicks[0].second);
+    EXPECT_TRUE (first.clicks[1].second);
+    EXPECT_EQ (first.clicks[2].first, &section);
+    EXPECT_EQ (order.getFirst(), &second) << "the listener registered last is told first";
+
+    section.removeListener (&second);
+    widgettest::click (section, { 60, 30 });
+    EXPECT_EQ (second.clicks.size(), 3);
+    EXPECT_EQ (first.clicks.size(), 4);
+    section.removeListener (&first);
+}

@@ -1,0 +1,60 @@
+#pragma once
+
+#include "app/AlertAnswerer.h"
+#include "app/ProjectFixture.h"
+#include "cues/CueListManager.h"
+#include "ui/panels/DockablePanelComponent.h"
+
+namespace workspacetest
+{
+    /** The main component of a reset empty project, answering the program's commands through a command
+        manager of its own as the main window does. */
+    struct WorkspaceFixture  : public velmora::test::ProjectFixture
+    {
+        WorkspaceFixture()
+        {
+            commandManager = &commands;
+            main = std::make_unique<UiComponent> (dataModule);
+            commands.registerAllCommandsForTarget (main.get());
+            commands.setFirstCommandTarget (main.get());
+            velmora::test::dispatchMessages();
+        }
+
+        ~WorkspaceFixture() override
+        {
+            main.reset();
+            commands.setFirstCommandTarget (nullptr);
+            commandManager = nullptr;
+        }
+
+        WorkspaceManager& manager()          { return main->getWorkspaceManager(); }
+        VMPanelManager& panels()             { return main->getPanelManager(); }
+        DockablePanelComponent& panel (int id)  { return *panels().getSidePanel (id); }
+        CueListManager& cues()               { return dataModule->getCueListManager(); }
+
+        bool invoke (juce::CommandID id)     { return commands.invokeDirectly (id, false); }
+
+        /** The stored entry of one panel in a workspace's layout. */
+        static juce::ValueTree entryOf (const Workspace& workspace, int panelId)
+        {
+            for (const auto& entry : workspace.getDockLayout())
+                if ((int) entry["ID"] == panelId)
+                    return entry;
+
+            return {};
+        }
+
+        static juce::Array<int> panelOrder (const DockAreaComponent& area)
+        {
+            juce::Array<int> ids;
+
+            for (auto* p : area.getPanels())
+                ids.add (p->getPanelId());
+
+            return ids;
+        }
+
+        juce::ApplicationCommandManager commands;
+        std::unique_ptr<UiComponent> main;
+    };
+}
