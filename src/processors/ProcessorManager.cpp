@@ -358,12 +358,18 @@ bool ProcessorManager::replacePlugin (juce::uint32 uid, const juce::PluginDescri
 
     // The old plug-in's editor goes before the plug-in does; the window comes back for the new one.
     const auto windowWasShown = old->isPluginWindowOpen();
-    dataModule.setPluginWindowVisible (uid, false);
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (windowClosingMs);
 
-    // Removed while the loop ran: nothing more happens.
-    if (getPluginById (uid) != old)
-        return false;
+    // The loop runs only for a window that has to go: run from inside the message loop's own
+    // dispatch, a nested loop can leave the outer one with stale callbacks.
+    if (windowWasShown)
+    {
+        dataModule.setPluginWindowVisible (uid, false);
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (windowClosingMs);
+
+        // Removed while the loop ran: nothing more happens.
+        if (getPluginById (uid) != old)
+            return false;
+    }
 
     processorSettingsContainer settings;
     settings.captureFromProcessor (*old);

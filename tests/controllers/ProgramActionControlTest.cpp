@@ -83,14 +83,15 @@ TEST_F (ProgramActions, TheTreeListsCommandsByCategoryAndAddsViewSetsAndTouchAnd
     // Categories in the order the command list first names them.
     EXPECT_EQ (names (parent), juce::StringArray ({ "View Sets", "General", "Project", "Options", "View", "Selected Plugin",
                                                     "Transport & Tempo", "View Modes", "Chains", "Global Snapshots",
-                                                    "Controllers", "Cue Lists" }));
+                                                    "Controllers", "Cue Lists", "Plugin Windows", "Workspaces" }));
     EXPECT_EQ (names (parent.getChild (11)), juce::StringArray ({ "Stop All Cues", "Fire Next Cue", "Fire Previous Cue",
                                                                   "Step Up", "Step Down", "Go to top" }));
 
     const auto viewSets = names (parent.getChild (0));
-    ASSERT_EQ (viewSets.size(), 22);
-    EXPECT_EQ (viewSets[0], "Recall View Set 11");
-    EXPECT_EQ (viewSets[21], "Recall View Set 32");
+    ASSERT_EQ (viewSets.size(), 32) << "the ten recall commands, then the further sets";
+    EXPECT_EQ (viewSets[0], "Recall View Set 1");
+    EXPECT_EQ (viewSets[10], "Recall View Set 11");
+    EXPECT_EQ (viewSets[31], "Recall View Set 32");
     EXPECT_EQ (names (parent.getChild (1)), juce::StringArray ({ "Exit", "MIDI Panic", "Reset all level meters", "Touch'n Turn" }));
 }
 

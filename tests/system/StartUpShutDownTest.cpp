@@ -392,8 +392,8 @@ namespace
         auto window = app.getScreenshot ({}, "MainWindow");
         ASSERT_TRUE (window.isValid());
 
-        // Below the title bar lies the main component in the application background.
-        EXPECT_EQ (window.getPixelAt (window.getWidth() / 2, window.getHeight() / 2).getARGB(), 0xff151515u);
+        // In the middle lies the centre view, the chain view, in the views' background.
+        EXPECT_EQ (window.getPixelAt (window.getWidth() / 2, window.getHeight() / 2).getARGB(), 0xff1c1c20u);
 
         // The title bar (below the window's 4 pixel frame) is the scheme's grey, active or not, and the menu
         // bar in it draws its names.

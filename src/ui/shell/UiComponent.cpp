@@ -101,17 +101,6 @@ UiComponent::UiComponent (DataModule::Ptr dm)
     liveCueListView = std::make_unique<LiveCueList> (*dataModule, *cueListWindowManager, cues);
     patchGridView = std::make_unique<PatchGridView> (*dataModule);
 
-    const auto storedFlag = [] (const juce::String& key)
-    {
-        return appSettings == nullptr || appSettings->getBoolValue (key, true);
-    };
-
-    patchGridView->setShowHardwareInputs (storedFlag (SettingsKeys::patchGridShowHWI));
-    patchGridView->setShowHardwareOutputs (storedFlag (SettingsKeys::patchGridShowHWO));
-    patchGridView->setShowChainInputs (storedFlag (SettingsKeys::patchGridShowChainIn));
-    patchGridView->setShowChainOutputs (storedFlag (SettingsKeys::patchGridShowChainOut));
-    patchGridView->setShowAudioCueOutputs (storedFlag (SettingsKeys::patchGridShowAudioCue));
-
     wireView = std::make_unique<WireView> (*dataModule);
 
     programActionControl = std::make_unique<ProgramActionControl> (&dataModule->getControllerManager(), *this);
