@@ -460,10 +460,19 @@ void GraphView::mouseUp (const juce::MouseEvent& e)
     juce::PopupMenu menu;
     menu.addItem (addPluginItem, "Add new plugin");
 
-    if (menu.show() != addPluginItem)
-        return;
-
+    // Asynchronous: a nested message loop is not safe on this platform.
     const auto downPoint = e.getMouseDownPosition();
+    juce::Component::SafePointer<GraphView> safeThis (this);
+
+    menu.showMenuAsync (juce::PopupMenu::Options().withMousePosition(), [safeThis, downPoint] (int result)
+    {
+        if (safeThis != nullptr && result == addPluginItem)
+            safeThis->showPluginMenuAt (downPoint);
+    });
+}
+
+void GraphView::showPluginMenuAt (juce::Point<int> downPoint)
+{
     const auto screenPoint = localPointToGlobal (downPoint);
     juce::Component::SafePointer<GraphView> safeThis (this);
 

@@ -99,6 +99,7 @@ private:
     void removeStaleNodes();
     void removeNode (int index);
     IOpinComp* findPinAt (juce::Point<int> canvasPosition) const;
+    void showPluginMenuAt (juce::Point<int>);
     void addPluginAt (const juce::PluginDescription&, juce::Point<int>);
 
     juce::OwnedArray<NodeBase> nodes;

@@ -82,9 +82,15 @@ void NodeBase::mouseDown (const juce::MouseEvent& e)
 
     if (e.mods.isPopupMenu())
     {
+        // Asynchronous: a nested message loop is not safe on this platform.
         juce::PopupMenu menu;
         addMenuItems (menu);
-        handleMenuResult (menu.show());
+        juce::Component::SafePointer<NodeBase> safeThis (this);
+        menu.showMenuAsync (juce::PopupMenu::Options().withMousePosition(), [safeThis] (int result)
+        {
+            if (safeThis != nullptr)
+                safeThis->handleMenuResult (result);
+        });
     }
     else
     {

@@ -444,7 +444,7 @@ TEST_F (WireViewTest, LassoSelectsOnlyWholeBoxes)
     auto& cues = box (159);
 
     // From the empty canvas right of box 1 to a point covering box 1 wholly and box 159 partly.
-    const juce::Point<int> start (in.getRight() + 20, in.getBottom() + 20 + cues.getHeight());
+    const juce::Point<int> start (in.getRight() + 20, cues.getY() + cues.getHeight() / 2);
     widgettest::drag (graph(), start, graph(), { 2, 2 });
     velmora::test::dispatchMessages();
 
