@@ -1,7 +1,11 @@
 #include "ui/plugins/PluginWindowFixture.h"
 #include "ui/panels/PanelTestKit.h"
+#include "ui/shell/MenuAnswerer.h"
 #include "ui/shell/WidgetWindow.h"
+#include "ui/shell/WorkspaceFixture.h"
+#include "ui/library/PluginMenuDriver.h"
 
+#include "app/AppGlobals.h"
 #include "app/Project.h"
 #include "app/ProjectIDs.h"
 #include "app/ProjectManager.h"
@@ -9,6 +13,7 @@
 #include "engine/MidiHandler.h"
 #include "engine/MidiInputDevice.h"
 #include "engine/MidiInputDeviceList.h"
+#include "engine/MidiOutputDevice.h"
 #include "engine/Router.h"
 #include "processors/ChainManager.h"
 #include "processors/ProcessorChain.h"
@@ -104,8 +109,37 @@ namespace
             return nullptr;
         }
 
+        /** A pin's centre in canvas coordinates. */
+        juce::Point<int> centreOf (IOpinComp& p)
+        {
+            return p.getParentComponent()->getPosition() + p.getBounds().getCentre();
+        }
+
+        /** A left-button event at a point of the component, as its mouse handlers receive it. */
+        static juce::MouseEvent eventAt (juce::Component& component, juce::Point<int> point)
+        {
+            auto source = juce::Desktop::getInstance().getMainMouseSource();
+            const auto now = juce::Time::getCurrentTime();
+
+            return { source, point.toFloat(), juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier),
+                     juce::MouseInputSource::defaultPressure, 0.0f, 0.0f, 0.0f, 0.0f, &component, &component,
+                     now, point.toFloat(), now, 1, false };
+        }
+
+        /** Delivers messages until a pop-up menu was seen and answered. */
+        static bool waitForMenu (widgettest::MenuAnswerer& answerer)
+        {
+            return velmora::test::dispatchMessagesUntil ([&answerer] { return ! answerer.menus.isEmpty(); }, 10000);
+        }
+
         std::unique_ptr<widgettest::Window> window;
     };
+
+    /** The bounds a wire takes between two points: 4 px to spare on each side. */
+    juce::Rectangle<int> wireBounds (juce::Point<int> a, juce::Point<int> b)
+    {
+        return { juce::jmin (a.x, b.x) - 4, juce::jmin (a.y, b.y) - 4, std::abs (a.x - b.x) + 8, std::abs (a.y - b.y) + 8 };
+    }
 }
 
 //==============================================================================
@@ -566,4 +600,218 @@ TEST_F (WireViewTest, ProcessorBoxButtonsSwitchStates)
     ASSERT_NE (chainView, nullptr);
     EXPECT_FALSE (chainView->isVisible());
     EXPECT_EQ (paneltest::findNamed (chainBox, "isolateButton")->getBounds(), juce::Rectangle<int> (66, 62, 23, 23));
+}
+
+using WireViewCommandsTest = workspacetest::WorkspaceFixture;
+
+TEST_F (WireViewCommandsTest, ZoomButtonsTriggerTheirCommandsAndTakeTheirTooltipsFromThem)
+{
+    const std::pair<const char*, int> buttons[] = { { "Zoom In Button", UiComponent::zoomInWireView },
+                                                    { "Zoom Out Button", UiComponent::zoomOutWireView } };
+    auto& canvas = main->getWireView().getGraphView();
+
+    for (const auto& [name, command] : buttons)
+    {
+        auto* button = dynamic_cast<juce::Button*> (paneltest::findNamed (main->getWireView(), name));
+        ASSERT_NE (button, nullptr) << name;
+        EXPECT_EQ (button->getCommandID(), command) << name;
+        EXPECT_TRUE (button->getTooltip().startsWith (commandManager->getDescriptionOfCommand (command))) << button->getTooltip();
+
+        const auto scale = canvas.getScale();
+        button->triggerClick();
+        velmora::test::dispatchMessages();
+        EXPECT_NEAR (canvas.getScale(), scale * (command == UiComponent::zoomInWireView ? 1.1f : 0.9f), 1e-4) << name;
+    }
+}
+
+TEST_F (WireViewTest, DraggedWireSnapsOnlyToPinsTheRouterAccepts)
+{
+    setHardwareChannels (2, 2);
+    const auto first = (int) addPlugin ("First")->getUid();
+    const auto second = (int) addPlugin ("Second")->getUid();
+    ASSERT_TRUE (router().addConnection (first, second, 0, 0, true));
+
+    auto& midi = dataModule->getAudioCore().getMidiHandler();
+    midi.removeAllInputDevices();
+    midi.removeAllOutputDevices();
+    const auto keys = midi.addInputDevice (-1, 20, "Keys", true)->getId();
+    const auto synth = midi.addOutputDevice (-1, 70, "Synth", true)->getId();
+    midi.sendSynchronousChangeMessage();
+    velmora::test::dispatchMessages();
+
+    struct Case { const char* what; int fromNode, fromChannel, overNode, overChannel; bool overInput, accepted; };
+    const Case cases[] = {
+        { "output to another box's input", 1, 0, 2, 1, true, true },
+        { "output onto an output", 1, 0, 1, 1, false, false },
+        { "output to the same box's input", second, 0, second, 1, true, false },
+        { "a connection that closes a loop", second, 0, first, 0, true, false },
+        { "MIDI to an audio input", keys, 4096, 2, 0, true, false },
+        { "audio to a MIDI input", 1, 0, synth, 4096, true, false },
+        { "MIDI to a MIDI input", keys, 4096, synth, 4096, true, true },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        auto& from = pin (c.fromNode, c.fromChannel, false);
+        auto& over = pin (c.overNode, c.overChannel, c.overInput);
+        const auto connectionsBefore = router().getConnections().size();
+
+        graph().beginConnectorDrag (c.fromNode, c.fromChannel, 0, c.fromChannel, eventAt (from, { 13, 13 }));
+        graph().dragConnector (eventAt (over, { 8, 8 }));
+        ASSERT_NE (graph().getDraggingConnector(), nullptr);
+
+        // An accepted pin pulls the loose end to its centre; otherwise it stays under the mouse.
+        const auto looseEnd = c.accepted ? centreOf (over) : centreOf (over) - juce::Point<int> (5, 5);
+        EXPECT_EQ (graph().getDraggingConnector()->getBounds(), wireBounds (centreOf (from), looseEnd));
+
+        graph().endDraggingConnector (eventAt (over, { 8, 8 }));
+        EXPECT_EQ (graph().getDraggingConnector(), nullptr);
+        EXPECT_EQ (router().getConnections().size(), connectionsBefore + (c.accepted ? 1 : 0));
+        EXPECT_EQ (hasConnection (c.fromNode, c.fromChannel, c.overNode, c.overChannel), c.accepted);
+    }
+}
+
+TEST_F (WireViewTest, WiresAreDrawnInTheirColoursWithTheArrowAtTheMiddle)
+{
+    setHardwareChannels (2, 2);
+    box (2).setTopLeftPosition (500, 300);
+
+    auto& midi = dataModule->getAudioCore().getMidiHandler();
+    midi.removeAllInputDevices();
+    midi.removeAllOutputDevices();
+    const auto keys = midi.addInputDevice (-1, 20, "Keys", true)->getId();
+    const auto synth = midi.addOutputDevice (-1, 70, "Synth", true)->getId();
+    midi.sendSynchronousChangeMessage();
+    box (keys).setTopLeftPosition (250, 650);
+    box (synth).setTopLeftPosition (650, 800);
+
+    ASSERT_TRUE (router().addConnection (1, 2, 0, 0, true));
+    ASSERT_TRUE (router().addConnection (keys, synth, 4096, 4096, true));
+    velmora::test::dispatchMessages();
+
+    struct Case { int src, srcChannel, dst, dstChannel; juce::uint32 colour; };
+    const Case cases[] = { { 1, 0, 2, 0, 0xFF65D7E7 }, { keys, 4096, synth, 4096, 0xFFF53FD6 } };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.src);
+        auto* wire = wireFor (c.src, c.srcChannel, c.dst, c.dstChannel);
+        ASSERT_NE (wire, nullptr);
+        EXPECT_EQ (wire->isMidi(), c.srcChannel == 4096);
+
+        const auto from = centreOf (pin (c.src, c.srcChannel, false));
+        const auto to = centreOf (pin (c.dst, c.dstChannel, true));
+        const auto middle = (from + to) / 2;
+
+        // The arrowhead sits on the middle, 10 px wide at its back: a little behind the middle it fills
+        // beside the 2.5 px line too.
+        const auto along = (to - from).toFloat() / from.toFloat().getDistanceFrom (to.toFloat());
+        const juce::Point<float> across (-along.y, along.x);
+        const auto back = middle.toFloat() - along * 3.0f;
+
+        for (auto p : { middle, (back + across * 2.5f).roundToInt(), (back - across * 2.5f).roundToInt() })
+            EXPECT_EQ (widgettest::pixelAt (graph(), p), juce::Colour (c.colour)) << p.toString();
+    }
+}
+
+TEST_F (WireViewTest, ProcessorBoxesShowTheProgramSelectionAndDoubleClickOpensPluginWindows)
+{
+    auto plugin = addPlugin ("Framed");
+    auto chain = addChain();
+    auto& pluginBox = box ((int) plugin->getUid());
+    auto& chainBox = box ((int) chain->getUid());
+    showOnScreen();
+
+    const juce::Point<int> topEdge (90, 3);
+    EXPECT_EQ (widgettest::pixelAt (pluginBox, topEdge), juce::Colour (0xFFAFAFAF));
+
+    // A click on a processor box selects the processor program-wide, which draws its frame.
+    widgettest::click (pluginBox, { 90, 10 });
+    velmora::test::dispatchMessages();
+    EXPECT_TRUE (windows().getSelection().isSelected (plugin->getUid()));
+    EXPECT_EQ (widgettest::pixelAt (pluginBox, topEdge), juce::Colour (0xFF379BC0));
+    EXPECT_EQ (widgettest::pixelAt (chainBox, topEdge), juce::Colour (0xFFAFAFAF));
+
+    widgettest::click (pluginBox, { 90, 10 }, juce::ModifierKeys::leftButtonModifier, {}, 2);
+    velmora::test::dispatchMessages();
+    EXPECT_TRUE (plugin->isPluginWindowOpen());
+
+    widgettest::click (pluginBox, { 90, 10 }, juce::ModifierKeys::leftButtonModifier, {}, 2);
+    velmora::test::dispatchMessages();
+    EXPECT_FALSE (plugin->isPluginWindowOpen());
+
+    // A chain has no window: double-clicking its box leaves the desktop as it was.
+    const auto desktopWindows = juce::Desktop::getInstance().getNumComponents();
+    widgettest::click (chainBox, { 90, 10 }, juce::ModifierKeys::leftButtonModifier, {}, 2);
+    velmora::test::dispatchMessages();
+    EXPECT_EQ (juce::Desktop::getInstance().getNumComponents(), desktopWindows);
+    EXPECT_TRUE (windows().getSelection().isSelected (chain->getUid()));
+}
+
+TEST_F (WireViewTest, RightClickOnTheCanvasOffersToAddAPlugin)
+{
+    showOnScreen();
+    graph().getSelection().selectOnly (&box (159));
+    const auto boxesBefore = graph().getNodes().size();
+
+    {
+        // Dismissed: the selection was cleared and nothing was added.
+        widgettest::MenuAnswerer answerer ({});
+        widgettest::click (graph(), { 600, 550 }, juce::ModifierKeys::rightButtonModifier);
+        ASSERT_TRUE (waitForMenu (answerer));
+        EXPECT_EQ (answerer.menus[0], "Add new plugin");
+        velmora::test::dispatchMessages();
+        EXPECT_EQ (graph().getSelection().getNumSelected(), 0);
+        EXPECT_EQ (graph().getNodes().size(), boxesBefore);
+        EXPECT_EQ (pluginmenutest::findMenuBox(), nullptr);
+    }
+    {
+        // Chosen: the plug-in menu opens at the pressed point.
+        widgettest::MenuAnswerer answerer ("Add new plugin");
+        widgettest::click (graph(), { 600, 550 }, juce::ModifierKeys::rightButtonModifier);
+        ASSERT_TRUE (waitForMenu (answerer));
+        ASSERT_TRUE (velmora::test::dispatchMessagesUntil ([] { return pluginmenutest::findMenuBox() != nullptr; }, 10000));
+
+        auto* menuBox = pluginmenutest::findMenuBox();
+        EXPECT_TRUE (menuBox->getScreenBounds().expanded (40).contains (graph().localPointToGlobal (juce::Point<int> (600, 550))));
+        menuBox->dismiss();
+        velmora::test::dispatchMessagesUntil ([] { return pluginmenutest::findMenuBox() == nullptr; }, 10000);
+        EXPECT_EQ (graph().getNodes().size(), boxesBefore);
+    }
+}
+
+TEST_F (WireViewTest, RightClickOnASelectedBoxArrangesTheWholeGroup)
+{
+    auto& a = box (160);
+    auto& b = box (159);
+    auto& c = box (158);
+    a.setTopLeftPosition (400, 300);
+    b.setTopLeftPosition (250, 100);
+    c.setTopLeftPosition (500, 200);
+    showOnScreen();
+
+    auto& selection = graph().getSelection();
+    selection.deselectAll();
+    selection.addToSelection (&a);
+    selection.addToSelection (&b);
+    selection.addToSelection (&c);
+    velmora::test::dispatchMessages();
+
+    widgettest::MenuAnswerer answerer ("Arrange Vertical");
+    widgettest::click (b, { 90, 10 }, juce::ModifierKeys::rightButtonModifier);
+    ASSERT_TRUE (waitForMenu (answerer));
+    EXPECT_EQ (answerer.menus[0], "Arrange Vertical, Layout outputs");
+    ASSERT_TRUE (velmora::test::dispatchMessagesUntil ([&a] { return a.getY() == 100; }, 10000));
+
+    EXPECT_EQ (selection.getNumSelected(), 3);
+    EXPECT_EQ (a.getPosition(), juce::Point<int> (400, 100));
+    EXPECT_EQ (b.getPosition(), juce::Point<int> (400, a.getBottom() + 5));
+    EXPECT_EQ (c.getPosition(), juce::Point<int> (400, b.getBottom() + 5));
+
+    // A box outside the group takes the selection alone.
+    widgettest::click (box (1), { 90, 10 });
+    velmora::test::dispatchMessages();
+    EXPECT_EQ (selection.getNumSelected(), 1);
+    EXPECT_TRUE (box (1).isSelected());
 }
