@@ -132,6 +132,25 @@ namespace
             return velmora::test::dispatchMessagesUntil ([&answerer] { return ! answerer.menus.isEmpty(); }, 10000);
         }
 
+        /** Boxes 160, 159 and 158 at y 300, 100 and 200, selected in that order. */
+        std::tuple<NodeBase&, NodeBase&, NodeBase&> selectScatteredGroup()
+        {
+            auto& a = box (160);
+            auto& b = box (159);
+            auto& c = box (158);
+            a.setTopLeftPosition (400, 300);
+            b.setTopLeftPosition (250, 100);
+            c.setTopLeftPosition (500, 200);
+
+            auto& selection = graph().getSelection();
+            selection.deselectAll();
+
+            for (auto* node : { &a, &b, &c })
+                selection.addToSelection (node);
+
+            return { a, b, c };
+        }
+
         std::unique_ptr<widgettest::Window> window;
     };
 
@@ -495,18 +514,7 @@ TEST_F (WireViewTest, LassoSelectsOnlyWholeBoxes)
 
 TEST_F (WireViewTest, ArrangeVerticalStacksTheSelection)
 {
-    auto& a = box (160);
-    auto& b = box (159);
-    auto& c = box (158);
-    a.setTopLeftPosition (400, 300);
-    b.setTopLeftPosition (250, 100);
-    c.setTopLeftPosition (500, 200);
-
-    auto& selection = graph().getSelection();
-    selection.deselectAll();
-    selection.addToSelection (&a);
-    selection.addToSelection (&b);
-    selection.addToSelection (&c);
+    auto [a, b, c] = selectScatteredGroup();
     a.handleMenuResult (NodeBase::arrangeVerticalItem);
 
     EXPECT_EQ (a.getPosition(), juce::Point<int> (400, 100));
@@ -783,26 +791,16 @@ TEST_F (WireViewTest, RightClickOnTheCanvasOffersToAddAPlugin)
 
 TEST_F (WireViewTest, RightClickOnASelectedBoxArrangesTheWholeGroup)
 {
-    auto& a = box (160);
-    auto& b = box (159);
-    auto& c = box (158);
-    a.setTopLeftPosition (400, 300);
-    b.setTopLeftPosition (250, 100);
-    c.setTopLeftPosition (500, 200);
-    showOnScreen();
-
+    auto [a, b, c] = selectScatteredGroup();
     auto& selection = graph().getSelection();
-    selection.deselectAll();
-    selection.addToSelection (&a);
-    selection.addToSelection (&b);
-    selection.addToSelection (&c);
+    showOnScreen();
     velmora::test::dispatchMessages();
 
     widgettest::MenuAnswerer answerer ("Arrange Vertical");
     widgettest::click (b, { 90, 10 }, juce::ModifierKeys::rightButtonModifier);
     ASSERT_TRUE (waitForMenu (answerer));
     EXPECT_EQ (answerer.menus[0], "Arrange Vertical, Layout outputs");
-    ASSERT_TRUE (velmora::test::dispatchMessagesUntil ([&a] { return a.getY() == 100; }, 10000));
+    ASSERT_TRUE (velmora::test::dispatchMessagesUntil ([first = &a] { return first->getY() == 100; }, 10000));
 
     EXPECT_EQ (selection.getNumSelected(), 3);
     EXPECT_EQ (a.getPosition(), juce::Point<int> (400, 100));
