@@ -17,6 +17,7 @@ void ConnectorComponent::setInput (int nodeId, int channel)
     {
         sourceNode = nodeId;
         sourceChannel = channel;
+        updateTestId();
         update();
     }
 }
@@ -27,8 +28,15 @@ void ConnectorComponent::setOutput (int nodeId, int channel)
     {
         destNode = nodeId;
         destChannel = channel;
+        updateTestId();
         update();
     }
+}
+
+void ConnectorComponent::updateTestId()
+{
+    getProperties().set ("test-id", "wire-" + juce::String (sourceNode) + "-" + juce::String (sourceChannel)
+                                        + "-" + juce::String (destNode) + "-" + juce::String (destChannel));
 }
 
 bool ConnectorComponent::isMidi() const noexcept

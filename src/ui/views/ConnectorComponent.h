@@ -43,6 +43,7 @@ public:
 
 private:
     juce::Point<float> getPinCentre (bool sourceEnd) const;
+    void updateTestId();
 
     int sourceNode = 0, destNode = 0, sourceChannel = 0, destChannel = 0;
     AudioEngine::Router& router;

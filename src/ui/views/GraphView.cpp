@@ -52,6 +52,7 @@ GraphView::GraphView (DataModule& dm)
 {
     setOpaque (true);
     setName ("GraphView");
+    getProperties().set ("test-id", "GraphView");
 
     auto& processors = dm.getProcessorManager();
     processors.addListener (this);

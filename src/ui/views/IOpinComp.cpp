@@ -6,6 +6,7 @@ IOpinComp::IOpinComp (GraphView& g, int node, int ch, int idx, bool input)
     : canvas (g), channel (ch), nodeId (node), index (idx), isInput (input)
 {
     setName (juce::String (isInput ? "In " : "Out ") + (isMidiPin() ? juce::String ("M") : juce::String (channel + 1)));
+    getProperties().set ("test-id", "wire-pin-" + juce::String (nodeId) + (isInput ? "-in-" : "-out-") + juce::String (channel));
 }
 
 void IOpinComp::paint (juce::Graphics& g)

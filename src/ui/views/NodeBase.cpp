@@ -8,6 +8,7 @@
 NodeBase::NodeBase (int id, AudioEngine::Router& r, GraphView& g)
     : router (r), nodeId (id), canvas (g)
 {
+    getProperties().set ("test-id", "wire-node-" + juce::String (nodeId));
     NodeBase::updateProcessor();
     setSize (boxWidth, boxWidth);
     updatePins();
