@@ -5,12 +5,8 @@
 
 #include "app/ProjectFixture.h"
 #include "app/ProjectIDs.h"
-#include "engine/JackDeviceSetup.h"
-#include "support/AppDriver.h"
-#include "support/JackTestClient.h"
-#include "support/JackTestServer.h"
-#include "system/SettingsXml.h"
 #include "system/SystemTestPlugins.h"
+#include "ui/views/ProgramOnJack.h"
 
 #include <gtest/gtest.h>
 
@@ -68,26 +64,9 @@ namespace
         return app.mouseGesture (from, drag, "MainWindow");
     }
 
-    struct WireViewProgram  : public ProjectFixture
+    struct WireViewProgram  : public ProjectFixture,
+                              public ProgramOnJack
     {
-        void startOnJack()
-        {
-            ASSERT_TRUE (server.start()) << server.getError();
-
-            app.setEnvironmentVariable ("JACK_DEFAULT_SERVER", server.getName());
-            SettingsXml::write (app.appSupportFile ("settings.xml"), { { "CreatePluginThumnails", "0" }, { "ShowSaveDialogOnClose", "0" } });
-            storeJackDeviceSetup (app.appSupportFile ("AudioMidiSettings.xml"));
-
-            if (! storeKnownTestPlugin (app.appSupportFile ("Plugins.xml"), "VelmoraTestGain"))
-                GTEST_SKIP() << "the test plug-ins were not built (target velmora_test_plugins)";
-
-            ASSERT_TRUE (app.start ({ "splash" })) << app.getError() << app.getProgramOutput();
-
-            ASSERT_TRUE (tester.open (server.getName(), "tester", { 2, 2, 0, 0 })) << tester.getError();
-            ASSERT_TRUE (JackTestClient::waitFor ([&] { return tester.getPortNames (false, false).contains ("JUCEJack:in_2"); }, 10000))
-                << "the program opened no JACK device\n" << app.getProgramOutput();
-        }
-
         void showWireView()
         {
             ASSERT_TRUE (app.send ("ApplicationCommand", args ({ { "cmd", "0x101004" } })).ok());
@@ -107,9 +86,6 @@ namespace
             return app.quit().ok() && app.waitForExit (exitTimeoutMs) == std::optional<int> (0);
         }
 
-        JackTestServer server;
-        AppDriver app;
-        JackTestClient tester;
     };
 }
 
@@ -132,6 +108,9 @@ TEST_F (WireViewProgram, PinDragsRouteAudioThroughAPluginAndBoxPositionsGoThroug
         out.truncate();
         tree.writeToStream (out);
     }
+
+    if (! storeKnownTestPlugin (app.appSupportFile ("Plugins.xml"), "VelmoraTestGain"))
+        GTEST_SKIP() << "the test plug-ins were not built (target velmora_test_plugins)";
 
     ASSERT_NO_FATAL_FAILURE (startOnJack());
     ASSERT_NO_FATAL_FAILURE (showWireView());
