@@ -80,7 +80,9 @@ GraphView::GraphView (DataModule& dm)
         addNode (node);
     }
 
-    const auto w = getWidth();
+    // The places are measured from the canvas's starting width: the random place of the first box
+    // may have widened the canvas meanwhile, which must not push the right-hand boxes along.
+    const auto w = minWidth;
     nodes[0]->setTopLeftPosition (5, 5);
     nodes[1]->setTopLeftPosition (w - 100, 5);
     nodes[2]->setTopLeftPosition (w - 100, 200);

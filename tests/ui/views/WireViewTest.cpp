@@ -4,6 +4,7 @@
 #include "ui/shell/WidgetWindow.h"
 #include "ui/shell/WorkspaceFixture.h"
 #include "ui/library/PluginMenuDriver.h"
+#include "processors/TestPluginTypes.h"
 
 #include "app/AppGlobals.h"
 #include "app/Project.h"
@@ -204,6 +205,17 @@ TEST_F (WireViewTest, FixedBoxesStandInTheirPlaces)
         EXPECT_EQ (box (table[i].id).getLabel(), table[i].label);
         EXPECT_EQ (box (table[i].id).getPosition(), table[i].topLeft);
         EXPECT_EQ (box (table[i].id).getWidth(), 180);
+    }
+
+    // Wherever the first box happened to land (its place is random until it is moved), the right-hand
+    // boxes stand at their places.
+    for (juce::int64 seed = 0; seed < 40; ++seed)
+    {
+        juce::Random::getSystemRandom().setSeed (seed);
+        WireView fresh (*dataModule);
+        const auto& nodes = fresh.getGraphView().getNodes();
+        EXPECT_EQ (nodes[1]->getPosition(), juce::Point<int> (700, 5)) << seed;
+        EXPECT_EQ (nodes[2]->getPosition(), juce::Point<int> (700, 200)) << seed;
     }
 }
 
@@ -586,8 +598,17 @@ TEST_F (WireViewTest, ProcessorBoxButtonsSwitchStates)
     EXPECT_TRUE (view->isVisible());
     EXPECT_EQ (power->getBounds(), juce::Rectangle<int> (42, 38, 23, 23));
     EXPECT_EQ (view->getBounds(), juce::Rectangle<int> (66, 62, 23, 23));
-    EXPECT_EQ (power->findColour (IconButton::backgroundOnColourId), juce::Colour (0xFF99EB3F));
-    EXPECT_EQ (bypass->findColour (IconButton::backgroundOnColourId), juce::Colour (0xFFFF097A));
+
+    const std::pair<const char*, juce::uint32> toggledColours[] = { { "powerButton", 0xFF99EB3F }, { "bypassButton", 0xFFFF097A },
+                                                                    { "audioMuteButton", 0xFFFF097A }, { "midiMuteButton", 0xFFFF097A },
+                                                                    { "isolateButton", 0xFFFF097A } };
+
+    for (const auto& [name, colour] : toggledColours)
+    {
+        auto* button = paneltest::findNamed (node, name);
+        ASSERT_NE (button, nullptr) << name;
+        EXPECT_EQ (button->findColour (IconButton::backgroundOnColourId), juce::Colour (colour)) << name;
+    }
 
     const auto wasEnabled = plugin->isProcessingEnabled();
     dynamic_cast<juce::Button*> (power)->triggerClick();
@@ -812,4 +833,63 @@ TEST_F (WireViewTest, RightClickOnASelectedBoxArrangesTheWholeGroup)
     velmora::test::dispatchMessages();
     EXPECT_EQ (selection.getNumSelected(), 1);
     EXPECT_TRUE (box (1).isSelected());
+}
+
+TEST_F (WireViewTest, APluginChosenFromTheCanvasMenuLandsAtThePressedPoint)
+{
+    const auto gainType = processortest::addKnownTestPlugin (*dataModule, "VelmoraTestGain");
+
+    if (gainType == nullptr)
+        GTEST_SKIP() << "the test plug-ins were not built (target velmora_test_plugins)";
+
+    auto missing = PluginWindowFixture::placeholderType ("Missing");
+    dataModule->getPluginTypeManager().getKnownPlugins().addType (missing);
+    showOnScreen();
+
+    const auto chooseFromCanvasMenu = [this] (juce::Point<int> point, const juce::PluginDescription& type)
+    {
+        widgettest::MenuAnswerer answerer ("Add new plugin");
+        widgettest::click (graph(), point, juce::ModifierKeys::rightButtonModifier);
+        ASSERT_TRUE (waitForMenu (answerer));
+        ASSERT_TRUE (pluginmenutest::chooseType (type)) << type.name;
+        velmora::test::dispatchMessages();
+    };
+
+    // A type that cannot be loaded leaves the canvas as it was.
+    const auto boxesBefore = graph().getNodes().size();
+    chooseFromCanvasMenu ({ 400, 450 }, missing);
+    EXPECT_EQ (graph().getNodes().size(), boxesBefore);
+
+    chooseFromCanvasMenu ({ 400, 450 }, *gainType);
+    ASSERT_EQ (processors().getPlugins().size(), 1);
+    const auto uid = (int) processors().getPlugins().getFirst()->getUid();
+    EXPECT_EQ (box (uid).getPosition(), juce::Point<int> (400, 450));
+    EXPECT_EQ (graph().getNodes().getLast()->getNodeId(), uid);
+}
+
+TEST_F (WireViewTest, TheWheelScrollsAndZoomsOnlyWithAlt)
+{
+    struct Case { float deltaX, deltaY; bool alt; double scale; };
+    const Case cases[] = { { 0.0f, 0.5f, false, 1.0 }, { 0.0f, 0.5f, true, 1.1 }, { 0.0f, -0.5f, true, 0.9 }, { 0.5f, 0.0f, true, 0.9 } };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String (c.deltaX) + ", " + juce::String (c.deltaY) + (c.alt ? " with Alt" : ""));
+        graph().setTransform ({});
+        const auto event = eventAt (graph(), { 300, 300 });
+
+        const auto mods = c.alt ? juce::ModifierKeys (juce::ModifierKeys::altModifier) : juce::ModifierKeys();
+        const juce::MouseEvent wheelEvent (event.source, event.position, mods, event.pressure, 0.0f, 0.0f, 0.0f, 0.0f,
+                                           &graph(), &graph(), event.eventTime, event.mouseDownPosition, event.mouseDownTime, 1, false);
+        juce::MouseWheelDetails wheel { c.deltaX, c.deltaY, false, false, false };
+        graph().mouseWheelMove (wheelEvent, wheel);
+        EXPECT_NEAR (graph().getScale(), c.scale, 1e-4);
+    }
+
+    // A pinch scales by its own factor; a broken one changes nothing.
+    graph().setTransform ({});
+    graph().mouseMagnify (eventAt (graph(), { 300, 300 }), 1.5f);
+    EXPECT_NEAR (graph().getScale(), 1.5, 1e-4);
+    graph().mouseMagnify (eventAt (graph(), { 300, 300 }), std::numeric_limits<float>::quiet_NaN());
+    EXPECT_NEAR (graph().getScale(), 1.5, 1e-4);
 }
