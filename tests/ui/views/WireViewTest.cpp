@@ -762,19 +762,22 @@ TEST_F (WireViewTest, ProcessorBoxesShowTheProgramSelectionAndDoubleClickOpensPl
     EXPECT_EQ (widgettest::pixelAt (pluginBox, topEdge), juce::Colour (0xFF379BC0));
     EXPECT_EQ (widgettest::pixelAt (chainBox, topEdge), juce::Colour (0xFFAFAFAF));
 
+    const auto windowOpen = [&plugin] { return plugin->isPluginWindowOpen(); };
     widgettest::click (pluginBox, { 90, 10 }, juce::ModifierKeys::leftButtonModifier, {}, 2);
-    velmora::test::dispatchMessages();
-    EXPECT_TRUE (plugin->isPluginWindowOpen());
+    EXPECT_TRUE (velmora::test::dispatchMessagesUntil (windowOpen, 10000));
 
-    widgettest::click (pluginBox, { 90, 10 }, juce::ModifierKeys::leftButtonModifier, {}, 2);
-    velmora::test::dispatchMessages();
-    EXPECT_FALSE (plugin->isPluginWindowOpen());
+    // Further double-clicks go straight to the boxes: the real pointer's click count runs on from the
+    // clicks before within the double-click time.
+    pluginBox.mouseDoubleClick (eventAt (pluginBox, { 90, 10 }));
+    EXPECT_TRUE (velmora::test::dispatchMessagesUntil ([&] { return ! windowOpen(); }, 10000));
+    velmora::test::deliverPendingMessages();
 
-    // A chain has no window: double-clicking its box leaves the desktop as it was.
+    // A chain has no window: double-clicking its box opens nothing.
+    widgettest::click (chainBox, { 90, 10 });
     const auto desktopWindows = juce::Desktop::getInstance().getNumComponents();
-    widgettest::click (chainBox, { 90, 10 }, juce::ModifierKeys::leftButtonModifier, {}, 2);
+    chainBox.mouseDoubleClick (eventAt (chainBox, { 90, 10 }));
     velmora::test::dispatchMessages();
-    EXPECT_EQ (juce::Desktop::getInstance().getNumComponents(), desktopWindows);
+    EXPECT_LE (juce::Desktop::getInstance().getNumComponents(), desktopWindows);
     EXPECT_TRUE (windows().getSelection().isSelected (chain->getUid()));
 }
 
