@@ -166,12 +166,13 @@ TEST_F (WireViewProgram, PinDragsRouteAudioThroughAPluginAndBoxPositionsGoThroug
     EXPECT_TRUE (waitForPixel (app, "WireView", onView ({ 300 + 90, 400 + 85 }, scale), boxFill));
     EXPECT_FALSE (exists (app, "wire-node-99999"));
 
-    // Saved again, the file lists every box in order with its place.
-    ASSERT_TRUE (app.send ("ApplicationCommand", args ({ { "cmd", "0x100012" } })).ok());
+    // Saved again, the file lists every box in order with its place. Saving is refused until the load
+    // has finished, so the command is repeated until the file shows it.
     ASSERT_TRUE (app.waitUntil ([&]
     {
-        return readTree (file).getChildWithName (ProjectIDs::wireView).getChildWithName ("Nodes").getNumChildren() >= 5;
-    }));
+        return app.send ("ApplicationCommand", args ({ { "cmd", "0x100012" } })).ok()
+            && readTree (file).getChildWithName (ProjectIDs::wireView).getChildWithName ("Nodes").getNumChildren() >= 5;
+    })) << app.getProgramOutput();
 
     const auto nodes = readTree (file).getChildWithName (ProjectIDs::wireView).getChildWithName ("Nodes");
     const int order[] = { 1, 2, 160, 159, 158 };
