@@ -20,6 +20,8 @@
 #include "ui/panels/PluginNavigator.h"
 #include "ui/plugins/PluginWindowManager.h"
 #include "ui/shell/UiComponent.h"
+#include "ui/views/GraphView.h"
+#include "ui/views/WireView.h"
 
 namespace
 {
@@ -146,9 +148,9 @@ void Project::writeToValueTree (juce::ValueTree& root)
 
     writeWorkspaces (root);
 
-    // The global-snapshot panel's folder tree and the wire view fill these.
+    // The global-snapshot panel's folder tree fills this.
     appendSection (root, uiCompId);
-    appendSection (root, ProjectIDs::wireView).appendChild (juce::ValueTree (nodesId), nullptr);
+    writeWireView (root);
 }
 
 void Project::writeProjectSettings (juce::ValueTree& root)
@@ -288,6 +290,22 @@ void Project::writeHardwareControllers (juce::ValueTree& root)
 }
 
 //==============================================================================
+void Project::writeWireView (juce::ValueTree& root)
+{
+    juce::ValueTree nodes (nodesId);
+    appendSection (root, ProjectIDs::wireView).appendChild (nodes, nullptr);
+
+    // Without a user interface there are no boxes to place.
+    if (auto* main = dataModule.getMainComponent())
+        main->getWireView().getGraphView().writePositions (nodes);
+}
+
+void Project::readWireView (const juce::ValueTree& root)
+{
+    if (auto* main = dataModule.getMainComponent())
+        main->getWireView().getGraphView().readPositions (root.getChildWithName (ProjectIDs::wireView).getChildWithName (nodesId));
+}
+
 void Project::readFromValueTree (const juce::ValueTree& root, bool silent)
 {
     loadState = loading;
@@ -332,9 +350,10 @@ void Project::readFromValueTree (const juce::ValueTree& root, bool silent)
 
     audioCore.startAudioEngine();
 
+    readWireView (root);
     readWorkspaces (root);
 
-    // The global-snapshot folder tree and the wire view read their sections here once they exist.
+    // The global-snapshot folder tree reads its section here once it exists.
 
     dataModule.getProjectManager().getAutoSave().setPaused (false);
 

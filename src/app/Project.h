@@ -72,6 +72,7 @@ private:
     void writeCueLists (juce::ValueTree& root);
     void writeGlobalOscController (juce::ValueTree& root);
     void writeHardwareControllers (juce::ValueTree& root);
+    void writeWireView (juce::ValueTree& root);
     void writeWorkspaces (juce::ValueTree& root);
 
     void readAudioMidiHardware (const juce::ValueTree& root, bool silent);
@@ -83,6 +84,7 @@ private:
     void readGlobalOscController (const juce::ValueTree& root);
     void readCueLists (const juce::ValueTree& root);
     void readHardwareControllers (const juce::ValueTree& root);
+    void readWireView (const juce::ValueTree& root);
     void readWorkspaces (const juce::ValueTree& root);
     void recallLastState (const juce::ValueTree& root);
 

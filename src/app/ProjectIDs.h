@@ -92,6 +92,9 @@ namespace ProjectIDs
     static const juce::Identifier cueLists ("CueLists");
     static const juce::Identifier wireView ("WireView");
     static const juce::Identifier wireViewNode ("WireViewNode");
+    static const juce::Identifier wireViewNodeId ("NodeId");
+    static const juce::Identifier wireViewXPos ("XPos");
+    static const juce::Identifier wireViewYPos ("YPos");
 
     // View sets
     static const juce::Identifier storedViewSet ("storedViewSet");

@@ -17,5 +17,6 @@ public:
     virtual void processorAdded (std::shared_ptr<VmProcessorBase> processor) = 0;
     virtual void processorRemoved (VmProcessorBase&) {}
     virtual void pluginCreatedByUser (juce::uint32 /*uid*/) {}
+    virtual void refreshNode (juce::uint32 /*nodeId*/) {}
     virtual void chainCreatedByUser (juce::uint32 /*uid*/) {}
 };

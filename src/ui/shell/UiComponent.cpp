@@ -24,6 +24,7 @@
 #include "ui/views/ChainViewComp.h"
 #include "ui/views/LiveCueList.h"
 #include "ui/views/PatchGridView.h"
+#include "ui/views/GraphView.h"
 #include "ui/views/WireView.h"
 
 namespace
@@ -594,9 +595,9 @@ bool UiComponent::performOwnCommand (juce::CommandID commandID)
         case quickAssign:               dataModule->getControllerManager().toggleQuickAssign(); break;
         case resetAllLevelMeters:       processors.clearMeterClipFlags(); break;
 
-        // The wire view has no zoom yet.
-        case zoomInWireView:
-        case zoomOutWireView:
+        case zoomInWireView:            wireView->getGraphView().zoomIn(); break;
+        case zoomOutWireView:           wireView->getGraphView().zoomOut(); break;
+
         default:
             break;
     }

@@ -178,6 +178,7 @@ public:
 
     /** The plug-in windows and view sets, for the whole life of the main component. */
     PluginWindowManager& getPluginWindowManager() noexcept  { return *pluginWindowManager; }
+    WireView& getWireView() noexcept                        { return *wireView; }
 
     /** The thumbnail pictures of new plug-ins' windows. */
     PluginWindowThumbnails& getPluginThumbnails() noexcept  { return *pluginThumbnails; }

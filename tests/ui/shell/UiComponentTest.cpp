@@ -126,8 +126,8 @@ TEST_F (UiComponentTest, ViewModesSwapTheCentreViewsWithoutRebuildingThem)
             EXPECT_EQ (views[other - 1]->getParentComponent(), other == mode ? &panels : nullptr) << mode << " " << other;
         }
 
-        // Drawing nothing yet, a view must not claim to cover what lies behind it.
-        EXPECT_FALSE (views[mode - 1]->isOpaque());
+        // Only a view that fills its whole area (the wire view) may claim to cover what lies behind it.
+        EXPECT_EQ (views[mode - 1]->isOpaque(), mode == UiComponent::wireViewMode) << mode;
     }
 }
 

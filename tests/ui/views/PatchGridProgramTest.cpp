@@ -3,14 +3,10 @@
 // button hides the hardware inputs, and the next run shows the grid as it was left.
 
 #include "app/ProjectFixture.h"
-#include "engine/JackDeviceSetup.h"
 #include "processors/ChainManager.h"
 #include "processors/ProcessorChain.h"
 #include "processors/ProcessorManager.h"
-#include "support/AppDriver.h"
-#include "support/JackTestClient.h"
-#include "support/JackTestServer.h"
-#include "system/SettingsXml.h"
+#include "ui/views/ProgramOnJack.h"
 
 #include <gtest/gtest.h>
 
@@ -56,26 +52,11 @@ namespace
         return juce::var (object);
     }
 
-    /** The program on its own JACK dummy server of two inputs and two outputs, with a test client there
-        that plays into and records from the program's ports. The project is a model of this process's
-        own, saved as a file for the program to load. */
-    struct PatchGridProgram  : public ProjectFixture
+    /** The program on JACK. The project is a model of this process's own, saved as a file for the program
+        to load. */
+    struct PatchGridProgram  : public ProjectFixture,
+                               public ProgramOnJack
     {
-        void startOnJack()
-        {
-            ASSERT_TRUE (server.start()) << server.getError();
-
-            app.setEnvironmentVariable ("JACK_DEFAULT_SERVER", server.getName());
-            // Connections made are edits of the project, which these tests do not keep.
-            SettingsXml::write (app.appSupportFile ("settings.xml"), { { "CreatePluginThumnails", "0" }, { "ShowSaveDialogOnClose", "0" } });
-            storeJackDeviceSetup (app.appSupportFile ("AudioMidiSettings.xml"));
-            ASSERT_TRUE (app.start ({ "splash" })) << app.getError() << app.getProgramOutput();
-
-            ASSERT_TRUE (tester.open (server.getName(), "tester", { 2, 2, 0, 0 })) << tester.getError();
-            ASSERT_TRUE (JackTestClient::waitFor ([&] { return tester.getPortNames (false, false).contains ("JUCEJack:in_2"); }, 10000))
-                << "the program opened no JACK device\n" << app.getProgramOutput();
-        }
-
         std::shared_ptr<ProcessorChain> addStereoChain (const juce::String& name)
         {
             auto chain = dataModule->getProcessorManager().getChainManager().addChain (name, false, {}, false, nullptr);
@@ -87,10 +68,6 @@ namespace
             chain->applyChainSettings (settings, false, false);
             return chain;
         }
-
-        JackTestServer server;
-        AppDriver app;
-        JackTestClient tester;
     };
 
     juce::Point<float> centreOf (int column, int row)

@@ -1,0 +1,224 @@
+#include "ui/views/ProcessorView.h"
+
+#include "app/DataModule.h"
+#include "processors/ChainManager.h"
+#include "processors/PluginContainer.h"
+#include "processors/ProcessorChain.h"
+#include "processors/ProcessorManager.h"
+#include "processors/VmProcessorBase.h"
+#include "ui/panels/NavigatorImages.h"
+#include "ui/plugins/PluginWindowManager.h"
+#include "ui/shell/UiComponent.h"
+#include "ui/views/GraphView.h"
+#include "ui/views/WireViewImages.h"
+
+namespace
+{
+    constexpr juce::uint32 greenOn = 0xFF99EB3F, redOn = 0xFFFF097A;
+
+    struct ButtonSpec
+    {
+        const char* name;
+        const char* tooltip;
+        const char* normalImage;
+        const char* onImage;
+        juce::uint32 onColour;
+    };
+
+    const ButtonSpec buttonSpecs[] =
+    {
+        { "powerButton", "Toggle processing of this plugin.\nWhen processing is turned off, the plugin's DSP code is not executed, saving CPU",
+          "Power", nullptr, greenOn },
+        { "bypassButton", "Toggle audio bypass.\nWhen bypass is on the audio inputs are routed directly to the outputs",
+          "Bypass", "BypassOn", redOn },
+        { "audioMuteButton", "Mute the audio output of this plugin", "Speaker", "SpeakerMuted", redOn },
+        { "midiMuteButton", "Toggle Midi Mute for this plugin.\nWhen MIDI Mute is on no new notes or controllers are sent to the plugin",
+          "Midi", "MidiMuted", redOn },
+        { "optionsButton", "Show options menu", nullptr, nullptr, 0 },
+        { "viewPluginButton", "View / Hide the plugins editor window", "Eye", "EyeGreen", 0 },
+        { "isolateButton", "Exclude plugin from all automation", "Isolate", nullptr, redOn }
+    };
+}
+
+ProcessorView::ProcessorView (VmProcessorBase& p, AudioEngine::Router& r, GraphView& g)
+    : NodeBase ((int) p.getUid(), r, g),
+      powerButton ({}, {}), bypassButton ({}, {}), audioMuteButton ({}, {}), midiMuteButton ({}, {}),
+      optionsButton ({}, {}), viewPluginButton ({}, {}), isolateButton ({}, {})
+{
+    if (auto* main = g.getDataModule().getMainComponent())
+        windowManager = &main->getPluginWindowManager();
+
+    ProcessorView::updateProcessor();
+
+    IconButton* buttons[] = { &powerButton, &bypassButton, &audioMuteButton, &midiMuteButton,
+                              &optionsButton, &viewPluginButton, &isolateButton };
+
+    for (size_t i = 0; i < std::size (buttons); ++i)
+    {
+        auto& button = *buttons[i];
+        const auto& spec = buttonSpecs[i];
+        button.setName (spec.name);
+        button.getProperties().set ("test-id", spec.name);
+        button.setTooltip (spec.tooltip);
+
+        const auto normal = spec.normalImage != nullptr ? NavigatorImages::create (spec.normalImage)
+                                                        : WireViewImages::create ("Options");
+        const auto on = spec.onImage != nullptr ? NavigatorImages::create (spec.onImage) : nullptr;
+        button.setImages (normal.get(), nullptr, on.get());
+
+        if (spec.onColour != 0)
+            button.setColour (IconButton::backgroundOnColourId, juce::Colour (spec.onColour));
+
+        button.addListener (this);
+        addAndMakeVisible (button);
+    }
+
+    // Chains have no editor window.
+    viewPluginButton.setVisible (plugin != nullptr);
+
+    if (windowManager != nullptr)
+        windowManager->addChangeListener (this);
+
+    processorChanged (engineProcessor);
+}
+
+ProcessorView::~ProcessorView()
+{
+    if (listenedTo != nullptr)
+        listenedTo->removeListener (this);
+
+    if (windowManager != nullptr)
+        windowManager->removeChangeListener (this);
+}
+
+void ProcessorView::updateProcessor()
+{
+    NodeBase::updateProcessor();
+
+    if (engineProcessor != nullptr && engineProcessor != listenedTo)
+    {
+        if (listenedTo != nullptr)
+            listenedTo->removeListener (this);
+
+        listenedTo = engineProcessor;
+        listenedTo->addListener (this);
+    }
+
+    plugin = dynamic_cast<PluginContainer*> (engineProcessor);
+    chain = dynamic_cast<ProcessorChain*> (engineProcessor);
+}
+
+//==============================================================================
+void ProcessorView::processorChanged (VmProcessorBase*)
+{
+    if (engineProcessor == nullptr)
+        return;
+
+    powerButton.setToggleState (engineProcessor->isProcessingEnabled(), juce::dontSendNotification);
+    bypassButton.setToggleState (engineProcessor->isBypassed(), juce::dontSendNotification);
+    audioMuteButton.setToggleState (engineProcessor->isAudioMuted(), juce::dontSendNotification);
+    midiMuteButton.setToggleState (engineProcessor->isMidiMuted(), juce::dontSendNotification);
+    isolateButton.setToggleState (engineProcessor->isIsolated(), juce::dontSendNotification);
+
+    if (plugin != nullptr)
+        viewPluginButton.setToggleState (plugin->isPluginWindowOpen(), juce::dontSendNotification);
+}
+
+void ProcessorView::processorChannelsChanged (VmProcessorBase*)
+{
+    updatePins();
+}
+
+void ProcessorView::processorNameChanged (VmProcessorBase*)
+{
+    repaint();
+}
+
+void ProcessorView::changeListenerCallback (juce::ChangeBroadcaster*)
+{
+    processorChanged (engineProcessor);
+}
+
+void ProcessorView::buttonClicked (juce::Button* button)
+{
+    auto* p = engineProcessor;
+
+    if (p == nullptr)
+        return;
+
+    if (button == &powerButton)
+        p->setProcessingEnabled (! p->isProcessingEnabled(), true);
+    else if (button == &bypassButton)
+        p->setBypassed (! p->isBypassed(), true);
+    else if (button == &audioMuteButton)
+        p->setAudioMuted (! p->isAudioMuted(), true);
+    else if (button == &midiMuteButton)
+    {
+        const auto mods = juce::ModifierKeys::getCurrentModifiers();
+        p->setMidiMuted (! p->isMidiMuted(), true, mods.isCommandDown() || mods.isRightButtonDown());
+    }
+    else if (button == &viewPluginButton)
+    {
+        if (plugin != nullptr && windowManager != nullptr)
+            windowManager->togglePluginWindow (p->getUid());
+    }
+    else if (button == &optionsButton)
+    {
+        if (chain != nullptr)
+            canvas.getDataModule().getProcessorManager().getChainManager().showSettingsWindowForChain (p->getUid());
+        else if (plugin != nullptr)
+            plugin->showOptionsMenu (*this);
+    }
+    else if (button == &isolateButton)
+    {
+        if (chain != nullptr)
+            chain->setIsolateAll (! chain->isIsolated());
+        else
+            p->setIsolated (! p->isIsolated(), true);
+    }
+}
+
+//==============================================================================
+void ProcessorView::mouseDown (const juce::MouseEvent& e)
+{
+    NodeBase::mouseDown (e);
+
+    if (windowManager != nullptr && engineProcessor != nullptr)
+        windowManager->selectProcessor (engineProcessor->getUid());
+}
+
+void ProcessorView::mouseDoubleClick (const juce::MouseEvent&)
+{
+    if (plugin != nullptr && windowManager != nullptr)
+        windowManager->togglePluginWindow (plugin->getUid());
+}
+
+void ProcessorView::paint (juce::Graphics& g)
+{
+    NodeBase::paint (g);
+
+    if (engineProcessor != nullptr && engineProcessor->isSelected())
+    {
+        g.setColour (juce::Colour (0xFF379BC0));
+        g.drawRect (2, 2, getWidth() - 4, getHeight() - 4, 2);
+    }
+}
+
+void ProcessorView::resized()
+{
+    NodeBase::resized();
+
+    constexpr int c = 36, left = c + 6, firstRow = 38;
+    const auto step = (getWidth() - 2 * c - 10) / 4;
+    const auto size = step - 1;
+
+    powerButton.setBounds (left, firstRow, size, size);
+    bypassButton.setBounds (left + step, firstRow, size, size);
+    audioMuteButton.setBounds (left + 2 * step, firstRow, size, size);
+    midiMuteButton.setBounds (left + 3 * step, firstRow, size, size);
+
+    const auto secondRow = step + firstRow;
+    optionsButton.setBounds (left, secondRow, size, size);
+    viewPluginButton.setBounds (left + step, secondRow, size, size);
+    isolateButton.setBounds (plugin != nullptr ? left + 2 * step : left + step, secondRow, size, size);
+}
