@@ -17,6 +17,7 @@
 #include "ui/look/ThemeColours.h"
 #include "ui/shell/AppBar.h"
 #include "ui/options/AudioMidiOptionsWindow.h"
+#include "ui/options/PerformanceMonitor.h"
 #include "ui/shell/ApplicationCommandTable.h"
 #include "ui/shell/DialogHelpers.h"
 #include "ui/views/ChainViewComp.h"
@@ -639,7 +640,7 @@ void UiComponent::viewKeyboardShortcuts()
 
 void UiComponent::viewPerformanceMonitor()
 {
-    launchDialogAsync ("Performance Monitor", makeEmptyPage ("Performance Monitor", ownPageWidth, ownPageHeight), true, this);
+    PerformanceMonitor::launch (*dataModule, this);
 }
 
 void UiComponent::viewPluginManager()
