@@ -34,6 +34,7 @@ namespace
                                                          const juce::String& name, const juce::String& tooltip)
     {
         auto button = std::make_unique<juce::ImageButton> (name);
+        button->setButtonText ({});
         button->setTooltip (tooltip);
         addDialogChild (page, *button, &listener);
         return button;

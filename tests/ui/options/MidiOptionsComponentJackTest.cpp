@@ -221,7 +221,8 @@ TEST_F (MidiOptionsPageTest, UseAsDefaultStoresTheSetupAndLoadDefaultRestoresItO
 
 TEST_F (MidiOptionsPageTest, ADefaultSetupThatCannotBeWrittenIsReported)
 {
-    ASSERT_TRUE (defaultSetupFile().createDirectory());
+    // A folder in the file's place, which a save cannot replace.
+    ASSERT_TRUE (defaultSetupFile().getChildFile ("keep").create());
     AlertAnswerer answerer ({ "OK" });
     juce::String message;
     answerer.beforeAnswer = [&] (juce::AlertWindow& box) { message = messageOf (box); };
