@@ -128,18 +128,25 @@ void MidiDeviceListModel::cellClicked (int row, int column, const juce::MouseEve
     if (column == useColumn)
         toggleUse (row);
     else if (column == hardwareDeviceColumn)
-        chooseHardware (row, showMenuAtCell (getHardwareMenu (row), row, column));
+        showMenuAtCell (getHardwareMenu (row), row, column, [this] (int r, int result) { chooseHardware (r, result); });
 }
 
 //==============================================================================
-int MidiDeviceListModel::showMenuAtCell (juce::PopupMenu menu, int row, int column) const
+void MidiDeviceListModel::showMenuAtCell (juce::PopupMenu menu, int row, int column, std::function<void (int, int)> choose)
 {
     auto options = juce::PopupMenu::Options();
 
     if (table != nullptr)
         options = options.withTargetScreenArea (table->localAreaToGlobal (table->getCellPosition (column, row, true)));
 
-    return menu.showMenu (options);
+    // Only compared: a device removed while the menu was open no longer stands in the row.
+    const auto* device = getDeviceProcessor (row);
+    menu.showMenuAsync (options, [self = juce::WeakReference<MidiDeviceListModel> (this), device, row,
+                                  choose = std::move (choose)] (int result)
+    {
+        if (self != nullptr && self->getDeviceProcessor (row) == device)
+            choose (row, result);
+    });
 }
 
 void MidiDeviceListModel::repaintTable()

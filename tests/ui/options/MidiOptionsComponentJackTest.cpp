@@ -5,6 +5,7 @@
 #include "app/AlertAnswerer.h"
 #include "engine/JackMidiFixture.h"
 #include "HardwarePagesTestKit.h"
+#include "ui/shell/MenuAnswerer.h"
 #include "ui/options/MidiOptionsComponent.h"
 
 using namespace velmora::test;
@@ -264,4 +265,38 @@ TEST_F (MidiOptionsPageTest, AUseClickSwitchesTheDeviceAndAThruLinkSetOnThePageP
 
         return false;
     }, waitMs));
+}
+
+TEST_F (MidiOptionsPageTest, TheHardwareAndThruMenusOfTheCellsBindTheDeviceWithoutHoldingUpTheProgram)
+{
+    struct Case { int row, column; const char* item; std::function<juce::String()> result; const char* expected; };
+
+    const Case cases[] = {
+        { 1, MidiDeviceListModel::hardwareDeviceColumn, "No Device",
+          [&] { return handler().getInputDeviceById (11)->getHardwareName(); }, "No Device" },
+        { 0, MidiDeviceListModel::hardwareDeviceColumn, "tester:midi_out_2",
+          [&] { return handler().getInputDeviceById (10)->getHardwareName(); }, "tester:midi_out_2" },
+        { 0, MidiDeviceListModel::thruColumn, "tester:midi_in_2",
+          [&] { return handler().getInputDeviceById (10)->getThruDeviceName(); }, "tester:midi_in_2" },
+        { 0, MidiDeviceListModel::thruColumn, "Not Connected",
+          [&] { return handler().getInputDeviceById (10)->getThruDeviceName(); }, "Not Connected" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.item);
+        widgettest::MenuAnswerer answerer (c.item);
+        clickCell (*inputTable, c.row, c.column);
+        EXPECT_TRUE (answerer.menus.isEmpty()) << "the click returns while its menu is open";
+        ASSERT_TRUE (dispatchMessagesUntil ([&] { return c.result() == c.expected; }, 10000)) << answerer.menus.joinIntoString (" | ");
+    }
+
+    // A device removed while its menu is open is not the one the choice goes to.
+    clickCell (*inputTable, 0, MidiDeviceListModel::hardwareDeviceColumn);
+    handler().removeInputDevice (handler().getInputDeviceById (10));
+    inputTable->updateContent();
+    widgettest::MenuAnswerer late ("tester:midi_out_1");
+    ASSERT_TRUE (dispatchMessagesUntil ([&] { return late.menus.size() == 1; }, 10000));
+    dispatchMessages();
+    EXPECT_EQ (handler().getInputDeviceById (11)->getHardwareName(), juce::String ("No Device")) << "the row's new device keeps its port";
 }
