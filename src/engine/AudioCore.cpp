@@ -1,6 +1,7 @@
 #include "engine/AudioCore.h"
 #include "app/RunLoopHeadroom.h"
 #include "engine/AppSupportPropertiesFile.h"
+#include "engine/DefaultAudioLabelsIDs.h"
 #include "app/AppGlobals.h"
 #include "app/BoundedXmlReader.h"
 #include "app/SettingsKeys.h"
@@ -15,13 +16,6 @@ namespace
     constexpr juce::uint64 highPowerActivityOptions = 0x00EFFFFF;
 
     constexpr juce::uint32 audioCueEngineColour = 0xff62ccca;
-
-    const juce::String defaultAudioLabelsFileName ("DefaultAudioLabels.xml");
-    const juce::String userLabelsKey ("UserLabels");
-    const juce::String audioUserLabelsTag ("AudioUserLabels");
-    const juce::String inputLabelsTag ("InputLabels");
-    const juce::String outputLabelsTag ("OutputLabels");
-    const juce::String labelTag ("label");
 
     // The device-properties tree of projects and audio channel setup files.
     const juce::Identifier audioChannelsId ("AudioChannels");
@@ -102,7 +96,7 @@ namespace
 
         int index = 0;
 
-        for (auto* label : stored->getChildWithTagNameIterator (labelTag))
+        for (auto* label : stored->getChildWithTagNameIterator (DefaultAudioLabelsIDs::labelTag))
             if (index < labels.size())
                 labels.set (index++, label->getAllSubText());
     }
@@ -571,14 +565,14 @@ void AudioCore::resizeLabelsForDevice (bool isInput)
 //==============================================================================
 void AudioCore::loadDefaultUserLabels()
 {
-    auto file = openAppSupportPropertiesFile (defaultAudioLabelsFileName);
-    auto stored = file->getXmlValue (userLabelsKey);
+    auto file = openAppSupportPropertiesFile (DefaultAudioLabelsIDs::fileName);
+    auto stored = file->getXmlValue (DefaultAudioLabelsIDs::userLabelsKey);
 
-    if (stored == nullptr || ! stored->hasTagName (audioUserLabelsTag))
+    if (stored == nullptr || ! stored->hasTagName (DefaultAudioLabelsIDs::audioUserLabelsTag))
         return;
 
-    readLabels (inputLabels, stored->getChildByName (inputLabelsTag));
-    readLabels (outputLabels, stored->getChildByName (outputLabelsTag));
+    readLabels (inputLabels, stored->getChildByName (DefaultAudioLabelsIDs::inputLabelsTag));
+    readLabels (outputLabels, stored->getChildByName (DefaultAudioLabelsIDs::outputLabelsTag));
     updateChannelNames();
 }
 

@@ -1,33 +1,14 @@
 #include "engine/MidiDeviceListModel.h"
+#include "ui/look/DeviceTableLook.h"
 #include "ui/shell/tableEditLabel.h"
 
 namespace
 {
-    const juce::Colour selectedRowColour (0xffa9b3c2);
-    const juce::Colour rowColour (0xff212125);
-    const juce::Colour inUseMarkColour (0xff99eb3f);
-    constexpr float fontHeight = 13.0f;
-    constexpr int inUseMarkSize = 13;
     constexpr int noDeviceItem = 1;
     constexpr int firstPortItem = 2;
-
-    juce::Colour textColourFor (bool rowIsSelected)
-    {
-        return rowIsSelected ? juce::Colours::black : juce::Colours::white;
-    }
-
-    /** A tick filling a 13 by 13 pixel square. */
-    void drawInUseMark (juce::Graphics& g, float x, float y)
-    {
-        const auto size = (float) inUseMarkSize;
-        juce::Path tick;
-        tick.startNewSubPath (x + size * 0.15f, y + size * 0.55f);
-        tick.lineTo (x + size * 0.4f, y + size * 0.8f);
-        tick.lineTo (x + size * 0.85f, y + size * 0.2f);
-        g.setColour (inUseMarkColour);
-        g.strokePath (tick, juce::PathStrokeType (2.0f));
-    }
 }
+
+using namespace DeviceTableLook;
 
 MidiDeviceListModel::~MidiDeviceListModel() = default;
 
@@ -85,9 +66,7 @@ void MidiDeviceListModel::chooseHardware (int row, int menuResult)
 //==============================================================================
 void MidiDeviceListModel::paintRowBackground (juce::Graphics& g, int, int width, int height, bool rowIsSelected)
 {
-    g.fillAll (rowIsSelected ? selectedRowColour : rowColour);
-    g.setColour (juce::Colours::black);
-    g.drawLine (0.0f, (float) height, (float) width, (float) height);
+    DeviceTableLook::paintRowBackground (g, width, height, rowIsSelected);
 }
 
 void MidiDeviceListModel::paintCell (juce::Graphics& g, int row, int column, int width, int height, bool rowIsSelected)
@@ -100,7 +79,7 @@ void MidiDeviceListModel::paintCell (juce::Graphics& g, int row, int column, int
     if (column == useColumn)
     {
         if (device->isEnabled())
-            drawInUseMark (g, 6.0f, 5.0f);
+            drawUseTick (g, 6.0f, 5.0f);
 
         return;
     }
@@ -119,24 +98,14 @@ juce::String MidiDeviceListModel::getCellText (int row, int column) const
 juce::Component* MidiDeviceListModel::refreshComponentForCell (int row, int column, bool isRowSelected,
                                                                juce::Component* existingComponentToUpdate)
 {
+    // A dragged column can hand over the label of the column that stood here before.
     if (column != userLabelColumn)
     {
-        jassert (existingComponentToUpdate == nullptr);
+        delete existingComponentToUpdate;
         return nullptr;
     }
 
-    auto* label = dynamic_cast<tableEditLabel*> (existingComponentToUpdate);
-
-    if (label == nullptr)
-    {
-        delete existingComponentToUpdate;
-        label = new tableEditLabel();
-        label->addListener (this);
-    }
-
-    label->row = row;
-    label->column = column;
-    label->setColour (juce::Label::textColourId, textColourFor (isRowSelected));
+    auto* label = prepareLabelCell (existingComponentToUpdate, *this, row, column, isRowSelected);
 
     if (auto* device = getDeviceProcessor (row))
         label->setText (device->getName(), juce::dontSendNotification);
@@ -159,18 +128,25 @@ void MidiDeviceListModel::cellClicked (int row, int column, const juce::MouseEve
     if (column == useColumn)
         toggleUse (row);
     else if (column == hardwareDeviceColumn)
-        chooseHardware (row, showMenuAtCell (getHardwareMenu (row), row, column));
+        showMenuAtCell (getHardwareMenu (row), row, column, [this] (int r, int result) { chooseHardware (r, result); });
 }
 
 //==============================================================================
-int MidiDeviceListModel::showMenuAtCell (juce::PopupMenu menu, int row, int column) const
+void MidiDeviceListModel::showMenuAtCell (juce::PopupMenu menu, int row, int column, std::function<void (int, int)> choose)
 {
     auto options = juce::PopupMenu::Options();
 
     if (table != nullptr)
         options = options.withTargetScreenArea (table->localAreaToGlobal (table->getCellPosition (column, row, true)));
 
-    return menu.showMenu (options);
+    // Only compared: a device removed while the menu was open no longer stands in the row.
+    const auto* device = getDeviceProcessor (row);
+    menu.showMenuAsync (options, [self = juce::WeakReference<MidiDeviceListModel> (this), device, row,
+                                  choose = std::move (choose)] (int result)
+    {
+        if (self != nullptr && self->getDeviceProcessor (row) == device)
+            choose (row, result);
+    });
 }
 
 void MidiDeviceListModel::repaintTable()

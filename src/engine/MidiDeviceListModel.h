@@ -59,13 +59,16 @@ protected:
     /** The text of a text column; the input list adds its thru column. */
     virtual juce::String getCellText (int row, int column) const;
 
-    /** Shows the menu at the cell and returns the choice (0 when dismissed). */
-    int showMenuAtCell (juce::PopupMenu, int row, int column) const;
+    /** Shows the menu at the cell without waiting for it (a menu that waited would run a nested message
+        loop). The choice (0 when dismissed) goes to choose with the row, while this list lives and the
+        row still holds the same device. */
+    void showMenuAtCell (juce::PopupMenu, int row, int column, std::function<void (int row, int menuResult)> choose);
 
     void repaintTable();
 
     juce::TableListBox* table = nullptr;
 
 private:
+    JUCE_DECLARE_WEAK_REFERENCEABLE (MidiDeviceListModel)
     JUCE_DECLARE_NON_COPYABLE (MidiDeviceListModel)
 };

@@ -55,7 +55,7 @@ void MidiInputDeviceList::chooseThru (int row, int menuResult)
 void MidiInputDeviceList::cellClicked (int row, int column, const juce::MouseEvent& event)
 {
     if (column == thruColumn && devices[row] != nullptr)
-        chooseThru (row, showMenuAtCell (getThruMenu(), row, column));
+        showMenuAtCell (getThruMenu(), row, column, [this] (int r, int result) { chooseThru (r, result); });
     else
         MidiDeviceListModel::cellClicked (row, column, event);
 }

@@ -1,7 +1,11 @@
 #include "ui/options/AudioMidiOptionsWindow.h"
 #include "app/DataModule.h"
 #include "engine/AudioCore.h"
+#include "ui/options/AudioChannelOptionsComp.h"
 #include "ui/options/AudioHardwareOptionsComp.h"
+#include "ui/options/MidiOptionsComponent.h"
+#include "ui/options/PerformanceMonitor.h"
+#include "ui/options/TimeCodeInputTab.h"
 #include "ui/shell/DialogHelpers.h"
 
 AudioMidiOptionsWindow::AudioMidiOptionsWindow (DataModule& dm)
@@ -9,6 +13,10 @@ AudioMidiOptionsWindow::AudioMidiOptionsWindow (DataModule& dm)
 {
     tabbedComponent->setTabBarDepth (pageTabBarDepth);
     addPage ("Audio Device Settings", new AudioHardwareOptionsComp (dataModule));
+    addPage ("Audio Inputs & Outputs", new AudioChannelOptionsComp (dataModule.getAudioCore()));
+    addPage ("MIDI Devices", new MidiOptionsComponent (dataModule.getAudioCore().getMidiHandler()));
+    addPage ("Performance Options", new PerformanceMonitor (dataModule, true));
+    addPage ("Timecode Options", new TimeCodeInputTab (dataModule));
     tabbedComponent->setCurrentTabIndex (0);
     setSize (860, 700);
 }

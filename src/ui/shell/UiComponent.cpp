@@ -18,6 +18,7 @@
 #include "ui/look/ThemeColours.h"
 #include "ui/shell/AppBar.h"
 #include "ui/options/AudioMidiOptionsWindow.h"
+#include "ui/options/PerformanceMonitor.h"
 #include "ui/shell/ApplicationCommandTable.h"
 #include "ui/shell/DialogHelpers.h"
 #include "ui/shell/ViewSetBar.h"
@@ -642,7 +643,7 @@ void UiComponent::viewKeyboardShortcuts()
 
 void UiComponent::viewPerformanceMonitor()
 {
-    launchDialogAsync ("Performance Monitor", makeEmptyPage ("Performance Monitor", ownPageWidth, ownPageHeight), true, this);
+    PerformanceMonitor::launch (*dataModule, this);
 }
 
 void UiComponent::viewPluginManager()

@@ -7,8 +7,12 @@
 #include "support/JackTestClient.h"
 #include "OptionsTestKit.h"
 #include "ui/look/SpecialLooks.h"
+#include "ui/options/AudioChannelOptionsComp.h"
 #include "ui/options/AudioHardwareOptionsComp.h"
 #include "ui/options/AudioMidiOptionsWindow.h"
+#include "ui/options/MidiOptionsComponent.h"
+#include "ui/options/PerformanceMonitor.h"
+#include "ui/options/TimeCodeInputTab.h"
 
 #include <regex>
 
@@ -354,4 +358,26 @@ TEST_F (AudioMidiOptionsWindowJackTest, TheProgramsOwnMidiClientIsNoDeviceChoice
         for (auto& item : items)
             EXPECT_FALSE (item.startsWith ("Velmora")) << id << ": " << items.joinIntoString (", ");
     }
+}
+
+TEST_F (AudioMidiOptionsWindowJackTest, TheChannelMidiPerformanceAndTimecodePagesFollowInTheirTabs)
+{
+    auto& tabs = *window->tabbedComponent;
+    ASSERT_EQ (tabs.getNumTabs(), 5);
+    EXPECT_EQ (tabs.getTabNames(), juce::StringArray ({ "Audio Device Settings", "Audio Inputs & Outputs", "MIDI Devices",
+                                                        "Performance Options", "Timecode Options" }));
+
+    for (int i = 1; i < 5; ++i)
+    {
+        EXPECT_EQ (tabs.getTabBackgroundColour (i), juce::Colour (0xff3b3b3b));
+        EXPECT_NE (findByTestId (*window, tabs.getTabNames()[i]), nullptr) << "each tab button carries its name as test-id";
+    }
+
+    EXPECT_NE (dynamic_cast<AudioChannelOptionsComp*> (tabs.getTabContentComponent (1)), nullptr);
+    EXPECT_NE (dynamic_cast<MidiOptionsComponent*> (tabs.getTabContentComponent (2)), nullptr);
+    EXPECT_NE (dynamic_cast<TimeCodeInputTab*> (tabs.getTabContentComponent (4)), nullptr);
+
+    auto* performance = dynamic_cast<PerformanceMonitor*> (tabs.getTabContentComponent (3));
+    ASSERT_NE (performance, nullptr);
+    EXPECT_TRUE (findByTestId (*performance, "advancedOptions")->isVisible()) << "the tab shows the thread options";
 }

@@ -488,7 +488,7 @@ TEST_F (ApplicationCommandsTest, OpenersLaunchAnotherDialogOfTheirTitleAndSizeAt
         { UiComponent::audioMidiOptions, "Audio & Midi Options", "Audio & Midi Options", 860, 700, 0xffd3d3d3, true },
         { UiComponent::keyboardShortcuts, "Edit Keyboard Shortcuts", "Edit Keyboard Shortcuts", 500, 600, 0xffd3d3d3, true },
         { UiComponent::pluginManager, "Plugin Manager", "Plugin Manager", 900, 800, 0xffd3d3d3, true },
-        { UiComponent::performanceMonitor, "Performance Monitor", "Performance Monitor", 0, 0, 0xffd3d3d3, true },
+        { UiComponent::performanceMonitor, "Performance Monitor", "Performance Monitor", 600, 600, 0xffd3d3d3, true },
         { UiComponent::programOptions, "Program Options", "Program Options", 0, 0, 0xffd3d3d3, true },
         { UiComponent::projectOptions, "Project Options", "Project Options", 0, 0, 0xffd3d3d3, true },
         { UiComponent::redundancyOptions, "Redundancy Options", "Redundancy Options", 0, 0, 0xffd3d3d3, true },

@@ -1,0 +1,150 @@
+// The "Performance Options" and "Timecode Options" pages and the stand-alone "Performance Monitor"
+// window, over the engine on a private JACK dummy server.
+
+#include "app/DispatchMessages.h"
+#include "engine/JackDataModule.h"
+#include "OptionsTestKit.h"
+#include "ui/options/PerformanceMonitor.h"
+#include "ui/options/TimeCodeInputTab.h"
+
+using namespace velmora::test;
+using namespace optionstest;
+
+namespace
+{
+    class PerformancePageTest  : public ::testing::Test
+    {
+    protected:
+        void SetUp() override
+        {
+            jack.start();
+            ASSERT_FALSE (HasFatalFailure());
+        }
+
+        std::unique_ptr<PerformanceMonitor> makeMonitor (bool showAdvancedOptions)
+        {
+            auto monitor = std::make_unique<PerformanceMonitor> (*jack.dataModule, showAdvancedOptions);
+            slider = findByTestId<juce::Slider> (*monitor, "threadSlider");
+            modeBox = findByTestId<juce::ComboBox> (*monitor, "modeBox");
+            return monitor;
+        }
+
+        AudioEngine::ProcessingGraph& graph()       { return jack.core().getProcessingGraph(); }
+        SettingsFile& settings()                    { return *jack.settingsFile; }
+
+        JackDataModule jack;
+        juce::Slider* slider = nullptr;
+        juce::ComboBox* modeBox = nullptr;
+    };
+}
+
+TEST_F (PerformancePageTest, TheSliderShowsTheWorkersPlusOneAndEveryChangeSetsTheThreadsAtOnce)
+{
+    graph().setNumberOfThreads (3);
+    auto monitor = makeMonitor (true);
+    ASSERT_NE (slider, nullptr);
+
+    EXPECT_EQ (slider->getMinimum(), 1.0);
+    EXPECT_EQ (slider->getMaximum(), 96.0);
+    EXPECT_EQ (slider->getInterval(), 1.0);
+    EXPECT_EQ (slider->getSliderStyle(), juce::Slider::IncDecButtons);
+    EXPECT_EQ (slider->getValue(), 4.0);
+    EXPECT_EQ (slider->getBounds(), juce::Rectangle<int> (16, 34, 144, 24));
+
+    for (const auto value : { 6, 1, 2 })
+    {
+        SCOPED_TRACE (value);
+        slider->setValue (value, juce::sendNotificationSync);
+        EXPECT_EQ (graph().getNumberOfThreads(), value - 1);
+        EXPECT_EQ (settings().getIntValue ("NumberOfThreads", -1), value - 1);
+    }
+
+    auto* label = findByTestId<juce::Label> (*monitor, "new label");
+    ASSERT_NE (label, nullptr);
+    EXPECT_EQ (label->getText(), juce::String ("Number processing threads"));
+    EXPECT_EQ (label->getBounds(), juce::Rectangle<int> (10, 9, 188, 24));
+}
+
+TEST_F (PerformancePageTest, TheModeBoxListsTheModesInOrderAndStoresTheChoiceInTheSavedSettings)
+{
+    auto monitor = makeMonitor (true);
+    ASSERT_NE (modeBox, nullptr);
+
+    juce::StringArray items;
+
+    for (int i = 0; i < modeBox->getNumItems(); ++i)
+        items.add (modeBox->getItemText (i) + " " + juce::String (modeBox->getItemId (i)));
+
+    EXPECT_EQ (items, juce::StringArray ({ "Realtime 1", "Apple 4", "Hybrid 2", "Semaphore 3" }));
+    EXPECT_EQ (modeBox->getSelectedId(), 1) << "without a stored mode: Realtime";
+
+    struct Case { int id; const char* stored; };
+    const Case cases[] = { { 4, "applesilicon" }, { 2, "hybrid" }, { 3, "semaphore" }, { 1, "realtime" } };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.stored);
+        modeBox->setSelectedId (c.id, juce::sendNotificationSync);
+        EXPECT_EQ (settings().getValue ("GraphThreadMode"), juce::String (c.stored));
+        EXPECT_FALSE (settings().needsToBeSaved()) << "saved at once";
+
+        monitor = makeMonitor (true);
+        EXPECT_EQ (modeBox->getSelectedId(), c.id) << "the next opening shows the stored mode";
+    }
+
+    settings().setValue ("GraphThreadMode", "turbo");
+    monitor = makeMonitor (true);
+    EXPECT_EQ (modeBox->getSelectedId(), 0) << "an unknown mode selects nothing";
+}
+
+TEST_F (PerformancePageTest, TheTabShowsTheAdvancedOptionsAndTheStandAloneMonitorHidesThem)
+{
+    for (const auto show : { true, false })
+    {
+        auto monitor = makeMonitor (show);
+        auto* options = findByTestId (*monitor, "advancedOptions");
+        ASSERT_NE (options, nullptr);
+        EXPECT_EQ (options->isVisible(), show);
+        EXPECT_EQ (monitor->getWidth(), 600);
+        EXPECT_EQ (monitor->getHeight(), 600);
+        EXPECT_EQ (options->getBounds(), juce::Rectangle<int> (0, 0, 600, 176));
+    }
+
+    juce::Component::SafePointer<juce::DialogWindow> dialog (PerformanceMonitor::launch (*jack.dataModule, nullptr));
+    ASSERT_NE (dialog.getComponent(), nullptr);
+    dispatchMessages();
+    EXPECT_EQ (dialog->getName(), juce::String ("Performance Monitor"));
+    EXPECT_TRUE (dialog->isResizable());
+    EXPECT_FALSE (dialog->isUsingNativeTitleBar());
+    auto* monitor = dynamic_cast<PerformanceMonitor*> (dialog->getContentComponent());
+    ASSERT_NE (monitor, nullptr);
+    EXPECT_FALSE (findByTestId (*monitor, "advancedOptions")->isVisible());
+
+    static_cast<juce::Component&> (*dialog).keyPressed (juce::KeyPress (juce::KeyPress::escapeKey));
+    EXPECT_TRUE (dispatchMessagesUntil ([&] { return dialog == nullptr; }, 10000)) << "Escape closes it";
+}
+
+TEST_F (PerformancePageTest, TheTimecodePageShowsItsRowsWithinTheTop98Pixels)
+{
+    TimeCodeInputTab tab (*jack.dataModule);
+    tab.setSize (680, 660);
+
+    auto* heading = findByTestId<juce::Label> (tab, "headingLabel");
+    auto* caption = findByTestId<juce::Label> (tab, "captionLabel");
+    auto* patch = findByTestId (tab, "patchComponent");
+    ASSERT_NE (heading, nullptr);
+    ASSERT_NE (caption, nullptr);
+    ASSERT_NE (patch, nullptr);
+
+    EXPECT_EQ (heading->getText(), juce::String ("Time Code Input Settings"));
+    EXPECT_EQ (heading->getFont().getHeight(), 18.0f);
+    EXPECT_EQ (caption->getText(), juce::String ("Audio input used by Cue Lists TC-Triggers"));
+    EXPECT_EQ (heading->getBounds(), juce::Rectangle<int> (10, 10, 660, 25));
+    EXPECT_EQ (caption->getBounds(), juce::Rectangle<int> (10, 35, 660, 25));
+    EXPECT_EQ (patch->getBounds(), juce::Rectangle<int> (10, 60, 660, 48));
+    EXPECT_LE (patch->getBottom(), 10 + 98);
+
+    tab.setSize (15, 12);
+    for (auto* child : tab.getChildren())
+        EXPECT_TRUE (child->getBounds().isEmpty()) << "a page too small leaves no room";
+}
