@@ -1,8 +1,7 @@
 #include "app/ApplicationWindow.h"
 #include "app/ApiController.h"
 #include "app/AppGlobals.h"
-#include "app/AppSupportFolder.h"
-#include "app/PerUserXmlFile.h"
+#include "app/KeyMappingsFile.h"
 #include "app/ProjectManager.h"
 #include "app/SettingsFile.h"
 #include "app/SettingsKeys.h"
@@ -42,7 +41,7 @@ ApplicationWindow::ApplicationWindow()
     commandManager->registerAllCommandsForTarget (this);
     commandManager->setFirstCommandTarget (this);
     addKeyListener (commandManager->getKeyMappings());
-    loadKeyMappings();
+    restoreKeyMappingsAfterStartUp();
 
     // Every command is registered by now; OSC reaches each one at its own address.
     dataModule->getGlobalOscController().commandAddresses = GlobalOscController::createOscCommandAddresses (*commandManager);
@@ -105,10 +104,15 @@ void ApplicationWindow::keepCrashBookkeeping()
     settings.save();
 }
 
-void ApplicationWindow::loadKeyMappings()
+void ApplicationWindow::restoreKeyMappingsAfterStartUp()
 {
-    if (auto xml = PerUserXmlFile::read (getAppSupportFile ("KeyCommands.xml")))
-        commandManager->getKeyMappings()->restoreFromXml (*xml);
+    // The user's keys of a command are dropped while its target has not registered: they are applied
+    // once the start-up that builds this window has finished and every target has registered.
+    juce::MessageManager::callAsync ([safeThis = juce::Component::SafePointer<ApplicationWindow> (this)]
+    {
+        if (safeThis != nullptr && commandManager != nullptr)
+            KeyMappingsFile::restore (*commandManager->getKeyMappings());
+    });
 }
 
 void ApplicationWindow::maybeAskAboutPluginThumbnails()

@@ -33,7 +33,7 @@ public:
 private:
     static void openSettings();
     static void keepCrashBookkeeping();
-    void loadKeyMappings();
+    void restoreKeyMappingsAfterStartUp();
     void maybeAskAboutPluginThumbnails();
 
     DataModule::Ptr dataModule;

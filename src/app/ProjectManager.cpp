@@ -119,7 +119,7 @@ void ProjectManager::watchManagers (bool shouldWatch)
 
 bool ProjectManager::isSilent()
 {
-    return appSettings != nullptr && appSettings->getBoolValue (SettingsKeys::silentProjectLoad, false);
+    return appSettings != nullptr && appSettings->getBoolValue (SettingsKeys::silentProjectLoad, SettingsDefaults::silentProjectLoad);
 }
 
 void ProjectManager::showError (const juce::String& title, const juce::String& message)
@@ -351,7 +351,7 @@ bool ProjectManager::closeProject (bool askToSave)
     autoSave->setPaused (true);
 
     if (askToSave && project.changed
-         && (appSettings == nullptr || appSettings->getBoolValue (SettingsKeys::showSaveDialogOnClose, true)))
+         && (appSettings == nullptr || appSettings->getBoolValue (SettingsKeys::showSaveDialogOnClose, SettingsDefaults::showSaveDialogOnClose)))
     {
         const auto answer = juce::AlertWindow::showYesNoCancelBox (juce::MessageBoxIconType::QuestionIcon, "Save Project?",
                                                                    "Do you want to save the changes to the current project?",

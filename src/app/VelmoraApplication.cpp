@@ -127,7 +127,7 @@ void VelmoraApplication::initialise (const juce::String&)
 
     undoManager = new juce::UndoManager (30000, 30);
 
-    if (appSettings->getBoolValue (SettingsKeys::minimizeOnStartUp, false))
+    if (appSettings->getBoolValue (SettingsKeys::minimizeOnStartUp, SettingsDefaults::minimizeOnStartUp))
         mainWindow->setMinimised (true);
 
     // Before the log opens: messages of a project loaded from here go to standard error.
@@ -160,7 +160,7 @@ void VelmoraApplication::scheduleSplashScreenRemoval()
     if (splash == nullptr)
         return;
 
-    if (appSettings->getBoolValue (SettingsKeys::openProjectOnStartup, false))
+    if (appSettings->getBoolValue (SettingsKeys::openProjectOnStartup, SettingsDefaults::openProjectOnStartup))
         splash->setAlwaysOnTop (false);
 
     splash->deleteAfterDelay (juce::RelativeTime::milliseconds (splashMinimumMs), true);
@@ -218,7 +218,7 @@ void VelmoraApplication::openProjectAtStartUp (const StartArguments& arguments)
     auto& projects = mainWindow->getDataModule()->getProjectManager();
     const auto recent = projects.getRecentProjectFile (0);
 
-    if (appSettings->getBoolValue (SettingsKeys::openProjectOnStartup, false) && StartArguments::checkProjectFile (recent).isEmpty())
+    if (appSettings->getBoolValue (SettingsKeys::openProjectOnStartup, SettingsDefaults::openProjectOnStartup) && StartArguments::checkProjectFile (recent).isEmpty())
         projects.openProject (recent, true);
 }
 
@@ -256,7 +256,7 @@ void VelmoraApplication::openNamedProject (const juce::File& file)
 
 void VelmoraApplication::systemRequestedQuit()
 {
-    if (! appSettings->getBoolValue (SettingsKeys::warnOnClose, false))
+    if (! appSettings->getBoolValue (SettingsKeys::warnOnClose, SettingsDefaults::warnOnClose))
     {
         closeProjectAndQuit();
         return;

@@ -62,12 +62,12 @@ DummyPlugin* PluginSnapshot::getPlaceholder (PluginContainer& container)
 
 bool PluginSnapshot::isForcingSnapshots()
 {
-    return appSettings == nullptr || appSettings->getBoolValue (SettingsKeys::forceSnapshots, true);
+    return appSettings == nullptr || appSettings->getBoolValue (SettingsKeys::forceSnapshots, SettingsDefaults::forceSnapshots);
 }
 
 void PluginSnapshot::update (VmProcessorBase& processor, bool ask, bool notify)
 {
-    if (ask && appSettings != nullptr && appSettings->getBoolValue (SettingsKeys::pluginSnapshotConfirm, true)
+    if (ask && appSettings != nullptr && appSettings->getBoolValue (SettingsKeys::pluginSnapshotConfirm, SettingsDefaults::pluginSnapshotConfirm)
          && ! juce::AlertWindow::showOkCancelBox (juce::MessageBoxIconType::QuestionIcon, "Update Snapshot",
                                                   "Do you want to update " + name + "?"))
         return;

@@ -17,6 +17,8 @@
 #include "ui/look/ThemeColours.h"
 #include "ui/shell/AppBar.h"
 #include "ui/options/AudioMidiOptionsWindow.h"
+#include "ui/options/ProgramOptionsWindow.h"
+#include "ui/options/ShortcutEditor.h"
 #include "ui/shell/ApplicationCommandTable.h"
 #include "ui/shell/DialogHelpers.h"
 #include "ui/views/ChainViewComp.h"
@@ -111,15 +113,7 @@ UiComponent::UiComponent (DataModule::Ptr dm)
 
     if (auto* display = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay())
     {
-        if (appSettings == nullptr || appSettings->getBoolValue (SettingsKeys::enableToolTips, true))
-        {
-            tooltipWindow = std::make_unique<juce::TooltipWindow>();
-            tooltipWindow->setAlwaysOnTop (true);
-        }
-        else
-        {
-            tooltipWindow.reset();
-        }
+        applyToolTipSetting();
 
         const auto area = display->userArea;
         setSize (juce::roundToInt (area.getWidth() * 0.8), juce::roundToInt (area.getHeight() * 0.8));
@@ -634,7 +628,8 @@ void UiComponent::viewAudioMidiOptions()
 
 void UiComponent::viewKeyboardShortcuts()
 {
-    launchDialogAsync ("Edit Keyboard Shortcuts", makeEmptyPage ("Edit Keyboard Shortcuts", 500, 600), true, this);
+    if (commandManager != nullptr)
+        ShortcutEditor::launch (*commandManager, this);
 }
 
 void UiComponent::viewPerformanceMonitor()
@@ -656,15 +651,23 @@ void UiComponent::viewPluginManager()
 
 void UiComponent::viewProgramOptions()
 {
-    launchDialogAsync ("Program Options", makeEmptyPage ("Program Options", ownPageWidth, ownPageHeight), true, this);
+    ProgramOptionsWindow::launch ([safeThis = juce::Component::SafePointer<UiComponent> (this)]
+                                  {
+                                      if (safeThis != nullptr)
+                                          safeThis->applyToolTipSetting();
+                                  },
+                                  dataModule.get(), this);
 }
 
 void UiComponent::applyToolTipSetting()
 {
     tooltipWindow.reset();
 
-    if (appSettings == nullptr || appSettings->getBoolValue (SettingsKeys::enableToolTips, true))
+    if (appSettings == nullptr || appSettings->getBoolValue (SettingsKeys::enableToolTips, SettingsDefaults::enableToolTips))
+    {
         tooltipWindow = std::make_unique<juce::TooltipWindow>();
+        tooltipWindow->setAlwaysOnTop (true);
+    }
 }
 
 void UiComponent::viewProjectOptions()
