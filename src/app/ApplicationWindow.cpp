@@ -41,7 +41,6 @@ ApplicationWindow::ApplicationWindow()
     commandManager->registerAllCommandsForTarget (this);
     commandManager->setFirstCommandTarget (this);
     addKeyListener (commandManager->getKeyMappings());
-    restoreKeyMappingsAfterStartUp();
 
     // Every command is registered by now; OSC reaches each one at its own address.
     dataModule->getGlobalOscController().commandAddresses = GlobalOscController::createOscCommandAddresses (*commandManager);
@@ -104,15 +103,9 @@ void ApplicationWindow::keepCrashBookkeeping()
     settings.save();
 }
 
-void ApplicationWindow::restoreKeyMappingsAfterStartUp()
+void ApplicationWindow::restoreKeyMappings()
 {
-    // The user's keys of a command are dropped while its target has not registered: they are applied
-    // once the start-up that builds this window has finished and every target has registered.
-    juce::MessageManager::callAsync ([safeThis = juce::Component::SafePointer<ApplicationWindow> (this)]
-    {
-        if (safeThis != nullptr && commandManager != nullptr)
-            KeyMappingsFile::restore (*commandManager->getKeyMappings());
-    });
+    KeyMappingsFile::restore (*commandManager->getKeyMappings());
 }
 
 void ApplicationWindow::maybeAskAboutPluginThumbnails()

@@ -2,7 +2,6 @@
 
 #include "app/AppGlobals.h"
 #include "app/ApplicationWindow.h"
-#include "app/DispatchMessages.h"
 #include "app/KeyMappingsFile.h"
 #include "app/SettingsFile.h"
 #include "app/SettingsKeys.h"
@@ -120,7 +119,9 @@ TEST (ApplicationWindow, StoredKeysApplyAlsoToCommandsWhoseTargetRegistersAfterT
     {
         ApplicationWindow window;
         commandManager->registerAllCommandsForTarget (&late);
-        velmora::test::dispatchMessages();
+
+        // As the application does once start-up has registered every target.
+        window.restoreKeyMappings();
 
         auto& mappings = *commandManager->getKeyMappings();
         EXPECT_EQ (mappings.findCommandForKeyPress (juce::KeyPress (juce::KeyPress::F12Key)), lateCommand);

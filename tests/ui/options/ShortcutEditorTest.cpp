@@ -204,8 +204,8 @@ TEST_F (ShortcutEditorTest, OkCreatesAMissingPerUserFolder)
 
 TEST_F (ShortcutEditorTest, AFileThatCannotBeWrittenIsSaidInWordsAndTheEditsStayInForce)
 {
-    // A folder where the file belongs cannot be replaced by a file.
-    ASSERT_TRUE (file.createDirectory());
+    // A folder with something in it, where the file belongs, cannot be replaced by a file.
+    ASSERT_TRUE (file.getChildFile ("kept").create());
 
     auto& editor = launch();
     mappings().addKeyPress (panic, f9);
