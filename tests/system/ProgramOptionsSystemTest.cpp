@@ -22,11 +22,12 @@ namespace
     {
         AppDriver app;
 
-        /** A start that asks nothing about plug-in images. */
+        /** A start without the splash screen (which would take the keys) that asks nothing about plug-in
+            images, up to the main window's panels. */
         bool start()
         {
             SettingsXml::write (app.appSupportFile ("settings.xml"), { { "CreatePluginThumnails", "0" } });
-            return app.start();
+            return app.start ({ "splash" }) && app.waitForComponent ("Navigator");
         }
 
         std::optional<juce::String> setting (const juce::String& key)
@@ -133,13 +134,15 @@ TEST_F (ProgramOptionsSystem, EveryTabStoresItsChangesAndOkWritesTheKeyCommands)
 TEST_F (ProgramOptionsSystem, StoredKeyCommandsApplyAtTheNextStart)
 {
     // As the editor writes them after F5 moved from "Chains" to "Audio & Midi Options" and Ctrl+M was removed.
-    app.appSupportFile ("KeyCommands.xml").replaceWithText (R"(<?xml version="1.0" encoding="UTF-8"?>
+    const auto keyFile = app.appSupportFile ("KeyCommands.xml");
+    ASSERT_TRUE (keyFile.getParentDirectory().createDirectory());
+    ASSERT_TRUE (keyFile.replaceWithText (R"(<?xml version="1.0" encoding="UTF-8"?>
 <KEYMAPPINGS basedOnDefaults="1">
   <MAPPING commandId="100510" description="Change the audio or MIDI settings" key="F5"/>
   <UNMAPPING commandId="100510" description="Change the audio or MIDI settings" key="ctrl + M"/>
   <UNMAPPING commandId="101001" description="Chain View" key="F5"/>
 </KEYMAPPINGS>
-)");
+)"));
     ASSERT_TRUE (start()) << app.getError() << app.getProgramOutput();
 
     ASSERT_TRUE (app.pressKey ("F5").ok());
