@@ -46,10 +46,10 @@ AutoSaveOptions::~AutoSaveOptions() = default;
 
 void AutoSaveOptions::sliderValueChanged (juce::Slider* slider)
 {
-    const auto& key = slider == &sliderInterval ? SettingsKeys::autoSaveInterval : SettingsKeys::autoSaveCount;
-
     if ((slider != &sliderInterval && slider != &sliderCopyCount) || appSettings == nullptr)
         return;
+
+    const auto& key = slider == &sliderInterval ? SettingsKeys::autoSaveInterval : SettingsKeys::autoSaveCount;
 
     // A whole number, written as a floating-point value ("3.0").
     appSettings->setValue (key, (double) (int) slider->getValue());

@@ -152,6 +152,10 @@ TEST_F (ProgramOptionsWindowTest, WithNoStoredKeysTheGeneralTabShowsWhatTheProgr
     EXPECT_EQ (child<juce::Slider> (generalTab, "tapCountSlider").getValue(), 4.0);
     EXPECT_FALSE (appSettings->containsKey (SettingsKeys::maxTapCount));
     EXPECT_FALSE (child (generalTab, "loadAudioDeviceSettingsButton").isVisible());
+
+    // Texts are kept exactly, their trailing blanks included.
+    EXPECT_EQ (child (generalTab, "loadAudioDeviceSettingsButton").getButtonText(), "Load audio device settings with project ");
+    EXPECT_TRUE (child (generalTab, "createThumbnails").getTooltip().endsWith ("OS privileges "));
 }
 
 TEST_F (ProgramOptionsWindowTest, EachGeneralToggleShowsItsStoredValueAndAClickStoresAndSavesItAtOnce)
