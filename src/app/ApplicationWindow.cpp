@@ -1,8 +1,7 @@
 #include "app/ApplicationWindow.h"
 #include "app/ApiController.h"
 #include "app/AppGlobals.h"
-#include "app/AppSupportFolder.h"
-#include "app/PerUserXmlFile.h"
+#include "app/KeyMappingsFile.h"
 #include "app/ProjectManager.h"
 #include "app/SettingsFile.h"
 #include "app/SettingsKeys.h"
@@ -42,7 +41,6 @@ ApplicationWindow::ApplicationWindow()
     commandManager->registerAllCommandsForTarget (this);
     commandManager->setFirstCommandTarget (this);
     addKeyListener (commandManager->getKeyMappings());
-    loadKeyMappings();
 
     // Every command is registered by now; OSC reaches each one at its own address.
     dataModule->getGlobalOscController().commandAddresses = GlobalOscController::createOscCommandAddresses (*commandManager);
@@ -105,10 +103,9 @@ void ApplicationWindow::keepCrashBookkeeping()
     settings.save();
 }
 
-void ApplicationWindow::loadKeyMappings()
+void ApplicationWindow::restoreKeyMappings()
 {
-    if (auto xml = PerUserXmlFile::read (getAppSupportFile ("KeyCommands.xml")))
-        commandManager->getKeyMappings()->restoreFromXml (*xml);
+    KeyMappingsFile::restore (*commandManager->getKeyMappings());
 }
 
 void ApplicationWindow::maybeAskAboutPluginThumbnails()

@@ -6,8 +6,8 @@
 
 namespace
 {
-    constexpr int defaultIntervalMinutes = 3;
-    constexpr int defaultCount = 3;
+    constexpr int defaultIntervalMinutes = SettingsDefaults::autoSaveInterval;
+    constexpr int defaultCount = SettingsDefaults::autoSaveCount;
     const juce::String backupInfix ("_Backup_");
     const juce::String projectExtension (".rack2");
 
@@ -56,7 +56,7 @@ AutoSave::AutoSave (ProjectManager& pm)
     : projectManager (pm)
 {
     readCount();
-    setEnabled (appSettings != nullptr && appSettings->getBoolValue (SettingsKeys::autoSaveEnable, false));
+    setEnabled (appSettings != nullptr && appSettings->getBoolValue (SettingsKeys::autoSaveEnable, SettingsDefaults::autoSaveEnable));
 }
 
 AutoSave::~AutoSave()

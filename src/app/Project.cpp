@@ -342,7 +342,7 @@ void Project::readFromValueTree (const juce::ValueTree& root, bool silent)
 
     auto& audioCore = dataModule.getAudioCore();
 
-    if (appSettings != nullptr && appSettings->getBoolValue (SettingsKeys::restAudioOnProjectLoad, false))
+    if (appSettings != nullptr && appSettings->getBoolValue (SettingsKeys::restAudioOnProjectLoad, SettingsDefaults::restAudioOnProjectLoad))
     {
         audioCore.closeAudioDevice();
         audioCore.restartLastAudioDevice();
@@ -378,7 +378,7 @@ void Project::readAudioMidiHardware (const juce::ValueTree& root, bool silent)
     if (! section.isValid())
         section = juce::ValueTree (ProjectIDs::audioMidiHardware);
 
-    const auto allowDeviceChange = appSettings != nullptr && appSettings->getBoolValue (SettingsKeys::loadAudioDeviceSettings, false);
+    const auto allowDeviceChange = appSettings != nullptr && appSettings->getBoolValue (SettingsKeys::loadAudioDeviceSettings, SettingsDefaults::loadAudioDeviceSettings);
     dataModule.getAudioCore().readDeviceProperties (section, allowDeviceChange, silent);
 }
 

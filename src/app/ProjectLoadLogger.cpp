@@ -51,7 +51,7 @@ bool ProjectLoadLogger::shouldSkip (const juce::String& step)
     if (skipChosen || silentLoad)
         return true;
 
-    if (appSettings != nullptr && appSettings->getBoolValue (SettingsKeys::silentProjectLoad, false))
+    if (appSettings != nullptr && appSettings->getBoolValue (SettingsKeys::silentProjectLoad, SettingsDefaults::silentProjectLoad))
         return true;
 
     const auto skip = RunLoopHeadroom::settled (juce::AlertWindow::showOkCancelBox (juce::MessageBoxIconType::InfoIcon, "Potential problem?",

@@ -120,7 +120,7 @@ void ProjectManager::watchManagers (bool shouldWatch)
 
 bool ProjectManager::isSilent()
 {
-    return appSettings != nullptr && appSettings->getBoolValue (SettingsKeys::silentProjectLoad, false);
+    return appSettings != nullptr && appSettings->getBoolValue (SettingsKeys::silentProjectLoad, SettingsDefaults::silentProjectLoad);
 }
 
 void ProjectManager::showError (const juce::String& title, const juce::String& message)
@@ -352,7 +352,7 @@ bool ProjectManager::closeProject (bool askToSave)
     autoSave->setPaused (true);
 
     if (askToSave && project.changed
-         && (appSettings == nullptr || appSettings->getBoolValue (SettingsKeys::showSaveDialogOnClose, true)))
+         && (appSettings == nullptr || appSettings->getBoolValue (SettingsKeys::showSaveDialogOnClose, SettingsDefaults::showSaveDialogOnClose)))
     {
         const auto answer = RunLoopHeadroom::settled (juce::AlertWindow::showYesNoCancelBox (juce::MessageBoxIconType::QuestionIcon, "Save Project?",
                                                                    "Do you want to save the changes to the current project?",

@@ -64,3 +64,36 @@ namespace SettingsKeys
     // OSC inputs listen on the loopback address unless this is on.
     static const juce::String oscListenOnAllInterfaces ("OscListenOnAllInterfaces");
 }
+
+/** The one default of each key that the program options edit: what the program acts on while the key is
+    missing, and so also what the option pages show for it. Readers and pages take it from here.
+*/
+namespace SettingsDefaults
+{
+    constexpr bool openProjectOnStartup = false;
+    constexpr bool silentProjectLoad = false;
+    constexpr bool minimizeOnStartUp = false;
+    constexpr bool restAudioOnProjectLoad = false;
+    constexpr bool forceSnapshots = true;
+    constexpr bool showSnapshotNamesInChain = false;
+    constexpr bool loadAudioDeviceSettings = false;
+    constexpr bool openPluginWindowWhenAddingPlugin = true;
+    constexpr bool pluginWindowsOnTop = false;
+    constexpr int maxTapCount = 4;
+    constexpr bool useAllTaps = false;
+    constexpr bool createPluginThumnails = false;
+    constexpr bool uploadPluginThumnails = false;
+
+    constexpr bool pluginSnapshotConfirm = true;
+    constexpr bool showSaveDialogOnClose = true;
+    constexpr bool pluginReplacementConfirm = true;
+    constexpr bool enableToolTips = true;
+    constexpr bool warnOnClose = false;
+
+    static const juce::String defaultGsFilterState ("UnFiltered");
+    constexpr bool gsDoBypassWhenNoData = false;
+
+    constexpr bool autoSaveEnable = false;
+    constexpr int autoSaveInterval = 3;
+    constexpr int autoSaveCount = 3;
+}

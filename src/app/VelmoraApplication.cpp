@@ -129,8 +129,11 @@ void VelmoraApplication::initialise (const juce::String&)
 
     undoManager = new juce::UndoManager (30000, 30);
 
-    if (appSettings->getBoolValue (SettingsKeys::minimizeOnStartUp, false))
+    if (appSettings->getBoolValue (SettingsKeys::minimizeOnStartUp, SettingsDefaults::minimizeOnStartUp))
         mainWindow->setMinimised (true);
+
+    // Every command target has registered by now, and the first project load comes next.
+    mainWindow->restoreKeyMappings();
 
     // Before the log opens: messages of a project loaded from here go to standard error.
     openProjectAtStartUp (startArguments);
@@ -162,7 +165,7 @@ void VelmoraApplication::scheduleSplashScreenRemoval()
     if (splash == nullptr)
         return;
 
-    if (appSettings->getBoolValue (SettingsKeys::openProjectOnStartup, false))
+    if (appSettings->getBoolValue (SettingsKeys::openProjectOnStartup, SettingsDefaults::openProjectOnStartup))
         splash->setAlwaysOnTop (false);
 
     splash->deleteAfterDelay (juce::RelativeTime::milliseconds (splashMinimumMs), true);
@@ -220,7 +223,7 @@ void VelmoraApplication::openProjectAtStartUp (const StartArguments& arguments)
     auto& projects = mainWindow->getDataModule()->getProjectManager();
     const auto recent = projects.getRecentProjectFile (0);
 
-    if (appSettings->getBoolValue (SettingsKeys::openProjectOnStartup, false) && StartArguments::checkProjectFile (recent).isEmpty())
+    if (appSettings->getBoolValue (SettingsKeys::openProjectOnStartup, SettingsDefaults::openProjectOnStartup) && StartArguments::checkProjectFile (recent).isEmpty())
         projects.openProject (recent, true);
 }
 
@@ -258,7 +261,7 @@ void VelmoraApplication::openNamedProject (const juce::File& file)
 
 void VelmoraApplication::systemRequestedQuit()
 {
-    if (! appSettings->getBoolValue (SettingsKeys::warnOnClose, false))
+    if (! appSettings->getBoolValue (SettingsKeys::warnOnClose, SettingsDefaults::warnOnClose))
     {
         closeProjectAndQuit();
         return;

@@ -37,7 +37,7 @@ namespace
 
     bool isSilentProjectLoad()
     {
-        return appSettings != nullptr && appSettings->getBoolValue (SettingsKeys::silentProjectLoad, false);
+        return appSettings != nullptr && appSettings->getBoolValue (SettingsKeys::silentProjectLoad, SettingsDefaults::silentProjectLoad);
     }
 
     /** Lets the setup use exactly the stored channels that the device has; a stored value that is no

@@ -154,8 +154,8 @@ void GraphProcessor::setTimeSignatureDenominator (int denominator)
 
 void GraphProcessor::tapTempo()
 {
-    const auto maxTapCount = appSettings != nullptr ? appSettings->getIntValue (SettingsKeys::maxTapCount, 4) : 4;
-    const auto useAllTaps = appSettings != nullptr && appSettings->getIntValue (SettingsKeys::useAllTaps, 0) != 0;
+    const auto maxTapCount = appSettings != nullptr ? appSettings->getIntValue (SettingsKeys::maxTapCount, SettingsDefaults::maxTapCount) : SettingsDefaults::maxTapCount;
+    const auto useAllTaps = appSettings != nullptr && appSettings->getIntValue (SettingsKeys::useAllTaps, (int) SettingsDefaults::useAllTaps) != 0;
 
     // The tap's own change message, delivered later, shows listeners the new tempo.
     if (auto tempo = registerTap (juce::Time::getMillisecondCounterHiRes(), maxTapCount, useAllTaps))

@@ -193,7 +193,7 @@ void ChainSettingsContainer::applyWithFilter (VmProcessorBase& processor, const 
         applyOrder (*chain);
 
     // Plug-ins added after the snapshot was taken would otherwise play on in a state nobody stored.
-    if (appSettings != nullptr && appSettings->getBoolValue (SettingsKeys::gsDoBypassWhenNoData, false))
+    if (appSettings != nullptr && appSettings->getBoolValue (SettingsKeys::gsDoBypassWhenNoData, SettingsDefaults::gsDoBypassWhenNoData))
     {
         for (const auto& plugin : chain->getProcessors())
         {

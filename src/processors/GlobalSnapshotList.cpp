@@ -277,7 +277,7 @@ void GlobalSnapshotList::setFilterStateEverywhere (juce::uint32 uid, std::functi
 
 void GlobalSnapshotList::pluginCreatedByUser (juce::uint32 uid)
 {
-    const auto mode = appSettings != nullptr ? appSettings->getValue (SettingsKeys::defaultGsFilterState, "UnFiltered")
+    const auto mode = appSettings != nullptr ? appSettings->getValue (SettingsKeys::defaultGsFilterState, SettingsDefaults::defaultGsFilterState)
                                              : juce::String ("UnFiltered");
 
     if (mode == "Filtered")
@@ -303,7 +303,7 @@ void GlobalSnapshotList::pluginCreatedByUser (juce::uint32 uid)
 
 void GlobalSnapshotList::chainCreatedByUser (juce::uint32 uid)
 {
-    if (appSettings != nullptr && appSettings->getValue (SettingsKeys::defaultGsFilterState, "UnFiltered") == "Filtered")
+    if (appSettings != nullptr && appSettings->getValue (SettingsKeys::defaultGsFilterState, SettingsDefaults::defaultGsFilterState) == "Filtered")
         setFilterStateEverywhere (uid, [] (const GlobalSnapshot&) { return 1; });
 }
 

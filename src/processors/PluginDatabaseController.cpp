@@ -185,7 +185,7 @@ void PluginDatabaseController::startThumbnailCheck()
         return;
 
     // The user's plug-in list leaves the machine only with the consent of the first-start question.
-    if (appSettings == nullptr || ! appSettings->getBoolValue (SettingsKeys::createPluginThumnails, false))
+    if (appSettings == nullptr || ! appSettings->getBoolValue (SettingsKeys::createPluginThumnails, SettingsDefaults::createPluginThumnails))
         return;
 
     service = { appSettings->getValue (SettingsKeys::pluginImageServiceHost).trim(), appSettings->getValue (SettingsKeys::pluginImageTrustedHostSuffix).trim() };

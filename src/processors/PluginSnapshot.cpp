@@ -63,12 +63,12 @@ DummyPlugin* PluginSnapshot::getPlaceholder (PluginContainer& container)
 
 bool PluginSnapshot::isForcingSnapshots()
 {
-    return appSettings == nullptr || appSettings->getBoolValue (SettingsKeys::forceSnapshots, true);
+    return appSettings == nullptr || appSettings->getBoolValue (SettingsKeys::forceSnapshots, SettingsDefaults::forceSnapshots);
 }
 
 bool PluginSnapshot::isConfirmingUpdates()
 {
-    return appSettings != nullptr && appSettings->getBoolValue (SettingsKeys::pluginSnapshotConfirm, true);
+    return appSettings != nullptr && appSettings->getBoolValue (SettingsKeys::pluginSnapshotConfirm, SettingsDefaults::pluginSnapshotConfirm);
 }
 
 void PluginSnapshot::update (VmProcessorBase& processor, bool ask, bool notify)

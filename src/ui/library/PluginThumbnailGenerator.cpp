@@ -62,7 +62,7 @@ void PluginThumbnailGenerator::timerCallback()
     if (! picture.isValid() || ! writePicture (scaleToFit (picture)))
         return;
 
-    if (appSettings != nullptr && appSettings->getBoolValue (SettingsKeys::uploadPluginThumnails, false))
+    if (appSettings != nullptr && appSettings->getBoolValue (SettingsKeys::uploadPluginThumnails, SettingsDefaults::uploadPluginThumnails))
         startUpload();
 }
 

@@ -33,7 +33,7 @@ void PluginWindowThumbnails::timerCallback()
 {
     waitedMs += getTimerInterval();
 
-    const auto wanted = appSettings != nullptr && appSettings->getBoolValue (SettingsKeys::createPluginThumnails, false);
+    const auto wanted = appSettings != nullptr && appSettings->getBoolValue (SettingsKeys::createPluginThumnails, SettingsDefaults::createPluginThumnails);
 
     if (! wanted || request (pendingUid, false) || waitedMs >= maxWaitMs)
     {

@@ -12,7 +12,7 @@ namespace
 {
     bool windowsStayOnTop()
     {
-        return appSettings != nullptr && appSettings->getBoolValue (SettingsKeys::pluginWindowsOnTop, false);
+        return appSettings != nullptr && appSettings->getBoolValue (SettingsKeys::pluginWindowsOnTop, SettingsDefaults::pluginWindowsOnTop);
     }
 }
 

@@ -29,7 +29,7 @@ PluginUIWindow::PluginUIWindow (PluginHeaderWindow* header, PluginContainer& plu
     setAlwaysOnTop (true);
     addToDesktop();
 
-    if (appSettings == nullptr || ! appSettings->getBoolValue (SettingsKeys::pluginWindowsOnTop, false))
+    if (appSettings == nullptr || ! appSettings->getBoolValue (SettingsKeys::pluginWindowsOnTop, SettingsDefaults::pluginWindowsOnTop))
         ToolWindowHider::getInstance()->addWindow (*this);
 
     // Key commands keep working while the plug-in has the keyboard focus.

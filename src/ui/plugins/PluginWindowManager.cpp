@@ -251,7 +251,7 @@ void PluginWindowManager::processorRemoved (VmProcessorBase& processor)
 
 void PluginWindowManager::pluginCreatedByUser (juce::uint32 uid)
 {
-    if (appSettings != nullptr && ! appSettings->getBoolValue (SettingsKeys::openPluginWindowWhenAddingPlugin, true))
+    if (appSettings != nullptr && ! appSettings->getBoolValue (SettingsKeys::openPluginWindowWhenAddingPlugin, SettingsDefaults::openPluginWindowWhenAddingPlugin))
         return;
 
     pendingPluginUid = uid;

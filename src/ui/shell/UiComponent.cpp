@@ -19,6 +19,8 @@
 #include "ui/shell/AppBar.h"
 #include "ui/options/AudioMidiOptionsWindow.h"
 #include "ui/options/PerformanceMonitor.h"
+#include "ui/options/ProgramOptionsWindow.h"
+#include "ui/options/ShortcutEditor.h"
 #include "ui/shell/ApplicationCommandTable.h"
 #include "ui/shell/DialogHelpers.h"
 #include "ui/shell/ViewSetBar.h"
@@ -115,15 +117,7 @@ UiComponent::UiComponent (DataModule::Ptr dm)
 
     if (auto* display = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay())
     {
-        if (appSettings == nullptr || appSettings->getBoolValue (SettingsKeys::enableToolTips, true))
-        {
-            tooltipWindow = std::make_unique<juce::TooltipWindow>();
-            tooltipWindow->setAlwaysOnTop (true);
-        }
-        else
-        {
-            tooltipWindow.reset();
-        }
+        applyToolTipSetting();
 
         const auto area = display->userArea;
         setSize (juce::roundToInt (area.getWidth() * 0.8), juce::roundToInt (area.getHeight() * 0.8));
@@ -638,7 +632,8 @@ void UiComponent::viewAudioMidiOptions()
 
 void UiComponent::viewKeyboardShortcuts()
 {
-    launchDialogAsync ("Edit Keyboard Shortcuts", makeEmptyPage ("Edit Keyboard Shortcuts", 500, 600), true, this);
+    if (commandManager != nullptr)
+        ShortcutEditor::launch (*commandManager, this);
 }
 
 void UiComponent::viewPerformanceMonitor()
@@ -660,15 +655,23 @@ void UiComponent::viewPluginManager()
 
 void UiComponent::viewProgramOptions()
 {
-    launchDialogAsync ("Program Options", makeEmptyPage ("Program Options", ownPageWidth, ownPageHeight), true, this);
+    ProgramOptionsWindow::launch ([safeThis = juce::Component::SafePointer<UiComponent> (this)]
+                                  {
+                                      if (safeThis != nullptr)
+                                          safeThis->applyToolTipSetting();
+                                  },
+                                  dataModule.get(), this);
 }
 
 void UiComponent::applyToolTipSetting()
 {
     tooltipWindow.reset();
 
-    if (appSettings == nullptr || appSettings->getBoolValue (SettingsKeys::enableToolTips, true))
+    if (appSettings == nullptr || appSettings->getBoolValue (SettingsKeys::enableToolTips, SettingsDefaults::enableToolTips))
+    {
         tooltipWindow = std::make_unique<juce::TooltipWindow>();
+        tooltipWindow->setAlwaysOnTop (true);
+    }
 }
 
 void UiComponent::viewProjectOptions()

@@ -34,7 +34,7 @@ namespace
 
     bool readShowSnapshotNames()
     {
-        return appSettings != nullptr && appSettings->getBoolValue (SettingsKeys::showSnapshotNamesInChain, false);
+        return appSettings != nullptr && appSettings->getBoolValue (SettingsKeys::showSnapshotNamesInChain, SettingsDefaults::showSnapshotNamesInChain);
     }
 }
 

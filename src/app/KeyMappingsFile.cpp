@@ -1,0 +1,26 @@
+#include "app/KeyMappingsFile.h"
+#include "app/AppSupportFolder.h"
+#include "app/PerUserXmlFile.h"
+
+juce::File KeyMappingsFile::getFile()
+{
+    return getAppSupportFile ("KeyCommands.xml");
+}
+
+void KeyMappingsFile::restore (juce::KeyPressMappingSet& mappings)
+{
+    if (auto xml = PerUserXmlFile::read (getFile()))
+        mappings.restoreFromXml (*xml);
+}
+
+juce::Result KeyMappingsFile::save (const juce::KeyPressMappingSet& mappings)
+{
+    const auto file = getFile();
+    const auto xml = mappings.createXml (true);
+
+    if (xml == nullptr || ! xml->writeTo (file))
+        return juce::Result::fail ("The keyboard shortcuts could not be saved to \"" + file.getFullPathName()
+                                    + "\". They stay in force until Velmora quits.");
+
+    return juce::Result::ok();
+}
