@@ -85,7 +85,9 @@ void processorSettingsContainer::applyToProcessor (VmProcessorBase& processor, c
 
 void processorSettingsContainer::restoreToProcessor (VmProcessorBase& processor, bool restoreIdentity)
 {
-    if (restoreIdentity)
+    // Read from an element without settings there is no identity: the processor keeps its own rather
+    // than taking id 0, which several such plug-ins would then share.
+    if (restoreIdentity && uid != 0)
     {
         processor.setUid (uid);
         processor.setName (name, false);

@@ -71,6 +71,20 @@ namespace
         EXPECT_EQ (target.getMidiProperties().keyZone.lowerNote.load(), 20);
     }
 
+    // A plug-in element of a project file without its settings child keeps the id it was given.
+    TEST_F (SettingsContainerTest, ReadingAnElementWithoutSettingsLeavesTheIdentity)
+    {
+        processorSettingsContainer read;
+        read.readFromValueTree (juce::ValueTree ("Plugin"));
+
+        TestProcessor target (getDataModule(), 77);
+        target.setName ("Mine", false);
+        read.restoreToProcessor (target, true);
+
+        EXPECT_EQ (target.getUid(), 77u);
+        EXPECT_EQ (target.getName(), "Mine");
+    }
+
     TEST_F (SettingsContainerTest, RestoringWithoutIdentityKeepsUidNameAndIsolate)
     {
         TestProcessor source (getDataModule());

@@ -77,13 +77,8 @@ TEST (PluginWindows, TheWindowAndViewSetCommandsOpenCloseAndKeepThePluginWindows
     command ("0x100651");
     EXPECT_TRUE (headersShown (1));
 
-    // Closed before the quit: the save question below runs a modal loop inside an event callback, and
-    // JUCE 7.0.5's Linux event loop reuses its list of due callbacks in that nested loop, so an
-    // embedded editor's own callback there can be called through a dangling entry.
-    command ("0x100660");
-    EXPECT_TRUE (headersShown (0));
-
-    // The added plug-in changed the project: the quit asks to save it first.
+    // The added plug-in changed the project: the quit asks to save it first, in a modal loop run while
+    // the plug-in's editor is open and closed after the answer.
     EXPECT_TRUE (app.quit().ok());
     ASSERT_TRUE (app.waitForComponent ("No", AppDriver::defaultTimeoutMs, "Save Project?")) << app.getProgramOutput();
     EXPECT_TRUE (app.click ("No", "Save Project?").ok());

@@ -77,10 +77,6 @@ TEST_F (SnapshotPanel, SnapshotsAreMadeAnsweredThroughTheDialogsAndDraggedOntoAn
     EXPECT_TRUE (app.click ("OK", "Delete Plugin Snapshot").ok());
     EXPECT_TRUE (app.waitUntil ([&] { return app.countComponents (firstRow) == 0; }));
 
-    // Closed before the quit, whose save question runs a modal loop (see the plug-in window tests).
-    command ("0x100660");
-    EXPECT_TRUE (app.waitUntil ([&] { return app.countComponents (powerButton) == 0; }));
-
     EXPECT_TRUE (app.quit().ok());
     ASSERT_TRUE (app.waitForComponent ("No", AppDriver::defaultTimeoutMs, "Save Project?")) << app.getProgramOutput();
     EXPECT_TRUE (app.click ("No", "Save Project?").ok());

@@ -201,8 +201,4 @@ TEST_F (ViewSetBarSystemTest, TheBarAndItsGridRecallEditAndReorderTheViewSets)
     useMenu ("view-set-button-1", "Delete View Set");
     EXPECT_TRUE (barShows ("View Set 1 Copy, Finale"));
     EXPECT_TRUE (headersShown (1));
-
-    // Closed before the quit, whose save question runs a modal loop (see the plug-in window tests).
-    command ("0x100660");
-    EXPECT_TRUE (headersShown (0));
 }

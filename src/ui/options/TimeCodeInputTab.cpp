@@ -1,4 +1,6 @@
 #include "ui/options/TimeCodeInputTab.h"
+#include "app/DataModule.h"
+#include "engine/AudioCore.h"
 #include "ui/shell/DialogHelpers.h"
 
 TimeCodeInputTab::TimeCodeInputTab (DataModule& dm)
@@ -13,9 +15,9 @@ TimeCodeInputTab::TimeCodeInputTab (DataModule& dm)
     captionLabel.setText ("Audio input used by Cue Lists TC-Triggers", juce::dontSendNotification);
     addDialogChild (*this, captionLabel);
 
-    patchSlot.setName ("patchComponent");
-    patchSlot.setSize (600, 110);
-    addDialogChild (*this, patchSlot);
+    patchComponent.setName ("patchComponent");
+    patchComponent.setProcessor (&dataModule.getAudioCore().getLtcReader(), nullptr);
+    addDialogChild (*this, patchComponent);
 }
 
 TimeCodeInputTab::~TimeCodeInputTab() = default;
@@ -30,7 +32,7 @@ void TimeCodeInputTab::resized()
 
     rows.items.add (juce::FlexItem (headingLabel).withFlex (1.0f).withMaxHeight (25.0f));
     rows.items.add (juce::FlexItem (captionLabel).withFlex (1.0f).withMaxHeight (25.0f));
-    rows.items.add (juce::FlexItem (patchSlot).withFlex (1.0f).withMaxHeight (48.0f));
+    rows.items.add (juce::FlexItem (patchComponent).withFlex (1.0f).withMaxHeight (48.0f));
 
     rows.performLayout (getLocalBounds().reduced (10));
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/plugins/AudioPatchComponent.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 class DataModule;
@@ -9,9 +11,6 @@ class DataModule;
     the cue lists' timecode triggers listen to. A heading, a caption and the reader's routing editor
     lie in rows at the top of the page; the connection itself belongs to the router, so the page
     stores nothing. Message thread only.
-
-    The routing editor's slot (patchSlot) is an empty component of the editor's size until the
-    editor is placed in it.
 */
 class TimeCodeInputTab  : public juce::Component
 {
@@ -22,10 +21,10 @@ public:
     void resized() override;
 
 private:
+    DataModule& dataModule;
     juce::Label headingLabel;
     juce::Label captionLabel;
-    juce::Component patchSlot;
-    DataModule& dataModule;
+    AudioPatchComponent patchComponent { dataModule };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TimeCodeInputTab)
 };

@@ -6,6 +6,7 @@
 #include "OptionsTestKit.h"
 #include "ui/options/PerformanceMonitor.h"
 #include "ui/options/TimeCodeInputTab.h"
+#include "ui/plugins/AudioPatchComponent.h"
 
 using namespace velmora::test;
 using namespace optionstest;
@@ -135,6 +136,7 @@ TEST_F (PerformancePageTest, TheTimecodePageShowsItsRowsWithinTheTop98Pixels)
     ASSERT_NE (heading, nullptr);
     ASSERT_NE (caption, nullptr);
     ASSERT_NE (patch, nullptr);
+    EXPECT_NE (dynamic_cast<AudioPatchComponent*> (patch), nullptr) << "the timecode reader's routing editor";
 
     EXPECT_EQ (heading->getText(), juce::String ("Time Code Input Settings"));
     EXPECT_EQ (heading->getFont().getHeight(), 18.0f);
