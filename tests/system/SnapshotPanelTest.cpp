@@ -33,7 +33,7 @@ TEST_F (SnapshotPanel, SnapshotsAreMadeAnsweredThroughTheDialogsAndDraggedOntoAn
     ASSERT_TRUE (app.waitForComponent (createButton)) << app.getProgramOutput();
     EXPECT_FALSE (app.isEnabled (createButton));
     EXPECT_FALSE (app.isEnabled ("PresetsTree"));
-    EXPECT_EQ (app.getText ("labelActive"), "Active: No Snapshot");
+    EXPECT_EQ (app.getText ("plugin-snapshot-panel-active-label"), "Active: No Snapshot");
 
     // The first plug-in selected, its windows opened; then the second selected.
     command ("0x100805");
@@ -48,7 +48,7 @@ TEST_F (SnapshotPanel, SnapshotsAreMadeAnsweredThroughTheDialogsAndDraggedOntoAn
     ASSERT_TRUE (app.waitForComponent ("NameBox", AppDriver::defaultTimeoutMs, "New Snapshot")) << app.getProgramOutput();
     EXPECT_EQ (app.getText ("NameBox", "New Snapshot"), "Snapshot 1");
     EXPECT_TRUE (app.click ("OK", "New Snapshot").ok());
-    EXPECT_TRUE (app.waitForText ("labelActive", "Active: Snapshot 1")) << app.getText ("labelActive");
+    EXPECT_TRUE (app.waitForText ("plugin-snapshot-panel-active-label", "Active: Snapshot 1")) << app.getText ("plugin-snapshot-panel-active-label");
     ASSERT_TRUE (app.waitForComponent (firstRow));
 
     // Updating the selected row asks first.
@@ -67,7 +67,7 @@ TEST_F (SnapshotPanel, SnapshotsAreMadeAnsweredThroughTheDialogsAndDraggedOntoAn
 
     // The first plug-in selected again: its list holds the copy, not active there.
     command ("0x100806");
-    EXPECT_TRUE (app.waitForText ("labelActive", "Active: No Snapshot"));
+    EXPECT_TRUE (app.waitForText ("plugin-snapshot-panel-active-label", "Active: No Snapshot"));
     EXPECT_TRUE (app.waitUntil ([&] { return app.countComponents (firstRow) == 1; })) << "the dropped snapshot was not copied";
 
     // Deleting it after the question empties the list.

@@ -42,7 +42,7 @@ ProcessorSnapshotComp::ProcessorSnapshotComp (PluginWindowManager& manager, Data
 
     // The end-to-end test connection finds the panel's parts by these ids.
     listBox.getProperties().set ("test-id", listBox.getName());
-    labelActive.getProperties().set ("test-id", labelActive.getName());
+    labelActive.getProperties().set ("test-id", "plugin-snapshot-panel-active-label");
 
     labelActive.setTooltip ("The snapshot that was last recalled or updated");
     labelActive.setFont (juce::Font (15.0f).withTypefaceStyle ("Regular"));
