@@ -400,6 +400,7 @@ TEST_F (ProcessorSnapshotCompTest, SavingAndLoadingAFileThroughTheMenuAndAChainS
     juce::String name ("Verse");
     chain->getSnapshotList().addNewSnapshot (name);
     select (chain.get());
+    ASSERT_TRUE (dispatchMessagesUntil ([&] { return rowTexts() == juce::StringArray ("Verse"); }, 10000));
     selectRow (0);
 
     const auto chainFile = juce::File::createTempFile (".snp2");

@@ -774,6 +774,7 @@ TEST_F (WireViewTest, ProcessorBoxesShowTheProgramSelectionAndDoubleClickOpensPl
 
     // A chain has no window: double-clicking its box opens nothing.
     widgettest::click (chainBox, { 90, 10 });
+    ASSERT_TRUE (velmora::test::dispatchMessagesUntil ([&] { return windows().getSelection().isSelected (chain->getUid()); }, 10000));
     const auto desktopWindows = juce::Desktop::getInstance().getNumComponents();
     chainBox.mouseDoubleClick (eventAt (chainBox, { 90, 10 }));
     velmora::test::dispatchMessages();
