@@ -6,6 +6,7 @@
 #include "app/DataModule.h"
 #include "app/DispatchMessages.h"
 #include "app/SettingsFile.h"
+#include "app/SettingsKeys.h"
 #include "processors/ChainManager.h"
 #include "processors/PluginContainer.h"
 #include "processors/ProcessorChain.h"
@@ -24,6 +25,10 @@ namespace snapshotpaneltest
         {
             jassert (appSettings == nullptr);
             appSettings = settingsFile.get();
+
+            // A window opening half a second after a plug-in is added would select that plug-in in the
+            // middle of a test on a busy machine.
+            appSettings->setValue (SettingsKeys::openPluginWindowWhenAddingPlugin, false);
             main = std::make_unique<UiComponent> (dataModule);
             velmora::test::dispatchMessages();
         }
