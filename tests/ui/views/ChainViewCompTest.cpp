@@ -344,8 +344,15 @@ TEST_F (ChainViewFixture, TilesAndHeadersPaintTheirStateColours)
 
 TEST_F (ChainViewFixture, HeadersAndTilesMeterTheirChainAndPlugInBesideTheirContent)
 {
+    // Wide enough for the tiles: no scroll bar takes room from their height.
+    view().setSize (1200, 400);
     auto chain = addChain ("Metered");
     auto& header = row (0).getInputBox();
+
+    // Without a device the chain has no channels; given two, its meters follow them.
+    EXPECT_FALSE (header.getInputMeter().isVisible());
+    chain->setPlayConfigDetails (2, 2, 48000.0, 512);
+    settle();
 
     // The header's meters follow the chain's own levels, under the state buttons at both edges.
     ASSERT_GT (chain->getNumInputLevels(), 0);
