@@ -21,21 +21,76 @@ namespace
     {
         return (int) app.send ("PluginCount").data["plugincount"];
     }
+
+    /** Starts the program with the gain test plug-in known and no thumbnail making. */
+    void startWithTestGain (AppDriver& app)
+    {
+        SettingsXml::write (app.appSupportFile ("settings.xml"), { { "CreatePluginThumnails", "0" } });
+        ASSERT_TRUE (velmora::test::writeKnownPluginList (app.appSupportFile ("Plugins.xml"),
+                                                          velmora::test::findTestPlugin ("VelmoraTestGain")));
+        ASSERT_TRUE (app.start ({ "splash" })) << app.getError();
+        ASSERT_TRUE (app.waitForComponent ("add-new-chain-button")) << app.getProgramOutput();
+    }
+
+    /** Opens the show and closes the window that lists its missing plug-ins. */
+    void loadShow (AppDriver& app)
+    {
+        const auto show = app.getHome().getChildFile ("Show.rack2");
+        ASSERT_TRUE (getShowProject().copyFileTo (show));
+        auto* object = new juce::DynamicObject();
+        object->setProperty ("projectPath", show.getFullPathName());
+        ASSERT_TRUE (app.send ("LoadProject", juce::var (object)).ok());
+
+        // Every chain has a header with its listen button, and its first tile a name label.
+        ASSERT_TRUE (app.waitUntil ([&app] { return app.countComponents ("ListenButton") > 0; })) << app.getProgramOutput();
+        ASSERT_TRUE (app.waitForComponent ("plugNameLabel"));
+
+        // The show's plug-ins were saved from another build of the test plug-in: they load as placeholders,
+        // which the load lists in its "Missing Plugins" window.
+        const auto missingWindowIsOpen = [&app] { return app.getScreenshot ({}, "Missing Plugins").isValid(); };
+        ASSERT_TRUE (app.waitUntil (missingWindowIsOpen));
+        ASSERT_TRUE (app.pressKey ("escape").ok());
+        ASSERT_TRUE (app.waitUntil ([&] { return ! missingWindowIsOpen(); }));
+    }
+
+    // The chain view's grid, in the view's coordinates.
+    constexpr int rowPitch = 119, tilePitch = 217;
+    const juce::StringArray tileColours { "ff363636", "ffb60657", "ff565656", "ffc12d71" };
+
+    /** The number of tiles shown in the row, counted from the tiles' colour in a spot clear of their
+        meters, buttons and marks. */
+    int countTiles (const juce::Image& view, int row)
+    {
+        int count = 0;
+
+        for (int x = 166 + 100; x < view.getWidth(); x += tilePitch, ++count)
+            if (! tileColours.contains (view.getPixelAt (x, 5 + rowPitch * row + 100).toString()))
+                break;
+
+        return count;
+    }
+
+    /** Waits until the row shows that many tiles, or as many of them as the view's width has room for. */
+    bool waitForTiles (AppDriver& app, int row, int expected)
+    {
+        return app.waitUntil ([&]
+        {
+            const auto view = app.getScreenshot ("ChainViewComp");
+            const auto room = juce::jmax (0, (view.getWidth() - 166 - 100 + tilePitch - 1) / tilePitch);
+            return view.isValid() && countTiles (view, row) == juce::jmin (expected, room);
+        });
+    }
 }
 
 // One program start serves the checks of the chain view on a loaded show.
 TEST (ChainView, ShowsTheLoadedChainsAndOpensTheTileMenuOnTheRightButtonOnly)
 {
     AppDriver app;
-    SettingsXml::write (app.appSupportFile ("settings.xml"), { { "CreatePluginThumnails", "0" } });
-    const auto bundle = velmora::test::findTestPlugin ("VelmoraTestGain");
 
-    if (! bundle.exists())
+    if (! velmora::test::findTestPlugin ("VelmoraTestGain").exists())
         GTEST_SKIP() << "the test plug-ins were not built (target velmora_test_plugins)";
 
-    ASSERT_TRUE (velmora::test::writeKnownPluginList (app.appSupportFile ("Plugins.xml"), bundle));
-    ASSERT_TRUE (app.start ({ "splash" })) << app.getError();
-    ASSERT_TRUE (app.waitForComponent ("add-new-chain-button")) << app.getProgramOutput();
+    ASSERT_NO_FATAL_FAILURE (startWithTestGain (app));
 
     // The empty project: nothing but the round add-chain button on the view's background.
     EXPECT_EQ (app.countComponents ("ListenButton"), 0);
@@ -44,26 +99,11 @@ TEST (ChainView, ShowsTheLoadedChainsAndOpensTheTileMenuOnTheRightButtonOnly)
     EXPECT_EQ (empty.getPixelAt (20, 20).toString(), "ff1c1c20");
     EXPECT_NE (empty.getPixelAt (39 + 17, 43 + 17).toString(), "ff1c1c20") << "the button's centre";
 
-    const auto show = app.getHome().getChildFile ("Show.rack2");
-    ASSERT_TRUE (getShowProject().copyFileTo (show));
-    auto* object = new juce::DynamicObject();
-    object->setProperty ("projectPath", show.getFullPathName());
-    ASSERT_TRUE (app.send ("LoadProject", juce::var (object)).ok());
-
-    // Every chain has a header with its listen button, and its first tile a name label.
-    ASSERT_TRUE (app.waitUntil ([&app] { return app.countComponents ("ListenButton") > 0; })) << app.getProgramOutput();
-    ASSERT_TRUE (app.waitForComponent ("plugNameLabel"));
-
-    // The show's plug-ins were saved from another build of the test plug-in: they load as placeholders,
-    // which the load lists in its "Missing Plugins" window.
-    const auto missingWindowIsOpen = [&app] { return app.getScreenshot ({}, "Missing Plugins").isValid(); };
-    ASSERT_TRUE (app.waitUntil (missingWindowIsOpen));
-    ASSERT_TRUE (app.pressKey ("escape").ok());
-    ASSERT_TRUE (app.waitUntil ([&] { return ! missingWindowIsOpen(); }));
+    ASSERT_NO_FATAL_FAILURE (loadShow (app));
 
     auto loaded = app.getScreenshot ("ChainViewComp");
     ASSERT_TRUE (loaded.isValid());
-    EXPECT_EQ (loaded.getPixelAt (5 + 120, 5 + 100).toString(), "ff363636") << "the first header, not selected";
+    EXPECT_EQ (loaded.getPixelAt (5 + 104, 5 + 100).toString(), "ff363636") << "the first header, not selected";
     // The first tile: a plug-in or a placeholder of a missing one.
     const juce::StringArray unselected { "ff363636", "ffb60657" }, selected { "ff565656", "ffc12d71" };
     const auto tileColour = loaded.getPixelAt (166 + 100, 5 + 100).toString();
@@ -103,6 +143,87 @@ TEST (ChainView, ShowsTheLoadedChainsAndOpensTheTileMenuOnTheRightButtonOnly)
     reply = app.mouseGesture ("plugNameLabel", shortDrag);
     ASSERT_TRUE (reply.ok()) << reply.error;
     EXPECT_EQ (pluginCount (app), before);
+
+    app.kill();
+}
+
+// One program start serves the edits made in the chain view: tiles dragged between chains, and chains
+// added with the round button.
+TEST (ChainView, DragsTilesOntoAnotherChainAndAddsChainsThroughTheSettingsDialog)
+{
+    AppDriver app;
+
+    if (! velmora::test::findTestPlugin ("VelmoraTestGain").exists())
+        GTEST_SKIP() << "the test plug-ins were not built (target velmora_test_plugins)";
+
+    ASSERT_NO_FATAL_FAILURE (startWithTestGain (app));
+    ASSERT_NO_FATAL_FAILURE (loadShow (app));
+
+    auto shot = app.getScreenshot ("ChainViewComp");
+    ASSERT_TRUE (shot.isValid());
+    const auto firstRowTiles = countTiles (shot, 0);
+    const auto secondRowTiles = countTiles (shot, 1);
+    // The show's chains hold three plug-ins each.
+    ASSERT_EQ (firstRowTiles, 3);
+    ASSERT_GT (secondRowTiles, 0);
+
+    // Both headers on their grid: box colour, and each chain's meters at the header's edges.
+    for (int row = 0; row < 2; ++row)
+    {
+        const auto top = 5 + rowPitch * row;
+        EXPECT_EQ (shot.getPixelAt (5 + 104, top + 100).toString(), "ff363636") << "header " << row;
+        EXPECT_EQ (shot.getPixelAt (5 + 131, top + 100).toString(), "ff363636") << "header " << row << " ends at 132";
+        EXPECT_NE (shot.getPixelAt (5 + 137, top + 100).toString(), "ff363636") << "the gap after header " << row;
+        EXPECT_NE (shot.getPixelAt (5 + 116, top + 100).toString(), "ff363636") << "output meter of header " << row;
+    }
+
+    // The first tile of the first chain, dragged by its name onto the second chain's header, moves to
+    // the end of that chain.
+    const auto before = pluginCount (app);
+    const auto tilesBefore = app.countComponents ("plugNameLabel");
+    ASSERT_EQ (tilesBefore, 6);
+    const juce::Point<float> pressAt (30.0f, 8.0f);
+    const juce::Point<float> secondHeader (120.0f, (float) (5 + rowPitch + 22));
+    const juce::Point<float> labelOrigin (166.0f, 5.0f);
+
+    AppDriver::Gesture drag;
+    drag.point = pressAt;
+    drag.path = { pressAt + juce::Point<float> (0.0f, 30.0f), secondHeader - labelOrigin };
+    drag.releaseComponentId = "ChainViewComp";
+    drag.releasePoint = secondHeader;
+    auto reply = app.mouseGesture ("plugNameLabel", drag);
+    ASSERT_TRUE (reply.ok()) << reply.error;
+
+    EXPECT_TRUE (waitForTiles (app, 0, firstRowTiles - 1)) << countTiles (app.getScreenshot ("ChainViewComp"), 0);
+    EXPECT_TRUE (waitForTiles (app, 1, secondRowTiles + 1)) << countTiles (app.getScreenshot ("ChainViewComp"), 1);
+    EXPECT_EQ (pluginCount (app), before);
+    EXPECT_EQ (app.countComponents ("plugNameLabel"), tilesBefore);
+
+    // With Alt held the drop appends a copy and the original stays.
+    AppDriver::Gesture copy = drag;
+    copy.modifiers = { "alt" };
+    reply = app.mouseGesture ("plugNameLabel", copy);
+    ASSERT_TRUE (reply.ok()) << reply.error;
+
+    EXPECT_TRUE (waitForTiles (app, 1, secondRowTiles + 2)) << countTiles (app.getScreenshot ("ChainViewComp"), 1);
+    EXPECT_EQ (countTiles (app.getScreenshot ("ChainViewComp"), 0), firstRowTiles - 1);
+    EXPECT_TRUE (app.waitUntil ([&] { return pluginCount (app) == before + 1; })) << pluginCount (app);
+    EXPECT_EQ (app.countComponents ("plugNameLabel"), tilesBefore + 1);
+
+    // The round button runs "add new chain": the chain settings dialog opens, and its chain gets a row
+    // with one add button below the others.
+    const juce::String dialog ("Chain Settings");
+    ASSERT_TRUE (app.click ("add-new-chain-button").ok());
+    ASSERT_TRUE (app.waitForComponent ("nameEditor", AppDriver::defaultTimeoutMs, dialog)) << app.getProgramOutput();
+    ASSERT_TRUE (app.setText ("nameEditor", "Drums", dialog).ok());
+    ASSERT_TRUE (app.click ("ok-button", dialog).ok());
+    ASSERT_TRUE (app.waitForComponent ("add-plugin-button-Drums-1")) << app.getProgramOutput();
+    EXPECT_EQ (app.countComponents ("add-plugin-button-Drums-2"), 0);
+    EXPECT_EQ (app.countComponents ("ListenButton"), 3);
+
+    shot = app.getScreenshot ("ChainViewComp");
+    EXPECT_EQ (shot.getPixelAt (5 + 104, 5 + 2 * rowPitch + 100).toString(), "ff363636") << "the new chain's header";
+    EXPECT_EQ (countTiles (shot, 2), 0);
 
     app.kill();
 }

@@ -71,6 +71,11 @@ ChainInputBox::ChainInputBox (ChainManager& chains, PluginWindowManager& windows
     delayLabel->setBounds (50, 84, 40, 24);
     addAndMakeVisible (*delayLabel);
 
+    ChainViewButtons::tag (inputMeter, "inputMeter");
+    ChainViewButtons::tag (outputMeter, "outputMeter");
+    addChildComponent (inputMeter);
+    addChildComponent (outputMeter);
+
     windowManager.getSelection().addChangeListener (this);
     setSize (130, 111);
 }
@@ -109,8 +114,17 @@ bool ChainInputBox::isChainSoloed() const
 }
 
 //==============================================================================
+void ChainInputBox::detachFromChain (const std::shared_ptr<ProcessorChain>&)
+{
+    inputMeter.setSource (nullptr);
+    outputMeter.setSource (nullptr);
+}
+
 void ChainInputBox::rebuildForChain()
 {
+    // Setting the source again picks up a changed channel count.
+    inputMeter.setSource (chain.get());
+    outputMeter.setSource (chain.get());
     resized();
 }
 
@@ -152,6 +166,13 @@ void ChainInputBox::resized()
 {
     colourStrip = { 1.0f, 18.0f, (float) getWidth() - 1.0f, 8.0f };
     nameLabel->setBounds (0, 0, getWidth(), 17);
+
+    if (chain == nullptr)
+        return;
+
+    const auto y = powerButton->getBottom() + 1;
+    inputMeter.setBounds (1, y, 24, getHeight() - y - 2);
+    outputMeter.setBounds (getWidth() - 27, y, 24, getHeight() - y - 2);
 }
 
 void ChainInputBox::paint (juce::Graphics& g)

@@ -3,6 +3,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include "ui/look/IconButton.h"
+#include "ui/panels/LevelMeter.h"
 #include "ui/shell/PassMouseLabel.h"
 #include "ui/views/ChainUiCompBase.h"
 
@@ -13,7 +14,8 @@ class PluginWindowManager;
 /**
     The header box at the left of a chain row: the chain's name (renamed in place), its colour strip
     (recoloured by a right click), its state buttons, the output delay with its editor, the input
-    channel badge and the meters' places. It highlights itself while the chain is selected.
+    channel badge and the chain's input and output meters. It highlights itself while the chain is
+    selected.
     Message thread only.
 */
 class ChainInputBox  : public juce::Component,
@@ -41,8 +43,11 @@ public:
     /** The badge text of a first input bus with that many channels. */
     static juce::String formatChannelBadge (int numChannels);
 
+    const LevelMeter& getInputMeter() const noexcept    { return inputMeter; }
+    const LevelMeter& getOutputMeter() const noexcept   { return outputMeter; }
+
 protected:
-    void detachFromChain (const std::shared_ptr<ProcessorChain>&) override {}
+    void detachFromChain (const std::shared_ptr<ProcessorChain>&) override;
     void rebuildForChain() override;
     void refreshFromChain() override;
 
@@ -51,6 +56,7 @@ private:
     void showDelayEditor();
     void showColourPicker();
 
+    LevelMeter inputMeter { true }, outputMeter { false };
     ChainManager& chainManager;
     PluginWindowManager& windowManager;
     juce::Rectangle<float> colourStrip;

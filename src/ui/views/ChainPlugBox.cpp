@@ -94,6 +94,11 @@ ChainPlugBox::ChainPlugBox (PluginWindowManager& windows)
     snapshotLabel.setInterceptsMouseClicks (false, false);
     addChildComponent (snapshotLabel);
 
+    ChainViewButtons::tag (inputMeter, "inputMeter");
+    ChainViewButtons::tag (outputMeter, "outputMeter");
+    addChildComponent (inputMeter);
+    addChildComponent (outputMeter);
+
     windowManager.addChangeListener (this);
     windowManager.getSelection().addChangeListener (this);
 
@@ -129,6 +134,15 @@ void ChainPlugBox::unbindPlugin()
     }
 
     plugin = nullptr;
+    inputMeter.setSource (nullptr);
+    outputMeter.setSource (nullptr);
+}
+
+void ChainPlugBox::attachMeters()
+{
+    // Setting the source again picks up a changed channel count.
+    inputMeter.setSource (getPlugin());
+    outputMeter.setSource (getPlugin());
 }
 
 void ChainPlugBox::setPlugin (PluginContainer* newPlugin)
@@ -145,6 +159,7 @@ void ChainPlugBox::setPlugin (PluginContainer* newPlugin)
 
     newPlugin->addListener (this);
     newPlugin->getSnapshotList().addChangeListener (this);
+    attachMeters();
     resized();
     loadThumbnail();
     processorChanged (newPlugin);
@@ -186,10 +201,18 @@ void ChainPlugBox::resized()
     if (shown == nullptr)
         return;
 
-    // The meters' places, to the left and the right of the snapshot label.
+    // More than four channels get a meter twice as wide.
     const auto ins = shown->getTotalNumInputChannels();
     const auto outs = shown->getTotalNumOutputChannels();
     const auto y = isolateButton->getBottom() + 1;
+
+    if (ins > 0 || outs > 0)
+    {
+        inputMeter.setBounds (2, y, ins < 5 ? 24 : 48, h - y - 2);
+        outputMeter.setBounds (outs < 5 ? juce::Rectangle<int> (w - 26, y, 24, h - y - 2)
+                                        : juce::Rectangle<int> (w - 50, y, 48, h - y - 2));
+    }
+
     snapshotLabel.setBounds (ins < 5 ? 25 : 49, y, w - 99 + (outs < 5 ? 24 : 0) + (ins < 5 ? 24 : 0), h - y - 1);
 }
 
@@ -259,6 +282,7 @@ void ChainPlugBox::processorChannelsChanged (VmProcessorBase*)
     if (getPlugin() == nullptr)
         return;
 
+    attachMeters();
     resized();
     repaint();
 }

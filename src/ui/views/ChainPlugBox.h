@@ -4,14 +4,15 @@
 
 #include "processors/PluginContainer.h"
 #include "ui/look/IconButton.h"
+#include "ui/panels/LevelMeter.h"
 #include "ui/shell/PassMouseLabel.h"
 
 class PluginWindowManager;
 
 /**
     One plug-in of a chain in the chain view's strip: its name (renamed in place), info line, state
-    buttons, thumbnail or active snapshot name, and marks for a missing plug-in and for a channel
-    layout the plug-in did not take. A click selects the plug-in, a right click opens its options
+    buttons, input and output meters, thumbnail or active snapshot name, and marks for a missing
+    plug-in and for a channel layout the plug-in did not take. A click selects the plug-in, a right click opens its options
     menu, a double click shows or hides its window; the tile is dragged to move or copy the plug-in
     and takes drops of other tiles of its chain. Message thread only.
 */
@@ -45,6 +46,8 @@ public:
     PluginContainer* getPlugin() const noexcept                 { return static_cast<PluginContainer*> (plugin.get()); }
 
     const juce::Image& getThumbnail() const noexcept            { return thumbnail; }
+    const LevelMeter& getInputMeter() const noexcept            { return inputMeter; }
+    const LevelMeter& getOutputMeter() const noexcept           { return outputMeter; }
 
     void mouseDown (const juce::MouseEvent&) override;
     void mouseDrag (const juce::MouseEvent&) override;
@@ -66,6 +69,7 @@ public:
 
 private:
     void unbindPlugin();
+    void attachMeters();
     void loadThumbnail();
     void refreshViewButton();
     void refreshSnapshotLabel();
@@ -75,6 +79,7 @@ private:
     juce::WeakReference<VmProcessorBase> plugin;
     PluginWindowManager& windowManager;
     std::unique_ptr<juce::Drawable> warningImage;
+    LevelMeter inputMeter { true }, outputMeter { false };
     std::unique_ptr<PassMouseLabel> nameLabel;
     std::unique_ptr<juce::Label> typeLabel;
     std::unique_ptr<IconButton> powerButton, bypassButton, audioMuteButton, midiMuteButton, optionsButton, viewButton,

@@ -326,7 +326,7 @@ TEST_F (ChainViewFixture, TilesAndHeadersPaintTheirStateColours)
 
     // The plug-in is a placeholder of a missing plug-in.
     EXPECT_EQ (pixel (box, 100, 80), juce::Colour (0xffb60657));
-    EXPECT_EQ (pixel (header, 120, 100), juce::Colour (0xff363636));
+    EXPECT_EQ (pixel (header, 104, 100), juce::Colour (0xff363636));
     EXPECT_EQ (pixel (header, 60, 22), juce::Colour (0xff123456)) << "the colour strip";
     EXPECT_EQ (pixel (header, 95, 90), juce::Colour (0xff363636).overlaidWith (juce::Colour (0x2d000000)))
         << "the readout is 77 wide without a group";
@@ -338,8 +338,72 @@ TEST_F (ChainViewFixture, TilesAndHeadersPaintTheirStateColours)
 
     windows().selectProcessor (chain->getUid());
     settle();
-    EXPECT_EQ (pixel (header, 120, 100), juce::Colour (0xff565656));
+    EXPECT_EQ (pixel (header, 104, 100), juce::Colour (0xff565656));
     EXPECT_EQ (pixel (header, 0, 100), juce::Colour (0xff29aae1));
+}
+
+TEST_F (ChainViewFixture, HeadersAndTilesMeterTheirChainAndPlugInBesideTheirContent)
+{
+    // Wide enough for the tiles: no scroll bar takes room from their height.
+    view().setSize (1200, 400);
+    auto chain = addChain ("Metered");
+    auto& header = row (0).getInputBox();
+
+    // Without a device the chain has no channels; given two, its meters follow them.
+    EXPECT_FALSE (header.getInputMeter().isVisible());
+    chain->setPlayConfigDetails (2, 2, 48000.0, 512);
+    settle();
+
+    // The header's meters follow the chain's own levels, under the state buttons at both edges.
+    ASSERT_GT (chain->getNumInputLevels(), 0);
+    ASSERT_GT (chain->getNumOutputLevels(), 0);
+
+    for (auto* meter : { &header.getInputMeter(), &header.getOutputMeter() })
+    {
+        EXPECT_EQ (meter->getSource(), chain.get());
+        EXPECT_TRUE (meter->isVisible());
+        EXPECT_EQ (meter->getParentComponent(), &header);
+    }
+
+    EXPECT_EQ (header.getInputMeter().getNumChannels(), chain->getNumInputLevels());
+    EXPECT_EQ (header.getOutputMeter().getNumChannels(), chain->getNumOutputLevels());
+    EXPECT_EQ (header.getInputMeter().getBounds(), juce::Rectangle<int> (1, 54, 24, 55));
+    EXPECT_EQ (header.getOutputMeter().getBounds(), juce::Rectangle<int> (105, 54, 24, 55));
+
+    auto first = addGain (*chain);
+
+    if (first == nullptr)
+        GTEST_SKIP() << "the test plug-ins were not built";
+
+    auto second = addGain (*chain);
+    settle();
+    ASSERT_EQ (strip (0).getNumBoxes(), 2);
+
+    // A stereo plug-in in a 188 x 111 tile: narrow meters left and right of the snapshot label.
+    auto& box = *strip (0).getBox (0);
+    ASSERT_EQ (box.getPlugin(), first.get());
+    ASSERT_EQ (first->getTotalNumInputChannels(), 2);
+    ASSERT_EQ (first->getTotalNumOutputChannels(), 2);
+    EXPECT_EQ (box.getInputMeter().getSource(), first.get());
+    EXPECT_EQ (box.getOutputMeter().getSource(), first.get());
+    EXPECT_TRUE (box.getInputMeter().isVisible());
+    EXPECT_TRUE (box.getOutputMeter().isVisible());
+    EXPECT_EQ (box.getInputMeter().getNumChannels(), 2);
+    EXPECT_EQ (box.getInputMeter().getBounds(), juce::Rectangle<int> (2, 54, 24, 55));
+    EXPECT_EQ (box.getOutputMeter().getBounds(), juce::Rectangle<int> (162, 54, 24, 55));
+
+    // The tile that shows another plug-in after a removal meters that plug-in, never the removed one.
+    processors().removeProcessor (first);
+    first.reset();
+    settle();
+    ASSERT_EQ (strip (0).getNumBoxes(), 1);
+    auto& remaining = *strip (0).getBox (0);
+    EXPECT_EQ (remaining.getPlugin(), second.get());
+    EXPECT_EQ (remaining.getInputMeter().getSource(), second.get());
+    EXPECT_EQ (remaining.getOutputMeter().getSource(), second.get());
+
+    // Painting after the removal reads only live sources.
+    EXPECT_TRUE (remaining.createComponentSnapshot (remaining.getLocalBounds()).isValid());
 }
 
 TEST_F (ChainViewFixture, ChoosingAColourRecoloursTheChainAndMarksTheProjectChanged)
