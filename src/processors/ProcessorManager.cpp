@@ -348,7 +348,7 @@ struct ProcessorManager::PendingExchange  : private juce::Timer
 {
     PendingExchange (ProcessorManager& m, std::shared_ptr<PluginContainer> oldPlugin,
                      std::unique_ptr<juce::AudioPluginInstance> newInstance, const juce::PluginDescription& type)
-        : manager (m), uid (oldPlugin->getUid()), old (oldPlugin), instance (std::move (newInstance)), description (type)
+        : manager (m), old (oldPlugin), instance (std::move (newInstance)), description (type)
     {
         startTimer (windowClosingMs);
     }
@@ -360,7 +360,6 @@ struct ProcessorManager::PendingExchange  : private juce::Timer
     }
 
     ProcessorManager& manager;
-    const juce::uint32 uid;
     std::weak_ptr<PluginContainer> old;
     std::unique_ptr<juce::AudioPluginInstance> instance;
     const juce::PluginDescription description;
@@ -399,7 +398,7 @@ void ProcessorManager::finishPendingExchange (PendingExchange& pending)
     auto old = pending.old.lock();
 
     // Removed while its window closed: nothing more happens.
-    if (old != nullptr && getPluginById (pending.uid) == old)
+    if (old != nullptr && getPluginById (old->getUid()) == old)
         exchangePlugin (old, std::move (pending.instance), pending.description, true);
 }
 

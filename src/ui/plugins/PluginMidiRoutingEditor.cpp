@@ -391,7 +391,7 @@ void PluginMidiRoutingEditor::buttonClicked (juce::Button* button)
     if (button == &midiMuteButton)
     {
         const auto mods = juce::ModifierKeys::currentModifiers;
-        processor->setMidiMuted (! props.midiMute.load(), true, mods.isCommandDown() || mods.isRightButtonDown());
+        processor->toggleState (VmProcessorBase::midiMuteControl, mods.isCommandDown() || mods.isRightButtonDown());
     }
     else if (button == &midiThruCheck)
     {

@@ -147,15 +147,15 @@ void ProcessorView::buttonClicked (juce::Button* button)
         return;
 
     if (button == &powerButton)
-        p->setProcessingEnabled (! p->isProcessingEnabled(), true);
+        p->toggleState (VmProcessorBase::enableProcessingControl);
     else if (button == &bypassButton)
-        p->setBypassed (! p->isBypassed(), true);
+        p->toggleState (VmProcessorBase::bypassProcessingControl);
     else if (button == &audioMuteButton)
-        p->setAudioMuted (! p->isAudioMuted(), true);
+        p->toggleState (VmProcessorBase::audioMuteControl);
     else if (button == &midiMuteButton)
     {
         const auto mods = juce::ModifierKeys::getCurrentModifiers();
-        p->setMidiMuted (! p->isMidiMuted(), true, mods.isCommandDown() || mods.isRightButtonDown());
+        p->toggleState (VmProcessorBase::midiMuteControl, mods.isCommandDown() || mods.isRightButtonDown());
     }
     else if (button == &viewPluginButton)
     {
@@ -174,7 +174,7 @@ void ProcessorView::buttonClicked (juce::Button* button)
         if (chain != nullptr)
             chain->setIsolateAll (! chain->isIsolated());
         else
-            p->setIsolated (! p->isIsolated(), true);
+            p->toggleState (VmProcessorBase::isolateControl);
     }
 }
 
