@@ -278,7 +278,18 @@ namespace
                                [down] { return mouse().isDragging() == down; } });
         }
 
-        void seen (const juce::MouseEvent& e)     { seenPosition = e.getScreenPosition(); }
+        /** The event's screen position as it came. A handler may have moved the event's window before
+            this listener hears of it (a dragged panel follows the pointer), so the point is placed against
+            where the window stood when the event came: where the window's last event left it.
+        */
+        void seen (const juce::MouseEvent& e)
+        {
+            auto* window = e.eventComponent->getTopLevelComponent();
+            const auto origin = window == lastWindow.getComponent() ? lastWindowOrigin : window->getScreenPosition();
+            seenPosition = (origin.toFloat() + window->getLocalPoint (e.eventComponent, e.position)).roundToInt();
+            lastWindow = window;
+            lastWindowOrigin = window->getScreenPosition();
+        }
 
         void mouseMove (const juce::MouseEvent& e) override     { seen (e); }
         void mouseEnter (const juce::MouseEvent& e) override    { seen (e); }
@@ -310,6 +321,19 @@ namespace
                 return;
             }
 
+            // A window the last step moved (a dragged panel) is where the program put it before the
+            // pointer goes on, or the program would read the next event against the wrong place.
+            if (next > 0 && ! pointer.hasPlacedProgramWindows() && now < stepSentAt + stepTimeoutMs)
+            {
+                if (now >= wokenAt + wakeIntervalMs)
+                {
+                    pointer.wakeProgram();   // reading, the program sends what it has queued
+                    wokenAt = now;
+                }
+
+                return;
+            }
+
             seenPosition.reset();
             steps[next++].send();
             pointer.flush();
@@ -322,6 +346,8 @@ namespace
         juce::uint32 stepSentAt = 0, wokenAt = 0;
         juce::Point<float> lastPoint;
         std::optional<juce::Point<int>> seenPosition;
+        juce::Component::SafePointer<juce::Component> lastWindow;
+        juce::Point<int> lastWindowOrigin;
         std::unique_ptr<PointerRest> rest;
         std::vector<std::function<void()>> whenDone;
     };

@@ -82,6 +82,35 @@ void XTestPointer::wakeProgram()
     }
 }
 
+bool XTestPointer::hasPlacedProgramWindows() const
+{
+    jassert (isOpen());
+    auto* d = asDisplay (display);
+    const auto root = DefaultRootWindow (d);
+    auto& displays = juce::Desktop::getInstance().getDisplays();
+
+    for (int i = juce::ComponentPeer::getNumPeers(); --i >= 0;)
+    {
+        auto* peer = juce::ComponentPeer::getPeer (i);
+
+        if (peer == nullptr || ! peer->getComponent().isVisible())
+            continue;
+
+        int x = 0, y = 0;
+        Window child = 0;
+
+        if (! XTranslateCoordinates (d, (Window) peer->getNativeHandle(), root, 0, 0, &x, &y, &child))
+            continue;
+
+        const auto placed = peer->localToGlobal (juce::Point<int>());
+
+        if (juce::Point<int> (x, y) != displays.logicalToPhysical (placed))
+            return false;
+    }
+
+    return true;
+}
+
 void XTestPointer::flush()
 {
     jassert (isOpen());

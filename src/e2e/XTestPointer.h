@@ -33,6 +33,12 @@ public:
     */
     void wakeProgram();
 
+    /** True when the server shows each of the program's windows where the program last put it. The
+        program moves its windows through its own connection, so a pointer event this one makes before
+        the server has done a move would reach the program measured from the window's old place.
+    */
+    bool hasPlacedProgramWindows() const;
+
     /** Sends what has been queued and waits until the server has taken it. */
     void flush();
 
