@@ -44,6 +44,9 @@ int main (int argc, char** argv)
         juce::ScopedJuceInitialiser_GUI juce;
         RunLoopHeadroom::reserve();
         result = RUN_ALL_TESTS();
+
+        // A fading drag image left by the last test would go after the display connection otherwise.
+        juce::Desktop::getInstance().getAnimator().cancelAllAnimations (false);
     }
 
     home.deleteRecursively();

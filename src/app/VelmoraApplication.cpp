@@ -198,6 +198,10 @@ void VelmoraApplication::shutdown()
 
     mainWindow.reset();
 
+    // A drag image still fading out is a window of its own, which must go before the display
+    // connection does (the framework removes the animator's windows only after that).
+    juce::Desktop::getInstance().getAnimator().cancelAllAnimations (false);
+
     deleteGlobal (undoManager);
     deleteGlobal (meterUpdater);
     deleteGlobal (appSettings);

@@ -17,9 +17,15 @@ namespace
     */
     juce::int64 nextEventTime (bool startsGesture)
     {
+        // Within a gesture the clock is not read: a machine too busy to run the program for a while
+        // between two events would otherwise turn a click into a long press and a double click into two.
         static juce::int64 lastTime = 0;
-        auto earliest = lastTime + (startsGesture ? 2 * juce::MouseEvent::getDoubleClickTimeout() + 1 : 1);
-        lastTime = juce::jmax (juce::Time::currentTimeMillis(), earliest);
+
+        if (startsGesture)
+            lastTime = juce::jmax (juce::Time::currentTimeMillis(), lastTime + 2 * juce::MouseEvent::getDoubleClickTimeout() + 1);
+        else
+            ++lastTime;
+
         return lastTime;
     }
 

@@ -8,12 +8,6 @@
 
 namespace velmora::test
 {
-    /** Runs the message loop long enough to deliver what is pending (async updates, change messages). */
-    inline void dispatchMessages()
-    {
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (30);
-    }
-
     /** Delivers messages until the condition holds; false when it still does not after the time-out. */
     inline bool dispatchMessagesUntil (const std::function<bool()>& condition, int timeoutMs)
     {
@@ -24,7 +18,7 @@ namespace velmora::test
             if (juce::Time::getMillisecondCounter() >= end)
                 return false;
 
-            juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
+            juce::MessageManager::getInstance()->runDispatchLoopUntil (2);
         }
 
         return true;
@@ -38,6 +32,18 @@ namespace velmora::test
         juce::MessageManager::callAsync ([delivered] { *delivered = true; });
 
         return dispatchMessagesUntil ([delivered] { return delivered->load(); }, timeoutMs);
+    }
+
+    /** Delivers what is pending (async updates, change messages) and what those post in turn, and runs
+        the loop a little for timers that are due. A stretch of time alone is not enough on a busy
+        machine, where the process may not run at all for longer than that.
+    */
+    inline void dispatchMessages()
+    {
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (30);
+
+        for (int round = 0; round < 3; ++round)
+            deliverPendingMessages();
     }
 
     /** Counts the change messages a broadcaster delivers. */

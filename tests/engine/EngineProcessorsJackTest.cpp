@@ -20,10 +20,6 @@ namespace
         return buffer;
     }
 
-    void runMessageLoop (int milliseconds)
-    {
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (milliseconds);
-    }
 }
 
 class EngineProcessorsJackTest  : public JackEngineFixture
@@ -37,7 +33,7 @@ protected:
         for (const auto& c : connections)
             ASSERT_TRUE (router().addConnection (c.sourceNodeId, c.destNodeId, c.sourceChannel, c.destChannel, true));
 
-        runMessageLoop (200);
+        waitForNewGraph();
     }
 };
 
@@ -49,10 +45,15 @@ TEST_F (EngineProcessorsJackTest, TimecodeAtADeviceInputReachesTheReadersListene
     reader.setEnabled (true);
 
     connectAndWait ({ { Router::hardwareInputNodeId, 0, Router::timecodeReaderNodeId, 0 } });
+    ASSERT_FALSE (HasFatalFailure());
 
     constexpr int numFrames = 45;
-    tester.playAudio (0, toBuffer (encodeTimecode (10, 20, 30, 0, numFrames, 30.0, sampleRate)), false);
-    runMessageLoop (2500);
+    const auto signal = toBuffer (encodeTimecode (10, 20, 30, 0, numFrames, 30.0, sampleRate));
+    tester.playAudio (0, signal, false);
+
+    // The reader reports the frames on its timer as they end; the last one ends with the signal and
+    // may not be read whole.
+    dispatchMessagesUntil ([&] { return listener.received.size() >= numFrames - 1; }, 20000);
     reader.removeListener (&listener);
 
     juce::StringArray expected;
@@ -84,6 +85,7 @@ TEST_F (EngineProcessorsJackTest, AFiredAudioCuePlaysAtTheDeviceOutputs)
 
     connectAndWait ({ { Router::audioCueEngineNodeId, 0, Router::hardwareOutputNodeId, 0 },
                       { Router::audioCueEngineNodeId, 1, Router::hardwareOutputNodeId, 1 } });
+    ASSERT_FALSE (HasFatalFailure());
 
     auto cue = std::make_unique<AudioCue>();
     cue->setAudioFileName (file.getFullPathName());
@@ -92,10 +94,16 @@ TEST_F (EngineProcessorsJackTest, AFiredAudioCuePlaysAtTheDeviceOutputs)
     cue->setPlayer (player);
     ASSERT_TRUE (player->isLoaded());
 
+    // Some silence first, then the cue, recorded until a good stretch of it has come.
     tester.startRecording();
-    runMessageLoop (100);
+    ASSERT_TRUE (tester.waitForCycles (4)) << "the server stopped";
     player->start();
-    runMessageLoop (400);
+    dispatchMessagesUntil ([&]
+    {
+        const auto recorded = tester.getRecordedAudio (0);
+        const auto soundAt = firstSoundAt (recorded);
+        return soundAt >= 0 && recorded.getNumSamples() - soundAt > (int) (0.3 * sampleRate);
+    }, 20000);
     tester.stopRecording();
 
     const auto left = tester.getRecordedAudio (0), right = tester.getRecordedAudio (1);

@@ -15,9 +15,12 @@ namespace velmora::test
     {
         AppDriver app;
 
+        /** The settings the program starts with; a test's fixture may add its own. */
+        std::map<juce::String, juce::String> settings { { "CreatePluginThumnails", "0" } };
+
         void SetUp() override
         {
-            SettingsXml::write (app.appSupportFile ("settings.xml"), { { "CreatePluginThumnails", "0" } });
+            SettingsXml::write (app.appSupportFile ("settings.xml"), settings);
 
             const auto bundle = findTestPlugin ("VelmoraTestGain");
 

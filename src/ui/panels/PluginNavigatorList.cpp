@@ -151,16 +151,23 @@ void PluginNavigatorList::mouseDown (const juce::MouseEvent& e)
     menu.addItem (addNewChainItem, "Add New Chain");
     menu.addItem (addNewPluginItem, "Add New Plugin");
 
-    // Taken before the menu runs, which may outlive this list.
+    // Where the list is as the menu opens: the plug-in menu opens beside it.
     const auto area = getScreenBounds();
-    auto& processors = dataModule.getProcessorManager();
 
-    switch (menu.show())
+    menu.showMenuAsync ({}, [safeThis = juce::Component::SafePointer<PluginNavigatorList> (this), area] (int chosen)
     {
-        case addNewChainItem:   processors.getChainManager().userAddNewChain(); break;
-        case addNewPluginItem:  processors.loadPluginFromMenu (area); break;
-        default:                break;
-    }
+        if (safeThis == nullptr)
+            return;
+
+        auto& processors = safeThis->dataModule.getProcessorManager();
+
+        switch (chosen)
+        {
+            case addNewChainItem:   processors.getChainManager().userAddNewChain(); break;
+            case addNewPluginItem:  processors.loadPluginFromMenu (area); break;
+            default:                break;
+        }
+    });
 }
 
 void PluginNavigatorList::addFolder (const juce::String& folderName)

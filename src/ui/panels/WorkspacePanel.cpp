@@ -171,7 +171,15 @@ void WorkspacePanel::listBoxItemClicked (int, const juce::MouseEvent& e)
     menu.addItem (renameItem, "Rename");
     menu.addItem (deleteItem, "Delete");
 
-    const auto chosen = menu.show();
+    menu.showMenuAsync ({}, [safeThis = juce::Component::SafePointer<WorkspacePanel> (this)] (int chosen)
+    {
+        if (safeThis != nullptr)
+            safeThis->menuItemChosen (chosen);
+    });
+}
+
+void WorkspacePanel::menuItemChosen (int chosen)
+{
     auto* manager = workspaceManager.get();
 
     if (manager == nullptr)

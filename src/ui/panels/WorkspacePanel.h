@@ -58,6 +58,7 @@ public:
 private:
     int getSelectedRow() const;
     void captureRow (int row);
+    void menuItemChosen (int chosen);
 
     juce::WeakReference<WorkspaceManager> workspaceManager;
     IconButton createButton { "createButton", {} };

@@ -92,12 +92,25 @@ void FolderItem::itemClicked (const juce::MouseEvent& e)
         if (popupMenuDisabled)
             return;
 
-        switch (createPopupMenu().show())
+        // The folder may be gone when the menu closes (a project loaded meanwhile): it is found again
+        // in its tree by its path.
+        juce::Component::SafePointer<juce::TreeView> view (getOwnerView());
+        const auto path = getItemIdentifierString();
+
+        createPopupMenu().showMenuAsync ({}, [view, path] (int chosen)
         {
-            case renameItem:  renameFolder(); break;
-            case deleteItem:  deleteFolder(); break;   // may delete this folder
-            default:          break;
-        }
+            auto* folder = view != nullptr ? dynamic_cast<FolderItem*> (view->findItemFromIdentifierString (path)) : nullptr;
+
+            if (folder == nullptr)
+                return;
+
+            switch (chosen)
+            {
+                case renameItem:  folder->renameFolder(); break;
+                case deleteItem:  folder->deleteFolder(); break;   // may delete the folder
+                default:          break;
+            }
+        });
     }
     else if (e.mods.isLeftButtonDown() && e.x <= 19)
     {

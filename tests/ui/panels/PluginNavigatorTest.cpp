@@ -463,11 +463,9 @@ TEST_F (PluginNavigatorTest, OpennessScrollAndSelectionAreRestoredHalfASecondLat
     auto open = addChain ("Open");
     auto inOpen = addToChain (*open, "One");
     auto closed = addChain ("Closed");
-    auto two = addToChain (*closed, "Two");
+    addToChain (*closed, "Two");
 
-    // The window that opens for the last plug-in added selects it: that has happened before the test.
-    ASSERT_TRUE (velmora::test::dispatchMessagesUntil ([this, two] { return windows().getSelection().isSelected (two->getUid()); }, 10000));
-    velmora::test::deliverPendingMessages();
+    velmora::test::dispatchMessages();
 
     // A stored selection inside a closed row would open it again, as the framework restores it.
     rowOf (closed)->setOpen (false);

@@ -124,6 +124,7 @@ TEST_F (WorkspacePanelTest, RowUpdateCapturesIntoThatRowsWorkspace)
         auto* item = row (1);
         ASSERT_NE (item, nullptr);
         item->mouseDown (widgettest::rightClickOn (*item));
+        EXPECT_TRUE (menu.waitForMenus());
         EXPECT_EQ (menu.menus, juce::StringArray ({ "Update, Rename, Delete" }));
     }
 

@@ -258,6 +258,7 @@ TEST_F (PluginWindowCommandsTest, NavigationFollowsChainsAndPlugins)
 //==============================================================================
 TEST_F (PluginWindowCommandsTest, OnlyTheLastOfTwoPluginsAddedWithin500msOpens)
 {
+    appSettings->setValue (SettingsKeys::openPluginWindowWhenAddingPlugin, true);
     auto a = addPlugin ("Alpha");
     auto b = addPlugin ("Beta");
 

@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include "app/AppGlobals.h"
 #include "app/DataModule.h"
 #include "app/DispatchMessages.h"
+#include "app/SettingsFile.h"
+#include "app/SettingsKeys.h"
 #include "processors/ChainManager.h"
 #include "processors/PluginContainer.h"
 #include "processors/ProcessorChain.h"
@@ -40,8 +43,22 @@ namespace viewsettest
     {
         PluginWindowFixture()
         {
+            // Settings of its own, unless the test brings them: a window opening half a second after a
+            // plug-in is added would select that plug-in in the middle of a test on a busy machine.
+            if (appSettings == nullptr)
+            {
+                appSettings = settingsFile.get();
+                appSettings->setValue (SettingsKeys::openPluginWindowWhenAddingPlugin, false);
+            }
+
             // Start-up messages of the audio core and the window manager's first set.
             velmora::test::dispatchMessages();
+        }
+
+        ~PluginWindowFixture() override
+        {
+            if (appSettings == settingsFile.get())
+                appSettings = nullptr;
         }
 
         std::shared_ptr<PluginContainer> addPlugin (const juce::String& name)
@@ -85,6 +102,8 @@ namespace viewsettest
         PluginWindowManager& windows()          { return main->getPluginWindowManager(); }
         ViewSet& current()                      { return *windows().getCurrentViewSet(); }
 
+        juce::TemporaryFile settingsTemp { ".xml" };
+        std::unique_ptr<SettingsFile> settingsFile { std::make_unique<SettingsFile> (settingsTemp.getFile()) };
         DataModule::Ptr dataModule { new DataModule() };
         std::unique_ptr<UiComponent> main { std::make_unique<UiComponent> (dataModule) };
     };

@@ -406,6 +406,7 @@ TEST_F (ShownTree, ALeftClickOnTheTriangleTogglesTheFolder)
     const auto wasOpen = f.isOpen();
     widgettest::MenuAnswerer menus ({});
     clickRow (f, 5, juce::ModifierKeys::rightButtonModifier);
+    EXPECT_TRUE (menus.waitForMenus());
     EXPECT_EQ (f.isOpen(), wasOpen);
 }
 
@@ -430,6 +431,12 @@ TEST_F (ShownTree, RightClickAndCtrlClickOfferRenameAndDelete)
         widgettest::MenuAnswerer answerer ({});
         clickRow (f, 60, c.button, c.keys);
 
+        // The menu is on the screen as soon as the click returns, or never.
+        if (c.menus > 0)
+            EXPECT_TRUE (answerer.waitForMenus (c.menus));
+        else
+            EXPECT_FALSE (juce::PopupMenu::dismissAllActiveMenus());
+
         EXPECT_EQ (answerer.menus.size(), c.menus) << (int) c.button << " " << c.keys.getRawFlags() << " " << c.disabled;
 
         if (c.menus > 0)
@@ -441,6 +448,7 @@ TEST_F (ShownTree, RightClickAndCtrlClickOfferRenameAndDelete)
     {
         widgettest::MenuAnswerer answerer ("Delete Folder And Content");
         clickRow (findItem (tree, "G"), 60, juce::ModifierKeys::rightButtonModifier);
+        EXPECT_TRUE (answerer.waitForMenus());
         EXPECT_EQ (tree.deletions.joinIntoString (", "), "G asked");
         EXPECT_EQ (describe (tree.root), "F[ a ]");
     }
@@ -462,6 +470,7 @@ TEST_F (ShownTree, RightClickAndCtrlClickOfferRenameAndDelete)
         // peer make the gesture's closing events arrive as a second press.
         const auto before = f.name;
         f.itemClicked (widgettest::rightClickOn (rows()));
+        EXPECT_TRUE (menu.waitForMenus());
 
         EXPECT_EQ (dialog.titles.joinIntoString (", "), "Rename Folder");
         EXPECT_EQ (shown, before);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/DispatchMessages.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 namespace widgettest
@@ -12,6 +14,15 @@ namespace widgettest
         ~MenuAnswerer() override   { stopTimer(); }
 
         juce::StringArray menus;
+
+        /** Delivers messages until that many menus have come up and been answered, then delivers what
+            the answers posted (a menu shown asynchronously acts after it has closed). */
+        bool waitForMenus (int count = 1)
+        {
+            const auto cameUp = velmora::test::dispatchMessagesUntil ([this, count] { return menus.size() >= count; }, 10000);
+            velmora::test::dispatchMessages();
+            return cameUp;
+        }
 
     private:
         void timerCallback() override

@@ -38,7 +38,7 @@ namespace widgettest
     inline void perform (const Gesture& gesture)
     {
         EXPECT_EQ (vadozurev::e2e::PointerGestures::perform (gesture), juce::String());
-        velmora::test::deliverPendingMessages();
+        velmora::test::dispatchMessages();
     }
 
     inline void click (juce::Component& component, juce::Point<int> point,

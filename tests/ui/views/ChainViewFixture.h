@@ -12,6 +12,7 @@
 #include "processors/ProcessorManager.h"
 #include "processors/TestPluginTypes.h"
 #include "ui/plugins/PluginWindowManager.h"
+#include "app/SettingsKeys.h"
 #include "ui/shell/UiComponent.h"
 #include "ui/views/ChainViewComp.h"
 
@@ -25,6 +26,10 @@ namespace chainviewtest
         {
             jassert (appSettings == nullptr);
             appSettings = settingsFile.get();
+
+            // A window opening half a second after a plug-in is added would select that plug-in in the
+            // middle of a test on a busy machine.
+            appSettings->setValue (SettingsKeys::openPluginWindowWhenAddingPlugin, false);
             main = std::make_unique<UiComponent> (dataModule);
             view().setSize (600, 400);
             velmora::test::dispatchMessages();
