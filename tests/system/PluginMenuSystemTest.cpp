@@ -4,8 +4,11 @@
 #include "SettingsXml.h"
 #include "SystemTestPlugins.h"
 
+#include <algorithm>
 #include <condition_variable>
 #include <mutex>
+#include <optional>
+#include <vector>
 
 using velmora::test::AppDriver;
 using velmora::test::SettingsXml;
@@ -155,6 +158,210 @@ namespace
         const auto [green, magenta] = checkerboardShares (picture);
         return green > 0.3f && magenta > 0.3f;
     }
+
+    /** The name of a type's picture: hex of the 32-bit hash of its maker, hex of the 64-bit hash of its
+        descriptive name. */
+    juce::String thumbnailName (const juce::PluginDescription& type)
+    {
+        const auto name = type.descriptiveName.isNotEmpty() ? type.descriptiveName : type.name;
+        return juce::String::toHexString ((juce::uint32) type.manufacturerName.hashCode()) + "-"
+             + juce::String::toHexString ((juce::uint64) name.hashCode64()) + ".jpg";
+    }
+
+    juce::PluginDescription describe (const juce::File& bundle)
+    {
+        juce::KnownPluginList known;
+        juce::VST3PluginFormat format;
+        juce::OwnedArray<juce::PluginDescription> found;
+        known.scanAndAddFile (bundle.getFullPathName(), true, found, format);
+        return found.isEmpty() ? juce::PluginDescription() : *found.getFirst();
+    }
+
+    //==============================================================================
+    /** An HTTP server on 127.0.0.1 that keeps every request it receives and answers each with an empty
+        200, as the image service answers an upload. */
+    class LoopbackHttpServer  : private juce::Thread
+    {
+    public:
+        struct Request
+        {
+            juce::String method, path;
+            juce::StringPairArray headers;
+            juce::MemoryBlock body;
+        };
+
+        LoopbackHttpServer()  : juce::Thread ("LoopbackHttpServer")
+        {
+            if (listener.createListener (0, "127.0.0.1"))
+                startThread();
+        }
+
+        ~LoopbackHttpServer() override
+        {
+            stopThread (10000);
+            listener.close();
+        }
+
+        int getPort() const             { return listener.getBoundPort(); }
+
+        /** The request of that number (from 0) once it has come, or nothing after the time-out. */
+        std::optional<Request> waitForRequest (int index, int timeoutMs)
+        {
+            std::unique_lock<std::mutex> lock (mutex);
+
+            if (! arrived.wait_for (lock, std::chrono::milliseconds (timeoutMs), [&] { return (int) requests.size() > index; }))
+                return std::nullopt;
+
+            return requests[(size_t) index];
+        }
+
+        int getNumRequests()
+        {
+            const std::lock_guard<std::mutex> lock (mutex);
+            return (int) requests.size();
+        }
+
+    private:
+        static constexpr int readTimeoutMs = 10000;
+
+        void run() override
+        {
+            while (! threadShouldExit())
+            {
+                if (listener.waitUntilReady (true, 100) != 1)
+                    continue;
+
+                std::unique_ptr<juce::StreamingSocket> connection (listener.waitForNextConnection());
+
+                if (connection == nullptr)
+                    continue;
+
+                auto request = read (*connection);
+                const juce::String answer ("HTTP/1.1 200 OK\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
+                connection->write (answer.toRawUTF8(), (int) answer.getNumBytesAsUTF8());
+
+                const std::lock_guard<std::mutex> lock (mutex);
+                requests.push_back (std::move (request));
+                arrived.notify_all();
+            }
+        }
+
+        /** Reads up to the blank line after the headers, then as many body bytes as they announce. */
+        Request read (juce::StreamingSocket& connection)
+        {
+            const std::string headEnd ("\r\n\r\n");
+            std::vector<char> received;
+            std::optional<size_t> bodyStart;
+            size_t bodySize = 0;
+            Request request;
+
+            while (! bodyStart.has_value() || received.size() < *bodyStart + bodySize)
+            {
+                char buffer[4096];
+
+                if (connection.waitUntilReady (true, readTimeoutMs) != 1)
+                    break;
+
+                const auto n = connection.read (buffer, (int) sizeof (buffer), false);
+
+                if (n <= 0)
+                    break;
+
+                received.insert (received.end(), buffer, buffer + n);
+
+                if (bodyStart.has_value())
+                    continue;
+
+                const auto end = std::search (received.begin(), received.end(), headEnd.begin(), headEnd.end());
+
+                if (end == received.end())
+                    continue;
+
+                auto lines = juce::StringArray::fromLines (juce::String (juce::CharPointer_UTF8 (received.data()),
+                                                                         juce::CharPointer_UTF8 (&*end)));
+                request.method = lines[0].upToFirstOccurrenceOf (" ", false, false);
+                request.path = lines[0].fromFirstOccurrenceOf (" ", false, false).upToFirstOccurrenceOf (" ", false, false);
+
+                for (int i = 1; i < lines.size(); ++i)
+                    request.headers.set (lines[i].upToFirstOccurrenceOf (":", false, false).trim(),
+                                         lines[i].fromFirstOccurrenceOf (":", false, false).trim());
+
+                bodyStart = (size_t) (end - received.begin()) + headEnd.size();
+                bodySize = (size_t) request.headers.getValue ("Content-Length", "0").getLargeIntValue();
+            }
+
+            if (bodyStart.has_value() && received.size() > *bodyStart)
+                request.body.append (received.data() + *bodyStart, juce::jmin (bodySize, received.size() - *bodyStart));
+
+            return request;
+        }
+
+        juce::StreamingSocket listener;
+        std::mutex mutex;
+        std::condition_variable arrived;
+        std::vector<Request> requests;
+    };
+
+    /** One part of a multipart form. */
+    struct FormPart
+    {
+        juce::String name, fileName, contentType;
+        juce::MemoryBlock content;
+    };
+
+    /** The parts of a multipart form body, in order. */
+    std::vector<FormPart> readForm (const juce::MemoryBlock& body, const juce::String& boundary)
+    {
+        const auto* data = static_cast<const char*> (body.getData());
+        const auto* end = data + body.getSize();
+        const auto delimiter = ("--" + boundary).toStdString();
+        const std::string headEnd ("\r\n\r\n");
+        std::vector<FormPart> parts;
+
+        auto* next = std::search (data, end, delimiter.begin(), delimiter.end());
+
+        while (next != end)
+        {
+            const auto* start = next + delimiter.size();
+
+            if (end - start >= 2 && start[0] == '-' && start[1] == '-')
+                break;
+
+            const auto* headers = start + 2;
+            const auto* content = std::search (headers, end, headEnd.begin(), headEnd.end());
+            next = std::search (start, end, delimiter.begin(), delimiter.end());
+
+            if (content == end || next == end || content > next)
+                break;
+
+            FormPart part;
+
+            for (auto& line : juce::StringArray::fromLines (juce::String (juce::CharPointer_UTF8 (headers), juce::CharPointer_UTF8 (content))))
+            {
+                const auto quoted = [&line] (const char* key)
+                {
+                    return line.fromFirstOccurrenceOf (juce::String (key) + "=\"", false, true).upToFirstOccurrenceOf ("\"", false, false);
+                };
+
+                if (line.startsWithIgnoreCase ("Content-Disposition:"))
+                {
+                    part.name = quoted ("name");
+                    part.fileName = quoted ("filename");
+                }
+                else if (line.startsWithIgnoreCase ("Content-Type:"))
+                {
+                    part.contentType = line.fromFirstOccurrenceOf (":", false, false).trim();
+                }
+            }
+
+            // Each part's content ends with a line break before the next delimiter.
+            content += headEnd.size();
+            part.content.append (content, (size_t) juce::jmax ((std::ptrdiff_t) 0, next - 2 - content));
+            parts.push_back (std::move (part));
+        }
+
+        return parts;
+    }
 }
 
 // One program start serves the menu as a chain's add button opens it: its first look, searching, choices
@@ -277,3 +484,115 @@ TEST (PluginMenuSystem, TheChainsAddButtonOpensTheMenuAndItsChoicesLandInTheChai
     EXPECT_TRUE (storedAre ("0", "1")) << settingsFile.loadFileAsString();
     EXPECT_EQ (app.appSupportFile ("Thumbnails").getNumberOfChildFiles (juce::File::findFiles), 0);
 }
+
+//==============================================================================
+// A plug-in added from the menu with "CreatePluginThumnails" on gets its editor's picture, which the
+// menu then shows; with "UploadPluginThumnails" the picture also goes to the image service (a local
+// server here, whose host is the setting), without it nothing is sent.
+class PluginPictureSystem  : public ::testing::TestWithParam<bool>
+{
+};
+
+TEST_P (PluginPictureSystem, AnAddedPluginsEditorBecomesItsPictureAndIsUploadedOnlyWithConsent)
+{
+    const auto upload = GetParam();
+    const auto bundle = findTestPlugin ("VelmoraTestSizedEditor");
+
+    if (! bundle.exists())
+        GTEST_SKIP() << "the test plug-ins were not built (target velmora_test_plugins)";
+
+    LoopbackHttpServer server;
+    ASSERT_GT (server.getPort(), 0);
+
+    AppDriver app;
+    ASSERT_NO_FATAL_FAILURE (startWithChain (app, { { "CreatePluginThumnails", "1" },
+                                                    { "UploadPluginThumnails", upload ? "1" : "0" },
+                                                    { "PluginImageServiceHost", "http://127.0.0.1:" + juce::String (server.getPort()) } },
+                                             { "VelmoraTestSizedEditor" }));
+
+    // The only type is the only cell of the list. Its editor is 500 x 320 pixels of green and magenta
+    // squares.
+    ASSERT_NO_FATAL_FAILURE (openMenu (app));
+    ASSERT_TRUE (app.waitUntil ([&] { return countListCells (app) == 1; }));
+    auto reply = press (app, "pluginList", { 60.0f, 60.0f });
+    ASSERT_TRUE (reply.ok()) << reply.error;
+    ASSERT_TRUE (app.waitUntil ([&] { return pluginCount (app) == 1; })) << app.getProgramOutput();
+
+    const auto type = describe (bundle);
+    const auto folder = app.appSupportFile ("Thumbnails");
+    const auto file = folder.getChildFile (thumbnailName (type));
+    ASSERT_TRUE (app.waitUntil ([&file] { return file.existsAsFile(); }, pictureTimeoutMs))
+        << thumbnailName (type) << " " << folder.findChildFiles (juce::File::findFiles, false).size();
+
+    // Written whole under its name, nothing else beside it; scaled to 400 pixels across, as 500 x 320 gives.
+    EXPECT_EQ (folder.getNumberOfChildFiles (juce::File::findFilesAndDirectories), 1);
+    juce::FileInputStream in (file);
+    ASSERT_TRUE (in.openedOk());
+    const auto picture = juce::JPEGImageFormat().decodeImage (in);
+    ASSERT_TRUE (picture.isValid());
+    EXPECT_EQ (picture.getBounds().toString(), juce::Rectangle<int> (400, 256).toString());
+    const auto [green, magenta] = checkerboardShares (picture);
+    EXPECT_TRUE (showsCheckerboard (picture)) << "green " << green << ", magenta " << magenta;
+
+    if (upload)
+    {
+        const auto request = server.waitForRequest (0, uploadTimeoutMs);
+        ASSERT_TRUE (request.has_value()) << app.getProgramOutput();
+        EXPECT_EQ (request->method, "POST");
+        EXPECT_EQ (request->path, "/api/plugin-types/upload-image");
+
+        const auto contentType = request->headers.getValue ("Content-Type", {});
+        ASSERT_TRUE (contentType.startsWith ("multipart/form-data")) << contentType;
+        const auto parts = readForm (request->body, contentType.fromFirstOccurrenceOf ("boundary=", false, false).unquoted());
+
+        const std::vector<std::pair<juce::String, juce::String>> fields
+        {
+            { "appVersion", {} },       // the program's version, whatever it is now
+            { "appName", "Velmora" },
+            { "manufacturerName", type.manufacturerName },
+            { "vendor", type.manufacturerName },
+            { "pluginName", type.descriptiveName },
+            { "category", type.category },
+            { "version", type.version },
+            { "fileName", file.getFileName() },
+            { "image", {} },
+        };
+
+        ASSERT_EQ (parts.size(), fields.size()) << request->body.toString();
+
+        for (size_t i = 0; i < fields.size(); ++i)
+        {
+            EXPECT_EQ (parts[i].name, fields[i].first) << i;
+
+            if (fields[i].second.isNotEmpty())
+                EXPECT_EQ (parts[i].content.toString(), fields[i].second) << fields[i].first;
+        }
+
+        EXPECT_TRUE (parts[0].content.toString().isNotEmpty());
+        EXPECT_EQ (parts.back().fileName, file.getFileName());
+        EXPECT_EQ (parts.back().contentType, "image/jpeg");
+        juce::MemoryBlock written;
+        ASSERT_TRUE (file.loadFileAsData (written));
+        EXPECT_TRUE (parts.back().content == written) << parts.back().content.getSize() << " bytes sent, " << written.getSize() << " written";
+    }
+    else
+    {
+        // The upload would have started right after the picture was written.
+        EXPECT_FALSE (server.waitForRequest (0, 1500).has_value());
+    }
+
+    // The menu's recent strip shows the picture in place of the placeholder.
+    ASSERT_NO_FATAL_FAILURE (openMenu (app));
+    EXPECT_TRUE (app.waitUntil ([&]
+    {
+        const auto strip = app.getScreenshot ("recentList", menuWindow);
+        return strip.isValid() && showsCheckerboard (strip.getClippedImage ({ 10, 10, 90, 60 }));
+    }));
+
+    // One upload for one picture, none without consent.
+    EXPECT_EQ (server.getNumRequests(), upload ? 1 : 0);
+    app.kill();
+}
+
+INSTANTIATE_TEST_SUITE_P (Upload, PluginPictureSystem, ::testing::Bool(),
+                          [] (const ::testing::TestParamInfo<bool>& info) { return info.param ? "WithConsent" : "WithoutConsent"; });
