@@ -168,6 +168,20 @@ namespace
              + juce::String::toHexString ((juce::uint64) name.hashCode64()) + ".jpg";
     }
 
+    /** A small JPEG of the test editor's green and magenta squares. */
+    bool writeCheckerboardPicture (const juce::File& file)
+    {
+        juce::Image picture (juce::Image::RGB, 100, 60, false);
+
+        for (int y = 0; y < picture.getHeight(); ++y)
+            for (int x = 0; x < picture.getWidth(); ++x)
+                picture.setPixelAt (x, y, juce::Colour ((x / 20 + y / 20) % 2 == 0 ? 0xff00c000 : 0xffc000c0));
+
+        juce::FileOutputStream out (file);
+        return out.openedOk() && out.setPosition (0) && out.truncate().wasOk()
+            && juce::JPEGImageFormat().writeImageToStream (picture, out);
+    }
+
     juce::PluginDescription describe (const juce::File& bundle)
     {
         juce::KnownPluginList known;
@@ -373,6 +387,15 @@ TEST (PluginMenuSystem, TheChainsAddButtonOpensTheMenuAndItsChoicesLandInTheChai
     if (! findTestPlugin ("VelmoraTestSizedEditor").exists())
         GTEST_SKIP() << "the test plug-ins were not built (target velmora_test_plugins)";
 
+    // Pictures a previous run left: one that does not decode, and one under the oldest name the grid
+    // still reads (format, then the hash of the descriptive name).
+    const auto gain = describe (findTestPlugin ("VelmoraTestGain")), mono = describe (findTestPlugin ("VelmoraTestMono"));
+    const auto undecodable = app.appSupportFile ("Thumbnails/" + thumbnailName (gain));
+    const auto olderName = app.appSupportFile ("Thumbnails/VST3-" + juce::String::toHexString ((juce::uint32) mono.descriptiveName.hashCode()) + ".jpg");
+    ASSERT_TRUE (undecodable.getParentDirectory().createDirectory());
+    ASSERT_TRUE (undecodable.replaceWithText ({}));
+    ASSERT_TRUE (writeCheckerboardPicture (olderName));
+
     // All three from one maker; thumbnails are not wanted.
     ASSERT_NO_FATAL_FAILURE (startWithChain (app, { { "CreatePluginThumnails", "0" } },
                                              { "VelmoraTestGain", "VelmoraTestMono", "VelmoraTestSizedEditor" }));
@@ -384,9 +407,11 @@ TEST (PluginMenuSystem, TheChainsAddButtonOpensTheMenuAndItsChoicesLandInTheChai
     EXPECT_EQ (app.getText ("searchField", menuWindow), "");
     EXPECT_EQ (app.send ("get-focus-component").data["component-id"].toString(), "searchField");
 
-    // One maker gives no vendor folder: the three cells stand at the top of the list.
+    // One maker gives no vendor folder: the three cells stand at the top of the list, by name. The
+    // first, whose picture does not decode, shows its placeholder; the second its older picture.
     ASSERT_TRUE (app.waitUntil ([&] { return countListCells (app) == 3; }))
         << countListCells (app);
+    EXPECT_TRUE (app.waitUntil ([&] { return showsCheckerboard (app.getScreenshot ("pluginList", menuWindow).getClippedImage ({ 121 + 10, 10, 100, 80 })); }));
 
     // The layout: each part's picture where the menu shows it, and the menu's own colours between them.
     const auto menu = app.getScreenshot ("PluginMenu", menuWindow);
@@ -482,7 +507,9 @@ TEST (PluginMenuSystem, TheChainsAddButtonOpensTheMenuAndItsChoicesLandInTheChai
     EXPECT_EQ (app.waitForExit (exitTimeoutMs), std::optional<int> (0));
 
     EXPECT_TRUE (storedAre ("0", "1")) << settingsFile.loadFileAsString();
-    EXPECT_EQ (app.appSupportFile ("Thumbnails").getNumberOfChildFiles (juce::File::findFiles), 0);
+    // No picture was made: the folder holds what the previous run left.
+    EXPECT_EQ (app.appSupportFile ("Thumbnails").getNumberOfChildFiles (juce::File::findFiles), 2);
+    EXPECT_EQ (undecodable.getSize(), 0);
 }
 
 //==============================================================================
