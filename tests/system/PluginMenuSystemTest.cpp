@@ -168,18 +168,29 @@ namespace
              + juce::String::toHexString ((juce::uint64) name.hashCode64()) + ".jpg";
     }
 
-    /** A small JPEG of the test editor's green and magenta squares. */
-    bool writeCheckerboardPicture (const juce::File& file)
+    /** A picture of the test editor's green and magenta squares. */
+    juce::Image makeCheckerboard (int width, int height)
     {
-        juce::Image picture (juce::Image::RGB, 100, 60, false);
+        juce::Image picture (juce::Image::RGB, width, height, false);
 
-        for (int y = 0; y < picture.getHeight(); ++y)
-            for (int x = 0; x < picture.getWidth(); ++x)
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x)
                 picture.setPixelAt (x, y, juce::Colour ((x / 20 + y / 20) % 2 == 0 ? 0xff00c000 : 0xffc000c0));
 
+        return picture;
+    }
+
+    bool writeJpeg (const juce::File& file, const juce::Image& picture)
+    {
         juce::FileOutputStream out (file);
         return out.openedOk() && out.setPosition (0) && out.truncate().wasOk()
             && juce::JPEGImageFormat().writeImageToStream (picture, out);
+    }
+
+    juce::Image readJpeg (const juce::File& file)
+    {
+        juce::FileInputStream in (file);
+        return in.openedOk() ? juce::JPEGImageFormat().decodeImage (in) : juce::Image();
     }
 
     juce::PluginDescription describe (const juce::File& bundle)
@@ -394,7 +405,7 @@ TEST (PluginMenuSystem, TheChainsAddButtonOpensTheMenuAndItsChoicesLandInTheChai
     const auto olderName = app.appSupportFile ("Thumbnails/VST3-" + juce::String::toHexString ((juce::uint32) mono.descriptiveName.hashCode()) + ".jpg");
     ASSERT_TRUE (undecodable.getParentDirectory().createDirectory());
     ASSERT_TRUE (undecodable.replaceWithText ({}));
-    ASSERT_TRUE (writeCheckerboardPicture (olderName));
+    ASSERT_TRUE (writeJpeg (olderName, makeCheckerboard (100, 60)));
 
     // All three from one maker; thumbnails are not wanted.
     ASSERT_NO_FATAL_FAILURE (startWithChain (app, { { "CreatePluginThumnails", "0" } },
@@ -514,8 +525,9 @@ TEST (PluginMenuSystem, TheChainsAddButtonOpensTheMenuAndItsChoicesLandInTheChai
 
 //==============================================================================
 // A plug-in added from the menu with "CreatePluginThumnails" on gets its editor's picture, which the
-// menu then shows; with "UploadPluginThumnails" the picture also goes to the image service (a local
-// server here, whose host is the setting), without it nothing is sent.
+// menu then shows, and "Update thumbnail image" pictures it again; with "UploadPluginThumnails" each
+// picture also goes to the image service (a local server here, whose host is the setting), without it
+// nothing is sent.
 class PluginPictureSystem  : public ::testing::TestWithParam<bool>
 {
 };
@@ -553,24 +565,21 @@ TEST_P (PluginPictureSystem, AnAddedPluginsEditorBecomesItsPictureAndIsUploadedO
 
     // Written whole under its name, nothing else beside it; scaled to 400 pixels across, as 500 x 320 gives.
     EXPECT_EQ (folder.getNumberOfChildFiles (juce::File::findFilesAndDirectories), 1);
-    juce::FileInputStream in (file);
-    ASSERT_TRUE (in.openedOk());
-    const auto picture = juce::JPEGImageFormat().decodeImage (in);
+    const auto picture = readJpeg (file);
     ASSERT_TRUE (picture.isValid());
     EXPECT_EQ (picture.getBounds().toString(), juce::Rectangle<int> (400, 256).toString());
     const auto [green, magenta] = checkerboardShares (picture);
     EXPECT_TRUE (showsCheckerboard (picture)) << "green " << green << ", magenta " << magenta;
 
-    if (upload)
+    // The upload: one multipart POST whose parts describe the type and carry the file.
+    const auto expectUpload = [&] (const LoopbackHttpServer::Request& request)
     {
-        const auto request = server.waitForRequest (0, uploadTimeoutMs);
-        ASSERT_TRUE (request.has_value()) << app.getProgramOutput();
-        EXPECT_EQ (request->method, "POST");
-        EXPECT_EQ (request->path, "/api/plugin-types/upload-image");
+        EXPECT_EQ (request.method, "POST");
+        EXPECT_EQ (request.path, "/api/plugin-types/upload-image");
 
-        const auto contentType = request->headers.getValue ("Content-Type", {});
+        const auto contentType = request.headers.getValue ("Content-Type", {});
         ASSERT_TRUE (contentType.startsWith ("multipart/form-data")) << contentType;
-        const auto parts = readForm (request->body, contentType.fromFirstOccurrenceOf ("boundary=", false, false).unquoted());
+        const auto parts = readForm (request.body, contentType.fromFirstOccurrenceOf ("boundary=", false, false).unquoted());
 
         const std::vector<std::pair<juce::String, juce::String>> fields
         {
@@ -585,7 +594,7 @@ TEST_P (PluginPictureSystem, AnAddedPluginsEditorBecomesItsPictureAndIsUploadedO
             { "image", {} },
         };
 
-        ASSERT_EQ (parts.size(), fields.size()) << request->body.toString();
+        ASSERT_EQ (parts.size(), fields.size()) << request.body.toString();
 
         for (size_t i = 0; i < fields.size(); ++i)
         {
@@ -601,6 +610,13 @@ TEST_P (PluginPictureSystem, AnAddedPluginsEditorBecomesItsPictureAndIsUploadedO
         juce::MemoryBlock written;
         ASSERT_TRUE (file.loadFileAsData (written));
         EXPECT_TRUE (parts.back().content == written) << parts.back().content.getSize() << " bytes sent, " << written.getSize() << " written";
+    };
+
+    if (upload)
+    {
+        const auto request = server.waitForRequest (0, uploadTimeoutMs);
+        ASSERT_TRUE (request.has_value()) << app.getProgramOutput();
+        expectUpload (*request);
     }
     else
     {
@@ -615,9 +631,30 @@ TEST_P (PluginPictureSystem, AnAddedPluginsEditorBecomesItsPictureAndIsUploadedO
         const auto strip = app.getScreenshot ("recentList", menuWindow);
         return strip.isValid() && showsCheckerboard (strip.getClippedImage ({ 10, 10, 90, 60 }));
     }));
+    ASSERT_TRUE (app.pressKey ("escape", "searchField").ok());
+    ASSERT_TRUE (app.waitUntil ([&] { return ! menuIsOpen (app); }));
 
-    // One upload for one picture, none without consent.
-    EXPECT_EQ (server.getNumRequests(), upload ? 1 : 0);
+    // "Update thumbnail image" in the plug-in's menu pictures the editor again over an existing picture.
+    ASSERT_TRUE (writeJpeg (file, juce::Image (juce::Image::RGB, 40, 40, true)));
+    AppDriver::Gesture rightClick;
+    rightClick.button = "right";
+    rightClick.point = juce::Point<float> (30.0f, 8.0f);
+    reply = app.mouseGesture ("plugNameLabel", rightClick, mainWindow);
+    ASSERT_TRUE (reply.ok()) << reply.error;
+    reply = app.choosePopupItem ("Update thumbnail image");
+    ASSERT_TRUE (reply.ok()) << reply.error;
+    EXPECT_TRUE (app.waitUntil ([&file] { return showsCheckerboard (readJpeg (file)); }, pictureTimeoutMs));
+
+    if (upload)
+    {
+        const auto request = server.waitForRequest (1, uploadTimeoutMs);
+        ASSERT_TRUE (request.has_value()) << app.getProgramOutput();
+        expectUpload (*request);
+    }
+
+    // One upload for each picture, none without consent.
+    EXPECT_EQ (server.getNumRequests(), upload ? 2 : 0);
+    EXPECT_EQ (folder.getNumberOfChildFiles (juce::File::findFilesAndDirectories), 1);
     app.kill();
 }
 
