@@ -389,8 +389,9 @@ namespace
     }
 }
 
-// One program start serves the menu as a chain's add button opens it: its first look, searching, choices
-// from the list and from the recent strip, closing without a choice, and the settings it leaves.
+// One program start serves the menu as a chain's add button and "Replace plugin" open it: its first
+// look, searching, choices from the list and from the recent strip, closing without a choice, and the
+// settings it leaves.
 TEST (PluginMenuSystem, TheChainsAddButtonOpensTheMenuAndItsChoicesLandInTheChain)
 {
     AppDriver app;
@@ -505,6 +506,23 @@ TEST (PluginMenuSystem, TheChainsAddButtonOpensTheMenuAndItsChoicesLandInTheChai
     ASSERT_TRUE (reply.ok()) << reply.error;
     ASSERT_TRUE (app.waitUntil ([&] { return pluginCount (app) == 3; })) << app.getProgramOutput();
     EXPECT_TRUE (app.waitForText ("plugNameLabel", "Velmora Test Sized Editor", AppDriver::defaultTimeoutMs, mainWindow));
+
+    // "Replace plugin" in a plug-in's own menu opens the same menu, as it was left: the type of its
+    // first row, the first name, takes the plug-in's place.
+    AppDriver::Gesture rightClick;
+    rightClick.button = "right";
+    rightClick.point = juce::Point<float> (30.0f, 8.0f);
+    reply = app.mouseGesture ("plugNameLabel", rightClick, mainWindow);
+    ASSERT_TRUE (reply.ok()) << reply.error;
+    reply = app.choosePopupItem ("Replace plugin");
+    ASSERT_TRUE (reply.ok()) << reply.error;
+    ASSERT_TRUE (app.waitForComponent ("pluginList", openTimeoutMs, menuWindow)) << app.getProgramOutput();
+    EXPECT_EQ (app.getText ("viewCombo", menuWindow), "Text");
+    reply = press (app, "pluginList", { 60.0f, 10.0f });
+    ASSERT_TRUE (reply.ok()) << reply.error;
+    EXPECT_TRUE (app.waitUntil ([&] { return app.getText ("typeLabel", mainWindow).startsWith ("Velmora Test Gain"); }))
+        << app.getText ("typeLabel", mainWindow) << app.getProgramOutput();
+    EXPECT_EQ (app.getText ("plugNameLabel", mainWindow), "Velmora Test Sized Editor") << "the plug-in keeps its name";
 
     // The selector changes are stored as positions: Text is the first view item, Name the second sort
     // item. The file is saved a while after the change, later than a picture of the first plug-in's
