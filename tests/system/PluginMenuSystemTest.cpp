@@ -72,6 +72,25 @@ namespace
         return app.mouseGesture (componentId, click, menuWindow);
     }
 
+    /** Picks the item of the first plug-in's own menu, which the right button opens on its tile. */
+    void choosePluginMenuItem (AppDriver& app, const juce::String& item)
+    {
+        AppDriver::Gesture rightClick;
+        rightClick.button = "right";
+        rightClick.point = juce::Point<float> (30.0f, 8.0f);
+        auto reply = app.mouseGesture ("plugNameLabel", rightClick, mainWindow);
+        ASSERT_TRUE (reply.ok()) << reply.error;
+        reply = app.choosePopupItem (item);
+        ASSERT_TRUE (reply.ok()) << reply.error;
+    }
+
+    /** Escape, which the search field passes on, closes the box without a choice. */
+    void closeMenu (AppDriver& app)
+    {
+        ASSERT_TRUE (app.pressKey ("escape", "searchField").ok());
+        ASSERT_TRUE (app.waitUntil ([&] { return ! menuIsOpen (app); }));
+    }
+
     /** The number of cells in a row or column of a grid, from the first cell's centre on by the step: a
         cell's placeholder or picture covers its middle, where the grid shows its own fill. */
     int countCells (const juce::Image& grid, juce::Point<int> firstCentre, juce::Point<int> step)
@@ -461,9 +480,8 @@ TEST (PluginMenuSystem, TheChainsAddButtonOpensTheMenuAndItsChoicesLandInTheChai
     };
     EXPECT_TRUE (app.waitUntil ([&] { return storedAre ("1", "3"); }, openTimeoutMs)) << settingsFile.loadFileAsString();
 
-    // Escape, passed on by the search field, closes the box without a choice.
-    ASSERT_TRUE (app.pressKey ("escape", "searchField").ok());
-    ASSERT_TRUE (app.waitUntil ([&] { return ! menuIsOpen (app); }));
+    // Closed without a choice.
+    ASSERT_NO_FATAL_FAILURE (closeMenu (app));
 
     // The search narrows the list to the one name that holds the text, whatever its case; a released
     // cell is chosen and lands in the chain.
@@ -509,13 +527,7 @@ TEST (PluginMenuSystem, TheChainsAddButtonOpensTheMenuAndItsChoicesLandInTheChai
 
     // "Replace plugin" in a plug-in's own menu opens the same menu, as it was left: the type of its
     // first row, the first name, takes the plug-in's place.
-    AppDriver::Gesture rightClick;
-    rightClick.button = "right";
-    rightClick.point = juce::Point<float> (30.0f, 8.0f);
-    reply = app.mouseGesture ("plugNameLabel", rightClick, mainWindow);
-    ASSERT_TRUE (reply.ok()) << reply.error;
-    reply = app.choosePopupItem ("Replace plugin");
-    ASSERT_TRUE (reply.ok()) << reply.error;
+    ASSERT_NO_FATAL_FAILURE (choosePluginMenuItem (app, "Replace plugin"));
     ASSERT_TRUE (app.waitForComponent ("pluginList", openTimeoutMs, menuWindow)) << app.getProgramOutput();
     EXPECT_EQ (app.getText ("viewCombo", menuWindow), "Text");
     reply = press (app, "pluginList", { 60.0f, 10.0f });
@@ -649,18 +661,11 @@ TEST_P (PluginPictureSystem, AnAddedPluginsEditorBecomesItsPictureAndIsUploadedO
         const auto strip = app.getScreenshot ("recentList", menuWindow);
         return strip.isValid() && showsCheckerboard (strip.getClippedImage ({ 10, 10, 90, 60 }));
     }));
-    ASSERT_TRUE (app.pressKey ("escape", "searchField").ok());
-    ASSERT_TRUE (app.waitUntil ([&] { return ! menuIsOpen (app); }));
+    ASSERT_NO_FATAL_FAILURE (closeMenu (app));
 
     // "Update thumbnail image" in the plug-in's menu pictures the editor again over an existing picture.
     ASSERT_TRUE (writeJpeg (file, juce::Image (juce::Image::RGB, 40, 40, true)));
-    AppDriver::Gesture rightClick;
-    rightClick.button = "right";
-    rightClick.point = juce::Point<float> (30.0f, 8.0f);
-    reply = app.mouseGesture ("plugNameLabel", rightClick, mainWindow);
-    ASSERT_TRUE (reply.ok()) << reply.error;
-    reply = app.choosePopupItem ("Update thumbnail image");
-    ASSERT_TRUE (reply.ok()) << reply.error;
+    ASSERT_NO_FATAL_FAILURE (choosePluginMenuItem (app, "Update thumbnail image"));
     EXPECT_TRUE (app.waitUntil ([&file] { return showsCheckerboard (readJpeg (file)); }, pictureTimeoutMs));
 
     if (upload)
