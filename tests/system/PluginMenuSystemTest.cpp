@@ -64,6 +64,16 @@ namespace
         return (int) app.send ("PluginCount").data["plugincount"];
     }
 
+    /** The name on the chain's first tile once the chain shows that many: each choice is inserted
+        before the first. */
+    juce::String firstTileOnceThereAre (AppDriver& app, int tiles)
+    {
+        if (! app.waitUntil ([&] { return app.countComponents ("plugNameLabel", mainWindow) == tiles; }))
+            return "(" + juce::String (app.countComponents ("plugNameLabel", mainWindow)) + " tiles)";
+
+        return app.getText ("plugNameLabel", mainWindow);
+    }
+
     /** Presses (and releases) the component of the menu at the point. */
     AppDriver::Reply press (AppDriver& app, const juce::String& componentId, juce::Point<float> point)
     {
@@ -492,7 +502,7 @@ TEST (PluginMenuSystem, TheChainsAddButtonOpensTheMenuAndItsChoicesLandInTheChai
     ASSERT_TRUE (reply.ok()) << reply.error;
 
     ASSERT_TRUE (app.waitUntil ([&] { return pluginCount (app) == 1; })) << app.getProgramOutput();
-    EXPECT_TRUE (app.waitForText ("plugNameLabel", "Velmora Test Mono", AppDriver::defaultTimeoutMs, mainWindow));
+    EXPECT_EQ (firstTileOnceThereAre (app, 1), "Velmora Test Mono");
     EXPECT_TRUE (app.waitUntil ([&] { return ! menuIsOpen (app); }));
     // Its window opened, so only the setting keeps it from being pictured.
     EXPECT_TRUE (app.waitUntil ([&] { return app.countComponents ("plugin-window-powerbutton") == 1; }));
@@ -515,7 +525,7 @@ TEST (PluginMenuSystem, TheChainsAddButtonOpensTheMenuAndItsChoicesLandInTheChai
     reply = press (app, "pluginList", { 60.0f, 2 * 20.0f + 10.0f });
     ASSERT_TRUE (reply.ok()) << reply.error;
     ASSERT_TRUE (app.waitUntil ([&] { return pluginCount (app) == 2; })) << app.getProgramOutput();
-    EXPECT_TRUE (app.waitForText ("plugNameLabel", "Velmora Test Sized Editor", AppDriver::defaultTimeoutMs, mainWindow));
+    EXPECT_EQ (firstTileOnceThereAre (app, 2), "Velmora Test Sized Editor");
 
     // Newest on top of the recent strip: its top cell chooses the plug-in added last.
     ASSERT_NO_FATAL_FAILURE (openMenu (app));
@@ -523,7 +533,7 @@ TEST (PluginMenuSystem, TheChainsAddButtonOpensTheMenuAndItsChoicesLandInTheChai
     reply = press (app, "recentList", { 55.0f, 50.0f });
     ASSERT_TRUE (reply.ok()) << reply.error;
     ASSERT_TRUE (app.waitUntil ([&] { return pluginCount (app) == 3; })) << app.getProgramOutput();
-    EXPECT_TRUE (app.waitForText ("plugNameLabel", "Velmora Test Sized Editor", AppDriver::defaultTimeoutMs, mainWindow));
+    EXPECT_EQ (firstTileOnceThereAre (app, 3), "Velmora Test Sized Editor");
 
     // "Replace plugin" in a plug-in's own menu opens the same menu, as it was left: the type of its
     // first row, the first name, takes the plug-in's place.
