@@ -446,7 +446,8 @@ TEST (PluginMenuSystem, TheChainsAddButtonOpensTheMenuAndItsChoicesLandInTheChai
     EXPECT_TRUE (app.waitForText ("viewCombo", "Thumbnails", AppDriver::defaultTimeoutMs, menuWindow));
     EXPECT_TRUE (app.waitForText ("sortCombo", "Vendor", AppDriver::defaultTimeoutMs, menuWindow));
     EXPECT_EQ (app.getText ("searchField", menuWindow), "");
-    EXPECT_EQ (app.send ("get-focus-component").data["component-id"].toString(), "searchField");
+    EXPECT_TRUE (app.waitUntil ([&] { return app.send ("get-focus-component").data["component-id"].toString() == "searchField"; }))
+        << "the search field has the keyboard focus";
 
     // One maker gives no vendor folder: the three cells stand at the top of the list, by name. The
     // first, whose picture does not decode, shows its placeholder; the second its older picture.
