@@ -17,19 +17,31 @@ namespace velmora::test
         return {};
     }
 
-    /** Writes a "Plugins.xml" whose known list holds the bundle's plug-in types; false when it has none
-        or the list could not be written. */
-    inline bool writeKnownPluginList (const juce::File& pluginsXml, const juce::File& bundle)
+    /** Writes a "Plugins.xml" whose known list holds the bundles' plug-in types; false when a bundle
+        has none or the list could not be written. */
+    inline bool writeKnownPluginList (const juce::File& pluginsXml, const juce::Array<juce::File>& bundles)
     {
         juce::KnownPluginList known;
         juce::VST3PluginFormat format;
-        juce::OwnedArray<juce::PluginDescription> found;
-        known.scanAndAddFile (bundle.getFullPathName(), true, found, format);
 
-        return ! found.isEmpty() && PluginListFile (pluginsXml).update ([&] (juce::PropertySet& values)
+        for (auto& bundle : bundles)
+        {
+            juce::OwnedArray<juce::PluginDescription> found;
+            known.scanAndAddFile (bundle.getFullPathName(), true, found, format);
+
+            if (found.isEmpty())
+                return false;
+        }
+
+        return PluginListFile (pluginsXml).update ([&] (juce::PropertySet& values)
         {
             values.setValue (PluginListFile::knownPluginListKey, known.createXml().get());
         });
+    }
+
+    inline bool writeKnownPluginList (const juce::File& pluginsXml, const juce::File& bundle)
+    {
+        return writeKnownPluginList (pluginsXml, juce::Array<juce::File> { bundle });
     }
 
     /** Writes a "Plugins.xml" whose known plug-ins are the named in-tree test plug-in; false when it was

@@ -5,6 +5,7 @@
 #include "app/SettingsKeys.h"
 #include "processors/PluginContainer.h"
 #include "processors/ProcessorManager.h"
+#include "ui/plugins/PluginUIWindow.h"
 #include "ui/plugins/PluginWindowManager.h"
 
 PluginWindowThumbnails::PluginWindowThumbnails (DataModule& dm, PluginWindowManager& windows)
@@ -54,9 +55,12 @@ bool PluginWindowThumbnails::request (juce::uint32 uid, bool force)
 
     auto* item = viewSet->findItem (uid);
 
-    if (item == nullptr || ! item->hasWindow())
+    // The picture is of the plug-in's own editor, in the window below its header bar.
+    auto* editorWindow = item != nullptr && item->hasWindow() ? item->getWindow()->getPluginWindow() : nullptr;
+
+    if (editorWindow == nullptr)
         return false;
 
-    generator.requestThumbnail (item->getWindow(), plugin->getHostedInstance()->getPluginDescription(), force);
+    generator.requestThumbnail (editorWindow, plugin->getHostedInstance()->getPluginDescription(), force);
     return true;
 }

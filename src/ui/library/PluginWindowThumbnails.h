@@ -8,8 +8,8 @@ class PluginWindowManager;
 
 /**
     Connects the thumbnail generator to the plug-in windows: half a second after the user created a
-    plug-in, when "CreatePluginThumnails" is on, it asks for a picture of the plug-in's window in the
-    current view set; "Update thumbnail image" asks for one with force.
+    plug-in, when "CreatePluginThumnails" is on, it asks for a picture of the plug-in's editor window
+    in the current view set; "Update thumbnail image" asks for one with force.
 
     The window of a new plug-in is opened by the window manager about when this asks, so it looks
     again every 100 ms for up to three seconds until the window exists. Built by the main component,

@@ -74,6 +74,14 @@ TEST_F (PluginWindowThumbnailsTest, ANewPluginsWindowBecomesItsPictureWhenTheUse
     const auto file = pictureOf (*plugin);
 
     ASSERT_TRUE (velmora::test::dispatchMessagesUntil ([&file] { return isPicture (file); }, waitMs));
+
+    // The picture is of the editor's window below the header bar, scaled as the generator scales.
+    auto* item = current().findItem (plugin->getUid());
+    ASSERT_TRUE (item != nullptr && item->hasWindow() && item->getWindow()->getPluginWindow() != nullptr);
+    const auto editorArea = item->getWindow()->getPluginWindow()->getLocalBounds();
+    const auto expected = PluginThumbnailGenerator::scaleToFit (juce::Image (juce::Image::RGB, editorArea.getWidth(), editorArea.getHeight(), false));
+    const auto picture = juce::ImageFileFormat::loadFrom (file);
+    EXPECT_EQ (picture.getBounds().toString(), expected.getBounds().toString());
 }
 
 // "Update thumbnail image" captures the window again, although a picture exists.
