@@ -1,10 +1,14 @@
 #include <gtest/gtest.h>
 
 #include "support/AppDriver.h"
+#include "ChainViewProjects.h"
 #include "SystemTestPlugins.h"
 #include "SettingsXml.h"
+#include "ui/shell/ColourPalettePicker.h"
 
 using velmora::test::AppDriver;
+using velmora::test::args;
+using velmora::test::ChainViewProjects;
 using velmora::test::SettingsXml;
 
 namespace
@@ -51,6 +55,20 @@ namespace
         ASSERT_TRUE (app.waitUntil (missingWindowIsOpen));
         ASSERT_TRUE (app.pressKey ("escape").ok());
         ASSERT_TRUE (app.waitUntil ([&] { return ! missingWindowIsOpen(); }));
+    }
+
+    /** Opens a project made for the test and waits until the view shows its chains' headers. */
+    void loadProject (AppDriver& app, const juce::File& project, int numChains)
+    {
+        ASSERT_TRUE (app.send ("LoadProject", args ({ { "projectPath", project.getFullPathName() } })).ok());
+        ASSERT_TRUE (app.waitUntil ([&] { return app.countComponents ("ListenButton") == numChains; })) << app.getProgramOutput();
+    }
+
+    bool isNear (juce::Colour colour, juce::Colour expected, int tolerance = 12)
+    {
+        return std::abs (colour.getRed() - expected.getRed()) <= tolerance
+            && std::abs (colour.getGreen() - expected.getGreen()) <= tolerance
+            && std::abs (colour.getBlue() - expected.getBlue()) <= tolerance;
     }
 
     // The chain view's grid, in the view's coordinates.
@@ -224,6 +242,124 @@ TEST (ChainView, DragsTilesOntoAnotherChainAndAddsChainsThroughTheSettingsDialog
     shot = app.getScreenshot ("ChainViewComp");
     EXPECT_EQ (shot.getPixelAt (5 + 104, 5 + 2 * rowPitch + 100).toString(), "ff363636") << "the new chain's header";
     EXPECT_EQ (countTiles (shot, 2), 0);
+
+    app.kill();
+}
+
+namespace
+{
+    /** Writes a thumbnail of one colour for the gain test plug-in where the program looks for it: the
+        per-user "Thumbnails/" folder, named by the hashes of the plug-in's maker and name. */
+    bool writeTestGainThumbnail (AppDriver& app, juce::Colour colour)
+    {
+        juce::VST3PluginFormat format;
+        juce::OwnedArray<juce::PluginDescription> found;
+        format.findAllTypesForFile (found, velmora::test::findTestPlugin ("VelmoraTestGain").getFullPathName());
+
+        if (found.isEmpty())
+            return false;
+
+        const auto& type = *found.getFirst();
+        const auto name = type.descriptiveName.isNotEmpty() ? type.descriptiveName : type.name;
+        const auto file = app.appSupportFile ("Thumbnails/" + juce::String::toHexString (type.manufacturerName.hashCode())
+                                              + "-" + juce::String::toHexString (name.hashCode64()) + ".jpg");
+
+        juce::Image image (juce::Image::RGB, 64, 64, false);
+        image.clear (image.getBounds(), colour);
+        file.getParentDirectory().createDirectory();
+        juce::FileOutputStream out (file);
+        juce::JPEGImageFormat jpeg;
+        jpeg.setQuality (1.0f);
+        return out.openedOk() && jpeg.writeImageToStream (image, out);
+    }
+
+    /** The number of near-white pixels (a label's text) in the area of the view. */
+    int countTextPixels (const juce::Image& view, juce::Rectangle<int> area)
+    {
+        int count = 0;
+
+        for (int y = area.getY(); y < area.getBottom(); ++y)
+            for (int x = area.getX(); x < area.getRight(); ++x)
+                if (isNear (view.getPixelAt (x, y), juce::Colours::white, 60))
+                    ++count;
+
+        return count;
+    }
+}
+
+// One program start serves the snapshot names on the tiles: the program's option turns them on and
+// off at once, in place of the thumbnails.
+TEST (ChainView, TilesShowTheirActiveSnapshotNamesInsteadOfThumbnailsWhileTheOptionIsOn)
+{
+    AppDriver app;
+
+    if (! velmora::test::findTestPlugin ("VelmoraTestGain").exists())
+        GTEST_SKIP() << "the test plug-ins were not built (target velmora_test_plugins)";
+
+    const juce::Colour thumbnailColour (0xff20c040);
+    ASSERT_TRUE (writeTestGainThumbnail (app, thumbnailColour));
+    ASSERT_NO_FATAL_FAILURE (startWithTestGain (app));
+
+    const auto project = app.getHome().getChildFile ("Snapshots.rack2");
+    ASSERT_TRUE (ChainViewProjects::write (project, { { "Snaps", juce::Colours::teal, 2 } }));
+    ASSERT_NO_FATAL_FAILURE (loadProject (app, project, 1));
+    ASSERT_TRUE (app.waitUntil ([&] { return app.countComponents ("plugNameLabel") == 2; }));
+
+    // In each tile: a spot of the thumbnail below the snapshot label's text, and the band of that text.
+    const auto thumbnailSpot = [] (int tile) { return juce::Point<int> (166 + tilePitch * tile + 94, 5 + 100); };
+    const auto textBand = [] (int tile) { return juce::Rectangle<int> (166 + tilePitch * tile + 25, 5 + 72, 137, 20); };
+    const auto showsThumbnail = [&] (const juce::Image& view, int tile)
+    {
+        return isNear (view.getPixelAt (thumbnailSpot (tile).x, thumbnailSpot (tile).y), thumbnailColour);
+    };
+
+    const auto waitForView = [&] (std::function<bool (const juce::Image&)> condition)
+    {
+        return app.waitUntil ([&]
+        {
+            const auto view = app.getScreenshot ("ChainViewComp");
+            return view.isValid() && condition (view);
+        });
+    };
+
+    EXPECT_TRUE (waitForView ([&] (auto& view) { return showsThumbnail (view, 0) && showsThumbnail (view, 1); }))
+        << "both tiles show the plug-in's thumbnail";
+
+    // A snapshot of the first plug-in, made in the snapshot panel, becomes its active one; with the
+    // option off the tile keeps its thumbnail.
+    const juce::String createButton ("plugin-snapshot-panel-create-button");
+    ASSERT_TRUE (app.click ("plugNameLabel").ok());
+    ASSERT_TRUE (app.waitUntil ([&] { return app.isEnabled (createButton); })) << "the first plug-in is selected";
+    ASSERT_TRUE (app.click (createButton).ok());
+    ASSERT_TRUE (app.waitForComponent ("NameBox", AppDriver::defaultTimeoutMs, "New Snapshot")) << app.getProgramOutput();
+    ASSERT_TRUE (app.click ("OK", "New Snapshot").ok());
+    ASSERT_TRUE (app.waitForText ("plugin-snapshot-panel-active-label", "Active: Snapshot 1"));
+
+    auto view = app.getScreenshot ("ChainViewComp");
+    EXPECT_TRUE (showsThumbnail (view, 0));
+    EXPECT_EQ (countTextPixels (view, textBand (0)), 0) << "no snapshot name yet";
+
+    // The option, switched on in the program options, hides every thumbnail: the first tile shows its
+    // snapshot's name, the second an empty dark label.
+    const juce::String optionsWindow ("Program Options");
+    ASSERT_TRUE (app.send ("ApplicationCommand", args ({ { "cmd", "0x100530" } })).ok());
+    ASSERT_TRUE (app.waitForComponent ("snapshotsInChainUiBtn", 20000, optionsWindow)) << app.getProgramOutput();
+    ASSERT_TRUE (app.click ("snapshotsInChainUiBtn", optionsWindow).ok());
+
+    EXPECT_TRUE (waitForView ([&] (auto& view)
+    {
+        return ! showsThumbnail (view, 0) && ! showsThumbnail (view, 1)
+                 && countTextPixels (view, textBand (0)) > 20 && countTextPixels (view, textBand (1)) == 0;
+    }));
+    view = app.getScreenshot ("ChainViewComp");
+    EXPECT_LT (view.getPixelAt (thumbnailSpot (1).x, thumbnailSpot (1).y).getBrightness(), 0.2f) << "the label's dark background";
+
+    // Off again: the thumbnails return.
+    ASSERT_TRUE (app.click ("snapshotsInChainUiBtn", optionsWindow).ok());
+    EXPECT_TRUE (waitForView ([&] (auto& view)
+    {
+        return showsThumbnail (view, 0) && showsThumbnail (view, 1) && countTextPixels (view, textBand (0)) == 0;
+    }));
 
     app.kill();
 }
