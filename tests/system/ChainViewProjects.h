@@ -40,6 +40,9 @@ namespace velmora::test
             // The show was saved on another machine's device, which this one has not.
             project.removeChild (project.getChildWithName (ProjectIDs::audioMidiHardware), nullptr);
 
+            // The show's routing names its own chains, which these projects have not.
+            clearConnections (project.getChildWithName ("GlobalSnapshot"));
+
             auto nextId = 4000000;
 
             for (size_t k = 0; k < chains.size(); ++k)
@@ -79,6 +82,18 @@ namespace velmora::test
         }
 
     private:
+        static void clearConnections (juce::ValueTree tree)
+        {
+            if (tree.hasType ("point"))
+            {
+                tree.getParent().removeChild (tree, nullptr);
+                return;
+            }
+
+            for (int i = tree.getNumChildren(); --i >= 0;)
+                clearConnections (tree.getChild (i));
+        }
+
         /** The first value of that property in the tree or its children. */
         static juce::var findValue (const juce::ValueTree& tree, const juce::Identifier& property)
         {

@@ -313,6 +313,13 @@ TEST (ChainView, TilesShowTheirActiveSnapshotNamesInsteadOfThumbnailsWhileTheOpt
         return isNear (view.getPixelAt (thumbnailSpot (tile).x, thumbnailSpot (tile).y), thumbnailColour);
     };
 
+    // The snapshot label's dark veil over the bare tile: a grey, not the thumbnail's colour darkened.
+    const auto showsVeiledTile = [&] (const juce::Image& view, int tile)
+    {
+        const auto colour = view.getPixelAt (thumbnailSpot (tile).x, thumbnailSpot (tile).y);
+        return colour.getBrightness() < 0.2f && isNear (colour, juce::Colour::greyLevel (colour.getFloatRed()), 4);
+    };
+
     const auto waitForView = [&] (std::function<bool (const juce::Image&)> condition)
     {
         return app.waitUntil ([&]
@@ -348,11 +355,9 @@ TEST (ChainView, TilesShowTheirActiveSnapshotNamesInsteadOfThumbnailsWhileTheOpt
 
     EXPECT_TRUE (waitForView ([&] (auto& view)
     {
-        return ! showsThumbnail (view, 0) && ! showsThumbnail (view, 1)
+        return showsVeiledTile (view, 0) && showsVeiledTile (view, 1)
                  && countTextPixels (view, textBand (0)) > 20 && countTextPixels (view, textBand (1)) == 0;
     }));
-    view = app.getScreenshot ("ChainViewComp");
-    EXPECT_LT (view.getPixelAt (thumbnailSpot (1).x, thumbnailSpot (1).y).getBrightness(), 0.2f) << "the label's dark background";
 
     // Off again: the thumbnails return.
     ASSERT_TRUE (app.click ("snapshotsInChainUiBtn", optionsWindow).ok());
@@ -360,6 +365,133 @@ TEST (ChainView, TilesShowTheirActiveSnapshotNamesInsteadOfThumbnailsWhileTheOpt
     {
         return showsThumbnail (view, 0) && showsThumbnail (view, 1) && countTextPixels (view, textBand (0)) == 0;
     }));
+
+    app.kill();
+}
+
+namespace
+{
+    // A row's colour strip and its header's background, in the view's coordinates, for the row whose top
+    // is at y in the view.
+    juce::Point<int> stripSpot (int rowTop)     { return { 5 + 70, rowTop + 5 + 22 }; }
+    juce::Point<int> headerSpot (int rowTop)    { return { 5 + 104, rowTop + 5 + 100 }; }
+
+    juce::Colour pixel (const juce::Image& view, juce::Point<int> spot)
+    {
+        return view.getPixelAt (spot.x, spot.y);
+    }
+
+    /** Right-clicks the colour strip of the top row of the view and waits for the colour picker. */
+    void openColourPicker (AppDriver& app)
+    {
+        AppDriver::Gesture rightClick;
+        rightClick.button = "right";
+        rightClick.point = stripSpot (0).toFloat();
+        ASSERT_TRUE (app.mouseGesture ("ChainViewComp", rightClick).ok());
+        ASSERT_TRUE (app.waitForComponent ("ColourPalettePicker")) << app.getProgramOutput();
+    }
+}
+
+// One program start serves the view's scrolling to a selected chain (chains selected in view leave it
+// alone, a plug-in selected below the fold too, and a chain selected there comes to the top) and the
+// edits made in that chain's header: a colour picked in its picker and a name typed into its label,
+// which the row's add buttons follow.
+TEST (ChainView, AChainSelectedBelowTheViewScrollsToTheTopAndItsHeaderTakesAColourAndAName)
+{
+    AppDriver app;
+
+    if (! velmora::test::findTestPlugin ("VelmoraTestGain").exists())
+        GTEST_SKIP() << "the test plug-ins were not built (target velmora_test_plugins)";
+
+    ASSERT_NO_FATAL_FAILURE (startWithTestGain (app));
+
+    // The first row whose top lies lower than a row's height above the view's bottom is "below the
+    // view"; enough rows follow it for the view to scroll it to the top.
+    const auto viewHeight = app.getScreenshot ("ChainViewComp").getHeight();
+    const auto below = (viewHeight - 120) / rowPitch + 1;
+    const auto belowTop = 3 + rowPitch * below;
+    ASSERT_LT (belowTop + 20, viewHeight) << "the names of that row's header and tile show at the view's bottom";
+
+    std::vector<ChainViewProjects::Chain> chains;
+    const auto numChains = below + viewHeight / rowPitch + 2;
+
+    for (int k = 0; k < numChains; ++k)
+        chains.push_back ({ "Chain " + juce::String (k), juce::Colour::fromHSV ((float) k / (float) numChains, 0.7f, 0.9f, 1.0f),
+                            k == below ? 1 : 0 });
+
+    const auto project = app.getHome().getChildFile ("Rows.rack2");
+    ASSERT_TRUE (ChainViewProjects::write (project, chains));
+    ASSERT_NO_FATAL_FAILURE (loadProject (app, project, numChains));
+
+    const auto topRowIs = [&] (int k, bool selected)
+    {
+        const auto view = app.getScreenshot ("ChainViewComp");
+        return view.isValid() && isNear (pixel (view, stripSpot (0)), chains[(size_t) k].colour, 2)
+                 && pixel (view, headerSpot (0)).toString() == (selected ? "ff565656" : "ff363636");
+    };
+
+    ASSERT_TRUE (app.waitUntil ([&] { return topRowIs (0, false); }));
+
+    // The plug-in of the row below the view, selected on its tile's name: the view stays.
+    const juce::String createButton ("plugin-snapshot-panel-create-button");
+    AppDriver::Gesture click;
+    click.point = juce::Point<float> (30.0f, 8.0f);
+    ASSERT_TRUE (app.mouseGesture ("plugNameLabel", click).ok());
+    ASSERT_TRUE (app.waitUntil ([&] { return app.isEnabled (createButton); })) << "the plug-in is selected";
+    EXPECT_TRUE (topRowIs (0, false));
+
+    // The first chain, clicked on its header, then the next ones up to the last fully in view: no
+    // scrolling.
+    click.point = headerSpot (0).toFloat();
+    ASSERT_TRUE (app.mouseGesture ("ChainViewComp", click).ok());
+    EXPECT_TRUE (app.waitUntil ([&] { return topRowIs (0, true); }));
+
+    const auto selectNextChain = [&] { return app.send ("ApplicationCommand", args ({ { "cmd", "0x100803" } })).ok(); };
+
+    for (int k = 1; k < below; ++k)
+    {
+        ASSERT_TRUE (selectNextChain());
+        EXPECT_TRUE (app.waitUntil ([&]
+        {
+            const auto view = app.getScreenshot ("ChainViewComp");
+            return view.isValid() && pixel (view, headerSpot (rowPitch * k)).toString() == "ff565656";
+        })) << "chain " << k << " selected in place";
+        EXPECT_TRUE (topRowIs (0, false)) << "chain " << k;
+    }
+
+    // The next one lies below the view: its row comes to the top.
+    ASSERT_TRUE (selectNextChain());
+    EXPECT_TRUE (app.waitUntil ([&] { return topRowIs (below, true); })) << "chain " << below << " scrolled to the top";
+
+    // A swatch picked in the top header's picker recolours its strip at once and closes the picker.
+    ASSERT_NO_FATAL_FAILURE (openColourPicker (app));
+    click.point = juce::Point<float> (75.0f + 37.0f, 75.0f + 37.0f);
+    ASSERT_TRUE (app.mouseGesture ("ColourPalettePicker", click).ok());
+    const auto picked = ColourPalettePicker::getSwatchColour (5);
+    EXPECT_TRUE (app.waitUntil ([&]
+    {
+        const auto view = app.getScreenshot ("ChainViewComp");
+        return view.isValid() && isNear (pixel (view, stripSpot (0)), picked, 2);
+    })) << picked.toString();
+    EXPECT_TRUE (app.waitUntil ([&] { return app.countComponents ("ColourPalettePicker") == 0; }));
+
+    // A name typed into the top header's label: the row's add buttons follow it.
+    const auto oldName = chains[(size_t) below].name;
+    ASSERT_EQ (app.countComponents ("add-plugin-button-" + oldName + "-2"), 1);
+    AppDriver::Gesture doubleClick;
+    doubleClick.clickCount = 2;
+    doubleClick.point = juce::Point<float> (5.0f + 66.0f, 5.0f + 8.0f);
+    ASSERT_TRUE (app.mouseGesture ("ChainViewComp", doubleClick).ok());
+    ASSERT_TRUE (app.waitUntil ([&] { return app.send ("get-focus-component").data["component-id"].toString() == "chainNameLabel"; }))
+        << "the label's editor has the keyboard focus";
+
+    for (auto key : { "shift + l", "e", "a", "d", "return" })
+        ASSERT_TRUE (app.pressKey (key).ok()) << key;
+
+    EXPECT_TRUE (app.waitForComponent ("add-plugin-button-Lead-1"));
+    EXPECT_EQ (app.countComponents ("add-plugin-button-Lead-2"), 1);
+    EXPECT_EQ (app.countComponents ("add-plugin-button-" + oldName + "-1"), 0);
+    EXPECT_EQ (app.countComponents ("add-plugin-button-" + chains[(size_t) below + 1].name + "-1"), 1) << "the next row keeps its own";
 
     app.kill();
 }
