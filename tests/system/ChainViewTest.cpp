@@ -495,3 +495,82 @@ TEST (ChainView, AChainSelectedBelowTheViewScrollsToTheTopAndItsHeaderTakesAColo
 
     app.kill();
 }
+
+namespace
+{
+    /** What the row's first tiles show, one letter each: "P" a loaded plug-in, "!" a missing one's
+        placeholder (selected or not), "-" anything else. */
+    juce::String readTiles (const juce::Image& view, int row, int numTiles)
+    {
+        juce::String kinds;
+
+        for (int i = 0; i < numTiles; ++i)
+        {
+            const auto colour = view.getPixelAt (166 + tilePitch * i + 100, 5 + rowPitch * row + 100).toString();
+            kinds << (colour == "ff363636" || colour == "ff565656" ? "P" : colour == "ffb60657" || colour == "ffc12d71" ? "!" : "-");
+        }
+
+        return kinds;
+    }
+
+    /** Drags tile i of the row by its name onto the point of the view, with the modifiers held. */
+    AppDriver::Reply dragTile (AppDriver& app, int row, int tile, juce::Point<float> target, juce::StringArray modifiers = {})
+    {
+        const juce::Point<float> name ((float) (166 + tilePitch * tile + 30), (float) (5 + rowPitch * row + 8));
+        AppDriver::Gesture drag;
+        drag.modifiers = modifiers;
+        drag.point = name;
+        drag.path = { name + juce::Point<float> (0.0f, 30.0f), (name + target) / 2.0f, target };
+        drag.releaseComponentId = "ChainViewComp";
+        drag.releasePoint = target;
+        return app.mouseGesture ("ChainViewComp", drag);
+    }
+}
+
+// One program start serves the drops on tiles of the same chain and the drop at a place in another
+// row, on the loaded show (each chain: a plug-in, a missing plug-in's placeholder, a plug-in).
+TEST (ChainView, TileDropsMoveInsideTheChainAppendCopiesWithCtrlAndInsertWhereAnotherRowIsHit)
+{
+    AppDriver app;
+
+    if (! velmora::test::findTestPlugin ("VelmoraTestGain").exists())
+        GTEST_SKIP() << "the test plug-ins were not built (target velmora_test_plugins)";
+
+    ASSERT_NO_FATAL_FAILURE (startWithTestGain (app));
+    ASSERT_NO_FATAL_FAILURE (loadShow (app));
+
+    auto view = app.getScreenshot ("ChainViewComp");
+    ASSERT_GT (view.getWidth(), 166 + tilePitch * 3 + 100) << "room for four tiles";
+    ASSERT_EQ (readTiles (view, 0, 3), "P!P");
+    ASSERT_EQ (readTiles (view, 1, 3), "P!P");
+
+    const auto waitForTiles = [&] (int row, const juce::String& expected, int numTiles)
+    {
+        return app.waitUntil ([&] { return readTiles (app.getScreenshot ("ChainViewComp"), row, numTiles) == expected; });
+    };
+
+    // The first tile dropped on the third: it takes the third place.
+    const auto onThirdTile = juce::Point<float> ((float) (166 + tilePitch * 2 + 100), 5.0f + 90.0f);
+    auto reply = dragTile (app, 0, 0, onThirdTile);
+    ASSERT_TRUE (reply.ok()) << reply.error;
+    EXPECT_TRUE (waitForTiles (0, "!PP-", 4)) << readTiles (app.getScreenshot ("ChainViewComp"), 0, 4);
+
+    // With Ctrl held, the second tile dropped on the first appends a copy of it.
+    const auto before = pluginCount (app);
+    const auto onFirstTile = juce::Point<float> (166.0f + 100.0f, 5.0f + 90.0f);
+    reply = dragTile (app, 0, 1, onFirstTile, { "ctrl" });
+    ASSERT_TRUE (reply.ok()) << reply.error;
+    EXPECT_TRUE (waitForTiles (0, "!PPP", 4)) << readTiles (app.getScreenshot ("ChainViewComp"), 0, 4);
+    EXPECT_TRUE (app.waitUntil ([&] { return pluginCount (app) == before + 1; })) << pluginCount (app);
+
+    // The placeholder dropped on the second row at x = 360 of the row, between its first tile and the
+    // add button after it: it goes in at index 360 / 140 - 1 = 1.
+    const auto betweenTiles = juce::Point<float> (3.0f + 360.0f, (float) (3 + rowPitch + 20));
+    reply = dragTile (app, 0, 0, betweenTiles);
+    ASSERT_TRUE (reply.ok()) << reply.error;
+    EXPECT_TRUE (waitForTiles (1, "P!!P", 4)) << readTiles (app.getScreenshot ("ChainViewComp"), 1, 4);
+    EXPECT_TRUE (waitForTiles (0, "PPP-", 4)) << readTiles (app.getScreenshot ("ChainViewComp"), 0, 4);
+    EXPECT_EQ (pluginCount (app), before + 1);
+
+    app.kill();
+}
