@@ -71,6 +71,19 @@ namespace
             && std::abs (colour.getBlue() - expected.getBlue()) <= tolerance;
     }
 
+    /** Each test starts the program itself (some put files in place first); none runs without the
+        test plug-ins. */
+    struct ChainView  : public ::testing::Test
+    {
+        void SetUp() override
+        {
+            if (! velmora::test::findTestPlugin ("VelmoraTestGain").exists())
+                GTEST_SKIP() << "the test plug-ins were not built (target velmora_test_plugins)";
+        }
+
+        AppDriver app;
+    };
+
     // The chain view's grid, in the view's coordinates.
     constexpr int rowPitch = 119, tilePitch = 217;
     const juce::StringArray tileColours { "ff363636", "ffb60657", "ff565656", "ffc12d71" };
@@ -101,13 +114,8 @@ namespace
 }
 
 // One program start serves the checks of the chain view on a loaded show.
-TEST (ChainView, ShowsTheLoadedChainsAndOpensTheTileMenuOnTheRightButtonOnly)
+TEST_F (ChainView, ShowsTheLoadedChainsAndOpensTheTileMenuOnTheRightButtonOnly)
 {
-    AppDriver app;
-
-    if (! velmora::test::findTestPlugin ("VelmoraTestGain").exists())
-        GTEST_SKIP() << "the test plug-ins were not built (target velmora_test_plugins)";
-
     ASSERT_NO_FATAL_FAILURE (startWithTestGain (app));
 
     // The empty project: nothing but the round add-chain button on the view's background.
@@ -167,13 +175,8 @@ TEST (ChainView, ShowsTheLoadedChainsAndOpensTheTileMenuOnTheRightButtonOnly)
 
 // One program start serves the edits made in the chain view: tiles dragged between chains, and chains
 // added with the round button.
-TEST (ChainView, DragsTilesOntoAnotherChainAndAddsChainsThroughTheSettingsDialog)
+TEST_F (ChainView, DragsTilesOntoAnotherChainAndAddsChainsThroughTheSettingsDialog)
 {
-    AppDriver app;
-
-    if (! velmora::test::findTestPlugin ("VelmoraTestGain").exists())
-        GTEST_SKIP() << "the test plug-ins were not built (target velmora_test_plugins)";
-
     ASSERT_NO_FATAL_FAILURE (startWithTestGain (app));
     ASSERT_NO_FATAL_FAILURE (loadShow (app));
 
@@ -289,13 +292,8 @@ namespace
 
 // One program start serves the snapshot names on the tiles: the program's option turns them on and
 // off at once, in place of the thumbnails.
-TEST (ChainView, TilesShowTheirActiveSnapshotNamesInsteadOfThumbnailsWhileTheOptionIsOn)
+TEST_F (ChainView, TilesShowTheirActiveSnapshotNamesInsteadOfThumbnailsWhileTheOptionIsOn)
 {
-    AppDriver app;
-
-    if (! velmora::test::findTestPlugin ("VelmoraTestGain").exists())
-        GTEST_SKIP() << "the test plug-ins were not built (target velmora_test_plugins)";
-
     const juce::Colour thumbnailColour (0xff20c040);
     ASSERT_TRUE (writeTestGainThumbnail (app, thumbnailColour));
     ASSERT_NO_FATAL_FAILURE (startWithTestGain (app));
@@ -396,13 +394,8 @@ namespace
 // alone, a plug-in selected below the fold too, and a chain selected there comes to the top) and the
 // edits made in that chain's header: a colour picked in its picker and a name typed into its label,
 // which the row's add buttons follow.
-TEST (ChainView, AChainSelectedBelowTheViewScrollsToTheTopAndItsHeaderTakesAColourAndAName)
+TEST_F (ChainView, AChainSelectedBelowTheViewScrollsToTheTopAndItsHeaderTakesAColourAndAName)
 {
-    AppDriver app;
-
-    if (! velmora::test::findTestPlugin ("VelmoraTestGain").exists())
-        GTEST_SKIP() << "the test plug-ins were not built (target velmora_test_plugins)";
-
     ASSERT_NO_FATAL_FAILURE (startWithTestGain (app));
 
     // The first row whose top lies lower than a row's height above the view's bottom is "below the
@@ -431,6 +424,14 @@ TEST (ChainView, AChainSelectedBelowTheViewScrollsToTheTopAndItsHeaderTakesAColo
     };
 
     ASSERT_TRUE (app.waitUntil ([&] { return topRowIs (0, false); }));
+
+    // A row without plug-ins shows one round add button at (139, 48) of its place, on the row's black.
+    {
+        const auto view = app.getScreenshot ("ChainViewComp");
+        EXPECT_NE (pixel (view, { 139 + 12, 48 + rowPitch + 12 }).toString(), "ff000000") << "the button's centre";
+        EXPECT_EQ (pixel (view, { 139 + 12, 48 + rowPitch - 4 }).toString(), "ff000000") << "above it";
+        EXPECT_EQ (pixel (view, { 139 + 30, 48 + rowPitch + 12 }).toString(), "ff000000") << "beside it";
+    }
 
     // The plug-in of the row below the view, selected on its tile's name: the view stays.
     const juce::String createButton ("plugin-snapshot-panel-create-button");
@@ -528,14 +529,10 @@ namespace
 }
 
 // One program start serves the drops on tiles of the same chain and the drop at a place in another
-// row, on the loaded show (each chain: a plug-in, a missing plug-in's placeholder, a plug-in).
-TEST (ChainView, TileDropsMoveInsideTheChainAppendCopiesWithCtrlAndInsertWhereAnotherRowIsHit)
+// row, on the loaded show (each chain: a plug-in, a missing plug-in's placeholder, a plug-in), and the
+// colours of a header's state buttons clicked.
+TEST_F (ChainView, TileDropsMoveInsideTheChainAppendCopiesWithCtrlAndInsertWhereAnotherRowIsHit)
 {
-    AppDriver app;
-
-    if (! velmora::test::findTestPlugin ("VelmoraTestGain").exists())
-        GTEST_SKIP() << "the test plug-ins were not built (target velmora_test_plugins)";
-
     ASSERT_NO_FATAL_FAILURE (startWithTestGain (app));
     ASSERT_NO_FATAL_FAILURE (loadShow (app));
 
@@ -571,6 +568,35 @@ TEST (ChainView, TileDropsMoveInsideTheChainAppendCopiesWithCtrlAndInsertWhereAn
     EXPECT_TRUE (waitForTiles (1, "P!!P", 4)) << readTiles (app.getScreenshot ("ChainViewComp"), 1, 4);
     EXPECT_TRUE (waitForTiles (0, "PPP-", 4)) << readTiles (app.getScreenshot ("ChainViewComp"), 0, 4);
     EXPECT_EQ (pluginCount (app), before + 1);
+
+    // The first header's state buttons, clicked: each shows its state's colour.
+    struct StateButton { const char* name; juce::Point<int> topLeft; const char* before; const char* after; };
+    const StateButton stateButtons[] =
+    {
+        { "power",      { 1, 29 },  "ff99eb3f", "ff5a5a62" },
+        { "bypass",     { 27, 29 }, "ff5a5a62", "ffff097a" },
+        { "audio mute", { 53, 29 }, "ff5a5a62", "ffff097a" },
+        { "MIDI mute",  { 79, 29 }, "ff5a5a62", "ffff097a" },
+        { "isolate",    { 105, 29 }, "ff5a5a62", "ffff097a" },
+        { "listen",     { 53, 55 }, "ff5a5a62", "ffff097a" },
+    };
+
+    // A corner of the button clear of its icon, with the pointer elsewhere.
+    const auto buttonColour = [&] (const StateButton& button)
+    {
+        EXPECT_TRUE (app.hover ("ChainViewComp", {}, juce::Point<float> (300.0f, (float) (5 + rowPitch * 2 + 100))).ok());
+        const auto corner = button.topLeft + juce::Point<int> (5 + 3, 5 + 3);
+        return pixel (app.getScreenshot ("ChainViewComp"), corner).toString();
+    };
+
+    for (auto& button : stateButtons)
+    {
+        EXPECT_EQ (buttonColour (button), button.before) << button.name;
+        AppDriver::Gesture click;
+        click.point = (button.topLeft + juce::Point<int> (5 + 12, 5 + 12)).toFloat();
+        ASSERT_TRUE (app.mouseGesture ("ChainViewComp", click).ok()) << button.name;
+        EXPECT_TRUE (app.waitUntil ([&] { return buttonColour (button) == button.after; })) << button.name << ": " << buttonColour (button);
+    }
 
     app.kill();
 }
