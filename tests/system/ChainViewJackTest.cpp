@@ -28,6 +28,13 @@ namespace
             tester.close();
         }
 
+        /** A corner of the first header's delay button, clear of its icon, with the pointer elsewhere. */
+        juce::String delayButtonColour()
+        {
+            EXPECT_TRUE (app.hover ("ChainViewComp", {}, juce::Point<float> (300.0f, 300.0f)).ok());
+            return app.getScreenshot ("ChainViewComp").getPixelAt (5 + 27 + 3, 5 + 83 + 3).toString();
+        }
+
         bool loadProject (const juce::File& project)
         {
             return app.send ("LoadProject", args ({ { "projectPath", project.getFullPathName() } })).ok();
@@ -63,6 +70,7 @@ TEST_F (ChainViewOnJack, HeadersShowTheirChainsLatencyAndFollowMovesAndTheDelayE
     EXPECT_TRUE (app.waitForText ("labelDelay", "2.1ms")) << app.getText ("labelDelay");
 
     // The delay editor of that header: a manual delay of 10 ms adds 480 samples.
+    EXPECT_EQ (delayButtonColour(), "ff5a5a62") << "no delay yet";
     ASSERT_TRUE (app.click ("delayButton").ok());
     ASSERT_TRUE (app.waitForComponent ("buttonManualDelay")) << app.getProgramOutput();
     ASSERT_TRUE (app.click ("buttonManualDelay").ok());
@@ -85,4 +93,5 @@ TEST_F (ChainViewOnJack, HeadersShowTheirChainsLatencyAndFollowMovesAndTheDelayE
         view = app.getScreenshot ("ChainViewComp");
         return view.isValid() && view.getPixelAt (groupBadgeCorner.x, groupBadgeCorner.y).toString() == "ff11a8ab";
     })) << view.getPixelAt (groupBadgeCorner.x, groupBadgeCorner.y).toString();
+    EXPECT_EQ (delayButtonColour(), "ff99eb3f") << "the delay is on";
 }

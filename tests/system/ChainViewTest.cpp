@@ -463,6 +463,7 @@ TEST_F (ChainView, AChainSelectedBelowTheViewScrollsToTheTopAndItsHeaderTakesACo
     // The next one lies below the view: its row comes to the top.
     ASSERT_TRUE (selectNextChain());
     EXPECT_TRUE (app.waitUntil ([&] { return topRowIs (below, true); })) << "chain " << below << " scrolled to the top";
+    EXPECT_EQ (pixel (app.getScreenshot ("ChainViewComp"), { 5, 5 + 60 }).toString(), "ff29aae1") << "the selected header's outline";
 
     // A swatch picked in the top header's picker recolours its strip at once and closes the picker.
     ASSERT_NO_FATAL_FAILURE (openColourPicker (app));
