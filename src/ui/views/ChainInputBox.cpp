@@ -234,6 +234,8 @@ void ChainInputBox::showColourPicker()
 {
     auto picker = std::make_unique<ColourPalettePicker>();
     picker->setSize (300, 300);
+    // Found by the end-to-end tests, which pick its swatches.
+    picker->getProperties().set ("test-id", "ColourPalettePicker");
     picker->addChangeListener (this);
     colourPicker = picker.get();
     juce::CallOutBox::launchAsynchronously (std::move (picker), localAreaToGlobal (colourStrip.toNearestInt()), nullptr);
