@@ -71,11 +71,16 @@ bool PluginSnapshot::isConfirmingUpdates()
     return appSettings != nullptr && appSettings->getBoolValue (SettingsKeys::pluginSnapshotConfirm, SettingsDefaults::pluginSnapshotConfirm);
 }
 
+juce::String PluginSnapshot::getUpdateQuestion (const juce::String& snapshotName)
+{
+    return "Do you want to update " + snapshotName + "?";
+}
+
 void PluginSnapshot::update (VmProcessorBase& processor, bool ask, bool notify)
 {
     if (ask && isConfirmingUpdates()
-         && ! RunLoopHeadroom::settled (juce::AlertWindow::showOkCancelBox (juce::MessageBoxIconType::QuestionIcon, "Update Snapshot",
-                                                                            "Do you want to update " + name + "?")))
+         && ! RunLoopHeadroom::settled (juce::AlertWindow::showOkCancelBox (juce::MessageBoxIconType::QuestionIcon, updateSnapshotTitle,
+                                                                            getUpdateQuestion (name))))
         return;
 
     auto* container = dynamic_cast<PluginContainer*> (&processor);

@@ -65,6 +65,12 @@ public:
         without settings). */
     static bool isConfirmingUpdates();
 
+    /** The question asked before an update; the snapshot panel asks it without waiting. */
+    static constexpr const char* updateSnapshotTitle = "Update Snapshot";
+
+    /** "Do you want to update " and the name and "?". */
+    static juce::String getUpdateQuestion (const juce::String& snapshotName);
+
 private:
     static const juce::Array<juce::AudioProcessorParameter*>& getParametersOf (PluginContainer&);
     static DummyPlugin* getPlaceholder (PluginContainer&);

@@ -44,14 +44,13 @@ void PluginSnapshotList::saveSnapshotToFile (int index)
     if (dynamic_cast<PluginSnapshot*> (snapshots[index]) == nullptr)
         return;
 
-    juce::FileChooser chooser ("Save Snapshot To File", {}, PluginSnapshotIDs::filePattern);
+    juce::FileChooser chooser (saveSnapshotTitle, {}, PluginSnapshotIDs::filePattern);
 
     if (! chooser.browseForFileToSave (true))
         return;
 
     if (const auto result = writeSnapshotToFile (index, chooser.getResult()); result.failed())
-        juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::WarningIcon, "Can't save snapshot",
-                                                result.getErrorMessage());
+        juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::WarningIcon, saveFailedTitle, result.getErrorMessage());
 }
 
 juce::Result PluginSnapshotList::writeSnapshotToFile (int index, const juce::File& file) const

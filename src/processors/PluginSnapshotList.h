@@ -17,6 +17,10 @@ public:
     /** Asks for a "*.snp2" file and writes the snapshot at the index there; a failure is shown. */
     void saveSnapshotToFile (int index) override;
 
+    /** The file dialog's title and the failure message's title; the snapshot panel uses them too. */
+    static constexpr const char* saveSnapshotTitle = "Save Snapshot To File";
+    static constexpr const char* saveFailedTitle = "Can't save snapshot";
+
     /** Writes the snapshot at the index as one "PluginSnapshot" tree in binary form. The file is written
         whole beside the target and then put in its place, so a failed write leaves any earlier file
         as it was.

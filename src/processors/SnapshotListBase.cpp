@@ -6,17 +6,22 @@
 #include "cues/Cue.h"
 #include "ui/look/AskForName.h"
 
-namespace
-{
-    const juce::String nameLabel ("Snapshot Name:");
-}
-
 SnapshotListBase::SnapshotListBase (VmProcessorBase& o)
     : owner (o)
 {
 }
 
 SnapshotListBase::~SnapshotListBase() = default;
+
+juce::String SnapshotListBase::getDeleteQuestion (const juce::String& snapshotName)
+{
+    return "Do you want to delete the Plugin Snapshot " + snapshotName + "?";
+}
+
+juce::String SnapshotListBase::getProposedName() const
+{
+    return "Snapshot " + juce::String (snapshots.size() + 1);
+}
 
 void SnapshotListBase::setActiveSnapshot (SnapshotBase* snapshot) noexcept
 {
@@ -37,9 +42,9 @@ void SnapshotListBase::addNewSnapshot (juce::String& name)
 {
     if (name.isEmpty())
     {
-        name = "Snapshot " + juce::String (snapshots.size() + 1);
+        name = getProposedName();
 
-        if (! askForName ("New Snapshot", nameLabel, name))
+        if (! askForName (newSnapshotTitle, snapshotNameLabel, name))
             return;
     }
 
@@ -60,7 +65,7 @@ void SnapshotListBase::renameSnapshot (int index)
     if (auto* snapshot = snapshots[index])
     {
         newName = snapshot->name;
-        askForName ("Rename Snapshot", nameLabel, newName);
+        askForName (renameSnapshotTitle, snapshotNameLabel, newName);
     }
 
     renameSnapshot (index, newName);
@@ -78,8 +83,8 @@ void SnapshotListBase::renameSnapshot (int index, const juce::String& newName)
 void SnapshotListBase::deleteSnapshot (int index)
 {
     if (auto* snapshot = snapshots[index])
-        if (! RunLoopHeadroom::settled (juce::AlertWindow::showOkCancelBox (juce::MessageBoxIconType::QuestionIcon, "Delete Plugin Snapshot",
-                                                                            "Do you want to delete the Plugin Snapshot " + snapshot->name + "?")))
+        if (! RunLoopHeadroom::settled (juce::AlertWindow::showOkCancelBox (juce::MessageBoxIconType::QuestionIcon, deleteSnapshotTitle,
+                                                                            getDeleteQuestion (snapshot->name))))
             return;
 
     removeSnapshot (index);
@@ -123,7 +128,7 @@ void SnapshotListBase::recallSnapshot (int index)
 
 void SnapshotListBase::loadSnapshotFromFileDialog()
 {
-    juce::FileChooser chooser ("Load Snapshot From File", {}, PluginSnapshotIDs::filePattern);
+    juce::FileChooser chooser (loadSnapshotTitle, {}, PluginSnapshotIDs::filePattern);
 
     if (chooser.browseForFileToOpen())
         loadSnapshotFromFile (chooser.getResult());

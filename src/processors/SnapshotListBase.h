@@ -68,6 +68,19 @@ public:
     /** Asks for a "*.snp2" file and loads it. */
     void loadSnapshotFromFileDialog();
 
+    /** The words of the list's questions; the snapshot panel asks the same without waiting. */
+    static constexpr const char* newSnapshotTitle = "New Snapshot";
+    static constexpr const char* renameSnapshotTitle = "Rename Snapshot";
+    static constexpr const char* snapshotNameLabel = "Snapshot Name:";
+    static constexpr const char* deleteSnapshotTitle = "Delete Plugin Snapshot";
+    static constexpr const char* loadSnapshotTitle = "Load Snapshot From File";
+
+    /** "Do you want to delete the Plugin Snapshot " and the name and "?". */
+    static juce::String getDeleteQuestion (const juce::String& snapshotName);
+
+    /** The name a new snapshot is first proposed under: "Snapshot " and its number. */
+    juce::String getProposedName() const;
+
     VmProcessorBase& getOwner() const noexcept                      { return owner; }
     const juce::OwnedArray<SnapshotBase>& getSnapshots() const noexcept { return snapshots; }
 

@@ -5,39 +5,12 @@
 #include "processors/PluginContainer.h"
 #include "processors/ProcessorChain.h"
 #include "processors/ProcessorManager.h"
+#include "ui/look/ProcessorStateButtonSpecs.h"
 #include "ui/panels/NavigatorImages.h"
 #include "ui/plugins/PluginWindowManager.h"
 
 namespace
 {
-    struct ButtonSpec
-    {
-        const char* name;
-        const char* testId;
-        const char* normalImage;
-        const char* onImage;
-        juce::uint32 onColour;
-        const char* tooltip;
-    };
-
-    // In the order power, bypass, audio mute, MIDI mute, view, isolate; the view button keeps the
-    // default on colour.
-    constexpr ButtonSpec buttonSpecs[] =
-    {
-        { "powerButton", "navigator-item-power-button", "Power", nullptr, 0xff99eb3f,
-          "Toggle processing of this plugin.\nWhen processing is turned off, the plugin's DSP code is not executed, saving CPU" },
-        { "bypassButton", nullptr, "Bypass", "BypassOn", 0xffff097a,
-          "Toggle audio bypass.\nWhen bypass is on the audio inputs are routed directly to the outputs" },
-        { "audioMuteButton", nullptr, "Speaker", "SpeakerMuted", 0xffff097a,
-          "Mute the audio output of this plugin" },
-        { "midiMuteButton", nullptr, "Midi", "MidiMuted", 0xffff097a,
-          "Toggle Midi Mute for this plugin.\nWhen MIDI Mute is on no new notes or controllers are sent to the plugin" },
-        { "closeButton", "navigator-item-view-button", "Eye", "EyeGreen", 0,
-          "View / Hide the plugins editor window" },
-        { "isolateButton", nullptr, "Isolate", nullptr, 0xffff097a,
-          "Exclude this plugin from all automation" }
-    };
-
     // The indicator squares' drawings, by state.
     constexpr const char* squareImageNames[] = { "Power", "BypassOn", "SpeakerMuted", "MidiMuted", "Isolate" };
 }
@@ -53,35 +26,35 @@ PluginNavigatorList::PluginNavigatorItem::NavigatorItemContent::NavigatorItemCon
 {
     setInterceptsMouseClicks (true, true);
 
-    IconButton* buttons[] = { &powerButton, &bypassButton, &audioMuteButton, &midiMuteButton, &viewButton, &isolateButton };
+    using Specs = ProcessorStateButtonSpecs;
 
-    for (size_t i = 0; i < std::size (buttons); ++i)
+    auto view = Specs::get (Specs::State::view);
+    view.name = "closeButton";
+    auto isolate = Specs::get (Specs::State::isolate);
+    isolate.tooltip = "Exclude this plugin from all automation";
+
+    const std::pair<IconButton*, Specs::Spec> buttons[] =
     {
-        auto& button = *buttons[i];
-        const auto& spec = buttonSpecs[i];
+        { &powerButton, Specs::get (Specs::State::power) }, { &bypassButton, Specs::get (Specs::State::bypass) },
+        { &audioMuteButton, Specs::get (Specs::State::audioMute) }, { &midiMuteButton, Specs::get (Specs::State::midiMute) },
+        { &viewButton, view }, { &isolateButton, isolate }
+    };
 
-        button.setName (spec.name);
-
-        if (spec.testId != nullptr)
-        {
-            button.setComponentID (spec.testId);
-            button.getProperties().set ("test-id", spec.testId);
-        }
-
-        auto normal = NavigatorImages::create (spec.normalImage);
-        auto on = spec.onImage != nullptr ? NavigatorImages::create (spec.onImage) : nullptr;
-        button.setImages (normal.get(), nullptr, on.get());
-        button.setTooltip (spec.tooltip);
-        button.addListener (this);
+    for (const auto& [button, spec] : buttons)
+    {
+        Specs::apply (spec, *button, NavigatorImages::create);
+        button->addListener (this);
 
         // Leaving the row from one of its buttons is reported by the button only.
-        button.addMouseListener (this, false);
-
-        if (spec.onColour != 0)
-            button.setColour (IconButton::backgroundOnColourId, juce::Colour (spec.onColour));
-
-        addAndMakeVisible (button);
+        button->addMouseListener (this, false);
+        addAndMakeVisible (*button);
     }
+
+    powerButton.setComponentID ("navigator-item-power-button");
+    viewButton.setComponentID ("navigator-item-view-button");
+
+    for (auto* button : { &powerButton, &viewButton })
+        button->getProperties().set ("test-id", button->getComponentID());
 
     if (isChain)
         viewButton.setVisible (false);
@@ -172,7 +145,9 @@ void PluginNavigatorList::PluginNavigatorItem::NavigatorItemContent::paint (juce
     const auto y = 0.5f * h - 1.0f;
     auto x = w - 2.0f - 5.0f * (d + 1.0f);
 
-    const juce::uint32 onColours[] = { onColour, warningColour, warningColour, warningColour, warningColour };
+    const juce::uint32 onColours[] = { ProcessorStateButtonSpecs::onColour, ProcessorStateButtonSpecs::alertColour,
+                                       ProcessorStateButtonSpecs::alertColour, ProcessorStateButtonSpecs::alertColour,
+                                       ProcessorStateButtonSpecs::alertColour };
 
     // The drawing areas inside each square, as insets from its top-left corner and size reductions.
     struct Area { float dx, dy, dw, dh; };

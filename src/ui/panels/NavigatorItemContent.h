@@ -46,8 +46,6 @@ public:
 
     bool isHovering() const noexcept                        { return hover; }
 
-    static constexpr juce::uint32 onColour = 0xff99eb3f;
-    static constexpr juce::uint32 warningColour = 0xffff097a;
     static constexpr juce::uint32 offSquareColour = 0xff737373;
 
 private:

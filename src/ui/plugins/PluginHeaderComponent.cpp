@@ -2,7 +2,7 @@
 #include "app/ListRowTexts.h"
 #include "processors/PluginContainer.h"
 #include "processors/ProcessorChain.h"
-#include "ui/look/ThemeColours.h"
+#include "ui/look/ProcessorStateButtonSpecs.h"
 #include "ui/plugins/PluginHeaderImages.h"
 #include "ui/plugins/PluginUIWindow.h"
 #include "ui/plugins/PluginWindowManager.h"
@@ -52,6 +52,24 @@ PluginHeaderComponent::PluginHeaderComponent (PluginUIWindow* window, std::share
     typeLabel.setInterceptsMouseClicks (false, false);
     addAndMakeVisible (typeLabel);
 
+    using Specs = ProcessorStateButtonSpecs;
+
+    // The header's own wordings; its drawings are its own too.
+    auto power = Specs::get (Specs::State::power);
+    power.tooltip = "Toggle processing of this plugin->\nWhen processing is turned off, the plugin's DSP code is not executed, saving CPU";
+    auto midiMute = Specs::get (Specs::State::midiMute);
+    midiMute.tooltip = "Toggle Midi Mute for this plugin->\nWhen MIDI Mute is on no new notes or controllers are sent to the plugin";
+    auto isolate = Specs::get (Specs::State::isolate);
+    isolate.name = "isoButton";
+    isolate.tooltip = "Excludes this plugin from all automation";
+
+    Specs::apply (power, powerButton);
+    Specs::apply (Specs::get (Specs::State::bypass), bypassButton);
+    Specs::apply (Specs::get (Specs::State::audioMute), audioMuteButton);
+    Specs::apply (midiMute, midiMuteButton);
+    Specs::apply (Specs::get (Specs::State::options), optionsButton);
+    Specs::apply (isolate, isoButton);
+
     for (auto* button : { &powerButton, &bypassButton, &audioMuteButton, &midiMuteButton, &closeButton, &optionsButton, &isoButton })
     {
         addAndMakeVisible (button);
@@ -79,11 +97,6 @@ PluginHeaderComponent::PluginHeaderComponent (PluginUIWindow* window, std::share
     setImages (isoButton, "Isolate", "Isolate");
     setImages (optionsButton, "Cog", "Cog");
     setImages (closeButton, "Cross", "Cross");
-
-    powerButton.setColour (IconButton::backgroundOnColourId, themeActiveGreen);
-
-    for (auto* button : { &bypassButton, &audioMuteButton, &midiMuteButton, &isoButton })
-        button->setColour (IconButton::backgroundOnColourId, themeMutePink);
 
     setSize (600, 400);
     applySizeRule();

@@ -76,13 +76,9 @@ private:
     LevelMeter inputMeter { true }, outputMeter { false };
     PassMouseLabel nameLabel { "plugNameLabel", "Plugin Name" };
     juce::Label typeLabel { "typeLabel", "Plugin Type 1.0" };
-    IconButton powerButton { "powerButton", "Toggle processing of this plugin->\nWhen processing is turned off, the plugin's DSP code is not executed, saving CPU" };
-    IconButton bypassButton { "bypassButton", "Toggle audio bypass.\nWhen bypass is on the audio inputs are routed directly to the outputs" };
-    IconButton audioMuteButton { "audioMuteButton", "Mute the audio output of this plugin" };
-    IconButton midiMuteButton { "midiMuteButton", "Toggle Midi Mute for this plugin->\nWhen MIDI Mute is on no new notes or controllers are sent to the plugin" };
+    IconButton powerButton { {}, {} }, bypassButton { {}, {} }, audioMuteButton { {}, {} }, midiMuteButton { {}, {} };
     IconButton closeButton { "closeButton", "Close the editor window" };
-    IconButton optionsButton { "optionsButton", "Show options menu" };
-    IconButton isoButton { "isoButton", "Excludes this plugin from all automation" };
+    IconButton optionsButton { {}, {} }, isoButton { {}, {} };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PluginHeaderComponent)
 };

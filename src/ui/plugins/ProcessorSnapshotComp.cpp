@@ -15,7 +15,6 @@
 namespace
 {
     const juce::String noActiveSnapshot ("Active: No Snapshot");
-    const juce::String nameLabel ("Snapshot Name:");
 }
 
 //==============================================================================
@@ -321,9 +320,8 @@ void ProcessorSnapshotComp::performMenuResult (int result, int row)
 void ProcessorSnapshotComp::createSnapshot()
 {
     const auto uid = processor->getUid();
-    const auto proposal = "Snapshot " + juce::String (getList()->getSnapshots().size() + 1);
-
-    askForNameAsync ("New Snapshot", nameLabel, proposal, [this, panel = juce::Component::SafePointer<ProcessorSnapshotComp> (this), uid] (const juce::String& name)
+    askForNameAsync (SnapshotListBase::newSnapshotTitle, SnapshotListBase::snapshotNameLabel, getList()->getProposedName(),
+                     [this, panel = juce::Component::SafePointer<ProcessorSnapshotComp> (this), uid] (const juce::String& name)
     {
         // An empty answer would have the list ask again.
         if (panel == nullptr || name.isEmpty())
@@ -386,15 +384,16 @@ void ProcessorSnapshotComp::updateSnapshot (int row)
         return;
     }
 
-    juce::AlertWindow::showOkCancelBox (juce::MessageBoxIconType::QuestionIcon, "Update Snapshot",
-                                        "Do you want to update " + getList()->getSnapshots()[row]->name + "?", {}, {}, nullptr,
+    juce::AlertWindow::showOkCancelBox (juce::MessageBoxIconType::QuestionIcon, PluginSnapshot::updateSnapshotTitle,
+                                        PluginSnapshot::getUpdateQuestion (getList()->getSnapshots()[row]->name), {}, {}, nullptr,
                                         juce::ModalCallbackFunction::create ([finish] (int result) { finish (result != 0); }));
 }
 
 void ProcessorSnapshotComp::renameSnapshot (int row)
 {
     if (auto later = actOnRowLater (row))
-        askForNameAsync ("Rename Snapshot", nameLabel, getList()->getSnapshots()[row]->name, [later] (const juce::String& name)
+        askForNameAsync (SnapshotListBase::renameSnapshotTitle, SnapshotListBase::snapshotNameLabel, getList()->getSnapshots()[row]->name,
+                         [later] (const juce::String& name)
         {
             later ([name] (SnapshotListBase& list, int index) { list.renameSnapshot (index, name); });
         });
@@ -403,8 +402,8 @@ void ProcessorSnapshotComp::renameSnapshot (int row)
 void ProcessorSnapshotComp::deleteSnapshot (int row)
 {
     if (auto later = actOnRowLater (row))
-        juce::AlertWindow::showOkCancelBox (juce::MessageBoxIconType::QuestionIcon, "Delete Plugin Snapshot",
-                                            "Do you want to delete the Plugin Snapshot " + getList()->getSnapshots()[row]->name + "?",
+        juce::AlertWindow::showOkCancelBox (juce::MessageBoxIconType::QuestionIcon, SnapshotListBase::deleteSnapshotTitle,
+                                            SnapshotListBase::getDeleteQuestion (getList()->getSnapshots()[row]->name),
                                             {}, {}, nullptr, juce::ModalCallbackFunction::create ([later] (int result)
         {
             if (result != 0)
@@ -420,7 +419,7 @@ void ProcessorSnapshotComp::saveSnapshot (int row)
     if (later == nullptr)
         return;
 
-    fileChooser = std::make_unique<juce::FileChooser> ("Save Snapshot To File", juce::File(), PluginSnapshotIDs::filePattern);
+    fileChooser = std::make_unique<juce::FileChooser> (PluginSnapshotList::saveSnapshotTitle, juce::File(), PluginSnapshotIDs::filePattern);
     fileChooser->launchAsync (juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::canSelectFiles
                                   | juce::FileBrowserComponent::warnAboutOverwriting,
                               [later] (const juce::FileChooser& chooser)
@@ -433,7 +432,7 @@ void ProcessorSnapshotComp::saveSnapshot (int row)
         later ([file] (SnapshotListBase& list, int index)
         {
             if (const auto result = static_cast<PluginSnapshotList&> (list).writeSnapshotToFile (index, file); result.failed())
-                juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::WarningIcon, "Can't save snapshot",
+                juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::WarningIcon, PluginSnapshotList::saveFailedTitle,
                                                         result.getErrorMessage());
         });
     });
@@ -443,7 +442,7 @@ void ProcessorSnapshotComp::loadSnapshot()
 {
     const auto uid = processor->getUid();
 
-    fileChooser = std::make_unique<juce::FileChooser> ("Load Snapshot From File", juce::File(), PluginSnapshotIDs::filePattern);
+    fileChooser = std::make_unique<juce::FileChooser> (SnapshotListBase::loadSnapshotTitle, juce::File(), PluginSnapshotIDs::filePattern);
     fileChooser->launchAsync (juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles,
                               [this, uid] (const juce::FileChooser& chooser)
     {

@@ -38,24 +38,23 @@ ChainInputBox::ChainInputBox (ChainManager& chains, PluginWindowManager& windows
     nameLabel->addListener (this);
     addAndMakeVisible (*nameLabel);
 
+    using Specs = ProcessorStateButtonSpecs;
     const auto on = juce::Colour (ChainViewButtons::onColour);
     const auto alert = juce::Colour (ChainViewButtons::alertColour);
     auto make = [this] (auto&&... args) { return ChainViewButtons::createStateButton (*this, *this, args...); };
 
-    powerButton = make ("Power", "powerButton", juce::Rectangle<int> (1, 29, 24, 24), Icon::power, std::nullopt, on,
-                        "Toggle processing of this plugin.\nWhen processing is turned off, the plugin's DSP code is not executed, saving CPU");
-    bypassButton = make ("Bypass", "bypassButton", juce::Rectangle<int> (27, 29, 24, 24), Icon::bypass, Icon::bypass, alert,
-                         "Toggle audio bypass.\nWhen bypass is on the audio inputs are routed directly to the outputs");
-    audioMuteButton = make ("Mute Audio", "audioMuteButton", juce::Rectangle<int> (53, 29, 24, 24), Icon::mute, Icon::mute, alert,
-                            "Mute the audio output of this plugin");
-    midiMuteButton = make ("Mute Midi", "midiMuteButton", juce::Rectangle<int> (79, 29, 24, 24), Icon::midiMute, Icon::midiMute, alert,
-                           "Toggle Midi Mute for this plugin.\nWhen MIDI Mute is on no new notes or controllers are sent to the plugin");
-    isolateButton = make ("Isolate", "isolateButton", juce::Rectangle<int> (105, 29, 24, 24), Icon::isolate, std::nullopt, alert,
-                          juce::String());
+    // A chain's isolate button has no tooltip.
+    auto isolate = Specs::get (Specs::State::isolate);
+    isolate.tooltip = {};
+
+    powerButton = make ("Power", Specs::get (Specs::State::power), juce::Rectangle<int> (1, 29, 24, 24), Icon::power, std::nullopt);
+    bypassButton = make ("Bypass", Specs::get (Specs::State::bypass), juce::Rectangle<int> (27, 29, 24, 24), Icon::bypass, Icon::bypass);
+    audioMuteButton = make ("Mute Audio", Specs::get (Specs::State::audioMute), juce::Rectangle<int> (53, 29, 24, 24), Icon::mute, Icon::mute);
+    midiMuteButton = make ("Mute Midi", Specs::get (Specs::State::midiMute), juce::Rectangle<int> (79, 29, 24, 24), Icon::midiMute, Icon::midiMute);
+    isolateButton = make ("Isolate", isolate, juce::Rectangle<int> (105, 29, 24, 24), Icon::isolate, std::nullopt);
     listenButton = make ("Listen/Solo", "ListenButton", juce::Rectangle<int> (53, 55, 24, 24), Icon::listen, std::nullopt, alert,
                          "Listen/SOLO \n Function can be set in program options:Listen to this chain on the Listen bus, or Solo in place (muting others)");
-    optionsButton = make ("Options", "optionsButton", juce::Rectangle<int> (79, 55, 24, 24), Icon::cog, std::nullopt,
-                          juce::Colour(), "Show options menu");
+    optionsButton = make ("Options", Specs::get (Specs::State::options), juce::Rectangle<int> (79, 55, 24, 24), Icon::cog, std::nullopt);
     delayButton = make ("Enable Output Delay", "delayButton", juce::Rectangle<int> (27, 83, 24, 24), Icon::clock, Icon::clock, on,
                         "Enable / Disable delay on this chain's output");
 

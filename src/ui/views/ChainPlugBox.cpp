@@ -67,26 +67,24 @@ ChainPlugBox::ChainPlugBox (PluginWindowManager& windows)
     typeLabel->setColour (juce::TextEditor::backgroundColourId, juce::Colour (0x00000000));
     addAndMakeVisible (*typeLabel);
 
-    const auto on = juce::Colour (ChainViewButtons::onColour);
-    const auto alert = juce::Colour (ChainViewButtons::alertColour);
-    auto make = [this] (auto&&... args) { return ChainViewButtons::createStateButton (*this, *this, args...); };
+    using State = ProcessorStateButtonSpecs::State;
     const juce::Rectangle<int> slot (0, 29, 24, 24);
 
-    powerButton = make ("Power", "powerButton", slot, Icon::power, std::nullopt, on,
-                        "Toggle processing of this plugin.\nWhen processing is turned off, the plugin's DSP code is not executed, saving CPU");
-    bypassButton = make ("Bypass", "bypassButton", slot, Icon::bypass, Icon::bypass, alert,
-                         "Toggle audio bypass.\nWhen bypass is on the audio inputs are routed directly to the outputs");
-    audioMuteButton = make ("Mute Audio", "audioMuteButton", slot, Icon::mute, Icon::mute, alert,
-                            "Mute the audio output of this plugin");
-    midiMuteButton = make ("Mute Midi", "midiMuteButton", slot, Icon::midiMute, Icon::midiMute, alert,
-                           "Toggle Midi Mute for this plugin.\nWhen MIDI Mute is on no new notes or controllers are sent to the plugin");
-    isolateButton = make ("Isolate", "isolateButton", slot, Icon::isolate, std::nullopt, alert,
-                          "Exclude plugin from all automation");
-    viewButton = make ("ViewPluginButton", "viewPluginButton", slot, Icon::eye, Icon::eyeOn, juce::Colour(),
-                       "View / Hide the plugins editor window");
-    listenButton = make ("Listen to this plugin on the Listen Bus", "listenButton", slot, Icon::listen, std::nullopt, alert,
-                         "Listen to the output of this plugin on the Listen Bus");
-    optionsButton = make ("Options", "optionsButton", slot, Icon::cog, std::nullopt, juce::Colour(), "Show options menu");
+    auto make = [this, slot] (const char* name, State state, Icon icon, std::optional<Icon> toggledIcon)
+    {
+        return ChainViewButtons::createStateButton (*this, *this, name, ProcessorStateButtonSpecs::get (state), slot, icon, toggledIcon);
+    };
+
+    powerButton = make ("Power", State::power, Icon::power, std::nullopt);
+    bypassButton = make ("Bypass", State::bypass, Icon::bypass, Icon::bypass);
+    audioMuteButton = make ("Mute Audio", State::audioMute, Icon::mute, Icon::mute);
+    midiMuteButton = make ("Mute Midi", State::midiMute, Icon::midiMute, Icon::midiMute);
+    isolateButton = make ("Isolate", State::isolate, Icon::isolate, std::nullopt);
+    viewButton = make ("ViewPluginButton", State::view, Icon::eye, Icon::eyeOn);
+    listenButton = ChainViewButtons::createStateButton (*this, *this, "Listen to this plugin on the Listen Bus", "listenButton", slot,
+                                                        Icon::listen, std::nullopt, juce::Colour (ChainViewButtons::alertColour),
+                                                        "Listen to the output of this plugin on the Listen Bus");
+    optionsButton = make ("Options", State::options, Icon::cog, std::nullopt);
 
     snapshotLabel.setJustificationType (juce::Justification::centred);
     snapshotLabel.setFont (juce::Font (16.0f, juce::Font::bold));

@@ -132,6 +132,13 @@ std::unique_ptr<IconButton> ChainViewButtons::createStateButton (juce::Component
     return button;
 }
 
+std::unique_ptr<IconButton> ChainViewButtons::createStateButton (juce::Component& parent, juce::Button::Listener& listener,
+                                                                 const juce::String& name, const ProcessorStateButtonSpecs::Spec& spec,
+                                                                 juce::Rectangle<int> bounds, Icon icon, std::optional<Icon> toggledIcon)
+{
+    return createStateButton (parent, listener, name, spec.name, bounds, icon, toggledIcon, juce::Colour (spec.toggledColour), spec.tooltip);
+}
+
 std::unique_ptr<IconButton> ChainViewButtons::createAddButton (const juce::String& name, const juce::String& tooltip)
 {
     auto button = std::make_unique<IconButton> (name, tooltip);

@@ -3,6 +3,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include "ui/look/IconButton.h"
+#include "ui/look/ProcessorStateButtonSpecs.h"
 
 /**
     The drawings and the buttons that the chain view's header boxes, plug-in boxes and strips share,
@@ -26,9 +27,15 @@ struct ChainViewButtons
                                                           juce::Rectangle<int> bounds, Icon icon, std::optional<Icon> toggledIcon,
                                                           juce::Colour toggledColour, const juce::String& tooltip);
 
+    /** A processor state button as above, with the state's name as component ID and its tooltip and
+        toggled-on colour; the chain view draws its own icons. */
+    static std::unique_ptr<IconButton> createStateButton (juce::Component& parent, juce::Button::Listener& listener,
+                                                          const juce::String& name, const ProcessorStateButtonSpecs::Spec& spec,
+                                                          juce::Rectangle<int> bounds, Icon icon, std::optional<Icon> toggledIcon);
+
     /** The round "+" buttons that add chains and plug-ins. */
     static std::unique_ptr<IconButton> createAddButton (const juce::String& name, const juce::String& tooltip);
 
-    static constexpr juce::uint32 onColour = 0xff99eb3f;
-    static constexpr juce::uint32 alertColour = 0xffff097a;
+    static constexpr juce::uint32 onColour = ProcessorStateButtonSpecs::onColour;
+    static constexpr juce::uint32 alertColour = ProcessorStateButtonSpecs::alertColour;
 };

@@ -6,39 +6,12 @@
 #include "processors/ProcessorChain.h"
 #include "processors/ProcessorManager.h"
 #include "processors/VmProcessorBase.h"
+#include "ui/look/ProcessorStateButtonSpecs.h"
 #include "ui/panels/NavigatorImages.h"
 #include "ui/plugins/PluginWindowManager.h"
 #include "ui/shell/UiComponent.h"
 #include "ui/views/GraphView.h"
 #include "ui/views/WireViewImages.h"
-
-namespace
-{
-    constexpr juce::uint32 greenOn = 0xFF99EB3F, redOn = 0xFFFF097A;
-
-    struct ButtonSpec
-    {
-        const char* name;
-        const char* tooltip;
-        const char* normalImage;
-        const char* onImage;
-        juce::uint32 onColour;
-    };
-
-    const ButtonSpec buttonSpecs[] =
-    {
-        { "powerButton", "Toggle processing of this plugin.\nWhen processing is turned off, the plugin's DSP code is not executed, saving CPU",
-          "Power", nullptr, greenOn },
-        { "bypassButton", "Toggle audio bypass.\nWhen bypass is on the audio inputs are routed directly to the outputs",
-          "Bypass", "BypassOn", redOn },
-        { "audioMuteButton", "Mute the audio output of this plugin", "Speaker", "SpeakerMuted", redOn },
-        { "midiMuteButton", "Toggle Midi Mute for this plugin.\nWhen MIDI Mute is on no new notes or controllers are sent to the plugin",
-          "Midi", "MidiMuted", redOn },
-        { "optionsButton", "Show options menu", nullptr, nullptr, 0 },
-        { "viewPluginButton", "View / Hide the plugins editor window", "Eye", "EyeGreen", 0 },
-        { "isolateButton", "Exclude plugin from all automation", "Isolate", nullptr, redOn }
-    };
-}
 
 ProcessorView::ProcessorView (VmProcessorBase& p, AudioEngine::Router& r, GraphView& g)
     : NodeBase ((int) p.getUid(), r, g),
@@ -50,28 +23,26 @@ ProcessorView::ProcessorView (VmProcessorBase& p, AudioEngine::Router& r, GraphV
 
     ProcessorView::updateProcessor();
 
-    IconButton* buttons[] = { &powerButton, &bypassButton, &audioMuteButton, &midiMuteButton,
-                              &optionsButton, &viewPluginButton, &isolateButton };
+    using State = ProcessorStateButtonSpecs::State;
 
-    for (size_t i = 0; i < std::size (buttons); ++i)
+    const std::pair<IconButton*, State> buttons[] =
     {
-        auto& button = *buttons[i];
-        const auto& spec = buttonSpecs[i];
-        button.setName (spec.name);
-        button.getProperties().set ("test-id", spec.name);
-        button.setTooltip (spec.tooltip);
+        { &powerButton, State::power }, { &bypassButton, State::bypass }, { &audioMuteButton, State::audioMute },
+        { &midiMuteButton, State::midiMute }, { &optionsButton, State::options }, { &viewPluginButton, State::view },
+        { &isolateButton, State::isolate }
+    };
 
-        const auto normal = spec.normalImage != nullptr ? NavigatorImages::create (spec.normalImage)
-                                                        : WireViewImages::create ("Options");
-        const auto on = spec.onImage != nullptr ? NavigatorImages::create (spec.onImage) : nullptr;
-        button.setImages (normal.get(), nullptr, on.get());
-
-        if (spec.onColour != 0)
-            button.setColour (IconButton::backgroundOnColourId, juce::Colour (spec.onColour));
-
-        button.addListener (this);
-        addAndMakeVisible (button);
+    for (const auto& [button, state] : buttons)
+    {
+        const auto spec = ProcessorStateButtonSpecs::get (state);
+        ProcessorStateButtonSpecs::apply (spec, *button, NavigatorImages::create);
+        button->getProperties().set ("test-id", spec.name);
+        button->addListener (this);
+        addAndMakeVisible (*button);
     }
+
+    // The options button has the wire view's own cogwheel.
+    optionsButton.setImages (WireViewImages::create ("Options").get(), nullptr, nullptr);
 
     // Chains have no editor window.
     viewPluginButton.setVisible (plugin != nullptr);

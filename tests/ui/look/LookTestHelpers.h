@@ -4,6 +4,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include "app/DispatchMessages.h"
+#include "ui/look/IconButton.h"
 
 #include <functional>
 
@@ -38,6 +39,29 @@ namespace looktest
         });
 
         return answered;
+    }
+
+    /** The icon button's toggled-on background is the colour, or for 0 the button's default. */
+    inline ::testing::AssertionResult hasToggledColour (const juce::Component& button, juce::uint32 colour)
+    {
+        const auto specified = button.isColourSpecified (IconButton::backgroundOnColourId);
+        const auto actual = button.findColour (IconButton::backgroundOnColourId);
+
+        if (colour == 0 ? ! specified : (specified && actual == juce::Colour (colour)))
+            return ::testing::AssertionSuccess();
+
+        return ::testing::AssertionFailure() << "toggled-on colour " << (specified ? actual.toDisplayString (true) : juce::String ("(default)"));
+    }
+
+    /** What a state button shows the user besides its drawings; 0: the default toggled-on colour. */
+    struct ButtonLook { const char* name; const char* tooltip; juce::uint32 toggledColour; };
+
+    inline ::testing::AssertionResult looksAs (juce::Button& button, const ButtonLook& look)
+    {
+        if (button.getTooltip() != look.tooltip)
+            return ::testing::AssertionFailure() << look.name << ": tooltip \"" << button.getTooltip() << "\"";
+
+        return hasToggledColour (button, look.toggledColour) << " (" << look.name << ")";
     }
 
     /** An off-screen image of w x h, cleared to transparent, with `draw` painted into it. */

@@ -3,6 +3,7 @@
 
 #include "app/AlertAnswerer.h"
 #include "processors/ProcessorChain.h"
+#include "ui/look/LookTestHelpers.h"
 #include "ui/panels/NavigatorItemContent.h"
 #include "ui/panels/PluginNavigator.h"
 #include "ui/panels/PluginNavigatorFolder.h"
@@ -588,6 +589,19 @@ TEST_F (OnScreenNavigatorTest, RowControlsSwitchTheProcessorAndFollowItsState)
 
     for (const auto& place : places)
         EXPECT_EQ (button (place.name).getBounds(), place.bounds) << place.name;
+
+    const looktest::ButtonLook looks[] =
+    {
+        { "powerButton", "Toggle processing of this plugin.\nWhen processing is turned off, the plugin's DSP code is not executed, saving CPU", 0xff99eb3f },
+        { "bypassButton", "Toggle audio bypass.\nWhen bypass is on the audio inputs are routed directly to the outputs", 0xffff097a },
+        { "audioMuteButton", "Mute the audio output of this plugin", 0xffff097a },
+        { "midiMuteButton", "Toggle Midi Mute for this plugin.\nWhen MIDI Mute is on no new notes or controllers are sent to the plugin", 0xffff097a },
+        { "isolateButton", "Exclude this plugin from all automation", 0xffff097a },
+        { "closeButton", "View / Hide the plugins editor window", 0 }
+    };
+
+    for (const auto& look : looks)
+        EXPECT_TRUE (looktest::looksAs (button (look.name), look));
 
     EXPECT_EQ (button ("powerButton").getComponentID(), "navigator-item-power-button");
     EXPECT_EQ (button ("closeButton").getComponentID(), "navigator-item-view-button");

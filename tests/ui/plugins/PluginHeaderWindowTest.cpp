@@ -1,6 +1,7 @@
 #include "PluginWindowFixture.h"
 
 #include "app/ListRowTexts.h"
+#include "ui/look/LookTestHelpers.h"
 
 using namespace viewsettest;
 
@@ -206,6 +207,26 @@ TEST_F (PluginHeaderWindowTest, StateButtonsSwitchTheStatesAndShowThem)
     // A change made elsewhere shows as well.
     plugin->setBypassed (false, false);
     EXPECT_FALSE (button (header, "bypassButton").getToggleState());
+}
+
+TEST_F (PluginHeaderWindowTest, StateButtonsCarryTheHeadersTooltipsAndToggledColours)
+{
+    auto& header = open (addPlugin ("Alpha"));
+
+    // The header keeps its own wordings, "->" included.
+    const looktest::ButtonLook looks[] =
+    {
+        { "powerButton", "Toggle processing of this plugin->\nWhen processing is turned off, the plugin's DSP code is not executed, saving CPU", 0xff99eb3f },
+        { "bypassButton", "Toggle audio bypass.\nWhen bypass is on the audio inputs are routed directly to the outputs", 0xffff097a },
+        { "audioMuteButton", "Mute the audio output of this plugin", 0xffff097a },
+        { "midiMuteButton", "Toggle Midi Mute for this plugin->\nWhen MIDI Mute is on no new notes or controllers are sent to the plugin", 0xffff097a },
+        { "isoButton", "Excludes this plugin from all automation", 0xffff097a },
+        { "optionsButton", "Show options menu", 0 },
+        { "closeButton", "Close the editor window", 0 },
+    };
+
+    for (const auto& look : looks)
+        EXPECT_TRUE (looktest::looksAs (button (header, look.name), look));
 }
 
 TEST_F (PluginHeaderWindowTest, RightOrCommandClickOnMidiMuteIsExclusiveInTheChain)

@@ -1,5 +1,6 @@
 #include "ChainViewFixture.h"
 
+#include "ui/look/LookTestHelpers.h"
 #include "ui/look/TarnwickLookAndFeel.h"
 #include "ui/shell/ColourPalettePicker.h"
 #include "ui/views/DelayCompSelector.h"
@@ -340,6 +341,63 @@ TEST_F (ChainViewFixture, TilesAndHeadersPaintTheirStateColours)
     settle();
     EXPECT_EQ (pixel (header, 104, 100), juce::Colour (0xff565656));
     EXPECT_EQ (pixel (header, 0, 100), juce::Colour (0xff29aae1));
+}
+
+TEST_F (ChainViewFixture, StateButtonsOfHeadersAndTilesCarryTheirNamesTooltipsAndToggledColours)
+{
+    addChain ("Looks", 1);
+
+    const auto* power = "Toggle processing of this plugin.\nWhen processing is turned off, the plugin's DSP code is not executed, saving CPU";
+    const auto* bypass = "Toggle audio bypass.\nWhen bypass is on the audio inputs are routed directly to the outputs";
+    const auto* audioMute = "Mute the audio output of this plugin";
+    const auto* midiMute = "Toggle Midi Mute for this plugin.\nWhen MIDI Mute is on no new notes or controllers are sent to the plugin";
+    constexpr juce::uint32 green = 0xff99eb3f, pink = 0xffff097a;
+
+    // The look's name is the component ID the test tools find the button by.
+    struct Case { const char* name; looktest::ButtonLook look; };
+
+    const Case onBoth[] =
+    {
+        { "Power",            { "powerButton",      power,                                   green } },
+        { "Bypass",           { "bypassButton",     bypass,                                  pink } },
+        { "Mute Audio",       { "audioMuteButton",  audioMute,                               pink } },
+        { "Mute Midi",        { "midiMuteButton",   midiMute,                                pink } },
+        { "Options",          { "optionsButton",    "Show options menu",                     0 } },
+    };
+
+    const Case onHeader[] = { { "Isolate", { "isolateButton", "", pink } } };
+
+    const Case onTile[] =
+    {
+        { "Isolate",          { "isolateButton",    "Exclude plugin from all automation",    pink } },
+        { "ViewPluginButton", { "viewPluginButton", "View / Hide the plugins editor window", 0 } },
+    };
+
+    const auto check = [] (juce::Component& parent, const Case& c, const char* where)
+    {
+        const auto what = juce::String (where) + " " + c.look.name;
+        auto* button = dynamic_cast<juce::Button*> (parent.findChildWithID (c.look.name));
+        ASSERT_NE (button, nullptr) << what;
+
+        EXPECT_EQ (button->getName(), c.name) << what;
+        EXPECT_EQ (button->getProperties()["test-id"].toString(), c.look.name) << what;
+        EXPECT_TRUE (looktest::looksAs (*button, c.look)) << what;
+    };
+
+    auto& header = row (0).getInputBox();
+    auto& tile = *strip (0).getBox (0);
+
+    for (const auto& c : onBoth)
+    {
+        check (header, c, "header");
+        check (tile, c, "tile");
+    }
+
+    for (const auto& c : onHeader)
+        check (header, c, "header");
+
+    for (const auto& c : onTile)
+        check (tile, c, "tile");
 }
 
 TEST_F (ChainViewFixture, HeadersAndTilesMeterTheirChainAndPlugInBesideTheirContent)

@@ -610,6 +610,25 @@ TEST_F (WireViewTest, ProcessorBoxButtonsSwitchStates)
         EXPECT_EQ (button->findColour (IconButton::backgroundOnColourId), juce::Colour (colour)) << name;
     }
 
+    const std::pair<const char*, const char*> tooltips[] =
+    {
+        { "powerButton", "Toggle processing of this plugin.\nWhen processing is turned off, the plugin's DSP code is not executed, saving CPU" },
+        { "bypassButton", "Toggle audio bypass.\nWhen bypass is on the audio inputs are routed directly to the outputs" },
+        { "audioMuteButton", "Mute the audio output of this plugin" },
+        { "midiMuteButton", "Toggle Midi Mute for this plugin.\nWhen MIDI Mute is on no new notes or controllers are sent to the plugin" },
+        { "optionsButton", "Show options menu" },
+        { "viewPluginButton", "View / Hide the plugins editor window" },
+        { "isolateButton", "Exclude plugin from all automation" }
+    };
+
+    for (const auto& [name, tooltip] : tooltips)
+    {
+        auto* button = dynamic_cast<IconButton*> (paneltest::findNamed (node, name));
+        ASSERT_NE (button, nullptr) << name;
+        EXPECT_EQ (button->getTooltip(), tooltip) << name;
+        EXPECT_EQ (button->getProperties()["test-id"].toString(), name);
+    }
+
     const auto wasEnabled = plugin->isProcessingEnabled();
     dynamic_cast<juce::Button*> (power)->triggerClick();
     velmora::test::dispatchMessages();
