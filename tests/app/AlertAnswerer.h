@@ -2,6 +2,8 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include "DispatchMessages.h"
+
 namespace velmora::test
 {
     /** Answers the modal question boxes that code under test runs in its own modal loop: while it lives,
@@ -10,8 +12,11 @@ namespace velmora::test
     class AlertAnswerer  : private juce::Timer
     {
     public:
-        explicit AlertAnswerer (juce::StringArray buttonTexts) : answers (std::move (buttonTexts))  { startTimer (20); }
+        explicit AlertAnswerer (juce::StringArray buttonTexts) : answers (std::move (buttonTexts))  { startTimer (lookIntervalMs); }
         ~AlertAnswerer() override                                                                  { stopTimer(); }
+
+        /** How often it looks for a box to answer. */
+        static constexpr int lookIntervalMs = 20;
 
         /** The titles of the boxes answered, in order. */
         juce::StringArray titles;
@@ -70,7 +75,8 @@ namespace velmora::test
             }
         }
 
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
+        // The boxes go in the modal manager's message, posted by now.
+        deliverPendingMessages();
         return titles;
     }
 }
