@@ -5,6 +5,7 @@
 #include "app/SettingsFile.h"
 #include "app/SettingsKeys.h"
 #include "AlertAnswerer.h"
+#include "AwaitTimers.h"
 
 using velmora::test::AlertAnswerer;
 
@@ -116,7 +117,9 @@ TEST_F (ProjectLoadLog, SilentLoadsAndTheSilentSettingSkipWithoutAsking)
         AlertAnswerer answer ({ "No" });
         logger.beginLoad (c.silentLoad);
         EXPECT_TRUE (logger.shouldSkip ("plugin X"));
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
+
+        // A question shown by then would have been answered at the answerer's next look.
+        ASSERT_TRUE (velmora::test::awaitTimersDueWithin (AlertAnswerer::lookIntervalMs));
         EXPECT_TRUE (answer.titles.isEmpty());
         logger.endLoad();
     }
