@@ -2,7 +2,7 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
-#include "DispatchMessages.h"
+#include "AwaitTimers.h"
 
 namespace velmora::test
 {
@@ -20,6 +20,15 @@ namespace velmora::test
 
         /** The titles of the boxes answered, in order. */
         juce::StringArray titles;
+
+        /** The titles once every message posted so far has been delivered and the answerer has looked
+            again: for checks that no box came up, which a fixed wait on a busy machine passes too soon. */
+        juce::StringArray titlesAfterNextLook()
+        {
+            deliverPendingMessages();
+            awaitTimersDueWithin (lookIntervalMs);
+            return titles;
+        }
 
         /** Called with each box just before it is answered, while the code under test waits in it. */
         std::function<void (juce::AlertWindow&)> beforeAnswer;

@@ -5,7 +5,6 @@
 #include "app/SettingsFile.h"
 #include "app/SettingsKeys.h"
 #include "AlertAnswerer.h"
-#include "AwaitTimers.h"
 
 using velmora::test::AlertAnswerer;
 
@@ -117,10 +116,7 @@ TEST_F (ProjectLoadLog, SilentLoadsAndTheSilentSettingSkipWithoutAsking)
         AlertAnswerer answer ({ "No" });
         logger.beginLoad (c.silentLoad);
         EXPECT_TRUE (logger.shouldSkip ("plugin X"));
-
-        // A question shown by then would have been answered at the answerer's next look.
-        ASSERT_TRUE (velmora::test::awaitTimersDueWithin (AlertAnswerer::lookIntervalMs));
-        EXPECT_TRUE (answer.titles.isEmpty());
+        EXPECT_TRUE (answer.titlesAfterNextLook().isEmpty());
         logger.endLoad();
     }
 
