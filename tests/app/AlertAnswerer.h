@@ -2,6 +2,8 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include "AwaitTimers.h"
+
 namespace velmora::test
 {
     /** Answers the modal question boxes that code under test runs in its own modal loop: while it lives,
@@ -10,11 +12,23 @@ namespace velmora::test
     class AlertAnswerer  : private juce::Timer
     {
     public:
-        explicit AlertAnswerer (juce::StringArray buttonTexts) : answers (std::move (buttonTexts))  { startTimer (20); }
+        explicit AlertAnswerer (juce::StringArray buttonTexts) : answers (std::move (buttonTexts))  { startTimer (lookIntervalMs); }
         ~AlertAnswerer() override                                                                  { stopTimer(); }
+
+        /** How often it looks for a box to answer. */
+        static constexpr int lookIntervalMs = 20;
 
         /** The titles of the boxes answered, in order. */
         juce::StringArray titles;
+
+        /** The titles once every message posted so far has been delivered and the answerer has looked
+            again: for checks that no box came up, which a fixed wait on a busy machine passes too soon. */
+        juce::StringArray titlesAfterNextLook()
+        {
+            deliverPendingMessages();
+            awaitTimersDueWithin (lookIntervalMs);
+            return titles;
+        }
 
         /** Called with each box just before it is answered, while the code under test waits in it. */
         std::function<void (juce::AlertWindow&)> beforeAnswer;
@@ -70,7 +84,8 @@ namespace velmora::test
             }
         }
 
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
+        // The boxes go in the modal manager's message, posted by now.
+        deliverPendingMessages();
         return titles;
     }
 }

@@ -12,9 +12,9 @@ namespace
 {
     constexpr int numCues = 20000;
 
-    /** Runs the function in a child process, kills it with SIGKILL after the delay and returns the
+    /** Runs the function in a child process, kills it with SIGKILL once killNow says so and returns the
         signal that ended it. (Loads are killed in the real program: see the system tests.) */
-    int runChildAndKill (std::function<void()> child, int killAfterMs)
+    int runChildAndKill (std::function<void()> child, const std::function<bool()>& killNow)
     {
         const auto pid = fork();
 
@@ -24,7 +24,9 @@ namespace
             _exit (0);
         }
 
-        juce::Thread::sleep (killAfterMs);
+        while (! killNow())
+            juce::Thread::sleep (1);
+
         kill (pid, SIGKILL);
 
         int status = 0;
@@ -70,6 +72,19 @@ TEST_F (ProjectCrash, AProcessKilledWhileSavingLeavesTheOldOrTheNewProjectNeverA
 
     for (int round = 0; round < 10; ++round)
     {
+        const auto killAt = juce::Time::getMillisecondCounter() + (juce::uint32) random.nextInt (20 * oneSaveMs + 10);
+
+        // On a busy machine the children may have run too little to finish a save: the last one then
+        // runs until it has.
+        const auto killNow = [&, lastRound = round == 9]
+        {
+            if (lastRound && ! seen.contains ("new"))
+                return readTree (file)["description"].toString().startsWith ("new ")
+                    || juce::Time::getMillisecondCounter() > killAt + 20000;
+
+            return juce::Time::getMillisecondCounter() >= killAt;
+        };
+
         const auto signal = runChildAndKill ([this, &file]
         {
             for (int i = 0;; ++i)
@@ -77,7 +92,7 @@ TEST_F (ProjectCrash, AProcessKilledWhileSavingLeavesTheOldOrTheNewProjectNeverA
                 project().description = "new " + juce::String (i);
                 projects().writeProjectFile (file, false, false, false);
             }
-        }, random.nextInt (20 * oneSaveMs + 10));
+        }, killNow);
 
         ASSERT_EQ (signal, SIGKILL);
 

@@ -1,3 +1,4 @@
+#include "AwaitTimers.h"
 #include "ProjectFixture.h"
 #include "../processors/TestPluginTypes.h"
 
@@ -8,7 +9,7 @@
 
 #include <thread>
 
-using velmora::test::dispatchMessages;
+using velmora::test::deliverPendingMessages;
 using velmora::test::ProjectFixture;
 
 namespace
@@ -46,7 +47,7 @@ namespace
         void reopen()
         {
             ASSERT_TRUE (projects().openProject (file, false));
-            dispatchMessages();
+            ASSERT_TRUE (deliverPendingMessages());
             ASSERT_FALSE (project().changed);
         }
 
@@ -70,18 +71,19 @@ namespace
         /** Runs the message loop until the project counts as changed, or for a generous while. */
         bool becomesChanged()
         {
-            for (int waited = 0; waited < 2000 && ! project().changed; waited += 30)
-                dispatchMessages();
-
-            return project().changed;
+            return velmora::test::dispatchMessagesUntil ([this] { return project().changed; }, 20000);
         }
 
-        /** Runs the message loop past the moment a pending plug-in report would be handed on. */
+        /** Runs the message loop past the moment a pending plug-in report would be handed on: the
+            watcher looks for reports every pendingEditPollMs. */
         bool staysUnchanged()
         {
-            juce::MessageManager::getInstance()->runDispatchLoopUntil (600);
+            EXPECT_TRUE (velmora::test::awaitTimersDueWithin (pendingEditPollMs));
+            EXPECT_TRUE (deliverPendingMessages());
             return ! project().changed;
         }
+
+        static constexpr int pendingEditPollMs = 200;
 
         static constexpr int plainCueType = 1;
         std::unique_ptr<juce::PluginDescription> gainType;
@@ -154,7 +156,7 @@ TEST_F (ProjectEditTracking, AProcessorTakenOutOfTheProjectIsNoLongerFollowed)
     ASSERT_TRUE (becomesChanged()) << "the removal is an edit";
 
     projects().resetToEmptyProject();
-    dispatchMessages();
+    ASSERT_TRUE (deliverPendingMessages());
     ASSERT_FALSE (project().changed);
 
     // Still alive through this test's pointer, but no part of the project any more.

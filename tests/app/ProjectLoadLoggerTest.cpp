@@ -116,8 +116,7 @@ TEST_F (ProjectLoadLog, SilentLoadsAndTheSilentSettingSkipWithoutAsking)
         AlertAnswerer answer ({ "No" });
         logger.beginLoad (c.silentLoad);
         EXPECT_TRUE (logger.shouldSkip ("plugin X"));
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
-        EXPECT_TRUE (answer.titles.isEmpty());
+        EXPECT_TRUE (answer.titlesAfterNextLook().isEmpty());
         logger.endLoad();
     }
 

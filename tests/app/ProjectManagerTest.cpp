@@ -479,8 +479,7 @@ TEST_F (ProjectManaging, SilentLoadingOpensTheFileWithoutOfferingTheBackup)
     appSettings->setValue (SettingsKeys::silentProjectLoad, true);
     AlertAnswerer answer ({ "Yes" });
     ASSERT_TRUE (projects().openProject (file, false));
-    dispatchMessages();
-    EXPECT_TRUE (answer.titles.isEmpty());
+    EXPECT_TRUE (answer.titlesAfterNextLook().isEmpty());
     EXPECT_EQ (tempo(), 100.0);
 }
 

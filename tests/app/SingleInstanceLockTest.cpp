@@ -2,6 +2,7 @@
 
 #include <juce_events/juce_events.h>
 
+#include "app/DispatchMessages.h"
 #include "app/SingleInstanceLock.h"
 
 #include <sys/socket.h>
@@ -18,10 +19,7 @@ namespace
         void SetUp() override    { folder.createDirectory(); }
         void TearDown() override { folder.deleteRecursively(); }
 
-        static void dispatchFor (int milliseconds)
-        {
-            juce::MessageManager::getInstance()->runDispatchLoopUntil (milliseconds);
-        }
+        static constexpr int waitMs = 20000;
     };
 
     TEST_F (SingleInstanceLockTest, ASecondStartHandsItsArgumentsToTheFirstOneByOne)
@@ -38,8 +36,8 @@ namespace
         EXPECT_TRUE (second.sendToRunningInstance (arguments));
         EXPECT_TRUE (second.sendToRunningInstance ({}));
 
-        for (int i = 0; i < 40 && received.size() < 2; ++i)
-            dispatchFor (50);
+        velmora::test::dispatchMessagesUntil ([&received] { return received.size() >= 2; }, waitMs);
+        ASSERT_TRUE (velmora::test::deliverPendingMessages());
 
         ASSERT_EQ (received.size(), 2u);
         EXPECT_EQ (received[0], arguments);
@@ -77,9 +75,8 @@ namespace
             ASSERT_TRUE (next.acquire ([&] (const juce::StringArray& arguments) { received.addArray (arguments); }));
             EXPECT_TRUE (SingleInstanceLock (folder).sendToRunningInstance ({ "splash" }, 500));
 
-            for (int i = 0; i < 40 && received.isEmpty(); ++i)
-                dispatchFor (50);
-
+            velmora::test::dispatchMessagesUntil ([&received] { return ! received.isEmpty(); }, waitMs);
+            ASSERT_TRUE (velmora::test::deliverPendingMessages());
             EXPECT_EQ (received, juce::StringArray ("splash"));
         }
 

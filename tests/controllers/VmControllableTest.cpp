@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "app/ControllerMapIDs.h"
+#include "app/DispatchMessages.h"
 #include "controllers/PlaceholderAssignment.h"
 #include "controllers/ControllerTransformOptions.h"
 #include "controllers/VmControllable.h"
@@ -95,7 +96,8 @@ namespace
         RecordingControllable c;
         c.sendUpdateToControlls (9, 0.75f);
 
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
+        ASSERT_TRUE (velmora::test::dispatchMessagesUntil ([&c] { return ! c.handedOn.empty(); }, 20000));
+        ASSERT_TRUE (velmora::test::deliverPendingMessages());
 
         ASSERT_EQ (c.handedOn.size(), 1u);
         EXPECT_EQ (c.handedOn[0].second, 0.75f);
@@ -144,7 +146,8 @@ namespace
         c.sendUpdateToControlls (4, false);
         EXPECT_EQ (c.getNumPendingUpdates(), 0);
 
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
+        // The drain the first reports asked for is already queued: once it has come, nothing was handed on.
+        ASSERT_TRUE (velmora::test::deliverPendingMessages());
         EXPECT_TRUE (c.handedOn.empty());
         c.removeAssignment (placeholderAssignment());
     }

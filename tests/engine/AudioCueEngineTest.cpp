@@ -1,3 +1,4 @@
+#include "app/DispatchMessages.h"
 #include "cues/AudioCue.h"
 #include "engine/AudioCueEngine.h"
 #include "engine/TestAudioFiles.h"
@@ -102,11 +103,6 @@ namespace
             return block;
         }
 
-        void dispatch (int milliseconds = 30)
-        {
-            juce::MessageManager::getInstance()->runDispatchLoopUntil (milliseconds);
-        }
-
         /** A mono file of constant level 0.5, one second long. */
         juce::File writeConstantFile()
         {
@@ -177,7 +173,7 @@ namespace
 
         // An edit of the cue's matrix reaches the playing player through its change message.
         cue.getLevels()->setChannelLevel (3, 2.0f);
-        dispatch();
+        ASSERT_TRUE (velmora::test::deliverPendingMessages());
         block = pullBlock();
         EXPECT_FLOAT_EQ (block.getSample (3, 100), 0.5f);
     }
@@ -203,7 +199,7 @@ namespace
 
         // The completed fade's matrix is now the player's levels: its edits act directly.
         target->setMasterLevel (2.0);
-        dispatch();
+        ASSERT_TRUE (velmora::test::deliverPendingMessages());
         EXPECT_FLOAT_EQ (pullBlock().getSample (7, 10), 1.0f);
     }
 
@@ -263,11 +259,10 @@ namespace
         EXPECT_TRUE (player.isFinished());
         EXPECT_EQ (pullBlock().getMagnitude (0, blockSize), 0.0f);
 
-        // The message thread then stops the transport, marks the cue done and keeps the file. Blocks come
-        // at the device's pace, so the 5 ms tick ends the section long before the file would run out.
+        // The message thread's tick then stops the transport, marks the cue done and keeps the file.
         {
             AudioThread audio (*engine, std::chrono::microseconds ((int) (1.0e6 * blockSize / sampleRate)));
-            dispatch (100);
+            EXPECT_TRUE (velmora::test::dispatchMessagesUntil ([&cue] { return cue.isPlaybackDone(); }, 20000));
         }
 
         EXPECT_FALSE (player.isActive());
@@ -439,11 +434,18 @@ namespace
                 cues.remove (random.nextInt (cues.size()));
 
             if (round % 20 == 0)
-                dispatch (5);
+                velmora::test::dispatchMessages();
         }
 
         cues.clear();
-        dispatch (50);
+        velmora::test::dispatchMessagesUntil ([this]
+        {
+            for (int i = 0; i < engine->getNumPlayers(); ++i)
+                if (engine->getPlayer (i)->getCue() != nullptr || engine->getPlayer (i)->isActive())
+                    return false;
+
+            return true;
+        }, 20000);
 
         for (int i = 0; i < engine->getNumPlayers(); ++i)
         {

@@ -1,3 +1,4 @@
+#include "app/AwaitTimers.h"
 #include "engine/LTCreader.h"
 #include "engine/LtcSignal.h"
 #include "processors/TestProcessor.h"
@@ -45,9 +46,11 @@ namespace
             return passedAudio;
         }
 
-        void waitForTicks (int milliseconds)
+        /** Waits until the reader's timer has ticked since the call: what was decoded before has then
+            been handed on (or, disabled, would have been). */
+        static void waitForTick()
         {
-            juce::MessageManager::getInstance()->runDispatchLoopUntil (milliseconds);
+            ASSERT_TRUE (velmora::test::awaitTimersDueWithin (LTCreader::timerIntervalMs));
         }
 
         std::unique_ptr<LTCreader> reader;
@@ -81,7 +84,7 @@ namespace
         EXPECT_TRUE (feed (encodeTimecode (1, 0, 0, 0, 10, 30.0)));
 
         reader->setEnabled (true);
-        waitForTicks (100);
+        waitForTick();
 
         EXPECT_TRUE (listener.received.isEmpty());
         EXPECT_EQ (LTCreader::timecodeToString (reader->getCurrentTimecode()), "00:00:00:00");
@@ -100,7 +103,7 @@ namespace
 
             // Nothing is delivered before the message thread's tick.
             EXPECT_TRUE (listener.received.isEmpty());
-            waitForTicks (200);
+            waitForTick();
 
             // The decoder may need the first frame to lock on; every frame after it arrives in order.
             ASSERT_GE (listener.received.size(), numFrames - 2);
@@ -120,14 +123,14 @@ namespace
     {
         reader->setEnabled (true);
         feed (encodeTimecode (0, 0, 10, 0, 10, 30.0));
-        waitForTicks (100);
+        waitForTick();
         ASSERT_FALSE (listener.received.isEmpty());
         const auto last = LTCreader::timecodeToString (reader->getCurrentTimecode());
 
         reader->setEnabled (false);
         listener.received.clear();
         feed (encodeTimecode (0, 0, 20, 0, 10, 30.0));
-        waitForTicks (100);
+        waitForTick();
 
         EXPECT_TRUE (listener.received.isEmpty());
         EXPECT_EQ (LTCreader::timecodeToString (reader->getCurrentTimecode()), last);
@@ -141,14 +144,31 @@ namespace
         const auto signal = encodeTimecode (10, 59, 58, 0, numFrames, 30.0);
         reader->setEnabled (true);
 
+        // The worker stays at most half the reader's queue ahead of the frames handed on, so that a
+        // message thread held up for a while loses nothing to a full queue.
+        struct DeliveryCounter  : public LTCreader::Listener
+        {
+            void timecodeReceived (const LTCreader::Timecode&) override   { ++count; }
+            std::atomic<int> count { 0 };
+        };
+
+        DeliveryCounter delivered;
+        reader->addListener (&delivered);
+
         std::atomic<bool> fed { false };
         std::thread worker ([&]
         {
             juce::AudioBuffer<float> block (1, blockSize);
             juce::MidiBuffer midi;
+            const auto samplesPerFrame = (size_t) (sampleRate / 30.0);
+            const auto giveUp = juce::Time::getMillisecondCounter() + 20000;
 
             for (size_t pos = 0; pos + blockSize <= signal.size(); pos += blockSize)
             {
+                while ((int) (pos / samplesPerFrame) - delivered.count.load() > LTCreader::decoderQueueSize / 2
+                       && juce::Time::getMillisecondCounter() < giveUp)
+                    std::this_thread::sleep_for (std::chrono::milliseconds (1));
+
                 block.copyFrom (0, 0, signal.data() + pos, blockSize);
                 reader->processBlock (block, midi);
                 std::this_thread::sleep_for (std::chrono::milliseconds (2));
@@ -157,11 +177,10 @@ namespace
             fed = true;
         });
 
-        for (int i = 0; i < 500 && ! fed.load(); ++i)
-            waitForTicks (10);
-
+        velmora::test::dispatchMessagesUntil ([&fed] { return fed.load(); }, 30000);
         worker.join();
-        waitForTicks (100);
+        waitForTick();
+        reader->removeListener (&delivered);
 
         ASSERT_GE (listener.received.size(), numFrames - 2);
         juce::StringArray expected;
@@ -229,7 +248,7 @@ namespace
 
         reader->setEnabled (true);
         feed (signal);
-        waitForTicks (200);
+        waitForTick();
 
         const auto received = listener.received.joinIntoString (" ");
         int previous = -1;

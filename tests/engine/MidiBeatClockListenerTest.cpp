@@ -1,3 +1,4 @@
+#include "app/DispatchMessages.h"
 #include "engine/MidiBeatClockListener.h"
 
 #include <gtest/gtest.h>
@@ -29,9 +30,10 @@ namespace
             return fromMs + count * intervalMs;
         }
 
+        /** The reports of everything sent so far: each send asks for its report with a message. */
         std::vector<std::pair<MidiBeatClockListener::MBCtransportState, double>> takeReports()
         {
-            juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
+            EXPECT_TRUE (velmora::test::deliverPendingMessages());
             return std::exchange (reports, {});
         }
 

@@ -88,7 +88,9 @@ protected:
 
         port.wake();
 
-        for (int i = 0; i < 500 && arrived.count.load() < expected; ++i)
+        const auto giveUp = juce::Time::getMillisecondCounter() + 20000;
+
+        while (arrived.count.load() < expected && juce::Time::getMillisecondCounter() < giveUp)
             juce::Thread::sleep (2);
 
         ASSERT_EQ (arrived.count.load(), expected) << "the MIDI thread did not deliver everything";

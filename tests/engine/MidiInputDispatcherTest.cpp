@@ -89,8 +89,9 @@ TEST (MidiInputDispatcherTest, MessagesOfEveryPortReachTheirCallbacksOnOneThread
 TEST (MidiInputDispatcherTest, NoCallbackRunsOnceThePortIsDeleted)
 {
     MidiInputDispatcher dispatcher;
-    RecordingMidiCallback callback;
+    RecordingMidiCallback callback, probeCallback;
     auto port = std::make_unique<PostingPort> (dispatcher, callback);
+    PostingPort probe (dispatcher, probeCallback, "probe");
     std::atomic<bool> deleted { false };
     std::atomic<int> callsAfterDeletion { 0 }, callsInProgress { 0 };
 
@@ -115,7 +116,10 @@ TEST (MidiInputDispatcherTest, NoCallbackRunsOnceThePortIsDeleted)
     const auto callsAtDeletion = callback.getNumCalls();
 
     EXPECT_EQ (callsInProgress.load(), 0);
-    juce::Thread::sleep (50);
+
+    // The queue is taken in order: once a message sent now has arrived, the port's backlog is gone.
+    ASSERT_TRUE (probe.send (numbered (0)));
+    ASSERT_TRUE (JackTestClient::waitFor ([&] { return probeCallback.getNumCalls() == 1; }, 20000));
     EXPECT_EQ (callsAfterDeletion.load(), 0);
     EXPECT_EQ (callback.getNumCalls(), callsAtDeletion);
     EXPECT_LT (callsAtDeletion, (size_t) 200);
@@ -145,8 +149,8 @@ TEST (MidiInputDispatcherTest, MessagesLeftByADeletedPortNeverReachTheNextPortIn
     ASSERT_TRUE (newPort.send (numbered (99)));
     release.signal();
 
+    // The old port's messages were queued before the new port's one, so they have been taken by now.
     ASSERT_TRUE (JackTestClient::waitFor ([&] { return newCallback.getNumCalls() >= 1; }, 5000));
-    juce::Thread::sleep (20);
 
     auto calls = newCallback.getCalls();
     ASSERT_EQ (calls.size(), (size_t) 1);

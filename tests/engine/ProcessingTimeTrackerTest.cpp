@@ -155,7 +155,7 @@ TEST_F (ProcessingTimeTrackerTest, ARestartCountsOnlyLaterOverrunsAndShowsTheNex
 {
     const std::pair<const char*, std::function<void()>> restarts[] = {
         { "the panel's reset", [this] { tracker().resetStatistics(); } },
-        { "a device change",   [this] { core().sendChangeMessage(); dispatchMessages(); } },
+        { "a device change",   [this] { core().sendChangeMessage(); ASSERT_TRUE (deliverPendingMessages()); } },
     };
 
     for (auto& [name, restart] : restarts)

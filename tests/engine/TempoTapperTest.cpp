@@ -75,9 +75,5 @@ TEST (TempoTapper, EndsARunByItselfAfterTwoSeconds)
     TempoTapper tapper;
     tapper.registerTap (juce::Time::getMillisecondCounterHiRes(), 4, false);
 
-    const auto deadline = juce::Time::getMillisecondCounter() + 10000;
-    while (tapper.isTapping() && juce::Time::getMillisecondCounter() < deadline)
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
-
-    EXPECT_FALSE (tapper.isTapping());
+    EXPECT_TRUE (velmora::test::dispatchMessagesUntil ([&tapper] { return ! tapper.isTapping(); }, 20000));
 }

@@ -157,8 +157,8 @@ TEST_F (OwnThreadPool, RunsTheGraphOnItsWorkersWhileADeviceIsOpen)
     EXPECT_EQ (pool()->getNumThreads(), 2);
 
     witness.addProcessors (jack.core().getRouter(), 6);
-    juce::Thread::sleep (500);
-    EXPECT_GT (witness.numBlocksOnWorkers.load(), 0) << "no node was processed on a worker";
+    EXPECT_TRUE (dispatchMessagesUntil ([this] { return witness.numBlocksOnWorkers.load() > 0; }, 20000))
+        << "no node was processed on a worker";
     EXPECT_EQ (witness.numBlocksOnRealTimeWorkers.load(), 0) << "real-time workers outrank the audio thread of a server that is not real-time";
 
     // Threads exist only with a device, and come back when one opens again.
@@ -168,7 +168,7 @@ TEST_F (OwnThreadPool, RunsTheGraphOnItsWorkersWhileADeviceIsOpen)
 
     jack.core().restartLastAudioDevice();
     jack.core().sendChangeMessage();
-    dispatchMessages();
+    dispatchMessagesUntil ([this] { return pool()->getNumThreads() == 3; }, 20000);
     EXPECT_EQ (pool()->getNumThreads(), 3);
 }
 
@@ -231,8 +231,8 @@ TEST_F (OwnThreadPool, RealTimeRefusedChild)
     EXPECT_EQ (pool()->getNumThreads(), 2) << "the refused workers run as ordinary threads";
 
     witness.addProcessors (jack.core().getRouter(), 6);
-    juce::Thread::sleep (500);
-    EXPECT_GT (witness.numBlocksOnWorkers.load(), 0) << "the ordinary workers still process nodes";
+    EXPECT_TRUE (dispatchMessagesUntil ([this] { return witness.numBlocksOnWorkers.load() > 0; }, 20000))
+        << "the ordinary workers still process nodes";
 }
 
 TEST (OwnThreadPoolRefused, LogsTheRefusalAndWorksOnWithOrdinaryThreads)

@@ -4,6 +4,7 @@
 #include "processors/DummyPlugin.h"
 #include "processors/FakePlugin.h"
 #include "processors/TestProcessor.h"
+#include "app/DispatchMessages.h"
 #include "controllers/ControllerTransformOptions.h"
 
 #include <thread>
@@ -186,9 +187,7 @@ namespace
 
         EXPECT_EQ (recorder.changes.load(), 0) << "not before the message thread handles it";
 
-        const auto deadline = juce::Time::getMillisecondCounter() + 5000;
-        while (recorder.changes.load() == 0 && juce::Time::getMillisecondCounter() < deadline)
-            juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
+        velmora::test::dispatchMessagesUntil ([&recorder] { return recorder.changes.load() > 0; }, 20000);
 
         EXPECT_GT (recorder.changes.load(), 0);
         EXPECT_TRUE (recorder.onMessageThread);
@@ -209,9 +208,7 @@ namespace
         auto container = makeContainer (std::move (plugin));
         std::thread ([c = std::move (container)] () mutable { c.reset(); }).join();
 
-        const auto deadline = juce::Time::getMillisecondCounter() + 5000;
-        while (! deleted && juce::Time::getMillisecondCounter() < deadline)
-            juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
+        velmora::test::dispatchMessagesUntil ([&deleted] { return deleted.load(); }, 20000);
 
         EXPECT_TRUE (deleted.load());
         EXPECT_TRUE (deletedOnMessageThread.load());

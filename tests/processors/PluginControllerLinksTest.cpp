@@ -3,6 +3,7 @@
 #include "ChainRig.h"
 #include "TestPluginTypes.h"
 
+#include "app/DispatchMessages.h"
 #include "controllers/ControllerManager.h"
 #include "processors/ChainManager.h"
 
@@ -100,7 +101,7 @@ namespace processortest
         pluginThread.join();
         EXPECT_EQ (controllers().getTouchAndTurnTargetParameterId(), 1) << "handed to the message thread";
 
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
+        velmora::test::dispatchMessagesUntil ([this] { return controllers().getTouchAndTurnTargetParameterId() == 0; }, 20000);
         EXPECT_EQ (controllers().getTouchAndTurnTarget(), static_cast<VmControllable*> (plugin.get()));
         EXPECT_EQ (controllers().getTouchAndTurnTargetParameterId(), 0);
 

@@ -147,16 +147,20 @@ namespace processortest
         EXPECT_EQ (rig.chain->getProcessors()[3]->getTypeId(), gain->createIdentifierString());
         EXPECT_NE (rig.chain->getProcessors()[4]->getTypeId(), gain->createIdentifierString());
 
+        // The failed creation is the choice's last step: its error says the choice has been handled.
+        ASSERT_TRUE (manager().getLastError().isEmpty());
         rig.chain->userAddPluginFromMenu (0, anchor);
         ASSERT_TRUE (chooseType (gone));
-        ASSERT_TRUE (waitUntil ([] { return findMenuBox() == nullptr; }));
+        ASSERT_TRUE (waitUntil ([this] { return manager().getLastError().isNotEmpty(); }));
 
         rig.chain->userAddPluginFromMenu (0, anchor);
         ASSERT_TRUE (waitUntil ([] { return findMenuBox() != nullptr; }));
         findMenuBox()->dismiss();
         ASSERT_TRUE (waitUntil ([] { return findMenuBox() == nullptr; }));
 
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (100);
+        // The box's end comes in a message, and a choice would come in one posted from there.
+        ASSERT_TRUE (velmora::test::deliverPendingMessages());
+        ASSERT_TRUE (velmora::test::deliverPendingMessages());
         EXPECT_EQ (rig.chain->getNumProcessors(), 5);
         EXPECT_EQ (rig.chain->getProcessors().getFirst(), first);
         EXPECT_EQ (findAlert (errorTitle), nullptr) << "a chain reports nothing";

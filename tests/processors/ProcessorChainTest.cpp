@@ -2,6 +2,7 @@
 
 #include "ChainRig.h"
 
+#include "app/DispatchMessages.h"
 #include "processors/ChainManager.h"
 #include "processors/MidiProperties.h"
 
@@ -278,7 +279,7 @@ namespace processortest
 
         // A plug-in reporting a new latency of its own re-aligns the group too.
         ChainRig::instanceOf (*slow).setLatencySamples (512);
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
+        velmora::test::dispatchMessagesUntil ([&first] { return first.chain->getLatencySamples() == 512; }, 20000);
         EXPECT_EQ (first.chain->getDelaySamples(), 448);
         EXPECT_EQ (first.chain->getLatencySamples(), 512);
 

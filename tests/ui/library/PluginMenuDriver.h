@@ -10,22 +10,12 @@
 
 namespace pluginmenutest
 {
-    constexpr int timeoutMs = 5000;
+    constexpr int timeoutMs = 20000;
 
     /** Runs the message loop until the condition holds; false when it did not within the time-out. */
     inline bool waitUntil (const std::function<bool()>& condition)
     {
-        const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
-
-        while (! condition())
-        {
-            if (juce::Time::getMillisecondCounter() > end)
-                return false;
-
-            juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
-        }
-
-        return true;
+        return velmora::test::dispatchMessagesUntil (condition, timeoutMs);
     }
 
     /** The call-out box on the screen that shows the plug-in menu, or null. A box being closed

@@ -1,5 +1,6 @@
 #include "LibraryFixture.h"
 
+#include "app/AwaitTimers.h"
 #include "app/SettingsKeys.h"
 #include "processors/PluginDatabaseController.h"
 #include "ui/library/NativeWindowSnapshot.h"
@@ -115,11 +116,12 @@ namespace
             return velmora::test::dispatchMessagesUntil ([&file] { return file.existsAsFile() && file.getSize() > 0; }, waitMs);
         }
 
-        /** Waits past the capture delay, for checks that nothing was written. */
+        /** Waits until a capture asked for just now would have been made, for checks that nothing
+            was written; then delivers what the capture posted. */
         void waitPastCapture()
         {
-            juce::MessageManager::getInstance()->runDispatchLoopUntil (PluginThumbnailGenerator::captureDelayMs + 300);
-            velmora::test::deliverPendingMessages();
+            ASSERT_TRUE (velmora::test::awaitTimersDueWithin (PluginThumbnailGenerator::captureDelayMs, waitMs));
+            ASSERT_TRUE (velmora::test::deliverPendingMessages());
         }
 
         static juce::Image readPicture (const juce::File& file)

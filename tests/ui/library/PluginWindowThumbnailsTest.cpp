@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "app/AppGlobals.h"
+#include "app/AwaitTimers.h"
 #include "app/SettingsFile.h"
 #include "app/SettingsKeys.h"
 #include "processors/PluginContainer.h"
@@ -64,9 +65,11 @@ namespace
 // off, none is made.
 TEST_F (PluginWindowThumbnailsTest, ANewPluginsWindowBecomesItsPictureWhenTheUserWantsIt)
 {
+    // Past the moment the window is looked at, and past a capture that look would have asked for.
     auto quiet = addWithWindow ("Quiet Plug");
-    const auto waitedFor = PluginWindowThumbnails::windowDelayMs + PluginThumbnailGenerator::captureDelayMs + 500;
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (waitedFor);
+    ASSERT_TRUE (velmora::test::awaitTimersDueWithin (PluginWindowThumbnails::windowDelayMs, waitMs));
+    ASSERT_TRUE (velmora::test::awaitTimersDueWithin (PluginThumbnailGenerator::captureDelayMs, waitMs));
+    ASSERT_TRUE (velmora::test::deliverPendingMessages());
     EXPECT_FALSE (pictureOf (*quiet).exists());
 
     appSettings->setValue (SettingsKeys::createPluginThumnails, true);

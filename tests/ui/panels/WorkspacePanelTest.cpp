@@ -179,8 +179,7 @@ TEST_F (WorkspacePanelTest, ButtonsDoNothingWithoutASelection)
     for (auto name : { "recallButton", "renameButton", "deleteButton" })
         button (name).triggerClick();
 
-    dispatchMessages();
-    EXPECT_TRUE (answerer.titles.isEmpty());
+    EXPECT_TRUE (answerer.titlesAfterNextLook().isEmpty());
     EXPECT_EQ (manager().getNumWorkspaces(), 2);
     EXPECT_EQ (manager().getActiveWorkspace(), manager().getWorkspace (1));
 

@@ -1,15 +1,16 @@
 #include <gtest/gtest.h>
 
+#include "app/DispatchMessages.h"
 #include "app/ProjectIDs.h"
 #include "ui/shell/NewTemplateComponent.h"
 #include "ui/shell/TemplateBrowser.h"
 
 namespace
 {
-    void dispatchMessages (int ms = 30)
-    {
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (ms);
-    }
+    using velmora::test::deliverPendingMessages;
+    using velmora::test::dispatchMessagesUntil;
+
+    constexpr int waitMs = 20000;
 
     template <typename Type>
     Type& child (juce::Component& parent, const juce::String& name)
@@ -28,17 +29,25 @@ namespace
     {
         explicit OpenDialog (juce::DialogWindow* w) : window (w)
         {
-            dispatchMessages();
+            deliverPendingMessages();
             content = window != nullptr ? dynamic_cast<Content*> (window->getContentComponent()) : nullptr;
         }
 
-        ~OpenDialog()                 { if (window != nullptr) window->exitModalState (0); dispatchMessages(); }
+        ~OpenDialog()
+        {
+            if (window != nullptr)
+                window->exitModalState (0);
+
+            dispatchMessagesUntil ([this] { return ! isOpen(); }, waitMs);
+        }
 
         bool isOpen() const           { return window != nullptr; }
-        void click (const juce::String& name)
+
+        /** Clicks a button that ends the dialog, and waits until the dialog has gone. */
+        void clickToClose (const juce::String& name)
         {
             child<juce::Button> (*content, name).triggerClick();
-            dispatchMessages();
+            dispatchMessagesUntil ([this] { return ! isOpen(); }, waitMs);
         }
 
         juce::Component::SafePointer<juce::DialogWindow> window;
@@ -64,7 +73,7 @@ namespace
             EXPECT_EQ (dialog.window->getName(), "New Template");
             child<juce::TextEditor> (*dialog.content, "nameEditor").setText (c.typedName);
             child<juce::TextEditor> (*dialog.content, "descEditor").setText (c.description);
-            dialog.click ("btnSave");
+            dialog.clickToClose ("btnSave");
 
             EXPECT_EQ (saved, juce::StringArray ({ c.expectedName, c.description })) << c.typedName;
             EXPECT_FALSE (dialog.isOpen());
@@ -78,7 +87,7 @@ namespace
         ASSERT_NE (dialog.content, nullptr);
 
         child<juce::TextEditor> (*dialog.content, "nameEditor").setText ("Show Base");
-        dialog.click ("btnCancel");
+        dialog.clickToClose ("btnCancel");
 
         EXPECT_FALSE (saved);
         EXPECT_FALSE (dialog.isOpen());
@@ -108,10 +117,8 @@ namespace
         /** The rows once the listing has found the expected number of files. */
         static juce::ValueTree rowsWhenListed (TemplateBrowser& browser, int numFiles)
         {
-            for (int waited = 0; browser.getTemplateList().getNumChildren() < numFiles + 1 && waited < 5000; waited += 20)
-                dispatchMessages (20);
-
-            dispatchMessages (100);
+            dispatchMessagesUntil ([&browser, numFiles] { return browser.getTemplateList().getNumChildren() >= numFiles + 1; }, waitMs);
+            deliverPendingMessages();
             return browser.getTemplateList();
         }
     };
@@ -215,7 +222,7 @@ namespace
             ASSERT_EQ (rowsWhenListed (*dialog.content, 1).getNumChildren(), 2);
 
             child<juce::ListBox> (*dialog.content, "templateList").selectRow (c.selectedRow);
-            dialog.click ("newButton");
+            dialog.clickToClose ("newButton");
 
             ASSERT_TRUE (chosen.has_value()) << c.selectedRow;
             EXPECT_EQ (*chosen, c.expectsTemplate ? show : juce::File()) << c.selectedRow;
@@ -229,7 +236,7 @@ namespace
         OpenDialog<TemplateBrowser> dialog (TemplateBrowser::launchAsync ([&] (const juce::File&) { chose = true; }, folder));
         ASSERT_NE (dialog.content, nullptr);
 
-        dialog.click ("cancelButton");
+        dialog.clickToClose ("cancelButton");
 
         EXPECT_FALSE (chose);
         EXPECT_FALSE (dialog.isOpen());

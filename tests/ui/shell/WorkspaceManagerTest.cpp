@@ -169,10 +169,9 @@ TEST_F (WorkspaceManagerTest, IndexesOutsideTheListDoNothing)
         manager().renameWorkspace (index, name);
     }
 
-    dispatchMessages();
+    EXPECT_TRUE (answerer.titlesAfterNextLook().isEmpty());
     EXPECT_EQ (manager().getActiveWorkspace(), active);
     EXPECT_EQ (manager().getNumWorkspaces(), 5);
-    EXPECT_TRUE (answerer.titles.isEmpty());
     EXPECT_EQ (changes.count, 0);
 }
 
