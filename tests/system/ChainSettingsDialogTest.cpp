@@ -74,9 +74,12 @@ TEST (ChainSettingsDialog, AddsSeveralChainsPatchedFromTheFirstChannelsChosen)
 
     // Chain k carries inputs 3 + 2k and 4 + 2k to the outputs of the same numbers; the outer outputs
     // stay silent.
+    juce::StringArray lastHeard;
     auto heardAsPatched = [&]
     {
         tester.recordFor (0.3);
+        lastHeard.clear();
+        bool asPatched = true;
 
         for (int i = 0; i < numChannels; ++i)
         {
@@ -88,16 +91,18 @@ TEST (ChainSettingsDialog, AddsSeveralChainsPatchedFromTheFirstChannelsChosen)
 
             const auto n = JackTestServer::periodFrames;
             const auto tail = recorded.getNumSamples() - n;
+            lastHeard.add (juce::String (recorded.getSample (0, tail), 3));
 
             if (std::abs (recorded.getMagnitude (0, tail, n) - expected) > 1.0e-4f
                 || std::abs (recorded.getSample (0, tail) - expected) > 1.0e-4f)
-                return false;
+                asPatched = false;
         }
 
-        return true;
+        return asPatched;
     };
 
-    EXPECT_TRUE (JackTestClient::waitFor (heardAsPatched, 30000)) << app.getProgramOutput();
+    EXPECT_TRUE (JackTestClient::waitFor (heardAsPatched, 30000))
+        << "the outputs last carried " << lastHeard.joinIntoString (" ") << "\n" << app.getProgramOutput();
 
     // The test client goes before its server; the program, which may ask about the unsaved project,
     // is ended by the driver.
