@@ -304,20 +304,27 @@ namespace
         void mouseDrag (const juce::MouseEvent& e) override     { seen (e); }
         void mouseUp (const juce::MouseEvent& e) override       { seen (e); }
 
+        /** Asks the program to read again, now and then, while a step waits: reading, it also sends
+            what it has queued. */
+        void wakeWhileWaiting (juce::uint32 now)
+        {
+            if (now >= wokenAt + wakeIntervalMs)
+            {
+                pointer.wakeProgram();
+                wokenAt = now;
+            }
+        }
+
         void timerCallback() override
         {
             auto now = juce::Time::getMillisecondCounter();
+            const auto mayWait = next > 0 && now < stepSentAt + stepTimeoutMs;
 
             // A step the program never reads (a window closed under the pointer) does not stop the rest,
             // so that the button is always released.
-            if (next > 0 && ! steps[next - 1].isSeen() && now < stepSentAt + stepTimeoutMs)
+            if (mayWait && ! steps[next - 1].isSeen())
             {
-                if (now >= wokenAt + wakeIntervalMs)
-                {
-                    pointer.wakeProgram();
-                    wokenAt = now;
-                }
-
+                wakeWhileWaiting (now);
                 return;
             }
 
@@ -329,14 +336,9 @@ namespace
 
             // A window the last step moved (a dragged panel) is where the program put it before the
             // pointer goes on, or the program would read the next event against the wrong place.
-            if (next > 0 && ! pointer.hasPlacedProgramWindows() && now < stepSentAt + stepTimeoutMs)
+            if (mayWait && ! pointer.hasPlacedProgramWindows())
             {
-                if (now >= wokenAt + wakeIntervalMs)
-                {
-                    pointer.wakeProgram();   // reading, the program sends what it has queued
-                    wokenAt = now;
-                }
-
+                wakeWhileWaiting (now);
                 return;
             }
 
