@@ -1,9 +1,13 @@
+#include "support/JackServerLock.h"
 #include "support/JackTestClient.h"
 #include "support/JackTestServer.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 using velmora::test::JackTestClient;
 using velmora::test::JackTestServer;
@@ -25,6 +29,51 @@ TEST (JackTestServerTest, ServersSideBySideHaveNamesOfTheirOwnAndStopCleanly)
     EXPECT_TRUE (second.isRunning());
     EXPECT_FALSE (client.open (first.getName(), "probe", {}));
     EXPECT_TRUE (client.getError().contains (first.getName()));
+}
+
+namespace
+{
+    /** Whether another holder (here a second open of the lock file) could take the servers' lock now. */
+    bool anotherProcessCouldStartServers()
+    {
+        const auto path = "/tmp/velmora-jack-servers-" + juce::String ((int) ::getuid()) + ".lock";
+        const auto descriptor = ::open (path.toRawUTF8(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+
+        if (descriptor < 0)
+            return false;
+
+        const auto free = ::flock (descriptor, LOCK_EX | LOCK_NB) == 0;
+        ::close (descriptor);
+        return free;
+    }
+}
+
+// A program under test that lost its server opens the next server of that name: while it runs, the
+// lock stays with its test, whether its server started before or after it.
+TEST (JackTestServerTest, AKeeperHoldsTheServersLockUntilItGoesAlsoAfterItsServerStopped)
+{
+    for (const auto keeperFirst : { true, false })
+    {
+        SCOPED_TRACE (keeperFirst ? "keeper before the server" : "keeper after the server");
+        std::unique_ptr<velmora::test::JackServerLock::Keeper> keeper;
+
+        {
+            if (keeperFirst)
+                keeper = std::make_unique<velmora::test::JackServerLock::Keeper>();
+
+            JackTestServer server;
+            ASSERT_TRUE (server.start()) << server.getError();
+
+            if (! keeperFirst)
+                keeper = std::make_unique<velmora::test::JackServerLock::Keeper>();
+
+            EXPECT_FALSE (anotherProcessCouldStartServers());
+        }
+
+        EXPECT_FALSE (anotherProcessCouldStartServers());
+        keeper.reset();
+        EXPECT_FALSE (velmora::test::JackServerLock::isHeldByThisProcess());
+    }
 }
 
 TEST (JackTestServerTest, AServerThatCannotStartFailsWithTheReason)

@@ -51,6 +51,7 @@ AppDriver::~AppDriver()
 {
     connection.reset();
     program.kill();
+    jackServers.reset();
     xvfb.stop();
     removeTemporaryHome();
 }
@@ -103,6 +104,9 @@ bool AppDriver::start (const juce::StringArray& args, const juce::File& homeToUs
     auto arguments = args;
     arguments.add ("--e2e-test-port=" + juce::String (connection->getPort()));
 
+    if (jackServers == nullptr)
+        jackServers = std::make_unique<JackServerLock::Keeper>();
+
     if (! program.start (makeOptions (arguments, "velmora")))
         return fail (program.getError());
 
@@ -145,8 +149,12 @@ juce::File AppDriver::appSupportFile (const juce::String& name) const
 
 juce::String AppDriver::getProgramOutput() const
 {
+    // The program's own log holds what it reports of the engine (stalls, refused worker threads).
+    const auto debugLog = appSupportFile ("CrashLogs/debuglog.log");
+
     return "--- standard output:\n" + home.getChildFile ("velmora-stdout.log").loadFileAsString()
-         + "\n--- standard error:\n" + home.getChildFile ("velmora-stderr.log").loadFileAsString();
+         + "\n--- standard error:\n" + home.getChildFile ("velmora-stderr.log").loadFileAsString()
+         + (debugLog.existsAsFile() ? "\n--- debug log:\n" + debugLog.loadFileAsString().getLastCharacters (8000) : juce::String());
 }
 
 //==============================================================================
@@ -339,6 +347,7 @@ std::optional<int> AppDriver::waitForExit (int timeoutMs)
 void AppDriver::kill()
 {
     program.kill();
+    jackServers.reset();
 }
 
 std::optional<int> AppDriver::runSecondInstance (const juce::StringArray& args, int timeoutMs)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "support/DriverConnection.h"
+#include "support/JackServerLock.h"
 #include "support/Subprocess.h"
 #include "support/XvfbServer.h"
 
@@ -183,6 +184,7 @@ private:
     XvfbServer xvfb;
     Subprocess program;
     std::unique_ptr<DriverConnection> connection;
+    std::unique_ptr<JackServerLock::Keeper> jackServers;   // while the program may reach a test server
 
     JUCE_DECLARE_NON_COPYABLE (AppDriver)
 };

@@ -1,12 +1,42 @@
 #include "support/JackServerLock.h"
 
+#include <algorithm>
 #include <fcntl.h>
 #include <mutex>
+#include <vector>
 #include <sys/file.h>
 #include <unistd.h>
 
 namespace velmora::test
 {
+
+namespace
+{
+    std::mutex mutex;
+    std::weak_ptr<JackServerLock> held;
+    std::vector<JackServerLock::Keeper*> keepers;
+}
+
+JackServerLock::Keeper::Keeper()
+{
+    const std::lock_guard<std::mutex> guard (mutex);
+    lock = held.lock();
+    keepers.push_back (this);
+}
+
+JackServerLock::Keeper::~Keeper()
+{
+    const std::lock_guard<std::mutex> guard (mutex);
+    keepers.erase (std::find (keepers.begin(), keepers.end(), this));
+    lock.reset();
+}
+
+//==============================================================================
+bool JackServerLock::isHeldByThisProcess()
+{
+    const std::lock_guard<std::mutex> guard (mutex);
+    return ! held.expired();
+}
 
 JackServerLock::JackServerLock (int lockDescriptor)
     : descriptor (lockDescriptor)
@@ -20,8 +50,6 @@ JackServerLock::~JackServerLock()
 
 std::shared_ptr<JackServerLock> JackServerLock::acquire (int timeoutMs, juce::String& error)
 {
-    static std::mutex mutex;
-    static std::weak_ptr<JackServerLock> held;
     const std::lock_guard<std::mutex> guard (mutex);
 
     if (auto lock = held.lock())
@@ -54,6 +82,10 @@ std::shared_ptr<JackServerLock> JackServerLock::acquire (int timeoutMs, juce::St
 
     std::shared_ptr<JackServerLock> lock (new JackServerLock (descriptor));
     held = lock;
+
+    for (auto* keeper : keepers)
+        keeper->lock = lock;
+
     return lock;
 }
 

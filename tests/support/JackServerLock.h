@@ -25,6 +25,26 @@ public:
     */
     static std::shared_ptr<JackServerLock> acquire (int timeoutMs, juce::String& error);
 
+    /** True while something of this process (a server, a keeper) holds the lock. */
+    static bool isHeldByThisProcess();
+
+    /** While it lives, the process keeps the lock whenever it holds it, also once its servers have
+        stopped. A program under test that lost its server opens a server of that name again as soon
+        as one answers: while such a program runs, the next test's server must not start.
+    */
+    class Keeper
+    {
+    public:
+        Keeper();
+        ~Keeper();
+
+    private:
+        friend class JackServerLock;
+        std::shared_ptr<JackServerLock> lock;
+
+        JUCE_DECLARE_NON_COPYABLE (Keeper)
+    };
+
 private:
     explicit JackServerLock (int descriptor);
 

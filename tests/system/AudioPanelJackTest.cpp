@@ -71,10 +71,13 @@ TEST (AudioPanelJack, RowMenusPatchThePluginAndTheClientHearsIt)
         ASSERT_TRUE (app.waitUntil ([&] { return chosen().ok(); })) << row << ": " << chosen().error;
     };
 
-    /** True once the first output has carried that level for a whole period. */
-    auto heard = [&] (float expected)
+    /** Succeeds once the first output has carried that level for a whole period; a failure says
+        what it carried last and what the program logged. */
+    auto heard = [&] (float expected) -> testing::AssertionResult
     {
-        return JackTestClient::waitFor ([&]
+        juce::String last = "nothing recorded";
+
+        const auto ok = JackTestClient::waitFor ([&]
         {
             tester.recordFor (0.3);
             const auto recorded = tester.getRecordedAudio (0);
@@ -84,9 +87,18 @@ TEST (AudioPanelJack, RowMenusPatchThePluginAndTheClientHearsIt)
                 return false;
 
             const auto tail = recorded.getNumSamples() - n;
+            last = juce::String (recorded.getNumSamples()) + " frames, the last period's peak "
+                 + juce::String (recorded.getMagnitude (0, tail, n)) + ", its first sample " + juce::String (recorded.getSample (0, tail));
             return std::abs (recorded.getMagnitude (0, tail, n) - expected) < 1.0e-4f
                 && std::abs (recorded.getSample (0, tail) - expected) < 1.0e-4f;
         }, 30000);
+
+        if (ok)
+            return testing::AssertionSuccess();
+
+        return testing::AssertionFailure() << "output 1 never carried " << expected << " (last: " << last
+                                           << "); the server's audio outputs: " << tester.getPortNames (false, true).joinIntoString (", ")
+                                           << "\n" << app.getProgramOutput();
     };
 
     // Hardware input 1 into the plug-in's first input, its first output to hardware output 1, its
@@ -98,7 +110,7 @@ TEST (AudioPanelJack, RowMenusPatchThePluginAndTheClientHearsIt)
     choose ("output1", "Not Connected", false);
     EXPECT_TRUE (app.waitForText ("input0", "01 - capture_1")) << app.getText ("input0") << " was " << firstInput;
     EXPECT_TRUE (app.waitForText ("output0", "01 - playback_1")) << app.getText ("output0");
-    EXPECT_TRUE (heard (firstLevel)) << app.getProgramOutput();
+    EXPECT_TRUE (heard (firstLevel));
 
     // Shift adds the second input: both are summed.
     choose ("input0", "capture_2", true);
