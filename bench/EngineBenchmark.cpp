@@ -12,9 +12,10 @@
 // and are woken; the noise client's included); with the chains also the time all threads spent
 // in the engine's nodes per block, and the CPU over that time (what waiting and waking cost on top).
 // Beside it the same
-// plug-ins are called directly in series, chain by chain (96 instances, as in the engine): that is the
-// work, and the work divided by the threads (workers and the audio thread) is the limit no engine
-// can beat.
+// plug-ins are called directly in series, chain by chain (96 instances, as in the engine), one block a
+// period as the device asks for them: that is the work, and the work divided by the threads (workers
+// and the audio thread) is the limit no engine can beat. The same calls back to back, as fast as the
+// machine goes, are printed beside it.
 //
 // Run by hand (jackd and the plug-ins of scripts/install-deps.sh installed):
 //   velmora_engine_bench [--realtime] [--seconds S] [--frames 64,256] [--pools realtime,hybrid,...]
@@ -215,10 +216,13 @@ void fillWithNoise (juce::AudioBuffer<float>& buffer, juce::Random& random)
 
 /** All the chains' plug-ins (96 instances, so that their state competes for the caches as in the
     engine) called directly in series, chain by chain, each chain on its own stereo buffer of noise:
-    the median time per block of all of them (the work), in microseconds, and each type's share. */
+    the median time per block of all of them (the work), in microseconds, and each type's share.
+    Measured twice: back to back, as fast as the machine goes, and at the device's pace, one block
+    per period with the thread idle in between as the engine's threads are. Caches and processor
+    clocks cool down between paced blocks, so only the paced work is what the engine can be held to. */
 struct DirectTiming
 {
-    double work = 0.0;
+    double work = 0.0, backToBack = 0.0;
     std::vector<double> plugins;
 };
 
@@ -249,44 +253,63 @@ std::optional<DirectTiming> timeDirectChains (juce::AudioPluginFormatManager& fo
     juce::AudioBuffer<float> input (2, frames), buffer (2, frames);
     juce::MidiBuffer midi;
     juce::Random random (1);
-    std::vector<std::vector<double>> perType (types.size());
-    std::vector<double> perBlock;
     const juce::ScopedNoDenormals noDenormals;
+    const std::chrono::duration<double> period (frames / (double) JackTestServer::sampleRate);
 
-    for (int block = 0; block < numBlocks + warmUp; ++block)
+    /** The median per block and per type, with or without pacing. */
+    const auto measure = [&] (bool paced)
     {
-        fillWithNoise (input, random);
-        double blockTime = 0.0;
-        std::vector<double> typeTime (types.size());
+        std::vector<std::vector<double>> perType (types.size());
+        std::vector<double> perBlock;
+        auto nextBlock = std::chrono::steady_clock::now();
 
-        for (auto& chain : chains)
+        for (int block = 0; block < numBlocks + warmUp; ++block)
         {
-            buffer.makeCopyOf (input, true);
-
-            for (size_t i = 0; i < chain.size(); ++i)
+            if (paced)
             {
-                const auto start = std::chrono::steady_clock::now();
-                chain[i]->processBlock (buffer, midi);
-                const auto micros = getMicrosecondsSince (start);
-                blockTime += micros;
-                typeTime[i] += micros;
+                nextBlock += std::chrono::duration_cast<std::chrono::steady_clock::duration> (period);
+                std::this_thread::sleep_until (nextBlock);
+            }
+
+            fillWithNoise (input, random);
+            double blockTime = 0.0;
+            std::vector<double> typeTime (types.size());
+
+            for (auto& chain : chains)
+            {
+                buffer.makeCopyOf (input, true);
+
+                for (size_t i = 0; i < chain.size(); ++i)
+                {
+                    const auto start = std::chrono::steady_clock::now();
+                    chain[i]->processBlock (buffer, midi);
+                    const auto micros = getMicrosecondsSince (start);
+                    blockTime += micros;
+                    typeTime[i] += micros;
+                }
+            }
+
+            if (block >= warmUp)
+            {
+                perBlock.push_back (blockTime);
+
+                for (size_t i = 0; i < types.size(); ++i)
+                    perType[i].push_back (typeTime[i]);
             }
         }
 
-        if (block >= warmUp)
-        {
-            perBlock.push_back (blockTime);
+        DirectTiming timing;
+        timing.work = percentile (perBlock, 0.5);
 
-            for (size_t i = 0; i < types.size(); ++i)
-                perType[i].push_back (typeTime[i]);
-        }
-    }
+        for (auto& times : perType)
+            timing.plugins.push_back (percentile (times, 0.5));
 
-    DirectTiming timing;
-    timing.work = percentile (perBlock, 0.5);
+        return timing;
+    };
 
-    for (auto& times : perType)
-        timing.plugins.push_back (percentile (times, 0.5));
+    const auto backToBack = measure (false);
+    auto timing = measure (true);
+    timing.backToBack = backToBack.work;
 
     for (auto& chain : chains)
         for (auto& plugin : chain)
@@ -586,8 +609,8 @@ int main (int argc, char** argv)
             return 1;
 
         const auto work = workPerBlock[frames] = direct->work;
-        std::printf ("side by side, %d frames: the %d chains' plug-ins called directly in series %.1f us per block (",
-                     frames, numChains, work);
+        std::printf ("side by side, %d frames: the %d chains' plug-ins called directly in series %.1f us per block at the "
+                     "device's pace, %.1f us back to back (at the pace: ", frames, numChains, work, direct->backToBack);
 
         for (size_t i = 0; i < direct->plugins.size(); ++i)
             std::printf ("%s%s %.1f", i > 0 ? ", " : "", (*types)[i].name.toRawUTF8(), direct->plugins[i]);
