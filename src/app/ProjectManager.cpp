@@ -151,9 +151,39 @@ void ProjectManager::onLoadStateChanged (bool finished)
     sendChangeMessage();
 }
 
+void ProjectManager::SettleAfterPendingMessages::restart()
+{
+    owner.settling = true;
+    changeIgnored = false;
+    rounds = 0;
+    cancelPendingUpdate();
+    triggerAsyncUpdate();
+}
+
+void ProjectManager::SettleAfterPendingMessages::handleAsyncUpdate()
+{
+    // What this round's messages posted, the router's rebuild among them, comes after this message.
+    const auto stillMoving = std::exchange (changeIgnored, false)
+                              || owner.dataModule.getAudioCore().getRouter().isStructureChangePending();
+
+    if (stillMoving && ++rounds < maxRounds)
+    {
+        triggerAsyncUpdate();
+        return;
+    }
+
+    owner.settling = false;
+    owner.processorEdits.discardPendingEdits();
+}
+
 void ProjectManager::markChanged()
 {
-    if (project.loadState == Project::idle && ! settling)
+    if (project.loadState != Project::idle)
+        return;
+
+    if (settling)
+        settle.changeIgnored = true;
+    else
         project.changed = true;
 }
 

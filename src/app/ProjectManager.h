@@ -152,15 +152,23 @@ public:
     void newProjectFromTemplateFile (const juce::File& templateFile);
 
 private:
-    /** Ends the "settling" state once the change messages posted by a load or reset have arrived,
-        dropping the plug-in reports that came in meanwhile. */
+    /** Ends the "settling" state once the messages posted by a load or reset, and those that they post
+        in turn, have arrived, dropping the plug-in reports that came in meanwhile. Such a cascade (a
+        listener of the load changing the routing, whose coalesced rebuild follows a round later) is
+        over after a round of the message loop that brought no change and left no router rebuild
+        waiting; a source that never falls quiet ends the settling after maxRounds all the same, so
+        that the user's edits are never ignored for long. */
     struct SettleAfterPendingMessages  : public juce::AsyncUpdater
     {
         explicit SettleAfterPendingMessages (ProjectManager& o) : owner (o) {}
         ~SettleAfterPendingMessages() override                { cancelPendingUpdate(); }
-        void handleAsyncUpdate() override                     { owner.settling = false; owner.processorEdits.discardPendingEdits(); }
-        void restart()                                        { owner.settling = true; cancelPendingUpdate(); triggerAsyncUpdate(); }
+        void handleAsyncUpdate() override;
+        void restart();
+
+        static constexpr int maxRounds = 32;
         ProjectManager& owner;
+        bool changeIgnored = false;
+        int rounds = 0;
     };
 
     void onLoadStateChanged (bool finished);

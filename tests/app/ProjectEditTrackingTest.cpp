@@ -3,6 +3,7 @@
 #include "../processors/TestPluginTypes.h"
 
 #include "cues/CueListManager.h"
+#include "engine/AudioCore.h"
 #include "processors/PluginContainer.h"
 #include "processors/ProcessorChain.h"
 #include "processors/ProcessorManager.h"
@@ -164,4 +165,42 @@ TEST_F (ProjectEditTracking, AProcessorTakenOutOfTheProjectIsNoLongerFollowed)
     setFirstParameter (*plugin, 0.6f);
     std::thread ([&plugin] { setFirstParameter (*plugin, 0.7f); }).join();
     EXPECT_TRUE (staysUnchanged());
+}
+
+TEST_F (ProjectEditTracking, ALoadSettlesAfterTheRoutingItsListenersChangeButARoutingEditCounts)
+{
+    auto& router = dataModule->getAudioCore().getRouter();
+
+    // Views that follow a load re-check the routing, at once or a round of the message loop later;
+    // what that posts in turn (the router's coalesced rebuild) arrives after the load has ended.
+    struct RecheckRouting  : public ProjectFileListener
+    {
+        void projectLoaded (Project*) override  { recheck(); }
+        std::function<void()> recheck;
+    };
+
+    struct Case { const char* what; std::function<void()> recheck; };
+    const Case cases[] = {
+        { "nothing",                        [] {} },
+        { "at once",                        [&router] { router.removeInvalidConnections(); } },
+        { "a round later",                  [&router] { juce::MessageManager::callAsync ([&router] { router.removeInvalidConnections(); }); } },
+        { "two rounds later",               [&router] { juce::MessageManager::callAsync ([&router]
+                                                        { juce::MessageManager::callAsync ([&router] { router.removeInvalidConnections(); }); }); } },
+    };
+
+    for (auto& c : cases)
+    {
+        RecheckRouting listener;
+        listener.recheck = c.recheck;
+        projects().addProjectFileListener (&listener);
+        reopen();
+        projects().removeProjectFileListener (&listener);
+
+        ASSERT_TRUE (velmora::test::dispatchMessagesUntil ([&router] { return ! router.isStructureChangePending(); }, 20000));
+        EXPECT_TRUE (staysUnchanged()) << c.what;
+
+        // The user's routing edit right after that still counts.
+        ASSERT_TRUE (router.addConnection ((int) freeGainId, (int) chain().getUid(), 0, 0, true)) << c.what;
+        EXPECT_TRUE (becomesChanged()) << c.what;
+    }
 }
