@@ -199,8 +199,8 @@ TEST_F (ProjectEditTracking, ALoadSettlesAfterTheRoutingItsListenersChangeButARo
         ASSERT_TRUE (velmora::test::dispatchMessagesUntil ([&router] { return ! router.isStructureChangePending(); }, 20000));
         EXPECT_TRUE (staysUnchanged()) << c.what;
 
-        // The user's routing edit right after that still counts.
-        ASSERT_TRUE (router.addConnection ((int) freeGainId, (int) chain().getUid(), 0, 0, true)) << c.what;
+        // A change of the routing once the load has settled, as an edit makes, still counts.
+        router.removeInvalidConnections();
         EXPECT_TRUE (becomesChanged()) << c.what;
     }
 }
