@@ -167,7 +167,7 @@ TEST_F (ProjectEditTracking, AProcessorTakenOutOfTheProjectIsNoLongerFollowed)
     EXPECT_TRUE (staysUnchanged());
 }
 
-TEST_F (ProjectEditTracking, ALoadSettlesAfterTheRoutingItsListenersChangeButARoutingEditCounts)
+TEST_F (ProjectEditTracking, ALoadOfChainsAndPlugInsLeavesTheProjectUnchangedButARoutingEditAfterItCounts)
 {
     auto& router = dataModule->getAudioCore().getRouter();
 
@@ -179,28 +179,43 @@ TEST_F (ProjectEditTracking, ALoadSettlesAfterTheRoutingItsListenersChangeButARo
         std::function<void()> recheck;
     };
 
-    struct Case { const char* what; std::function<void()> recheck; };
-    const Case cases[] = {
-        { "nothing",                        [] {} },
-        { "at once",                        [&router] { router.removeInvalidConnections(); } },
-        { "a round later",                  [&router] { juce::MessageManager::callAsync ([&router] { router.removeInvalidConnections(); }); } },
-        { "two rounds later",               [&router] { juce::MessageManager::callAsync ([&router]
-                                                        { juce::MessageManager::callAsync ([&router] { router.removeInvalidConnections(); }); }); } },
+    struct Recheck { const char* what; std::function<void()> recheck; };
+    const Recheck rechecks[] = {
+        { "no recheck",                     [] {} },
+        { "a recheck at once",              [&router] { router.removeInvalidConnections(); } },
+        { "a recheck a round later",        [&router] { juce::MessageManager::callAsync ([&router] { router.removeInvalidConnections(); }); } },
     };
 
-    for (auto& c : cases)
+    // Opened over an empty project, the load alone makes the routing change whose rebuild follows it;
+    // opened over itself, that rebuild was already waiting for the reset's changes.
+    struct Before { const char* what; bool emptyFirst; };
+    const Before befores[] = { { "over an empty project", true }, { "over the same project", false } };
+
+    for (auto& before : befores)
     {
-        RecheckRouting listener;
-        listener.recheck = c.recheck;
-        projects().addProjectFileListener (&listener);
-        reopen();
-        projects().removeProjectFileListener (&listener);
+        for (auto& r : rechecks)
+        {
+            SCOPED_TRACE (juce::String (before.what) + ", " + r.what);
 
-        ASSERT_TRUE (velmora::test::dispatchMessagesUntil ([&router] { return ! router.isStructureChangePending(); }, 20000));
-        EXPECT_TRUE (staysUnchanged()) << c.what;
+            if (before.emptyFirst)
+            {
+                projects().resetToEmptyProject();
+                velmora::test::dispatchMessages();
+            }
 
-        // A change of the routing once the load has settled, as an edit makes, still counts.
-        router.removeInvalidConnections();
-        EXPECT_TRUE (becomesChanged()) << c.what;
+            RecheckRouting listener;
+            listener.recheck = r.recheck;
+            projects().addProjectFileListener (&listener);
+            reopen();
+            projects().removeProjectFileListener (&listener);
+
+            velmora::test::dispatchMessages();
+            ASSERT_FALSE (router.isStructureChangePending());
+            EXPECT_TRUE (staysUnchanged());
+
+            // The user's routing edit right after that, disconnecting the free plug-in's input, counts.
+            ASSERT_TRUE (router.addConnection (0, (int) freeGainId, 0, 0, true));
+            EXPECT_TRUE (becomesChanged());
+        }
     }
 }
