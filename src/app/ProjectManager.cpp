@@ -151,9 +151,51 @@ void ProjectManager::onLoadStateChanged (bool finished)
     sendChangeMessage();
 }
 
+void ProjectManager::SettleAfterPendingMessages::restart()
+{
+    owner.settling = true;
+    changeIgnored = false;
+    rounds = 0;
+    startRound();
+}
+
+void ProjectManager::SettleAfterPendingMessages::startRound()
+{
+    // A new round answers only its own marker: the older ones, and those still queued when the
+    // manager goes, find their round gone.
+    currentRound = std::make_shared<char>();
+    juce::MessageManager::callAsync ([this, round = std::weak_ptr<char> (currentRound)]
+                                     {
+                                         if (! round.expired())
+                                             endRound();
+                                     });
+}
+
+void ProjectManager::SettleAfterPendingMessages::endRound()
+{
+    // What this round's messages posted, the router's rebuild among them, comes after this marker.
+    const auto stillMoving = std::exchange (changeIgnored, false)
+                              || owner.dataModule.getAudioCore().getRouter().isStructureChangePending();
+
+    if (stillMoving && ++rounds < maxRounds)
+    {
+        startRound();
+        return;
+    }
+
+    currentRound.reset();
+    owner.settling = false;
+    owner.processorEdits.discardPendingEdits();
+}
+
 void ProjectManager::markChanged()
 {
-    if (project.loadState == Project::idle && ! settling)
+    if (project.loadState != Project::idle)
+        return;
+
+    if (settling)
+        settle.changeIgnored = true;
+    else
         project.changed = true;
 }
 

@@ -12,6 +12,8 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <memory>
+
 class DataModule;
 
 /**
@@ -152,15 +154,32 @@ public:
     void newProjectFromTemplateFile (const juce::File& templateFile);
 
 private:
-    /** Ends the "settling" state once the change messages posted by a load or reset have arrived,
-        dropping the plug-in reports that came in meanwhile. */
-    struct SettleAfterPendingMessages  : public juce::AsyncUpdater
+    /** Ends the "settling" state once the messages posted by a load or reset, and those that they post
+        in turn, have arrived, dropping the plug-in reports that came in meanwhile. Such a cascade (a
+        listener of the load changing the routing, whose coalesced rebuild follows a round later) is
+        over after a round of the message loop that brought no change and left no router rebuild
+        waiting; a source that never falls quiet ends the settling after maxRounds all the same, so
+        that the user's edits are never ignored for long.
+
+        Each round ends with a message of its own, posted when the round starts: a restart leaves the
+        marker of an earlier round behind unanswered, since that marker went into the queue before
+        what the load posted (a reused AsyncUpdater message would arrive there, ending the round
+        early). */
+    struct SettleAfterPendingMessages
     {
         explicit SettleAfterPendingMessages (ProjectManager& o) : owner (o) {}
-        ~SettleAfterPendingMessages() override                { cancelPendingUpdate(); }
-        void handleAsyncUpdate() override                     { owner.settling = false; owner.processorEdits.discardPendingEdits(); }
-        void restart()                                        { owner.settling = true; cancelPendingUpdate(); triggerAsyncUpdate(); }
+        void restart();
+
+        static constexpr int maxRounds = 32;
         ProjectManager& owner;
+        bool changeIgnored = false;
+
+    private:
+        void startRound();
+        void endRound();
+
+        int rounds = 0;
+        std::shared_ptr<char> currentRound;
     };
 
     void onLoadStateChanged (bool finished);

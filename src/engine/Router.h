@@ -137,6 +137,10 @@ public:
     /** Registered directly by the processing graph, the project manager and the redundancy link. */
     juce::ListenerList<GraphStructureListener> graphStructureListeners;
 
+    /** True while changes wait for their coalesced graphStructureChanged call, so that a caller can tell
+        whether the structure it made has reached the listeners yet. */
+    bool isStructureChangePending() const noexcept                  { return isUpdatePending(); }
+
 private:
     bool passesChecks (const Node* source, int sourceChannel, const Node* dest, int destChannel) const;
     bool isUntouchable (juce::uint32 nodeId, const SnapshotFilter*, bool includeIsolated) const;

@@ -3,6 +3,7 @@
 #include "../processors/TestPluginTypes.h"
 
 #include "cues/CueListManager.h"
+#include "engine/AudioCore.h"
 #include "processors/PluginContainer.h"
 #include "processors/ProcessorChain.h"
 #include "processors/ProcessorManager.h"
@@ -164,4 +165,57 @@ TEST_F (ProjectEditTracking, AProcessorTakenOutOfTheProjectIsNoLongerFollowed)
     setFirstParameter (*plugin, 0.6f);
     std::thread ([&plugin] { setFirstParameter (*plugin, 0.7f); }).join();
     EXPECT_TRUE (staysUnchanged());
+}
+
+TEST_F (ProjectEditTracking, ALoadOfChainsAndPlugInsLeavesTheProjectUnchangedButARoutingEditAfterItCounts)
+{
+    auto& router = dataModule->getAudioCore().getRouter();
+
+    // Views that follow a load re-check the routing, at once or a round of the message loop later;
+    // what that posts in turn (the router's coalesced rebuild) arrives after the load has ended.
+    struct RecheckRouting  : public ProjectFileListener
+    {
+        void projectLoaded (Project*) override  { recheck(); }
+        std::function<void()> recheck;
+    };
+
+    struct Recheck { const char* what; std::function<void()> recheck; };
+    const Recheck rechecks[] = {
+        { "no recheck",                     [] {} },
+        { "a recheck at once",              [&router] { router.removeInvalidConnections(); } },
+        { "a recheck a round later",        [&router] { juce::MessageManager::callAsync ([&router] { router.removeInvalidConnections(); }); } },
+    };
+
+    // Opened over an empty project, the load alone makes the routing change whose rebuild follows it;
+    // opened over itself, that rebuild was already waiting for the reset's changes.
+    struct Before { const char* what; bool emptyFirst; };
+    const Before befores[] = { { "over an empty project", true }, { "over the same project", false } };
+
+    for (auto& before : befores)
+    {
+        for (auto& r : rechecks)
+        {
+            SCOPED_TRACE (juce::String (before.what) + ", " + r.what);
+
+            if (before.emptyFirst)
+            {
+                projects().resetToEmptyProject();
+                velmora::test::dispatchMessages();
+            }
+
+            RecheckRouting listener;
+            listener.recheck = r.recheck;
+            projects().addProjectFileListener (&listener);
+            reopen();
+            projects().removeProjectFileListener (&listener);
+
+            velmora::test::dispatchMessages();
+            ASSERT_FALSE (router.isStructureChangePending());
+            EXPECT_TRUE (staysUnchanged());
+
+            // The user's routing edit right after that, disconnecting the free plug-in's input, counts.
+            ASSERT_TRUE (router.addConnection (0, (int) freeGainId, 0, 0, true));
+            EXPECT_TRUE (becomesChanged());
+        }
+    }
 }

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "support/AppDriver.h"
+#include "ChainViewProjects.h"
 #include "ProgramWithTestGain.h"
 #include "app/ProjectIDs.h"
 
@@ -223,6 +224,23 @@ namespace
         ASSERT_EQ (pluginCount(), 1);
 
         // Nothing was edited after the load: the quit asks nothing and the program ends.
+        ASSERT_TRUE (app.quit().ok());
+        EXPECT_TRUE (app.waitForExit (exitTimeoutMs).has_value())
+            << "asked \"Save Project?\": " << app.isVisible ("Yes", "Save Project?") << "\n" << app.getProgramOutput();
+    }
+
+    TEST_F (TestCommands, AProjectOfChainsWithPlugInsJustOpenedQuitsWithoutAskingToSave)
+    {
+        // The chains' plug-ins and connections reach the router during the load; its rebuild of the
+        // graph, which follows the load, is no edit.
+        const auto show = app.getHome().getChildFile ("Chains.rack2");
+        ASSERT_TRUE (velmora::test::ChainViewProjects::write (show, { { "Dry", juce::Colours::orange, 0 },
+                                                                      { "Wet", juce::Colours::purple, 2 },
+                                                                      { "Keys", juce::Colours::teal, 1 } }));
+
+        ASSERT_TRUE (send ("LoadProject", args ({ { "projectPath", show.getFullPathName() } })).ok()) << app.getProgramOutput();
+        ASSERT_TRUE (app.waitUntil ([&] { return app.countComponents ("plugNameLabel") == 3; })) << app.getProgramOutput();
+
         ASSERT_TRUE (app.quit().ok());
         EXPECT_TRUE (app.waitForExit (exitTimeoutMs).has_value())
             << "asked \"Save Project?\": " << app.isVisible ("Yes", "Save Project?") << "\n" << app.getProgramOutput();
