@@ -148,9 +148,7 @@ TEST_F (ApplicationCommandsSystem, MenusKeysAndIdsRunTheCommandsAndOpenTheirWind
     ASSERT_TRUE (waitForWindow ("Missing Plugins", true));
     EXPECT_TRUE (app.waitUntil ([&] { return app.getText ("missingPluginsMessage", "Missing Plugins").startsWith ("The project contains"); }));
 
-    // The project that loaded with a placeholder counts as changed: the quit asks to save it first.
+    // Loading with a placeholder changed nothing the user made: the quit does not ask to save.
     EXPECT_TRUE (app.quit().ok());
-    ASSERT_TRUE (app.waitUntil ([&] { return isOpen ("Save Project?"); }));
-    EXPECT_TRUE (app.click ("No", "Save Project?").ok());
-    EXPECT_EQ (app.waitForExit (exitTimeoutMs), 0);
+    EXPECT_EQ (app.waitForExit (exitTimeoutMs), 0) << (isOpen ("Save Project?") ? "the quit asked to save" : "");
 }
