@@ -153,7 +153,6 @@ void ProjectManager::onLoadStateChanged (bool finished)
 
 void ProjectManager::SettleAfterPendingMessages::restart()
 {
-    owner.settling = true;
     changeIgnored = false;
     rounds = 0;
     startRound();
@@ -184,7 +183,6 @@ void ProjectManager::SettleAfterPendingMessages::endRound()
     }
 
     currentRound.reset();
-    owner.settling = false;
     owner.processorEdits.discardPendingEdits();
 }
 
@@ -193,7 +191,7 @@ void ProjectManager::markChanged()
     if (project.loadState != Project::idle)
         return;
 
-    if (settling)
+    if (settle.isSettling())
         settle.changeIgnored = true;
     else
         project.changed = true;

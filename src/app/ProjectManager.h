@@ -169,6 +169,7 @@ private:
     {
         explicit SettleAfterPendingMessages (ProjectManager& o) : owner (o) {}
         void restart();
+        bool isSettling() const noexcept                      { return currentRound != nullptr; }
 
         static constexpr int maxRounds = 32;
         ProjectManager& owner;
@@ -195,7 +196,6 @@ private:
     Project project;
     RecentProjects recentProjects;
     DataModule& dataModule;
-    bool settling = false;
     SettleAfterPendingMessages settle { *this };
     ProcessorEditWatcher processorEdits { [this] { markChanged(); } };
     juce::ListenerList<ProjectFileListener> fileListeners;

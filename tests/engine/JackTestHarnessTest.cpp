@@ -36,8 +36,7 @@ namespace
     /** Whether another holder (here a second open of the lock file) could take the servers' lock now. */
     bool anotherProcessCouldStartServers()
     {
-        const auto path = "/tmp/velmora-jack-servers-" + juce::String ((int) ::getuid()) + ".lock";
-        const auto descriptor = ::open (path.toRawUTF8(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+        const auto descriptor = ::open (velmora::test::JackServerLock::getPath().toRawUTF8(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
 
         if (descriptor < 0)
             return false;

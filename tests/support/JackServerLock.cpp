@@ -32,6 +32,11 @@ JackServerLock::Keeper::~Keeper()
 }
 
 //==============================================================================
+juce::String JackServerLock::getPath()
+{
+    return "/tmp/velmora-jack-servers-" + juce::String ((int) ::getuid()) + ".lock";
+}
+
 bool JackServerLock::isHeldByThisProcess()
 {
     const std::lock_guard<std::mutex> guard (mutex);
@@ -55,8 +60,7 @@ std::shared_ptr<JackServerLock> JackServerLock::acquire (int timeoutMs, juce::St
     if (auto lock = held.lock())
         return lock;
 
-    // Per user, as JACK's own shared state is.
-    const auto path = "/tmp/velmora-jack-servers-" + juce::String ((int) ::getuid()) + ".lock";
+    const auto path = getPath();
     const auto descriptor = ::open (path.toRawUTF8(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
 
     if (descriptor < 0)

@@ -25,6 +25,9 @@ public:
     */
     static std::shared_ptr<JackServerLock> acquire (int timeoutMs, juce::String& error);
 
+    /** The lock file: one per user, as JACK's own shared state is. */
+    static juce::String getPath();
+
     /** True while something of this process (a server, a keeper) holds the lock. */
     static bool isHeldByThisProcess();
 

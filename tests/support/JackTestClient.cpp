@@ -304,6 +304,18 @@ juce::AudioBuffer<float> JackTestClient::getRecordedAudio (int input) const
     return buffer;
 }
 
+std::optional<JackTestClient::PeriodLevel> JackTestClient::getLastPeriodLevel (int input) const
+{
+    const auto recorded = getRecordedAudio (input);
+    const auto n = (int) jack_get_buffer_size (client);
+
+    if (recorded.getNumSamples() < n)
+        return {};
+
+    const auto tail = recorded.getNumSamples() - n;
+    return PeriodLevel { recorded.getMagnitude (0, tail, n), recorded.getSample (0, tail) };
+}
+
 bool JackTestClient::waitFor (const std::function<bool()>& condition, int timeoutMs)
 {
     const auto deadline = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;

@@ -7,7 +7,9 @@
 #include <jack/jack.h>
 
 #include <atomic>
+#include <cmath>
 #include <functional>
+#include <optional>
 #include <vector>
 
 namespace velmora::test
@@ -117,6 +119,21 @@ public:
 
     /** What one audio input recorded, as a one-channel buffer. */
     juce::AudioBuffer<float> getRecordedAudio (int input) const;
+
+    /** The last whole period an audio input recorded: its peak and its first sample, which are both
+        the level when the input carried a constant. */
+    struct PeriodLevel
+    {
+        float peak = 0.0f, first = 0.0f;
+
+        bool isSteadyAt (float level) const noexcept
+        {
+            return std::abs (peak - level) < 1.0e-4f && std::abs (first - level) < 1.0e-4f;
+        }
+    };
+
+    /** None until the input has recorded a whole period. */
+    std::optional<PeriodLevel> getLastPeriodLevel (int input) const;
 
     /** Checks the condition every few milliseconds until it holds; false when it still does not after
         the time-out.

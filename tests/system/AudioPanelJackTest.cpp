@@ -80,17 +80,13 @@ TEST (AudioPanelJack, RowMenusPatchThePluginAndTheClientHearsIt)
         const auto ok = JackTestClient::waitFor ([&]
         {
             tester.recordFor (0.3);
-            const auto recorded = tester.getRecordedAudio (0);
-            const auto n = JackTestServer::periodFrames;
+            const auto level = tester.getLastPeriodLevel (0);
 
-            if (recorded.getNumSamples() < n)
+            if (! level)
                 return false;
 
-            const auto tail = recorded.getNumSamples() - n;
-            last = juce::String (recorded.getNumSamples()) + " frames, the last period's peak "
-                 + juce::String (recorded.getMagnitude (0, tail, n)) + ", its first sample " + juce::String (recorded.getSample (0, tail));
-            return std::abs (recorded.getMagnitude (0, tail, n) - expected) < 1.0e-4f
-                && std::abs (recorded.getSample (0, tail) - expected) < 1.0e-4f;
+            last = "the last period's peak " + juce::String (level->peak) + ", its first sample " + juce::String (level->first);
+            return level->isSteadyAt (expected);
         }, 30000);
 
         if (ok)

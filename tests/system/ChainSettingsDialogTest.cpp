@@ -83,18 +83,15 @@ TEST (ChainSettingsDialog, AddsSeveralChainsPatchedFromTheFirstChannelsChosen)
 
         for (int i = 0; i < numChannels; ++i)
         {
-            const auto recorded = tester.getRecordedAudio (i);
             const auto expected = i >= 2 && i < 10 ? levelOfInput (i) : 0.0f;
+            const auto level = tester.getLastPeriodLevel (i);
 
-            if (recorded.getNumSamples() < JackTestServer::periodFrames)
+            if (! level)
                 return false;
 
-            const auto n = JackTestServer::periodFrames;
-            const auto tail = recorded.getNumSamples() - n;
-            lastHeard.add (juce::String (recorded.getSample (0, tail), 3));
+            lastHeard.add (juce::String (level->first, 3));
 
-            if (std::abs (recorded.getMagnitude (0, tail, n) - expected) > 1.0e-4f
-                || std::abs (recorded.getSample (0, tail) - expected) > 1.0e-4f)
+            if (! level->isSteadyAt (expected))
                 asPatched = false;
         }
 
