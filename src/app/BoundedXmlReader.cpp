@@ -280,7 +280,7 @@ namespace
         bool inTag = false;
     };
 
-    bool isRegularFile (const juce::File& file)
+    bool isPlainFile (const juce::File& file)
     {
         struct stat info;
         return ::stat (file.getFullPathName().toRawUTF8(), &info) == 0 && S_ISREG (info.st_mode);
@@ -356,7 +356,7 @@ std::unique_ptr<juce::XmlElement> BoundedXmlReader::readFile (const juce::File& 
         return {};
 
     // A pipe or a device would block the read or never end.
-    if (! isRegularFile (file))
+    if (! isPlainFile (file))
     {
         problem = "it is not a regular file";
         return {};

@@ -6,7 +6,7 @@
 
 namespace
 {
-    constexpr juce::int64 tickMs = 5;
+    constexpr juce::int64 GainChangeCueTickMs = 5;
 
     /** One step from current towards target that never passes the target. */
     float stepTowards (float current, float step, float target)
@@ -66,7 +66,7 @@ void GainChangeCue::prepare (DataModule& dataModule)
 
     if (auto processor = getTarget())
     {
-        const auto ticks = (float) juce::jmax ((juce::int64) 1, getFadeTime() / tickMs);
+        const auto ticks = (float) juce::jmax ((juce::int64) 1, getFadeTime() / GainChangeCueTickMs);
         inputStep = (inputGain - processor->getInputGain()) / ticks;
         outputStep = (outputGain - processor->getOutputGain()) / ticks;
     }
@@ -85,8 +85,8 @@ bool GainChangeCue::perform (CueListManager&, DataModule&)
 
     if (actionElapsed < fadeTime)
     {
-        actionElapsed += tickMs;
-        const auto remaining = (float) (fadeTime - actionElapsed.load()) / (float) tickMs;
+        actionElapsed += GainChangeCueTickMs;
+        const auto remaining = (float) (fadeTime - actionElapsed.load()) / (float) GainChangeCueTickMs;
 
         outputStep = (outputGain - processor->getOutputGain()) / remaining;
         inputStep = (inputGain - processor->getInputGain()) / remaining;

@@ -6,7 +6,7 @@
 
 namespace
 {
-    constexpr juce::int64 tickMs = 5;
+    constexpr juce::int64 GlobalSnapshotCueTickMs = 5;
 }
 
 GlobalSnapshotCue::GlobalSnapshotCue()
@@ -73,7 +73,7 @@ bool GlobalSnapshotCue::perform (CueListManager&, DataModule& dataModule)
 
     if (fadeTime > 0 && actionElapsed < fadeTime)
     {
-        actionElapsed += tickMs;
+        actionElapsed += GlobalSnapshotCueTickMs;
         snapshot->applyMorphStep();
         return false;
     }

@@ -9,7 +9,7 @@
 
 namespace
 {
-    constexpr juce::int64 tickMs = 5;
+    constexpr juce::int64 PluginSnapshotCueTickMs = 5;
     const juce::String currentVersion ("2.0"), firstVersion ("1.0");
 }
 
@@ -155,7 +155,7 @@ bool PluginSnapshotCue::perform (CueListManager&, DataModule&)
         if (container->getSnapshotList().getActiveSnapshot() != snapshot.get())
             return true;
 
-        actionElapsed += tickMs;
+        actionElapsed += PluginSnapshotCueTickMs;
         snapshot->applyParameterValues (*container, steps, &excludedParameters);
         return false;
     }

@@ -6,7 +6,7 @@
 
 namespace
 {
-    constexpr juce::int64 tickMs = 5;
+    constexpr juce::int64 TempoChangeCueTickMs = 5;
 
     GraphProcessor& getTransport (DataModule& dataModule)
     {
@@ -58,7 +58,7 @@ void TempoChangeCue::prepare (DataModule& dataModule)
     // A fade shorter than one tick ramps in one step.
     if (tempo != present)
         step = fadeTime == 0 ? (double) tempo
-                             : (double) (float) (((double) tempo - present) / (double) juce::jmax ((juce::int64) 1, fadeTime / tickMs));
+                             : (double) (float) (((double) tempo - present) / (double) juce::jmax ((juce::int64) 1, fadeTime / TempoChangeCueTickMs));
 }
 
 bool TempoChangeCue::perform (CueListManager&, DataModule& dataModule)
@@ -76,7 +76,7 @@ bool TempoChangeCue::perform (CueListManager&, DataModule& dataModule)
     if (actionElapsed >= fadeTime)
         return true;
 
-    actionElapsed += tickMs;
+    actionElapsed += TempoChangeCueTickMs;
     const auto next = transport.tempoBpm.load() + step;
     const auto limited = step >= 0 ? juce::jmin (next, (double) tempo) : juce::jmax (next, (double) tempo);
     transport.setTempoAndTimeSignature (timeSigUpper, timeSigLower, limited);

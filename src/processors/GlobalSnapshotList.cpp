@@ -18,7 +18,7 @@ namespace
 {
     constexpr int triggerTimerMs = 100;
 
-    juce::uint32 readId (const juce::var& value)    { return (juce::uint32) (juce::int64) value; }
+    juce::uint32 readSnapshotId (const juce::var& value)    { return (juce::uint32) (juce::int64) value; }
 }
 
 GlobalSnapshotList::GlobalSnapshotList (DataModule& dm, UiComponent* ui)
@@ -385,7 +385,7 @@ void GlobalSnapshotList::readFromValueTree (const juce::ValueTree& tree)
     for (const auto& element : tree.getChildWithName (ProjectIDs::globalSnapshotTriggers))
     {
         auto* trigger = triggers.add (new GlobalSnapshotMidiTrigger());
-        trigger->snapId = (int) readId (element[ProjectIDs::snapId]);
+        trigger->snapId = (int) readSnapshotId (element[ProjectIDs::snapId]);
         trigger->snapshot = findSnapshotById ((juce::uint32) trigger->snapId);
 
         if (const auto* bytes = element[ProjectIDs::triggerMessage].getBinaryData(); bytes != nullptr && bytes->getSize() >= 2)

@@ -18,7 +18,7 @@ namespace
     constexpr size_t midiThruCapacityBytes = 4096;
 
     // Widest bus that a processor offers.
-    constexpr int maxBusChannels = 64;
+    constexpr int maxChannelsPerBus = 64;
 
     const juce::String processingStateGroupName ("Processing State");
     const juce::String controllableIdPrefix ("Processor");
@@ -518,7 +518,7 @@ bool VmProcessorBase::setBusChannelCount (int numChannels, Bus* bus, bool)
     auto result = false;
 
     if (bus != nullptr)
-        result = bus->setNumberOfChannels (juce::jmin (numChannels, bus->getMaxSupportedChannels (maxBusChannels)));
+        result = bus->setNumberOfChannels (juce::jmin (numChannels, bus->getMaxSupportedChannels (maxChannelsPerBus)));
 
     numChannelsChanged();
     prepareForCurrentDevice();

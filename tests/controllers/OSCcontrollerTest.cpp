@@ -18,7 +18,7 @@ using velmora::test::deliverPendingMessages;
 namespace
 {
     /** Records the values a control hands to its listeners. */
-    struct ValueRecorder  : public ControlListener
+    struct OSCcontrollerValueRecorder  : public ControlListener
     {
         void controlValueChanged (VmControl&, float value) override  { values.push_back (value); }
         juce::String getAssignedParameterName() override             { return name; }
@@ -52,7 +52,7 @@ namespace
         ControllerManager& manager()              { return dataModule->getControllerManager(); }
 
         /** A control at the address whose transform passes input unchanged from 0 to 100. */
-        OSCcontrol& addControl (const juce::String& address, ValueRecorder& recorder)
+        OSCcontrol& addControl (const juce::String& address, OSCcontrollerValueRecorder& recorder)
         {
             auto& control = *static_cast<OSCcontrol*> (controller->addControl (VmControl::knob));
             control.setAddress (address);
@@ -93,7 +93,7 @@ TEST (OSCcontrol, TypedAddressesAreCleanedAndInvalidOnesFallBack)
 
 TEST_F (OscControllerFixture, ControlAddressesGoIntoTheTreeAndMissingOrInvalidOnesComeBackAsError)
 {
-    ValueRecorder recorder;
+    OSCcontrollerValueRecorder recorder;
     auto& control = addControl ("/", recorder);
     juce::ValueTree tree ("HardwareControl");
     control.writeToTree (tree);
@@ -116,7 +116,7 @@ TEST_F (OscControllerFixture, ControlAddressesGoIntoTheTreeAndMissingOrInvalidOn
 
 TEST_F (OscControllerFixture, MessagesDriveMatchingControlsWithTheirValue)
 {
-    ValueRecorder fader, other, pattern;
+    OSCcontrollerValueRecorder fader, other, pattern;
     addControl ("/mixer/fader/3", fader);
     addControl ("/mixer/fader/4", other);
     auto& stored = addControl ("/x", pattern);
@@ -156,7 +156,7 @@ TEST_F (OscControllerFixture, MessagesDriveMatchingControlsWithTheirValue)
 
 TEST_F (OscControllerFixture, LearningTakesTheNextPlainAddressAndItsLastPartAsName)
 {
-    ValueRecorder first, second;
+    OSCcontrollerValueRecorder first, second;
     auto& a = addControl ("/a", first);
     auto& b = addControl ("/b", second);
     a.learning = b.learning = true;
@@ -177,7 +177,7 @@ TEST_F (OscControllerFixture, LearningTakesTheNextPlainAddressAndItsLastPartAsNa
 
 TEST_F (OscControllerFixture, FeedbackPingsAndStatesGoToTheOutput)
 {
-    ValueRecorder recorder;
+    OSCcontrollerValueRecorder recorder;
     auto& control = addControl ("/mixer/fader/3", recorder);
     float value = 0.5f;
     control.setFeedbackValue (value);
@@ -215,7 +215,7 @@ TEST_F (OscControllerFixture, FeedbackPingsAndStatesGoToTheOutput)
 
 TEST_F (OscControllerFixture, RemoteCommandsWorkOnTheControllersPortsAndSnapshotChangesAreReported)
 {
-    ValueRecorder recorder;
+    OSCcontrollerValueRecorder recorder;
     addControl (VmOSCcommand::OSC_Tempo, recorder);
 
     // Both: the control takes the value and the remote command sets the tempo.
@@ -236,7 +236,7 @@ TEST_F (OscControllerFixture, ListensOnTheLoopbackAddressAndIsRecreatedFromItsTr
 {
     EXPECT_EQ (udpBindAddress (controller->getInputPort()), "127.0.0.1");
 
-    ValueRecorder recorder;
+    OSCcontrollerValueRecorder recorder;
     addControl ("/mixer/fader/3", recorder).removeControlListener (&recorder);
     controller->getPingSender().MessageType = 1;
     controller->getPingSender().StartValue = 0.25f;
@@ -291,7 +291,7 @@ TEST_F (OscControllerFixture, CompanionHasItsControlsAndSendsNamesValuesAndTempo
     companion->setOutputTarget ("127.0.0.1", inbox.getPort());
     inbox.take();
 
-    ValueRecorder recorder;
+    OSCcontrollerValueRecorder recorder;
     recorder.name = "Gain";
     controls[6]->addControlListener (&recorder);
     companion->controlAssignmentChanged (*controls[6]);

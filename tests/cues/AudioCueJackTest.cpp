@@ -14,7 +14,7 @@ using namespace velmora::test;
 
 namespace
 {
-    constexpr double sampleRate = JackTestServer::sampleRate;
+    constexpr double audioCueJackSampleRate = JackTestServer::sampleRate;
     constexpr int period = JackTestServer::periodFrames;
 
     /** The samples of the first channel that are not silent. */
@@ -97,7 +97,7 @@ protected:
 
     bool finished()    { return list->getNumRunningCues() == 0; }
 
-    TestAudioFiles files { sampleRate };
+    TestAudioFiles files { audioCueJackSampleRate };
     CueList* list = nullptr;  // made once the data module exists
 };
 
@@ -108,7 +108,7 @@ TEST_F (AudioCueJackTest, EachFormatPlaysOnceWithItsLevels)
     {
         SCOPED_TRACE (name);
         const bool lossy = juce::String (name).endsWith ("ogg");
-        const auto file = files.write (name, 2, (int) (sampleRate * 0.5), [] (int channel, int) { return channel == 0 ? 0.5f : 0.25f; });
+        const auto file = files.write (name, 2, (int) (audioCueJackSampleRate * 0.5), [] (int channel, int) { return channel == 0 ? 0.5f : 0.25f; });
         ASSERT_TRUE (file.existsAsFile());
 
         auto* cue = addAudioCue (file);
@@ -126,7 +126,7 @@ TEST_F (AudioCueJackTest, EachFormatPlaysOnceWithItsLevels)
         const auto tolerance = lossy ? 0.02f : 1.0e-4f;
         EXPECT_NEAR (left.getSample (0, start + period * 8), 0.25f, tolerance);
         EXPECT_NEAR (right.getSample (0, start + period * 8), 0.0625f, tolerance);
-        EXPECT_NEAR (countSounding (left), sampleRate * 0.5, period * 4) << "played once, whole";
+        EXPECT_NEAR (countSounding (left), audioCueJackSampleRate * 0.5, period * 4) << "played once, whole";
         EXPECT_EQ (lastSample (left), 0.0f);
     }
 }
@@ -135,8 +135,8 @@ TEST_F (AudioCueJackTest, EachFormatPlaysOnceWithItsLevels)
 TEST_F (AudioCueJackTest, SectionLoopAndStopCue)
 {
     // Four quarters of a second at 0.1, 0.2, 0.3 and 0.4.
-    const auto file = files.write ("steps.wav", 1, (int) sampleRate,
-                                   [] (int, int s) { return 0.1f * (float) (1 + s / (int) (sampleRate / 4)); });
+    const auto file = files.write ("steps.wav", 1, (int) audioCueJackSampleRate,
+                                   [] (int, int s) { return 0.1f * (float) (1 + s / (int) (audioCueJackSampleRate / 4)); });
     auto* cue = addAudioCue (file);
     cue->setInPoint (0.25);
     cue->setOutPoint (0.5);
@@ -147,7 +147,7 @@ TEST_F (AudioCueJackTest, SectionLoopAndStopCue)
     auto left = tester.getRecordedAudio (0);
     ASSERT_GE (firstSoundAt (left), 0);
     EXPECT_TRUE (onlySilenceOr (left, 0.2f)) << "only the second quarter";
-    EXPECT_NEAR (countSounding (left), sampleRate * 0.25, period * 4);
+    EXPECT_NEAR (countSounding (left), audioCueJackSampleRate * 0.25, period * 4);
 
     auto* stop = add (new AudioStopCue());
     stop->setTargetCue (cue->getUid());
@@ -158,7 +158,7 @@ TEST_F (AudioCueJackTest, SectionLoopAndStopCue)
     EXPECT_FALSE (finished()) << "a looping cue runs on";
 
     left = tester.getRecordedAudio (0);
-    EXPECT_GT (countSounding (left), sampleRate * 0.5) << "the section repeats";
+    EXPECT_GT (countSounding (left), audioCueJackSampleRate * 0.5) << "the section repeats";
 
     EXPECT_TRUE (onlySilenceOr (left, 0.2f));
 
@@ -174,7 +174,7 @@ TEST_F (AudioCueJackTest, SectionLoopAndStopCue)
 // it, and only the new cue sounds.
 TEST_F (AudioCueJackTest, FadeCueThenStopOthers)
 {
-    auto* first = addAudioCue (files.write ("first.wav", 1, (int) sampleRate, [] (int, int) { return 0.5f; }));
+    auto* first = addAudioCue (files.write ("first.wav", 1, (int) audioCueJackSampleRate, [] (int, int) { return 0.5f; }));
     first->setLooping (true);
 
     auto* fade = add (new AudioFadeCue());
@@ -182,7 +182,7 @@ TEST_F (AudioCueJackTest, FadeCueThenStopOthers)
     fade->setFadeTime (300);
     fade->getLevels()->setMasterLevel (0.5);
 
-    auto* second = addAudioCue (files.write ("second.wav", 1, (int) sampleRate, [] (int, int) { return 0.3f; }));
+    auto* second = addAudioCue (files.write ("second.wav", 1, (int) audioCueJackSampleRate, [] (int, int) { return 0.3f; }));
     second->setStopOthers (true);
 
     list->fireCue (first, false);
@@ -208,7 +208,7 @@ TEST_F (AudioCueJackTest, FadeCueThenStopOthers)
 // fade is safe and ends the fade cue.
 TEST_F (AudioCueJackTest, FadeAndStopAndDeletingTheTarget)
 {
-    auto* cue = addAudioCue (files.write ("bed.wav", 1, (int) sampleRate, [] (int, int) { return 0.5f; }));
+    auto* cue = addAudioCue (files.write ("bed.wav", 1, (int) audioCueJackSampleRate, [] (int, int) { return 0.5f; }));
     cue->setLooping (true);
 
     auto* fade = add (new AudioFadeCue());

@@ -43,7 +43,7 @@ namespace
         return block;
     }
 
-    juce::MemoryBlock bytesOf (const juce::MidiMessage& m)  { return { m.getRawData(), (size_t) m.getRawDataSize() }; }
+    juce::MemoryBlock cueActionBytesOf (const juce::MidiMessage& m)  { return { m.getRawData(), (size_t) m.getRawDataSize() }; }
 }
 
 //==============================================================================
@@ -345,7 +345,7 @@ TEST (CueTrees, RoundTripsWithOneChildEach)
 TEST (MidiSendCueTree, MessagesAsStoredBytes)
 {
     MidiSendCue cue;
-    EXPECT_EQ (bytesOf (cue.getMainMessage()), bytes ({ 0xf0, 0xf7 }));
+    EXPECT_EQ (cueActionBytesOf (cue.getMainMessage()), bytes ({ 0xf0, 0xf7 }));
 
     cue.setMessageFormat (MidiSendCue::patchChange);
     cue.setMainMessage (juce::MidiMessage::controllerEvent (1, 0, 2));
@@ -357,9 +357,9 @@ TEST (MidiSendCueTree, MessagesAsStoredBytes)
     read.readFromValueTree (treeOf (cue));
     EXPECT_EQ (read.getMessageFormat(), 2);
     EXPECT_EQ (read.getOutputId(), 64);
-    EXPECT_EQ (bytesOf (read.getMainMessage()), bytes ({ 0xb0, 0, 2 }));
+    EXPECT_EQ (cueActionBytesOf (read.getMainMessage()), bytes ({ 0xb0, 0, 2 }));
     ASSERT_EQ (read.getExtraMessages().size(), 2);
-    EXPECT_EQ (bytesOf (read.getExtraMessages()[1]), bytes ({ 0xc0, 9 }));
+    EXPECT_EQ (cueActionBytesOf (read.getExtraMessages()[1]), bytes ({ 0xc0, 9 }));
     EXPECT_EQ (treeOf (read).getChildWithName (CueIDs::extraMessages).getNumProperties(), 2);
 
     // Replacing at an index in the array keeps the count.
@@ -386,14 +386,14 @@ TEST (MidiSendCueTree, ShortOrGappedDataIsReadAsTheFileSays)
     cue.setMainMessage (juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100));
     cue.readFromValueTree (tree);
 
-    EXPECT_EQ (bytesOf (cue.getMainMessage()), bytes ({ 0xf0, 0xf7 })) << "one byte is no message";
+    EXPECT_EQ (cueActionBytesOf (cue.getMainMessage()), bytes ({ 0xf0, 0xf7 })) << "one byte is no message";
     ASSERT_EQ (cue.getExtraMessages().size(), 1) << "only indices 0 and 1 are asked for";
-    EXPECT_EQ (bytesOf (cue.getExtraMessages()[0]), bytes ({ 0xc0, 1 }));
+    EXPECT_EQ (cueActionBytesOf (cue.getExtraMessages()[0]), bytes ({ 0xc0, 1 }));
 
     // A tree without data leaves the main message as it was.
     cue.setMainMessage (juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100));
     cue.readFromValueTree (juce::ValueTree (CueIDs::vmCue));
-    EXPECT_EQ (bytesOf (cue.getMainMessage()), bytes ({ 0x90, 60, 100 }));
+    EXPECT_EQ (cueActionBytesOf (cue.getMainMessage()), bytes ({ 0x90, 60, 100 }));
 }
 
 //==============================================================================

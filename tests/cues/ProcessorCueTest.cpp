@@ -15,7 +15,7 @@ using namespace velmora::test;
 
 namespace
 {
-    constexpr int processorId = 100001, otherId = 100002, isolatedId = 100003;
+    constexpr int processorCueProcessorId = 100001, processorCueOtherId = 100002, processorCueIsolatedId = 100003;
 
     /** What the processor holds after one tick. */
     struct Tick
@@ -35,7 +35,7 @@ namespace
     {
         ProcessorCueTest()
         {
-            processor = addProcessor (processorId);
+            processor = addProcessor (processorCueProcessorId);
             processor->setInputGain (1.0f, false);
             processor->setOutputGain (1.0f, false);
         }
@@ -61,7 +61,7 @@ namespace
         std::unique_ptr<GainChangeCue> gainCue (juce::int64 fadeTime, float in, float out, bool mute)
         {
             auto cue = std::make_unique<GainChangeCue>();
-            cue->setPluginId (processorId);
+            cue->setPluginId (processorCueProcessorId);
             cue->setFadeTime (fadeTime);
             cue->setTargets (in, out, mute);
             return cue;
@@ -172,12 +172,12 @@ TEST_F (ProcessorCueTest, IsolatedOrMissingProcessorsAreLeftAlone)
 
     // A processor removed after GO: the weak target no longer holds it.
     PluginStateCue state;
-    state.setPluginId (processorId);
+    state.setPluginId (processorCueProcessorId);
     state.setStates ({ false, true, true, true });
     state.start (*dataModule);
     EXPECT_EQ (state.getTarget(), processor);
 
-    router.removeNode (processorId);
+    router.removeNode (processorCueProcessorId);
     dataModule->getProcessorManager().processorRemoved (*processor);
     std::weak_ptr<StubProcessor> watch = processor;
     processor = nullptr;
@@ -190,12 +190,12 @@ TEST_F (ProcessorCueTest, IsolatedOrMissingProcessorsAreLeftAlone)
 // The state cue sets all four states at once and tells the processor's listeners.
 TEST_F (ProcessorCueTest, StateCueSetsAllFourStates)
 {
-    auto other = addProcessor (otherId);
+    auto other = addProcessor (processorCueOtherId);
     StateListener listener;
     processor->addListener (&listener);
 
     PluginStateCue cue;
-    cue.setPluginId (processorId);
+    cue.setPluginId (processorCueProcessorId);
     cue.setStates ({ false, true, true, true });
     run (cue);
 
@@ -216,24 +216,24 @@ TEST_F (ProcessorCueTest, StateCueSetsAllFourStates)
 // connections and the connections of other nodes stay.
 TEST_F (ProcessorCueTest, RouteCueRecallsItsPatch)
 {
-    addProcessor (otherId);
-    addProcessor (isolatedId);
-    ASSERT_TRUE (connect (processorId, 0, otherId, 0));
-    ASSERT_TRUE (connect (isolatedId, 1, processorId, 1));
-    ASSERT_TRUE (connect (processorId, midi, otherId, midi));
-    ASSERT_TRUE (connect (isolatedId, 0, otherId, 1));
+    addProcessor (processorCueOtherId);
+    addProcessor (processorCueIsolatedId);
+    ASSERT_TRUE (connect (processorCueProcessorId, 0, processorCueOtherId, 0));
+    ASSERT_TRUE (connect (processorCueIsolatedId, 1, processorCueProcessorId, 1));
+    ASSERT_TRUE (connect (processorCueProcessorId, midi, processorCueOtherId, midi));
+    ASSERT_TRUE (connect (processorCueIsolatedId, 0, processorCueOtherId, 1));
 
     AudioRouteCue cue;
-    cue.setPluginId (processorId);
+    cue.setPluginId (processorCueProcessorId);
     cue.setAudioMute (true);
-    cue.getAudioPatch().addConnection (processorId, 1, otherId, 1);
+    cue.getAudioPatch().addConnection (processorCueProcessorId, 1, processorCueOtherId, 1);
 
     run (cue);
-    EXPECT_FALSE (has (processorId, 0, otherId, 0));
-    EXPECT_FALSE (has (isolatedId, 1, processorId, 1));
-    EXPECT_TRUE (has (processorId, 1, otherId, 1));
-    EXPECT_TRUE (has (processorId, midi, otherId, midi));
-    EXPECT_TRUE (has (isolatedId, 0, otherId, 1)) << "other nodes' connections stay";
+    EXPECT_FALSE (has (processorCueProcessorId, 0, processorCueOtherId, 0));
+    EXPECT_FALSE (has (processorCueIsolatedId, 1, processorCueProcessorId, 1));
+    EXPECT_TRUE (has (processorCueProcessorId, 1, processorCueOtherId, 1));
+    EXPECT_TRUE (has (processorCueProcessorId, midi, processorCueOtherId, midi));
+    EXPECT_TRUE (has (processorCueIsolatedId, 0, processorCueOtherId, 1)) << "other nodes' connections stay";
     EXPECT_TRUE (processor->isAudioMuted());
 }
 
@@ -241,25 +241,25 @@ TEST_F (ProcessorCueTest, RouteCueRecallsItsPatch)
 // connections no automated recall touches.
 TEST_F (ProcessorCueTest, RouteCueKeepsConnectionsOfIsolatedProcessors)
 {
-    addProcessor (otherId);
-    addProcessor (otherId + 10);
-    auto isolatedSource = addProcessor (isolatedId);
-    auto isolatedDest = addProcessor (isolatedId + 1);
-    ASSERT_TRUE (connect (processorId, 0, otherId, 0));
-    ASSERT_TRUE (connect (otherId + 10, 1, processorId, 1));
-    ASSERT_TRUE (connect (processorId, 1, isolatedId + 1, 1));
-    ASSERT_TRUE (connect (isolatedId, 0, processorId, 0));
+    addProcessor (processorCueOtherId);
+    addProcessor (processorCueOtherId + 10);
+    auto isolatedSource = addProcessor (processorCueIsolatedId);
+    auto isolatedDest = addProcessor (processorCueIsolatedId + 1);
+    ASSERT_TRUE (connect (processorCueProcessorId, 0, processorCueOtherId, 0));
+    ASSERT_TRUE (connect (processorCueOtherId + 10, 1, processorCueProcessorId, 1));
+    ASSERT_TRUE (connect (processorCueProcessorId, 1, processorCueIsolatedId + 1, 1));
+    ASSERT_TRUE (connect (processorCueIsolatedId, 0, processorCueProcessorId, 0));
     isolatedSource->setIsolated (true, false);
     isolatedDest->setIsolated (true, false);
 
     AudioRouteCue cue;
-    cue.setPluginId (processorId);
+    cue.setPluginId (processorCueProcessorId);
     run (cue);
 
-    EXPECT_FALSE (has (processorId, 0, otherId, 0));
-    EXPECT_FALSE (has (otherId + 10, 1, processorId, 1));
-    EXPECT_TRUE (has (processorId, 1, isolatedId + 1, 1));
-    EXPECT_TRUE (has (isolatedId, 0, processorId, 0));
+    EXPECT_FALSE (has (processorCueProcessorId, 0, processorCueOtherId, 0));
+    EXPECT_FALSE (has (processorCueOtherId + 10, 1, processorCueProcessorId, 1));
+    EXPECT_TRUE (has (processorCueProcessorId, 1, processorCueIsolatedId + 1, 1));
+    EXPECT_TRUE (has (processorCueIsolatedId, 0, processorCueProcessorId, 0));
     EXPECT_EQ (router.getConnections().size(), 2);
 }
 
@@ -271,7 +271,7 @@ TEST_F (ProcessorCueTest, RouteCueIsNamedAfterItsProcessorOnceFound)
     cue.updateDefaultName();
     EXPECT_EQ (cue.getDefaultName(), "Re-Route Audio");
 
-    cue.setPluginId (processorId);
+    cue.setPluginId (processorCueProcessorId);
     cue.start (*dataModule);
     cue.updateDefaultName();
     EXPECT_EQ (cue.getDefaultName(), "Change routing on Reverb");

@@ -6,7 +6,7 @@ using vadozurev::e2e::FrameCodec;
 
 namespace
 {
-    juce::MemoryBlock bytes (std::initializer_list<int> values)
+    juce::MemoryBlock frameCodecBytes (std::initializer_list<int> values)
     {
         juce::MemoryBlock block;
 
@@ -63,7 +63,7 @@ TEST (E2eFrameCodec, HeaderIsLittleEndianMagicAndLengthFollowedByUtf8)
     EXPECT_EQ (raw[1], 0x19);
     EXPECT_EQ (raw[2], 0x06);
     EXPECT_EQ (raw[3], 0x30);
-    EXPECT_EQ (juce::ByteOrder::littleEndianInt (raw + 4), 10u);   // bytes, not characters
+    EXPECT_EQ (juce::ByteOrder::littleEndianInt (raw + 4), 10u);   // frameCodecBytes, not characters
     EXPECT_EQ (juce::String::fromUTF8 ((const char*) raw + 8, 10), payload);
 }
 
@@ -90,10 +90,10 @@ TEST (E2eFrameCodec, FramesSurviveAnySplitOfTheStream)
 TEST (E2eFrameCodec, DamagedBytesAreSkippedAndTheNextFrameStillArrives)
 {
     auto good = FrameCodec::encode ("{\"ok\":true}");
-    auto wrongMagic = concatenate ({ bytes ({ 0x91, 0x19, 0x06, 0x30, 2, 0, 0, 0 }), bytes ({ '{', '}' }) });
-    auto absurdLength = bytes ({ 0x90, 0x19, 0x06, 0x30, 0xff, 0xff, 0xff, 0x7f });
-    auto justAboveCap = concatenate ({ bytes ({ 0x90, 0x19, 0x06, 0x30 }), bytes ({ 1, 0, 0, 4 }) });
-    auto partialMagic = bytes ({ 0x90, 0x19, 0x06 });
+    auto wrongMagic = concatenate ({ frameCodecBytes ({ 0x91, 0x19, 0x06, 0x30, 2, 0, 0, 0 }), frameCodecBytes ({ '{', '}' }) });
+    auto absurdLength = frameCodecBytes ({ 0x90, 0x19, 0x06, 0x30, 0xff, 0xff, 0xff, 0x7f });
+    auto justAboveCap = concatenate ({ frameCodecBytes ({ 0x90, 0x19, 0x06, 0x30 }), frameCodecBytes ({ 1, 0, 0, 4 }) });
+    auto partialMagic = frameCodecBytes ({ 0x90, 0x19, 0x06 });
 
     struct Case { const char* name; juce::MemoryBlock junk; };
 
@@ -103,7 +103,7 @@ TEST (E2eFrameCodec, DamagedBytesAreSkippedAndTheNextFrameStillArrives)
         { "absurd length", absurdLength },
         { "length just above the cap", justAboveCap },
         { "a partial magic number", partialMagic },
-        { "a single byte", bytes ({ 0x30 }) },
+        { "a single byte", frameCodecBytes ({ 0x30 }) },
     };
 
     for (auto& c : cases)

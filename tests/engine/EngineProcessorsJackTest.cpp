@@ -11,7 +11,7 @@ using namespace velmora::test;
 
 namespace
 {
-    constexpr double sampleRate = JackTestServer::sampleRate;
+    constexpr double engineProcessorsJackSampleRate = JackTestServer::sampleRate;
 
     juce::AudioBuffer<float> toBuffer (const std::vector<float>& samples)
     {
@@ -48,7 +48,7 @@ TEST_F (EngineProcessorsJackTest, TimecodeAtADeviceInputReachesTheReadersListene
     ASSERT_FALSE (HasFatalFailure());
 
     constexpr int numFrames = 45;
-    const auto signal = toBuffer (encodeTimecode (10, 20, 30, 0, numFrames, 30.0, sampleRate));
+    const auto signal = toBuffer (encodeTimecode (10, 20, 30, 0, numFrames, 30.0, engineProcessorsJackSampleRate));
     tester.playAudio (0, signal, false);
 
     // The reader reports the frames on its timer as they end; the last one ends with the signal and
@@ -78,8 +78,8 @@ TEST_F (EngineProcessorsJackTest, TimecodeAtADeviceInputReachesTheReadersListene
 
 TEST_F (EngineProcessorsJackTest, AFiredAudioCuePlaysAtTheDeviceOutputs)
 {
-    TestAudioFiles files (sampleRate);
-    const auto file = files.write ("tone.wav", 2, (int) sampleRate * 2,
+    TestAudioFiles files (engineProcessorsJackSampleRate);
+    const auto file = files.write ("tone.wav", 2, (int) engineProcessorsJackSampleRate * 2,
                                    [] (int channel, int) { return channel == 0 ? 0.5f : 0.25f; });
     ASSERT_TRUE (file.existsAsFile());
 
@@ -102,7 +102,7 @@ TEST_F (EngineProcessorsJackTest, AFiredAudioCuePlaysAtTheDeviceOutputs)
     {
         const auto recorded = tester.getRecordedAudio (0);
         const auto soundAt = firstSoundAt (recorded);
-        return soundAt >= 0 && recorded.getNumSamples() - soundAt > (int) (0.3 * sampleRate);
+        return soundAt >= 0 && recorded.getNumSamples() - soundAt > (int) (0.3 * engineProcessorsJackSampleRate);
     }, 20000);
     tester.stopRecording();
 
@@ -112,7 +112,7 @@ TEST_F (EngineProcessorsJackTest, AFiredAudioCuePlaysAtTheDeviceOutputs)
     ASSERT_GE (start, 0) << "the cue never reached the outputs";
     EXPECT_GT (start, 0) << "nothing played before the command";
 
-    ASSERT_GT (left.getNumSamples() - start, (int) (0.2 * sampleRate));
+    ASSERT_GT (left.getNumSamples() - start, (int) (0.2 * engineProcessorsJackSampleRate));
     EXPECT_NEAR (left.getMagnitude (0, start, left.getNumSamples() - start), 0.5f, 1.0e-4f);
     EXPECT_TRUE (holdsLevel (left, start, 0.5f)) << "the left channel plays on even outputs";
     EXPECT_TRUE (holdsLevel (right, start, 0.25f)) << "the right channel plays on odd outputs";

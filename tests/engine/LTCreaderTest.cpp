@@ -10,8 +10,8 @@ using velmora::test::RecordingTimecodeListener;
 
 namespace
 {
-    constexpr double sampleRate = 48000.0;
-    constexpr int blockSize = 512;
+    constexpr double lTCreaderSampleRate = 48000.0;
+    constexpr int lTCreaderBlockSize = 512;
 
     class LTCreaderTest  : public processortest::ProcessorFixture
     {
@@ -19,7 +19,7 @@ namespace
         void SetUp() override
         {
             reader = std::make_unique<LTCreader> (getDataModule());
-            reader->prepareToPlay (sampleRate, blockSize);
+            reader->prepareToPlay (lTCreaderSampleRate, lTCreaderBlockSize);
             reader->addListener (&listener);
         }
 
@@ -33,14 +33,14 @@ namespace
         bool feed (const std::vector<float>& signal)
         {
             bool passedAudio = false;
-            juce::AudioBuffer<float> block (1, blockSize);
+            juce::AudioBuffer<float> block (1, lTCreaderBlockSize);
             juce::MidiBuffer midi;
 
-            for (size_t pos = 0; pos + blockSize <= signal.size(); pos += blockSize)
+            for (size_t pos = 0; pos + lTCreaderBlockSize <= signal.size(); pos += lTCreaderBlockSize)
             {
-                block.copyFrom (0, 0, signal.data() + pos, blockSize);
+                block.copyFrom (0, 0, signal.data() + pos, lTCreaderBlockSize);
                 reader->processBlock (block, midi);
-                passedAudio = passedAudio || block.getMagnitude (0, blockSize) > 0.0f;
+                passedAudio = passedAudio || block.getMagnitude (0, lTCreaderBlockSize) > 0.0f;
             }
 
             return passedAudio;
@@ -158,18 +158,18 @@ namespace
         std::atomic<bool> fed { false };
         std::thread worker ([&]
         {
-            juce::AudioBuffer<float> block (1, blockSize);
+            juce::AudioBuffer<float> block (1, lTCreaderBlockSize);
             juce::MidiBuffer midi;
-            const auto samplesPerFrame = (size_t) (sampleRate / 30.0);
+            const auto samplesPerFrame = (size_t) (lTCreaderSampleRate / 30.0);
             const auto giveUp = juce::Time::getMillisecondCounter() + 20000;
 
-            for (size_t pos = 0; pos + blockSize <= signal.size(); pos += blockSize)
+            for (size_t pos = 0; pos + lTCreaderBlockSize <= signal.size(); pos += lTCreaderBlockSize)
             {
                 while ((int) (pos / samplesPerFrame) - delivered.count.load() > LTCreader::decoderQueueSize / 2
                        && juce::Time::getMillisecondCounter() < giveUp)
                     std::this_thread::sleep_for (std::chrono::milliseconds (1));
 
-                block.copyFrom (0, 0, signal.data() + pos, blockSize);
+                block.copyFrom (0, 0, signal.data() + pos, lTCreaderBlockSize);
                 reader->processBlock (block, midi);
                 std::this_thread::sleep_for (std::chrono::milliseconds (2));
             }

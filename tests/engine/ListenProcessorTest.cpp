@@ -5,7 +5,7 @@
 
 namespace
 {
-    constexpr int blockSize = 64;
+    constexpr int listenProcessorBlockSize = 64;
 
     juce::AudioBuffer<float> makeSource (int numChannels, int numSamples)
     {
@@ -24,15 +24,15 @@ namespace
         void SetUp() override
         {
             bus = std::make_unique<ListenProcessor> (getDataModule());
-            bus->prepareToPlay (48000.0, blockSize);
+            bus->prepareToPlay (48000.0, listenProcessorBlockSize);
         }
 
         /** One block of the bus with its inputs carrying audio, which the bus must not pass on. */
         juce::AudioBuffer<float> runBlock()
         {
-            juce::AudioBuffer<float> block (2, blockSize);
-            juce::FloatVectorOperations::fill (block.getWritePointer (0), 0.9f, blockSize);
-            juce::FloatVectorOperations::fill (block.getWritePointer (1), 0.9f, blockSize);
+            juce::AudioBuffer<float> block (2, listenProcessorBlockSize);
+            juce::FloatVectorOperations::fill (block.getWritePointer (0), 0.9f, listenProcessorBlockSize);
+            juce::FloatVectorOperations::fill (block.getWritePointer (1), 0.9f, listenProcessorBlockSize);
             juce::MidiBuffer midi;
             bus->processBlock (block, midi);
             return block;
@@ -55,31 +55,31 @@ namespace
         for (const auto& c : cases)
         {
             SCOPED_TRACE (c.sourceChannels);
-            bus->pushListenBuffer (makeSource (c.sourceChannels, blockSize), c.reportedChannels);
+            bus->pushListenBuffer (makeSource (c.sourceChannels, listenProcessorBlockSize), c.reportedChannels);
             const auto out = runBlock();
 
             EXPECT_FLOAT_EQ (out.getSample (0, 0), c.left);
-            EXPECT_FLOAT_EQ (out.getSample (1, blockSize - 1), c.right);
+            EXPECT_FLOAT_EQ (out.getSample (1, listenProcessorBlockSize - 1), c.right);
         }
     }
 
     TEST_F (ListenProcessorTest, NothingListenedIsSilentEvenWithInputs)
     {
         const auto out = runBlock();
-        EXPECT_EQ (out.getMagnitude (0, blockSize), 0.0f);
+        EXPECT_EQ (out.getMagnitude (0, listenProcessorBlockSize), 0.0f);
     }
 
     TEST_F (ListenProcessorTest, ClearedSourceAddsNothing)
     {
-        auto source = makeSource (2, blockSize);
+        auto source = makeSource (2, listenProcessorBlockSize);
         source.clear();
         bus->pushListenBuffer (source, 2);
-        EXPECT_EQ (runBlock().getMagnitude (0, blockSize), 0.0f);
+        EXPECT_EQ (runBlock().getMagnitude (0, listenProcessorBlockSize), 0.0f);
     }
 
     TEST_F (ListenProcessorTest, AtMostTwoWaitAndOneBlockPlaysPerBlock)
     {
-        auto scaled = [] (float gain) { auto source = makeSource (1, blockSize); source.applyGain (gain); return source; };
+        auto scaled = [] (float gain) { auto source = makeSource (1, listenProcessorBlockSize); source.applyGain (gain); return source; };
 
         bus->pushListenBuffer (scaled (3.0f), 1);
         bus->pushListenBuffer (scaled (1.0f), 1);
@@ -89,23 +89,23 @@ namespace
 
         EXPECT_FLOAT_EQ (runBlock().getSample (0, 0), 0.3f);
         EXPECT_FLOAT_EQ (runBlock().getSample (0, 0), 0.1f);
-        EXPECT_EQ (runBlock().getMagnitude (0, blockSize), 0.0f);
+        EXPECT_EQ (runBlock().getMagnitude (0, listenProcessorBlockSize), 0.0f);
     }
 
     TEST_F (ListenProcessorTest, ShortSourceFillsOnlyTheStart)
     {
-        bus->pushListenBuffer (makeSource (2, blockSize / 2), 2);
+        bus->pushListenBuffer (makeSource (2, listenProcessorBlockSize / 2), 2);
         const auto out = runBlock();
 
-        EXPECT_FLOAT_EQ (out.getSample (1, blockSize / 2 - 1), 0.2f);
-        EXPECT_EQ (out.getMagnitude (blockSize / 2, blockSize / 2), 0.0f);
+        EXPECT_FLOAT_EQ (out.getSample (1, listenProcessorBlockSize / 2 - 1), 0.2f);
+        EXPECT_EQ (out.getMagnitude (listenProcessorBlockSize / 2, listenProcessorBlockSize / 2), 0.0f);
     }
 
     TEST_F (ListenProcessorTest, LargerSourceThanPreparedIsCopiedWhole)
     {
-        bus->pushListenBuffer (makeSource (2, blockSize * 2), 2);
+        bus->pushListenBuffer (makeSource (2, listenProcessorBlockSize * 2), 2);
         const auto out = runBlock();
-        EXPECT_FLOAT_EQ (out.getSample (1, blockSize - 1), 0.2f);
+        EXPECT_FLOAT_EQ (out.getSample (1, listenProcessorBlockSize - 1), 0.2f);
     }
 
     // Several listened processors on several worker threads push at once while the bus plays: every
@@ -120,9 +120,9 @@ namespace
         {
             pushers.emplace_back ([&, p]
             {
-                juce::AudioBuffer<float> source (2, blockSize);
-                juce::FloatVectorOperations::fill (source.getWritePointer (0), (float) (p + 1), blockSize);
-                juce::FloatVectorOperations::fill (source.getWritePointer (1), (float) (p + 1), blockSize);
+                juce::AudioBuffer<float> source (2, listenProcessorBlockSize);
+                juce::FloatVectorOperations::fill (source.getWritePointer (0), (float) (p + 1), listenProcessorBlockSize);
+                juce::FloatVectorOperations::fill (source.getWritePointer (1), (float) (p + 1), listenProcessorBlockSize);
 
                 while (running.load())
                     bus->pushListenBuffer (source, 2);
@@ -141,9 +141,9 @@ namespace
                 continue;
 
             ++heard;
-            const auto range = juce::FloatVectorOperations::findMinAndMax (out.getReadPointer (0), blockSize);
+            const auto range = juce::FloatVectorOperations::findMinAndMax (out.getReadPointer (0), listenProcessorBlockSize);
             ASSERT_EQ (range.getStart(), range.getEnd());
-            ASSERT_EQ (out.getSample (1, blockSize - 1), first);
+            ASSERT_EQ (out.getSample (1, listenProcessorBlockSize - 1), first);
             ASSERT_TRUE (first == 1.0f || first == 2.0f || first == 3.0f || first == 4.0f) << first;
         }
 

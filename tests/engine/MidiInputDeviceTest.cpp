@@ -48,7 +48,7 @@ namespace
         return events;
     }
 
-    juce::MidiMessage note (int number)     { return juce::MidiMessage::noteOn (1, number, (juce::uint8) 100); }
+    juce::MidiMessage midiInputDeviceNote (int number)     { return juce::MidiMessage::noteOn (1, number, (juce::uint8) 100); }
 
     /** A system exclusive message of that many bytes that carries its index in its first two data bytes. */
     juce::MidiMessage sysex (int size, int index)
@@ -141,7 +141,7 @@ TEST_F (MidiInputDeviceTest, SpreadsTheMessagesOverTheBlockByArrivalTimeAndDrops
         std::vector<std::pair<juce::MidiMessage, double>> messages;
 
         for (size_t i = 0; i < c.arrivals.size(); ++i)
-            messages.emplace_back (note (60 + (int) i), start + c.arrivals[i]);
+            messages.emplace_back (midiInputDeviceNote (60 + (int) i), start + c.arrivals[i]);
 
         feed (messages);
         const auto events = takeBlock (480, start + c.blockAt);
@@ -165,9 +165,9 @@ TEST_F (MidiInputDeviceTest, MessagesQueuedWhileNoBlockRanDoNotComeOutAllAtOnce)
     std::vector<std::pair<juce::MidiMessage, double>> messages;
 
     for (int i = 0; i < 200; ++i)
-        messages.emplace_back (note (i % 100), now - 5000.0 + i * 10.0);
+        messages.emplace_back (midiInputDeviceNote (i % 100), now - 5000.0 + i * 10.0);
 
-    messages.emplace_back (note (127), now - 2.0);
+    messages.emplace_back (midiInputDeviceNote (127), now - 2.0);
     feed (messages);
 
     juce::AudioBuffer<float> audio (0, 512);
@@ -182,7 +182,7 @@ TEST_F (MidiInputDeviceTest, MessagesQueuedWhileNoBlockRanDoNotComeOutAllAtOnce)
 
 TEST_F (MidiInputDeviceTest, PrepareToPlayDiscardsWhatWaitsAndTakes44100ForARateOf0)
 {
-    feed ({ { note (60), nowMs() }, { note (61), nowMs() } });
+    feed ({ { midiInputDeviceNote (60), nowMs() }, { midiInputDeviceNote (61), nowMs() } });
 
     device->prepareToPlay (0.0, 512);
     const auto start = nowMs() + 1.0;
@@ -190,7 +190,7 @@ TEST_F (MidiInputDeviceTest, PrepareToPlayDiscardsWhatWaitsAndTakes44100ForARate
 
     // 256 samples at 44100 Hz after the last block, a message half way: it fills the end of the block.
     const auto halfBlockMs = 256 / 44.1;
-    feed ({ { note (62), start + halfBlockMs / 2 } });
+    feed ({ { midiInputDeviceNote (62), start + halfBlockMs / 2 } });
     const auto events = takeBlock (512, start + halfBlockMs);
 
     ASSERT_EQ (events.size(), 1u);
@@ -202,7 +202,7 @@ TEST_F (MidiInputDeviceTest, ADisabledDeviceTakesNothingAndDropsWhatWaits)
 {
     device->prepareToPlay (48000.0, 480);
     const auto start = nowMs() + 1.0;
-    feed ({ { note (60), start } });
+    feed ({ { midiInputDeviceNote (60), start } });
 
     device->setEnabled (false);
     EXPECT_TRUE (takeBlock (480, start + 10).empty());

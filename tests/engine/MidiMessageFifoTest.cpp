@@ -7,12 +7,12 @@
 
 namespace
 {
-    juce::MidiMessage numbered (int i)
+    juce::MidiMessage midiMessageFifoNumbered (int i)
     {
         return juce::MidiMessage::controllerEvent (1 + (i / 128) % 16, 7, i % 128);
     }
 
-    int numberOf (const juce::MidiMessage& m)
+    int midiMessageFifoNumberOf (const juce::MidiMessage& m)
     {
         return (m.getChannel() - 1) * 128 + m.getControllerValue();
     }
@@ -31,7 +31,7 @@ namespace
         MidiMessageFifo fifo;
 
         for (int i = 0; i < 1023; ++i)
-            ASSERT_TRUE (fifo.push (numbered (i)));
+            ASSERT_TRUE (fifo.push (midiMessageFifoNumbered (i)));
 
         EXPECT_EQ (fifo.getNumWaiting(), 1023);
 
@@ -44,7 +44,7 @@ namespace
         for (int i = 0; i < 1023; ++i)
         {
             ASSERT_TRUE (fifo.pop (out));
-            ASSERT_EQ (numberOf (out), i);
+            ASSERT_EQ (midiMessageFifoNumberOf (out), i);
         }
 
         EXPECT_EQ (fifo.getNumWaiting(), 0);
@@ -56,17 +56,17 @@ namespace
         juce::MidiMessage out;
 
         for (int i = 0; i < 1000; ++i)
-            fifo.push (numbered (i));
+            fifo.push (midiMessageFifoNumbered (i));
 
         while (fifo.pop (out)) {}
 
         for (int i = 0; i < 600; ++i)
-            ASSERT_TRUE (fifo.push (numbered (i)));
+            ASSERT_TRUE (fifo.push (midiMessageFifoNumbered (i)));
 
         for (int i = 0; i < 600; ++i)
         {
             ASSERT_TRUE (fifo.pop (out));
-            ASSERT_EQ (numberOf (out), i);
+            ASSERT_EQ (midiMessageFifoNumberOf (out), i);
         }
     }
 
@@ -93,7 +93,7 @@ namespace
         std::thread writer ([&fifo]
         {
             for (int i = 0; i < total; ++i)
-                while (! fifo.push (numbered (i % 2048)))
+                while (! fifo.push (midiMessageFifoNumbered (i % 2048)))
                     std::this_thread::yield();
         });
 
@@ -104,7 +104,7 @@ namespace
         {
             if (fifo.getNumWaiting() > 0 && fifo.pop (out))
             {
-                ASSERT_EQ (numberOf (out), received % 2048);
+                ASSERT_EQ (midiMessageFifoNumberOf (out), received % 2048);
                 ++received;
             }
         }

@@ -8,7 +8,7 @@ using namespace velmora::test;
 
 namespace
 {
-    constexpr int midi = AudioEngine::Router::midiChannelIndex;
+    constexpr int routerMidi = AudioEngine::Router::midiChannelIndex;
     constexpr int A = 100001, B = 100002, C = 100003, D = 100004, missing = 999999;
 
     struct ConnectCase
@@ -34,7 +34,7 @@ namespace
             EXPECT_TRUE (connect (Router::hardwareInputNodeId, 0, A, 0));
             EXPECT_TRUE (connect (A, 0, B, 0));
             EXPECT_TRUE (connect (B, 0, C, 0));
-            EXPECT_TRUE (connect (A, midi, B, midi));
+            EXPECT_TRUE (connect (A, routerMidi, B, routerMidi));
         }
     };
 }
@@ -66,19 +66,19 @@ INSTANTIATE_TEST_SUITE_P (Rules, RouterCheck, ::testing::Values (
     ConnectCase { "missing destination",                 A, 0,     missing, 0, false },
     ConnectCase { "loop through two nodes",              C, 0,     A, 0,    false },
     ConnectCase { "loop back to the direct source",      B, 1,     A, 1,    false },
-    ConnectCase { "loop through a MIDI connection",      B, midi,  A, midi, false },
+    ConnectCase { "loop through a MIDI connection",      B, routerMidi,  A, routerMidi, false },
     ConnectCase { "own output to own input",             D, 0,     D, 1,    false },
-    ConnectCase { "audio into MIDI",                     A, 0,     C, midi, false },
-    ConnectCase { "MIDI into audio",                     A, midi,  C, 0,    false },
+    ConnectCase { "audio into MIDI",                     A, 0,     C, routerMidi, false },
+    ConnectCase { "MIDI into audio",                     A, routerMidi,  C, 0,    false },
     ConnectCase { "negative source channel",             A, -1,    C, 0,    false },
     ConnectCase { "negative destination channel",        A, 0,     C, -1,   false },
     ConnectCase { "source channel past its outputs",     A, 2,     C, 0,    false },
     ConnectCase { "destination channel past its inputs", A, 0,     C, 2,    false },
-    ConnectCase { "MIDI between processors",             A, midi,  C, midi, true },
-    ConnectCase { "MIDI from a processor without MIDI out", D, midi, C, midi, false },
-    ConnectCase { "MIDI into a processor without MIDI in",  A, midi, D, midi, false },
-    ConnectCase { "MIDI from the hardware input",        1, midi,  A, midi, false },
-    ConnectCase { "MIDI into the hardware output",       A, midi,  2, midi, false },
+    ConnectCase { "MIDI between processors",             A, routerMidi,  C, routerMidi, true },
+    ConnectCase { "MIDI from a processor without MIDI out", D, routerMidi, C, routerMidi, false },
+    ConnectCase { "MIDI into a processor without MIDI in",  A, routerMidi, D, routerMidi, false },
+    ConnectCase { "MIDI from the hardware input",        1, routerMidi,  A, routerMidi, false },
+    ConnectCase { "MIDI into the hardware output",       A, routerMidi,  2, routerMidi, false },
     ConnectCase { "an equal connection",                 A, 0,     B, 0,    false },
     ConnectCase { "a second source summed into an input", A, 1,    B, 0,    true },
     ConnectCase { "one output split to a second input",  A, 0,     C, 1,    true }),
@@ -173,13 +173,13 @@ TEST_F (RouterFixture, MidiHelpers)
     connect (A, 0, B, 0);
 
     router.connectMidi (A, D, true);
-    EXPECT_FALSE (has (A, midi, B, midi));
-    EXPECT_FALSE (has (A, midi, C, midi));
-    EXPECT_TRUE (has (A, midi, D, midi)) << "exclusive leaves the one new MIDI destination";
+    EXPECT_FALSE (has (A, routerMidi, B, routerMidi));
+    EXPECT_FALSE (has (A, routerMidi, C, routerMidi));
+    EXPECT_TRUE (has (A, routerMidi, D, routerMidi)) << "exclusive leaves the one new MIDI destination";
     EXPECT_TRUE (has (A, 0, B, 0)) << "audio is not touched";
 
     router.clearMidiInputs (B, false);
-    EXPECT_FALSE (has (D, midi, B, midi));
+    EXPECT_FALSE (has (D, routerMidi, B, routerMidi));
     EXPECT_TRUE (b->getMidiProperties().notesOffPending) << "the processor releases its held notes";
     EXPECT_FALSE (a->getMidiProperties().notesOffPending);
 
@@ -301,8 +301,8 @@ TEST_F (RouterFixture, PerProcessorPatchesHoldTheConnectionsOutOfAndIntoTheNode)
     PatchContainer midiPatch;
     router.getMidiPatchForProcessor (A, midiPatch);
     ASSERT_EQ (midiPatch.getOutputs().size(), 2);
-    EXPECT_TRUE (midiPatch.containsConnection (A, midi, B, midi));
-    EXPECT_TRUE (midiPatch.containsConnection (C, midi, A, midi));
+    EXPECT_TRUE (midiPatch.containsConnection (A, routerMidi, B, routerMidi));
+    EXPECT_TRUE (midiPatch.containsConnection (C, routerMidi, A, routerMidi));
 }
 
 namespace

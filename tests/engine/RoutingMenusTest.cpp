@@ -10,8 +10,8 @@ namespace
 {
     using AudioEngine::RoutingMenus;
 
-    constexpr int midi = AudioEngine::Router::midiChannelIndex;
-    constexpr int A = 100001, B = 100002, C = 100003, D = 100004;
+    constexpr int routingMenusMidi = AudioEngine::Router::midiChannelIndex;
+    constexpr int alphaId = 100001, bravoId = 100002, charlieId = 100003, deltaId = 100004;
 
     /** One entry of a menu as the user sees it. */
     struct Entry
@@ -59,19 +59,19 @@ namespace
         return texts;
     }
 
-    /** A, B, C and D take two channels and MIDI each; stored: A 0 -> B 0, B 0 -> C 0, B 1 -> D 1 and
-        A's MIDI -> B. The engine processors 158 to 160 sit in the router before them. */
+    /** alphaId, bravoId, charlieId and deltaId take two channels and MIDI each; stored: alphaId 0 -> bravoId 0, bravoId 0 -> charlieId 0, bravoId 1 -> deltaId 1 and
+        alphaId's MIDI -> bravoId. The engine processors 158 to 160 sit in the router before them. */
     struct RoutingMenusTest  : public RouterFixture
     {
         RoutingMenusTest()
         {
-            for (auto [id, name] : { std::pair { A, "Alpha" }, { B, "Bravo" }, { C, "Charlie" }, { D, "Delta" } })
+            for (auto [id, name] : { std::pair { alphaId, "Alpha" }, { bravoId, "Bravo" }, { charlieId, "Charlie" }, { deltaId, "Delta" } })
                 addProcessor (id)->setName (name, false);
 
-            EXPECT_TRUE (connect (A, 0, B, 0));
-            EXPECT_TRUE (connect (B, 0, C, 0));
-            EXPECT_TRUE (connect (B, 1, D, 1));
-            EXPECT_TRUE (connect (A, midi, B, midi));
+            EXPECT_TRUE (connect (alphaId, 0, bravoId, 0));
+            EXPECT_TRUE (connect (bravoId, 0, charlieId, 0));
+            EXPECT_TRUE (connect (bravoId, 1, deltaId, 1));
+            EXPECT_TRUE (connect (alphaId, routingMenusMidi, bravoId, routingMenusMidi));
         }
 
         int indexOf (int nodeId) const  { return router.getNodes().indexOf (router.getNodeForId (nodeId)); }
@@ -113,7 +113,7 @@ TEST (RoutingMenuItemIds, EncodeNodeIndexAndChannel)
 //==============================================================================
 TEST_F (RoutingMenusTest, SourceMenuOffersOtherProcessorsAndDisablesThoseFedByTheNode)
 {
-    const auto entries = audioMenu (B, 0, true);
+    const auto entries = audioMenu (bravoId, 0, true);
 
     ASSERT_FALSE (entries.empty());
     EXPECT_EQ (entries[0].text, "Not Connected");
@@ -134,7 +134,7 @@ TEST_F (RoutingMenusTest, SourceMenuOffersOtherProcessorsAndDisablesThoseFedByTh
 
     for (auto* node : router.getNodes())
         if (node->nodeId != AudioEngine::Router::hardwareInputNodeId
-             && node->nodeId != AudioEngine::Router::hardwareOutputNodeId && node->nodeId != B)
+             && node->nodeId != AudioEngine::Router::hardwareOutputNodeId && node->nodeId != bravoId)
             expected.add (node->processor->getName());
 
     ASSERT_EQ (expected.size(), 2 + 3 + 3);
@@ -149,10 +149,10 @@ TEST_F (RoutingMenusTest, SourceMenuOffersOtherProcessorsAndDisablesThoseFedByTh
     EXPECT_TRUE (alpha->ticked) << "A 0 feeds B 0";
     ASSERT_EQ (alpha->subMenu.size(), 2u);
     EXPECT_EQ (alpha->subMenu[0].text, "Alpha Output 01");
-    EXPECT_EQ (alpha->subMenu[0].id, RoutingMenus::getAudioItemId (indexOf (A), 0));
+    EXPECT_EQ (alpha->subMenu[0].id, RoutingMenus::getAudioItemId (indexOf (alphaId), 0));
     EXPECT_TRUE (alpha->subMenu[0].ticked);
     EXPECT_EQ (alpha->subMenu[1].text, "Alpha Output 02");
-    EXPECT_EQ (alpha->subMenu[1].id, RoutingMenus::getAudioItemId (indexOf (A), 1));
+    EXPECT_EQ (alpha->subMenu[1].id, RoutingMenus::getAudioItemId (indexOf (alphaId), 1));
     EXPECT_FALSE (alpha->subMenu[1].ticked);
 
     for (const auto* fed : { "Charlie", "Delta" })
@@ -163,15 +163,15 @@ TEST_F (RoutingMenusTest, SourceMenuOffersOtherProcessorsAndDisablesThoseFedByTh
         EXPECT_FALSE (entry->ticked) << fed;
     }
 
-    // Ticks follow the channel asked about: B's input 1 is fed by nothing.
-    for (const auto& e : audioMenu (B, 1, true))
+    // Ticks follow the channel asked about: bravoId's input 1 is fed by nothing.
+    for (const auto& e : audioMenu (bravoId, 1, true))
         EXPECT_FALSE (e.ticked) << e.text;
 }
 
 TEST_F (RoutingMenusTest, DestinationMenuLeavesOutTheListenBusAndDisablesThoseFeedingTheNode)
 {
-    // A 0 -> B 0 -> C 0; asking for the destinations of C's output 0.
-    const auto entries = audioMenu (C, 0, false);
+    // alphaId 0 -> bravoId 0 -> charlieId 0; asking for the destinations of charlieId's output 0.
+    const auto entries = audioMenu (charlieId, 0, false);
 
     ASSERT_FALSE (entries.empty());
     EXPECT_EQ (entries[0].text, "Not Connected");
@@ -196,10 +196,10 @@ TEST_F (RoutingMenusTest, DestinationMenuLeavesOutTheListenBusAndDisablesThoseFe
     EXPECT_FALSE (delta->ticked);
     ASSERT_EQ (delta->subMenu.size(), 2u);
     EXPECT_EQ (delta->subMenu[1].text, "Delta Input 02");
-    EXPECT_EQ (delta->subMenu[1].id, RoutingMenus::getAudioItemId (indexOf (D), 1));
+    EXPECT_EQ (delta->subMenu[1].id, RoutingMenus::getAudioItemId (indexOf (deltaId), 1));
 
-    // B's output 1 goes to D's input 1.
-    auto fromB = audioMenu (B, 1, false);
+    // bravoId's output 1 goes to deltaId's input 1.
+    auto fromB = audioMenu (bravoId, 1, false);
     auto* deltaFromB = find (fromB, "Delta");
     ASSERT_NE (deltaFromB, nullptr);
     EXPECT_TRUE (deltaFromB->ticked);
@@ -218,12 +218,12 @@ TEST_F (RoutingMenusTest, HardwareChannelsAreListedByTheirDisplayNames)
     core.inputLabels.set (1, "Vox");
     core.updateChannelNames();
 
-    ASSERT_TRUE (connect (AudioEngine::Router::hardwareInputNodeId, 1, B, 0));
-    ASSERT_TRUE (connect (B, 1, AudioEngine::Router::hardwareOutputNodeId, 0));
+    ASSERT_TRUE (connect (AudioEngine::Router::hardwareInputNodeId, 1, bravoId, 0));
+    ASSERT_TRUE (connect (bravoId, 1, AudioEngine::Router::hardwareOutputNodeId, 0));
     ASSERT_EQ (indexOf (AudioEngine::Router::hardwareInputNodeId), 0);
     ASSERT_EQ (indexOf (AudioEngine::Router::hardwareOutputNodeId), 1);
 
-    const auto sources = audioMenu (B, 0, true, nullptr, true);
+    const auto sources = audioMenu (bravoId, 0, true, nullptr, true);
     EXPECT_EQ (textsOf (sources), juce::StringArray ({ "Not Connected", "Hardware Inputs", "Virtual 1", "Vox" }));
     EXPECT_TRUE (sources[1].header);
     EXPECT_EQ (sources[2].id, 65536);
@@ -232,19 +232,19 @@ TEST_F (RoutingMenusTest, HardwareChannelsAreListedByTheirDisplayNames)
     EXPECT_TRUE (sources[3].ticked);
 
     // The hardware comes before the processors.
-    const auto all = audioMenu (B, 0, true);
+    const auto all = audioMenu (bravoId, 0, true);
     EXPECT_EQ (textsOf (all).indexOf ("Vox") + 1, textsOf (all).indexOf ("Other Plugins"));
 
-    const auto destinations = audioMenu (B, 1, false, nullptr, true);
+    const auto destinations = audioMenu (bravoId, 1, false, nullptr, true);
     EXPECT_EQ (textsOf (destinations), juce::StringArray ({ "Not Connected", "Hardware Outputs", "Virtual 1" }));
     EXPECT_EQ (destinations[2].id, 131072);
     EXPECT_TRUE (destinations[2].ticked);
-    EXPECT_FALSE (audioMenu (B, 0, false, nullptr, true)[2].ticked);
+    EXPECT_FALSE (audioMenu (bravoId, 0, false, nullptr, true)[2].ticked);
 
-    // A stored patch decides the hardware ticks too.
+    // alphaId stored patch decides the hardware ticks too.
     PatchContainer patch;
-    patch.addConnection (AudioEngine::Router::hardwareInputNodeId, 0, B, 0);
-    const auto fromPatch = audioMenu (B, 0, true, &patch, true);
+    patch.addConnection (AudioEngine::Router::hardwareInputNodeId, 0, bravoId, 0);
+    const auto fromPatch = audioMenu (bravoId, 0, true, &patch, true);
     EXPECT_TRUE (fromPatch[2].ticked);
     EXPECT_FALSE (fromPatch[3].ticked);
 }
@@ -253,7 +253,7 @@ TEST_F (RoutingMenusTest, HardwareOnlyLeavesOutTheProcessors)
 {
     for (auto chooseSource : { true, false })
     {
-        const auto entries = audioMenu (B, 0, chooseSource, nullptr, true);
+        const auto entries = audioMenu (bravoId, 0, chooseSource, nullptr, true);
         EXPECT_EQ (textsOf (entries), juce::StringArray ("Not Connected")) << chooseSource;
     }
 }
@@ -263,7 +263,7 @@ TEST_F (RoutingMenusTest, ChannelNumbersHaveTwoDigitsAtLeast)
     constexpr int wide = 100010;
     addProcessor (wide, 12, 12)->setName ("Wide", false);
 
-    const auto sourceMenu = audioMenu (B, 0, true);
+    const auto sourceMenu = audioMenu (bravoId, 0, true);
     auto* sources = find (sourceMenu, "Wide");
     ASSERT_NE (sources, nullptr);
     ASSERT_EQ (sources->subMenu.size(), 12u);
@@ -275,7 +275,7 @@ TEST_F (RoutingMenusTest, ChannelNumbersHaveTwoDigitsAtLeast)
         EXPECT_EQ (sources->subMenu[(size_t) j].id, (indexOf (wide) + 1) * 65536 + j);
     }
 
-    const auto destinationMenu = audioMenu (B, 0, false);
+    const auto destinationMenu = audioMenu (bravoId, 0, false);
     auto* destinations = find (destinationMenu, "Wide");
     ASSERT_NE (destinations, nullptr);
     ASSERT_EQ (destinations->subMenu.size(), 12u);
@@ -285,11 +285,11 @@ TEST_F (RoutingMenusTest, ChannelNumbersHaveTwoDigitsAtLeast)
 
 TEST_F (RoutingMenusTest, StoredPatchDecidesTheTicks)
 {
-    // The patch feeds B 0 from C 1 only, where the live routing feeds it from A 0.
+    // The patch feeds bravoId 0 from charlieId 1 only, where the live routing feeds it from alphaId 0.
     PatchContainer patch;
-    patch.addConnection (C, 1, B, 0);
+    patch.addConnection (charlieId, 1, bravoId, 0);
 
-    const auto entries = audioMenu (B, 0, true, &patch);
+    const auto entries = audioMenu (bravoId, 0, true, &patch);
 
     auto* alpha = find (entries, "Alpha");
     auto* charlie = find (entries, "Charlie");
@@ -315,38 +315,38 @@ TEST_F (RoutingMenusTest, MidiMenuOffersOnlyProcessorsOfTheRightDirection)
     auto& handler = dataModule->getAudioCore().getMidiHandler();
     const auto keys = handler.addInputDevice (-1, -1, "Keys", true)->getId();
     const auto synth = handler.addOutputDevice (-1, -1, "Synth", true)->getId();
-    ASSERT_TRUE (connect (keys, midi, B, midi));
-    ASSERT_TRUE (connect (A, midi, synth, midi));
+    ASSERT_TRUE (connect (keys, routingMenusMidi, bravoId, routingMenusMidi));
+    ASSERT_TRUE (connect (alphaId, routingMenusMidi, synth, routingMenusMidi));
 
-    const auto sources = midiMenu (B, true);
+    const auto sources = midiMenu (bravoId, true);
     EXPECT_EQ (textsOf (sources),
                juce::StringArray ({ "Other Plugins", "Alpha MIDI Output ", "Charlie MIDI Output ",
                                     "Delta MIDI Output ", "Talker MIDI Output " }));
     EXPECT_TRUE (sources[0].header);
 
     auto* alpha = find (sources, "Alpha MIDI Output ");
-    EXPECT_EQ (alpha->id, A);
+    EXPECT_EQ (alpha->id, alphaId);
     EXPECT_TRUE (alpha->ticked);
     EXPECT_TRUE (alpha->enabled);
 
-    // B feeds C and D (audio), so their MIDI would close a loop.
+    // bravoId feeds charlieId and deltaId (audio), so their MIDI would close a loop.
     EXPECT_FALSE (find (sources, "Charlie MIDI Output ")->enabled);
     EXPECT_FALSE (find (sources, "Delta MIDI Output ")->enabled);
     EXPECT_FALSE (find (sources, "Talker MIDI Output ")->ticked);
     EXPECT_EQ (find (sources, "Talker MIDI Output ")->id, noMidiIn);
 
-    const auto destinations = midiMenu (A, false);
+    const auto destinations = midiMenu (alphaId, false);
     EXPECT_EQ (textsOf (destinations),
                juce::StringArray ({ "Other Plugins", "Bravo MIDI Input ", "Charlie MIDI Input ",
                                     "Delta MIDI Input ", "Listener MIDI Input " }));
 
     auto* bravo = find (destinations, "Bravo MIDI Input ");
-    EXPECT_EQ (bravo->id, B);
+    EXPECT_EQ (bravo->id, bravoId);
     EXPECT_TRUE (bravo->ticked);
     EXPECT_TRUE (bravo->enabled);
 
-    // From C, A and B feed it.
-    const auto fromC = midiMenu (C, false);
+    // From charlieId, alphaId and bravoId feed it.
+    const auto fromC = midiMenu (charlieId, false);
     EXPECT_FALSE (find (fromC, "Alpha MIDI Input ")->enabled);
     EXPECT_FALSE (find (fromC, "Bravo MIDI Input ")->enabled);
     EXPECT_TRUE (find (fromC, "Delta MIDI Input ")->enabled);
@@ -355,9 +355,9 @@ TEST_F (RoutingMenusTest, MidiMenuOffersOnlyProcessorsOfTheRightDirection)
 TEST_F (RoutingMenusTest, MidiMenuTicksFollowAStoredPatch)
 {
     PatchContainer patch;
-    patch.addConnection (D, midi, B, midi);
+    patch.addConnection (deltaId, routingMenusMidi, bravoId, routingMenusMidi);
 
-    const auto sources = midiMenu (B, true, &patch);
+    const auto sources = midiMenu (bravoId, true, &patch);
     EXPECT_FALSE (find (sources, "Alpha MIDI Output ")->ticked);
     EXPECT_TRUE (find (sources, "Delta MIDI Output ")->ticked);
 }
@@ -365,46 +365,46 @@ TEST_F (RoutingMenusTest, MidiMenuTicksFollowAStoredPatch)
 //==============================================================================
 TEST_F (RoutingMenusTest, DescriptionsCountOrNameTheMidiPeers)
 {
-    ASSERT_TRUE (connect (C, midi, D, midi));
-    ASSERT_TRUE (connect (B, midi, D, midi));
-    ASSERT_TRUE (connect (A, midi, C, midi));
+    ASSERT_TRUE (connect (charlieId, routingMenusMidi, deltaId, routingMenusMidi));
+    ASSERT_TRUE (connect (bravoId, routingMenusMidi, deltaId, routingMenusMidi));
+    ASSERT_TRUE (connect (alphaId, routingMenusMidi, charlieId, routingMenusMidi));
 
-    // MIDI: A -> B, A -> C, C -> D, B -> D.
+    // MIDI: alphaId -> bravoId, alphaId -> charlieId, charlieId -> deltaId, bravoId -> deltaId.
     struct Case { int nodeId; bool inputSide; const char* expected; };
 
-    for (const auto& c : { Case { A, true,  "Not Connected" },
-                           Case { A, false, "Split to 2 targets" },
-                           Case { B, true,  "Alpha MIDI Out" },
-                           Case { B, false, "Delta MIDI In" },
-                           Case { D, true,  "Summed from 2 sources" },
-                           Case { D, false, "Not Connected" } })
+    for (const auto& c : { Case { alphaId, true,  "Not Connected" },
+                           Case { alphaId, false, "Split to 2 targets" },
+                           Case { bravoId, true,  "Alpha MIDI Out" },
+                           Case { bravoId, false, "Delta MIDI In" },
+                           Case { deltaId, true,  "Summed from 2 sources" },
+                           Case { deltaId, false, "Not Connected" } })
         EXPECT_EQ (router.getConnectionDescription (c.nodeId, c.inputSide, nullptr), juce::String (c.expected))
             << c.nodeId << (c.inputSide ? " in" : " out");
 }
 
 TEST_F (RoutingMenusTest, DescriptionsFollowAStoredPatch)
 {
-    // The live routing has A's MIDI -> B; the patch has D and C -> B, and B -> A.
+    // The live routing has alphaId's MIDI -> bravoId; the patch has deltaId and charlieId -> bravoId, and bravoId -> alphaId.
     PatchContainer patch;
-    patch.addConnection (D, midi, B, midi);
-    patch.addConnection (B, midi, A, midi);
+    patch.addConnection (deltaId, routingMenusMidi, bravoId, routingMenusMidi);
+    patch.addConnection (bravoId, routingMenusMidi, alphaId, routingMenusMidi);
 
-    EXPECT_EQ (router.getConnectionDescription (B, true, &patch), "Delta MIDI Out");
-    EXPECT_EQ (router.getConnectionDescription (A, true, &patch), "Bravo MIDI Out");
-    EXPECT_EQ (router.getConnectionDescription (B, false, &patch), "Alpha MIDI In");
-    EXPECT_EQ (router.getConnectionDescription (A, false, &patch), "Not Connected") << "no output of A in the patch";
+    EXPECT_EQ (router.getConnectionDescription (bravoId, true, &patch), "Delta MIDI Out");
+    EXPECT_EQ (router.getConnectionDescription (alphaId, true, &patch), "Bravo MIDI Out");
+    EXPECT_EQ (router.getConnectionDescription (bravoId, false, &patch), "Alpha MIDI In");
+    EXPECT_EQ (router.getConnectionDescription (alphaId, false, &patch), "Not Connected") << "no output of A in the patch";
 
-    patch.addConnection (C, midi, B, midi);
-    patch.addConnection (B, midi, C, midi);
-    EXPECT_EQ (router.getConnectionDescription (B, true, &patch), "Summed from 2 sources");
-    EXPECT_EQ (router.getConnectionDescription (B, false, &patch), "Split to 2 targets");
+    patch.addConnection (charlieId, routingMenusMidi, bravoId, routingMenusMidi);
+    patch.addConnection (bravoId, routingMenusMidi, charlieId, routingMenusMidi);
+    EXPECT_EQ (router.getConnectionDescription (bravoId, true, &patch), "Summed from 2 sources");
+    EXPECT_EQ (router.getConnectionDescription (bravoId, false, &patch), "Split to 2 targets");
 
-    // A peer that is no node of the router has no name.
+    // alphaId peer that is no node of the router has no name.
     PatchContainer stale;
-    stale.addConnection (999999, midi, C, midi);
-    stale.addConnection (C, midi, 999998, midi);
-    EXPECT_EQ (router.getConnectionDescription (C, true, &stale), "");
-    EXPECT_EQ (router.getConnectionDescription (C, false, &stale), "");
+    stale.addConnection (999999, routingMenusMidi, charlieId, routingMenusMidi);
+    stale.addConnection (charlieId, routingMenusMidi, 999998, routingMenusMidi);
+    EXPECT_EQ (router.getConnectionDescription (charlieId, true, &stale), "");
+    EXPECT_EQ (router.getConnectionDescription (charlieId, false, &stale), "");
 }
 
 TEST_F (RoutingMenusTest, MidiDevicesAreNamedByTheirLabels)
@@ -412,11 +412,11 @@ TEST_F (RoutingMenusTest, MidiDevicesAreNamedByTheirLabels)
     auto& handler = dataModule->getAudioCore().getMidiHandler();
     const auto keys = handler.addInputDevice (-1, -1, "Keys", true)->getId();
     const auto synth = handler.addOutputDevice (-1, -1, "Synth", true)->getId();
-    ASSERT_TRUE (connect (keys, midi, C, midi));
-    ASSERT_TRUE (connect (C, midi, synth, midi));
+    ASSERT_TRUE (connect (keys, routingMenusMidi, charlieId, routingMenusMidi));
+    ASSERT_TRUE (connect (charlieId, routingMenusMidi, synth, routingMenusMidi));
 
-    EXPECT_EQ (router.getConnectionDescription (C, true, nullptr), "Keys");
-    EXPECT_EQ (router.getConnectionDescription (C, false, nullptr), "Synth");
+    EXPECT_EQ (router.getConnectionDescription (charlieId, true, nullptr), "Keys");
+    EXPECT_EQ (router.getConnectionDescription (charlieId, false, nullptr), "Synth");
 }
 
 TEST_F (RoutingMenusTest, APeerThatIsNeitherProcessorNorDeviceHasNoName)
@@ -424,7 +424,7 @@ TEST_F (RoutingMenusTest, APeerThatIsNeitherProcessorNorDeviceHasNoName)
     // The node carries MIDI but is no processor and no MIDI device.
     auto other = std::make_shared<EngineTestProcessor> (0, 0, true);
     router.addNode (other.get(), other, 100020);
-    ASSERT_TRUE (connect (100020, midi, C, midi));
+    ASSERT_TRUE (connect (100020, routingMenusMidi, charlieId, routingMenusMidi));
 
-    EXPECT_EQ (router.getConnectionDescription (C, true, nullptr), "");
+    EXPECT_EQ (router.getConnectionDescription (charlieId, true, nullptr), "");
 }

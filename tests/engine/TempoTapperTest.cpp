@@ -7,7 +7,7 @@ using velmora::test::ChangeCounter;
 
 namespace
 {
-    constexpr double start = 10000.0;       // any time but 0, which means "no run"
+    constexpr double tempoTapperStart = 10000.0;       // any time but 0, which means "no run"
     constexpr double none = -1.0;            // a tap that applies no tempo
 
     struct TapCase
@@ -15,7 +15,7 @@ namespace
         const char* what;
         int maxTapCount;
         bool useAllTaps;
-        std::vector<double> tapsMs;          // from the start
+        std::vector<double> tapsMs;          // from the tempoTapperStart
         std::vector<double> applied;         // per tap
     };
 
@@ -39,7 +39,7 @@ TEST (TempoTapper, AppliesTheAverageOfTheNewestIntervals)
 
         for (size_t i = 0; i < c.tapsMs.size(); ++i)
         {
-            const auto applied = tapper.registerTap (start + c.tapsMs[i], c.maxTapCount, c.useAllTaps);
+            const auto applied = tapper.registerTap (tempoTapperStart + c.tapsMs[i], c.maxTapCount, c.useAllTaps);
 
             if (c.applied[i] == none)
                 EXPECT_FALSE (applied.has_value()) << "tap " << i;
@@ -54,10 +54,10 @@ TEST (TempoTapper, ARunEndsAfterItsTimeOutAndTheNextTapStartsAnother)
     TempoTapper tapper;
     ChangeCounter changes (tapper);
 
-    EXPECT_FALSE (tapper.registerTap (start, 4, false).has_value()) << "the first tap only starts the run";
+    EXPECT_FALSE (tapper.registerTap (tempoTapperStart, 4, false).has_value()) << "the first tap only starts the run";
     EXPECT_TRUE (tapper.isTapping());
     EXPECT_EQ (changes.take(), 1) << "but sends a change message";
-    EXPECT_TRUE (tapper.registerTap (start + 500, 4, false).has_value());
+    EXPECT_TRUE (tapper.registerTap (tempoTapperStart + 500, 4, false).has_value());
     EXPECT_TRUE (tapper.isTimerRunning());
 
     static_cast<juce::Timer&> (tapper).timerCallback();
@@ -66,8 +66,8 @@ TEST (TempoTapper, ARunEndsAfterItsTimeOutAndTheNextTapStartsAnother)
     EXPECT_EQ (tapper.getTapAverage(), 120.0) << "the last average stays";
     EXPECT_GE (changes.take(), 1);
 
-    EXPECT_FALSE (tapper.registerTap (start + 700, 4, false).has_value()) << "a new run, only its start";
-    EXPECT_NEAR (tapper.registerTap (start + 1300, 4, false).value_or (0), 100.0, 1.0e-9) << "nothing of the old run is averaged";
+    EXPECT_FALSE (tapper.registerTap (tempoTapperStart + 700, 4, false).has_value()) << "a new run, only its start";
+    EXPECT_NEAR (tapper.registerTap (tempoTapperStart + 1300, 4, false).value_or (0), 100.0, 1.0e-9) << "nothing of the old run is averaged";
 }
 
 TEST (TempoTapper, EndsARunByItselfAfterTwoSeconds)

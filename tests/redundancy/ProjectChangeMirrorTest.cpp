@@ -16,10 +16,10 @@ using velmora::test::dispatchMessagesUntil;
 
 namespace
 {
-    constexpr int waitMs = 20000;
+    constexpr int projectChangeMirrorWaitMs = 20000;
 
     /** The backup's end: notes every message that arrives. */
-    struct Recorder : public SessionSyncer::Model
+    struct ProjectChangeMirrorRecorder : public SessionSyncer::Model
     {
         bool isLoadingProject() override            { return false; }
         juce::ValueTree writeProject() override     { return {}; }
@@ -80,14 +80,14 @@ namespace
 
         bool arrived (int count)
         {
-            return dispatchMessagesUntil ([this, count] { return recorder.kinds.size() >= count; }, waitMs);
+            return dispatchMessagesUntil ([this, count] { return recorder.kinds.size() >= count; }, projectChangeMirrorWaitMs);
         }
 
         GraphProcessor& transport()     { return dataModule->getAudioCore().getGraphProcessor(); }
 
         ProjectMirrorModel model { *dataModule };
         SessionSyncer primary { model, loopback (0) };
-        Recorder recorder;
+        ProjectChangeMirrorRecorder recorder;
         std::unique_ptr<SessionSyncer> backup;
     };
 }
@@ -168,7 +168,7 @@ TEST_F (ProjectChangeMirrorTest, TheNextCueOfTheArmedListTravelsAndIsArmedAndMar
     ASSERT_TRUE (dispatchMessagesUntil ([&] {
         const auto sent = recorder.last (MirroringIDs::nextCue);
         return sent.isValid() && (juce::int64) sent["cueUid"] == (juce::int64) second->getUid();
-    }, waitMs));
+    }, projectChangeMirrorWaitMs));
     const auto sent = recorder.last (MirroringIDs::nextCue);
     EXPECT_EQ ((juce::int64) sent["listUid"], (juce::int64) show->getUid());
 
@@ -213,7 +213,7 @@ TEST_F (ProjectChangeMirrorTest, ANewProcessorIsFollowedItsStateChangesTravelAnd
         const auto state = recorder.last (MirroringIDs::processorState);
         return state.isValid() && (double) state["outGain"] == 0.5;
     };
-    ASSERT_TRUE (dispatchMessagesUntil (stateArrived, waitMs)) << recorder.kinds.joinIntoString (" ");
+    ASSERT_TRUE (dispatchMessagesUntil (stateArrived, projectChangeMirrorWaitMs)) << recorder.kinds.joinIntoString (" ");
     const auto state = recorder.last (MirroringIDs::processorState);
     EXPECT_EQ ((juce::int64) state["id"], (juce::int64) chain->getUid());
     EXPECT_TRUE ((bool) state["bypassed"]);
@@ -224,7 +224,7 @@ TEST_F (ProjectChangeMirrorTest, ANewProcessorIsFollowedItsStateChangesTravelAnd
         << recorder.kinds.joinIntoString (" ");
 
     // A processor added asks for the whole project: one, after the burst has settled.
-    ASSERT_TRUE (dispatchMessagesUntil ([&] { return recorder.count ("ProjectData", 1) > 0; }, waitMs));
+    ASSERT_TRUE (dispatchMessagesUntil ([&] { return recorder.count ("ProjectData", 1) > 0; }, projectChangeMirrorWaitMs));
     EXPECT_EQ (recorder.count ("ProjectData", 1), 1)
         << recorder.kinds.joinIntoString (" ");
 

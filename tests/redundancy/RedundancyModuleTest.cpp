@@ -13,7 +13,7 @@ using velmora::test::dispatchMessagesUntil;
 namespace
 {
     // Take-over alone needs three silent seconds plus the discovery's offline sweep.
-    constexpr int waitMs = 30000;
+    constexpr int redundancyModuleWaitMs = 30000;
 
     struct FakeProject : public SessionSyncer::Model
     {
@@ -137,7 +137,7 @@ namespace
             primary->setRole (RedundancyModule::primary);
         }
 
-        bool waitUntil (const std::function<bool()>& condition)    { return dispatchMessagesUntil (condition, waitMs); }
+        bool waitUntil (const std::function<bool()>& condition)    { return dispatchMessagesUntil (condition, redundancyModuleWaitMs); }
 
         bool paired()
         {

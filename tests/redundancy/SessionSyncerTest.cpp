@@ -8,7 +8,7 @@ using velmora::test::dispatchMessagesUntil;
 
 namespace
 {
-    constexpr int waitMs = 20000;
+    constexpr int sessionSyncerWaitMs = 20000;
 
     struct FakeModel : public SessionSyncer::Model
     {
@@ -46,7 +46,7 @@ namespace
         std::vector<juce::ValueTree> payloads;
     };
 
-    SessionSyncer::Config loopback (int port = 0)
+    SessionSyncer::Config sessionSyncerLoopback (int port = 0)
     {
         SessionSyncer::Config config;
         config.port = port;
@@ -60,18 +60,18 @@ namespace
         {
             primary.setActive (true);
             primary.startServer (juce::IPAddress ("127.0.0.1"));
-            backup = std::make_unique<SessionSyncer> (backupModel, loopback (primary.getListeningPort()));
+            backup = std::make_unique<SessionSyncer> (backupModel, sessionSyncerLoopback (primary.getListeningPort()));
             backup->setActive (true);
             backup->connectAsBackup ("127.0.0.1");
         }
 
         bool waitForApplied (int n)
         {
-            return dispatchMessagesUntil ([this, n] { return backupModel.applied.size() >= n; }, waitMs);
+            return dispatchMessagesUntil ([this, n] { return backupModel.applied.size() >= n; }, sessionSyncerWaitMs);
         }
 
         FakeModel primaryModel, backupModel;
-        SessionSyncer primary { primaryModel, loopback() };
+        SessionSyncer primary { primaryModel, sessionSyncerLoopback() };
         std::unique_ptr<SessionSyncer> backup;
     };
 
@@ -156,5 +156,5 @@ TEST (SessionSyncerTest, ModelChangesDuringALoadAreNotSentAndAnInactiveBackupDis
 
     pair.backup->setActive (false);
     EXPECT_FALSE (pair.backup->isConnected());
-    EXPECT_TRUE (dispatchMessagesUntil ([&] { return ! pair.primary.isConnected(); }, waitMs));
+    EXPECT_TRUE (dispatchMessagesUntil ([&] { return ! pair.primary.isConnected(); }, sessionSyncerWaitMs));
 }

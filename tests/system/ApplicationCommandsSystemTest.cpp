@@ -12,7 +12,7 @@ using velmora::test::SettingsXml;
 
 namespace
 {
-    constexpr int exitTimeoutMs = 20000;
+    constexpr int applicationCommandsSystemExitTimeoutMs = 20000;
 
     /** The real program, started once for all the checks: menus, keys and command ids reach the main
         component's commands, which open their windows and switch its state. */
@@ -58,7 +58,7 @@ namespace
             if (app.isRunning())
             {
                 app.kill();
-                app.waitForExit (exitTimeoutMs);
+                app.waitForExit (applicationCommandsSystemExitTimeoutMs);
             }
         }
     };
@@ -150,5 +150,5 @@ TEST_F (ApplicationCommandsSystem, MenusKeysAndIdsRunTheCommandsAndOpenTheirWind
 
     // Loading with a placeholder changed nothing the user made: the quit does not ask to save.
     EXPECT_TRUE (app.quit().ok());
-    EXPECT_EQ (app.waitForExit (exitTimeoutMs), 0) << (isOpen ("Save Project?") ? "the quit asked to save" : "");
+    EXPECT_EQ (app.waitForExit (applicationCommandsSystemExitTimeoutMs), 0) << (isOpen ("Save Project?") ? "the quit asked to save" : "");
 }

@@ -16,7 +16,7 @@ using namespace velmora::test;
 
 namespace
 {
-    const juce::String windowId ("Audio & Midi Options");
+    const juce::String audioMidiOptionsSystemWindowId ("Audio & Midi Options");
 
     /** How many pixels of the image are within a small distance of the colour. */
     int countPixelsNear (const juce::Image& image, juce::Colour colour)
@@ -56,17 +56,17 @@ TEST (AudioMidiOptionsSystem, TheWindowShowsAndDrivesTheJackDeviceAndStoresTheSe
         << "the program opened no JACK device\n" << app.getProgramOutput();
 
     ASSERT_TRUE (app.send ("ApplicationCommand", args ({ { "cmd", "0x100510" } })).ok());
-    ASSERT_TRUE (app.waitForComponent ("audio-device-dropdown", 20000, windowId)) << app.getProgramOutput();
+    ASSERT_TRUE (app.waitForComponent ("audio-device-dropdown", 20000, audioMidiOptionsSystemWindowId)) << app.getProgramOutput();
 
-    EXPECT_EQ (app.getText ("audio-device-dropdown", windowId), "system");
-    EXPECT_EQ (app.getText ("inputDeviceBox", windowId), "system");
-    EXPECT_EQ (app.getText ("sampleRateBox", windowId), "48000 Hz");
-    EXPECT_EQ (app.getText ("bufferSizeBox", windowId), "256 samples (5.3 ms)");
-    EXPECT_EQ (app.getText ("labelStatusValue", windowId), "Audio Device is active");
-    EXPECT_EQ (app.getText ("ioValueLabel", windowId), "2 outputs available, 2 activated\n2 inputs available, 2 activated");
-    EXPECT_TRUE (app.getText ("latencyValueLabel", windowId).startsWith ("Inputs > Velmora: "));
+    EXPECT_EQ (app.getText ("audio-device-dropdown", audioMidiOptionsSystemWindowId), "system");
+    EXPECT_EQ (app.getText ("inputDeviceBox", audioMidiOptionsSystemWindowId), "system");
+    EXPECT_EQ (app.getText ("sampleRateBox", audioMidiOptionsSystemWindowId), "48000 Hz");
+    EXPECT_EQ (app.getText ("bufferSizeBox", audioMidiOptionsSystemWindowId), "256 samples (5.3 ms)");
+    EXPECT_EQ (app.getText ("labelStatusValue", audioMidiOptionsSystemWindowId), "Audio Device is active");
+    EXPECT_EQ (app.getText ("ioValueLabel", audioMidiOptionsSystemWindowId), "2 outputs available, 2 activated\n2 inputs available, 2 activated");
+    EXPECT_TRUE (app.getText ("latencyValueLabel", audioMidiOptionsSystemWindowId).startsWith ("Inputs > Velmora: "));
 
-    const auto status = app.getScreenshot ("labelStatusValue", windowId);
+    const auto status = app.getScreenshot ("labelStatusValue", audioMidiOptionsSystemWindowId);
     ASSERT_TRUE (status.isValid());
     EXPECT_GT (countPixelsNear (status, juce::Colour (0xff99eb3f)), 10) << "the active state is drawn in green";
 
@@ -75,7 +75,7 @@ TEST (AudioMidiOptionsSystem, TheWindowShowsAndDrivesTheJackDeviceAndStoresTheSe
         ASSERT_TRUE (tester.connect ("JUCEJack:out_" + juce::String (i + 1), tester.getAudioInputName (i)));
 
     tester.startRecording();
-    ASSERT_TRUE (app.click ("testButton", windowId).ok());
+    ASSERT_TRUE (app.click ("testButton", audioMidiOptionsSystemWindowId).ok());
     tester.recordFor (2.5);
 
     for (int i = 0; i < 2; ++i)
@@ -86,21 +86,21 @@ TEST (AudioMidiOptionsSystem, TheWindowShowsAndDrivesTheJackDeviceAndStoresTheSe
 
     // The offline button, on screen in both states.
     const auto offlinePink = juce::Colour (0xffff097a);
-    EXPECT_EQ (app.getText ("OfflineButton", windowId), "Enable Offline Mode");
-    EXPECT_EQ (countPixelsNear (app.getScreenshot ("OfflineButton", windowId), offlinePink), 0);
-    ASSERT_TRUE (app.click ("OfflineButton", windowId).ok());
-    ASSERT_TRUE (app.waitForText ("OfflineButton", "Project is in offline mode", 10000, windowId));
+    EXPECT_EQ (app.getText ("OfflineButton", audioMidiOptionsSystemWindowId), "Enable Offline Mode");
+    EXPECT_EQ (countPixelsNear (app.getScreenshot ("OfflineButton", audioMidiOptionsSystemWindowId), offlinePink), 0);
+    ASSERT_TRUE (app.click ("OfflineButton", audioMidiOptionsSystemWindowId).ok());
+    ASSERT_TRUE (app.waitForText ("OfflineButton", "Project is in offline mode", 10000, audioMidiOptionsSystemWindowId));
     // The screen shows the new state once the button has been painted again.
-    EXPECT_TRUE (app.waitUntil ([&] { return countPixelsNear (app.getScreenshot ("OfflineButton", windowId), offlinePink) > 100; }, 10000))
+    EXPECT_TRUE (app.waitUntil ([&] { return countPixelsNear (app.getScreenshot ("OfflineButton", audioMidiOptionsSystemWindowId), offlinePink) > 100; }, 10000))
         << "the offline button is not drawn in pink";
 
-    ASSERT_TRUE (app.click ("keepSampleRateToggle", windowId).ok());
+    ASSERT_TRUE (app.click ("keepSampleRateToggle", audioMidiOptionsSystemWindowId).ok());
     ASSERT_TRUE (app.waitUntil ([&] { return SettingsXml::get (app.appSupportFile ("settings.xml"), "SlaveSampleRate") == juce::String ("1"); }, 10000))
         << "the toggle is saved at once";
 
     ASSERT_TRUE (app.appSupportFile ("AudioMidiSettings.xml").deleteFile());
-    ASSERT_TRUE (app.click ("okButton", windowId).ok());
-    ASSERT_TRUE (app.waitUntil ([&] { return app.countComponents ({}, windowId) == 0; }, 10000)) << "OK closes the window";
+    ASSERT_TRUE (app.click ("okButton", audioMidiOptionsSystemWindowId).ok());
+    ASSERT_TRUE (app.waitUntil ([&] { return app.countComponents ({}, audioMidiOptionsSystemWindowId) == 0; }, 10000)) << "OK closes the window";
     ASSERT_TRUE (app.waitUntil ([&] { return app.appSupportFile ("AudioMidiSettings.xml").existsAsFile(); }, 10000));
 
     const auto stored = readStoredDeviceSetup (app.appSupportFile ("AudioMidiSettings.xml"));

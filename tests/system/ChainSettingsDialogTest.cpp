@@ -14,7 +14,7 @@ using namespace velmora::test;
 
 namespace
 {
-    constexpr int numChannels = 12;
+    constexpr int chainSettingsDialogNumChannels = 12;
     const juce::String dialog ("Chain Settings");
 
     /** The level fed into the device input with that index (from 0). */
@@ -23,22 +23,22 @@ namespace
 
 TEST (ChainSettingsDialog, AddsSeveralChainsPatchedFromTheFirstChannelsChosen)
 {
-    JackTestServer server ({ JackTestServer::sampleRate, JackTestServer::periodFrames, numChannels, numChannels });
+    JackTestServer server ({ JackTestServer::sampleRate, JackTestServer::periodFrames, chainSettingsDialogNumChannels, chainSettingsDialogNumChannels });
     ASSERT_TRUE (server.start()) << server.getError();
 
     AppDriver app;
     app.setEnvironmentVariable ("JACK_DEFAULT_SERVER", server.getName());
     SettingsXml::write (app.appSupportFile ("settings.xml"), { { "CreatePluginThumnails", "0" } });
-    storeJackDeviceSetup (app.appSupportFile ("AudioMidiSettings.xml"), numChannels, numChannels);
+    storeJackDeviceSetup (app.appSupportFile ("AudioMidiSettings.xml"), chainSettingsDialogNumChannels, chainSettingsDialogNumChannels);
     ASSERT_TRUE (app.start()) << app.getError() << app.getProgramOutput();
 
     JackTestClient tester;
-    ASSERT_TRUE (tester.open (server.getName(), "tester", { numChannels, numChannels, 0, 0 })) << tester.getError();
-    const auto lastInput = "JUCEJack:in_" + juce::String (numChannels);
+    ASSERT_TRUE (tester.open (server.getName(), "tester", { chainSettingsDialogNumChannels, chainSettingsDialogNumChannels, 0, 0 })) << tester.getError();
+    const auto lastInput = "JUCEJack:in_" + juce::String (chainSettingsDialogNumChannels);
     ASSERT_TRUE (JackTestClient::waitFor ([&] { return tester.getPortNames (false, false).contains (lastInput); }, 20000))
         << "the program opened no JACK device\n" << app.getProgramOutput();
 
-    for (int i = 0; i < numChannels; ++i)
+    for (int i = 0; i < chainSettingsDialogNumChannels; ++i)
     {
         juce::AudioBuffer<float> signal (1, JackTestServer::periodFrames);
         juce::FloatVectorOperations::fill (signal.getWritePointer (0), levelOfInput (i), signal.getNumSamples());
@@ -81,7 +81,7 @@ TEST (ChainSettingsDialog, AddsSeveralChainsPatchedFromTheFirstChannelsChosen)
         lastHeard.clear();
         bool asPatched = true;
 
-        for (int i = 0; i < numChannels; ++i)
+        for (int i = 0; i < chainSettingsDialogNumChannels; ++i)
         {
             const auto expected = i >= 2 && i < 10 ? levelOfInput (i) : 0.0f;
             const auto level = tester.getLastPeriodLevel (i);

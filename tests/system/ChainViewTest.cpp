@@ -13,7 +13,7 @@ using velmora::test::SettingsXml;
 
 namespace
 {
-    constexpr int exitTimeoutMs = 20000;
+    constexpr int chainViewExitTimeoutMs = 20000;
 
     /** A show with chains of the gain test plug-in, kept with the unit tests' data. */
     juce::File getShowProject()

@@ -8,7 +8,7 @@ using velmora::test::SettingsXml;
 
 namespace
 {
-    constexpr int exitTimeoutMs = 20000;
+    constexpr int damagedPerUserFilesExitTimeoutMs = 20000;
 
     // 40,444 nested elements: the framework's parser overflows the stack on them.
     juce::String deeplyNested()
@@ -24,7 +24,7 @@ namespace
     {
         AppDriver app;
 
-        void TearDown() override { app.kill(); app.waitForExit (exitTimeoutMs); }
+        void TearDown() override { app.kill(); app.waitForExit (damagedPerUserFilesExitTimeoutMs); }
 
         juce::Array<juce::File> damagedCopies()
         {
@@ -61,7 +61,7 @@ TEST_P (DamagedPerUserFile, IsKeptAsACopyLoggedAndToldOnceAndTheProgramStarts)
     ASSERT_TRUE (app.click ("OK", title).ok());
     EXPECT_TRUE (app.isRunning());
     app.kill();
-    app.waitForExit (exitTimeoutMs);
+    app.waitForExit (damagedPerUserFilesExitTimeoutMs);
 
     // Told once: the next start finds no damage and keeps the one copy.
     ASSERT_TRUE (app.start ({ "splash" })) << app.getError();

@@ -10,7 +10,7 @@ using velmora::test::SettingsXml;
 
 namespace
 {
-    constexpr int exitTimeoutMs = 20000;
+    constexpr int gestureCommandsExitTimeoutMs = 20000;
     const juce::String first = "gestures", second = "second";
 
     juce::var list (std::initializer_list<juce::var> items)
@@ -272,6 +272,6 @@ TEST (GestureCommands, EveryGestureCommandOnTheKitsTestWindows)
     }
 
     EXPECT_TRUE (driver.quit().ok());
-    EXPECT_EQ (driver.waitForExit (exitTimeoutMs), 0);
+    EXPECT_EQ (driver.waitForExit (gestureCommandsExitTimeoutMs), 0);
     app = nullptr;
 }

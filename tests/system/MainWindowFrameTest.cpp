@@ -8,7 +8,7 @@ using velmora::test::SettingsXml;
 
 namespace
 {
-    constexpr int exitTimeoutMs = 20000;
+    constexpr int mainWindowFrameExitTimeoutMs = 20000;
 
     /** A panel as it starts, and a point of its body that shows the background there. */
     struct Expected { const char* title; int height; juce::Point<int> bodyPoint = { 100, 60 }; const char* bodyColour = "ff3e3e3e"; };
@@ -44,7 +44,7 @@ TEST (MainWindowFrame, TheSidePanelsStartOpenOrRolledUpWithTheirHeadersAndBodies
     }
 
     EXPECT_TRUE (app.quit().ok());
-    EXPECT_EQ (app.waitForExit (exitTimeoutMs), 0);
+    EXPECT_EQ (app.waitForExit (mainWindowFrameExitTimeoutMs), 0);
 }
 
 TEST (MainWindowFrame, APanelDraggedOutOverTheCentreFloatsAtItsOwnSize)
@@ -91,5 +91,5 @@ TEST (MainWindowFrame, APanelDraggedOutOverTheCentreFloatsAtItsOwnSize)
     }, 30000)) << app.getProgramOutput();
 
     EXPECT_TRUE (app.quit().ok());
-    EXPECT_EQ (app.waitForExit (exitTimeoutMs), 0);
+    EXPECT_EQ (app.waitForExit (mainWindowFrameExitTimeoutMs), 0);
 }

@@ -17,7 +17,7 @@ using velmora::test::findTestPlugin;
 
 namespace
 {
-    constexpr int openTimeoutMs = 20000, pictureTimeoutMs = 30000, uploadTimeoutMs = 30000, exitTimeoutMs = 20000;
+    constexpr int openTimeoutMs = 20000, pictureTimeoutMs = 30000, uploadTimeoutMs = 30000, pluginMenuExitTimeoutMs = 20000;
     const juce::String menuWindow ("PluginMenu"), mainWindow ("MainWindow");
     const juce::String chain ("Drums"), firstAddButton ("add-plugin-button-Drums-1");
 
@@ -59,7 +59,7 @@ namespace
         return app.send ("get-component-count", args ({ { "window-id", menuWindow } })).ok();
     }
 
-    int pluginCount (AppDriver& app)
+    int pluginMenuSystemPluginCount (AppDriver& app)
     {
         return (int) app.send ("PluginCount").data["plugincount"];
     }
@@ -502,7 +502,7 @@ TEST (PluginMenuSystem, TheChainsAddButtonOpensTheMenuAndItsChoicesLandInTheChai
     auto reply = press (app, "pluginList", { 60.0f, 60.0f });
     ASSERT_TRUE (reply.ok()) << reply.error;
 
-    ASSERT_TRUE (app.waitUntil ([&] { return pluginCount (app) == 1; })) << app.getProgramOutput();
+    ASSERT_TRUE (app.waitUntil ([&] { return pluginMenuSystemPluginCount (app) == 1; })) << app.getProgramOutput();
     EXPECT_EQ (firstTileOnceThereAre (app, 1), "Velmora Test Mono");
     EXPECT_TRUE (app.waitUntil ([&] { return ! menuIsOpen (app); }));
     // Its window opened, so only the setting keeps it from being pictured.
@@ -525,7 +525,7 @@ TEST (PluginMenuSystem, TheChainsAddButtonOpensTheMenuAndItsChoicesLandInTheChai
 
     reply = press (app, "pluginList", { 60.0f, 2 * 20.0f + 10.0f });
     ASSERT_TRUE (reply.ok()) << reply.error;
-    ASSERT_TRUE (app.waitUntil ([&] { return pluginCount (app) == 2; })) << app.getProgramOutput();
+    ASSERT_TRUE (app.waitUntil ([&] { return pluginMenuSystemPluginCount (app) == 2; })) << app.getProgramOutput();
     EXPECT_EQ (firstTileOnceThereAre (app, 2), "Velmora Test Sized Editor");
 
     // Newest on top of the recent strip: its top cell chooses the plug-in added last.
@@ -533,7 +533,7 @@ TEST (PluginMenuSystem, TheChainsAddButtonOpensTheMenuAndItsChoicesLandInTheChai
     ASSERT_TRUE (app.waitUntil ([&] { return countRecentCells (app) == 2; }));
     reply = press (app, "recentList", { 55.0f, 50.0f });
     ASSERT_TRUE (reply.ok()) << reply.error;
-    ASSERT_TRUE (app.waitUntil ([&] { return pluginCount (app) == 3; })) << app.getProgramOutput();
+    ASSERT_TRUE (app.waitUntil ([&] { return pluginMenuSystemPluginCount (app) == 3; })) << app.getProgramOutput();
     EXPECT_EQ (firstTileOnceThereAre (app, 3), "Velmora Test Sized Editor");
 
     // "Replace plugin" in a plug-in's own menu opens the same menu, as it was left: the type of its
@@ -551,12 +551,12 @@ TEST (PluginMenuSystem, TheChainsAddButtonOpensTheMenuAndItsChoicesLandInTheChai
     // item. The file is saved a while after the change, later than a picture of the first plug-in's
     // window would have been written.
     EXPECT_TRUE (app.waitUntil ([&] { return storedAre ("0", "1"); }, openTimeoutMs)) << settingsFile.loadFileAsString();
-    EXPECT_EQ (pluginCount (app), 3);
+    EXPECT_EQ (pluginMenuSystemPluginCount (app), 3);
 
     EXPECT_TRUE (app.quit().ok());
     ASSERT_TRUE (app.waitForComponent ("No", AppDriver::defaultTimeoutMs, "Save Project?")) << app.getProgramOutput();
     EXPECT_TRUE (app.click ("No", "Save Project?").ok());
-    EXPECT_EQ (app.waitForExit (exitTimeoutMs), std::optional<int> (0));
+    EXPECT_EQ (app.waitForExit (pluginMenuExitTimeoutMs), std::optional<int> (0));
 
     EXPECT_TRUE (storedAre ("0", "1")) << settingsFile.loadFileAsString();
     // No picture was made: the folder holds what the previous run left.
@@ -596,7 +596,7 @@ TEST_P (PluginPictureSystem, AnAddedPluginsEditorBecomesItsPictureAndIsUploadedO
     ASSERT_TRUE (app.waitUntil ([&] { return countListCells (app) == 1; }));
     auto reply = press (app, "pluginList", { 60.0f, 60.0f });
     ASSERT_TRUE (reply.ok()) << reply.error;
-    ASSERT_TRUE (app.waitUntil ([&] { return pluginCount (app) == 1; })) << app.getProgramOutput();
+    ASSERT_TRUE (app.waitUntil ([&] { return pluginMenuSystemPluginCount (app) == 1; })) << app.getProgramOutput();
 
     const auto type = describe (bundle);
     const auto folder = app.appSupportFile ("Thumbnails");

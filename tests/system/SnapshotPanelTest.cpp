@@ -8,8 +8,8 @@ using velmora::test::args;
 
 namespace
 {
-    constexpr int exitTimeoutMs = 20000;
-    const juce::String headerWindow ("TEST"), powerButton ("plugin-window-powerbutton");
+    constexpr int snapshotPanelExitTimeoutMs = 20000;
+    const juce::String snapshotPanelHeaderWindow ("TEST"), snapshotPanelPowerButton ("plugin-window-powerbutton");
     const juce::String createButton ("plugin-snapshot-panel-create-button"), updateButton ("plugin-snapshot-panel-update-button"),
                        deleteButton ("plugin-snapshot-panel-delete-button"), firstRow ("plugin-snapshot-row-0");
 
@@ -45,7 +45,7 @@ TEST_F (SnapshotPanel, SnapshotsAreMadeAnsweredThroughTheDialogsAndDraggedOntoAn
     ASSERT_TRUE (app.waitUntil ([&] { return app.isEnabled (createButton); }));
     EXPECT_TRUE (app.isEnabled ("PresetsTree"));
     command ("0x100600");
-    ASSERT_TRUE (app.waitUntil ([&] { return app.countComponents (powerButton) == 1; })) << app.getProgramOutput();
+    ASSERT_TRUE (app.waitUntil ([&] { return app.countComponents (snapshotPanelPowerButton) == 1; })) << app.getProgramOutput();
     command ("0x100805");
 
     // A new snapshot: the prompt proposes "Snapshot 1"; OK makes it the active one.
@@ -66,8 +66,8 @@ TEST_F (SnapshotPanel, SnapshotsAreMadeAnsweredThroughTheDialogsAndDraggedOntoAn
     // The row dragged onto the first plug-in's header bar is copied into that plug-in's list.
     AppDriver::Gesture drag;
     drag.path.addArray ({ juce::Point<float> (30.0f, 8.0f), juce::Point<float> (60.0f, 30.0f) });
-    drag.releaseComponentId = powerButton;
-    drag.releaseWindowId = headerWindow;
+    drag.releaseComponentId = snapshotPanelPowerButton;
+    drag.releaseWindowId = snapshotPanelHeaderWindow;
     EXPECT_TRUE (app.mouseGesture (firstRow, drag).ok()) << app.getProgramOutput();
 
     // The first plug-in selected again: its list holds the copy, not active there.
@@ -85,5 +85,5 @@ TEST_F (SnapshotPanel, SnapshotsAreMadeAnsweredThroughTheDialogsAndDraggedOntoAn
     EXPECT_TRUE (app.quit().ok());
     ASSERT_TRUE (app.waitForComponent ("No", AppDriver::defaultTimeoutMs, "Save Project?")) << app.getProgramOutput();
     EXPECT_TRUE (app.click ("No", "Save Project?").ok());
-    EXPECT_EQ (app.waitForExit (exitTimeoutMs), 0);
+    EXPECT_EQ (app.waitForExit (snapshotPanelExitTimeoutMs), 0);
 }

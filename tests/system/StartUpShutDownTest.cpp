@@ -10,7 +10,7 @@ using velmora::test::SettingsXml;
 
 namespace
 {
-    constexpr int exitTimeoutMs = 20000;
+    constexpr int startUpShutDownExitTimeoutMs = 20000;
 
     // A previous run that already answered the first-run question, so that no box gets in the way.
     const std::map<juce::String, juce::String> answeredBefore { { "CreatePluginThumnails", "0" } };
@@ -23,7 +23,7 @@ namespace
         AppDriver app;
 
         void SetUp() override    { ASSERT_TRUE (home.createDirectory()); }
-        void TearDown() override { app.kill(); app.waitForExit (exitTimeoutMs); home.deleteRecursively(); }
+        void TearDown() override { app.kill(); app.waitForExit (startUpShutDownExitTimeoutMs); home.deleteRecursively(); }
 
         juce::File appSupportFile (const juce::String& name) const { return home.getChildFile (".config/tarnwick/Velmora 2/" + name); }
         juce::File settingsFile() const { return appSupportFile ("settings.xml"); }
@@ -46,7 +46,7 @@ namespace
         void quitCleanly()
         {
             ASSERT_TRUE (app.quit().ok());
-            auto exitCode = app.waitForExit (exitTimeoutMs);
+            auto exitCode = app.waitForExit (startUpShutDownExitTimeoutMs);
             ASSERT_TRUE (exitCode.has_value()) << "the program did not end after quit";
             EXPECT_EQ (*exitCode, 0) << app.getProgramOutput();
         }
@@ -153,7 +153,7 @@ namespace
         ASSERT_TRUE (app.quit().ok());
         ASSERT_TRUE (app.waitForComponent ("Yes", AppDriver::defaultTimeoutMs, "Quit?"));
         ASSERT_TRUE (app.click ("Yes", "Quit?").ok());
-        EXPECT_EQ (app.waitForExit (exitTimeoutMs), std::optional<int> (0));
+        EXPECT_EQ (app.waitForExit (startUpShutDownExitTimeoutMs), std::optional<int> (0));
         EXPECT_EQ (setting ("APPRUNNING"), juce::String ("0"));
     }
 
@@ -162,7 +162,7 @@ namespace
         seedSettings (answeredBefore);
         startOrFail();
         ASSERT_TRUE (app.pressKey ("ctrl + Q").ok());
-        EXPECT_EQ (app.waitForExit (exitTimeoutMs), std::optional<int> (0));
+        EXPECT_EQ (app.waitForExit (startUpShutDownExitTimeoutMs), std::optional<int> (0));
         EXPECT_FALSE (debugLog().exists());
     }
 
@@ -172,7 +172,7 @@ namespace
         seedSettings (answeredBefore);
         startOrFail();
         app.kill();
-        ASSERT_TRUE (app.waitForExit (exitTimeoutMs).has_value());
+        ASSERT_TRUE (app.waitForExit (startUpShutDownExitTimeoutMs).has_value());
 
         ASSERT_TRUE (debugLog().existsAsFile());
         EXPECT_EQ (setting ("APPRUNNING"), juce::String ("1"));
@@ -311,7 +311,7 @@ namespace
             else
             {
                 app.kill();
-                app.waitForExit (exitTimeoutMs);
+                app.waitForExit (startUpShutDownExitTimeoutMs);
             }
         }
     }

@@ -12,8 +12,8 @@ using velmora::test::writeKnownPluginList;
 
 namespace
 {
-    constexpr int exitTimeoutMs = 20000;
-    const juce::String mainWindow ("MainWindow"), powerButton ("plugin-window-powerbutton");
+    constexpr int viewSetBarSystemExitTimeoutMs = 20000;
+    const juce::String mainWindow ("MainWindow"), viewSetPowerButton ("plugin-window-powerbutton");
 
     /** The real program with the test plug-in whose editor is 500 x 320 in its known-plug-in list. */
     struct ViewSetBarSystemTest  : public ::testing::Test
@@ -40,7 +40,7 @@ namespace
                 if (app.waitForComponent ("No", 3000, "Save Project?"))
                     app.click ("No", "Save Project?");
 
-                app.waitForExit (exitTimeoutMs);
+                app.waitForExit (viewSetBarSystemExitTimeoutMs);
             }
 
             app.kill();
@@ -53,7 +53,7 @@ namespace
 
         bool headersShown (int expected)
         {
-            return app.waitUntil ([&] { return app.countComponents (powerButton) == expected; });
+            return app.waitUntil ([&] { return app.countComponents (viewSetPowerButton) == expected; });
         }
 
         /** The texts of the bar's set buttons, in order. */
@@ -142,7 +142,7 @@ TEST_F (ViewSetBarSystemTest, TheBarAndItsGridRecallEditAndReorderTheViewSets)
     ASSERT_TRUE (app.mouseGesture ("view-set-button-2", rightClick).ok());
     ASSERT_TRUE (app.waitUntil ([&] { return app.pressKey ("escape").ok(); }));
     EXPECT_TRUE (headersShown (1));
-    EXPECT_EQ (app.countComponents (powerButton), 1);
+    EXPECT_EQ (app.countComponents (viewSetPowerButton), 1);
 
     // Clone the first set: the copy, with the window, is current.
     useMenu ("view-set-button-1", "Clone View Set");

@@ -9,9 +9,9 @@ using velmora::test::SettingsXml;
 
 namespace
 {
-    constexpr int exitTimeoutMs = 20000;
+    constexpr int workspacesExitTimeoutMs = 20000;
 
-    juce::var args (std::initializer_list<std::pair<const char*, juce::var>> values)
+    juce::var workspacesArgs (std::initializer_list<std::pair<const char*, juce::var>> values)
     {
         auto* object = new juce::DynamicObject();
 
@@ -35,7 +35,7 @@ namespace
         void TearDown() override
         {
             if (app.isRunning() && app.quit().ok())
-                app.waitForExit (exitTimeoutMs);
+                app.waitForExit (workspacesExitTimeoutMs);
 
             app.kill();
         }
@@ -48,7 +48,7 @@ namespace
 
         void command (int id)
         {
-            EXPECT_TRUE (app.send ("ApplicationCommand", args ({ { "cmd", juce::String::toHexString (id) } })).ok()) << id;
+            EXPECT_TRUE (app.send ("ApplicationCommand", workspacesArgs ({ { "cmd", juce::String::toHexString (id) } })).ok()) << id;
         }
 
         /** The size of a panel as it shows: in the main window while docked, on its own while floating. */
@@ -175,10 +175,10 @@ TEST_F (Workspaces, RecallSwitchesLayoutsAndTheProjectKeepsThem)
 
     // A new run opens the file: the workspaces are there, none active, and recall as before.
     EXPECT_TRUE (app.quit().ok());
-    ASSERT_TRUE (app.waitForExit (exitTimeoutMs).has_value());
+    ASSERT_TRUE (app.waitForExit (workspacesExitTimeoutMs).has_value());
     startProgram();
 
-    EXPECT_TRUE (app.send ("LoadProject", args ({ { "projectPath", file.getFullPathName() } })).ok());
+    EXPECT_TRUE (app.send ("LoadProject", workspacesArgs ({ { "projectPath", file.getFullPathName() } })).ok());
     EXPECT_TRUE (activeIs ("No Active Workspace"));
     EXPECT_TRUE (app.pressKey ("alt + 2").ok());
     EXPECT_TRUE (activeIs ("Active: Workspace 2"));

@@ -5,7 +5,7 @@
 
 namespace
 {
-    const juce::Colour background (0xff3b3b3b);
+    const juce::Colour managerBackground (0xff3b3b3b);
     const juce::Colour outline (0xff808080);
     const juce::Colour tabColour (0xff212125);
 
@@ -333,7 +333,7 @@ void PluginManagerComp::filesDropped (const juce::StringArray& files, int, int)
 //==============================================================================
 void PluginManagerComp::paint (juce::Graphics& g)
 {
-    g.fillAll (background);
+    g.fillAll (managerBackground);
     g.setColour (outline);
     g.drawRect (getLocalBounds());
 }

@@ -30,8 +30,8 @@ namespace
         const juce::Identifier listIndex ("listIndex");
     }
 
-    const juce::Colour rowColour (0xff212125);
-    const juce::Colour selectedRowColour (0xffa9b3c2);
+    const juce::Colour tableRowColour (0xff212125);
+    const juce::Colour tableSelectedRowColour (0xffa9b3c2);
     const juce::Colour failedTextColour (0xffff097a);
     const juce::Colour crashedTextColour (0xfff300ff);
 
@@ -230,7 +230,7 @@ int PluginManagerTable::getNumRows()
 
 void PluginManagerTable::paintRowBackground (juce::Graphics& g, int, int width, int height, bool rowIsSelected)
 {
-    g.fillAll (rowIsSelected ? selectedRowColour : rowColour);
+    g.fillAll (rowIsSelected ? tableSelectedRowColour : tableRowColour);
     g.setColour (juce::Colours::black);
     g.drawLine (0.0f, (float) height, (float) width, (float) height);
 }
@@ -238,7 +238,7 @@ void PluginManagerTable::paintRowBackground (juce::Graphics& g, int, int width, 
 void PluginManagerTable::paintCell (juce::Graphics& g, int row, int columnId, int width, int height, bool rowIsSelected)
 {
     if (rowIsSelected)
-        g.fillAll (selectedRowColour);
+        g.fillAll (tableSelectedRowColour);
 
     const auto fontHeight = juce::jlimit (0.1f, 10000.0f, (float) height * textHeightRatio);
     g.setFont (juce::Font (fontHeight, rowIsSelected ? juce::Font::bold : juce::Font::plain));

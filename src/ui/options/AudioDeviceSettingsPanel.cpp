@@ -34,7 +34,7 @@ namespace
         label->attachToComponent (box.get(), true);
     }
 
-    std::unique_ptr<juce::TextButton> makeButton (juce::Component& parent, juce::Button::Listener& listener, const juce::String& testId,
+    std::unique_ptr<juce::TextButton> makeDeviceButton (juce::Component& parent, juce::Button::Listener& listener, const juce::String& testId,
                                                   const juce::String& text, const juce::String& tooltip)
     {
         auto button = std::make_unique<juce::TextButton> (text, tooltip);
@@ -133,7 +133,7 @@ void AudioDeviceSettingsPanel::updateAllControls()
             outputDeviceBox->addListener (this);
 
             if (limits.maxOutputChannels >= 1)
-                testButton = makeButton (*this, *this, "testButton", "Play Test Tone", "Plays a test tone on all outputs");
+                testButton = makeDeviceButton (*this, *this, "testButton", "Play Test Tone", "Plays a test tone on all outputs");
         }
 
         addNamesToDeviceBox (*outputDeviceBox, false);
@@ -162,7 +162,7 @@ void AudioDeviceSettingsPanel::updateAllControls()
     {
         if (resetDeviceButton == nullptr)
         {
-            resetDeviceButton = makeButton (*this, *this, "resetDeviceButton", "Reset device",
+            resetDeviceButton = makeDeviceButton (*this, *this, "resetDeviceButton", "Reset device",
                                             "Resets the audio interface - sometimes needed after changing a device's properties in its custom control panel");
             resized();
         }
@@ -268,7 +268,7 @@ void AudioDeviceSettingsPanel::updateControlPanelButton()
     controlPanelButton = nullptr;
 
     if (auto* device = audioCore.getCurrentAudioDevice(); device != nullptr && device->hasControlPanel())
-        controlPanelButton = makeButton (*this, *this, "controlPanelButton", "Control panel", "Opens the device's own control panel");
+        controlPanelButton = makeDeviceButton (*this, *this, "controlPanelButton", "Control panel", "Opens the device's own control panel");
 
     resized();
 }

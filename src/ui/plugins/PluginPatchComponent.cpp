@@ -8,7 +8,7 @@
 
 namespace
 {
-    constexpr int rowHeight = 12;
+    constexpr int patchRowHeight = 12;
     constexpr int busGap = 14;
     constexpr int minimumHeight = 10;
 
@@ -104,7 +104,7 @@ void PluginPatchComponent::rebuildBusLabels (VmProcessorBase& shown)
 
 void PluginPatchComponent::layOutAndTell()
 {
-    setSize (getWidth(), rows.isEmpty() ? minimumHeight : rows.size() * rowHeight);
+    setSize (getWidth(), rows.isEmpty() ? minimumHeight : rows.size() * patchRowHeight);
     resized();
     updateRowTexts();
 
@@ -119,7 +119,7 @@ const juce::Array<juce::AudioChannelSet>& PluginPatchComponent::getSideBuses() c
 
 int PluginPatchComponent::getLayoutHeight() const
 {
-    return juce::jmax (minimumHeight, getSideBuses().size() * busGap + rows.size() * rowHeight - busGap);
+    return juce::jmax (minimumHeight, getSideBuses().size() * busGap + rows.size() * patchRowHeight - busGap);
 }
 
 //==============================================================================
@@ -133,10 +133,10 @@ void PluginPatchComponent::resized()
     {
         if (bus > 0)
             if (auto* label = busLabels[bus - 1])
-                label->setBounds (3, y - rowHeight, width, rowHeight);
+                label->setBounds (3, y - patchRowHeight, width, patchRowHeight);
 
-        for (int i = 0; i < buses.getReference (bus).size() && row < rows.size(); ++i, y += rowHeight)
-            rows.getUnchecked (row++)->setBounds (3, y, width, rowHeight);
+        for (int i = 0; i < buses.getReference (bus).size() && row < rows.size(); ++i, y += patchRowHeight)
+            rows.getUnchecked (row++)->setBounds (3, y, width, patchRowHeight);
 
         y += busGap;
     }

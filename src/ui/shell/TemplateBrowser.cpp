@@ -5,16 +5,16 @@
 
 namespace
 {
-    const juce::Colour background (0xff313131);
+    const juce::Colour browserBackground (0xff313131);
     const juce::Identifier templateId ("template");
-    const juce::Identifier nameId ("Name");
+    const juce::Identifier templateNameId ("Name");
     const juce::Identifier pathId ("Path");
     constexpr int stopTimeoutMs = 100;
 
     juce::ValueTree makeRow (const juce::String& name, const juce::String& path)
     {
         juce::ValueTree row (templateId);
-        row.setProperty (nameId, name, nullptr);
+        row.setProperty (templateNameId, name, nullptr);
         row.setProperty (pathId, path, nullptr);
         return row;
     }
@@ -31,7 +31,7 @@ namespace
         if (auto read = BoundedTreeReader::readFile (file, ProjectIDs::velmoraProjectFile, limits); read.status == BoundedTreeReader::ok)
             row.copyPropertiesFrom (read.tree, nullptr);
 
-        row.setProperty (nameId, file.getFileNameWithoutExtension(), nullptr);
+        row.setProperty (templateNameId, file.getFileNameWithoutExtension(), nullptr);
         row.setProperty (pathId, file.getFullPathName(), nullptr);
         return row;
     }
@@ -79,7 +79,7 @@ juce::DialogWindow* TemplateBrowser::launchAsync (ChoiceCallback onChoose, const
 
 void TemplateBrowser::paint (juce::Graphics& g)
 {
-    g.fillAll (background);
+    g.fillAll (browserBackground);
 }
 
 void TemplateBrowser::resized()
@@ -111,7 +111,7 @@ void TemplateBrowser::paintListBoxItem (int row, juce::Graphics& g, int width, i
 
     g.setColour (rowIsSelected ? juce::Colours::black : juce::Colours::white);
     g.setFont (20.0f);
-    g.drawFittedText (entry[nameId].toString(), 8, 4, width - 3, height / 2, juce::Justification::centredLeft, 1, 0.8f);
+    g.drawFittedText (entry[templateNameId].toString(), 8, 4, width - 3, height / 2, juce::Justification::centredLeft, 1, 0.8f);
 
     g.setColour (juce::Colour (rowIsSelected ? 0xff0f0f0f : 0xff969696));
     g.setFont (13.0f);

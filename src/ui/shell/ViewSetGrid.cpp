@@ -5,7 +5,7 @@
 
 namespace
 {
-    enum MenuItems { renameItem = 1, cloneItem = 2, deleteItem = 3 };
+    enum GridMenuItems { gridRenameItem = 1, gridCloneItem = 2, gridDeleteItem = 3 };
 
     const juce::String testIdPrefix ("view-set-grid-button-");
 }
@@ -114,9 +114,9 @@ void ViewSetGrid::cellMoved (int oldIndex, int newIndex)
 void ViewSetGrid::showMenu (ViewSetGridButton& button)
 {
     juce::PopupMenu menu;
-    menu.addItem (renameItem, "Rename View Set");
-    menu.addItem (cloneItem, "Clone View Set");
-    menu.addItem (deleteItem, "Delete View Set");
+    menu.addItem (gridRenameItem, "Rename View Set");
+    menu.addItem (gridCloneItem, "Clone View Set");
+    menu.addItem (gridDeleteItem, "Delete View Set");
 
     // The grid may be gone (its call-out box dismissed) when the answer comes.
     menu.showMenuAsync (juce::PopupMenu::Options().withTargetComponent (&button),
@@ -136,7 +136,7 @@ void ViewSetGrid::menuItemChosen (int itemId, int viewSetId)
 
     switch (itemId)
     {
-        case renameItem:
+        case gridRenameItem:
             showViewSetRenamePrompt (windowManager, viewSetId, true, [grid = juce::WeakReference<ViewSetGrid> (this)]
                                      {
                                          if (grid != nullptr)
@@ -144,12 +144,12 @@ void ViewSetGrid::menuItemChosen (int itemId, int viewSetId)
                                      });
             break;
 
-        case cloneItem:
+        case gridCloneItem:
             windowManager.duplicateViewSet (*set);
             fill();
             break;
 
-        case deleteItem:
+        case gridDeleteItem:
             windowManager.removeViewSet (*set);
             fill();
             break;

@@ -14,8 +14,8 @@ namespace
 {
     using Icon = ChainViewButtons::Icon;
 
-    const juce::Colour boxColour (0xff363636);
-    const juce::Colour outlineColour (0xff29aae1);
+    const juce::Colour plugBoxColour (0xff363636);
+    const juce::Colour plugOutlineColour (0xff29aae1);
 
     /** The small warning sign of a plug-in that did not take its chain's channel layout. */
     std::unique_ptr<juce::Drawable> createWarningImage()
@@ -220,12 +220,12 @@ void ChainPlugBox::paint (juce::Graphics& g)
 
     if (shown == nullptr)
     {
-        g.fillAll (boxColour);
+        g.fillAll (plugBoxColour);
         return;
     }
 
     const auto missing = shown->getMissingPluginFlag() != 0;
-    auto colour = missing ? juce::Colour (ChainViewButtons::alertColour).darker (0.4f) : boxColour;
+    auto colour = missing ? juce::Colour (ChainViewButtons::alertColour).darker (0.4f) : plugBoxColour;
 
     if (shown->isSelected())
         colour = colour.brighter (0.19f);
@@ -247,7 +247,7 @@ void ChainPlugBox::paint (juce::Graphics& g)
 
     if (shown->isSelected())
     {
-        g.setColour (outlineColour);
+        g.setColour (plugOutlineColour);
         g.drawRect (getLocalBounds(), 1);
     }
 

@@ -6,7 +6,7 @@
 
 namespace
 {
-    constexpr int cellSize = PatchGridNode::cellSize;
+    constexpr int gridCellSize = PatchGridNode::cellSize;
 
     const juce::Colour gridColour (0xff3b3b3b);
     const juce::Colour hoverColour (juce::Colour (0xff379bc0).withAlpha ((juce::uint8) 0x40));
@@ -37,7 +37,7 @@ PatchGridXpointArea::~PatchGridXpointArea()
 
 juce::Point<int> PatchGridXpointArea::cellAt (const juce::MouseEvent& e)
 {
-    return { e.x / cellSize, e.y / cellSize };
+    return { e.x / gridCellSize, e.y / gridCellSize };
 }
 
 void PatchGridXpointArea::setHoverCell (juce::Point<int> cell)
@@ -65,7 +65,7 @@ void PatchGridXpointArea::mouseDown (const juce::MouseEvent& e)
 void PatchGridXpointArea::mouseDrag (const juce::MouseEvent& e)
 {
     // The diagonal runs down and to the right whatever the direction of the drag.
-    const auto n = e.getDistanceFromDragStart() / cellSize;
+    const auto n = e.getDistanceFromDragStart() / gridCellSize;
     dragEndCell = downCell + juce::Point<int> (n, n);
     dragging = true;
     setHoverCell (dragEndCell);
@@ -131,17 +131,17 @@ void PatchGridXpointArea::paint (juce::Graphics& g)
     g.setColour (hoverColour);
 
     if (hoverCell.x >= 0)
-        g.fillRect (0, cellSize * hoverCell.y, w, cellSize);
+        g.fillRect (0, gridCellSize * hoverCell.y, w, gridCellSize);
 
     if (hoverCell.y >= 0)
-        g.fillRect (cellSize * hoverCell.x, 0, cellSize, h);
+        g.fillRect (gridCellSize * hoverCell.x, 0, gridCellSize, h);
 
     g.setColour (juce::Colours::black);
 
-    for (int x = 0; x <= w && h > 0; x += cellSize)
+    for (int x = 0; x <= w && h > 0; x += gridCellSize)
         g.fillRect (juce::Rectangle<float> ((float) x, 0.0f, 1.0f, (float) h));
 
-    for (int y = 0; y <= h && w > 0; y += cellSize)
+    for (int y = 0; y <= h && w > 0; y += gridCellSize)
         g.fillRect (juce::Rectangle<float> (0.0f, (float) y, (float) w, 1.0f));
 
     for (auto* output : patch.getOutputs())
@@ -152,7 +152,7 @@ void PatchGridXpointArea::paint (juce::Graphics& g)
         if (sourceNode == nullptr)
             continue;
 
-        const auto y = ((output->channelId * cellSize + sourceNode->getY()) / cellSize) * cellSize;
+        const auto y = ((output->channelId * gridCellSize + sourceNode->getY()) / gridCellSize) * gridCellSize;
 
         for (auto* point : output->points)
         {
@@ -161,11 +161,11 @@ void PatchGridXpointArea::paint (juce::Graphics& g)
             if (destinationNode == nullptr)
                 continue;
 
-            const auto column = (point->inputChannelId * cellSize + destinationNode->getX()) / cellSize;
+            const auto column = (point->inputChannelId * gridCellSize + destinationNode->getX()) / gridCellSize;
             g.setColour (connectedColour);
-            g.fillRect (cellSize * column, y, cellSize, cellSize);
+            g.fillRect (gridCellSize * column, y, gridCellSize, gridCellSize);
             g.setColour (juce::Colours::black);
-            g.drawRect (juce::Rectangle<float> ((float) (cellSize * column), (float) y, 26.0f, 26.0f), 1.0f);
+            g.drawRect (juce::Rectangle<float> ((float) (gridCellSize * column), (float) y, 26.0f, 26.0f), 1.0f);
         }
     }
 
@@ -174,6 +174,6 @@ void PatchGridXpointArea::paint (juce::Graphics& g)
         g.setColour (connectedColour.brighter (1.0f));
 
         for (int i = 0; i < dragEndCell.x - downCell.x; ++i)
-            g.fillRect (cellSize * (downCell.x + i), cellSize * (downCell.y + i), cellSize, cellSize);
+            g.fillRect (gridCellSize * (downCell.x + i), gridCellSize * (downCell.y + i), gridCellSize, gridCellSize);
     }
 }

@@ -14,7 +14,7 @@ using processortest::expectConstant;
 
 namespace
 {
-    const juce::String testUri ("http://velmora.invalid/test-plugins/");
+    const juce::String realPluginChainTestUri ("http://velmora.invalid/test-plugins/");
     const juce::String gainName ("VelmoraTestGain"), monoName ("VelmoraTestMono");
 
     /**
@@ -44,7 +44,7 @@ namespace
 
         static juce::PluginDescription typeOf (const juce::String& name, const juce::String& format)
         {
-            const auto id = format == "LV2" ? testUri + name
+            const auto id = format == "LV2" ? realPluginChainTestUri + name
                                             : home->getFolder().getChildFile (".vst3").getChildFile (name + ".vst3").getFullPathName();
             auto& types = dataModule->getPluginTypeManager();
 

@@ -27,7 +27,7 @@ namespace
         ASSERT_TRUE (juce::PNGImageFormat().writeImageToStream (image, out));
     }
 
-    juce::Image render (juce::Component& c)
+    juce::Image snapshotOf (juce::Component& c)
     {
         return c.createComponentSnapshot (c.getLocalBounds(), false);
     }
@@ -165,14 +165,14 @@ TEST_F (PluginGridTest, AnUndecodablePictureShowsThePlaceholder)
 
     ASSERT_NE (cell.getPicture(), nullptr);
     EXPECT_FALSE (cell.getPicture()->isValid());
-    EXPECT_TRUE (isClose (render (cell).getPixelAt (60, 40), juce::Colours::magenta));
+    EXPECT_TRUE (isClose (snapshotOf (cell).getPixelAt (60, 40), juce::Colours::magenta));
 
     const auto good = makeType ("VST3", "Good");
     writePicture (PluginDatabaseController::getThumbnailFileForPlugin (good), juce::Colours::cyan);
     auto& pictured = add (grid, good);
     pictured.setSize (120, 120);
     pictured.loadThumbnail();
-    EXPECT_TRUE (isClose (render (pictured).getPixelAt (60, 50), juce::Colours::cyan));
+    EXPECT_TRUE (isClose (snapshotOf (pictured).getPixelAt (60, 50), juce::Colours::cyan));
 }
 
 // Releasing any button on a cell reports its type to the listeners, the last added first; a release on

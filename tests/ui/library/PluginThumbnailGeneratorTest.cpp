@@ -10,7 +10,7 @@ using namespace librarytest;
 
 namespace
 {
-    constexpr int waitMs = 15000;
+    constexpr int pluginThumbnailGeneratorWaitMs = 15000;
 
     /** A plain window filled with one colour, on the screen at the bounds. */
     struct EditorWindow  : public juce::Component
@@ -21,7 +21,7 @@ namespace
             setBounds (bounds);
             addToDesktop (0);
             setVisible (true);
-            velmora::test::dispatchMessagesUntil ([this] { return isShowing() && getPeer() != nullptr; }, waitMs);
+            velmora::test::dispatchMessagesUntil ([this] { return isShowing() && getPeer() != nullptr; }, pluginThumbnailGeneratorWaitMs);
         }
 
         void paint (juce::Graphics& g) override     { g.fillAll (colour); }
@@ -113,14 +113,14 @@ namespace
 
         bool waitForFile (const juce::File& file)
         {
-            return velmora::test::dispatchMessagesUntil ([&file] { return file.existsAsFile() && file.getSize() > 0; }, waitMs);
+            return velmora::test::dispatchMessagesUntil ([&file] { return file.existsAsFile() && file.getSize() > 0; }, pluginThumbnailGeneratorWaitMs);
         }
 
         /** Waits until a capture asked for just now would have been made, for checks that nothing
             was written; then delivers what the capture posted. */
         void waitPastCapture()
         {
-            ASSERT_TRUE (velmora::test::awaitTimersDueWithin (PluginThumbnailGenerator::captureDelayMs, waitMs));
+            ASSERT_TRUE (velmora::test::awaitTimersDueWithin (PluginThumbnailGenerator::captureDelayMs, pluginThumbnailGeneratorWaitMs));
             ASSERT_TRUE (velmora::test::deliverPendingMessages());
         }
 
@@ -263,7 +263,7 @@ TEST_F (PluginThumbnailGeneratorTest, PicturesAreUploadedOnlyWithConsent)
 
     appSettings->setValue (SettingsKeys::uploadPluginThumnails, true);
     generator.requestThumbnail (&window, type, true);
-    ASSERT_TRUE (velmora::test::dispatchMessagesUntil ([&server] { return server.getRequests() == 1; }, waitMs));
+    ASSERT_TRUE (velmora::test::dispatchMessagesUntil ([&server] { return server.getRequests() == 1; }, pluginThumbnailGeneratorWaitMs));
 
     const auto request = server.getRequest();
     EXPECT_TRUE (request.startsWith ("POST /api/plugin-types/upload-image ")) << request.substring (0, 200);

@@ -12,7 +12,7 @@
 
 namespace
 {
-    constexpr int waitMs = 15000;
+    constexpr int pluginWindowThumbnailsWaitMs = 15000;
 
     /** The main component's plug-in windows with settings of the test's own; the pictures it makes are
         removed afterwards. */
@@ -67,8 +67,8 @@ TEST_F (PluginWindowThumbnailsTest, ANewPluginsWindowBecomesItsPictureWhenTheUse
 {
     // Past the moment the window is looked at, and past a capture that look would have asked for.
     auto quiet = addWithWindow ("Quiet Plug");
-    ASSERT_TRUE (velmora::test::awaitTimersDueWithin (PluginWindowThumbnails::windowDelayMs, waitMs));
-    ASSERT_TRUE (velmora::test::awaitTimersDueWithin (PluginThumbnailGenerator::captureDelayMs, waitMs));
+    ASSERT_TRUE (velmora::test::awaitTimersDueWithin (PluginWindowThumbnails::windowDelayMs, pluginWindowThumbnailsWaitMs));
+    ASSERT_TRUE (velmora::test::awaitTimersDueWithin (PluginThumbnailGenerator::captureDelayMs, pluginWindowThumbnailsWaitMs));
     ASSERT_TRUE (velmora::test::deliverPendingMessages());
     EXPECT_FALSE (pictureOf (*quiet).exists());
 
@@ -76,7 +76,7 @@ TEST_F (PluginWindowThumbnailsTest, ANewPluginsWindowBecomesItsPictureWhenTheUse
     auto plugin = addWithWindow ("Pictured Plug");
     const auto file = pictureOf (*plugin);
 
-    ASSERT_TRUE (velmora::test::dispatchMessagesUntil ([&file] { return isPicture (file); }, waitMs));
+    ASSERT_TRUE (velmora::test::dispatchMessagesUntil ([&file] { return isPicture (file); }, pluginWindowThumbnailsWaitMs));
 
     // The picture is of the editor's window below the header bar, scaled as the generator scales.
     auto* item = current().findItem (plugin->getUid());
@@ -96,5 +96,5 @@ TEST_F (PluginWindowThumbnailsTest, UpdateThumbnailReplacesAnExistingPicture)
 
     PluginOptionsMenu (*dataModule, plugin->getUid()).perform (PluginOptionsMenu::updateThumbnailItem, {});
 
-    ASSERT_TRUE (velmora::test::dispatchMessagesUntil ([&file] { return isPicture (file); }, waitMs));
+    ASSERT_TRUE (velmora::test::dispatchMessagesUntil ([&file] { return isPicture (file); }, pluginWindowThumbnailsWaitMs));
 }

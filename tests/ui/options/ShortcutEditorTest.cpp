@@ -15,7 +15,7 @@ using namespace velmora::test;
 
 namespace
 {
-    constexpr int waitMs = 10000;
+    constexpr int shortcutEditorWaitMs = 10000;
 
     enum Commands
     {
@@ -76,7 +76,7 @@ namespace
         void pressOk (ShortcutEditor& editor)
         {
             optionstest::findByTestId<juce::Button> (editor, "btnOk")->triggerClick();
-            ASSERT_TRUE (dispatchMessagesUntil ([this] { return dialog == nullptr; }, waitMs)) << "OK closes the dialog";
+            ASSERT_TRUE (dispatchMessagesUntil ([this] { return dialog == nullptr; }, shortcutEditorWaitMs)) << "OK closes the dialog";
         }
 
         /** The elements of the written document as "TAG commandId description key". */
@@ -182,7 +182,7 @@ TEST_F (ShortcutEditorTest, EscapeKeepsTheEditsUntilQuitWithoutWritingAnything)
     mappings().addKeyPress (panic, f9);
 
     static_cast<juce::Component*> (dialog.getComponent())->keyPressed (juce::KeyPress (juce::KeyPress::escapeKey));
-    ASSERT_TRUE (dispatchMessagesUntil ([this] { return dialog == nullptr; }, waitMs));
+    ASSERT_TRUE (dispatchMessagesUntil ([this] { return dialog == nullptr; }, shortcutEditorWaitMs));
 
     EXPECT_FALSE (file.exists());
     EXPECT_EQ (mappings().findCommandForKeyPress (f9), panic) << "the edits are in force at once";
@@ -212,7 +212,7 @@ TEST_F (ShortcutEditorTest, AFileThatCannotBeWrittenIsSaidInWordsAndTheEditsStay
     pressOk (editor);
 
     juce::StringArray shown;
-    ASSERT_TRUE (dispatchMessagesUntil ([&] { return ! (shown = closeMessageBoxes()).isEmpty(); }, waitMs)) << "no message about the failure";
+    ASSERT_TRUE (dispatchMessagesUntil ([&] { return ! (shown = closeMessageBoxes()).isEmpty(); }, shortcutEditorWaitMs)) << "no message about the failure";
     EXPECT_EQ (shown, juce::StringArray ("Keyboard shortcuts not saved"));
     EXPECT_TRUE (file.isDirectory());
     EXPECT_EQ (mappings().findCommandForKeyPress (f9), panic);

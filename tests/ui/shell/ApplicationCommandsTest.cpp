@@ -17,7 +17,7 @@ using velmora::test::dispatchMessagesUntil;
 
 namespace
 {
-    constexpr int waitMs = 10000;
+    constexpr int applicationCommandsWaitMs = 10000;
 
     /** The main component with the global command manager it registers its commands with, as the
         program has them. */
@@ -459,7 +459,7 @@ TEST_F (ApplicationCommandsTest, ARecentProjectGoneSinceTheMenuWasBuiltIsReporte
                 return true;
 
         return false;
-    }, waitMs));
+    }, applicationCommandsWaitMs));
 
     EXPECT_EQ (box->getName(), "Project not found");
     EXPECT_EQ (alerts.messages, juce::StringArray ("The project Moved Show could not be located. Has it been renamed or moved?"));
@@ -525,7 +525,7 @@ TEST_F (ApplicationCommandsTest, OpenersLaunchAnotherDialogOfTheirTitleAndSizeAt
         // Escape closes the dialog and deletes it with its content.
         juce::Component::SafePointer<juce::Component> content (dialogs[1]->getContentComponent());
         static_cast<juce::Component*> (dialogs[1])->keyPressed (juce::KeyPress (juce::KeyPress::escapeKey));
-        ASSERT_TRUE (dispatchMessagesUntil ([&] { return findDialogs (c.windowId).size() == 1; }, waitMs)) << c.windowId;
+        ASSERT_TRUE (dispatchMessagesUntil ([&] { return findDialogs (c.windowId).size() == 1; }, applicationCommandsWaitMs)) << c.windowId;
         EXPECT_EQ (content.getComponent(), nullptr) << c.windowId;
 
         delete findDialogs (c.windowId)[0];
@@ -537,11 +537,11 @@ TEST_F (ApplicationCommandsTest, PluginManagerClosesAnOpenPluginChooserFirst)
     auto& chooser = PluginMenuComponent::getInstance (dataModule->getPluginTypeManager());
     bool chose = false;
     chooser.showMenu ({ 200, 200, 10, 10 }, [&] (const juce::PluginDescription&) { chose = true; });
-    ASSERT_TRUE (dispatchMessagesUntil ([&] { return chooser.isShowing(); }, waitMs));
+    ASSERT_TRUE (dispatchMessagesUntil ([&] { return chooser.isShowing(); }, applicationCommandsWaitMs));
 
     ASSERT_TRUE (invoke (UiComponent::pluginManager));
 
-    EXPECT_TRUE (dispatchMessagesUntil ([&] { return chooser.getParentComponent() == nullptr; }, waitMs));
+    EXPECT_TRUE (dispatchMessagesUntil ([&] { return chooser.getParentComponent() == nullptr; }, applicationCommandsWaitMs));
     ASSERT_EQ (findDialogs ("Plugin Manager").size(), 1);
     EXPECT_TRUE (findDialogs ("Plugin Manager")[0]->isCurrentlyModal (true));
     EXPECT_FALSE (chose);

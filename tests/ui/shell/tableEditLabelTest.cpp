@@ -7,7 +7,7 @@
 namespace
 {
     /** Three rows, each a label that edits the row's text. */
-    struct Model  : public juce::ListBoxModel, public juce::Label::Listener
+    struct tableEditLabelModel  : public juce::ListBoxModel, public juce::Label::Listener
     {
         int getNumRows() override   { return 3; }
         void paintListBoxItem (int, juce::Graphics&, int, int, bool) override {}
@@ -39,7 +39,7 @@ namespace
 
 TEST (tableEditLabel, ASingleClickSelectsTheRowADoubleClickEdits)
 {
-    Model model;
+    tableEditLabelModel model;
     juce::ListBox list ("list", &model);
     list.setRowHeight (20);
     widgettest::Window window (list, { 0, 0, 150, 60 });

@@ -18,24 +18,24 @@ namespace
         return settings;
     }
 
-    /** The components of the dialog, the selector's inside it too, by component name in child order. */
+    /** The components of the dialog, the selector's inside it too, by component name in chainSettingsCompChild order. */
     juce::Array<juce::Component*> findByName (juce::Component& parent, const juce::String& name)
     {
         juce::Array<juce::Component*> found;
 
-        for (auto* child : parent.getChildren())
+        for (auto* chainSettingsCompChild : parent.getChildren())
         {
-            if (child->getName() == name)
-                found.add (child);
+            if (chainSettingsCompChild->getName() == name)
+                found.add (chainSettingsCompChild);
 
-            found.addArray (findByName (*child, name));
+            found.addArray (findByName (*chainSettingsCompChild, name));
         }
 
         return found;
     }
 
     template <typename Type>
-    Type& child (juce::Component& parent, const juce::String& name, int index = 0)
+    Type& chainSettingsCompChild (juce::Component& parent, const juce::String& name, int index = 0)
     {
         auto* found = dynamic_cast<Type*> (findByName (parent, name)[index]);
         jassert (found != nullptr);
@@ -81,7 +81,7 @@ namespace
     }
 }
 
-// Every child is there with its text and place; the patch section shows only for new chains.
+// Every chainSettingsCompChild is there with its text and place; the patch section shows only for new chains.
 TEST (ChainSettingsCompTest, HoldsItsChildrenWhereTheyBelong)
 {
     for (const auto isNewChain : { true, false })
@@ -106,32 +106,32 @@ TEST (ChainSettingsCompTest, HoldsItsChildrenWhereTheyBelong)
                                Expected { "labelInput", 0, "Not Selected", { 0, 99, 199, 25 } },
                                Expected { "labelOutput", 0, "Not Selected", { 202, 99, 199, 25 } } })
         {
-            auto& label = child<juce::Label> (comp, e.name, e.index);
+            auto& label = chainSettingsCompChild<juce::Label> (comp, e.name, e.index);
             EXPECT_EQ (label.getText(), e.text) << e.name;
             EXPECT_EQ (label.getBounds(), e.bounds) << e.text;
         }
 
-        EXPECT_EQ (child<juce::TextEditor> (comp, "nameEditor").getBounds(), juce::Rectangle<int> (3, 24, 197, 24));
-        EXPECT_EQ (child<juce::TextEditor> (comp, "nameEditor").getText(), "Chain");
-        EXPECT_EQ (child<juce::Component> (comp, "okCancelButtons").getBounds(), juce::Rectangle<int> (186, 400, 210, 24));
-        EXPECT_EQ (child<juce::Component> (comp, "colorArea").getBounds(), juce::Rectangle<int> (210, 24, 162, 24));
-        EXPECT_EQ (child<juce::ComboBox> (comp, "comboMainInput").getBounds(), juce::Rectangle<int> (4, 119, 141, 24));
-        EXPECT_EQ (child<juce::ComboBox> (comp, "comboMainOutput").getBounds(), juce::Rectangle<int> (219, 119, 142, 24));
-        EXPECT_TRUE (child<juce::ToggleButton> (comp, "mainBusLink").getToggleState());
-        EXPECT_EQ (child<juce::ToggleButton> (comp, "mainBusLink").getButtonText(), "Link");
-        EXPECT_EQ (child<juce::ToggleButton> (comp, "preMuteBtn").getButtonText(), "Audio mute affects input");
-        EXPECT_EQ (child<juce::ToggleButton> (comp, "buttonTimeAlign").getButtonText(), "Add To Time Align Group");
-        EXPECT_FALSE (child<juce::ToggleButton> (comp, "buttonTimeAlign").getToggleState());
-        EXPECT_EQ (child<juce::ToggleButton> (comp, "buttonTimeAlign").getBounds(), juce::Rectangle<int> (202, 0, 199, 24));
+        EXPECT_EQ (chainSettingsCompChild<juce::TextEditor> (comp, "nameEditor").getBounds(), juce::Rectangle<int> (3, 24, 197, 24));
+        EXPECT_EQ (chainSettingsCompChild<juce::TextEditor> (comp, "nameEditor").getText(), "Chain");
+        EXPECT_EQ (chainSettingsCompChild<juce::Component> (comp, "okCancelButtons").getBounds(), juce::Rectangle<int> (186, 400, 210, 24));
+        EXPECT_EQ (chainSettingsCompChild<juce::Component> (comp, "colorArea").getBounds(), juce::Rectangle<int> (210, 24, 162, 24));
+        EXPECT_EQ (chainSettingsCompChild<juce::ComboBox> (comp, "comboMainInput").getBounds(), juce::Rectangle<int> (4, 119, 141, 24));
+        EXPECT_EQ (chainSettingsCompChild<juce::ComboBox> (comp, "comboMainOutput").getBounds(), juce::Rectangle<int> (219, 119, 142, 24));
+        EXPECT_TRUE (chainSettingsCompChild<juce::ToggleButton> (comp, "mainBusLink").getToggleState());
+        EXPECT_EQ (chainSettingsCompChild<juce::ToggleButton> (comp, "mainBusLink").getButtonText(), "Link");
+        EXPECT_EQ (chainSettingsCompChild<juce::ToggleButton> (comp, "preMuteBtn").getButtonText(), "Audio mute affects input");
+        EXPECT_EQ (chainSettingsCompChild<juce::ToggleButton> (comp, "buttonTimeAlign").getButtonText(), "Add To Time Align Group");
+        EXPECT_FALSE (chainSettingsCompChild<juce::ToggleButton> (comp, "buttonTimeAlign").getToggleState());
+        EXPECT_EQ (chainSettingsCompChild<juce::ToggleButton> (comp, "buttonTimeAlign").getBounds(), juce::Rectangle<int> (202, 0, 199, 24));
 
-        auto& count = child<juce::Slider> (comp, "chainCountSlider");
+        auto& count = chainSettingsCompChild<juce::Slider> (comp, "chainCountSlider");
         EXPECT_EQ (count.getProperties()["test-id"].toString(), "chain-count-slider");
         EXPECT_EQ (count.getBounds(), juce::Rectangle<int> (7, 24, 144, 24));
         EXPECT_EQ (count.getRange(), juce::Range<double> (1.0, 999.0));
-        EXPECT_EQ (child<juce::Slider> (comp, "groupIdSlider").getBounds(), juce::Rectangle<int> (208, 24, 144, 24));
-        EXPECT_EQ (child<juce::Slider> (comp, "sideChainSilder").getRange(), juce::Range<double> (0.0, 32.0));
+        EXPECT_EQ (chainSettingsCompChild<juce::Slider> (comp, "groupIdSlider").getBounds(), juce::Rectangle<int> (208, 24, 144, 24));
+        EXPECT_EQ (chainSettingsCompChild<juce::Slider> (comp, "sideChainSilder").getRange(), juce::Range<double> (0.0, 32.0));
 
-        auto& selector = child<juce::Component> (comp, "multiChainSelector");
+        auto& selector = chainSettingsCompChild<juce::Component> (comp, "multiChainSelector");
         EXPECT_EQ (selector.getBounds(), juce::Rectangle<int> (1, 266, 398, 128));
         EXPECT_EQ (selector.isVisible(), isNewChain);
     }
@@ -168,8 +168,8 @@ TEST (ChainSettingsCompTest, LayoutMenusOfferEveryChannelSetGrouped)
     ChainSettingsComp comp (makeSettings (juce::AudioChannelSet::stereo(), juce::AudioChannelSet::create5point1()), nullptr, true, {});
     ASSERT_TRUE (velmora::test::deliverPendingMessages());
 
-    auto& input = child<juce::ComboBox> (comp, "comboMainInput");
-    auto& output = child<juce::ComboBox> (comp, "comboMainOutput");
+    auto& input = chainSettingsCompChild<juce::ComboBox> (comp, "comboMainInput");
+    auto& output = chainSettingsCompChild<juce::ComboBox> (comp, "comboMainOutput");
     EXPECT_EQ (input.getText(), "Stereo");
     EXPECT_EQ (output.getText(), "5.1 Surround");
 
@@ -207,8 +207,8 @@ TEST (ChainSettingsCompTest, LayoutMenusOfferEveryChannelSetGrouped)
     noInput.busLayout.outputBuses.add (juce::AudioChannelSet::stereo());
     ChainSettingsComp empty (noInput, nullptr, true, {});
     ASSERT_TRUE (velmora::test::deliverPendingMessages());
-    EXPECT_EQ (child<juce::ComboBox> (empty, "comboMainInput").getSelectedId(), 0);
-    EXPECT_EQ (child<juce::ComboBox> (empty, "comboMainInput").getTextWhenNothingSelected(), "Mono");
+    EXPECT_EQ (chainSettingsCompChild<juce::ComboBox> (empty, "comboMainInput").getSelectedId(), 0);
+    EXPECT_EQ (chainSettingsCompChild<juce::ComboBox> (empty, "comboMainInput").getTextWhenNothingSelected(), "Mono");
 }
 
 // An input layout sets the output too while "Link" is on; the side-chain bus follows its slider.
@@ -220,17 +220,17 @@ TEST (ChainSettingsCompTest, LayoutEditsChangeTheRecord)
     for (const auto linked : { true, false })
     {
         ChainSettingsComp comp (makeSettings (stereo, stereo), nullptr, true, {});
-        child<juce::ToggleButton> (comp, "mainBusLink").setToggleState (linked, juce::dontSendNotification);
+        chainSettingsCompChild<juce::ToggleButton> (comp, "mainBusLink").setToggleState (linked, juce::dontSendNotification);
 
-        ASSERT_TRUE (chooseLayout (child<juce::ComboBox> (comp, "comboMainInput"), "5.1 Surround"));
+        ASSERT_TRUE (chooseLayout (chainSettingsCompChild<juce::ComboBox> (comp, "comboMainInput"), "5.1 Surround"));
 
         const auto& layout = comp.getSettings().busLayout;
         EXPECT_EQ (layout.inputBuses, juce::Array<juce::AudioChannelSet> { surround });
         EXPECT_EQ (layout.outputBuses, juce::Array<juce::AudioChannelSet> { linked ? surround : stereo });
-        EXPECT_EQ (child<juce::ComboBox> (comp, "comboMainInput").getText(), "5.1 Surround");
-        EXPECT_EQ (child<juce::ComboBox> (comp, "comboMainOutput").getText(), linked ? "5.1 Surround" : "Stereo");
+        EXPECT_EQ (chainSettingsCompChild<juce::ComboBox> (comp, "comboMainInput").getText(), "5.1 Surround");
+        EXPECT_EQ (chainSettingsCompChild<juce::ComboBox> (comp, "comboMainOutput").getText(), linked ? "5.1 Surround" : "Stereo");
 
-        auto& sideChain = child<juce::Slider> (comp, "sideChainSilder");
+        auto& sideChain = chainSettingsCompChild<juce::Slider> (comp, "sideChainSilder");
         sideChain.setValue (2.0, juce::sendNotificationSync);
         EXPECT_EQ (comp.getSettings().busLayout.inputBuses,
                    juce::Array<juce::AudioChannelSet> ({ surround, juce::AudioChannelSet::discreteChannels (2) }));
@@ -240,7 +240,7 @@ TEST (ChainSettingsCompTest, LayoutEditsChangeTheRecord)
 
         // Choosing the input again keeps a side chain in its place.
         sideChain.setValue (3.0, juce::sendNotificationSync);
-        ASSERT_TRUE (chooseLayout (child<juce::ComboBox> (comp, "comboMainInput"), "Mono"));
+        ASSERT_TRUE (chooseLayout (chainSettingsCompChild<juce::ComboBox> (comp, "comboMainInput"), "Mono"));
         EXPECT_EQ (comp.getSettings().busLayout.inputBuses,
                    juce::Array<juce::AudioChannelSet> ({ juce::AudioChannelSet::mono(), juce::AudioChannelSet::discreteChannels (3) }));
     }
@@ -249,7 +249,7 @@ TEST (ChainSettingsCompTest, LayoutEditsChangeTheRecord)
     auto withSideChain = makeSettings (stereo, stereo);
     withSideChain.busLayout.inputBuses.add (juce::AudioChannelSet::discreteChannels (4));
     ChainSettingsComp existing (withSideChain, nullptr, false, {});
-    EXPECT_EQ (child<juce::Slider> (existing, "sideChainSilder").getValue(), 4.0);
+    EXPECT_EQ (chainSettingsCompChild<juce::Slider> (existing, "sideChainSilder").getValue(), 4.0);
 }
 
 // In its dialog: OK calls back once with the edited record, Cancel and Escape never; a colour
@@ -269,8 +269,8 @@ TEST (ChainSettingsCompTest, OnlyOkHandsOnTheEditedRecord)
         EXPECT_FALSE (window->isResizable());
         EXPECT_EQ (window->getProperties()["window-id"].toString(), "Chain Settings");
 
-        child<juce::TextEditor> (comp, "nameEditor").setText ("Pads");
-        child<juce::ToggleButton> (comp, "preMuteBtn").setToggleState (true, juce::sendNotificationSync);
+        chainSettingsCompChild<juce::TextEditor> (comp, "nameEditor").setText ("Pads");
+        chainSettingsCompChild<juce::ToggleButton> (comp, "preMuteBtn").setToggleState (true, juce::sendNotificationSync);
 
         ColourPalettePicker picker;
         picker.addChangeListener (&comp);
@@ -280,8 +280,8 @@ TEST (ChainSettingsCompTest, OnlyOkHandsOnTheEditedRecord)
 
         switch (how)
         {
-            case Close::ok:     child<OkCancelButtons> (comp, "okCancelButtons").okButton.triggerClick(); break;
-            case Close::cancel: child<OkCancelButtons> (comp, "okCancelButtons").cancelButton.triggerClick(); break;
+            case Close::ok:     chainSettingsCompChild<OkCancelButtons> (comp, "okCancelButtons").okButton.triggerClick(); break;
+            case Close::cancel: chainSettingsCompChild<OkCancelButtons> (comp, "okCancelButtons").cancelButton.triggerClick(); break;
             case Close::escape: EXPECT_TRUE (window->escapeKeyPressed()); break;
         }
 
@@ -312,7 +312,7 @@ TEST (ChainSettingsCompTest, TheColourAreaOpensThePalette)
     comp.addToDesktop (0);
     comp.setVisible (true);
 
-    auto& area = child<juce::Component> (comp, "colorArea");
+    auto& area = chainSettingsCompChild<juce::Component> (comp, "colorArea");
     const juce::MouseEvent click (juce::Desktop::getInstance().getMainMouseSource(), {}, {}, juce::MouseInputSource::defaultPressure,
                                   0.0f, 0.0f, 0.0f, 0.0f, &area, &area, juce::Time::getCurrentTime(), {}, juce::Time::getCurrentTime(), 1, false);
     comp.mouseDown (click);

@@ -6,6 +6,7 @@
 #include "processors/ChainManager.h"
 #include "processors/ProcessorChain.h"
 #include "processors/ProcessorManager.h"
+#include "system/SystemTestPlugins.h"
 #include "ui/views/ProgramOnJack.h"
 
 #include <gtest/gtest.h>
@@ -40,16 +41,6 @@ namespace
     bool quitAndWait (AppDriver& app)
     {
         return app.quit().ok() && app.waitForExit (exitTimeoutMs) == std::optional<int> (0);
-    }
-
-    juce::var args (std::initializer_list<std::pair<const char*, juce::var>> values)
-    {
-        auto* object = new juce::DynamicObject();
-
-        for (auto& [key, value] : values)
-            object->setProperty (key, value);
-
-        return juce::var (object);
     }
 
     /** The program on JACK. The project is a model of this process's own, saved as a file for the program

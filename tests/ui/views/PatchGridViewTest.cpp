@@ -13,7 +13,7 @@ namespace
 {
     using Router = AudioEngine::Router;
 
-    const juce::Colour lit (0xff99eb3f), preview (0xffccf59f), empty (0xff3b3b3b);
+    const juce::Colour patchGridViewLit (0xff99eb3f), preview (0xffccf59f), empty (0xff3b3b3b);
 
     struct PatchGridViewTest  : public PatchGridFixture {};
 
@@ -209,7 +209,7 @@ TEST_F (PatchGridViewTest, AConnectionLightsItsCellAndAClickTogglesIt)
     // Hardware input 1 to the chain's first input: row 1, column 3 (two outputs and the timecode column).
     ASSERT_TRUE (router().addConnection (Router::hardwareInputNodeId, id, 1, 0, true));
     deliverPendingMessages();
-    EXPECT_EQ (cellColour (3, 1), lit);
+    EXPECT_EQ (cellColour (3, 1), patchGridViewLit);
     EXPECT_EQ (cellColour (3, 0), empty);
     EXPECT_EQ (cellColour (4, 1), empty);
     EXPECT_EQ (pixelAt (grid(), 3 * cell, 1 * cell + 10), juce::Colours::black);
@@ -220,12 +220,12 @@ TEST_F (PatchGridViewTest, AConnectionLightsItsCellAndAClickTogglesIt)
 
     drag (3, 1);
     EXPECT_TRUE (connected (Router::hardwareInputNodeId, 1, id, 0));
-    EXPECT_EQ (cellColour (3, 1), lit);
+    EXPECT_EQ (cellColour (3, 1), patchGridViewLit);
 
     // The chain's output to hardware output 0: row 20, column 0.
     drag (0, 21);
     EXPECT_TRUE (connected (id, 1, Router::hardwareOutputNodeId, 0));
-    EXPECT_EQ (cellColour (0, 21), lit);
+    EXPECT_EQ (cellColour (0, 21), patchGridViewLit);
 }
 
 TEST_F (PatchGridViewTest, ADiagonalDragTogglesOneCellPerTwentyFivePixelsDownAndRightWhateverItsDirection)
@@ -256,7 +256,7 @@ TEST_F (PatchGridViewTest, ADiagonalDragTogglesOneCellPerTwentyFivePixelsDownAnd
         for (int i = 0; i < 3; ++i)
             EXPECT_EQ (connected (diagonal[i].first, diagonal[i].second, id, i), i < c.expectedCells) << c.what << " cell " << i;
 
-        EXPECT_EQ (cellColour (3, 0), lit) << c.what;
+        EXPECT_EQ (cellColour (3, 0), patchGridViewLit) << c.what;
 
         // The same gesture again takes its cells back out.
         drag (3, 0, { c.offset });
@@ -282,7 +282,7 @@ TEST_F (PatchGridViewTest, TheDragPreviewShowsTheCellsThatTheReleaseWillToggle)
     grid().mouseUp (mouse (start + juce::Point<float> (60.0f, 60.0f), start, true));
     deliverPendingMessages();
     EXPECT_EQ (router().getConnections().size(), 3);
-    EXPECT_EQ (cellColour (4, 1), lit);
+    EXPECT_EQ (cellColour (4, 1), patchGridViewLit);
 }
 
 TEST_F (PatchGridViewTest, RefusedConnectionsAndCellsBeyondTheLastNodeAreSilentlyNotMade)
@@ -335,7 +335,7 @@ TEST_F (PatchGridViewTest, EachButtonHidesItsGroupStoresItAndClosesTheGap)
     const auto id = (int) chain->getUid();
     ASSERT_TRUE (router().addConnection (id, Router::hardwareOutputNodeId, 0, 1, true));
     deliverPendingMessages();
-    EXPECT_EQ (cellColour (1, 20), lit);
+    EXPECT_EQ (cellColour (1, 20), patchGridViewLit);
 
     struct Case { const char* button; const juce::String& key; PatchGridLabelArea& (PatchGridFixture::*area)(); int index; int firstNodeAfter; };
     const Case cases[] =
@@ -367,7 +367,7 @@ TEST_F (PatchGridViewTest, EachButtonHidesItsGroupStoresItAndClosesTheGap)
         EXPECT_EQ (area.getNodeAndChannelAt (c.index, nullptr), before) << c.button;
     }
 
-    // Hidden chain outputs: their lit cell is neither drawn nor clickable, and the rows below move up.
+    // Hidden chain outputs: their patchGridViewLit cell is neither drawn nor clickable, and the rows below move up.
     view->setShowChainOutputs (false);
     EXPECT_EQ (sources().getHeight(), 20 * cell);
     EXPECT_EQ (grid().getHeight(), 20 * cell);

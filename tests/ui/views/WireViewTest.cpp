@@ -33,10 +33,10 @@ using Router = AudioEngine::Router;
 namespace
 {
     /** Counts a broadcaster's change messages. */
-    struct ChangeCounter  : public juce::ChangeListener
+    struct WireViewChangeCounter  : public juce::ChangeListener
     {
-        explicit ChangeCounter (juce::ChangeBroadcaster& b) : broadcaster (b)  { broadcaster.addChangeListener (this); }
-        ~ChangeCounter() override                                               { broadcaster.removeChangeListener (this); }
+        explicit WireViewChangeCounter (juce::ChangeBroadcaster& b) : broadcaster (b)  { broadcaster.addChangeListener (this); }
+        ~WireViewChangeCounter() override                                               { broadcaster.removeChangeListener (this); }
         void changeListenerCallback (juce::ChangeBroadcaster*) override        { ++count; }
 
         juce::ChangeBroadcaster& broadcaster;
@@ -494,7 +494,7 @@ TEST_F (WireViewTest, GrabbedWireMovesOrDeletesItsConnection)
     // Dropped on the empty canvas the connection goes, and the router tells its listeners.
     wire = wireFor (1, 0, 2, 1);
     ASSERT_NE (wire, nullptr);
-    ChangeCounter routerChanges (router());
+    WireViewChangeCounter routerChanges (router());
     widgettest::drag (*wire, wire->getLocalBounds().getCentre(), graph(), { 400, 700 });
     velmora::test::dispatchMessages();
     EXPECT_TRUE (router().getConnections().isEmpty());
