@@ -20,19 +20,43 @@ static juce::File makePrivateHome()
     return juce::File (path);
 }
 
+// The test script starts a pool of X servers and hands them to ctest as a resource of one slot each, so
+// a test process gets a display that no other process uses meanwhile without starting a server of its
+// own. The variable reads "id:<display number>,slots:1".
+static juce::String displayFromTestRunner()
+{
+    const auto* resource = std::getenv ("CTEST_RESOURCE_GROUP_0_DISPLAY");
+    if (resource == nullptr)
+        return {};
+
+    const auto number = juce::String (resource).fromFirstOccurrenceOf ("id:", false, false).upToFirstOccurrenceOf (",", false, false);
+    return number.isNotEmpty() && number.containsOnly ("0123456789") ? ":" + number : juce::String();
+}
+
 int main (int argc, char** argv)
 {
     ::testing::InitGoogleTest (&argc, argv);
+
+    if (::testing::GTEST_FLAG (list_tests))
+        return RUN_ALL_TESTS();
+
     // Each test process gets a display of its own: processes sharing one X server without a window
     // manager take the keyboard focus from each other's windows.
     velmora::test::XvfbServer xvfb;
-    if (! xvfb.start())
+    auto display = displayFromTestRunner();
+
+    if (display.isEmpty())
     {
-        std::cerr << "Could not start Xvfb: " << xvfb.getError() << std::endl;
-        return 1;
+        if (! xvfb.start())
+        {
+            std::cerr << "Could not start Xvfb: " << xvfb.getError() << std::endl;
+            return 1;
+        }
+
+        display = xvfb.getDisplay();
     }
 
-    setenv ("DISPLAY", xvfb.getDisplay().toRawUTF8(), 1);
+    setenv ("DISPLAY", display.toRawUTF8(), 1);
     auto home = makePrivateHome();
 
     // Without an application instance JUCE sets up X threads and its error handlers itself; otherwise a
