@@ -174,17 +174,34 @@ protected:
     AudioCore& core()               { return jack.core(); }
     juce::AudioIODevice& device()   { return *core().getCurrentAudioDevice(); }
 
-    /** Switches on exactly these inputs. */
+    /** Switches on exactly these inputs, each change once the device has settled from the one before. */
     void useInputs (std::initializer_list<int> channels)
     {
+        const auto listed = [channels] (int channel) { return std::find (channels.begin(), channels.end(), channel) != channels.end(); };
+
         for (int channel : channels)
-            core().setInputChannelActive (channel, true);
+            ASSERT_TRUE (switchInput (channel, true));
 
         for (int channel = 0; channel < 8; ++channel)
-            if (std::find (channels.begin(), channels.end(), channel) == channels.end())
-                core().setInputChannelActive (channel, false);
+            if (! listed (channel))
+                ASSERT_TRUE (switchInput (channel, false));
+    }
 
-        ASSERT_TRUE (deliverPendingMessages());
+    /** Switches a device input and waits until the device runs with the inputs asked for. */
+    [[nodiscard]] bool switchInput (int channel, bool active)
+    {
+        core().setInputChannelActive (channel, active);
+        return settled();
+    }
+
+    /** Waits until the device's inputs are those of its setup. The device learns which of its ports are
+        connected from the server's news, some time after a restart: on a busy machine that news may come
+        after the next change has been asked for, which would then start from a stale list of inputs. */
+    [[nodiscard]] bool settled()
+    {
+        return deliverPendingMessages()
+            && dispatchMessagesUntil ([this] { return device().getActiveInputChannels() == core().getAudioDeviceSetup().inputChannels; },
+                                      20000);
     }
 
     JackDataModule jack { { JackTestServer::sampleRate, JackTestServer::periodFrames, 8, 4 } };
@@ -239,12 +256,12 @@ TEST_F (HardwareChannelsOnJack, TheLastListedChannelCannotBeSwitchedOff)
 {
     useInputs ({ 5 });
     core().setInputChannelActive (5, false);
-    ASSERT_TRUE (deliverPendingMessages());
+    ASSERT_TRUE (settled());
     EXPECT_TRUE (core().isInputChannelActive (5)) << "the only listed input";
 
     core().addVirtualInput();
     core().setInputChannelActive (5, false);
-    ASSERT_TRUE (deliverPendingMessages());
+    ASSERT_TRUE (settled());
     EXPECT_FALSE (core().isInputChannelActive (5)) << "a virtual input is still listed";
     EXPECT_EQ (core().getNumInputChannels(), 1);
 
@@ -253,7 +270,7 @@ TEST_F (HardwareChannelsOnJack, TheLastListedChannelCannotBeSwitchedOff)
 
     // Without virtual inputs left the device's last input comes back on.
     core().clearVirtualInputs();
-    ASSERT_TRUE (deliverPendingMessages());
+    ASSERT_TRUE (settled());
     EXPECT_TRUE (core().isInputChannelActive (7));
     EXPECT_EQ (core().getNumInputChannels(), 1);
 }
