@@ -1,0 +1,33 @@
+# Run by ctest when it starts (see TestSuites.cmake): lists the program's tests and adds one ctest test
+# for each suite. Expects velmora_test_program and velmora_test_properties.
+execute_process(COMMAND "${velmora_test_program}" --gtest_list_tests
+    OUTPUT_VARIABLE listing ERROR_VARIABLE errors RESULT_VARIABLE result TIMEOUT 60)
+get_filename_component(program_name "${velmora_test_program}" NAME)
+
+if(NOT result EQUAL 0)
+    # A program that cannot list its tests (not built, or failing at start) fails as one test.
+    add_test("${program_name}.ListTests" "${velmora_test_program}" --gtest_list_tests)
+    return()
+endif()
+
+# Parameter comments may hold characters that lists do not keep; only names matter here.
+string(REGEX REPLACE "#[^\n]*" "" listing "${listing}")
+string(REGEX REPLACE "[][;]" "" listing "${listing}")
+string(REPLACE "\n" ";" lines "${listing}")
+
+set(suites "")
+set(suite "")
+foreach(line IN LISTS lines)
+    if(line MATCHES "^([^ ]+)\\.[ ]*$")
+        set(suite "${CMAKE_MATCH_1}")
+        list(APPEND suites "${suite}")
+        set("cases_${suite}" 0)
+    elseif(line MATCHES "^  [^ ]" AND NOT suite STREQUAL "")
+        math(EXPR "cases_${suite}" "${cases_${suite}} + 1")
+    endif()
+endforeach()
+
+foreach(suite IN LISTS suites)
+    add_test("${suite}" "${velmora_test_program}" "--gtest_filter=${suite}.*")
+    set_tests_properties("${suite}" PROPERTIES COST "${cases_${suite}}" ${velmora_test_properties})
+endforeach()

@@ -1,0 +1,22 @@
+# Registers a GoogleTest program's tests with ctest one test suite at a time: ctest runs the program once
+# for each suite (--gtest_filter=Suite.*), so that the cases of a suite share one process start instead
+# of paying for one each, while suites stay apart from each other. The suites are listed when ctest
+# starts, from the program as it is then built.
+#
+#   velmora_add_test_suites(target [PROPERTIES name value ...])
+#
+# Each suite's cost is its number of cases, so that ctest starts the largest suites first.
+function(velmora_add_test_suites target)
+    cmake_parse_arguments(ARG "" "" "PROPERTIES" ${ARGN})
+    set(script "${CMAKE_CURRENT_BINARY_DIR}/${target}_suites.cmake")
+    set(properties "")
+    foreach(item IN LISTS ARG_PROPERTIES)
+        string(APPEND properties " [==[${item}]==]")
+    endforeach()
+    file(GENERATE OUTPUT "${script}" CONTENT
+"set(velmora_test_program [==[$<TARGET_FILE:${target}>]==])
+set(velmora_test_properties${properties})
+include([==[${PROJECT_SOURCE_DIR}/cmake/AddTestSuites.cmake]==])
+")
+    set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${script}")
+endfunction()
