@@ -41,8 +41,11 @@ set(_juce_definitions
 target_compile_definitions(velmora_juce PUBLIC ${_juce_definitions})
 target_include_directories(velmora_juce BEFORE PRIVATE "${VELMORA_VST2_SHIM_DIR}")
 
-# Re-export what the modules' interface targets give their users, without their sources.
-target_include_directories(velmora_juce INTERFACE
-    $<TARGET_PROPERTY:velmora_juce,INCLUDE_DIRECTORIES>)
-target_compile_definitions(velmora_juce INTERFACE
-    $<TARGET_PROPERTY:velmora_juce,COMPILE_DEFINITIONS>)
+# A library that compiles the modules it links privately hands its users what the modules' interface
+# targets give theirs (include folders and definitions), without the modules' sources.
+function(velmora_export_module_usage target)
+    target_include_directories(${target} INTERFACE $<TARGET_PROPERTY:${target},INCLUDE_DIRECTORIES>)
+    target_compile_definitions(${target} INTERFACE $<TARGET_PROPERTY:${target},COMPILE_DEFINITIONS>)
+endfunction()
+
+velmora_export_module_usage(velmora_juce)
