@@ -1,5 +1,5 @@
 # Run by ctest when it starts (see TestSuites.cmake): lists the program's tests and adds one ctest test
-# for each suite. Expects velmora_test_program and velmora_test_properties.
+# for each suite. Expects velmora_test_program, velmora_test_prefix and velmora_test_properties.
 execute_process(COMMAND "${velmora_test_program}" --gtest_list_tests
     OUTPUT_VARIABLE listing ERROR_VARIABLE errors RESULT_VARIABLE result TIMEOUT 60)
 get_filename_component(program_name "${velmora_test_program}" NAME)
@@ -28,6 +28,7 @@ foreach(line IN LISTS lines)
 endforeach()
 
 foreach(suite IN LISTS suites)
-    add_test("${suite}" "${velmora_test_program}" "--gtest_filter=${suite}.*")
-    set_tests_properties("${suite}" PROPERTIES COST "${cases_${suite}}" ${velmora_test_properties})
+    set(name "${velmora_test_prefix}${suite}")
+    add_test("${name}" "${velmora_test_program}" "--gtest_filter=${suite}.*")
+    set_tests_properties("${name}" PROPERTIES COST "${cases_${suite}}" ${velmora_test_properties})
 endforeach()

@@ -9,7 +9,7 @@ using Reply = velmora::test::DriverConnection::Reply;
 namespace
 {
     /** Logs the mouse events it receives, with their positions in its own coordinates. */
-    struct Recorder  : public juce::Component
+    struct GestureCommandsRecorder  : public juce::Component
     {
         void mouseEnter (const juce::MouseEvent&) override   { log.add ("enter"); }
         void mouseExit (const juce::MouseEvent&) override    { log.add ("exit"); }
@@ -32,9 +32,9 @@ namespace
         void mouseDown (const juce::MouseEvent&) override    { onPress(); }
     };
 
-    struct Window  : public juce::Component
+    struct GestureCommandsWindow  : public juce::Component
     {
-        Window (const char* windowId, juce::Rectangle<int> bounds)
+        GestureCommandsWindow (const char* windowId, juce::Rectangle<int> bounds)
         {
             getProperties().set ("window-id", windowId);
             setBounds (bounds);
@@ -79,10 +79,10 @@ namespace
         }
 
         CentreLink link;
-        Window window { "window", { 100, 100, 300, 150 } };
-        Recorder recorder, other;
+        GestureCommandsWindow window { "window", { 100, 100, 300, 150 } };
+        GestureCommandsRecorder recorder, other;
         Closer closer;
-        std::unique_ptr<Window> closing = std::make_unique<Window> ("closing", juce::Rectangle<int> { 500, 100, 50, 50 });
+        std::unique_ptr<GestureCommandsWindow> closing = std::make_unique<GestureCommandsWindow> ("closing", juce::Rectangle<int> { 500, 100, 50, 50 });
     };
 }
 

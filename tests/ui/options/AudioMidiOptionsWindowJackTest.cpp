@@ -287,10 +287,22 @@ TEST_F (AudioMidiOptionsWindowJackTest, TheTestTonePlaysAboutASecondOf440HertzOn
     for (int i = 0; i < 2; ++i)
         ASSERT_TRUE (tester.connect ("JUCEJack:out_" + juce::String (i + 1), tester.getAudioInputName (i)));
 
+    // The recording runs until the tone has come and gone on both outputs, however late the loaded
+    // machine lets the click reach the device.
+    const auto lastPeriodPeak = [&tester] (int input)
+    {
+        const auto level = tester.getLastPeriodLevel (input);
+        return level.has_value() ? level->peak : 0.0f;
+    };
+    const auto sounding = [&] { return lastPeriodPeak (0) > 0.001f && lastPeriodPeak (1) > 0.001f; };
+    const auto silent = [&] { return lastPeriodPeak (0) <= 0.001f && lastPeriodPeak (1) <= 0.001f; };
+
     tester.startRecording();
     findByTestId<juce::TextButton> (*page, "testButton")->triggerClick();
-    dispatchMessages();
-    tester.recordFor (2.5);
+    ASSERT_TRUE (dispatchMessagesUntil (sounding, 20000)) << "no tone";
+    ASSERT_TRUE (dispatchMessagesUntil (silent, 20000)) << "the tone does not end";
+    ASSERT_TRUE (tester.waitForCycles (2));
+    tester.stopRecording();
 
     for (int i = 0; i < 2; ++i)
     {
