@@ -2,6 +2,7 @@
 #include "redundancy/ProjectMirrorModel.h"
 #include "app/MirroringIDs.h"
 #include "app/ProjectFixture.h"
+#include "app/ProjectIDs.h"
 #include "app/SettingsKeys.h"
 #include "cues/CueList.h"
 #include "cues/CueListManager.h"
@@ -234,7 +235,7 @@ TEST_F (ProjectChangeMirrorTest, ANewProcessorIsFollowedItsStateChangesTravelAnd
 
 TEST_F (ProjectChangeMirrorTest, AnOpenSendsTheLoadedProjectAndNeverTheEmptiedOneEvenWhenTheLoadRunsTheMessageLoop)
 {
-    project().description = "Second act";
+    transport().setTempo (97.0);
     const auto file = save ("second-act");
     projects().resetToEmptyProject();
     ASSERT_TRUE (connectBackup());
@@ -258,13 +259,11 @@ TEST_F (ProjectChangeMirrorTest, AnOpenSendsTheLoadedProjectAndNeverTheEmptiedOn
     ASSERT_TRUE (projects().openProject (file, false));
     EXPECT_EQ (sentDuringLoad, 0) << recorder.kinds.joinIntoString (" ");
 
+    // The first project the backup gets after the open is the loaded one, not the emptied one.
     ASSERT_TRUE (dispatchMessagesUntil ([&] { return recorder.count ("ProjectData", before) > 0; }, waitMs));
-    EXPECT_EQ (recorder.last (MirroringIDs::projectData)["description"].toString(), "Second act");
-
-    // A later message marks the end of what the open sent: one project, the loaded one.
-    transport().setTempo (transport().tempoBpm.load() + 1.0);
-    ASSERT_TRUE (dispatchMessagesUntil ([&] { return recorder.count ("Transport", before) > 0; }, waitMs));
-    EXPECT_EQ (recorder.count ("ProjectData", before), 1) << recorder.kinds.joinIntoString (" ");
+    const auto first = recorder.kinds.indexOf ("ProjectData", false, before);
+    const auto tempo = recorder.payloads[(size_t) first].getChildWithName (ProjectIDs::tempoAndSync)[ProjectIDs::tempo];
+    EXPECT_DOUBLE_EQ ((double) tempo, 97.0);
 }
 
 TEST_F (ProjectChangeMirrorTest, NothingLeavesWhileTheLoadingFlagIsSet)

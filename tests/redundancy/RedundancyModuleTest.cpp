@@ -185,6 +185,15 @@ namespace
                                               && backup->getState() == RedundancyModule::State::backupSyncing; });
         }
 
+        /** Paired, and the primary has heard its backup announce that it syncs. */
+        bool pairedAndAnnounced()
+        {
+            return paired() && waitUntil ([this] {
+                NetworkDevice b;
+                return primary->findDevice ("BACKUP", b) && b.statusCode == RedundancyModule::State::backupSyncing;
+            }) && velmora::test::deliverPendingMessages();
+        }
+
         bool heardBy (RedundancyModule& module, const juce::String& id)
         {
             NetworkDevice found;
@@ -352,7 +361,7 @@ TEST_F (RedundancyModulePairTest, WithASharedSecretAWordFromThePartnersOwnAddres
 {
     primaryNetwork.sharedSecret = backupNetwork.sharedSecret = "stage secret";
     startPair();
-    ASSERT_TRUE (paired()) << "the pair signs and checks its own words";
+    ASSERT_TRUE (pairedAndAnnounced()) << "the pair signs and checks its own words";
 
     // On loopback the forger even has the primary's address: only the missing signature gives it away.
     Stranger forger ("127.0.0.1");
@@ -473,7 +482,7 @@ TEST_F (RedundancyModulePairTest, AProjectTooLargeToMirrorIsShownOnBothSidesUnti
 TEST_F (RedundancyModulePairTest, AForgedPrimaryLeavingIsShownAndThePrimaryTakesItsBackupBack)
 {
     startPair();
-    ASSERT_TRUE (paired());
+    ASSERT_TRUE (pairedAndAnnounced());
 
     // Without a secret, anyone on the primary's address speaks for it (loopback: anyone on the host).
     Stranger forger ("127.0.0.1");
