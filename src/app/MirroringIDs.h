@@ -19,4 +19,6 @@ namespace MirroringIDs
     static const juce::Identifier pluginParams ("PluginParams");
     static const juce::Identifier transport ("Transport");
     static const juce::Identifier nextCue ("NextCue");
+    static const juce::Identifier keepAlive ("KeepAlive");
+    static const juce::Identifier projectTooLarge ("ProjectTooLarge");
 }

@@ -373,6 +373,8 @@ bool ProjectManager::openProject (const juce::File& file, bool askToSave)
 
     root.setProperty (ProjectIDs::projectFilePath, file.getFullPathName(), nullptr);
 
+    const juce::ScopedValueSetter<bool> opening (openingProject, true);
+
     if (! closeProject (askToSave))
         return false;
 

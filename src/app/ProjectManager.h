@@ -52,6 +52,10 @@ public:
         was; so does Cancel at the save question. True when the file was loaded. */
     bool openProject (const juce::File& file, bool askToSave);
 
+    /** True from the close that an open starts with until its load has ended: the emptied project in
+        between is no state of the show. */
+    bool isOpeningProject() const noexcept                  { return openingProject; }
+
     /** The "Open project" chooser, then openProject. */
     void userOpenProject();
 
@@ -200,6 +204,7 @@ private:
     ProcessorEditWatcher processorEdits { [this] { markChanged(); } };
     juce::ListenerList<ProjectFileListener> fileListeners;
     juce::ListenerList<ProjectDataListener> dataListeners;
+    bool openingProject = false;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ProjectManager)
 };

@@ -54,6 +54,9 @@ juce::MemoryBlock DiscoveryDatagram::build (const Sender& self, const juce::Stri
     if (word != nullptr)
         element.setAttribute ("messageData", *word);
 
+    if (auth.isEnabled())
+        element.setAttribute ("counter", juce::String (self.counter));
+
     const auto format = juce::XmlElement::TextFormat().singleLine().withoutHeader();
     auto text = element.toString (format);
 
@@ -144,6 +147,7 @@ DiscoveryDatagram::Received DiscoveryDatagram::parse (const void* data, size_t n
     sender.statusCode = leadingInt (*element, "statusCode");
     sender.message = element->getStringAttribute ("message");
 
+    result.counter = element->getStringAttribute ("counter").getLargeIntValue();
     const auto type = element->getStringAttribute ("messageType");
 
     if (type == idMessageType)

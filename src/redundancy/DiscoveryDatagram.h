@@ -11,8 +11,9 @@
     datagram is cut, a text that is no element of the right name, a missing or blank id, this
     machine's own id, another protocol number and an unknown message type are all refused before
     anything of them reaches the peer list or the control words. With a shared secret every element
-    ends with a "mac" attribute, the HMAC of the element as written without it, and elements without a
-    valid one are refused too.
+    carries the sender's "counter", which only grows, and ends with a "mac" attribute, the HMAC of the
+    element as written without it; elements without a valid one are refused too, and the receiver
+    judges from the counter whether the element is fresh.
 
     @code
     const auto received = DiscoveryDatagram::parse (data, numBytes, ownId, 1);
@@ -51,6 +52,7 @@ public:
         juce::String status;    ///< written only when hasStatus
         int statusCode = 0;
         bool hasStatus = true;
+        juce::int64 counter = 0;    ///< written only when signed
     };
 
     struct Received
@@ -58,6 +60,7 @@ public:
         Kind kind = ignored;
         NetworkDevice sender;       ///< identity and control only; lastSeen is left for the caller
         juce::String controlWord;   ///< control only
+        juce::int64 counter = 0;    ///< identity and control; 0 when there is none
     };
 
     /** The greeting word's bytes, without a terminating zero. */

@@ -10,7 +10,8 @@ namespace
     const juce::Identifier* const knownKinds[] = {
         &MirroringIDs::projectData, &MirroringIDs::routing, &MirroringIDs::processorState,
         &MirroringIDs::transport, &MirroringIDs::nextCue, &MirroringIDs::pluginParams,
-        &MirroringIDs::globalSnapshotRecall, &MirroringIDs::globalSnapshotChanged
+        &MirroringIDs::globalSnapshotRecall, &MirroringIDs::globalSnapshotChanged,
+        &MirroringIDs::keepAlive, &MirroringIDs::projectTooLarge
     };
 }
 

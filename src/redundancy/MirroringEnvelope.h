@@ -31,6 +31,7 @@ public:
         its payload. */
     static std::optional<Message> read (const void* data, size_t numBytes);
 
-    /** The kinds a backup applies, in the order it tests them. */
+    /** The kinds a backup reads: those it applies, the primary's keep-alive and its notice of a project
+        too large to mirror. */
     static bool isKnownKind (const juce::String& kind);
 };

@@ -263,6 +263,11 @@ bool MirroringLink::send (const void* message, size_t numBytes)
     return socket->write (frame.getData(), (int) frame.getSize()) == (int) frame.getSize();
 }
 
+size_t MirroringLink::getMaxMessageSize() const noexcept
+{
+    return maxMessageSize - (authenticator.isEnabled() ? MessageAuthenticator::tagSize : 0);
+}
+
 bool MirroringLink::stripValidTag (juce::MemoryBlock& message) const
 {
     if (! authenticator.isEnabled())

@@ -54,6 +54,9 @@ public:
     /** Sends one message as a frame; false when not connected, too large, or the write failed. */
     bool send (const void* message, size_t numBytes);
 
+    /** The largest message that fits in one frame, its authentication included. */
+    size_t getMaxMessageSize() const noexcept;
+
     bool isConnected() const;
     int getListeningPort() const;
 

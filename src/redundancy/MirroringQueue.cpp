@@ -11,13 +11,13 @@ void MirroringQueue::queue (const juce::Identifier& kind, const juce::String& ke
                                    [&] (const Message& m) { return m.kind == kind && m.key == key; }),
                    pending.end());
 
-    pending.push_back ({ kind, key, payload.isValid() ? payload.createCopy() : juce::ValueTree(), nextSeq++ });
+    pending.push_back ({ kind, key, payload.isValid() ? payload.createCopy() : juce::ValueTree() });
 }
 
 void MirroringQueue::queueFullProject (const juce::ValueTree& project)
 {
     const juce::ScopedLock sl (lock);
-    pendingProject = { MirroringIDs::projectData, {}, project, nextSeq++ };
+    pendingProject = { MirroringIDs::projectData, {}, project };
     projectPending = true;
     pending.clear();
 }
@@ -39,7 +39,17 @@ std::vector<MirroringQueue::Message> MirroringQueue::takeBatch()
         batch.push_back (std::move (message));
 
     pending.clear();
+
+    for (auto& message : batch)
+        message.seq = nextSeq++;
+
     return batch;
+}
+
+MirroringQueue::Message MirroringQueue::takeSingle (const juce::Identifier& kind, const juce::ValueTree& payload)
+{
+    const juce::ScopedLock sl (lock);
+    return { kind, {}, payload, nextSeq++ };
 }
 
 void MirroringQueue::clear()

@@ -179,7 +179,14 @@ void ProjectChangeMirror::processorStructureChanged (VmProcessorBase*, int)
 
 //==============================================================================
 void ProjectChangeMirror::projectLoaded (Project*)  { syncer.sendFullProject(); }
-void ProjectChangeMirror::projectClosed()           { syncer.sendFullProject(); }
+
+void ProjectChangeMirror::projectClosed()
+{
+    // A backup given the emptied project of an open would lose the show should the primary fail
+    // before the load ends; the loaded project follows instead.
+    if (! dataModule.getProjectManager().isOpeningProject())
+        syncer.sendFullProject();
+}
 
 void ProjectChangeMirror::graphStructureChanged()
 {

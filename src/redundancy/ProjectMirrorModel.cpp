@@ -33,7 +33,10 @@ void ProjectMirrorModel::attachToLink (SessionSyncer& syncer)
 
 bool ProjectMirrorModel::isLoadingProject()
 {
-    return appSettings != nullptr && appSettings->getBoolValue (SettingsKeys::projectLoading, false);
+    // An open's close and an emptying reset change the model as much as a load does.
+    auto& projects = dataModule.getProjectManager();
+    return projects.isOpeningProject() || projects.getProject().loadState != Project::idle
+        || (appSettings != nullptr && appSettings->getBoolValue (SettingsKeys::projectLoading, false));
 }
 
 juce::ValueTree ProjectMirrorModel::writeProject()
@@ -143,12 +146,7 @@ void ProjectMirrorModel::applyNextCue (const juce::ValueTree& payload)
 
 void ProjectMirrorModel::applyProject (const juce::ValueTree& payload)
 {
-    if (appSettings != nullptr)
-    {
-        appSettings->setValue (SettingsKeys::silentProjectLoad, true);
-        appSettings->saveIfNeeded();
-    }
-
+    // Quiet through the load's own flag: the user's "silentProjectLoad" stays as they set it.
     auto& projects = dataModule.getProjectManager();
     projects.closeProject (false);
     projects.getProject().readFromValueTree (payload, true);

@@ -33,7 +33,13 @@ namespace
         config.port = network.mirroringPort;
         config.bindAddress = network.bindAddress;
         config.sharedSecret = network.sharedSecret;
+        config.maxMessageSize = network.maxMirroringMessageSize;
         return config;
+    }
+
+    juce::String megabytes (juce::int64 numBytes)
+    {
+        return juce::String ((double) numBytes / (1024.0 * 1024.0), 1) + " MB";
     }
 }
 
@@ -67,6 +73,7 @@ RedundancyModule::RedundancyModule (std::unique_ptr<SessionSyncer::Model> model,
 RedundancyModule::RedundancyModule (std::unique_ptr<SessionSyncer::Model> model, const Network& network,
                                     const juce::String& ownId, const juce::String& computerName)
     : projectModel (std::move (model)),
+      authenticated (network.sharedSecret.isNotEmpty()),
       discovery (std::make_unique<TarnwickNetworkDiscovery> (discoveryConfig (network), ownId, computerName)),
       syncer (*this, syncerConfig (network))
 {
@@ -92,10 +99,15 @@ RedundancyModule::~RedundancyModule()
 //==============================================================================
 void RedundancyModule::setEnabled (bool shouldBeEnabled)
 {
+    clearNotice();
+
     if (shouldBeEnabled)
     {
         enabled = true;
         syncer.setActive (true);
+
+        if (! authenticated)
+            juce::Logger::writeToLog ("Redundancy: no shared secret is set, the pair is unauthenticated");
 
         if (role == primary || role == backup)
         {
@@ -114,7 +126,9 @@ void RedundancyModule::setEnabled (bool shouldBeEnabled)
     }
     else
     {
-        if (role == primary && backupActive)
+        const auto leaving = role == primary && backupActive;
+
+        if (leaving)
             sendMessage (RedundancyWords::primaryLeaving, partner.address);
 
         backupActive = false;
@@ -123,6 +137,9 @@ void RedundancyModule::setEnabled (bool shouldBeEnabled)
         syncer.setActive (false);
         state = PartnerPolicy::standalone;
         sendChangeMessage();
+
+        if (leaving)
+            announceLeaving();
     }
 
     restartSupervision();
@@ -133,13 +150,17 @@ void RedundancyModule::setRole (int newRole)
 {
     jassert (newRole >= standalone && newRole <= backup);
 
-    if (role == primary && backupActive)
+    const auto leaving = role == primary && backupActive;
+
+    if (leaving)
         sendMessage (RedundancyWords::primaryLeaving, partner.address);
     else if (role == backup && state == PartnerPolicy::backupSyncing)
         sendMessage (RedundancyWords::backupLeaving, partner.address);
 
     stopLink();
     backupActive = false;
+    watchingLeftPrimary = false;
+    clearNotice();
 
     if (newRole == primary || newRole == backup)
     {
@@ -162,7 +183,17 @@ void RedundancyModule::setRole (int newRole)
     }
 
     restartSupervision();
+
+    if (leaving)
+        announceLeaving();
+
     storeAndSave (SettingsKeys::red_role, role);
+}
+
+void RedundancyModule::announceLeaving()
+{
+    // The backup tells a primary that left from one that failed by the state it announced last.
+    discovery->sendIdMessage();
 }
 
 void RedundancyModule::restartSupervision()
@@ -201,6 +232,7 @@ void RedundancyModule::forceResync()
         partner = found;
 
     backupActive = backupTookOver = false;
+    resyncRequested = true;
     stopLink();
     syncer.startServer (partner.address);
     sendMessage (RedundancyWords::forceResync, partner.address);
@@ -236,12 +268,11 @@ bool RedundancyModule::findPartner (NetworkDevice& out)
     if (! findDevice (partner.id, out))
         return false;
 
-    // The id is only a text that anyone can announce: the partner keeps the address it was first
-    // heard at, and a record of its id from anywhere else is not the partner.
-    if (partner.address.isNull())
-        partner.address = out.address;
-
-    return out.address == partner.address;
+    // The partner may move (a new lease, another interface): its newest identity message gives its
+    // address. With a secret only the partner can sign one, and only a fresh one is taken; without a
+    // secret anyone can, which the status says.
+    partner.address = out.address;
+    return true;
 }
 
 //==============================================================================
@@ -282,7 +313,13 @@ void RedundancyModule::handleMessage (const juce::String& word, const NetworkDev
     switch (policy.decide (word, sender, role, state, { partner.id, partner.address }, now()))
     {
         case Action::connectToPrimary:  connectToPrimary (sender, false); break;
-        case Action::resync:            connectToPrimary (sender, true); break;
+
+        case Action::resync:
+            if (state == PartnerPolicy::backupTakeOver)
+                showNotice ("Primary " + partner.name + " forced a resync: this machine no longer plays the show, it follows again");
+
+            connectToPrimary (sender, true);
+            break;
 
         case Action::backupAccepted:
             partner = sender;
@@ -292,6 +329,7 @@ void RedundancyModule::handleMessage (const juce::String& word, const NetworkDev
             break;
 
         case Action::backupLeft:
+            showNotice ("Backup " + partner.name + " left: no backup is selected any more");
             forgetPartner();
             break;
 
@@ -299,7 +337,11 @@ void RedundancyModule::handleMessage (const juce::String& word, const NetworkDev
             backupActive = false;
 
             if (state == PartnerPolicy::backupSyncing)
+            {
                 enterIdleBackup();
+                watchingLeftPrimary = true;
+                showNotice ("Primary " + partner.name + " said it leaves: idle; still taking over should it fall silent as a primary");
+            }
             break;
 
         case Action::refreshProject:    syncer.refreshProject(); break;
@@ -363,12 +405,23 @@ void RedundancyModule::supervise()
 
 void RedundancyModule::superviseBackup()
 {
-    if (state != PartnerPolicy::backupSyncing || partner.id.isEmpty())
+    const auto watching = state == PartnerPolicy::idleBackup && watchingLeftPrimary;
+
+    if ((state != PartnerPolicy::backupSyncing && ! watching) || partner.id.isEmpty())
         return;
 
     NetworkDevice found;
+    const auto known = findPartner (found);
 
-    if (findPartner (found) && found.online)
+    // A primary that left announces its new state; one that still calls itself primary did not leave.
+    if (watching && known && found.statusCode != PartnerPolicy::primaryState)
+    {
+        watchingLeftPrimary = false;
+        return;
+    }
+
+    // A primary whose frames still arrive is alive, whoever takes the discovery datagrams.
+    if ((known && found.online) || syncer.hearsPrimary())
     {
         if (missedProbes != 0)
         {
@@ -408,6 +461,8 @@ void RedundancyModule::supervisePrimary()
 
         return;
     }
+
+    noticePartnerStatus (found);
 
     if (found.statusCode == PartnerPolicy::backupTakeOver)
     {
@@ -450,6 +505,10 @@ void RedundancyModule::connectToPrimary (const NetworkDevice& sender, bool force
     if (state == PartnerPolicy::backupTakeOver && ! force)
         return;
 
+    if (sender.id != partner.id)
+        syncer.forgetSequence();
+
+    watchingLeftPrimary = false;
     partner = sender;
     missedProbes = 0;
     lastHeardMs = now();
@@ -476,6 +535,7 @@ void RedundancyModule::enterIdleBackup()
 void RedundancyModule::takeOver()
 {
     backupActive = false;
+    watchingLeftPrimary = false;
     state = PartnerPolicy::backupTakeOver;
 
     // The machine now plays the show: nothing from the old primary may change it any more.
@@ -496,13 +556,84 @@ juce::ValueTree RedundancyModule::readTransport()        { return projectModel->
 
 void RedundancyModule::applyMessage (const MirroringEnvelope::Message& message)
 {
+    if (message.kind == MirroringIDs::projectTooLarge)
+    {
+        projectTooLarge = true;
+        showNotice ("The project of " + partner.name + " (" + megabytes ((juce::int64) message.payload["size"])
+                    + ") is too large to mirror (at most " + megabytes ((juce::int64) message.payload["limit"])
+                    + "): this backup does not have it");
+        return;
+    }
+
     projectModel->applyMessage (message);
+
+    if (message.kind == MirroringIDs::projectData && projectTooLarge)
+        clearNotice();
 
     if (message.kind == MirroringIDs::projectData && ! projectApplied)
     {
         projectApplied = true;
         lastShownState = getState();
         discovery->sendIdMessage();
+        sendChangeMessage();
+    }
+}
+
+void RedundancyModule::fullProjectSent (juce::int64 numBytes, bool fitted)
+{
+    if (fitted)
+    {
+        if (projectTooLarge)
+            clearNotice();
+
+        return;
+    }
+
+    projectTooLarge = true;
+    showNotice ("The project (" + megabytes (numBytes) + ") is too large to mirror (at most "
+                + megabytes ((juce::int64) syncer.getMaxMessageSize()) + "): backup " + partner.name
+                + " does not have it");
+}
+
+void RedundancyModule::staleMessageRefused (juce::int64 seq, juce::int64 lastSeq)
+{
+    showNotice ("Refused a mirroring message from " + partner.name + " older than the last one taken ("
+                + juce::String (seq) + " after " + juce::String (lastSeq) + ")");
+}
+
+//==============================================================================
+void RedundancyModule::noticePartnerStatus (const NetworkDevice& found)
+{
+    const auto before = std::exchange (lastPartnerStatus, found.statusCode);
+
+    if (before == PartnerPolicy::backupSyncing && found.statusCode == PartnerPolicy::idleBackup)
+    {
+        // Told that this primary left, or its link lost: asked again at once rather than left idle.
+        showNotice ("Backup " + found.name + " stopped syncing");
+        lastRequestMs = now() - requestRepeatMs;
+        stopLink();
+    }
+    else if (before == PartnerPolicy::backupTakeOver && found.statusCode != PartnerPolicy::backupTakeOver
+             && ! std::exchange (resyncRequested, false))
+    {
+        showNotice ("Backup " + found.name + " gave up its take-over without a resync from this machine");
+    }
+}
+
+void RedundancyModule::showNotice (const juce::String& text)
+{
+    juce::Logger::writeToLog ("Redundancy: " + text);
+    notice = text;
+    sendChangeMessage();
+}
+
+void RedundancyModule::clearNotice()
+{
+    projectTooLarge = false;
+
+    if (notice.isNotEmpty())
+    {
+        notice.clear();
         sendChangeMessage();
     }
 }

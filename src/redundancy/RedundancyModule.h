@@ -11,9 +11,16 @@
     primary's.
 
     A primary serves its project to the one backup it has chosen; the backup follows it and takes over
-    once nothing has been heard from the primary for three whole seconds. Only the paired partner,
-    known by its stored id and the address it was first seen at, can pair, resync, probe or release
-    this machine; with a shared secret every word and frame must carry its authentication too.
+    once nothing has been heard from the primary for three whole seconds, neither on discovery nor on
+    the mirroring link. Only the paired partner, known by its stored id and the address of its newest
+    identity message, can pair, resync, probe or release this machine; with a shared secret every word
+    and frame must carry its authentication, and words must be fresh, too. Without a secret the pair is
+    unauthenticated and says so.
+
+    What changes the pair from outside the user's hands (a word that changes this machine's role, the
+    partner leaving its role, a project too large to mirror, a refused message) becomes the notice that
+    the status display shows, and goes to the debug log. A backup told that its primary leaves still
+    takes over should that primary, last heard as a primary, fall silent.
 
     Built last by the data module, which applies the stored settings to it. Switching it on or off and
     changing the role are saved in the settings at once. Displays listen to its change messages.
@@ -46,6 +53,7 @@ public:
         int peerDiscoveryPort = DiscoveryDatagram::discoveryPort;   ///< where the peers listen
         int mirroringPort = MirroringLink::defaultPort;
         juce::String sharedSecret;
+        juce::uint32 maxMirroringMessageSize = MirroringFrameCodec::defaultMaxMessageSize;
 
         static Network fromSettings();
     };
@@ -97,6 +105,12 @@ public:
     int getPairingState() const noexcept                             { return state; }
     juce::String getStatusText (bool longForm) const;
 
+    /** The last event the user should know of; empty when there is none. */
+    const juce::String& getNotice() const noexcept                   { return notice; }
+
+    /** False without a shared secret: then any machine can speak for the partner. */
+    bool isAuthenticated() const noexcept                            { return authenticated; }
+
     bool isBackupActive() const noexcept                             { return backupActive; }
     bool hasBackupTakenOver() const noexcept                         { return backupTookOver; }
     const NetworkDevice& getPartner() const noexcept                 { return partner; }
@@ -120,6 +134,10 @@ private:
     void connectToPrimary (const NetworkDevice& sender, bool force);
     void enterIdleBackup();
     void takeOver();
+    void showNotice (const juce::String& text);
+    void clearNotice();
+    void noticePartnerStatus (const NetworkDevice& found);
+    void announceLeaving();
     void restartSupervision();
     void forgetPartner();
     void stopLink();
@@ -128,6 +146,8 @@ private:
     juce::ValueTree writeProject() override;
     juce::ValueTree readTransport() override;
     void applyMessage (const MirroringEnvelope::Message& message) override;
+    void fullProjectSent (juce::int64 numBytes, bool fitted) override;
+    void staleMessageRefused (juce::int64 seq, juce::int64 lastSeq) override;
 
     static juce::uint32 now()                                        { return juce::Time::getMillisecondCounter(); }
 
@@ -141,6 +161,12 @@ private:
     NetworkDevice partner;
     bool backupActive = false, backupTookOver = false, projectApplied = false;
     int lastShownState = PartnerPolicy::standalone;
+    const bool authenticated;
+    juce::String notice;
+    bool projectTooLarge = false;       // the notice is of a project too large to mirror
+    bool watchingLeftPrimary = false;   // backup: told the primary leaves, not yet seen to
+    bool resyncRequested = false;       // primary: the backup's return to syncing was asked for here
+    int lastPartnerStatus = -1;         // the partner's state as last announced
     PartnerPolicy policy;
     std::unique_ptr<TarnwickNetworkDiscovery> discovery;
     SessionSyncer syncer;

@@ -47,12 +47,34 @@ public:
                 continue;
             }
 
-            const auto bytes = MirroringEnvelope::write (message.kind, message.seq, message.payload);
+            auto bytes = MirroringEnvelope::write (message.kind, message.seq, message.payload);
+
+            if (message.kind == MirroringIDs::projectData)
+            {
+                const auto size = (juce::int64) bytes.getSize();
+                const auto fits = bytes.getSize() <= link.getMaxMessageSize();
+                projectReport = fits ? size : -size;
+
+                // The backup keeps what it has, and learns why nothing newer comes.
+                if (! fits)
+                {
+                    juce::ValueTree notice (MirroringIDs::projectTooLarge);
+                    notice.setProperty ("size", size, nullptr);
+                    notice.setProperty ("limit", (juce::int64) link.getMaxMessageSize(), nullptr);
+                    bytes = MirroringEnvelope::write (MirroringIDs::projectTooLarge, message.seq, notice);
+                }
+            }
+
             link.send (bytes.getData(), bytes.getSize());
         }
     }
 
+    /** The size of the last full project written, negative when it was too large; 0 when none since
+        the last call. */
+    juce::int64 takeProjectReport()     { return projectReport.exchange (0); }
+
 private:
+    std::atomic<juce::int64> projectReport { 0 };
     MirroringLink& link;
     juce::CriticalSection queueLock;
     std::deque<MirroringQueue::Message> queue;
@@ -78,9 +100,10 @@ private:
 //==============================================================================
 SessionSyncer::SessionSyncer (Model& m, const Config& c)
     : model (m),
+      pending (juce::Time::currentTimeMillis() * 1000),
       refreshTimer (std::make_unique<RefreshTimer> (*this)),
       config (c),
-      link (*this, c.sharedSecret)
+      link (*this, c.sharedSecret, c.maxMessageSize)
 {
     sender = std::make_unique<SendWorker> (link);
 }
@@ -176,6 +199,11 @@ void SessionSyncer::queueMessage (const juce::Identifier& kind, const juce::Stri
 
 void SessionSyncer::flushPending()
 {
+    // Every flush comes here: what a load's nested message loops would let out (the emptied project
+    // among it) waits until the load is done, and is then superseded by the loaded project.
+    if (model.isLoadingProject())
+        return;
+
     auto batch = pending.takeBatch();
 
     if (! batch.empty() && connected)
@@ -184,14 +212,29 @@ void SessionSyncer::flushPending()
 
 void SessionSyncer::timerCallback()
 {
-    if (active && ! model.isLoadingProject())
-        flushPending();
+    if (! active)
+        return;
+
+    flushPending();
+
+    if (mode == Mode::server && connected)
+        sender->add ({ pending.takeSingle (MirroringIDs::keepAlive, juce::ValueTree (MirroringIDs::keepAlive)) });
+
+    if (const auto report = sender->takeProjectReport(); report != 0)
+        model.fullProjectSent (std::abs (report), report > 0);
+}
+
+bool SessionSyncer::hearsPrimary() const
+{
+    return mode == Mode::client && connected
+        && juce::Time::getMillisecondCounter() - lastTakenMs < primarySilenceMs;
 }
 
 //==============================================================================
 void SessionSyncer::linkConnected()
 {
     connected = true;
+    lastTakenMs = juce::Time::getMillisecondCounter();
 
     if (mode == Mode::server)
     {
@@ -221,20 +264,34 @@ void SessionSyncer::linkMessageReceived (const juce::MemoryBlock& bytes)
     }
 
     applying = true;
-    auto apply = [this] (const juce::MemoryBlock& b)
-    {
-        if (const auto message = MirroringEnvelope::read (b.getData(), b.getSize()))
-            model.applyMessage (*message);
-    };
-
-    apply (bytes);
+    take (bytes);
 
     while (! heldBackMessages.empty())
     {
         const auto next = std::move (heldBackMessages.front());
         heldBackMessages.pop_front();
-        apply (next);
+        take (next);
     }
 
     applying = false;
+}
+
+void SessionSyncer::take (const juce::MemoryBlock& bytes)
+{
+    const auto message = MirroringEnvelope::read (bytes.getData(), bytes.getSize());
+
+    if (! message.has_value())
+        return;
+
+    if (message->seq <= lastSeq)
+    {
+        model.staleMessageRefused (message->seq, lastSeq);
+        return;
+    }
+
+    lastSeq = message->seq;
+    lastTakenMs = juce::Time::getMillisecondCounter();
+
+    if (message->kind != MirroringIDs::keepAlive)
+        model.applyMessage (*message);
 }

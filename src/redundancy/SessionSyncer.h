@@ -9,9 +9,15 @@
 
     On the primary it listens for the partner, queues the messages of model changes (coalesced by kind
     and key, a full project superseding what came before), and every second flushes them to a sender
-    thread that writes them as envelopes. A backup that connects gets the full project first, then the
-    transport. On the backup it connects to its primary and hands every envelope that reads cleanly to
-    the model, one at a time and in arrival order.
+    thread that writes them as envelopes, followed by a keep-alive. A backup that connects gets the full
+    project first, then the transport. A project too large for one frame is not sent: the backup gets a
+    notice of it instead, and the model is told on both sides. On the backup it connects to its primary
+    and hands every envelope that reads cleanly to the model, one at a time and in arrival order.
+
+    Sequence numbers start from the primary's clock, so they grow across its restarts too; a backup
+    refuses every message whose number is not above the last it took, on this connection or an
+    earlier one, so that a recorded message cannot take the show back. The keep-alives tell a backup
+    that its primary still runs, whatever discovery hears.
 
     The model is reached through Model, so that the link does not depend on how the project is stored.
 
@@ -37,6 +43,12 @@ public:
 
         /** Backup: applies one message that read cleanly. */
         virtual void applyMessage (const MirroringEnvelope::Message& message) = 0;
+
+        /** Primary: a full project of numBytes went out (fitted) or was too large for a frame. */
+        virtual void fullProjectSent (juce::int64 numBytes, bool fitted)     { juce::ignoreUnused (numBytes, fitted); }
+
+        /** Backup: a message numbered seq came after one numbered lastSeq and was refused. */
+        virtual void staleMessageRefused (juce::int64 seq, juce::int64 lastSeq) { juce::ignoreUnused (seq, lastSeq); }
     };
 
     struct Config
@@ -44,12 +56,16 @@ public:
         int port = MirroringLink::defaultPort;
         juce::String bindAddress;       ///< empty: every local address
         juce::String sharedSecret;
+        juce::uint32 maxMessageSize = MirroringFrameCodec::defaultMaxMessageSize;
     };
 
     enum class Mode { none, server, client };
 
     static constexpr int flushIntervalMs = 1000;
     static constexpr int refreshDelayMs = 3000;
+
+    /** A backup that has taken nothing from its primary for this long no longer counts it as heard. */
+    static constexpr juce::uint32 primarySilenceMs = 3000;
 
     SessionSyncer (Model& model, const Config& config);
     ~SessionSyncer() override;
@@ -70,8 +86,15 @@ public:
     void stop();
 
     bool isConnected() const noexcept                   { return connected; }
+
+    /** Backup: connected, and a message (a keep-alive at least) arrived within primarySilenceMs. */
+    bool hearsPrimary() const;
+
+    /** Backup: a new partner starts its own numbering. */
+    void forgetSequence()                               { lastSeq = 0; }
     Mode getMode() const noexcept                       { return mode; }
     int getListeningPort() const                        { return link.getListeningPort(); }
+    size_t getMaxMessageSize() const noexcept           { return link.getMaxMessageSize(); }
 
     //==============================================================================
     /** Primary: a full project 3000 ms after the last of a burst of requests. */
@@ -86,7 +109,8 @@ public:
     /** Queues a message; any thread. */
     void queueMessage (const juce::Identifier& kind, const juce::String& key, const juce::ValueTree& payload);
 
-    /** Hands everything pending to the sender, or drops it when not connected. */
+    /** Hands everything pending to the sender, or drops it when not connected; while the model loads a
+        project everything stays pending. */
     void flushPending();
 
     /** A connected primary that is not loading a project: model changes go out. */
@@ -99,6 +123,7 @@ private:
     void linkConnected() override;
     void linkLost() override;
     void linkMessageReceived (const juce::MemoryBlock& message) override;
+    void take (const juce::MemoryBlock& bytes);
     void timerCallback() override;
 
     Model& model;
@@ -110,6 +135,8 @@ private:
     Mode mode = Mode::none;
     juce::ValueTree lastTransport;
     std::deque<juce::MemoryBlock> heldBackMessages;
+    juce::int64 lastSeq = 0;
+    juce::uint32 lastTakenMs = 0;
     MirroringLink link;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SessionSyncer)

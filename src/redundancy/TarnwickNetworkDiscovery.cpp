@@ -52,8 +52,10 @@ TarnwickNetworkDiscovery::~TarnwickNetworkDiscovery()
 //==============================================================================
 void TarnwickNetworkDiscovery::start()
 {
+    // The framework makes the port reusable, which would let another program bind it too and take the
+    // partner's datagrams (a backup that hears nothing takes over): the port is ours alone.
     if (! bound)
-        bound = socket.bindToPort (config.listenPort, config.bindAddress);
+        bound = socket.setEnablePortReuse (false) && socket.bindToPort (config.listenPort, config.bindAddress);
 
     startTimer (tickMs);
     sendHello();
@@ -66,9 +68,11 @@ void TarnwickNetworkDiscovery::sendHello()
     broadcast (DiscoveryDatagram::buildHello());
 }
 
-DiscoveryDatagram::Sender TarnwickNetworkDiscovery::describeSelf() const
+DiscoveryDatagram::Sender TarnwickNetworkDiscovery::describeSelf()
 {
     auto sender = self;
+    lastCounter = juce::jmax (lastCounter + 1, clock());
+    sender.counter = lastCounter;
     sender.hasStatus = statusTextProvider != nullptr || statusCodeProvider != nullptr;
     sender.status = statusTextProvider != nullptr ? statusTextProvider() : juce::String();
     sender.statusCode = statusCodeProvider != nullptr ? statusCodeProvider() : 0;
@@ -164,6 +168,9 @@ void TarnwickNetworkDiscovery::handleDatagram (const void* data, int numBytes, c
                                               juce::IPAddress (senderAddress), senderPort, authenticator);
     received.sender.lastSeen = clock();
 
+    if (! isFresh (received, received.sender.lastSeen))
+        return;
+
     switch (received.kind)
     {
         case DiscoveryDatagram::hello:
@@ -192,4 +199,35 @@ void TarnwickNetworkDiscovery::handleDatagram (const void* data, int numBytes, c
         case DiscoveryDatagram::ignored:
             return;
     }
+}
+
+bool TarnwickNetworkDiscovery::isFresh (const DiscoveryDatagram::Received& received, juce::int64 nowMs)
+{
+    if (! authenticator.isEnabled()
+         || (received.kind != DiscoveryDatagram::identity && received.kind != DiscoveryDatagram::control))
+        return true;
+
+    const auto known = freshness.find (received.sender.id);
+
+    if (known == freshness.end())
+    {
+        if (received.counter <= 0 || (int) freshness.size() >= config.maxPeers)
+            return false;
+
+        freshness[received.sender.id] = { received.counter, nowMs };
+        return true;
+    }
+
+    auto& peer = known->second;
+
+    if (received.counter <= peer.newestCounter)
+        return false;
+
+    // The peer's counter runs with its clock: by now it has moved on by about the time passed here.
+    if (received.kind == DiscoveryDatagram::control
+         && received.counter < peer.newestCounter + (nowMs - peer.takenAtMs) - wordWindowMs)
+        return false;
+
+    peer = { received.counter, nowMs };
+    return true;
 }

@@ -6,6 +6,7 @@
 #include <juce_events/juce_events.h>
 
 #include <functional>
+#include <map>
 
 /**
     Peer discovery: one UDP endpoint that greets the other machines, announces this one's identity and
@@ -14,7 +15,14 @@
 
     It has no thread of its own: a 500 ms timer on the message thread sends and reads. What it reads
     comes from anyone on the network, so one tick reads a bounded number of datagrams, answers
-    greetings with at most one identity message, and the peer list is capped.
+    greetings with at most one identity message, and the peer list is capped. Its port is its alone:
+    no other program can bind it too and take the peers' datagrams.
+
+    With a shared secret every message it signs carries a counter that only grows (the wall clock in
+    milliseconds, or one more than the last), and of each peer it takes only messages whose counter is
+    above the newest it took from that peer: a recorded message is stale as soon as the peer's next
+    one (an identity message each second) has arrived. A control word must moreover be no older than
+    wordWindowMs by that peer's counter, so one held back and delivered later is refused too.
 
     The owner (the redundancy module) creates one, sets the protocol and the callbacks, starts and stops
     it and listens to its change messages, sent when the peer list changes in a way worth showing.
@@ -40,6 +48,7 @@ public:
 
     static constexpr int tickMs = 500;
     static constexpr int hellosAfterStart = 10;
+    static constexpr juce::int64 wordWindowMs = 10000;
 
     /** The program's endpoint, with this machine's stored id and its host name. */
     TarnwickNetworkDiscovery();
@@ -79,7 +88,8 @@ public:
     void timerCallback() override;
 
 private:
-    DiscoveryDatagram::Sender describeSelf() const;
+    DiscoveryDatagram::Sender describeSelf();
+    bool isFresh (const DiscoveryDatagram::Received& received, juce::int64 nowMs);
     void broadcast (const juce::MemoryBlock& datagram);
     void readDatagrams();
     void handleDatagram (const void* data, int numBytes, const juce::String& senderAddress, int senderPort,
@@ -94,6 +104,15 @@ private:
     int pendingHellos = 0;
     int idMessageClock = 0;
     bool bound = false;
+    juce::int64 lastCounter = 0;
+
+    struct Freshness
+    {
+        juce::int64 newestCounter = 0;
+        juce::int64 takenAtMs = 0;
+    };
+
+    std::map<juce::String, Freshness> freshness;   // signed peers, capped like the peer list
     juce::DatagramSocket socket { true };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TarnwickNetworkDiscovery)

@@ -67,6 +67,6 @@ TEST (MirroringQueueTest, PayloadsAreCopiesAndSequenceNumbersSurviveClearing)
 
     queue.queue (MirroringIDs::transport, {}, {});
     const auto later = queue.takeBatch();
-    EXPECT_EQ (later[0].seq, 3);
+    EXPECT_EQ (later[0].seq, 2) << "a message cleared before it went out used no number";
     EXPECT_FALSE (later[0].payload.isValid());
 }

@@ -2,6 +2,8 @@
 #include "redundancy/ProjectMirrorModel.h"
 #include "app/MirroringIDs.h"
 #include "app/ProjectFixture.h"
+#include "app/ProjectIDs.h"
+#include "app/SettingsKeys.h"
 #include "cues/CueList.h"
 #include "cues/CueListManager.h"
 #include "engine/AudioCore.h"
@@ -229,4 +231,68 @@ TEST_F (ProjectChangeMirrorTest, ANewProcessorIsFollowedItsStateChangesTravelAnd
         << recorder.kinds.joinIntoString (" ");
 
     chains.removeChain (chain);
+}
+
+TEST_F (ProjectChangeMirrorTest, AnOpenSendsTheLoadedProjectAndNeverTheEmptiedOneEvenWhenTheLoadRunsTheMessageLoop)
+{
+    transport().setTempo (97.0);
+    const auto file = save ("second-act");
+    projects().resetToEmptyProject();
+    ASSERT_TRUE (connectBackup());
+    const auto before = recorder.kinds.size();
+
+    // A question during the load (a buffer size that does not match, a step that crashed last time)
+    // runs the message loop while the project is still empty.
+    int sentDuringLoad = -1;
+    auto loadState = project().loadStateCallback;
+    project().loadStateCallback = [&, loadState] (bool finished)
+    {
+        loadState (finished);
+
+        if (! finished)
+        {
+            dispatchMessagesUntil ([] { return false; }, 2500);
+            sentDuringLoad = recorder.count ("ProjectData", before);
+        }
+    };
+
+    ASSERT_TRUE (projects().openProject (file, false));
+    EXPECT_EQ (sentDuringLoad, 0) << recorder.kinds.joinIntoString (" ");
+
+    // The first project the backup gets after the open is the loaded one, not the emptied one.
+    ASSERT_TRUE (dispatchMessagesUntil ([&] { return recorder.count ("ProjectData", before) > 0; }, waitMs));
+    const auto first = recorder.kinds.indexOf ("ProjectData", false, before);
+    const auto tempo = recorder.payloads[(size_t) first].getChildWithName (ProjectIDs::tempoAndSync)[ProjectIDs::tempo];
+    EXPECT_DOUBLE_EQ ((double) tempo, 97.0);
+}
+
+TEST_F (ProjectChangeMirrorTest, NothingLeavesWhileTheLoadingFlagIsSet)
+{
+    ASSERT_TRUE (connectBackup());
+    const auto before = recorder.kinds.size();
+
+    // A close, then a load that has set its flag and runs the message loop.
+    projects().closeProject (false);
+    appSettings->setValue (SettingsKeys::projectLoading, true);
+    dispatchMessagesUntil ([] { return false; }, 2500);
+    EXPECT_EQ (recorder.kinds.size(), before) << "sent while loading: " << recorder.kinds.joinIntoString (" ", before);
+
+    appSettings->setValue (SettingsKeys::projectLoading, false);
+    EXPECT_TRUE (dispatchMessagesUntil ([&] { return recorder.count ("ProjectData", before) > 0; }, waitMs))
+        << "what waited goes out once the load is over";
+}
+
+TEST_F (ProjectChangeMirrorTest, AMirroredProjectLoadsQuietlyAndLeavesTheUsersSettingAlone)
+{
+    transport().setTempo (101.0);
+    const auto sent = model.writeProject();
+    transport().setTempo (77.0);
+
+    model.applyMessage ({ MirroringIDs::projectData, 1, sent });
+    EXPECT_DOUBLE_EQ (transport().tempoBpm.load(), 101.0);
+
+    // A damaged project opened later must still be reported, with its backup offered.
+    EXPECT_FALSE (appSettings->containsKey (SettingsKeys::silentProjectLoad));
+    juce::PropertiesFile reread (appSettings->getFile(), getSettingsFileOptions());
+    EXPECT_FALSE (reread.getBoolValue (SettingsKeys::silentProjectLoad, false));
 }

@@ -5,6 +5,7 @@
 #include "app/RedundancyWords.h"
 #include "app/SettingsFile.h"
 #include "app/SettingsKeys.h"
+#include "ui/shell/RedundancyStatusComponent.h"
 
 #include <gtest/gtest.h>
 
@@ -18,7 +19,13 @@ namespace
     struct FakeProject : public SessionSyncer::Model
     {
         bool isLoadingProject() override            { return false; }
-        juce::ValueTree writeProject() override     { return juce::ValueTree (MirroringIDs::projectData); }
+
+        juce::ValueTree writeProject() override
+        {
+            juce::ValueTree project (MirroringIDs::projectData);
+            project.setProperty ("content", juce::MemoryBlock ((size_t) *size, true), nullptr);
+            return project;
+        }
 
         juce::ValueTree readTransport() override
         {
@@ -36,6 +43,36 @@ namespace
         }
 
         std::shared_ptr<juce::StringArray> applied = std::make_shared<juce::StringArray>();
+        std::shared_ptr<int> size = std::make_shared<int> (0);
+    };
+
+    /** Takes the debug log's lines while it lives. */
+    struct LogCapture : public juce::Logger
+    {
+        LogCapture()    { juce::Logger::setCurrentLogger (this); }
+        ~LogCapture() override  { juce::Logger::setCurrentLogger (nullptr); }
+
+        void logMessage (const juce::String& line) override
+        {
+            const juce::ScopedLock sl (lock);
+            lines.add (line);
+        }
+
+        int count (const juce::String& part)
+        {
+            const juce::ScopedLock sl (lock);
+            int n = 0;
+
+            for (auto& line : lines)
+                n += line.contains (part) ? 1 : 0;
+
+            return n;
+        }
+
+        bool contains (const juce::String& part)    { return count (part) > 0; }
+
+        juce::CriticalSection lock;
+        juce::StringArray lines;
     };
 
     /** A port nobody uses right now, on loopback. */
@@ -80,6 +117,7 @@ namespace
             DiscoveryDatagram::Sender self;
             self.id = id;
             self.name = "stranger";
+            self.counter = juce::Time::currentTimeMillis();
             const auto datagram = DiscoveryDatagram::buildIdentity (self, MessageAuthenticator (secret));
             socket.write ("127.0.0.1", port, datagram.getData(), (int) datagram.getSize());
         }
@@ -107,7 +145,7 @@ namespace
 
         void startBackup()
         {
-            backup = makeModule (backupNetwork, "BACKUP", "backup-host", backupApplied);
+            backup = makeModule (backupNetwork, "BACKUP", "backup-host", backupApplied, backupProjectSize);
             backup->setBackupId ("PRIMARY");
             backup->setBackupDeviceName ("primary-host");
             backup->setEnabled (true);
@@ -121,16 +159,18 @@ namespace
         }
 
         std::unique_ptr<RedundancyModule> makeModule (const RedundancyModule::Network& network, const juce::String& id,
-                                                      const juce::String& name, std::shared_ptr<juce::StringArray>& applied)
+                                                      const juce::String& name, std::shared_ptr<juce::StringArray>& applied,
+                                                      std::shared_ptr<int>& projectSize)
         {
             auto project = std::make_unique<FakeProject>();
             applied = project->applied;
+            projectSize = project->size;
             return std::make_unique<RedundancyModule> (std::move (project), network, id, name);
         }
 
         void startPrimary()
         {
-            primary = makeModule (primaryNetwork, "PRIMARY", "primary-host", primaryApplied);
+            primary = makeModule (primaryNetwork, "PRIMARY", "primary-host", primaryApplied, primaryProjectSize);
             primary->setBackupId ("BACKUP");
             primary->setBackupDeviceName ("backup-host");
             primary->setEnabled (true);
@@ -145,14 +185,44 @@ namespace
                                               && backup->getState() == RedundancyModule::State::backupSyncing; });
         }
 
+        /** Paired, and the primary has heard its backup announce that it syncs. */
+        bool pairedAndAnnounced()
+        {
+            return paired() && waitUntil ([this] {
+                NetworkDevice b;
+                return primary->findDevice ("BACKUP", b) && b.statusCode == RedundancyModule::State::backupSyncing;
+            }) && velmora::test::deliverPendingMessages();
+        }
+
         bool heardBy (RedundancyModule& module, const juce::String& id)
         {
             NetworkDevice found;
             return module.findDevice (id, found);
         }
 
+        bool listedOnline (RedundancyModule& module, const juce::String& id)
+        {
+            NetworkDevice found;
+            return module.findDevice (id, found) && found.online;
+        }
+
+        bool tookOver()     { return backup->getState() == RedundancyModule::State::backupTakeOver; }
+
+        /** Sends what the stranger has to say, then an identity of another id: once the backup lists that,
+            it has read what came before. */
+        bool deliver (Stranger& from, const std::function<void()>& say)
+        {
+            say();
+            const auto marker = "MARKER" + juce::String (++markers);
+            from.send (backupNetwork.discoveryPort, marker, "idMessage");
+            return waitUntil ([this, marker] { return heardBy (*backup, marker); });
+        }
+
         ScopedSettings settings;
+        LogCapture log;
+        int markers = 0;
         RedundancyModule::Network primaryNetwork, backupNetwork;
+        std::shared_ptr<int> primaryProjectSize, backupProjectSize;
         std::shared_ptr<juce::StringArray> primaryApplied, backupApplied;
         std::unique_ptr<RedundancyModule> backup, primary;
     };
@@ -190,11 +260,11 @@ TEST_F (RedundancyModulePairTest, TheBackupTakesOverWhenThePrimaryFallsSilentAnd
     startPair();
     ASSERT_TRUE (paired());
 
-    // The primary stops announcing and reading: it neither broadcasts nor answers the probes.
-    primary->getDiscovery().stop();
+    // The primary fails: nothing more comes from it, on discovery or on the mirroring link.
+    primary.reset();
     const auto silentFrom = juce::Time::getMillisecondCounter();
 
-    ASSERT_TRUE (waitUntil ([this] { return backup->getState() == RedundancyModule::State::backupTakeOver; }));
+    ASSERT_TRUE (waitUntil ([this] { return tookOver(); }));
     const auto takeOverMs = juce::Time::getMillisecondCounter() - silentFrom;
     std::cout << "take-over " << takeOverMs << " ms after the primary fell silent" << std::endl;
 
@@ -204,7 +274,7 @@ TEST_F (RedundancyModulePairTest, TheBackupTakesOverWhenThePrimaryFallsSilentAnd
     EXPECT_FALSE (backup->getSyncer().isConnected()) << "the old primary no longer steers a backup that took over";
 
     // Back on the network, the primary learns that its backup has taken over and asks no more.
-    primary->getDiscovery().start();
+    startPrimary();
     ASSERT_TRUE (waitUntil ([this] { return primary->hasBackupTakenOver(); }));
     EXPECT_EQ (primary->getStatusText (true), "primary machine, backup backup-host has taken over (resync needed)");
     EXPECT_EQ (backup->getState(), (int) RedundancyModule::State::backupTakeOver);
@@ -227,6 +297,10 @@ TEST_F (RedundancyModulePairTest, APrimarySwitchedOffSendsTheBackupBackToIdleIns
     ASSERT_TRUE (waitUntil ([this] { return backup->getPairingState() != RedundancyModule::State::backupSyncing; }));
     EXPECT_EQ (backup->getPairingState(), (int) RedundancyModule::State::idleBackup);
     EXPECT_EQ (backup->getStatusText (true), "idle backup, waiting for primary");
+
+    // It left as it said, announcing its new state: its silence afterwards is no failure.
+    ASSERT_TRUE (waitUntil ([this] { return ! listedOnline (*backup, "PRIMARY"); }));
+    EXPECT_FALSE (dispatchMessagesUntil ([this] { return tookOver(); }, 2500));
 }
 
 TEST_F (RedundancyModulePairTest, ABackupThatLeavesIsForgottenByItsPrimary)
@@ -287,7 +361,7 @@ TEST_F (RedundancyModulePairTest, WithASharedSecretAWordFromThePartnersOwnAddres
 {
     primaryNetwork.sharedSecret = backupNetwork.sharedSecret = "stage secret";
     startPair();
-    ASSERT_TRUE (paired()) << "the pair signs and checks its own words";
+    ASSERT_TRUE (pairedAndAnnounced()) << "the pair signs and checks its own words";
 
     // On loopback the forger even has the primary's address: only the missing signature gives it away.
     Stranger forger ("127.0.0.1");
@@ -299,13 +373,150 @@ TEST_F (RedundancyModulePairTest, WithASharedSecretAWordFromThePartnersOwnAddres
     ASSERT_TRUE (waitUntil ([this] { return heardBy (*backup, "MARKER"); }));
     EXPECT_EQ (backup->getPairingState(), (int) RedundancyModule::State::backupSyncing);
 
-    // Signed with the secret, as only the partner can, the same word is obeyed.
+    // Signed with the secret, as only the partner can, and fresh, the same word is obeyed: shown and
+    // logged on the backup.
     DiscoveryDatagram::Sender primaryName;
     primaryName.id = "PRIMARY";
+    primaryName.counter = juce::Time::currentTimeMillis() + 500;
     const auto signedWord = DiscoveryDatagram::buildControl (primaryName, RedundancyWords::primaryLeaving,
                                                              MessageAuthenticator ("stage secret"));
     forger.socket.write ("127.0.0.1", port, signedWord.getData(), (int) signedWord.getSize());
-    EXPECT_TRUE (waitUntil ([this] { return backup->getPairingState() == RedundancyModule::State::idleBackup; }));
+    ASSERT_TRUE (waitUntil ([this] { return log.contains ("Primary primary-host said it leaves"); }));
+
+    // The primary, still a primary, takes its backup back; the recorded word, sent again, is stale.
+    ASSERT_TRUE (paired());
+    EXPECT_TRUE (log.contains ("Backup backup-host stopped syncing"));
+    forger.socket.write ("127.0.0.1", port, signedWord.getData(), (int) signedWord.getSize());
+    forger.sendSignedIdentity (port, "MARKER2", "stage secret");
+    ASSERT_TRUE (waitUntil ([this] { return heardBy (*backup, "MARKER2"); }));
+    EXPECT_EQ (backup->getPairingState(), (int) RedundancyModule::State::backupSyncing);
+    EXPECT_EQ (log.count ("said it leaves"), 1) << log.lines.joinIntoString ("\n");
+    EXPECT_TRUE (backup->isAuthenticated());
+}
+
+TEST_F (RedundancyModulePairTest, WhileItsFramesArriveThePrimaryIsAliveWhateverDiscoveryHears)
+{
+    startPair();
+    ASSERT_TRUE (paired());
+
+    // As when another program takes the primary's datagrams: the backup hears nothing on discovery,
+    // but the mirroring link still brings the primary's keep-alives.
+    primary->getDiscovery().stop();
+    ASSERT_TRUE (waitUntil ([this] { return ! listedOnline (*backup, "PRIMARY"); }));
+    EXPECT_FALSE (dispatchMessagesUntil ([this] { return tookOver(); },
+                                         RedundancyModule::takeOverAfterSeconds * 1000 + 1500));
+    EXPECT_EQ (backup->getStatusText (false), "Backup Syncing");
+
+    // Once the primary is gone from the link too, the backup takes over, after three silent seconds.
+    primary.reset();
+    const auto goneFrom = juce::Time::getMillisecondCounter();
+    ASSERT_TRUE (waitUntil ([this] { return tookOver(); }));
+    EXPECT_GE (juce::Time::getMillisecondCounter() - goneFrom, 2900u);
+}
+
+TEST_F (RedundancyModulePairTest, AMachineThatAnnouncedThePrimarysIdFirstDoesNotBlockThePairing)
+{
+    Stranger squatter ("127.0.0.2");
+    ASSERT_GT (squatter.socket.getBoundPort(), 0) << "127.0.0.2 is on loopback";
+    startBackup();
+
+    // The backup hears the primary's id from the squatter, and a word of it, before the primary starts.
+    ASSERT_TRUE (deliver (squatter, [&] {
+        squatter.send (backupNetwork.discoveryPort, "PRIMARY", "idMessage");
+        squatter.send (backupNetwork.discoveryPort, "PRIMARY", "generic", RedundancyWords::iAmHere);
+    }));
+
+    startPrimary();
+    ASSERT_TRUE (paired()) << backup->getStatusText (true) << " / " << primary->getStatusText (true);
+    EXPECT_EQ (backup->getPartner().address.toString(), "127.0.0.1");
+}
+
+TEST_F (RedundancyModulePairTest, WithASecretThePartnerIsFollowedToANewAddress)
+{
+    primaryNetwork.sharedSecret = backupNetwork.sharedSecret = "stage secret";
+    backupNetwork.broadcastAddresses = { "127.0.0.1", "127.0.0.2" };
+    startPair();
+    ASSERT_TRUE (paired());
+
+    // The primary comes back at once on another address (a new lease, another interface).
+    primary.reset();
+    primaryNetwork.bindAddress = "127.0.0.2";
+    startPrimary();
+
+    ASSERT_TRUE (waitUntil ([this] { return backup->getPartner().address.toString() == "127.0.0.2"; }));
+    ASSERT_TRUE (paired()) << backup->getStatusText (true) << " / " << primary->getStatusText (true);
+}
+
+TEST_F (RedundancyModulePairTest, AProjectTooLargeToMirrorIsShownOnBothSidesUntilOneFits)
+{
+    primaryNetwork.maxMirroringMessageSize = backupNetwork.maxMirroringMessageSize = 64 * 1024;
+    startBackup();
+    startPrimary();
+    *primaryProjectSize = 200 * 1024;
+
+    const juce::String tooLarge ("too large to mirror");
+    ASSERT_TRUE (waitUntil ([&] { return primary->getNotice().contains (tooLarge) && backup->getNotice().contains (tooLarge); }))
+        << primary->getNotice() << " / " << backup->getNotice();
+    EXPECT_TRUE (primary->getNotice().contains ("backup backup-host does not have it")) << primary->getNotice();
+    EXPECT_TRUE (backup->getNotice().contains ("The project of primary-host")) << backup->getNotice();
+    EXPECT_FALSE (backupApplied->contains ("ProjectData"));
+    EXPECT_EQ (backup->getStatusText (false), "Idle Backup");
+    EXPECT_TRUE (log.contains ("backup backup-host does not have it") && log.contains ("The project of primary-host"))
+        << log.lines.joinIntoString ("\n");
+
+    // The app bar shows it on both machines.
+    for (auto* module : { primary.get(), backup.get() })
+    {
+        RedundancyStatusComponent status (*module);
+        EXPECT_TRUE (status.getSection().getTooltip().contains (module->getNotice()));
+        EXPECT_EQ (status.getLabel().findColour (juce::Label::textColourId), juce::Colour (0xffff097a));
+    }
+
+    // A project that fits again goes out, and the notices go.
+    *primaryProjectSize = 1024;
+    primary->getSyncer().sendFullProject();
+    ASSERT_TRUE (paired());
+    EXPECT_TRUE (waitUntil ([this] { return primary->getNotice().isEmpty() && backup->getNotice().isEmpty(); }));
+}
+
+TEST_F (RedundancyModulePairTest, AForgedPrimaryLeavingIsShownAndThePrimaryTakesItsBackupBack)
+{
+    startPair();
+    ASSERT_TRUE (pairedAndAnnounced());
+
+    // Without a secret, anyone on the primary's address speaks for it (loopback: anyone on the host).
+    Stranger forger ("127.0.0.1");
+    forger.send (backupNetwork.discoveryPort, "PRIMARY", "generic", RedundancyWords::primaryLeaving);
+    ASSERT_TRUE (waitUntil ([this] { return log.contains ("Primary primary-host said it leaves"); }));
+
+    ASSERT_TRUE (waitUntil ([this] { return primary->getNotice().contains ("Backup backup-host stopped syncing"); }));
+    EXPECT_TRUE (paired());
+    EXPECT_FALSE (backup->isAuthenticated());
+
+    RedundancyStatusComponent status (*backup);
+    EXPECT_TRUE (status.getSection().getTooltip().contains ("Unauthenticated pair")) << status.getSection().getTooltip();
+}
+
+TEST_F (RedundancyModulePairTest, ABackupToldThePrimaryLeavesStillTakesOverWhenThePrimaryThenFails)
+{
+    startPair();
+    ASSERT_TRUE (paired());
+
+    Stranger forger ("127.0.0.1");
+    forger.send (backupNetwork.discoveryPort, "PRIMARY", "generic", RedundancyWords::primaryLeaving);
+    primary.reset();
+
+    ASSERT_TRUE (waitUntil ([this] { return tookOver(); })) << backup->getStatusText (true);
+    EXPECT_TRUE (log.contains ("Primary primary-host said it leaves")) << log.lines.joinIntoString ("\n");
+
+    // A forged resync pulls it back to syncing: the backup says so, and so does the primary, which
+    // asked for none.
+    startPrimary();
+    ASSERT_TRUE (waitUntil ([this] { return primary->hasBackupTakenOver(); }));
+    forger.send (backupNetwork.discoveryPort, "PRIMARY", "generic", RedundancyWords::forceResync);
+    ASSERT_TRUE (waitUntil ([this] { return backup->getNotice().contains ("forced a resync"); }));
+    EXPECT_TRUE (waitUntil ([this] { return log.contains ("Backup backup-host gave up its take-over without a resync"); }));
+    EXPECT_TRUE (paired());
 }
 
 TEST (RedundancyModuleTest, StatusTextsFollowRoleAndSwitchWithoutTheNetwork)

@@ -38,10 +38,20 @@ namespace
             payloads.push_back (message.payload);
         }
 
+        void staleMessageRefused (juce::int64 seq, juce::int64 lastSeq) override
+        {
+            refused.add (juce::String (seq) + "<=" + juce::String (lastSeq));
+        }
+
+        void fullProjectSent (juce::int64 numBytes, bool fitted) override
+        {
+            sentProjects.add (juce::String (numBytes) + (fitted ? " sent" : " too large"));
+        }
+
         bool loading = false;
         juce::String projectName { "Show" };
         double tempo = 120.0;
-        juce::StringArray applied;
+        juce::StringArray applied, refused, sentProjects;
         std::vector<juce::int64> seqs;
         std::vector<juce::ValueTree> payloads;
     };
@@ -157,4 +167,75 @@ TEST (SessionSyncerTest, ModelChangesDuringALoadAreNotSentAndAnInactiveBackupDis
     pair.backup->setActive (false);
     EXPECT_FALSE (pair.backup->isConnected());
     EXPECT_TRUE (dispatchMessagesUntil ([&] { return ! pair.primary.isConnected(); }, sessionSyncerWaitMs));
+}
+
+TEST (SessionSyncerTest, ABackupRefusesEveryMessageNotNewerThanTheLastItTookAcrossConnections)
+{
+    // The primary's end is the test's own: it sends recorded and out-of-order messages.
+    struct Silent : public MirroringLink::Listener
+    {
+        void linkConnected() override {}
+        void linkLost() override {}
+        void linkMessageReceived (const juce::MemoryBlock&) override {}
+    } silent;
+
+    MirroringLink fakePrimary (silent);
+    ASSERT_TRUE (fakePrimary.listen (0, "127.0.0.1", juce::IPAddress ("127.0.0.1")));
+    const auto port = fakePrimary.getListeningPort();
+
+    FakeModel backupModel;
+    SessionSyncer backup (backupModel, loopback (port));
+    backup.setActive (true);
+
+    auto connect = [&]
+    {
+        if (! fakePrimary.isConnected() && fakePrimary.getListeningPort() != port
+             && ! fakePrimary.listen (port, "127.0.0.1", juce::IPAddress ("127.0.0.1")))
+            return false;
+
+        backup.connectAsBackup ("127.0.0.1");
+        return dispatchMessagesUntil ([&] { return fakePrimary.isConnected() && backup.isConnected(); }, waitMs);
+    };
+
+    auto project = [] (const juce::String& name)
+    {
+        juce::ValueTree tree (MirroringIDs::projectData);
+        tree.setProperty ("name", name, nullptr);
+        return tree;
+    };
+
+    auto send = [&] (juce::int64 seq, const juce::String& name)
+    {
+        const auto bytes = MirroringEnvelope::write (MirroringIDs::projectData, seq, project (name));
+        return fakePrimary.send (bytes.getData(), bytes.getSize());
+    };
+
+    ASSERT_TRUE (connect());
+    ASSERT_TRUE (send (10, "tonight") && send (5, "last week") && send (10, "tonight again") && send (11, "encore"));
+    ASSERT_TRUE (dispatchMessagesUntil ([&] { return backupModel.applied.size() == 2; }, waitMs));
+    ASSERT_TRUE (velmora::test::deliverPendingMessages());
+    EXPECT_EQ (backupModel.payloads[0]["name"].toString(), "tonight");
+    EXPECT_EQ (backupModel.payloads[1]["name"].toString(), "encore");
+    EXPECT_EQ (backupModel.refused.joinIntoString (" "), "5<=10 10<=10");
+
+    // A new connection (a restarted primary, or a stranger replaying what it recorded) starts no
+    // numbering of its own.
+    fakePrimary.close();
+    ASSERT_TRUE (connect());
+    ASSERT_TRUE (send (7, "last week") && send (12, "tomorrow"));
+    ASSERT_TRUE (dispatchMessagesUntil ([&] { return backupModel.applied.size() == 3; }, waitMs));
+    ASSERT_TRUE (velmora::test::deliverPendingMessages());
+    EXPECT_EQ (backupModel.payloads[2]["name"].toString(), "tomorrow");
+    EXPECT_EQ (backupModel.refused.joinIntoString (" "), "5<=10 10<=10 7<=11");
+}
+
+TEST (SessionSyncerTest, APrimaryNumbersFromItsClockSoThatARestartedOneIsNewer)
+{
+    SyncedPair first;
+    ASSERT_TRUE (first.waitForApplied (2));
+    EXPECT_GE (first.backupModel.seqs[0], (juce::int64) 1000 * (juce::Time::currentTimeMillis() - 60000));
+
+    SyncedPair restarted;
+    ASSERT_TRUE (restarted.waitForApplied (2));
+    EXPECT_GT (restarted.backupModel.seqs[0], first.backupModel.seqs[1]);
 }

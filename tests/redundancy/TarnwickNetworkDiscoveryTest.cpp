@@ -1,4 +1,5 @@
 #include "redundancy/TarnwickNetworkDiscovery.h"
+#include "app/RedundancyWords.h"
 #include "app/DispatchMessages.h"
 
 #include <gtest/gtest.h>
@@ -59,9 +60,15 @@ namespace
 
     struct DiscoveryFixture : public ::testing::Test
     {
-        DiscoveryFixture()
+        DiscoveryFixture()  { make ({}); }
+
+        void make (const juce::String& secret)
         {
+            if (discovery != nullptr)
+                discovery->removeChangeListener (&changes);
+
             TarnwickNetworkDiscovery::Config config;
+            config.sharedSecret = secret;
             config.listenPort = 0;
             config.bindAddress = "127.0.0.1";
             config.destinationPort = peer.socket.getBoundPort();
@@ -239,4 +246,100 @@ TEST_F (DiscoveryFixture, ControlWordsReachTheOwnerAndGoToOnePeer)
     const auto answer = peer.receive();
     EXPECT_TRUE (answer.contains ("messageType=\"generic\"")) << answer;
     EXPECT_TRUE (answer.contains ("messageData=\"IAmHere\"")) << answer;
+}
+
+TEST_F (DiscoveryFixture, NoOtherProgramCanBindItsPortAndTakeThePeersDatagrams)
+{
+    startManual();
+
+    // The framework's sockets ask for a shared port: the thief's would be granted, on the same address
+    // or on every address, were the port not held alone.
+    juce::DatagramSocket sameAddress, everyAddress;
+    EXPECT_FALSE (sameAddress.bindToPort (port(), "127.0.0.1"));
+    EXPECT_FALSE (everyAddress.bindToPort (port()));
+}
+
+TEST_F (DiscoveryFixture, WithASecretOnlyFreshSignedMessagesAreTaken)
+{
+    const juce::String secret ("stage secret");
+    make (secret);
+    startManual();
+    peer.drain();
+
+    const MessageAuthenticator auth (secret);
+    auto signedMessage = [&] (juce::int64 counter, const juce::String* word)
+    {
+        DiscoveryDatagram::Sender self;
+        self.id = "PEER";
+        self.name = "peer-host";
+        self.statusCode = 1;
+        self.counter = counter;
+        const auto datagram = word != nullptr ? DiscoveryDatagram::buildControl (self, *word, auth)
+                                              : DiscoveryDatagram::buildIdentity (self, auth);
+        return datagram.toString();
+    };
+
+    juce::StringArray words;
+    discovery->messageCallback = [&] (const juce::String& w, const NetworkDevice&) { words.add (w); };
+
+    // Each case is followed by a fresh identity of a marker, read after it: once the marker shows the
+    // new state, the case was handled.
+    int marker = 0;
+    auto handled = [&] (const juce::String& text)
+    {
+        peer.send (port(), text);
+        DiscoveryDatagram::Sender self;
+        self.id = "MARKER";
+        self.statusCode = ++marker;
+        self.counter = marker;
+        peer.send (port(), DiscoveryDatagram::buildIdentity (self, auth).toString());
+        return tickUntil ([&] {
+            for (auto& device : discovery->getDevices())
+                if (device.id == "MARKER" && device.statusCode == marker)
+                    return true;
+            return false;
+        });
+    };
+
+    const auto identity = signedMessage (now, nullptr);
+    ASSERT_TRUE (handled (identity));
+    ASSERT_EQ (discovery->getDevices()[0].id, "PEER");
+
+    const auto leaving = RedundancyWords::primaryLeaving;
+    struct Case { juce::int64 counter; juce::int64 delayMs; bool taken; const char* why; };
+    const Case cases[] = {
+        { now - 60000, 0, false, "recorded before the newest message taken" },
+        { now, 0, false, "no newer than the newest message taken" },
+        { now + 500, 0, true, "fresh" },
+        { now + 500, 0, false, "the same word again" },
+        { now + 600, 20000, false, "held back for twenty seconds" },
+        { now + 25000, 0, true, "sent now" },
+    };
+
+    for (auto& c : cases)
+    {
+        words.clear();
+        now += c.delayMs;
+        ASSERT_TRUE (handled (signedMessage (c.counter, &leaving)));
+        EXPECT_EQ (words.size(), c.taken ? 1 : 0) << c.why;
+    }
+
+    // Replayed once the peer has gone offline, its old identity does not bring it back.
+    now += 3000;
+    discovery->timerCallback();
+    ASSERT_FALSE (discovery->getDevices()[0].online);
+    ASSERT_TRUE (handled (identity));
+    EXPECT_FALSE (discovery->getDevices()[0].online);
+
+    // Its own messages count upwards from the clock.
+    peer.drain();
+    discovery->sendIdMessage();
+    discovery->sendIdMessage();
+    const auto first = peer.receive(), second = peer.receive();
+    const auto counterOf = [] (const juce::String& text)
+    {
+        return text.fromFirstOccurrenceOf ("counter=\"", false, false).upToFirstOccurrenceOf ("\"", false, false).getLargeIntValue();
+    };
+    EXPECT_GE (counterOf (first), now);
+    EXPECT_EQ (counterOf (second), counterOf (first) + 1);
 }

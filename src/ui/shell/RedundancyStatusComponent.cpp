@@ -26,6 +26,10 @@ juce::Colour RedundancyStatusComponent::getStatusColour (const RedundancyModule&
 {
     const juce::Colour green (0xff99eb3f), pink (0xffff097a), grey (0xffb2b2b2);
 
+    // Something happened to the pair that the user did not do: the state alone would not tell.
+    if (module.getNotice().isNotEmpty())
+        return pink;
+
     switch (module.getState())
     {
         case RedundancyModule::State::backupTakeOver:  return pink;
@@ -44,7 +48,20 @@ void RedundancyStatusComponent::update()
     setVisible (redundancy.isEnabled());
     label.setText (redundancy.getStatusText (false), juce::dontSendNotification);
     label.setColour (juce::Label::textColourId, getStatusColour (redundancy));
-    section.setTooltip (redundancy.getStatusText (true));
+    section.setTooltip (getTooltipText (redundancy));
+}
+
+juce::String RedundancyStatusComponent::getTooltipText (const RedundancyModule& module)
+{
+    juce::StringArray lines (module.getStatusText (true));
+
+    if (module.getNotice().isNotEmpty())
+        lines.add (module.getNotice());
+
+    if (! module.isAuthenticated())
+        lines.add ("Unauthenticated pair: no shared secret is set, any machine can speak for the partner");
+
+    return lines.joinIntoString ("\n");
 }
 
 void RedundancyStatusComponent::resized()

@@ -225,7 +225,8 @@ TEST_F (RedundancyStatusTest, ShowsTheShortStateInItsColourWithTheLongTextAsTool
         EXPECT_TRUE (status.isVisible());
         EXPECT_EQ (status.getLabel().getText(), c.text);
         EXPECT_EQ (status.getLabel().findColour (juce::Label::textColourId), juce::Colour (c.colour)) << c.text << " " << c.backupId;
-        EXPECT_EQ (status.getSection().getTooltip(), module.getStatusText (true));
+        EXPECT_EQ (status.getSection().getTooltip(), module.getStatusText (true)
+                                                     + "\nUnauthenticated pair: no shared secret is set, any machine can speak for the partner");
     }
 
     module.setEnabled (false);
