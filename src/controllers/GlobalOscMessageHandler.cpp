@@ -2,6 +2,7 @@
 #include "app/ApiController.h"
 #include "app/AppGlobals.h"
 #include "app/VmOSCcommand.h"
+#include "controllers/OscAddressMatcher.h"
 #include "engine/AudioCore.h"
 #include "engine/GraphProcessor.h"
 #include "engine/Tempo.h"
@@ -89,17 +90,12 @@ namespace
         if (commandManager == nullptr)
             return;
 
+        const OscAddressMatcher matcher (pattern);
+
         for (int i = 0; i < commandAddresses.size(); ++i)
         {
-            try
-            {
-                if (! pattern.matches (juce::OSCAddress (commandAddresses[i])))
-                    continue;
-            }
-            catch (const juce::OSCFormatError&)
-            {
+            if (! matcher.matches (commandAddresses[i]))
                 continue;
-            }
 
             if (auto* command = commandManager->getCommandForIndex (i))
                 invokeCommand (command->commandID);

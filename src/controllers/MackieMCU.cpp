@@ -152,6 +152,12 @@ void MackieMCU::sendLcdText (int offset, const juce::String& text)
 
 void MackieMCU::setLcdCell (int strip, int line, const juce::String& text)
 {
+    if (! juce::isPositiveAndBelow (strip, numStrips) || ! juce::isPositiveAndBelow (line, 2))
+    {
+        jassertfalse;
+        return;
+    }
+
     const auto cell = toPrintableAscii (withoutSpaces (text)).substring (0, cellLength - 1)
                         .paddedRight (' ', cellLength);
 
@@ -310,8 +316,10 @@ void MackieMCU::restoreFromTree (const juce::ValueTree& tree, bool keepNewId)
         { "Mute", &muteButtons }, { "Select", &selectButtons }, { "Encoder", &encoders },
     };
 
+    // A stored surface may hold more controls of a kind than it has strips; those take no cell and no
+    // ring, whose offsets and numbers would leave the seven-bit range of the messages.
     for (auto* control : getControls())
         for (auto& [tag, list] : listsByTag)
-            if (control->tag == tag)
+            if (control->tag == tag && list->size() < numStrips)
                 list->add (control);
 }

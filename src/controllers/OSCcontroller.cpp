@@ -2,6 +2,7 @@
 #include "controllers/ControllerManager.h"
 #include "controllers/GlobalOscController.h"
 #include "controllers/GlobalOscMessageHandler.h"
+#include "controllers/OscAddressMatcher.h"
 #include "app/AppGlobals.h"
 #include "app/DataModule.h"
 #include "app/SettingsKeys.h"
@@ -232,7 +233,7 @@ void OSCcontroller::setPingAddress (const juce::String& text)
 //==============================================================================
 void OSCcontroller::oscMessageReceived (const juce::OSCMessage& message)
 {
-    const auto& pattern = message.getAddressPattern();
+    const OscAddressMatcher matcher (message.getAddressPattern());
     const auto value = controlValue (message);
 
     for (auto* control : getControls())
@@ -245,17 +246,9 @@ void OSCcontroller::oscMessageReceived (const juce::OSCMessage& message)
         if (oscControl->learning)
             learn (*oscControl, message);
 
-        bool matches = false;
-
         // A control whose address is no plain address (empty, or with wildcards from a stored tree)
         // matches nothing.
-        try
-        {
-            matches = pattern.matches (juce::OSCAddress (oscControl->address.toString()));
-        }
-        catch (const juce::OSCFormatError&) {}
-
-        if (matches && value)
+        if (value && matcher.matches (oscControl->address.toString()))
             oscControl->setValueFromInput (*value);
     }
 

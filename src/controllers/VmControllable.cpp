@@ -3,6 +3,7 @@
 #include "app/ControllerMapIDs.h"
 #include "controllers/ControlAssignment.h"
 #include "controllers/ControllerManager.h"
+#include "controllers/FeedbackCollector.h"
 
 namespace
 {
@@ -14,10 +15,12 @@ VmControllable::VmControllable (juce::WeakReference<ControllerManager> manager)
     : controllerManager (std::move (manager))
 {
     discardPendingFeedback();
+    FeedbackCollector::add (*this);
 }
 
 VmControllable::~VmControllable()
 {
+    FeedbackCollector::remove (*this);
     beingDeleted = true;
     feedbackDrain.cancelPendingUpdate();
     discardPendingFeedback();
@@ -53,7 +56,9 @@ void VmControllable::sendUpdateToControlls (int parameterId, float value, VmCont
     if (beingDeleted.load())
         return;
 
-    if (pushFeedback ({ value, parameterId, source }))
+    // Posting a message takes the message queue's lock and writes to a pipe, which the audio thread
+    // must not: only the message thread posts; what other threads queue the feedback collector finds.
+    if (pushFeedback ({ value, parameterId, source }) && juce::MessageManager::existsAndIsCurrentThread())
         feedbackDrain.triggerAsyncUpdate();
 }
 
@@ -62,7 +67,7 @@ void VmControllable::sendUpdateToControlls (int parameterId, bool state, VmContr
     if (beingDeleted.load() || ! hasAssignments())
         return;
 
-    if (pushFeedback ({ state ? 1.0f : 0.0f, parameterId, nullptr }))
+    if (pushFeedback ({ state ? 1.0f : 0.0f, parameterId, nullptr }) && juce::MessageManager::existsAndIsCurrentThread())
         feedbackDrain.triggerAsyncUpdate();
 }
 

@@ -65,13 +65,22 @@ void CueList::readFromValueTree (const juce::ValueTree& tree, bool assignNewUid)
     oscActive = tree.getProperty (oscActiveId, false);
     triggerSetsNext = tree.getProperty (triggerSetsNextId, false);
 
-    // Older files kept the OSC remote's input port with the list that listened to it.
+    // Older files kept the OSC remote's input port with the list that listened to it. Set through the
+    // remote, so that a running remote listens on the port that is saved.
     const int oscPort = tree.getProperty (oscPortId, 0);
 
     if (oscActive && oscPort != 0)
-        dataModule.getGlobalOscController().inputPort = oscPort;
+        dataModule.getGlobalOscController().setInputPort (oscPort);
 
     Cue::updateDefaultName();
+}
+
+void CueList::setOscActive (bool shouldListen)
+{
+    if (shouldListen && ! oscActive)
+        dataModule.getGlobalOscController().setEnabled (true);
+
+    oscActive = shouldListen;
 }
 
 void CueList::setMidiTriggerDevice (juce::uint32 deviceId)

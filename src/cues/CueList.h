@@ -63,7 +63,10 @@ public:
 
     /** The list takes its OSC triggers from the program's OSC remote. */
     bool isOscActive() const noexcept                        { return oscActive; }
-    void setOscActive (bool shouldListen) noexcept           { oscActive = shouldListen; }
+
+    /** The list's OSC switch: switching it on also switches the OSC remote on, so that the triggers
+        hear something; switching it off leaves the remote as it is. */
+    void setOscActive (bool shouldListen);
 
     juce::uint32 getMidiTriggerDevice() const noexcept       { return midiTriggerDeviceId; }
 

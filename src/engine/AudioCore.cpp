@@ -100,6 +100,21 @@ namespace
             if (index < labels.size())
                 labels.set (index++, label->getAllSubText());
     }
+
+    /** The default device of the JACK type while a server answers, else empty. */
+    juce::String findRunningJackDevice (juce::AudioDeviceManager& manager)
+    {
+        for (auto* type : manager.getAvailableDeviceTypes())
+        {
+            if (type->getTypeName() != "JACK")
+                continue;
+
+            const auto names = type->getDeviceNames (false);
+            return names[type->getDefaultDeviceIndex (false)];
+        }
+
+        return {};
+    }
 }
 
 AudioCore::AudioCore (DataModule& dm)
@@ -284,7 +299,10 @@ void AudioCore::loadAudioMidiSettings()
     if (storedState != nullptr && appSettings != nullptr && appSettings->getBoolValue (SettingsKeys::slaveSampleRate, false))
         storedState->setAttribute ("audioDeviceRate", juce::String (0.0, 15, true));
 
-    const auto error = initialise (128, 128, storedState, false, {}, nullptr);
+    // With nothing stored, a running JACK server is taken directly. ALSA would offer its bridge to that
+    // server first on a machine without a sound card, and the framework closes such a device under its
+    // own audio thread when the server has gone and the thread waits for data: a crash.
+    const auto error = initialise (128, 128, storedState, false, storedState == nullptr ? findRunningJackDevice (*this) : juce::String(), nullptr);
 
     if (storedState == nullptr)
         return;

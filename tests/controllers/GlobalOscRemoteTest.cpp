@@ -12,7 +12,10 @@
 #include "cues/CueOscTrigger.h"
 #include "engine/AudioCore.h"
 #include "engine/GraphProcessor.h"
+#include "processors/ChainManager.h"
 #include "processors/GlobalSnapshotList.h"
+#include "processors/ProcessorChain.h"
+#include "processors/ProcessorManager.h"
 #include "ui/shell/UiComponent.h"
 
 using namespace osctest;
@@ -104,6 +107,7 @@ namespace
                                   { 0x2002, "Recall View Set 1", "View Sets" },
                                   { 0x2003, "Recall View Set 2", "View Sets" },
                                   { 0x2004, "Add New Global Snapshot", "Global Snapshots" },
+                                  { 0x2005, "Recall Workspace Before The Show", "Workspaces" },
                                   { 0x100803, "Select Next Chain", "Chains" },
                                   { 0x100804, "Select Previous Chain", "Chains" } } };
         OscInbox inbox;
@@ -340,6 +344,114 @@ TEST_F (GlobalOscRemote, CommandAddressesRunOnlyTheirCommand)
     EXPECT_EQ (main->getPluginWindowManager().getCurrentViewSetIndex(), viewSet);
 }
 
+// One datagram from outside must not hold the message thread: a matcher that backtracks takes minutes
+// over a dozen stars. The remote answers the next message at once, and patterns still run commands.
+TEST_F (GlobalOscRemote, PatternsWithManyWildcardsLeaveTheRemoteAnsweringAtOnce)
+{
+    settle();
+    const auto stars = [] (int n) { return juce::String::repeatedString ("*", n); };
+
+    struct Case { juce::String address; std::vector<juce::CommandID> performed; };
+    const Case cases[] = {
+        { "/Command/*/" + stars (11) + "Z", {} },
+        { "/Command/" + stars (20) + "Z/*", {} },
+        { "/Command/" + juce::String::repeatedString ("*?", 12) + "Z/*", {} },
+        { "/Command/Workspaces/R*e*c*a*l*l*W*o*r*k*s*p*a*c*e*", { 0x2005 } },
+        { "/Command/*/" + stars (11) + "Show", { 0x2005 } } };
+
+    for (auto& c : cases)
+    {
+        target.performed.clear();
+        client.send (c.address);
+
+        const auto start = juce::Time::getMillisecondCounter();
+        EXPECT_TRUE (settle().isEmpty()) << c.address;
+        EXPECT_LT (juce::Time::getMillisecondCounter() - start, 10000u) << c.address;
+        EXPECT_EQ (target.performed, c.performed) << c.address;
+    }
+}
+
+// What a client sends to fire cues, recall view sets and select chains, and what each must change.
+TEST_F (GlobalOscRemote, CueViewSetAndChainMessagesActOnWhatTheyName)
+{
+    auto& cues = dataModule->getCueListManager();
+    auto* armed = cues.addCueList();
+    auto* other = cues.addCueList();
+    other->setListNumber ("7");
+    ASSERT_EQ (cues.getArmedList(), armed);
+
+    const auto addCue = [] (CueList& list, const char* number)
+    {
+        auto* cue = new Cue (0);
+        list.insertCue (cue, list.getNumChildren(), false);
+        cue->setCueNumber (number);
+        return cue;
+    };
+
+    Cue* armedCues[] = { addCue (*armed, "1"), addCue (*armed, "2"), addCue (*armed, "3.5") };
+    Cue* otherCues[] = { addCue (*other, "1"), addCue (*other, "2") };
+
+    auto& windows = main->getPluginWindowManager();
+    windows.addNewViewSet (false);
+    windows.addNewViewSet (false);
+    windows.addNewViewSet (false);
+
+    auto& chains = dataModule->getProcessorManager().getChainManager();
+    const auto drums = chains.addChain ("Drums", false, {}, false, nullptr);
+    const auto keys = chains.addChain ("Keys", false, {}, false, nullptr);
+    const auto chainIndex = [&] (const std::shared_ptr<ProcessorChain>& c) { return chains.getChains().indexOf (c); };
+    const auto selected = [&windows] { return windows.getSelection().getNumSelected() == 1 ? windows.getSelection().getSelectedItem (0) : 0u; };
+    settle();
+
+    struct State { Cue* armedCue; Cue* otherCue; int viewSet; juce::uint32 chain; };
+    const auto now = [&] { return State { armed->getCurrentCue(), other->getCurrentCue(), windows.getCurrentViewSetIndex(), selected() }; };
+
+    struct Case { juce::String address; std::vector<juce::OSCArgument> arguments; std::function<void (State&)> change; };
+    const Case cases[] = {
+        { VmOSCcommand::OSC_CueRecall, { juce::String ("2") }, [&] (State& s) { s.armedCue = armedCues[1]; } },
+        { VmOSCcommand::OSC_CueRecall, { 1 }, [&] (State& s) { s.armedCue = armedCues[0]; } },
+        { VmOSCcommand::OSC_CueRecall, { 3.5f }, [&] (State& s) { s.armedCue = armedCues[2]; } },
+        { VmOSCcommand::OSC_CueRecall, { juce::String ("9") }, [] (State&) {} },
+        { VmOSCcommand::OSC_CueRecall, { juce::String ("7"), juce::String ("2") }, [&] (State& s) { s.otherCue = otherCues[1]; } },
+        { VmOSCcommand::OSC_CueRecall, { 7, 1 }, [&] (State& s) { s.otherCue = otherCues[0]; } },
+        { VmOSCcommand::OSC_CueRecall, { juce::String ("8"), juce::String ("1") }, [] (State&) {} },
+        { VmOSCcommand::OSC_CueRecall, { std::numeric_limits<float>::quiet_NaN() }, [] (State&) {} },
+        { VmOSCcommand::OSC_ViewSetRecall, { 2 }, [] (State& s) { s.viewSet = 2; } },
+        { VmOSCcommand::OSC_ViewSetRecall, { 0.6f }, [] (State& s) { s.viewSet = 1; } },
+        { VmOSCcommand::OSC_ViewSetRecall + "/3", {}, [] (State& s) { s.viewSet = 3; } },
+        { VmOSCcommand::OSC_ViewSetRecall + "/0", {}, [] (State& s) { s.viewSet = 0; } },
+        { VmOSCcommand::OSC_ViewSetRecall, { 9 }, [] (State&) {} },
+        { VmOSCcommand::OSC_ViewSetRecall, { juce::String ("2") }, [] (State&) {} },
+        { VmOSCcommand::OSC_ChainSelect, { chainIndex (keys) + 1 }, [&] (State& s) { s.chain = keys->getUid(); } },
+        { VmOSCcommand::OSC_ChainSelect, { juce::String ("Drums") }, [&] (State& s) { s.chain = drums->getUid(); } },
+        { VmOSCcommand::OSC_ChainSelect, { 0 }, [] (State&) {} },
+        { VmOSCcommand::OSC_ChainSelect, { juce::String ("drums") }, [] (State&) {} },
+        { VmOSCcommand::OSC_ChainSelect, { 1.0f }, [] (State&) {} },
+        { VmOSCcommand::OSC_ChainSelect, {}, [] (State&) {} } };
+
+    for (auto& c : cases)
+    {
+        juce::OSCMessage message { juce::OSCAddressPattern (c.address) };
+
+        for (auto& a : c.arguments)
+            message.addArgument (a);
+
+        auto expected = now();
+        c.change (expected);
+        client.sender.send (message);
+        settle();
+
+        const auto actual = now();
+        EXPECT_EQ (actual.armedCue, expected.armedCue) << describe (message);
+        EXPECT_EQ (actual.otherCue, expected.otherCue) << describe (message);
+        EXPECT_EQ (actual.viewSet, expected.viewSet) << describe (message);
+        EXPECT_EQ (actual.chain, expected.chain) << describe (message);
+    }
+
+    chains.removeChain (keys);
+    chains.removeChain (drums);
+}
+
 TEST_F (GlobalOscRemote, StatusPollAnswersTheLoadInPercentOnlyWhenThereIsLoad)
 {
     auto& tracker = dataModule->getAudioCore().getProcessingTimeTracker();
@@ -474,4 +586,56 @@ TEST_F (GlobalOscRemoteInProjects, OpeningAProjectWithOtherPortsRebindsTheRunnin
     EXPECT_EQ (udpBindAddress (runningPort), "");
 
     remote.setEnabled (false);
+}
+
+TEST_F (GlobalOscRemoteInProjects, ACueListsOscSwitchSwitchesTheRemoteOnAndOffLeavesItOn)
+{
+    auto& remote = dataModule->getGlobalOscController();
+    const int port = findFreeUdpPort();
+    remote.setInputPort (port);
+    ASSERT_FALSE (remote.enabled);
+
+    auto* list = dataModule->getCueListManager().addCueList();
+    auto* cue = new Cue (0);
+    list->insertCue (cue, 0, false);
+    cue->getOscTrigger().setAddress ("/go");
+    cue->getOscTrigger().setActive (true);
+
+    list->setOscActive (true);
+    EXPECT_TRUE (remote.enabled);
+    EXPECT_EQ (udpBindAddress (port), "127.0.0.1");
+
+    OscClient client (port);
+    client.send ("/go");
+    EXPECT_TRUE (dispatchMessagesUntil ([&] { return list->getCurrentCue() == cue; }, 20000));
+
+    list->setOscActive (false);
+    EXPECT_TRUE (remote.enabled);
+    EXPECT_EQ (udpBindAddress (port), "127.0.0.1");
+
+    remote.setEnabled (false);
+}
+
+// Older files kept the remote's port with the cue list: the remote takes it and, when it runs, listens
+// there, so that the port saved next is the one bound.
+TEST_F (GlobalOscRemoteInProjects, AnOlderListsOscPortRebindsTheRunningRemote)
+{
+    auto& remote = dataModule->getGlobalOscController();
+    const int runningPort = findFreeUdpPort();
+    remote.setInputPort (runningPort);
+    remote.setEnabled (true);
+    ASSERT_EQ (udpBindAddress (runningPort), "127.0.0.1");
+
+    const int listPort = findFreeUdpPort();
+    juce::ValueTree stored (CueList::treeType);
+    stored.setProperty ("OscActive", true, nullptr);
+    stored.setProperty ("OscPort", listPort, nullptr);
+    dataModule->getCueListManager().addCueList()->readFromValueTree (stored);
+
+    EXPECT_EQ (remote.inputPort, listPort);
+    EXPECT_EQ (udpBindAddress (listPort), "127.0.0.1");
+    EXPECT_EQ (udpBindAddress (runningPort), "");
+
+    remote.setEnabled (false);
+    EXPECT_EQ (udpBindAddress (listPort), "");
 }

@@ -316,19 +316,68 @@ namespace
         for (int i = 0; i < 56; ++i)
             EXPECT_EQ (restored->getControls()[i]->getId(), surface.getUid() + (juce::uint32) i + 1) << i;
 
-        // The restored strips drive rings; a ninth "Encoder" is one more ring, though it sends no value.
+        // The restored strips drive rings; a ninth "Encoder" has no strip, so no ring.
         auto value = 1.0f;
         midiControl (*restored, encoderIndex + 7).setFeedbackValue (value);
         EXPECT_EQ (takeSent (64), (std::vector<Bytes> { { 0xb0, 0x17, 0x7f }, { 0xb0, 0x37, 11 } }));
 
         midiControl (*restored, 56).setFeedbackValue (value);
-        EXPECT_EQ (takeSent (64), (std::vector<Bytes> { { 0xb0, 0x38, 11 } }));
+        EXPECT_TRUE (takeSent (64).empty()) << "a control beyond the eight strips lights no ring";
 
         midiControl (*restored, 57).setFeedbackValue (value);
         EXPECT_TRUE (takeSent (64).empty()) << "a control that learned nothing sends nothing";
 
         restored->controlValueTextChanged (*restored->getControls()[faderIndex + 4], "x");
         EXPECT_EQ (takeSent (64), (std::vector<Bytes> { lcdWrite (28, "x      ") }));
+    }
+
+    // A project or controller file may hold more strip controls than the surface has strips: every byte
+    // sent stays a data byte, and the extra controls take no cell and no ring.
+    TEST_F (MackieMCUTest, AStoredSurfaceWithMoreStripControlsThanStripsSendsOnlyItsEightStrips)
+    {
+        for (int i = 0; i < 12; ++i)
+            surface.addControl (VmControl::fader)->tag = "Fader";
+
+        for (int i = 0; i < 82; ++i)
+            surface.addControl (VmControl::knob)->tag = "Encoder";
+
+        juce::ValueTree tree ("VMController");
+        surface.writeToTree (tree);
+        auto* restored = dynamic_cast<MackieMCU*> (manager().createControllerFromTree (tree, false));
+        ASSERT_NE (restored, nullptr);
+        restored->stopTimer();
+        restored->setMidiOutput (64);
+        takeSent (64);
+
+        restored->updateFaderLine();
+        restored->controllerMapChanged (nullptr);
+        const auto& controls = restored->getControls();
+
+        for (int i = 56; i < controls.size(); ++i)
+        {
+            restored->controlValueTextChanged (*controls[i], "x");
+            restored->controlAssignmentChanged (*controls[i]);
+            auto value = 1.0f;
+            midiControl (*restored, i).setFeedbackValue (value);
+        }
+
+        const auto sent = takeSent (64);
+        ASSERT_FALSE (sent.empty());
+
+        for (const auto& message : sent)
+        {
+            ASSERT_FALSE (message.empty());
+            const bool sysex = message.front() == 0xf0;
+
+            for (size_t i = 1; i < message.size() - (sysex ? 1 : 0); ++i)
+                EXPECT_LT (message[i], 0x80) << "byte " << i << " of a message of " << message.size();
+
+            if (sysex && message.size() > 6 && message[5] == 0x12)
+                EXPECT_LT (message[6], 2 * 56) << "a display offset beyond the two lines";
+        }
+
+        const auto showsX = [] (const Bytes& m) { return m.front() == 0xf0 && std::count (m.begin(), m.end(), (int) 'x') > 0; };
+        EXPECT_EQ (std::count_if (sent.begin(), sent.end(), showsX), 0) << "the extra controls' values take no cell";
     }
 
     TEST_F (MackieMCUTest, AProjectBringsTheSurfaceBackWithItsAssignmentsAndNames)

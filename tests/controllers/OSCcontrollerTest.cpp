@@ -4,9 +4,14 @@
 #include "app/AppGlobals.h"
 #include "app/VmOSCcommand.h"
 #include "controllers/CompanionController.h"
+#include "controllers/ControlAssignment.h"
 #include "controllers/ControlListener.h"
 #include "controllers/ControllerManager.h"
 #include "controllers/OSCcontroller.h"
+#include "controllers/ProgramActionControl.h"
+#include "cues/Cue.h"
+#include "cues/CueList.h"
+#include "cues/CueListManager.h"
 #include "engine/AudioCore.h"
 #include "engine/GraphProcessor.h"
 #include "processors/GlobalSnapshotList.h"
@@ -154,6 +159,31 @@ TEST_F (OscControllerFixture, MessagesDriveMatchingControlsWithTheirValue)
     EXPECT_TRUE (pattern.values.empty());
 }
 
+// A pattern with many wildcards, in one datagram from outside, leaves the controller answering the next
+// message at once; a backtracking matcher took minutes. Companion receives through the same path.
+TEST_F (OscControllerFixture, PatternsWithManyWildcardsLeaveTheControllerAnsweringAtOnce)
+{
+    ValueRecorder recorder;
+    addControl ("/mixer/RecallWorkspaceBeforeTheShow", recorder);
+    const auto stars = juce::String::repeatedString ("*", 11);
+
+    struct Case { juce::String address; std::vector<float> values; };
+    const Case cases[] = {
+        { "/mixer/" + stars + "Z", {} },
+        { "/mixer/" + juce::String::repeatedString ("*?", 12) + "Z", {} },
+        { "/mixer/" + stars + "Show", { 40.0f } },
+        { "/*/R*e*c*a*l*l*W*o*r*k*s*p*a*c*e*", { 40.0f } } };
+
+    for (auto& c : cases)
+    {
+        recorder.values.clear();
+        const auto start = juce::Time::getMillisecondCounter();
+        sendAndWait ({ juce::OSCAddressPattern (c.address), 40.0f });
+        EXPECT_LT (juce::Time::getMillisecondCounter() - start, 10000u) << c.address;
+        EXPECT_EQ (recorder.values, c.values) << c.address;
+    }
+}
+
 TEST_F (OscControllerFixture, LearningTakesTheNextPlainAddressAndItsLastPartAsName)
 {
     OSCcontrollerValueRecorder first, second;
@@ -230,6 +260,136 @@ TEST_F (OscControllerFixture, RemoteCommandsWorkOnTheControllersPortsAndSnapshot
     // The echo of that report adds nothing.
     sendAndWait ({ VmOSCcommand::OSC_SnapshotAdded, name, 0 });
     EXPECT_EQ (dataModule->getGlobalSnapshotList()->getNumSnapshots(), 1);
+}
+
+// What the controller tells its device when snapshots, view sets, cues or the touch'n turn target change.
+TEST_F (OscControllerFixture, ChangesInTheProgramAreReportedToTheDevice)
+{
+    auto& snapshots = *dataModule->getGlobalSnapshotList();
+    auto& windows = main->getPluginWindowManager();
+    auto& cues = dataModule->getCueListManager();
+    auto* list = cues.addCueList();
+    auto* first = new Cue (0);
+    auto* second = new Cue (0);
+    list->insertCue (first, 0, false);
+    list->insertCue (second, 1, false);
+
+    ValueRecorder recorder;
+    auto& turner = addControl ("/turn", recorder);
+    manager().getActiveMap()->addAssignment (&turner, ControllerManager::programActionsId, ControllerManager::touchAndTurnParameterId);
+
+    for (auto* n : { "A", "B", "C" })
+    {
+        juce::String name (n);
+        snapshots.addNewSnapshot (name);
+    }
+
+    // Everything sent for the action, up to the answer to a view-set poll sent after it.
+    const auto reportsOf = [this] (const std::function<void()>& action)
+    {
+        deliverPendingMessages();
+        inbox.take();
+        action();
+        deliverPendingMessages();
+        client->send (VmOSCcommand::OSC_ViewSetRefresh);
+        inbox.waitForAddress (VmOSCcommand::OSC_ViewSetUpdate);
+
+        juce::StringArray reports;
+
+        for (auto& m : inbox.take())
+            if (m.getAddressPattern().toString() != VmOSCcommand::OSC_ViewSetUpdate)
+                reports.add (describe (m));
+
+        return reports;
+    };
+
+    struct Case { const char* what; std::function<void()> action; juce::StringArray expected; };
+    const Case cases[] = {
+        { "recall", [&] { snapshots.recallSnapshot (snapshots.getSnapshot (1)); }, { "/GlobalSnapshots/Recalled sB i1" } },
+        { "rename", [&] { juce::String name ("Bridge"); snapshots.renameSnapshot (snapshots.getSnapshot (1), name); },
+          { "/GlobalSnapshots/Name sBridge i" + juce::String ((int) snapshots.getSnapshot (1)->getId()) } },
+        { "move", [&] { snapshots.moveSnapshot (snapshots.getSnapshot (0), 2); }, { "/GlobalSnapshots/Moved" } },
+        { "remove", [&] { snapshots.removeSnapshot (snapshots.getSnapshot (2)); }, { "/GlobalSnapshots/Removed sA i2" } },
+        { "clear", [&] { snapshots.clear(); }, { "/GlobalSnapshots/Cleared" } },
+        { "view set added", [&] { windows.addNewViewSet (false); }, { "/ViewSets/Changed" } },
+        { "view set recalled", [&] { windows.recallViewSet (1); }, { "/ViewSets/Recall i1" } },
+        { "view set removed", [&] { windows.removeViewSet (*windows.getViewSet (0)); }, { "/ViewSets/Changed" } },
+        { "cue fired", [&] { list->fireCue (first, true); },
+          { "/CueLists/NextCue s" + second->getDisplayName(), "/CueLists/ActiveCue s" + first->getDisplayName() } },
+        { "touch'n turn", [&] { manager().parameterTouched (nullptr, 5, 0.5f); },
+          { "/Command/General/TouchAndTurnChange s" + manager().getActiveMap()->getAssignments()[0]->getAssignedParameterName() } } };
+
+    for (auto& c : cases)
+    {
+        const auto reports = reportsOf (c.action);
+
+        for (auto& expected : c.expected)
+            EXPECT_TRUE (reports.contains (expected)) << c.what << ": " << expected << " not in " << reports.joinIntoString (" | ");
+    }
+}
+
+// A control mapped to a program action runs the action when its message comes in from the device.
+TEST_F (OscControllerFixture, ControlsMappedToProgramActionsRunThem)
+{
+    auto& windows = main->getPluginWindowManager();
+
+    while (windows.getNumViewSets() < 12)
+        windows.addNewViewSet (false);
+
+    auto& snapshots = *dataModule->getGlobalSnapshotList();
+
+    for (auto* n : { "A", "B" })
+    {
+        juce::String name (n);
+        snapshots.addNewSnapshot (name);
+    }
+
+    snapshots.recallSnapshot (snapshots.getSnapshot (0));
+
+    auto* list = dataModule->getCueListManager().addCueList();
+    Cue* listed[] = { new Cue (0), new Cue (0), new Cue (0) };
+
+    for (int i = 0; i < 3; ++i)
+        list->insertCue (listed[i], i, false);
+
+    list->setNextCue (listed[0]);
+
+    struct State { bool quickAssign; GlobalSnapshot* snapshot; int viewSet; Cue* next; };
+    const auto now = [&] { return State { manager().isQuickAssignMode(), snapshots.getActiveSnapshot(), windows.getCurrentViewSetIndex(), list->getNextCue() }; };
+
+    struct Case { int parameterId; std::function<void (State&)> change; };
+    const Case cases[] = {
+        { UiComponent::quickAssign, [] (State& s) { s.quickAssign = true; } },
+        { UiComponent::quickAssign, [] (State& s) { s.quickAssign = false; } },
+        { UiComponent::recallNextGlobalSnapshot, [&] (State& s) { s.snapshot = snapshots.getSnapshot (1); } },
+        { UiComponent::recallPreviousGlobalSnapshot, [&] (State& s) { s.snapshot = snapshots.getSnapshot (0); } },
+        { UiComponent::stepDown, [&] (State& s) { s.next = listed[1]; } },
+        { ProgramActionControl::firstViewSetRecallId, [] (State& s) { s.viewSet = 10; } },
+        { ProgramActionControl::firstViewSetRecallId + 1, [] (State& s) { s.viewSet = 11; } } };
+
+    for (auto& c : cases)
+    {
+        ValueRecorder recorder;
+        const auto address = "/action/" + juce::String::toHexString (c.parameterId);
+        auto& control = addControl (address, recorder);
+        manager().getActiveMap()->addAssignment (&control, ControllerManager::programActionsId, c.parameterId);
+
+        auto expected = now();
+        c.change (expected);
+        sendAndWait ({ juce::OSCAddressPattern (address), 1.0f });
+        deliverPendingMessages();
+
+        const auto actual = now();
+        EXPECT_EQ (actual.quickAssign, expected.quickAssign) << address;
+        EXPECT_EQ (actual.snapshot, expected.snapshot) << address;
+        EXPECT_EQ (actual.viewSet, expected.viewSet) << address;
+        EXPECT_EQ (actual.next, expected.next) << address;
+
+        controller->removeControl (&control);
+    }
+
+    if (manager().isQuickAssignMode())
+        manager().toggleQuickAssign();
 }
 
 TEST_F (OscControllerFixture, ListensOnTheLoopbackAddressAndIsRecreatedFromItsTree)

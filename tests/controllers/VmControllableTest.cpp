@@ -6,6 +6,7 @@
 #include "controllers/ControllerTransformOptions.h"
 #include "controllers/VmControllable.h"
 
+#include <fstream>
 #include <thread>
 
 namespace
@@ -101,6 +102,46 @@ namespace
 
         ASSERT_EQ (c.handedOn.size(), 1u);
         EXPECT_EQ (c.handedOn[0].second, 0.75f);
+    }
+
+    /** The write system calls the calling thread has made so far, as the kernel counts them. */
+    long countWriteCallsOfThisThread()
+    {
+        std::ifstream io ("/proc/thread-self/io");
+        std::string key;
+        long value = -1;
+
+        while (io >> key >> value)
+            if (key == "syscw:")
+                return value;
+
+        return -1;
+    }
+
+    // A plug-in reports from its audio thread, which must not post a message: posting takes the message
+    // queue's lock and writes to its pipe. The report still reaches the message thread.
+    TEST (VmControllable, AReportFromAnotherThreadMakesNoSystemCallAndStillArrives)
+    {
+        RecordingControllable c;
+        c.addAssignment (placeholderAssignment());
+        long before = -1, after = -1;
+
+        std::thread audio ([&]
+        {
+            before = countWriteCallsOfThisThread();
+            c.sendUpdateToControlls (4, 0.5f);
+            c.sendUpdateToControlls (5, true);
+            after = countWriteCallsOfThisThread();
+        });
+        audio.join();
+
+        ASSERT_GE (before, 0) << "the kernel keeps no count of system calls";
+        EXPECT_EQ (after, before);
+
+        ASSERT_TRUE (velmora::test::dispatchMessagesUntil ([&c] { return c.handedOn.size() == 2; }, 20000));
+        const std::vector<std::pair<int, float>> expected { { 4, 0.5f }, { 5, 1.0f } };
+        EXPECT_EQ (c.handedOn, expected);
+        c.removeAssignment (placeholderAssignment());
     }
 
     // Reports from the audio thread and the message thread may meet on one controllable.

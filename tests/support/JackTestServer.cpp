@@ -53,6 +53,11 @@ JackTestServer::~JackTestServer()
 {
     stop();
     releaseSlot (slot);
+
+    // Names are reused by the test servers of other processes: a later data module of this process
+    // must not reach one of those through the variable.
+    if (const auto* current = std::getenv ("JACK_DEFAULT_SERVER"); current != nullptr && name == current)
+        ::unsetenv ("JACK_DEFAULT_SERVER");
 }
 
 bool JackTestServer::start (int timeoutMs, int lockTimeoutMs)
