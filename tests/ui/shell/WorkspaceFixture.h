@@ -7,7 +7,7 @@
 
 namespace workspacetest
 {
-    /** The main component of a reset empty project, answering the program's commands through a command
+    /** The main component of an empty project, reset after it was built, answering the program's commands through a command
         manager of its own as the main window does. */
     struct WorkspaceFixture  : public velmora::test::ProjectFixture
     {
@@ -17,6 +17,9 @@ namespace workspacetest
             main = std::make_unique<UiComponent> (dataModule);
             commands.registerAllCommandsForTarget (main.get());
             commands.setFirstCommandTarget (main.get());
+
+            // As the main window starts: what building the windows announced is no edit.
+            projects().resetToEmptyProject();
             velmora::test::dispatchMessages();
         }
 
