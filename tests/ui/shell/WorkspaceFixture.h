@@ -7,7 +7,7 @@
 
 namespace workspacetest
 {
-    /** The main component of an empty project, reset after it was built, answering the program's commands through a command
+    /** The main component of an unchanged empty project, answering the program's commands through a command
         manager of its own as the main window does. */
     struct WorkspaceFixture  : public velmora::test::ProjectFixture
     {
@@ -18,9 +18,10 @@ namespace workspacetest
             commands.registerAllCommandsForTarget (main.get());
             commands.setFirstCommandTarget (main.get());
 
-            // As the main window starts: what building the windows announced is no edit.
-            projects().resetToEmptyProject();
+            // What building the windows announced is no edit: the main window resets the project
+            // after building them, which would also renumber the first view set here.
             velmora::test::dispatchMessages();
+            project().changed = false;
         }
 
         ~WorkspaceFixture() override
