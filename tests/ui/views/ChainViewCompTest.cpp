@@ -634,3 +634,37 @@ TEST_F (ChainViewFixture, RightOrCommandClickOnMidiMuteIsExclusiveOnHeadersAndTi
         }
     }
 }
+
+// "Solo In Place": the soloed chain's listen button lights green and every other chain's turns pink,
+// muted by the solo; releasing the solo takes the pink away again.
+TEST_F (ChainViewFixture, SoloInPlaceLightsTheSoloedChainGreenAndTheOthersPink)
+{
+    dataModule->getProjectManager().getProject().useSIPmode = true;
+    auto a = addChain ("A");
+    auto b = addChain ("B");
+    widgettest::Window window (view(), view().getLocalBounds());
+    settle();
+
+    auto& soloed = *dynamic_cast<juce::Button*> (row (0).getInputBox().findChildWithID ("ListenButton"));
+    auto& other = *dynamic_cast<juce::Button*> (row (1).getInputBox().findChildWithID ("ListenButton"));
+    const auto plainBackground = other.findColour (IconButton::backgroundColourId);
+
+    widgettest::x11Click (soloed, { 5, 5 }, juce::ModifierKeys::leftButtonModifier);
+    settle();
+
+    ASSERT_TRUE (a->isSoloedInPlace());
+    EXPECT_TRUE (b->isMutedBySolo());
+    EXPECT_TRUE (soloed.getToggleState());
+    EXPECT_FALSE (other.getToggleState());
+    EXPECT_EQ (soloed.findColour (IconButton::backgroundOnColourId), juce::Colour (0xff99eb3f));
+    EXPECT_EQ (other.findColour (IconButton::backgroundColourId), juce::Colour (0xffff097a));
+    EXPECT_EQ (widgettest::pixelAt (other, { 3, 3 }), juce::Colour (0xffff097a)) << "pink as it shows";
+
+    widgettest::x11Click (soloed, { 5, 5 }, juce::ModifierKeys::leftButtonModifier);
+    settle();
+
+    EXPECT_FALSE (a->isSoloedInPlace());
+    EXPECT_FALSE (b->isMutedBySolo());
+    EXPECT_FALSE (soloed.getToggleState());
+    EXPECT_EQ (other.findColour (IconButton::backgroundColourId), plainBackground);
+}
