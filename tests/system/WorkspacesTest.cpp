@@ -35,7 +35,10 @@ namespace
         void TearDown() override
         {
             if (app.isRunning() && app.quit().ok())
+            {
+                answerSaveQuestion ("No");
                 app.waitForExit (workspacesExitTimeoutMs);
+            }
 
             app.kill();
         }
@@ -44,6 +47,21 @@ namespace
         {
             ASSERT_TRUE (app.start ({ "splash" })) << app.getError();
             ASSERT_TRUE (app.waitForComponent ("Navigator")) << app.getProgramOutput();
+        }
+
+        /** Answers the "Save Project?" question that a quit with unsaved edits asks; false when none came. */
+        bool answerSaveQuestion (const juce::String& answer)
+        {
+            return app.waitForComponent (answer, AppDriver::defaultTimeoutMs, "Save Project?")
+                    && app.click (answer, "Save Project?").ok();
+        }
+
+        /** Quits, answering "No" to the question that must come, and waits for the end. */
+        void quitDroppingEdits()
+        {
+            ASSERT_TRUE (app.quit().ok());
+            EXPECT_TRUE (answerSaveQuestion ("No")) << "the quit did not ask to save";
+            EXPECT_EQ (app.waitForExit (workspacesExitTimeoutMs), std::optional<int> (0));
         }
 
         void command (int id)
@@ -173,9 +191,9 @@ TEST_F (Workspaces, RecallSwitchesLayoutsAndTheProjectKeepsThem)
         }
     }
 
-    // A new run opens the file: the workspaces are there, none active, and recall as before.
-    EXPECT_TRUE (app.quit().ok());
-    ASSERT_TRUE (app.waitForExit (workspacesExitTimeoutMs).has_value());
+    // A new run opens the file: the workspaces are there, none active, and recall as before. The
+    // workspaces made here are edits of this run's project, which the quit offers to save.
+    quitDroppingEdits();
     startProgram();
 
     EXPECT_TRUE (app.send ("LoadProject", workspacesArgs ({ { "projectPath", file.getFullPathName() } })).ok());
@@ -184,4 +202,26 @@ TEST_F (Workspaces, RecallSwitchesLayoutsAndTheProjectKeepsThem)
     EXPECT_TRUE (activeIs ("Active: Workspace 2"));
     EXPECT_TRUE (panelShows ("Navigator", 260, 222));
     EXPECT_TRUE (panelShows ("MIDI", 209, 384, "MainWindow"));
+}
+
+// Workspaces and view sets are stored with the project: making one is an edit that a quit asks to save,
+// and Cancel keeps the program running.
+TEST_F (Workspaces, AddingAWorkspaceOrAViewSetMakesQuittingAskToSave)
+{
+    command (0x100570);
+    command (0x100570);
+    EXPECT_TRUE (activeIs ("Active: Workspace 2"));
+
+    ASSERT_TRUE (app.quit().ok());
+    ASSERT_TRUE (answerSaveQuestion ("Cancel")) << app.getProgramOutput();
+    EXPECT_TRUE (app.waitUntil ([this] { return app.countComponents ("Cancel") == 0; }));
+    EXPECT_TRUE (app.isRunning());
+    EXPECT_EQ (app.getText ("labelActive"), "Active: Workspace 2");
+
+    quitDroppingEdits();
+    startProgram();
+
+    command (0x1001650);
+    EXPECT_TRUE (app.waitForComponent ("view-set-button-2"));
+    quitDroppingEdits();
 }

@@ -50,6 +50,9 @@ public:
     juce::Rectangle<int> getFloatingBounds() const noexcept { return floatingBounds; }
     void setFloatingBounds (juce::Rectangle<int> newBounds) noexcept  { floatingBounds = newBounds; }
 
+    /** The smallest size the user can resize the panel to. */
+    const juce::ComponentBoundsConstrainer& getSizeLimits() const noexcept  { return constrainer; }
+
     /** Called by the area that docks the panel. */
     void setDockedIn (DockAreaComponent& newArea);
 

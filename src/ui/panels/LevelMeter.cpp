@@ -69,6 +69,14 @@ void LevelMeter::followChannelCount()
 }
 
 //==============================================================================
+void LevelMeter::setNumSteps (int newNumSteps)
+{
+    jassert (newNumSteps > 0);
+    numSteps = juce::jmax (1, newNumSteps);
+    resized();
+    repaint();
+}
+
 int LevelMeter::levelToPixels (float level) const
 {
     const auto x = juce::jlimit (0.0f, 1.0f, level);

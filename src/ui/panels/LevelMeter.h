@@ -39,7 +39,11 @@ public:
     float getDisplayLevel (int channel) const noexcept      { return displayLevels[channel]; }
     bool getClipFlag (int channel) const noexcept           { return clipFlags[channel]; }
 
-    static constexpr int numSteps = 18;
+    /** The number of level steps a full bar has; segment and clip-box heights follow from it. */
+    void setNumSteps (int newNumSteps);
+    int getNumSteps() const noexcept                        { return numSteps; }
+
+    static constexpr int defaultNumSteps = 18;
     static constexpr int maxChannels = 16;
     static constexpr float decayPerTick = 0.85f;
     static constexpr float silenceLevel = 0.0001f;
@@ -59,6 +63,7 @@ private:
     juce::Array<float> displayLevels;
     juce::Array<int> pixelTops;
     juce::Array<bool> clipFlags;
+    int numSteps = defaultNumSteps;
     float stepHeight = 1.0f;
     int meterHeight = 0, meterWidth = 0;
     float channelWidth = 1.0f;

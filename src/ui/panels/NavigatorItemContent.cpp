@@ -186,8 +186,6 @@ void PluginNavigatorList::PluginNavigatorItem::NavigatorItemContent::buttonClick
     if (processor == nullptr)
         return;
 
-    const auto mods = juce::ModifierKeys::currentModifiers;
-
     if (button == &powerButton)
         processor->toggleState (VmProcessorBase::enableProcessingControl);
     else if (button == &bypassButton)
@@ -197,7 +195,7 @@ void PluginNavigatorList::PluginNavigatorItem::NavigatorItemContent::buttonClick
     else if (button == &isolateButton)
         processor->toggleState (VmProcessorBase::isolateControl);
     else if (button == &midiMuteButton)
-        processor->toggleState (VmProcessorBase::midiMuteControl, mods.isCommandDown() || mods.isRightButtonDown());
+        processor->toggleState (VmProcessorBase::midiMuteControl, midiMutePress.asksForExclusive());
     else if (button == &viewButton && plugin != nullptr)
         windowManager.togglePluginWindow (processor->getUid());
 }

@@ -3,6 +3,7 @@
 #include "processors/ProcessorAddRemoveListener.h"
 #include "processors/vmProcessorListener.h"
 #include "ui/look/IconButton.h"
+#include "ui/look/PressModifiers.h"
 #include "ui/panels/PluginNavigatorItem.h"
 
 class DataModule;
@@ -64,6 +65,7 @@ private:
 
     IconButton powerButton { {}, {} }, bypassButton { {}, {} }, audioMuteButton { {}, {} },
                midiMuteButton { {}, {} }, viewButton { {}, {} }, isolateButton { {}, {} };
+    PressModifiers midiMutePress { midiMuteButton };
 
     bool hover = false;
     bool shownStates[numStates] = {};

@@ -3,6 +3,8 @@
 #include "app/DataModule.h"
 #include "processors/ProcessorChain.h"
 #include "processors/ProcessorManager.h"
+#include "ui/shell/UiComponent.h"
+#include "ui/views/PatchGridView.h"
 #include "ui/panels/PluginNavigatorItem.h"
 
 PluginNavigatorList::PluginNavigatorFolder::PluginNavigatorFolder (const juce::String& folderName)
@@ -36,9 +38,10 @@ void PluginNavigatorList::PluginNavigatorFolder::moveItems (const juce::Array<ju
 
 void PluginNavigatorList::PluginNavigatorFolder::moveChainInView (DataModule& dataModule, ProcessorChain& chain, int insertIndex)
 {
+    auto& chainManager = dataModule.getProcessorManager().getChainManager();
     juce::Array<ProcessorChain*> inViewOrder;
 
-    for (auto& processor : dataModule.getProcessorManager().getChainManager().getChains())
+    for (auto& processor : chainManager.getChains())
         if (auto* each = dynamic_cast<ProcessorChain*> (processor.get()))
             inViewOrder.add (each);
 
@@ -56,6 +59,12 @@ void PluginNavigatorList::PluginNavigatorFolder::moveChainInView (DataModule& da
     for (int i = 0; i < inViewOrder.size(); ++i)
         inViewOrder.getUnchecked (i)->setViewOrder (i);
 
+    // The chain view lays its rows out by the new order, and the project counts it as an edit.
+    chainManager.sendSynchronousChangeMessage();
+
     // The navigator's own chain rows hear this too and sort the top level by the new order.
     chain.callListeners ([&chain] (vmProcessorListener& l) { l.processorStructureChanged (&chain, 3); });
+
+    if (auto* main = dataModule.getMainComponent())
+        main->getPatchGridView().sortNodesByChainOrder();
 }

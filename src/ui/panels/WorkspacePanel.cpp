@@ -1,5 +1,6 @@
 #include "ui/panels/WorkspacePanel.h"
 #include "app/AppGlobals.h"
+#include "ui/panels/NavigatorImages.h"
 
 namespace
 {
@@ -41,20 +42,6 @@ namespace
         return p;
     }
 
-    juce::Path renameShape()
-    {
-        // A pencil over a line.
-        juce::Path p;
-        p.startNewSubPath (4.0f, 13.0f);
-        p.lineTo (13.0f, 4.0f);
-        p.lineTo (16.0f, 7.0f);
-        p.lineTo (7.0f, 16.0f);
-        p.lineTo (3.0f, 17.0f);
-        p.closeSubPath();
-        p.addRectangle (2.0f, 18.5f, 16.0f, 1.5f);
-        return p;
-    }
-
     juce::Path trashShape()
     {
         juce::Path p;
@@ -90,7 +77,7 @@ WorkspacePanel::WorkspacePanel (DataModule& dm, WorkspaceManager& manager)
         { &createButton, makeIcon (plusShape(), green) },
         { &updateButton, makeIcon (updateShape(), blue) },
         { &recallButton, makeIcon (recallShape(), green) },
-        { &renameButton, makeIcon (renameShape(), juce::Colours::white) },
+        { &renameButton, NavigatorImages::create ("Rename") },   // the one rename drawing of the program
         { &deleteButton, makeIcon (trashShape(), pink) }
     };
 
@@ -156,8 +143,7 @@ int WorkspacePanel::getSelectedRow() const
 void WorkspacePanel::captureRow (int row)
 {
     if (auto* manager = workspaceManager.get())
-        if (auto* workspace = manager->getWorkspace (row))
-            workspace->captureLayout();
+        manager->updateWorkspace (manager->getWorkspace (row));
 }
 
 //==============================================================================

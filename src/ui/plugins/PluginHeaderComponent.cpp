@@ -27,8 +27,13 @@ PluginHeaderComponent::PluginHeaderComponent (PluginUIWindow* window, std::share
 {
     inputMeter.setName ("inputMeter");
     outputMeter.setName ("outputMeter");
-    inputMeter.setSource (processor.get());
-    outputMeter.setSource (processor.get());
+
+    for (auto* meter : { &inputMeter, &outputMeter })
+    {
+        meter->setNumSteps (meterSteps);
+        meter->setSource (processor.get());
+    }
+
     addAndMakeVisible (inputMeter);
     addAndMakeVisible (outputMeter);
 
@@ -83,9 +88,6 @@ PluginHeaderComponent::PluginHeaderComponent (PluginUIWindow* window, std::share
     // Clicks on the bar itself go through to the header window, which drags and selects.
     setInterceptsMouseClicks (false, true);
 
-    // A right click or a command-click makes the MIDI mute exclusive: seen here before the click.
-    midiMuteButton.addMouseListener (this, false);
-
     nameLabel.setText (processor->getDisplayName(), juce::dontSendNotification);
     typeLabel.setText (processor->getInfoText(), juce::dontSendNotification);
     processor->addListener (this);
@@ -114,7 +116,6 @@ PluginHeaderComponent::~PluginHeaderComponent()
     if (pluginWindow != nullptr)
         pluginWindow->removeComponentListener (this);
 
-    midiMuteButton.removeMouseListener (this);
     processor->removeListener (this);
 }
 
@@ -130,19 +131,13 @@ void PluginHeaderComponent::buttonClicked (juce::Button* button)
     else if (button == &audioMuteButton)
         p.toggleState (VmProcessorBase::audioMuteControl);
     else if (button == &midiMuteButton)
-        p.toggleState (VmProcessorBase::midiMuteControl, std::exchange (exclusiveMidiMuteClick, false));
+        p.toggleState (VmProcessorBase::midiMuteControl, midiMutePress.asksForExclusive());
     else if (button == &isoButton)
         p.toggleState (VmProcessorBase::isolateControl);
     else if (button == &optionsButton)
         p.showOptionsMenu (*this);
     else if (button == &closeButton)
         closeWindows();
-}
-
-void PluginHeaderComponent::mouseDown (const juce::MouseEvent& e)
-{
-    if (e.eventComponent == &midiMuteButton)
-        exclusiveMidiMuteClick = e.mods.isCommandDown() || e.mods.isRightButtonDown();
 }
 
 void PluginHeaderComponent::closeWindows()

@@ -4,6 +4,7 @@
 
 #include "processors/vmProcessorListener.h"
 #include "ui/look/IconButton.h"
+#include "ui/look/PressModifiers.h"
 #include "ui/panels/LevelMeter.h"
 #include "ui/shell/PassMouseLabel.h"
 
@@ -48,7 +49,6 @@ public:
 
     void paint (juce::Graphics&) override;
     void resized() override;
-    void mouseDown (const juce::MouseEvent&) override;
 
 private:
     void buttonClicked (juce::Button*) override;
@@ -71,12 +71,14 @@ private:
     const float scale;
     bool twoRows = false;
     bool minimalView = false;
-    bool exclusiveMidiMuteClick = false;
 
+    // The header's short meters show coarse steps.
+    static constexpr int meterSteps = 8;
     LevelMeter inputMeter { true }, outputMeter { false };
     PassMouseLabel nameLabel { "plugNameLabel", "Plugin Name" };
     juce::Label typeLabel { "typeLabel", "Plugin Type 1.0" };
     IconButton powerButton { {}, {} }, bypassButton { {}, {} }, audioMuteButton { {}, {} }, midiMuteButton { {}, {} };
+    PressModifiers midiMutePress { midiMuteButton };
     IconButton closeButton { "closeButton", "Close the editor window" };
     IconButton optionsButton { {}, {} }, isoButton { {}, {} };
 

@@ -390,8 +390,7 @@ void PluginMidiRoutingEditor::buttonClicked (juce::Button* button)
 
     if (button == &midiMuteButton)
     {
-        const auto mods = juce::ModifierKeys::currentModifiers;
-        processor->toggleState (VmProcessorBase::midiMuteControl, mods.isCommandDown() || mods.isRightButtonDown());
+        processor->toggleState (VmProcessorBase::midiMuteControl, midiMutePress.asksForExclusive());
     }
     else if (button == &midiThruCheck)
     {

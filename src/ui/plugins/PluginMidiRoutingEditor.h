@@ -2,6 +2,7 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include "ui/look/PressModifiers.h"
 #include "ui/panels/MIDILedMeter.h"
 #include "ui/plugins/IOBandSeperator.h"
 #include "ui/plugins/MidiFilterTab.h"
@@ -63,6 +64,7 @@ public:
     IOBandSeperator inputsBand, outputsBand;
     juce::Label midiInputLabel, chLabelLabel, chLabel;
     juce::TextButton midiMuteButton;
+    PressModifiers midiMutePress { midiMuteButton };
     juce::Label midiOutputLabel;
     juce::ToggleButton midiThruCheck;
     MidiModifiersTab modifiersTab;

@@ -125,10 +125,23 @@ void TemplateBrowser::changeListenerCallback (juce::ChangeBroadcaster*)
     templateList.appendChild (makeRow ("Empty Project", {}), nullptr);
 
     for (int i = 0; i < directoryList->getNumFiles(); ++i)
-        templateList.appendChild (makeRow (directoryList->getFile (i)), nullptr);
+        templateList.appendChild (rowFor (directoryList->getFile (i)), nullptr);
 
     listBox.updateContent();
     listBox.repaint();
+}
+
+juce::ValueTree TemplateBrowser::rowFor (const juce::File& file)
+{
+    // The listing changes at every step of its scan; each template is read once, not at each step.
+    const auto size = file.getSize();
+    const auto modified = file.getLastModificationTime();
+    auto& known = readFiles[file.getFullPathName()];
+
+    if (! known.row.isValid() || known.size != size || known.modified != modified)
+        known = { size, modified, makeRow (file) };
+
+    return known.row.createCopy();
 }
 
 void TemplateBrowser::buttonClicked (juce::Button* button)

@@ -2,10 +2,13 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <map>
+
 /**
     The content of the "New Project" dialog: "Empty Project" and then one row per file of the templates
     folder, with the description that a template carries. The folder is listed on a thread of its own,
-    and the rows are rebuilt on the message thread whenever the listing changes. "New Project" hands the
+    and the rows are rebuilt on the message thread whenever the listing changes; a file is read again
+    only when its size or modification time has changed. "New Project" hands the
     selected row's file (an empty file for "Empty Project" or no selection) to the choice callback and
     closes the dialog; "Cancel" closes it.
 */
@@ -42,7 +45,18 @@ public:
     void buttonClicked (juce::Button*) override;
 
 private:
+    /** The row made from a file, with the size and modification time it had when it was read. */
+    struct ReadFile
+    {
+        juce::int64 size = -1;
+        juce::Time modified;
+        juce::ValueTree row;
+    };
+
+    juce::ValueTree rowFor (const juce::File&);
+
     ChoiceCallback onChoose;
+    std::map<juce::String, ReadFile> readFiles;
 
     juce::ValueTree templateList { "templateList" };
     std::unique_ptr<juce::TimeSliceThread> searchThread;

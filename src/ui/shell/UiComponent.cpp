@@ -79,12 +79,18 @@ UiComponent::UiComponent (DataModule::Ptr dm)
     auto& cues = dataModule->getCueListManager();
     cueListWindowManager = std::make_unique<CueListWindowManager> (*dataModule, cues);
 
+    auto& projects = dataModule->getProjectManager();
+
+    // Plug-in windows, view sets, the selection and the workspaces are stored with the project: their
+    // changes are edits of it.
     pluginWindowManager = std::make_unique<PluginWindowManager> (*dataModule);
+    pluginWindowManager->addChangeListener (&projects);
     dataModule->getProcessorManager().addListener (pluginWindowManager.get());
     pluginThumbnails = std::make_unique<PluginWindowThumbnails> (*dataModule, *pluginWindowManager);
     dataModule->getProcessorManager().addListener (pluginThumbnails.get());
 
     workspaceManager = std::make_unique<WorkspaceManager> (*this);
+    workspaceManager->addChangeListener (&projects);
     dataModule->getGlobalSnapshotList()->setWorkspaceHost (workspaceManager.get());
 
     panelManager = std::make_unique<VMPanelManager> (*pluginWindowManager, *dataModule, *workspaceManager, *cueListWindowManager);
@@ -92,6 +98,8 @@ UiComponent::UiComponent (DataModule::Ptr dm)
 
     appBar = std::make_unique<AppBar> (*pluginWindowManager, *dataModule);
     addAndMakeVisible (*appBar);
+
+    pluginWindowManager->getSelection().addChangeListener (&projects);
 
     viewSetBar = std::make_unique<ViewSetBar> (*pluginWindowManager);
     viewSetBar->setSize (500, 40);
@@ -125,7 +133,6 @@ UiComponent::UiComponent (DataModule::Ptr dm)
 
     setViewMode (chainViewMode);
 
-    auto& projects = dataModule->getProjectManager();
     projects.progressCallback = [this] (const juce::String& message) { showLoadProgress (message); };
     projects.addProjectFileListener (this);
 }
@@ -135,6 +142,9 @@ UiComponent::~UiComponent()
     auto& projects = dataModule->getProjectManager();
     projects.progressCallback = nullptr;
     projects.removeProjectFileListener (this);
+    pluginWindowManager->removeChangeListener (&projects);
+    pluginWindowManager->getSelection().removeChangeListener (&projects);
+    workspaceManager->removeChangeListener (&projects);
 
     if (auto* viewSet = pluginWindowManager->getCurrentViewSet())
         viewSet->closeAllWindows();

@@ -52,18 +52,30 @@ namespace
         return found;
     }
 
+    juce::Rectangle<int> screensArea()
+    {
+        return juce::Desktop::getInstance().getDisplays().getRectangleList (true).getBounds();
+    }
+
+    /** A stored length as the panel can take it: no shorter than its minimum, no longer than the
+        screens (a project file may hold any number). */
+    int limitedLength (const juce::var& stored, int minimum, int screenLength)
+    {
+        return (int) juce::jlimit ((juce::int64) minimum, (juce::int64) juce::jmax (minimum, screenLength), (juce::int64) stored);
+    }
+
     /** A floating panel's bounds, moved back so that its right and bottom edges stay on the screens. */
     juce::Rectangle<int> keptOnScreens (int x, int y, int w, int h)
     {
-        const auto screens = juce::Desktop::getInstance().getDisplays().getRectangleList (true).getBounds();
+        const auto screens = screensArea();
 
         if (y < 1)
             y = 0;
 
-        if (x + w > screens.getRight())
+        if ((juce::int64) x + w > screens.getRight())
             x = screens.getRight() - w;
 
-        if (y + h > screens.getBottom())
+        if ((juce::int64) y + h > screens.getBottom())
             y = screens.getBottom() - h;
 
         return { x, y, w, h };
@@ -220,9 +232,16 @@ void Workspace::recallPanels()
         const bool docked = entry.getProperty (dockedProperty, false);
         const bool rolledUp = entry.getProperty (rolledUpProperty, false);
 
+        const auto screens = screensArea();
+        const auto& limits = panel->getSizeLimits();
+        const auto minWidth = limits.getMinimumWidth(), minHeight = limits.getMinimumHeight();
+
         panel->setFloatingBounds ({ entry.getProperty (floatingXProperty, 0), entry.getProperty (floatingYProperty, 0),
-                                    entry.getProperty (floatingWidthProperty, 0), entry.getProperty (floatingHeightProperty, 0) });
-        panel->setDockHeight (entry.getProperty (dockHeightProperty, panel->getDockHeight()));
+                                    limitedLength (entry.getProperty (floatingWidthProperty, 0), minWidth, screens.getWidth()),
+                                    limitedLength (entry.getProperty (floatingHeightProperty, 0), minHeight, screens.getHeight()) });
+
+        if (entry.hasProperty (dockHeightProperty))
+            panel->setDockHeight (limitedLength (entry[dockHeightProperty], minHeight, screens.getHeight()));
 
         if (docked)
         {
@@ -249,8 +268,11 @@ void Workspace::recallPanels()
                 }
             }
 
+            // A rolled-up panel was stored at its header's height.
+            const auto shortest = rolledUp ? DockablePanelComponent::headerHeight : minHeight;
             panel->setBounds (keptOnScreens (entry.getProperty (xPosProperty, 0), entry.getProperty (yPosProperty, 0),
-                                             entry.getProperty (widthProperty, 0), entry.getProperty (heightProperty, 0)));
+                                             limitedLength (entry.getProperty (widthProperty, 0), minWidth, screens.getWidth()),
+                                             limitedLength (entry.getProperty (heightProperty, 0), shortest, screens.getHeight())));
         }
 
         panel->setRolledUp (rolledUp);

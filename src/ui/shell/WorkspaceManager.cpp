@@ -1,6 +1,7 @@
 #include "ui/shell/WorkspaceManager.h"
 #include "app/RunLoopHeadroom.h"
 #include "app/ProjectIDs.h"
+#include "app/ProjectManager.h"
 #include "ui/look/AskForName.h"
 #include "ui/shell/UiComponent.h"
 
@@ -84,6 +85,15 @@ void WorkspaceManager::renameWorkspace (int index, juce::String& newName)
     sendChangeMessage();
 }
 
+void WorkspaceManager::updateWorkspace (Workspace* workspace)
+{
+    if (workspace == nullptr)
+        return;
+
+    workspace->captureLayout();
+    mainComponent.getDataModule().getProjectManager().markChanged();
+}
+
 void WorkspaceManager::clearWorkspaces()
 {
     for (int i = workspaces.size(); --i >= 0;)
@@ -134,8 +144,7 @@ bool WorkspaceManager::perform (const InvocationInfo& invocation)
     }
     else if (id == CommandIDs::updateActiveWorkspace)
     {
-        if (auto* active = getActiveWorkspace())
-            active->captureLayout();
+        updateWorkspace (getActiveWorkspace());
     }
     else if (id >= CommandIDs::recallWorkspace1 && id <= CommandIDs::recallWorkspace10)
     {

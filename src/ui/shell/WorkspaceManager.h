@@ -53,6 +53,10 @@ public:
         name (Cancel keeps it). An index outside the list does nothing. */
     void renameWorkspace (int index, juce::String& newName);
 
+    /** Captures the present layout into the workspace (null does nothing). No change message follows,
+        but the project counts as changed: the workspace's stored content is the user's. */
+    void updateWorkspace (Workspace*);
+
     /** Deletes every workspace, last first. */
     void clearWorkspaces();
 

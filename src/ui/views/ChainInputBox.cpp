@@ -51,6 +51,7 @@ ChainInputBox::ChainInputBox (ChainManager& chains, PluginWindowManager& windows
     bypassButton = make ("Bypass", Specs::get (Specs::State::bypass), juce::Rectangle<int> (27, 29, 24, 24), Icon::bypass, Icon::bypass);
     audioMuteButton = make ("Mute Audio", Specs::get (Specs::State::audioMute), juce::Rectangle<int> (53, 29, 24, 24), Icon::mute, Icon::mute);
     midiMuteButton = make ("Mute Midi", Specs::get (Specs::State::midiMute), juce::Rectangle<int> (79, 29, 24, 24), Icon::midiMute, Icon::midiMute);
+    midiMutePress = std::make_unique<PressModifiers> (*midiMuteButton);
     isolateButton = make ("Isolate", isolate, juce::Rectangle<int> (105, 29, 24, 24), Icon::isolate, std::nullopt);
     listenButton = make ("Listen/Solo", "ListenButton", juce::Rectangle<int> (53, 55, 24, 24), Icon::listen, std::nullopt, alert,
                          "Listen/SOLO \n Function can be set in program options:Listen to this chain on the Listen bus, or Solo in place (muting others)");
@@ -277,8 +278,6 @@ void ChainInputBox::buttonClicked (juce::Button* button)
     if (chain == nullptr)
         return;
 
-    const auto mods = juce::ModifierKeys::currentModifiers;
-
     if (button == powerButton.get())
         chain->toggleState (VmProcessorBase::enableProcessingControl);
     else if (button == bypassButton.get())
@@ -286,7 +285,7 @@ void ChainInputBox::buttonClicked (juce::Button* button)
     else if (button == audioMuteButton.get())
         chain->toggleState (VmProcessorBase::audioMuteControl);
     else if (button == midiMuteButton.get())
-        chain->toggleState (VmProcessorBase::midiMuteControl, mods.isCommandDown() || mods.isRightButtonDown());
+        chain->toggleState (VmProcessorBase::midiMuteControl, midiMutePress->asksForExclusive());
     else if (button == isolateButton.get())
         chain->setIsolateAll (! chain->isIsolated());
     else if (button == delayButton.get())

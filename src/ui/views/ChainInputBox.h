@@ -3,6 +3,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include "ui/look/IconButton.h"
+#include "ui/look/PressModifiers.h"
 #include "ui/panels/LevelMeter.h"
 #include "ui/shell/PassMouseLabel.h"
 #include "ui/views/ChainUiCompBase.h"
@@ -62,6 +63,7 @@ private:
     juce::Rectangle<float> colourStrip;
     std::unique_ptr<PassMouseLabel> nameLabel;
     std::unique_ptr<IconButton> powerButton, bypassButton, audioMuteButton, midiMuteButton, optionsButton, delayButton;
+    std::unique_ptr<PressModifiers> midiMutePress;
     std::unique_ptr<juce::Label> delayLabel;
     std::unique_ptr<IconButton> isolateButton, listenButton;
     juce::Component::SafePointer<ColourPalettePicker> colourPicker;

@@ -79,6 +79,7 @@ ChainPlugBox::ChainPlugBox (PluginWindowManager& windows)
     bypassButton = make ("Bypass", State::bypass, Icon::bypass, Icon::bypass);
     audioMuteButton = make ("Mute Audio", State::audioMute, Icon::mute, Icon::mute);
     midiMuteButton = make ("Mute Midi", State::midiMute, Icon::midiMute, Icon::midiMute);
+    midiMutePress = std::make_unique<PressModifiers> (*midiMuteButton);
     isolateButton = make ("Isolate", State::isolate, Icon::isolate, std::nullopt);
     viewButton = make ("ViewPluginButton", State::view, Icon::eye, Icon::eyeOn);
     listenButton = ChainViewButtons::createStateButton (*this, *this, "Listen to this plugin on the Listen Bus", "listenButton", slot,
@@ -394,8 +395,6 @@ void ChainPlugBox::buttonClicked (juce::Button* button)
     if (shown == nullptr)
         return;
 
-    const auto mods = juce::ModifierKeys::currentModifiers;
-
     if (button == powerButton.get())
         shown->toggleState (VmProcessorBase::enableProcessingControl);
     else if (button == bypassButton.get())
@@ -403,7 +402,7 @@ void ChainPlugBox::buttonClicked (juce::Button* button)
     else if (button == audioMuteButton.get())
         shown->toggleState (VmProcessorBase::audioMuteControl);
     else if (button == midiMuteButton.get())
-        shown->toggleState (VmProcessorBase::midiMuteControl, mods.isCommandDown() || mods.isRightButtonDown());
+        shown->toggleState (VmProcessorBase::midiMuteControl, midiMutePress->asksForExclusive());
     else if (button == isolateButton.get())
         shown->toggleState (VmProcessorBase::isolateControl);
     else if (button == viewButton.get())

@@ -4,6 +4,7 @@
 
 #include "processors/PluginContainer.h"
 #include "ui/look/IconButton.h"
+#include "ui/look/PressModifiers.h"
 #include "ui/panels/LevelMeter.h"
 #include "ui/shell/PassMouseLabel.h"
 
@@ -84,6 +85,7 @@ private:
     std::unique_ptr<juce::Label> typeLabel;
     std::unique_ptr<IconButton> powerButton, bypassButton, audioMuteButton, midiMuteButton, optionsButton, viewButton,
                                 isolateButton, listenButton;
+    std::unique_ptr<PressModifiers> midiMutePress;
     juce::Label snapshotLabel;
     juce::Image thumbnail;
     bool showSnapshotName = false;

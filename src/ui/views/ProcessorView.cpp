@@ -125,8 +125,7 @@ void ProcessorView::buttonClicked (juce::Button* button)
         p->toggleState (VmProcessorBase::audioMuteControl);
     else if (button == &midiMuteButton)
     {
-        const auto mods = juce::ModifierKeys::getCurrentModifiers();
-        p->toggleState (VmProcessorBase::midiMuteControl, mods.isCommandDown() || mods.isRightButtonDown());
+        p->toggleState (VmProcessorBase::midiMuteControl, midiMutePress.asksForExclusive());
     }
     else if (button == &viewPluginButton)
     {

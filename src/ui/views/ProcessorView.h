@@ -2,6 +2,7 @@
 
 #include "processors/vmProcessorListener.h"
 #include "ui/look/IconButton.h"
+#include "ui/look/PressModifiers.h"
 #include "ui/views/NodeBase.h"
 
 class PluginContainer;
@@ -36,6 +37,7 @@ public:
 
 private:
     IconButton powerButton, bypassButton, audioMuteButton, midiMuteButton, optionsButton, viewPluginButton, isolateButton;
+    PressModifiers midiMutePress { midiMuteButton };
     PluginContainer* plugin = nullptr;
     ProcessorChain* chain = nullptr;
     PluginWindowManager* windowManager = nullptr;

@@ -358,6 +358,28 @@ TEST_F (PluginManagerTableTest, ClearListEmptiesTheThreeTabsAndTheListFileWhichS
     EXPECT_EQ (written.getTypes()[0].name, "Later");
 }
 
+// "Remove Missing Plugins" drops the known types whose files are gone and keeps those still there.
+TEST_F (PluginManagerTableTest, RemoveMissingPluginsKeepsOnlyTypesWhoseFilesExist)
+{
+    const juce::TemporaryFile bundle (".vst3");
+    ASSERT_TRUE (bundle.getFile().createDirectory());
+
+    addTypes ({ makeType ("VST3", "Present", "Maker", "Effect", bundle.getFile().getFullPathName()),
+                makeType ("VST3", "Gone"), makeType ("VST3", "Also Gone") });
+    deliverPendingMessages();
+
+    PluginManagerComp manager (types(), juce::File ("/nonexistent/scanner"));
+    ASSERT_EQ (manager.getTabs().getTabNames()[0], "Active Plugins (3)");
+
+    manager.performOptionsMenuItem (PluginManagerComp::removeMissingItem);
+    deliverPendingMessages();
+
+    EXPECT_EQ (manager.getTabs().getTabNames()[0], "Active Plugins (1)");
+    ASSERT_EQ (known().getNumTypes(), 1);
+    EXPECT_EQ (known().getTypes()[0].name, "Present");
+    bundle.getFile().deleteRecursively();
+}
+
 TEST_F (PluginManagerTableTest, ClearingThePicturesAsksFirstAndOnlyOkEmptiesTheFolder)
 {
     PluginManagerComp manager (types(), juce::File ("/nonexistent/scanner"));

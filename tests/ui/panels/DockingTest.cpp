@@ -376,6 +376,38 @@ TEST_F (DockingTest, ADragReleasedOverTheCentreFloatsThePanelAtTheReleasePoint)
     EXPECT_EQ (idsOf (1), juce::Array<int> (2));
 }
 
+// A docked panel's header drag starts only beyond 10 pixels from the press.
+TEST_F (DockingTest, AHeaderDragStartsOnlyBeyondTenPixels)
+{
+    widgettest::Window window (manager, { 0, 0, 900, 600 });
+
+    // Hears the panel's drag events after the panel itself, and notes whether a drag is then under way.
+    struct DragWatcher  : public juce::MouseListener
+    {
+        void mouseDrag (const juce::MouseEvent& e) override
+        {
+            if (auto* container = juce::DragAndDropContainer::findParentDragContainerFor (e.eventComponent))
+                started = started || container->isDragAndDropActive();
+        }
+
+        bool started = false;
+    };
+
+    for (const auto& [distance, starts] : { std::pair { 8, false }, std::pair { 10, false }, std::pair { 11, true }, std::pair { 14, true } })
+    {
+        auto* panel = makePanel (distance, 100, 0);
+        DragWatcher watcher;
+        panel->addMouseListener (&watcher, false);
+
+        const juce::Point<float> press (100.0f, 10.0f);
+        dragHeader (*panel, press, { press + juce::Point<float> (0.0f, 1.0f), press + juce::Point<float> ((float) distance, 0.0f) });
+        panel->removeMouseListener (&watcher);
+
+        EXPECT_EQ (watcher.started, starts) << distance;
+        EXPECT_TRUE (panel->isDocked()) << distance << ": released over its own area";
+    }
+}
+
 TEST_F (DockingTest, DraggedOntoTheOtherAreaAPanelIsAppendedThere)
 {
     widgettest::Window window (manager, { 0, 0, 900, 600 });

@@ -8,6 +8,12 @@
 #include "ui/panels/PluginNavigator.h"
 #include "ui/panels/PluginNavigatorFolder.h"
 #include "ui/panels/PluginNavigatorItem.h"
+#include "ui/views/ChainUiComp.h"
+#include "ui/views/ChainViewComp.h"
+#include "ui/views/ChainsContainer.h"
+#include "ui/views/PatchGridLabelArea.h"
+#include "ui/views/PatchGridNode.h"
+#include "ui/views/PatchGridView.h"
 
 using Row = PluginNavigatorList::PluginNavigatorItem;
 using Content = Row::NavigatorItemContent;
@@ -111,6 +117,31 @@ namespace
         }
 
         juce::StringArray topLevel()        { return namesBelow (root()); }
+
+        /** The chains of the chain view's rows, top to bottom. */
+        juce::String chainViewRows()
+        {
+            auto& rows = static_cast<ChainViewComp*> (main->getViewForMode (UiComponent::chainViewMode))->getChainsContainer();
+            juce::StringArray names;
+
+            for (int i = 0; i < rows.getNumRows(); ++i)
+                if (auto& chain = rows.getRow (i)->getChain())
+                    names.add (chain->getName());
+
+            return names.joinIntoString (" ");
+        }
+
+        /** The chains of one side of the patch grid, in display order. */
+        static juce::String patchGridChains (const PatchGridLabelArea& area)
+        {
+            juce::StringArray names;
+
+            for (auto* node : area.getNodes())
+                if (auto* chain = dynamic_cast<ProcessorChain*> (node->getProcessor()))
+                    names.add (chain->getName());
+
+            return names.joinIntoString (" ");
+        }
     };
 
     /** The navigator alone in a window on the screen, so that clicks arrive as the user's do. */
@@ -355,6 +386,11 @@ TEST_F (PluginNavigatorTest, DroppingAChainRowMovesTheChainInTheChainView)
 
         EXPECT_EQ (byViewOrder.joinIntoString (" "), c.order) << c.what << ": chain view order";
         EXPECT_EQ (topLevel().joinIntoString (" "), juce::String (c.order) + " Free") << c.what << ": navigator";
+
+        // What the views show follows at once, without waiting for another chain or a load.
+        EXPECT_EQ (chainViewRows(), c.order) << c.what << ": chain view rows";
+        EXPECT_EQ (patchGridChains (main->getPatchGridView().getSourceArea()), c.order) << c.what << ": patch grid rows";
+        EXPECT_EQ (patchGridChains (main->getPatchGridView().getDestinationArea()), c.order) << c.what << ": patch grid columns";
 
         processors().removeProcessor (free);
     }
@@ -641,12 +677,16 @@ TEST_F (OnScreenNavigatorTest, RowControlsSwitchTheProcessorAndFollowItsState)
         EXPECT_EQ (button (s.name).getToggleState(), juce::String (s.name) != "powerButton") << s.name << " toggle follows";
     }
 
-    // A Ctrl+click on MIDI mute mutes exclusively: the chain's other plug-in takes the opposite.
-    first->setMidiMuted (false, false, false);
-    second->setMidiMuted (true, false, false);
-    widgettest::click (button ("midiMuteButton"), { 10, 10 }, juce::ModifierKeys::leftButtonModifier, juce::ModifierKeys::ctrlModifier);
-    EXPECT_TRUE (first->isMidiMuted());
-    EXPECT_FALSE (second->isMidiMuted());
+    // A right click or a Ctrl+click on MIDI mute mutes exclusively: the chain's other plug-in takes the
+    // opposite.
+    for (const auto& c : widgettest::exclusiveClickCases)
+    {
+        first->setMidiMuted (false, false, false);
+        second->setMidiMuted (true, false, false);
+        widgettest::x11Click (button ("midiMuteButton"), { 10, 10 }, c.button, c.keys);
+        EXPECT_TRUE (first->isMidiMuted()) << c.what;
+        EXPECT_EQ (second->isMidiMuted(), ! c.exclusive) << c.what;
+    }
 
     // Leaving the row hides the buttons and shows the squares, which follow changes from elsewhere.
     vadozurev::e2e::PointerGestures::hover (navigator(), { 5.0f, 195.0f });

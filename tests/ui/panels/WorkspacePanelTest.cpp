@@ -84,6 +84,40 @@ TEST_F (WorkspacePanelTest, ShowsItsListLabelAndFiveButtons)
     EXPECT_EQ (buttons[3], "renameButton");
 }
 
+// Rename looks the same everywhere: the workspace panel's rename button shows the navigator's drawing.
+TEST_F (WorkspacePanelTest, TheRenameButtonShowsTheNavigatorsRenameDrawing)
+{
+    auto* navigator = panel (600).getContent();
+    ASSERT_NE (navigator, nullptr);
+    juce::Component* navigatorRename = nullptr;
+
+    for (auto* child : navigator->getChildren())
+        if (child->getName() == "renameButton")
+            navigatorRename = child;
+
+    ASSERT_NE (navigatorRename, nullptr);
+    auto& ours = button ("renameButton");
+
+    for (auto* b : { navigatorRename, static_cast<juce::Component*> (&ours) })
+        b->setSize (28, 25);
+
+    const auto theirs = navigatorRename->createComponentSnapshot ({ 28, 25 });
+    const auto mine = ours.createComponentSnapshot ({ 28, 25 });
+    int differing = 0, drawn = 0;
+
+    for (int y = 0; y < 25; ++y)
+    {
+        for (int x = 0; x < 28; ++x)
+        {
+            differing += mine.getPixelAt (x, y) != theirs.getPixelAt (x, y) ? 1 : 0;
+            drawn += mine.getPixelAt (x, y) != mine.getPixelAt (0, 0) ? 1 : 0;
+        }
+    }
+
+    EXPECT_EQ (differing, 0);
+    EXPECT_GT (drawn, 20) << "a drawing, not an empty button";
+}
+
 // The create button runs "Add New Workspace": a new row, marked active in blue, named below the list.
 TEST_F (WorkspacePanelTest, CreateButtonAddsAnActiveRow)
 {
@@ -118,6 +152,7 @@ TEST_F (WorkspacePanelTest, RowUpdateCapturesIntoThatRowsWorkspace)
     auto* second = manager().getWorkspace (1);
     ASSERT_TRUE (isRolledUpIn (*second, 650));
     panel (650).setRolledUp (false);
+    project().changed = false;
 
     {
         widgettest::MenuAnswerer menu ("Update");
@@ -132,6 +167,7 @@ TEST_F (WorkspacePanelTest, RowUpdateCapturesIntoThatRowsWorkspace)
     EXPECT_FALSE (isRolledUpIn (*second, 650));
     EXPECT_TRUE (isRolledUpIn (*first, 650));
     EXPECT_EQ (manager().getActiveWorkspace(), first);
+    EXPECT_TRUE (project().changed) << "an update is an edit of the project";
 
     button ("updateButton").triggerClick();
     EXPECT_TRUE (dispatchMessagesUntil ([&] { return ! isRolledUpIn (*first, 650); }, 5000));

@@ -2,6 +2,7 @@
 
 #include "app/ListRowTexts.h"
 #include "ui/look/LookTestHelpers.h"
+#include "ui/shell/WidgetWindow.h"
 
 using namespace viewsettest;
 
@@ -229,6 +230,33 @@ TEST_F (PluginHeaderWindowTest, StateButtonsCarryTheHeadersTooltipsAndToggledCol
         EXPECT_TRUE (looktest::looksAs (button (header, look.name), look));
 }
 
+// The bar's 30-pixel meters show eight level steps of 3 pixels each, against the 18 steps of 1 pixel
+// that a meter of that height has elsewhere.
+TEST_F (PluginHeaderWindowTest, TheBarsMetersShowEightStepsOfThreePixels)
+{
+    auto plugin = addPlugin ("Alpha");
+    auto& bar = open (plugin).getHeaderComponent();
+
+    for (auto* meter : { &bar.getInputMeter(), &bar.getOutputMeter() })
+    {
+        ASSERT_EQ (meter->getHeight(), 30);
+        EXPECT_EQ (meter->getNumSteps(), 8);
+        EXPECT_EQ (meter->levelToPixels (1.0f), 6) << "eight steps of 3 px below the top";
+        EXPECT_EQ (meter->levelToPixels (0.0625f), 18) << "half the steps";
+
+        // Segment lines every third row on the background.
+        const auto image = meter->createComponentSnapshot ({ 0, 0, 1, 27 });
+
+        for (int y = 0; y < 27; ++y)
+            EXPECT_EQ (image.getPixelAt (0, y), juce::Colour (y % 3 == 0 ? 0xff161616 : 0xff1f1f1f)) << "row " << y;
+    }
+
+    LevelMeter elsewhere (true);
+    elsewhere.setSize (64, 30);
+    EXPECT_EQ (elsewhere.getNumSteps(), 18);
+    EXPECT_EQ (elsewhere.levelToPixels (1.0f), 12);
+}
+
 TEST_F (PluginHeaderWindowTest, RightOrCommandClickOnMidiMuteIsExclusiveInTheChain)
 {
     auto chain = addChain();
@@ -237,24 +265,12 @@ TEST_F (PluginHeaderWindowTest, RightOrCommandClickOnMidiMuteIsExclusiveInTheCha
     auto& header = open (a);
     auto& midiMute = button (header, "midiMuteButton");
 
-    struct Case { const char* what; juce::ModifierKeys mods; bool exclusive; };
-
-    const Case cases[] =
-    {
-        { "left click",    juce::ModifierKeys::leftButtonModifier, false },
-        { "right click",   juce::ModifierKeys::rightButtonModifier, true },
-        { "command-click", juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier | juce::ModifierKeys::commandModifier), true },
-    };
-
-    for (const auto& c : cases)
+    for (const auto& c : widgettest::exclusiveClickCases)
     {
         a->setMidiMuted (false, false, false);
         b->setMidiMuted (true, false, false);
 
-        // The bar hears the press on the button as its mouse listener, before the click.
-        header.getHeaderComponent().mouseDown (mouseEvent (midiMute, c.mods));
-        midiMute.triggerClick();
-        velmora::test::dispatchMessages();
+        widgettest::x11Click (midiMute, { 5, 5 }, c.button, c.keys);
 
         EXPECT_TRUE (a->isMidiMuted()) << c.what;
         EXPECT_EQ (b->isMidiMuted(), ! c.exclusive) << c.what;

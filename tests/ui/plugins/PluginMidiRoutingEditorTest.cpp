@@ -2,6 +2,7 @@
 #include "MidiEditorTestKit.h"
 #include "../controllers/SettingsDialogKit.h"
 #include "../shell/MenuAnswerer.h"
+#include "../shell/WidgetWindow.h"
 
 #include "engine/AudioCore.h"
 #include "engine/Router.h"
@@ -232,16 +233,21 @@ TEST_F (PluginMidiRoutingEditorTest, MuteThruAndEachProcessorsOwnSettings)
     EXPECT_EQ (editor->chLabel.getText(), "9");
     EXPECT_EQ (editor->keyZoneTab.midiProperties, &b->getMidiProperties());
 
-    // Ctrl-click mutes exclusively: the others are unmuted.
-    const auto savedKeys = juce::ModifierKeys::currentModifiers;
-    juce::ModifierKeys::currentModifiers = juce::ModifierKeys (juce::ModifierKeys::ctrlModifier);
-    editor->buttonClicked (&editor->midiMuteButton);
-    juce::ModifierKeys::currentModifiers = savedKeys;
-    EXPECT_TRUE (b->isMidiMuted());
-    EXPECT_FALSE (a->isMidiMuted());
-    EXPECT_TRUE (editor->midiMuteButton.getToggleState());
+    // A right click or a command-click mutes exclusively: the others are unmuted.
+    widgettest::Window window (*editor, editor->getLocalBounds());
 
-    editor->buttonClicked (&editor->midiMuteButton);
+    for (const auto& c : widgettest::exclusiveClickCases)
+    {
+        a->setMidiMuted (true, false, false);
+        b->setMidiMuted (false, false, false);
+
+        widgettest::x11Click (editor->midiMuteButton, { 10, 10 }, c.button, c.keys);
+        EXPECT_TRUE (b->isMidiMuted()) << c.what;
+        EXPECT_EQ (a->isMidiMuted(), ! c.exclusive) << c.what;
+        EXPECT_TRUE (editor->midiMuteButton.getToggleState()) << c.what;
+    }
+
+    widgettest::x11Click (editor->midiMuteButton, { 10, 10 }, juce::ModifierKeys::leftButtonModifier);
     EXPECT_FALSE (b->isMidiMuted());
     EXPECT_FALSE (editor->midiMuteButton.getToggleState());
 

@@ -1,12 +1,19 @@
+#include "app/AlertAnswerer.h"
+#include "app/FileChooserAnswerer.h"
 #include "app/ProjectFixture.h"
 #include "../../processors/TestPluginTypes.h"
 
 #include "app/Project.h"
 #include "app/SettingsKeys.h"
 #include "controllers/ControllerManager.h"
+#include "cues/CueList.h"
+#include "cues/CueListManager.h"
 #include "engine/AudioCore.h"
 #include "processors/MidiProperties.h"
+#include "processors/GlobalSnapshotListener.h"
+#include "processors/MeterSource.h"
 #include "processors/PluginContainer.h"
+#include "processors/PluginSnapshotList.h"
 #include "processors/ProcessorManager.h"
 #include "ui/library/PluginMenuComponent.h"
 #include "ui/panels/DockablePanelComponent.h"
@@ -577,5 +584,168 @@ TEST_F (ApplicationCommandsTest, TooltipsFollowTheProgramOptionsSettingAtOnce)
         main->applyToolTipSetting();
 
         EXPECT_EQ (main->getTooltipWindow() != nullptr, enabled);
+    }
+}
+
+//==============================================================================
+// Each command that reaches its action only through the main component's own switch (and the window
+// manager's three snapshot commands), invoked through the command manager as a key or a menu invokes
+// it: a case dropped or swapped shows here as the wrong effect.
+TEST_F (ApplicationCommandsTest, EachCommandInvokedThroughTheManagerHasItsOwnEffect)
+{
+    using velmora::test::AlertAnswerer;
+    using velmora::test::FileChooserAnswerer;
+
+    auto& cues = dataModule->getCueListManager();
+    auto* list = cues.addCueList();
+    ASSERT_EQ (cues.getArmedList(), list);
+
+    juce::Array<Cue*> cue;
+
+    for (int i = 0; i < 3; ++i)
+    {
+        cue.add (new Cue (1));
+        list->insertCue (cue[i], i, false);
+    }
+
+    // The last cue waits a minute before it acts: fired, it keeps running until it is stopped.
+    cue[2]->setPreWait (60000);
+
+    auto& snapshots = *dataModule->getGlobalSnapshotList();
+    auto& processors = dataModule->getProcessorManager();
+    auto& windows = main->getPluginWindowManager();
+
+    juce::PluginDescription type;
+    type.pluginFormatName = "VST3";
+    type.name = type.descriptiveName = "Keys";
+    type.fileOrIdentifier = "/nowhere/Keys.vst3";
+    auto plugin = processors.createPlugin (type, 0, nullptr, true);
+    ASSERT_NE (plugin, nullptr);
+    windows.selectProcessor (plugin->getUid());
+
+    int snapshotUpdates = 0;
+
+    struct UpdateCounter  : public GlobalSnapshotListener
+    {
+        explicit UpdateCounter (int& c) : count (c) {}
+        void globalSnapshotUpdated (int) override                { ++count; }
+        void globalSnapshotRemoved (GlobalSnapshot*) override    {}
+        void globalSnapshotsChanged() override                   {}
+        void globalSnapshotsCleared() override                   {}
+        void globalSnapshotRecalled (GlobalSnapshot*, int) override  {}
+        int& count;
+    } updateCounter (snapshotUpdates);
+
+    snapshots.addGlobalSnapshotListener (&updateCounter);
+
+    const auto file = save ("Commands");
+    const auto renamed = file.getSiblingFile ("Renamed.rack2");
+    const auto savedAs = file.getSiblingFile ("Copy.rack2");
+
+    auto& pluginSnapshots = plugin->getSnapshotList();
+
+    // The text a name prompt gets, and the button that answers the boxes that come up.
+    struct Case { const char* what; juce::CommandID id; const char* typed; std::function<void()> prepare; std::function<bool()> effect;
+                  const char* answer = "OK"; };
+    const Case cases[] =
+    {
+        { "Go To Top", UiComponent::goToTop, "",
+          [&] { list->setNextCue (cue[2]); },                      [&] { return list->getNextCue() == cue[0]; } },
+        { "Step Down", UiComponent::stepDown, "",
+          [&] { list->setNextCue (cue[0]); },                      [&] { return list->getNextCue() == cue[1]; } },
+        { "Step Up", UiComponent::stepUp, "",
+          [&] { list->setNextCue (cue[1]); },                      [&] { return list->getNextCue() == cue[0]; } },
+        { "Fire Next Cue", UiComponent::fireNextCue, "",
+          [&] { list->setNextCue (cue[1]); },                      [&] { return list->getCurrentCue() == cue[1] && list->getNextCue() == cue[2]; } },
+        { "Fire Previous Cue", UiComponent::firePreviousCue, "",
+          [&] { list->setNextCue (cue[2]); },                      [&] { return list->getCurrentCue() == cue[0] && list->getNextCue() == cue[1]; } },
+        { "Stop All Cues", UiComponent::stopAllCues, "",
+          [&] { list->fireCue (cue[2], false); ASSERT_TRUE (cue[2]->isRunning()); },
+                                                                   [&] { return ! cue[2]->isRunning(); } },
+        { "Add New Global Snapshot", UiComponent::addNewGlobalSnapshot, "First",
+          {},                                                      [&] { return snapshots.getNumSnapshots() == 1 && snapshots.getActiveSnapshot() == snapshots.getSnapshot (0); } },
+        { "Update Active Global Snapshot", UiComponent::updateActiveGlobalSnapshot, "",
+          [&] { snapshotUpdates = 0; },                            [&] { return snapshotUpdates == 1; } },
+        { "Recall Next Global Snapshot", UiComponent::recallNextGlobalSnapshot, "",
+          [&] { juce::String name ("Second"); snapshots.addNewSnapshot (name); snapshots.recallSnapshot (snapshots.getSnapshot (0)); },
+                                                                   [&] { return snapshots.getActiveSnapshot() == snapshots.getSnapshot (1); } },
+        { "Recall Previous Global Snapshot", UiComponent::recallPreviousGlobalSnapshot, "",
+          {},                                                      [&] { return snapshots.getActiveSnapshot() == snapshots.getSnapshot (0); } },
+        { "Create New Plugin Snapshot", PluginWindowManager::createNewPluginSnapshot, "Made",
+          {},                                                      [&] { return pluginSnapshots.getSnapshots().size() == 1 && pluginSnapshots.getSnapshots()[0]->name == "Made"; } },
+        { "Rename Active Plugin Snapshot", PluginWindowManager::renameActiveSnapshot, "Typed",
+          {},                                                      [&] { return pluginSnapshots.getActiveSnapshot()->name == "Typed"; } },
+        { "Update Active Plugin Snapshot", PluginWindowManager::updateActiveSnapshot, "",
+          [&] { pluginSnapshots.getActiveSnapshot()->updateTime = 0; },
+                                                                   [&] { return pluginSnapshots.getActiveSnapshot()->updateTime > 0; } },
+        { "Reset All Level Meters", UiComponent::resetAllLevelMeters, "",
+          [&]
+          {
+              static_cast<MeterSource&> (*plugin).setNumChannels (2, 2);
+              juce::AudioBuffer<float> loud (2, 64);
+              loud.clear();
+              loud.setSample (0, 10, 1.0f);
+              plugin->updateOutputLevels (loud);
+              ASSERT_TRUE (plugin->getOutputClip (0));
+          },                                                       [&] { return ! plugin->getOutputClip (0); } },
+        { "Add New Chain", UiComponent::addNewChain, "",
+          {},                                                      [&] { return findDialogs ("Chain Settings").size() == 1; } },
+        { "Rename Project", UiComponent::renameProject, "Renamed",
+          {},                                                      [&] { return project().file == renamed && renamed.existsAsFile(); } },
+        { "Close Project", UiComponent::closeProject, "",
+          {},                                                      [&] { return project().file == juce::File() && processors.getPlugins().isEmpty(); },
+          "No" },
+        { "New Project", UiComponent::newProject, "",
+          [&] { ASSERT_TRUE (ProjectManager::getTemplatesFolder().createDirectory()); },
+                                                                   [&] { return findDialogs ("New Project").size() == 1; } },
+    };
+
+    for (const auto& c : cases)
+    {
+        if (c.prepare != nullptr)
+            c.prepare();
+
+        dispatchMessages();
+        ASSERT_FALSE (c.effect()) << c.what << ": the effect was there before the command";
+
+        {
+            AlertAnswerer prompts ({ c.answer });
+            prompts.beforeAnswer = [typed = juce::String (c.typed)] (juce::AlertWindow& box)
+            {
+                for (auto* child : box.getChildren())
+                    if (auto* editor = dynamic_cast<juce::TextEditor*> (child))
+                        editor->setText (typed);
+            };
+
+            ASSERT_TRUE (invoke (c.id)) << c.what;
+            EXPECT_TRUE (dispatchMessagesUntil (c.effect, waitMs)) << c.what;
+        }
+
+        dispatchMessages();
+
+        for (int i = juce::TopLevelWindow::getNumTopLevelWindows(); --i >= 0;)
+            if (auto* w = dynamic_cast<juce::DialogWindow*> (juce::TopLevelWindow::getTopLevelWindow (i)))
+                delete w;
+    }
+
+    snapshots.removeGlobalSnapshotListener (&updateCounter);
+    ProjectManager::getTemplatesFolder().deleteRecursively();
+
+    // The file commands that ask for a file, where the test can answer the chooser.
+    if (! FileChooserAnswerer::isAvailable())
+        return;
+
+    AlertAnswerer noSaving ({ "No" });
+
+    {
+        FileChooserAnswerer chooser (savedAs.getFullPathName());
+        ASSERT_TRUE (invoke (UiComponent::saveProjectAs));
+        EXPECT_TRUE (dispatchMessagesUntil ([&] { return savedAs.existsAsFile() && project().file == savedAs; }, waitMs)) << "Save As";
+    }
+
+    {
+        FileChooserAnswerer chooser (renamed.getFullPathName());
+        ASSERT_TRUE (invoke (UiComponent::openProject));
+        EXPECT_TRUE (dispatchMessagesUntil ([&] { return project().file == renamed; }, waitMs)) << "Open Project";
     }
 }

@@ -198,6 +198,44 @@ namespace
         }
     }
 
+    // The listing changes at every step of its scan: a file is read once for each path, size and
+    // modification time, so that a rewrite that keeps both shows what was read before, and a change
+    // of either is read again.
+    TEST_F (TemplateBrowsing, EachFileIsReadOnceForItsSizeAndModificationTime)
+    {
+        const auto file = writeProject ("Show.RACK2", "first");
+        TemplateBrowser browser ([] (const juce::File&) {}, folder);
+
+        const auto descriptionShown = [&browser]
+        {
+            browser.changeListenerCallback (nullptr);
+            return browser.getTemplateList().getChild (1)[ProjectIDs::description].toString();
+        };
+
+        ASSERT_EQ (rowsWhenListed (browser, 1).getNumChildren(), 2);
+        ASSERT_EQ (descriptionShown(), "first");
+
+        const auto rewrite = [&] (const juce::String& description, juce::Time modified)
+        {
+            ASSERT_TRUE (file.deleteFile());
+            writeProject ("Show.RACK2", description);
+            ASSERT_TRUE (file.setLastModificationTime (modified));
+        };
+
+        const auto firstWritten = file.getLastModificationTime();
+        const auto size = file.getSize();
+
+        rewrite ("third", firstWritten);
+        ASSERT_EQ (file.getSize(), size);
+        EXPECT_EQ (descriptionShown(), "first") << "the same size and time: not read again";
+
+        rewrite ("third", firstWritten + juce::RelativeTime::seconds (5));
+        EXPECT_EQ (descriptionShown(), "third") << "a new modification time";
+
+        rewrite ("a longer text", firstWritten + juce::RelativeTime::seconds (5));
+        EXPECT_EQ (descriptionShown(), "a longer text") << "a new size";
+    }
+
     TEST_F (TemplateBrowsing, AnEmptyFolderShowsOnlyTheEmptyProject)
     {
         TemplateBrowser browser ([] (const juce::File&) {}, folder);

@@ -138,8 +138,10 @@ TEST_F (ViewSetBarTest, CloneAndDeleteFromTheMenuWithoutAQuestionKeepingTheLastS
 
 TEST_F (ViewSetBarTest, RenameCountsAsAProjectChangeButTellsTheControllersNothing)
 {
-    makeSets ({ "A", "B" });
     ASSERT_FALSE (project().changed);
+    makeSets ({ "A", "B" });
+    EXPECT_TRUE (project().changed) << "added sets are stored with the project";
+    project().changed = false;
 
     ChangeCounter changes (windows());
     ActionRecorder actions (windows());

@@ -54,6 +54,47 @@ namespace widgettest
         perform (gesture);
     }
 
+    /** A click at a point of an on-screen component, delivered through its window's peer as X11
+        delivers it: the press puts the button into the current modifiers before it is dispatched, and
+        the release takes it out again before it is dispatched, so that a handler called by the release
+        sees the button gone. The keys are held throughout. */
+    inline void x11Click (juce::Component& component, juce::Point<int> point, juce::ModifierKeys::Flags button,
+                          juce::ModifierKeys keys = {})
+    {
+        auto* peer = component.getPeer();
+        ASSERT_NE (peer, nullptr);
+
+        // Each click stamped well after the last, so that no two of them make a double click.
+        static juce::int64 lastTime = 0;
+        auto time = lastTime = juce::jmax (juce::Time::currentTimeMillis(), lastTime + 2 * juce::MouseEvent::getDoubleClickTimeout() + 1);
+
+        const auto position = peer->getComponent().getLocalPoint (&component, point.toFloat());
+        const auto saved = juce::ModifierKeys::currentModifiers;
+        const auto up = keys.withoutMouseButtons();
+
+        for (auto mods : { up, up.withFlags (button), up })
+        {
+            juce::ModifierKeys::currentModifiers = mods;
+            peer->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, position, mods,
+                                    juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation, time++);
+        }
+
+        lastTime = time;
+        juce::ModifierKeys::currentModifiers = saved;
+        velmora::test::dispatchMessages();
+    }
+
+    /** The clicks on a toggle that has an exclusive form: a right click or a command-click asks for it,
+        a plain click does not. */
+    struct ExclusiveClickCase { const char* what; juce::ModifierKeys::Flags button; juce::ModifierKeys keys; bool exclusive; };
+
+    inline const ExclusiveClickCase exclusiveClickCases[] =
+    {
+        { "left click",    juce::ModifierKeys::leftButtonModifier,  {}, false },
+        { "right click",   juce::ModifierKeys::rightButtonModifier, {}, true },
+        { "command-click", juce::ModifierKeys::leftButtonModifier,  juce::ModifierKeys::commandModifier, true },
+    };
+
     /** Presses at `from` on one component and moves in steps, with the button down, to `to` on
         another, where it releases: far enough for any drag to start. */
     inline void drag (juce::Component& fromComponent, juce::Point<int> from, juce::Component& toComponent, juce::Point<int> to)

@@ -7,7 +7,7 @@
 
 namespace workspacetest
 {
-    /** The main component of a reset empty project, answering the program's commands through a command
+    /** The main component of an unchanged empty project, answering the program's commands through a command
         manager of its own as the main window does. */
     struct WorkspaceFixture  : public velmora::test::ProjectFixture
     {
@@ -17,7 +17,11 @@ namespace workspacetest
             main = std::make_unique<UiComponent> (dataModule);
             commands.registerAllCommandsForTarget (main.get());
             commands.setFirstCommandTarget (main.get());
+
+            // What building the windows announced is no edit: the main window resets the project
+            // after building them, which would also renumber the first view set here.
             velmora::test::dispatchMessages();
+            project().changed = false;
         }
 
         ~WorkspaceFixture() override

@@ -39,6 +39,27 @@ namespace
             return layout;
         }
 
+        /** Docks panel 620, then recalls a layout that has it floating with these stored values, its
+            stored floating place at (10, 20). */
+        void recallFloating (juce::var x, juce::var y, juce::var w, juce::var h, juce::var floatingW, juce::var floatingH, bool rolledUp)
+        {
+            juce::ValueTree entry ("dockablePanel");
+            entry.setProperty ("ID", 620, nullptr);
+            entry.setProperty ("docked", false, nullptr);
+            entry.setProperty ("rolledUp", rolledUp, nullptr);
+            entry.setProperty ("Width", w, nullptr);
+            entry.setProperty ("Height", h, nullptr);
+            entry.setProperty ("xPos", x, nullptr);
+            entry.setProperty ("yPos", y, nullptr);
+            entry.setProperty ("floatingX", 10, nullptr);
+            entry.setProperty ("floatingY", 20, nullptr);
+            entry.setProperty ("floatingWidth", floatingW, nullptr);
+            entry.setProperty ("floatingHeight", floatingH, nullptr);
+
+            panels().getRightArea().addPanel (&panel (620));
+            workspaceWithLayout (layoutWith (entry))->recall (false);
+        }
+
         static juce::Rectangle<int> screens()
         {
             return juce::Desktop::getInstance().getDisplays().getRectangleList (true).getBounds();
@@ -173,21 +194,7 @@ TEST_F (WorkspaceTest, FloatingPanelsAreKeptOnTheScreens)
 
     for (const auto& c : cases)
     {
-        juce::ValueTree entry ("dockablePanel");
-        entry.setProperty ("ID", 620, nullptr);
-        entry.setProperty ("docked", false, nullptr);
-        entry.setProperty ("rolledUp", c.rolledUp, nullptr);
-        entry.setProperty ("Width", c.w, nullptr);
-        entry.setProperty ("Height", c.h, nullptr);
-        entry.setProperty ("xPos", c.x, nullptr);
-        entry.setProperty ("yPos", c.y, nullptr);
-        entry.setProperty ("floatingX", 10, nullptr);
-        entry.setProperty ("floatingY", 20, nullptr);
-        entry.setProperty ("floatingWidth", 230, nullptr);
-        entry.setProperty ("floatingHeight", 240, nullptr);
-
-        panels().getRightArea().addPanel (&panel (620));
-        workspaceWithLayout (layoutWith (entry))->recall (false);
+        recallFloating (c.x, c.y, c.w, c.h, 230, 240, c.rolledUp);
 
         EXPECT_FALSE (panel (620).isDocked()) << c.x;
         EXPECT_TRUE (panel (620).isOnDesktop()) << c.x;
@@ -196,6 +203,55 @@ TEST_F (WorkspaceTest, FloatingPanelsAreKeptOnTheScreens)
         EXPECT_EQ (panel (620).isRolledUp(), c.rolledUp);
         EXPECT_EQ (panel (620).getFloatingBounds(), juce::Rectangle<int> (10, 20, 230, 240));
         EXPECT_TRUE (panel (620).isVisible());
+    }
+}
+
+// Sizes read from a project are bounded: no panel larger than the screens or smaller than it can be
+// resized by hand (a rolled-up one keeps its header's height), docked or floating, now or later.
+TEST_F (WorkspaceTest, StoredPanelSizesAreKeptWithinTheScreensAndThePanelsMinimum)
+{
+    const auto area = screens();
+    const auto& limits = panel (620).getSizeLimits();
+    ASSERT_EQ (limits.getMinimumWidth(), 150);
+    ASSERT_EQ (limits.getMinimumHeight(), 60);
+
+    struct Case { const char* what; juce::int64 w, h, floatingW, floatingH; bool rolledUp; juce::Rectangle<int> bounds, floating; };
+
+    const Case cases[] =
+    {
+        { "huge",           100000, 2000000000, 99999, juce::int64 (1) << 40, false,
+                            { area.getX(), area.getY(), area.getWidth(), area.getHeight() }, { 10, 20, area.getWidth(), area.getHeight() } },
+        { "zero",           0, 0, 0, 0, false,                     { 100, 120, 150, 60 }, { 10, 20, 150, 60 } },
+        { "negative",       -300, -1, -5, -2000000000, false,      { 100, 120, 150, 60 }, { 10, 20, 150, 60 } },
+        { "rolled up",      250, 22, 230, 240, true,                { 100, 120, 250, 22 }, { 10, 20, 230, 240 } },
+        { "rolled up, -1",  250, -1, 230, 240, true,                { 100, 120, 250, 22 }, { 10, 20, 230, 240 } },
+    };
+
+    for (const auto& c : cases)
+    {
+        recallFloating (100, 120, c.w, c.h, c.floatingW, c.floatingH, c.rolledUp);
+
+        EXPECT_FALSE (panel (620).isDocked()) << c.what;
+        EXPECT_EQ (panel (620).getBounds(), c.bounds) << c.what;
+        EXPECT_EQ (panel (620).getFloatingBounds(), c.floating) << c.what;
+    }
+
+    // A docked panel takes its stored height, bounded the same way.
+    struct Docked { juce::int64 dockHeight; int expected; };
+
+    for (const auto& c : { Docked { 180, 180 }, Docked { 5000000, area.getHeight() }, Docked { -7, 60 }, Docked { 0, 60 } })
+    {
+        juce::ValueTree entry ("dockablePanel");
+        entry.setProperty ("ID", 640, nullptr);
+        entry.setProperty ("docked", true, nullptr);
+        entry.setProperty ("dockHeight", c.dockHeight, nullptr);
+        entry.setProperty ("dockPos", 1, nullptr);
+
+        panel (640).setRolledUp (false);
+        workspaceWithLayout (layoutWith (entry))->recall (false);
+
+        EXPECT_EQ (panel (640).getDockHeight(), c.expected) << c.dockHeight;
+        EXPECT_EQ (panel (640).getHeight(), c.expected) << c.dockHeight;
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include "ui/look/LookTestHelpers.h"
 #include "ui/look/TarnwickLookAndFeel.h"
+#include "ui/shell/WidgetWindow.h"
 #include "ui/shell/ColourPalettePicker.h"
 #include "ui/views/DelayCompSelector.h"
 
@@ -595,4 +596,75 @@ TEST_F (ChainViewFixture, ATimeAlignGroupShowsItsPaletteBadgeAndAShorterReadout)
     EXPECT_EQ (pixel (header, 89, 84), readout);
 
     header.setLookAndFeel (nullptr);
+}
+
+// A right click or a command-click on a header's or a tile's MIDI mute mutes exclusively, also when it
+// arrives as X11 sends it: the click comes with the release, which no longer carries the button.
+TEST_F (ChainViewFixture, RightOrCommandClickOnMidiMuteIsExclusiveOnHeadersAndTiles)
+{
+    auto a = addChain ("A", 2);
+    auto b = addChain ("B");
+    widgettest::Window window (view(), view().getLocalBounds());
+    settle();
+
+    auto& first = *a->getProcessors()[0];
+    auto& second = *a->getProcessors()[1];
+
+    struct Place { const char* what; juce::Component& parent; VmProcessorBase& clicked; VmProcessorBase& other; };
+    const Place places[] =
+    {
+        { "header", row (0).getInputBox(), *a, *b },
+        { "tile",   *strip (0).getBox (0), first, second },
+    };
+
+    for (const auto& place : places)
+    {
+        auto* midiMute = place.parent.findChildWithID ("midiMuteButton");
+        ASSERT_NE (midiMute, nullptr) << place.what;
+        ASSERT_TRUE (midiMute->isShowing()) << place.what;
+
+        for (const auto& c : widgettest::exclusiveClickCases)
+        {
+            place.clicked.setMidiMuted (false, false, false);
+            place.other.setMidiMuted (true, false, false);
+
+            widgettest::x11Click (*midiMute, { 5, 5 }, c.button, c.keys);
+            EXPECT_TRUE (place.clicked.isMidiMuted()) << place.what << ", " << c.what;
+            EXPECT_EQ (place.other.isMidiMuted(), ! c.exclusive) << place.what << ", " << c.what;
+        }
+    }
+}
+
+// "Solo In Place": the soloed chain's listen button lights green and every other chain's turns pink,
+// muted by the solo; releasing the solo takes the pink away again.
+TEST_F (ChainViewFixture, SoloInPlaceLightsTheSoloedChainGreenAndTheOthersPink)
+{
+    dataModule->getProjectManager().getProject().useSIPmode = true;
+    auto a = addChain ("A");
+    auto b = addChain ("B");
+    widgettest::Window window (view(), view().getLocalBounds());
+    settle();
+
+    auto& soloed = *dynamic_cast<juce::Button*> (row (0).getInputBox().findChildWithID ("ListenButton"));
+    auto& other = *dynamic_cast<juce::Button*> (row (1).getInputBox().findChildWithID ("ListenButton"));
+    const auto plainBackground = other.findColour (IconButton::backgroundColourId);
+
+    widgettest::x11Click (soloed, { 5, 5 }, juce::ModifierKeys::leftButtonModifier);
+    settle();
+
+    ASSERT_TRUE (a->isSoloedInPlace());
+    EXPECT_TRUE (b->isMutedBySolo());
+    EXPECT_TRUE (soloed.getToggleState());
+    EXPECT_FALSE (other.getToggleState());
+    EXPECT_EQ (soloed.findColour (IconButton::backgroundOnColourId), juce::Colour (0xff99eb3f));
+    EXPECT_EQ (other.findColour (IconButton::backgroundColourId), juce::Colour (0xffff097a));
+    EXPECT_EQ (widgettest::pixelAt (other, { 3, 3 }), juce::Colour (0xffff097a)) << "pink as it shows";
+
+    widgettest::x11Click (soloed, { 5, 5 }, juce::ModifierKeys::leftButtonModifier);
+    settle();
+
+    EXPECT_FALSE (a->isSoloedInPlace());
+    EXPECT_FALSE (b->isMutedBySolo());
+    EXPECT_FALSE (soloed.getToggleState());
+    EXPECT_EQ (other.findColour (IconButton::backgroundColourId), plainBackground);
 }

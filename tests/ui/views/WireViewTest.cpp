@@ -916,3 +916,28 @@ TEST_F (WireViewTest, TheWheelScrollsAndZoomsOnlyWithAlt)
     graph().mouseMagnify (eventAt (graph(), { 300, 300 }), std::numeric_limits<float>::quiet_NaN());
     EXPECT_NEAR (graph().getScale(), 1.5, 1e-4);
 }
+
+// A right click or a command-click on a box's MIDI mute mutes exclusively, also when it arrives as X11
+// sends it: the click comes with the release, which no longer carries the button.
+TEST_F (WireViewTest, RightOrCommandClickOnABoxsMidiMuteIsExclusive)
+{
+    auto clicked = addPlugin ("Clicked");
+    auto other = addPlugin ("Other");
+    showOnScreen();
+
+    auto& node = box ((int) clicked->getUid());
+    node.setTopLeftPosition (300, 300);
+    auto* midiMute = paneltest::findNamed (node, "midiMuteButton");
+    ASSERT_NE (midiMute, nullptr);
+    ASSERT_TRUE (window->getScreenBounds().contains (midiMute->getScreenBounds()));
+
+    for (const auto& c : widgettest::exclusiveClickCases)
+    {
+        clicked->setMidiMuted (false, false, false);
+        other->setMidiMuted (true, false, false);
+
+        widgettest::x11Click (*midiMute, { 5, 5 }, c.button, c.keys);
+        EXPECT_TRUE (clicked->isMidiMuted()) << c.what;
+        EXPECT_EQ (other->isMidiMuted(), ! c.exclusive) << c.what;
+    }
+}
