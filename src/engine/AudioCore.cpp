@@ -300,6 +300,25 @@ void AudioCore::loadAudioMidiSettings()
                    "could not be opened (" + reason + ")");
 }
 
+void AudioCore::createAudioDeviceTypes (juce::OwnedArray<juce::AudioIODeviceType>& types)
+{
+    juce::AudioDeviceManager::createAudioDeviceTypes (types);
+
+    const auto indexOf = [&types] (const juce::String& name)
+    {
+        for (int i = 0; i < types.size(); ++i)
+            if (types[i]->getTypeName() == name)
+                return i;
+
+        return -1;
+    };
+
+    const auto jack = indexOf ("JACK"), alsa = indexOf ("ALSA");
+
+    if (jack > alsa && alsa >= 0)
+        types.move (jack, alsa);
+}
+
 //==============================================================================
 void AudioCore::waitForDevice (const juce::String& typeName, const AudioDeviceSetup& setup, const juce::String& what)
 {
