@@ -467,6 +467,12 @@ void AudioCore::updateChannelNames()
         for (auto index : getListedChannels (isInput))
             names.add (getChannelName (index, isInput));
     }
+
+    // The views that show the names follow the hardware nodes, whose widths may not have changed.
+    if (router != nullptr)
+        for (auto* hardware : { router->getHardwareInput().get(), router->getHardwareOutput().get() })
+            if (hardware != nullptr)
+                hardware->sendChangeMessage();
 }
 
 bool AudioCore::isChannelActive (int index, bool isInput) const
