@@ -6,7 +6,7 @@
 #include "support/JackTestClient.h"
 #include "support/JackTestServer.h"
 #include "support/ProgramJackPorts.h"
-#include "ProgramWithTestGain.h"
+#include "engine/JackDeviceSetup.h"
 #include "SettingsXml.h"
 #include "SystemTestPlugins.h"
 
@@ -178,13 +178,75 @@ namespace
         return count;
     }
 
-    struct NewUserWithPlugin  : public ProgramWithTestGain
+    /** The program on a JACK server's "system" ports with the gain test plug-in known. */
+    /** Whether one of the text's three lowest light rows holds a horizontal run of light pixels as
+        long as an underscore; with the bottom of the text cut off only cuts through letters are there. */
+    bool hasUnderscoreRun (const juce::Image& image)
     {
-        NewUserWithPlugin()     { settings["OpenPluginWindowWhenAddingPlugin"] = "0"; }
+        int rowsSeen = 0;
+
+        for (int y = image.getHeight(); --y >= 0 && rowsSeen < 3;)
+        {
+            int run = 0, longest = 0;
+
+            for (int x = 0; x < image.getWidth(); ++x)
+            {
+                run = isLight (image.getPixelAt (x, y)) ? run + 1 : 0;
+                longest = juce::jmax (longest, run);
+            }
+
+            if (longest >= 5)
+                return true;
+
+            if (longest > 0)
+                ++rowsSeen;
+        }
+
+        return false;
+    }
+
+    struct NewUserWithPlugin  : public ::testing::Test
+    {
+        JackTestServer server;
+        AppDriver app;
+
+        void SetUp() override
+        {
+            const auto bundle = findTestPlugin ("VelmoraTestGain");
+
+            if (! bundle.exists())
+                GTEST_SKIP() << "the test plug-ins were not built (target velmora_test_plugins)";
+
+            ASSERT_TRUE (server.start()) << server.getError();
+            app.setEnvironmentVariable ("JACK_DEFAULT_SERVER", server.getName());
+            SettingsXml::write (app.appSupportFile ("settings.xml"), { { "CreatePluginThumnails", "0" },
+                                                                      { "OpenPluginWindowWhenAddingPlugin", "0" } });
+            ASSERT_TRUE (writeKnownPluginList (app.appSupportFile ("Plugins.xml"), bundle));
+            storeJackDeviceSetup (app.appSupportFile ("AudioMidiSettings.xml"), 2, 2);
+            ASSERT_TRUE (app.start ({ "splash" })) << app.getError() << app.getProgramOutput();
+            ASSERT_TRUE (app.waitForComponent ("AppBar")) << app.getProgramOutput();
+        }
+
+        void TearDown() override
+        {
+            if (HasFailure())
+                std::cerr << app.getProgramOutput() << std::endl;
+
+            app.kill();
+            app.waitForExit (exitTimeoutMs);
+        }
 
         void command (const char* id)
         {
             EXPECT_TRUE (app.send ("ApplicationCommand", args ({ { "cmd", id } })).ok()) << id;
+        }
+
+        /** Opens the row's menu and picks the entry. */
+        void choose (const juce::String& row, const juce::String& entry)
+        {
+            ASSERT_TRUE (app.mouseGesture (row, {}).ok()) << row;
+            const auto chosen = [&] { return app.choosePopupItem (entry); };
+            ASSERT_TRUE (app.waitUntil ([&] { return chosen().ok(); })) << row << ": " << chosen().error;
         }
     };
 }
@@ -200,6 +262,13 @@ TEST_F (NewUserWithPlugin, CtrlUInAPluginWindowUpdatesItsSnapshotAnEditEndsTheAc
     // Selected, its windows open, a first snapshot made: it is the active one, drawn in blue.
     command ("0x100805");
     ASSERT_TRUE (app.waitUntil ([&] { return app.isEnabled ("plugin-snapshot-panel-create-button"); }));
+
+    // The routing panel names the hardware channel in full, its underscore within the row.
+    ASSERT_TRUE (app.waitForComponent ("input0")) << app.getProgramOutput();
+    choose ("input0", "capture_1");
+    ASSERT_TRUE (app.waitForText ("input0", "01 - capture_1")) << app.getText ("input0");
+    EXPECT_TRUE (hasUnderscoreRun (app.getScreenshot ("input0"))) << "the underscore of capture_1 is cut off";
+
     command ("0x100600");
     ASSERT_TRUE (app.waitUntil ([&] { return app.countComponents ("plugin-window-powerbutton", "TEST") == 1; }));
     EXPECT_TRUE (app.click ("plugin-snapshot-panel-create-button").ok());
