@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+
 using namespace velmora::test;
 
 namespace
@@ -61,6 +63,20 @@ namespace
         }
 
         return count;
+    }
+
+    /** The colour that most pixels of the image have: the background of a text. */
+    juce::Colour mostCommonColour (const juce::Image& image)
+    {
+        std::map<juce::uint32, int> counts;
+
+        for (int y = 0; y < image.getHeight(); ++y)
+            for (int x = 0; x < image.getWidth(); ++x)
+                ++counts[image.getPixelAt (x, y).getARGB()];
+
+        const auto most = std::max_element (counts.begin(), counts.end(),
+                                            [] (const auto& a, const auto& b) { return a.second < b.second; });
+        return most != counts.end() ? juce::Colour (most->first) : juce::Colour();
     }
 
     /** A project file that loads as an empty project. */
@@ -142,7 +158,8 @@ TEST (NewUser, TheFirstStartTakesJackFillsTheScreenAndEveryBoxOfTheFirstStepsRea
     EXPECT_TRUE (app.getText ("pluginMenuEmptyText", "PluginMenu").contains ("\"Look for new Plugins\""))
         << app.getText ("pluginMenuEmptyText", "PluginMenu");
     const auto hint = app.getScreenshot ("pluginMenuEmptyText", "PluginMenu");
-    EXPECT_GT (countLightPixelsOn (hint, juce::Colour (0xff3b3b3b)), 100) << "the hint is not readable";
+    EXPECT_FALSE (isLight (mostCommonColour (hint)));
+    EXPECT_GT (countLightPixelsOn (hint, mostCommonColour (hint)), 100) << "the hint is not readable";
     ASSERT_TRUE (app.click ("pluginMenuOpenManager", "PluginMenu").ok());
     EXPECT_TRUE (app.waitUntil ([&] { return isWindowOpen (app, "Plugin Manager"); })) << app.getProgramOutput();
     EXPECT_TRUE (app.waitUntil ([&] { return ! isWindowOpen (app, "PluginMenu"); })) << "the picker closes for the manager";

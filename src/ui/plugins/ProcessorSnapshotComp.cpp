@@ -133,10 +133,7 @@ void ProcessorSnapshotComp::changeListenerCallback (juce::ChangeBroadcaster* sou
 
     // A recall, update or new snapshot: what the recall itself reported of the plug-in is no edit.
     if (auto* list = getList(); list != nullptr && source == list)
-    {
-        activeEdited = false;
-        editWatcher.discardPendingEdits();
-    }
+        forgetEdits();
 
     if (getList() != nullptr)
         refresh();
@@ -168,6 +165,12 @@ void ProcessorSnapshotComp::detachFromProcessor()
         list->removeChangeListener (this);
         editWatcher.unwatch (*processor);
     }
+}
+
+void ProcessorSnapshotComp::forgetEdits()
+{
+    activeEdited = false;
+    editWatcher.discardPendingEdits();
 }
 
 void ProcessorSnapshotComp::processorEdited()
@@ -401,7 +404,10 @@ void ProcessorSnapshotComp::updateSnapshot (int row)
         });
 
         if (panel != nullptr)
+        {
+            panel->forgetEdits();
             panel->refreshList();
+        }
     };
 
     if (! PluginSnapshot::isConfirmingUpdates())

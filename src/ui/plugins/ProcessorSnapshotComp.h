@@ -113,6 +113,9 @@ private:
     /** The processor was edited since its list last changed its active snapshot. */
     void processorEdited();
 
+    /** The active snapshot is the processor's sound again (recalled, updated or new). */
+    void forgetEdits();
+
     ProcessorWithSnapshot* snapshotProcessor = nullptr;
     ProcessorEditWatcher editWatcher { [this] { processorEdited(); } };
     bool activeEdited = false;
