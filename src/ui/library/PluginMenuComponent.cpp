@@ -302,9 +302,10 @@ void PluginMenuComponent::resized()
     sortLabel->setBounds (w - 190, 0, 81, 24);
     sortCombo->setBounds (w - 102, 1, 100, 22);
     tree->setBounds (0, 26, treeWidth, h - 27);
+    recentStrip->setBounds (w - recentWidth, 26, recentWidth, h - 26);
+
     if (emptyHint != nullptr)
         emptyHint->setBounds (tree->getBounds());
-    recentStrip->setBounds (w - recentWidth, 26, recentWidth, h - 26);
 }
 
 void PluginMenuComponent::updateEmptyHint()
