@@ -256,7 +256,11 @@ juce::File ProjectManager::confirmSaveTarget (const juce::File& chosen)
 bool ProjectManager::saveTo (const juce::File& target)
 {
     if (writeProjectFile (target, true, false, true))
+    {
+        // The file now holds every change: closing right after the save has nothing to ask about.
+        project.changed = false;
         return true;
+    }
 
     showError ("Can't save project", "The project could not be written to " + target.getFullPathName()
                                          + ". The file on disk is unchanged.");

@@ -28,8 +28,9 @@ class DataModule;
     The project counts as changed after every model edit that the managers and processors announce
     (routing, chains, processors and their plug-ins' parameters, cue lists and their cues, controller
     maps, global snapshots, the OSC remote, tempo and transport); what a load or a reset does itself is
-    not an edit. Only a load and the reset to an empty project clear the flag, a save does not. Its
-    change message follows loads, recorded saves and closes. Message thread only.
+    not an edit. A load, the reset to an empty project and a successful "Save Project" or "Save As"
+    clear the flag; a template or an automatic backup leaves it. Its change message follows loads,
+    recorded saves and closes. Message thread only.
 */
 class ProjectManager  : public juce::ChangeListener,
                         public ProcessorAddRemoveListener,
@@ -59,7 +60,8 @@ public:
     /** The "Open project" chooser, then openProject. */
     void userOpenProject();
 
-    /** Writes the project to its file, or asks for one when it has none. True when it was written. */
+    /** Writes the project to its file, or asks for one when it has none. True when it was written,
+        and the project then counts as unchanged. */
     bool saveProject();
 
     /** Asks for a file and writes the project there. */

@@ -34,6 +34,7 @@ std::optional<vadozurev::e2e::Response> TestCommandHandler::process (const Comma
         { "PluginCount",        &TestCommandHandler::countPlugins },
         { "LoadPlugin",         &TestCommandHandler::loadPlugin },
         { "ProcessingState",    &TestCommandHandler::switchProcessingState },
+        { "PluginParameter",    &TestCommandHandler::setPluginParameter },
     };
 
     for (auto& [name, handler] : handlers)
@@ -155,6 +156,27 @@ TestCommandHandler::Response TestCommandHandler::switchProcessingState (const Co
         return Response::ok ({ { "resp", "command set " }, { "command", name } });
 
     return Response::ok ({ { "value", *state }, { "command", name } });
+}
+
+TestCommandHandler::Response TestCommandHandler::setPluginParameter (const Command& command)
+{
+    const auto uid = std::atoi (command.getString ("processorId").toRawUTF8());
+    auto* plugin = dynamic_cast<PluginContainer*> (dataModule->getProcessorManager().getProcessorById ((juce::uint32) uid).get());
+    auto* instance = plugin != nullptr ? plugin->getHostedInstance() : nullptr;
+
+    if (instance == nullptr)
+        return Response::fail ("Plugin not found " + juce::String (uid));
+
+    auto* parameter = instance->getParameters()[command.getInt ("index")];
+
+    if (parameter == nullptr)
+        return Response::fail ("No parameter " + juce::String (command.getInt ("index")));
+
+    // As an editor does it: the host hears of the change through the plug-in's listeners.
+    parameter->beginChangeGesture();
+    parameter->setValueNotifyingHost ((float) command.getDouble ("value"));
+    parameter->endChangeGesture();
+    return Response::ok ({ { "value", parameter->getValue() } });
 }
 
 //==============================================================================

@@ -6,8 +6,8 @@
 /**
     The program's own commands on the end-to-end test connection, reaching into the model through the
     data module: application commands, hardware-input patches of chains, loading projects and plug-ins,
-    project facts and processor states. A command is the handler's when its type contains one of the
-    eight command names (the first of them in order decides); others fall through to the test kit's
+    project facts, processor states and plug-in parameters, set as a plug-in's own editor sets them. A
+    command is the handler's when its type contains one of the nine command names (the first of them in order decides); others fall through to the test kit's
     generic commands. Message thread only; keeps no state between commands.
 */
 class TestCommandHandler  : public vadozurev::e2e::CommandHandler
@@ -30,6 +30,7 @@ private:
     Response countPlugins (const Command&);
     Response loadPlugin (const Command&);
     Response switchProcessingState (const Command&);
+    Response setPluginParameter (const Command&);
 
     /** The open project's file name without extension, or "No Project" when it has no file. */
     juce::String getProjectName() const;

@@ -318,6 +318,25 @@ void AudioCore::loadAudioMidiSettings()
                    "could not be opened (" + reason + ")");
 }
 
+void AudioCore::createAudioDeviceTypes (juce::OwnedArray<juce::AudioIODeviceType>& types)
+{
+    juce::AudioDeviceManager::createAudioDeviceTypes (types);
+
+    const auto indexOf = [&types] (const juce::String& name)
+    {
+        for (int i = 0; i < types.size(); ++i)
+            if (types[i]->getTypeName() == name)
+                return i;
+
+        return -1;
+    };
+
+    const auto jack = indexOf ("JACK"), alsa = indexOf ("ALSA");
+
+    if (jack > alsa && alsa >= 0)
+        types.move (jack, alsa);
+}
+
 //==============================================================================
 void AudioCore::waitForDevice (const juce::String& typeName, const AudioDeviceSetup& setup, const juce::String& what)
 {
@@ -466,6 +485,12 @@ void AudioCore::updateChannelNames()
         for (auto index : getListedChannels (isInput))
             names.add (getChannelName (index, isInput));
     }
+
+    // The views that show the names follow the hardware nodes, whose widths may not have changed.
+    if (router != nullptr)
+        for (auto* hardware : { router->getHardwareInput().get(), router->getHardwareOutput().get() })
+            if (hardware != nullptr)
+                hardware->sendChangeMessage();
 }
 
 bool AudioCore::isChannelActive (int index, bool isInput) const

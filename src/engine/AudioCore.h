@@ -211,6 +211,10 @@ private:
     /** Tries the awaited device again. */
     void timerCallback() override;
 
+    /** The framework's types with JACK ahead of ALSA: without a stored setup the first type that lists
+        a device plays, so a first start takes JACK when a server answers and ALSA otherwise. */
+    void createAudioDeviceTypes (juce::OwnedArray<juce::AudioIODeviceType>&) override;
+
     juce::String describeAwaitedDevice() const;
 
     /** Looks once more, a moment later, at a device that had stopped playing but still read as open:

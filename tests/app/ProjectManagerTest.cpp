@@ -262,25 +262,41 @@ TEST_F (ProjectManaging, AFailedSaveKeepsTheOldFileTellsTheUserAndRecordsNothing
     EXPECT_EQ (closeMessageBoxes().size(), 0) << "the writer reports by its result; saveProject tells the user";
 }
 
-TEST_F (ProjectManaging, ASaveKeepsTheChangedFlagWhichOnlyALoadOrTheResetClears)
+TEST_F (ProjectManaging, ASaveClearsTheChangedFlagSoThatClosingRightAfterItAsksNothing)
 {
     const auto file = save ("Gig");
     addCueList();
     ASSERT_TRUE (project().changed);
 
+    // A template and an automatic backup hold the changes, but not in the project's own file.
+    ASSERT_TRUE (projects().writeTemplate ("Stage", {}));
+    projects().getAutoSave().timerCallback();
+    EXPECT_TRUE (project().changed) << "a template or a backup leaves the project changed";
+
     FileEvents listener;
     projects().addProjectFileListener (&listener);
     EXPECT_TRUE (projects().saveProject());
     projects().removeProjectFileListener (&listener);
+    dispatchMessages();
 
-    EXPECT_TRUE (project().changed) << "writing the file does not clear it";
+    EXPECT_FALSE (project().changed) << "the file holds everything now";
     EXPECT_EQ (listener.events, juce::StringArray ({ "file" }));
     EXPECT_EQ (readTree (file).getChildWithName ("CueLists").getNumChildren(), 2) << "one list and the destinations";
 
     {
         AlertAnswerer answer ({ "Cancel" });
+        EXPECT_TRUE (projects().closeProject (true));
+        EXPECT_EQ (answer.titles, juce::StringArray()) << "closing right after the save asks nothing";
+    }
+
+    dispatchMessages();
+    addCueList();
+    ASSERT_TRUE (project().changed);
+
+    {
+        AlertAnswerer answer ({ "Cancel" });
         EXPECT_FALSE (projects().closeProject (true));
-        EXPECT_EQ (answer.titles, juce::StringArray ({ "Save Project?" })) << "closing after the save asks again";
+        EXPECT_EQ (answer.titles, juce::StringArray ({ "Save Project?" })) << "an edit after the save asks again";
     }
 
     ASSERT_TRUE (projects().openProject (file, false));
@@ -292,6 +308,30 @@ TEST_F (ProjectManaging, ASaveKeepsTheChangedFlagWhichOnlyALoadOrTheResetClears)
     projects().resetToEmptyProject();
     dispatchMessages();
     EXPECT_FALSE (project().changed) << "the reset to an empty project clears it";
+}
+
+TEST_F (ProjectManaging, TheFirstSaveOfANewProjectThroughTheChooserLeavesNothingToAskAtClose)
+{
+    SKIP_WITHOUT_OWN_FILE_CHOOSER
+
+    projects().resetToEmptyProject();
+    dispatchMessages();
+    addCueList();
+    ASSERT_TRUE (project().changed);
+
+    const auto file = projectFile ("First");
+    {
+        FileChooserAnswerer chooser (file.getFullPathName());
+        EXPECT_TRUE (projects().saveProject());
+        EXPECT_EQ (chooser.titles, juce::StringArray ({ "Save project" }));
+    }
+
+    dispatchMessages();
+    EXPECT_EQ (project().file, file);
+
+    AlertAnswerer answer ({ "Cancel" });
+    EXPECT_TRUE (projects().closeProject (true));
+    EXPECT_EQ (answer.titles, juce::StringArray()) << "nothing changed since the save";
 }
 
 TEST_F (ProjectManaging, ASaveThatFailsTellsTheUserKeepsTheOldFileAndRecordsNothing)

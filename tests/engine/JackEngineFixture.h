@@ -3,6 +3,7 @@
 #include "engine/JackDataModule.h"
 #include "engine/WaitForNewGraph.h"
 #include "support/JackTestClient.h"
+#include "support/ProgramJackPorts.h"
 
 #include <gtest/gtest.h>
 
@@ -28,8 +29,8 @@ namespace velmora::test
 
             for (int i = 0; i < 2; ++i)
             {
-                ASSERT_TRUE (tester.connect (tester.getAudioOutputName (i), "JUCEJack:in_" + juce::String (i + 1)));
-                ASSERT_TRUE (tester.connect ("JUCEJack:out_" + juce::String (i + 1), tester.getAudioInputName (i)));
+                ASSERT_TRUE (tester.connect (tester.getAudioOutputName (i), velmora::test::programJackPort ("in_" + juce::String (i + 1))));
+                ASSERT_TRUE (tester.connect (velmora::test::programJackPort ("out_" + juce::String (i + 1)), tester.getAudioInputName (i)));
             }
         }
 

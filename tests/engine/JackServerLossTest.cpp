@@ -5,6 +5,7 @@
 #include "engine/EngineTestProcessor.h"
 #include "engine/JackEngineFixture.h"
 #include "app/DispatchMessages.h"
+#include "support/ProgramJackPorts.h"
 
 #include <csignal>
 
@@ -59,9 +60,9 @@ protected:
     void reconnectTester()
     {
         ASSERT_TRUE (tester.open (jack.server.getName(), "tester", { 2, 2, 0, 0 })) << tester.getError();
-        ASSERT_TRUE (JackTestClient::waitFor ([&] { return tester.getPortNames (false, false).contains ("JUCEJack:in_1"); }, 10000));
-        ASSERT_TRUE (tester.connect (tester.getAudioOutputName (0), "JUCEJack:in_1"));
-        ASSERT_TRUE (tester.connect ("JUCEJack:out_1", tester.getAudioInputName (0)));
+        ASSERT_TRUE (JackTestClient::waitFor ([&] { return tester.getPortNames (false, false).contains (velmora::test::programJackPort ("in_1")); }, 10000));
+        ASSERT_TRUE (tester.connect (tester.getAudioOutputName (0), velmora::test::programJackPort ("in_1")));
+        ASSERT_TRUE (tester.connect (velmora::test::programJackPort ("out_1"), tester.getAudioInputName (0)));
         tester.playAudio (0, constantSignal (inputLevel), true);
     }
 

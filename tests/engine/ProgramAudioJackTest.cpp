@@ -7,6 +7,7 @@
 #include "support/JackTestClient.h"
 #include "support/JackTestServer.h"
 #include "system/SettingsXml.h"
+#include "support/ProgramJackPorts.h"
 
 #include <gtest/gtest.h>
 
@@ -28,7 +29,7 @@ TEST (ProgramAudioJack, RunsSilentlyOnTheStoredDeviceAndQuitsCleanly)
 
     JackTestClient tester;
     ASSERT_TRUE (tester.open (server.getName(), "tester", { 2, 2, 0, 0 })) << tester.getError();
-    ASSERT_TRUE (JackTestClient::waitFor ([&] { return tester.getPortNames (false, false).contains ("JUCEJack:in_2"); }, 10000))
+    ASSERT_TRUE (JackTestClient::waitFor ([&] { return tester.getPortNames (false, false).contains (velmora::test::programJackPort ("in_2")); }, 10000))
         << "the program opened no JACK device\n" << app.getProgramOutput();
 
     juce::AudioBuffer<float> signal (1, JackTestServer::periodFrames);
@@ -37,8 +38,8 @@ TEST (ProgramAudioJack, RunsSilentlyOnTheStoredDeviceAndQuitsCleanly)
     for (int i = 0; i < 2; ++i)
     {
         tester.playAudio (i, signal, true);
-        ASSERT_TRUE (tester.connect (tester.getAudioOutputName (i), "JUCEJack:in_" + juce::String (i + 1)));
-        ASSERT_TRUE (tester.connect ("JUCEJack:out_" + juce::String (i + 1), tester.getAudioInputName (i)));
+        ASSERT_TRUE (tester.connect (tester.getAudioOutputName (i), velmora::test::programJackPort ("in_" + juce::String (i + 1))));
+        ASSERT_TRUE (tester.connect (velmora::test::programJackPort ("out_" + juce::String (i + 1)), tester.getAudioInputName (i)));
     }
 
     tester.recordFor (0.5);
@@ -85,7 +86,7 @@ TEST (ProgramAudioJack, NamesAMissingOrStoppedServerInANoticeAndPlaysOnItOnceItI
     {
         ASSERT_TRUE (server.start()) << server.getError();
         ASSERT_TRUE (tester.open (server.getName(), "tester", { 2, 2, 0, 0 })) << tester.getError();
-        ASSERT_TRUE (JackTestClient::waitFor ([&] { return tester.getPortNames (false, false).contains ("JUCEJack:in_2"); }, 20000))
+        ASSERT_TRUE (JackTestClient::waitFor ([&] { return tester.getPortNames (false, false).contains (velmora::test::programJackPort ("in_2")); }, 20000))
             << "the program did not open the device on the server that came back\n" << app.getProgramOutput();
         ASSERT_TRUE (JackTestClient::waitFor ([&] { return ! app.isVisible ("audioDeviceNotice"); }, 10000))
             << "the notice stayed after the device came back";

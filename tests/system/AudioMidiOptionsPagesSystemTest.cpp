@@ -9,6 +9,7 @@
 #include "support/JackTestServer.h"
 #include "system/SettingsXml.h"
 #include "system/SystemTestPlugins.h"
+#include "support/ProgramJackPorts.h"
 
 #include <gtest/gtest.h>
 
@@ -50,7 +51,7 @@ TEST (AudioMidiOptionsPagesSystem, ChannelsMidiDevicesPerformanceAndTimecodeWork
 
     JackTestClient tester;
     ASSERT_TRUE (tester.open (server.getName(), "tester", { 0, 0, 1, 1 })) << tester.getError();
-    ASSERT_TRUE (JackTestClient::waitFor ([&] { return tester.getPortNames (false, true).contains ("JUCEJack:out_4"); }, 20000))
+    ASSERT_TRUE (JackTestClient::waitFor ([&] { return tester.getPortNames (false, true).contains (velmora::test::programJackPort ("out_4")); }, 20000))
         << "the program opened no JACK device\n" << app.getProgramOutput();
 
     ASSERT_TRUE (app.send ("ApplicationCommand", args ({ { "cmd", "0x100510" } })).ok());

@@ -9,6 +9,7 @@
 #include "support/JackTestServer.h"
 #include "system/ProgramWithTestGain.h"
 #include "system/SettingsXml.h"
+#include "support/ProgramJackPorts.h"
 
 #include <gtest/gtest.h>
 
@@ -52,7 +53,7 @@ TEST (AudioMidiOptionsSystem, TheWindowShowsAndDrivesTheJackDeviceAndStoresTheSe
 
     JackTestClient tester;
     ASSERT_TRUE (tester.open (server.getName(), "tester", { 2, 0, 0, 0 })) << tester.getError();
-    ASSERT_TRUE (JackTestClient::waitFor ([&] { return tester.getPortNames (false, true).contains ("JUCEJack:out_2"); }, 20000))
+    ASSERT_TRUE (JackTestClient::waitFor ([&] { return tester.getPortNames (false, true).contains (velmora::test::programJackPort ("out_2")); }, 20000))
         << "the program opened no JACK device\n" << app.getProgramOutput();
 
     ASSERT_TRUE (app.send ("ApplicationCommand", args ({ { "cmd", "0x100510" } })).ok());
@@ -72,7 +73,7 @@ TEST (AudioMidiOptionsSystem, TheWindowShowsAndDrivesTheJackDeviceAndStoresTheSe
 
     // The test tone, as a client connected to the program's outputs hears it.
     for (int i = 0; i < 2; ++i)
-        ASSERT_TRUE (tester.connect ("JUCEJack:out_" + juce::String (i + 1), tester.getAudioInputName (i)));
+        ASSERT_TRUE (tester.connect (velmora::test::programJackPort ("out_" + juce::String (i + 1)), tester.getAudioInputName (i)));
 
     tester.startRecording();
     ASSERT_TRUE (app.click ("testButton", audioMidiOptionsSystemWindowId).ok());

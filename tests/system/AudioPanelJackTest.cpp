@@ -8,6 +8,7 @@
 #include "support/JackTestServer.h"
 #include "SettingsXml.h"
 #include "SystemTestPlugins.h"
+#include "support/ProgramJackPorts.h"
 
 #include <gtest/gtest.h>
 
@@ -38,7 +39,7 @@ TEST (AudioPanelJack, RowMenusPatchThePluginAndTheClientHearsIt)
 
     JackTestClient tester;
     ASSERT_TRUE (tester.open (server.getName(), "tester", { numChannels, numChannels, 0, 0 })) << tester.getError();
-    ASSERT_TRUE (JackTestClient::waitFor ([&] { return tester.getPortNames (false, false).contains ("JUCEJack:in_2"); }, 20000))
+    ASSERT_TRUE (JackTestClient::waitFor ([&] { return tester.getPortNames (false, false).contains (velmora::test::programJackPort ("in_2")); }, 20000))
         << "the program opened no JACK device\n" << app.getProgramOutput();
 
     const float levels[] = { firstLevel, secondLevel };
@@ -48,8 +49,8 @@ TEST (AudioPanelJack, RowMenusPatchThePluginAndTheClientHearsIt)
         juce::AudioBuffer<float> signal (1, JackTestServer::periodFrames);
         juce::FloatVectorOperations::fill (signal.getWritePointer (0), levels[i], signal.getNumSamples());
         tester.playAudio (i, signal, true);
-        ASSERT_TRUE (JackTestClient::waitFor ([&] { return tester.connect (tester.getAudioOutputName (i), "JUCEJack:in_" + juce::String (i + 1))
-                                                         && tester.connect ("JUCEJack:out_" + juce::String (i + 1), tester.getAudioInputName (i)); },
+        ASSERT_TRUE (JackTestClient::waitFor ([&] { return tester.connect (tester.getAudioOutputName (i), velmora::test::programJackPort ("in_" + juce::String (i + 1)))
+                                                         && tester.connect (velmora::test::programJackPort ("out_" + juce::String (i + 1)), tester.getAudioInputName (i)); },
                                               20000)) << "input or output " << i + 1 << " of the program cannot be connected";
     }
 

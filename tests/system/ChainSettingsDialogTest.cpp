@@ -7,6 +7,7 @@
 #include "support/JackTestServer.h"
 #include "ProgramWithTestGain.h"
 #include "SettingsXml.h"
+#include "support/ProgramJackPorts.h"
 
 #include <gtest/gtest.h>
 
@@ -34,7 +35,7 @@ TEST (ChainSettingsDialog, AddsSeveralChainsPatchedFromTheFirstChannelsChosen)
 
     JackTestClient tester;
     ASSERT_TRUE (tester.open (server.getName(), "tester", { chainSettingsDialogNumChannels, chainSettingsDialogNumChannels, 0, 0 })) << tester.getError();
-    const auto lastInput = "JUCEJack:in_" + juce::String (chainSettingsDialogNumChannels);
+    const auto lastInput = velmora::test::programJackPort ("in_" + juce::String (chainSettingsDialogNumChannels));
     ASSERT_TRUE (JackTestClient::waitFor ([&] { return tester.getPortNames (false, false).contains (lastInput); }, 20000))
         << "the program opened no JACK device\n" << app.getProgramOutput();
 
@@ -44,8 +45,8 @@ TEST (ChainSettingsDialog, AddsSeveralChainsPatchedFromTheFirstChannelsChosen)
         juce::FloatVectorOperations::fill (signal.getWritePointer (0), levelOfInput (i), signal.getNumSamples());
         tester.playAudio (i, signal, true);
         // The program may still be setting the device's channels up when its ports first show.
-        ASSERT_TRUE (JackTestClient::waitFor ([&] { return tester.connect (tester.getAudioOutputName (i), "JUCEJack:in_" + juce::String (i + 1))
-                                                         && tester.connect ("JUCEJack:out_" + juce::String (i + 1), tester.getAudioInputName (i)); },
+        ASSERT_TRUE (JackTestClient::waitFor ([&] { return tester.connect (tester.getAudioOutputName (i), velmora::test::programJackPort ("in_" + juce::String (i + 1)))
+                                                         && tester.connect (velmora::test::programJackPort ("out_" + juce::String (i + 1)), tester.getAudioInputName (i)); },
                                               20000)) << "input or output " << i + 1 << " of the program cannot be connected";
     }
 

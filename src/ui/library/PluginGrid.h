@@ -44,8 +44,9 @@ private:
 };
 
 //==============================================================================
-/** One type of a PluginGrid. */
-class PluginGrid::PluginGridCell  : public juce::Component
+/** One type of a PluginGrid; its tooltip gives the full name and the maker, which the cell cuts. */
+class PluginGrid::PluginGridCell  : public juce::Component,
+                                    public juce::SettableTooltipClient
 {
 public:
     explicit PluginGridCell (std::unique_ptr<juce::PluginDescription> description);

@@ -149,6 +149,15 @@ TarnwickLookAndFeel::TarnwickLookAndFeel()
     setColour (TreeView::backgroundColourId,                         themeListBackground);
     setColour (TreeView::selectedItemBackgroundColourId,             themeSelection);
     setColour (FileSearchPathListComponent::backgroundColourId,      themeListBackground);
+    // The file chooser lists on the dark list background: its texts need the light text colour.
+    setColour (DirectoryContentsDisplayComponent::textColourId,      themeText);
+    setColour (DirectoryContentsDisplayComponent::highlightColourId, themeSelection);
+    setColour (DirectoryContentsDisplayComponent::highlightedTextColourId, Colour (0xff000000));
+    setColour (FileBrowserComponent::currentPathBoxBackgroundColourId, themeFieldBackground);
+    setColour (FileBrowserComponent::currentPathBoxTextColourId,     themeText);
+    setColour (FileBrowserComponent::currentPathBoxArrowColourId,    themeText);
+    setColour (FileBrowserComponent::filenameBoxBackgroundColourId,  themeFieldBackground);
+    setColour (FileBrowserComponent::filenameBoxTextColourId,        themeText);
     setColour (AlertWindow::backgroundColourId,                      Colour (0xffdcdcdc));
     setColour (AlertWindow::outlineColourId,                         Colour (0xff000000));
     setColour (Label::textColourId,                                  themeText);

@@ -1,5 +1,7 @@
 #include "ui/options/AudioChannelSelectionList.h"
 #include "engine/AudioCore.h"
+#include "engine/AudioHardwareProcessor.h"
+#include "engine/Router.h"
 #include "ui/look/DeviceTableLook.h"
 #include "ui/options/OptionsPageParts.h"
 #include "ui/shell/tableEditLabel.h"
@@ -21,11 +23,16 @@ AudioChannelSelectionList::AudioChannelSelectionList (AudioCore& core, int dir)
 
     addMouseListener (&selectionAtPress, true);
     audioCore.addChangeListener (this);
+
+    // The names and labels of a new device are known only once the audio core has followed the
+    // device change, which it announces through the hardware nodes.
+    getHardwareNode().addChangeListener (this);
     updateContent();
 }
 
 AudioChannelSelectionList::~AudioChannelSelectionList()
 {
+    getHardwareNode().removeChangeListener (this);
     audioCore.removeChangeListener (this);
     removeMouseListener (&selectionAtPress);
     setModel (nullptr);
@@ -47,7 +54,15 @@ void AudioChannelSelectionList::enableAllChannels()
 
 void AudioChannelSelectionList::changeListenerCallback (juce::ChangeBroadcaster*)
 {
+    // Rows whose number stays are not repainted by the update: their device names would stay old.
     updateContent();
+    repaint();
+}
+
+AudioEngine::AudioHardwareProcessor& AudioChannelSelectionList::getHardwareNode() const
+{
+    auto& router = audioCore.getRouter();
+    return *(direction == inputs ? router.getHardwareInput() : router.getHardwareOutput());
 }
 
 void AudioChannelSelectionList::applyDeviceChannels (AudioCore& core, juce::BigInteger channels, bool isInput)

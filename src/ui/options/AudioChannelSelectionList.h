@@ -3,6 +3,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 class AudioCore;
+namespace AudioEngine { class AudioHardwareProcessor; }
 
 /**
     The table of one direction's audio channels on the "Audio Inputs & Outputs" page: row r is channel
@@ -96,6 +97,9 @@ private:
     /** The rows a "Use" click applies to: those selected when the mouse was pressed, or the present
         selection when no press is under way. */
     juce::SparseSet<int> getSelectionForClick() const;
+
+    /** The router's hardware node of this list's direction. */
+    AudioEngine::AudioHardwareProcessor& getHardwareNode() const;
 
     AudioCore& audioCore;
     const int direction;

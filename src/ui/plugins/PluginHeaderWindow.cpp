@@ -42,6 +42,10 @@ PluginHeaderWindow::PluginHeaderWindow (std::shared_ptr<PluginContainer> plugin,
     setContentNonOwned (headerComponent.get(), true);
     setOpaque (true);
 
+    // Key commands work with the header bar in front as with the plug-in's own window.
+    if (commandManager != nullptr)
+        addKeyListener (commandManager->getKeyMappings());
+
     if (! windowsStayOnTop())
         ToolWindowHider::getInstance()->addWindow (*this);
 }
@@ -52,6 +56,10 @@ PluginHeaderWindow::~PluginHeaderWindow()
         pluginWindow->headerWindow = nullptr;
 
     windowManager.getSelection().removeChangeListener (this);
+
+    if (commandManager != nullptr)
+        removeKeyListener (commandManager->getKeyMappings());
+
     clearContentComponent();
     headerComponent.reset();
     pluginWindow.reset();

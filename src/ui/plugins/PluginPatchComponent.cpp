@@ -1,6 +1,7 @@
 #include "ui/plugins/PluginPatchComponent.h"
 #include "app/DataModule.h"
 #include "engine/AudioCore.h"
+#include "engine/AudioHardwareProcessor.h"
 #include "engine/PatchContainer.h"
 #include "engine/Router.h"
 #include "engine/RoutingMenus.h"
@@ -26,12 +27,21 @@ PluginPatchComponent::PluginPatchComponent (bool isInputSide, DataModule& dm)
     : inputSide (isInputSide),
       dataModule (dm)
 {
-    dataModule.getAudioCore().getRouter().addChangeListener (this);
+    auto& router = dataModule.getAudioCore().getRouter();
+    router.addChangeListener (this);
+
+    // A new device renames the hardware channels that the rows name, often without a routing change.
+    for (auto* hardware : { router.getHardwareInput().get(), router.getHardwareOutput().get() })
+        hardware->addChangeListener (this);
 }
 
 PluginPatchComponent::~PluginPatchComponent()
 {
-    dataModule.getAudioCore().getRouter().removeChangeListener (this);
+    auto& router = dataModule.getAudioCore().getRouter();
+    router.removeChangeListener (this);
+
+    for (auto* hardware : { router.getHardwareInput().get(), router.getHardwareOutput().get() })
+        hardware->removeChangeListener (this);
 
     if (storedPatch != nullptr)
         storedPatch->removeChangeListener (this);
@@ -72,7 +82,9 @@ void PluginPatchComponent::rebuildRows (VmProcessorBase* shown)
         row->setComponentID (juce::String (i));
         // Both sides name their rows "input"; tests tell the outputs apart as "output" + channel.
         row->getProperties().set ("test-id", (inputSide ? "input" : "output") + juce::String (i));
-        row->setFont (juce::Font (15.0f, juce::Font::plain));
+        // The whole text within the row's height: a taller font lost the underscores of channel names.
+        row->setFont (juce::Font ((float) rowHeight, juce::Font::plain));
+        row->setBorderSize ({ 0, 5, 0, 5 });
         row->setColour (juce::Label::textColourId, juce::Colours::white);
         row->addMouseListener (this, false);
         addAndMakeVisible (row);

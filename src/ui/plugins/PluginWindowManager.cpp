@@ -491,6 +491,9 @@ void PluginWindowManager::performSnapshotCommand (juce::CommandID id)
 
     snapshots.updateSnapshot (index, true);
     snapshots.setActiveSnapshot (active);
+
+    // The list announces no update itself; its panel shows the snapshot as the plug-in's sound again.
+    snapshots.sendChangeMessage();
 }
 
 void PluginWindowManager::selectNeighbour (juce::CommandID id)

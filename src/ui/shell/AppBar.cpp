@@ -85,7 +85,7 @@ void AppBar::resized()
 
     row.items.add (item (*selectedProcessorBar, 0.2f, 0.0f, 224.0f));
     row.items.add (item (*projectStatusBar, 0.2f, 100.0f, 200.0f));
-    row.items.add (item (*audioStatusBar, 0.2f, 0.0f, 400.0f));
+    row.items.add (item (*audioStatusBar, 0.2f, (float) audioStatusBar->getMinimumWidth(), 400.0f));
     row.items.add (item (*controllerEditBar, 0.2f, 140.0f, 250.0f));
     row.items.add (item (*cueListBar, 0.15f, 0.0f, 240.0f));
     row.items.add (item (*globalSnapshotBar, 0.15f, 0.0f, 240.0f));

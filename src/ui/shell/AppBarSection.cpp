@@ -14,6 +14,11 @@ void AppBarSection::mouseDown (const juce::MouseEvent& e)
     listeners.call ([this, &e] (Listener& l) { l.appBarSectionClicked (this, e); });
 }
 
+int AppBarSection::getMinimumWidth() const
+{
+    return 2 * titleIndent + juce::roundToInt (std::ceil (juce::Font (titleFontHeight).getStringWidthFloat (title)));
+}
+
 void AppBarSection::paint (juce::Graphics& g)
 {
     const auto w = getWidth();
@@ -27,8 +32,8 @@ void AppBarSection::paint (juce::Graphics& g)
     g.fillRect (0, titleHeight, w, h - titleHeight);
 
     g.setColour (juce::Colour (0xffdcdcdc));
-    g.setFont (11.0f);
-    g.drawText (title, juce::Rectangle<int> (3, 3, w, 8), juce::Justification::centredLeft, false);
+    g.setFont (titleFontHeight);
+    g.drawText (title, juce::Rectangle<int> (titleIndent, 3, w, 8), juce::Justification::centredLeft, false);
 
     g.setColour (juce::Colours::black);
     g.drawRect (0, titleHeight, w, h - titleHeight, 1);

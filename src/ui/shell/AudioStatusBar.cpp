@@ -148,6 +148,8 @@ AudioStatusBar::AudioStatusBar (AudioCore& core)
 
     // Test ids, for the end-to-end tests to read them.
     processingLabel.getProperties().set ("test-id", "processing-time-label");
+    processingSection.getProperties().set ("test-id", "processing-section");
+    bufferSection.getProperties().set ("test-id", "buffer-section");
     dropoutsSection.getProperties().set ("test-id", "dropouts-section");
     deviceLamp.getProperties().set ("test-id", "device-dropouts-lamp");
     internalLamp.getProperties().set ("test-id", "internal-dropouts-lamp");
@@ -187,12 +189,22 @@ juce::String AudioStatusBar::formatLatency (int bufferSize, double sampleRate)
     return juce::String ((double) bufferSize / (sampleRate / 1000.0), 1) + " ms";
 }
 
+int AudioStatusBar::getMinimumWidth() const
+{
+    return processingSection.getMinimumWidth() + bufferSection.getMinimumWidth() + dropoutsSection.getMinimumWidth();
+}
+
 void AudioStatusBar::resized()
 {
+    const auto section = [] (AppBarSection& s, float grow)
+    {
+        return juce::FlexItem (s).withFlex (grow).withMinWidth ((float) s.getMinimumWidth());
+    };
+
     juce::FlexBox row;
-    row.items.add (juce::FlexItem (processingSection).withFlex (0.4f));
-    row.items.add (juce::FlexItem (bufferSection).withFlex (0.4f));
-    row.items.add (juce::FlexItem (dropoutsSection).withFlex (0.25f));
+    row.items.add (section (processingSection, 0.4f));
+    row.items.add (section (bufferSection, 0.4f));
+    row.items.add (section (dropoutsSection, 0.25f));
     row.performLayout (getLocalBounds());
 
     const auto body = AppBarSection::getBodyArea (processingSection.getWidth(), processingSection.getHeight())

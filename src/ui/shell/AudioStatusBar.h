@@ -85,6 +85,9 @@ public:
     const juce::Label& getLatencyLabel() const noexcept     { return latencyLabel; }
     double getDisplayedLoad() const noexcept                { return displayedLoad; }
 
+    /** The width at which every section shows its whole title. */
+    int getMinimumWidth() const;
+
     void resized() override;
     void timerCallback() override;
     void changeListenerCallback (juce::ChangeBroadcaster*) override;

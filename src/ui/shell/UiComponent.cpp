@@ -231,10 +231,22 @@ void UiComponent::viewMissingPlugins()
                                                   true, this));
 }
 
-void UiComponent::projectLoaded (Project* project)
+void UiComponent::hideLoadProgress()
 {
     setEnabled (true);
     progressOverlay.setVisible (false);
+}
+
+void UiComponent::projectClosed()
+{
+    // A close shows the overlay too, and no load follows a "New Project", a "Close Project" or an
+    // open that fails after the close.
+    hideLoadProgress();
+}
+
+void UiComponent::projectLoaded (Project* project)
+{
+    hideLoadProgress();
 
     // The loaded project may have set up another device and brought its chains in any order.
     for (auto* area : { &patchGridView->getSourceArea(), &patchGridView->getDestinationArea() })

@@ -141,6 +141,9 @@ public:
         load begins. */
     void showLoadProgress (const juce::String& message);
 
+    /** Removes the overlay and enables the component again: once a load or a close has finished. */
+    void hideLoadProgress();
+
     /** Opens the "Missing Plugins" window for the plug-ins the last load could not create. */
     void viewMissingPlugins();
 
@@ -204,6 +207,7 @@ public:
 
 private:
     void projectLoaded (Project*) override;
+    void projectClosed() override;
 
     /** The further command targets after this one: the plug-in window manager, then the workspace
         manager (each only once it is a command target). */

@@ -13,6 +13,7 @@
 #include "ui/options/MidiOptionsComponent.h"
 #include "ui/options/PerformanceMonitor.h"
 #include "ui/options/TimeCodeInputTab.h"
+#include "support/ProgramJackPorts.h"
 
 #include <regex>
 
@@ -285,7 +286,7 @@ TEST_F (AudioMidiOptionsWindowJackTest, TheTestTonePlaysAboutASecondOf440HertzOn
     ASSERT_TRUE (tester.open (jack.server.getName(), "tester", { 2, 0, 0, 0 })) << tester.getError();
 
     for (int i = 0; i < 2; ++i)
-        ASSERT_TRUE (tester.connect ("JUCEJack:out_" + juce::String (i + 1), tester.getAudioInputName (i)));
+        ASSERT_TRUE (tester.connect (velmora::test::programJackPort ("out_" + juce::String (i + 1)), tester.getAudioInputName (i)));
 
     // The recording runs until the tone has come and gone on both outputs, however late the loaded
     // machine lets the click reach the device.
@@ -342,7 +343,7 @@ TEST_F (AudioMidiOptionsWindowJackTest, TheInputMeterShowsTheLevelComingIn)
     juce::AudioBuffer<float> signal (1, JackTestServer::periodFrames);
     juce::FloatVectorOperations::fill (signal.getWritePointer (0), 0.5f, signal.getNumSamples());
     tester.playAudio (0, signal, true);
-    ASSERT_TRUE (tester.connect (tester.getAudioOutputName (0), "JUCEJack:in_1"));
+    ASSERT_TRUE (tester.connect (tester.getAudioOutputName (0), velmora::test::programJackPort ("in_1")));
 
     ASSERT_TRUE (dispatchMessagesUntil ([meter] { return meter->getCurrentLevel() > 0.1f; }, 20000)) << meter->getCurrentLevel();
 

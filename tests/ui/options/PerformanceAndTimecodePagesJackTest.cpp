@@ -125,6 +125,37 @@ TEST_F (PerformancePageTest, TheTabShowsTheAdvancedOptionsAndTheStandAloneMonito
     EXPECT_TRUE (dispatchMessagesUntil ([&] { return dialog == nullptr; }, 10000)) << "Escape closes it";
 }
 
+TEST_F (PerformancePageTest, TheStandAloneMonitorShowsTheLoadAndTheDropoutsAndTheTabDoesNot)
+{
+    auto& tracker = jack.core().getProcessingTimeTracker();
+    tracker.stopTimer();     // the figures below stay as set
+    tracker.load = 0.25;
+    tracker.peakLoad = 0.5;
+    tracker.dropouts = 3;
+
+    auto monitor = makeMonitor (false);
+    auto* load = findByTestId<juce::Label> (*monitor, "loadLabel");
+    auto* dropouts = findByTestId<juce::Label> (*monitor, "dropoutLabel");
+    ASSERT_NE (load, nullptr);
+    ASSERT_NE (dropouts, nullptr);
+    EXPECT_TRUE (load->isVisible());
+    EXPECT_EQ (load->getText(), juce::String ("Processing load: 25 % of the buffer period, peak 50 %"));
+    EXPECT_EQ (dropouts->getText(), juce::String ("Device dropouts reported: 3"));
+    EXPECT_NE (findByTestId (*monitor, "performanceGraph"), nullptr);
+    EXPECT_FALSE (load->getBounds().isEmpty());
+
+    // The next refresh follows the tracker.
+    tracker.load = 0.07;
+    tracker.dropouts = 4;
+    EXPECT_TRUE (dispatchMessagesUntil ([&] { return load->getText().startsWith ("Processing load: 7 %")
+                                                     && dropouts->getText() == "Device dropouts reported: 4"; },
+                                        10000)) << load->getText() << " / " << dropouts->getText();
+
+    auto tab = makeMonitor (true);
+    EXPECT_EQ (findByTestId (*tab, "loadLabel"), nullptr) << "the options tab keeps to the thread options";
+    EXPECT_EQ (findByTestId (*tab, "dropoutLabel"), nullptr);
+}
+
 TEST_F (PerformancePageTest, TheTimecodePageShowsItsRowsWithinTheTop98Pixels)
 {
     TimeCodeInputTab tab (*jack.dataModule);

@@ -80,6 +80,24 @@ TEST_F (AppBarTest, OnANarrowWindowTheViewModesKeepTheirMinimumWidthAtTheRightEd
     }
 }
 
+TEST_F (AppBarTest, OnANarrowWindowTheAudioSectionsKeepRoomForTheirWholeTitles)
+{
+    auto& audio = bar().getAudioStatusBar();
+
+    for (const auto width : { 1536, 1100 })
+    {
+        SCOPED_TRACE (width);
+        setBarWidth (width);
+
+        for (auto* section : { &audio.getProcessingSection(), &audio.getBufferSection(), &audio.getDropoutsSection() })
+        {
+            const auto titleWidth = juce::Font (AppBarSection::titleFontHeight).getStringWidthFloat (section->getTitle());
+            EXPECT_GE ((float) section->getWidth(), titleWidth + (float) AppBarSection::titleIndent) << section->getTitle();
+            EXPECT_GE (section->getWidth(), section->getMinimumWidth()) << section->getTitle();
+        }
+    }
+}
+
 TEST_F (AppBarTest, PaintsTheBarWithATopShadowAndEachSectionWithTitleStripBodyAndOutline)
 {
     setBarWidth (2600);

@@ -146,7 +146,7 @@ TEST_F (ApplicationCommandsTest, CommandsCarryTheirNamesCategoriesDescriptionsAn
         { UiComponent::viewWire, "Wire View", "View Modes", "Wire View", juce::KeyPress (juce::KeyPress::F8Key) },
         { UiComponent::addNewChain, "Add New Chain", "Chains", "Add a new chain to the project", juce::KeyPress ('c', ctrl, 0) },
         { UiComponent::updateActiveGlobalSnapshot, "Update Active Global Snapshot", "Global Snapshots",
-          "Updates the global snapshot that was last loaded", juce::KeyPress ('u', cmd, 0) },
+          "Updates the global snapshot that was last loaded", juce::KeyPress ('u', cmd | alt, 0) },
         { UiComponent::fullScreen, "Full Screen", "View", "Make the application full screen", juce::KeyPress ('f', cmd | alt, 0) },
         { UiComponent::midiPanic, "MIDI Panic", "General", "Send note-off message to all midi inputs on all midi channels",
           juce::KeyPress (juce::KeyPress::escapeKey) },
@@ -167,7 +167,6 @@ TEST_F (ApplicationCommandsTest, CommandsCarryTheirNamesCategoriesDescriptionsAn
         if (c.key.isValid())
         {
             EXPECT_EQ (info.defaultKeypresses, juce::Array<juce::KeyPress> (c.key)) << std::hex << c.id;
-            // Cmd+U belongs to the main component, whose ids the manager learnt first.
             EXPECT_EQ (commands.getKeyMappings()->findCommandForKeyPress (c.key), c.id) << std::hex << c.id;
         }
         else

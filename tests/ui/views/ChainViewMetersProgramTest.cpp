@@ -4,6 +4,7 @@
 #include "ProgramOnJack.h"
 
 #include "ui/panels/LevelMeter.h"
+#include "support/ProgramJackPorts.h"
 
 using namespace velmora::test;
 
@@ -65,7 +66,7 @@ TEST_F (ChainViewMetersProgram, AToneIntoAChainMovesItsHeadersMeters)
     juce::AudioBuffer<float> signal (1, JackTestServer::periodFrames);
     juce::FloatVectorOperations::fill (signal.getWritePointer (0), 0.5f, signal.getNumSamples());
     tester.playAudio (0, signal, true);
-    ASSERT_TRUE (tester.connect (tester.getAudioOutputName (0), "JUCEJack:in_1"));
+    ASSERT_TRUE (tester.connect (tester.getAudioOutputName (0), velmora::test::programJackPort ("in_1")));
 
     EXPECT_TRUE (app.waitUntil ([&]
     {

@@ -8,6 +8,7 @@
 #include "processors/ProcessorManager.h"
 #include "system/SystemTestPlugins.h"
 #include "ui/views/ProgramOnJack.h"
+#include "support/ProgramJackPorts.h"
 
 #include <gtest/gtest.h>
 
@@ -89,9 +90,9 @@ TEST_F (PatchGridProgram, AClickedCellCarriesAudioAndTheHiddenGroupsSurviveARest
     juce::AudioBuffer<float> signal (1, JackTestServer::periodFrames);
     juce::FloatVectorOperations::fill (signal.getWritePointer (0), 0.5f, signal.getNumSamples());
     tester.playAudio (0, signal, true);
-    ASSERT_TRUE (tester.connect (tester.getAudioOutputName (0), "JUCEJack:in_1"));
-    ASSERT_TRUE (tester.connect ("JUCEJack:out_1", tester.getAudioInputName (0)));
-    ASSERT_TRUE (tester.connect ("JUCEJack:out_2", tester.getAudioInputName (1)));
+    ASSERT_TRUE (tester.connect (tester.getAudioOutputName (0), velmora::test::programJackPort ("in_1")));
+    ASSERT_TRUE (tester.connect (velmora::test::programJackPort ("out_1"), tester.getAudioInputName (0)));
+    ASSERT_TRUE (tester.connect (velmora::test::programJackPort ("out_2"), tester.getAudioInputName (1)));
 
     EXPECT_TRUE (JackTestClient::waitFor ([&]
     {

@@ -5,6 +5,7 @@
 #include "support/JackTestClient.h"
 #include "support/JackTestServer.h"
 #include "system/SettingsXml.h"
+#include "support/ProgramJackPorts.h"
 
 #include <gtest/gtest.h>
 
@@ -27,7 +28,7 @@ namespace velmora::test
             ASSERT_TRUE (app.start ({ "splash" })) << app.getError() << app.getProgramOutput();
 
             ASSERT_TRUE (tester.open (server.getName(), "tester", { 2, 2, 0, 0 })) << tester.getError();
-            ASSERT_TRUE (JackTestClient::waitFor ([&] { return tester.getPortNames (false, false).contains ("JUCEJack:in_2"); }, 10000))
+            ASSERT_TRUE (JackTestClient::waitFor ([&] { return tester.getPortNames (false, false).contains (velmora::test::programJackPort ("in_2")); }, 10000))
                 << "the program opened no JACK device\n" << app.getProgramOutput();
         }
 

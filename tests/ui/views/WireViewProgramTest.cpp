@@ -7,6 +7,7 @@
 #include "app/ProjectIDs.h"
 #include "system/SystemTestPlugins.h"
 #include "ui/views/ProgramOnJack.h"
+#include "support/ProgramJackPorts.h"
 
 #include <gtest/gtest.h>
 
@@ -149,8 +150,8 @@ TEST_F (WireViewProgram, PinDragsRouteAudioThroughAPluginAndBoxPositionsGoThroug
     juce::AudioBuffer<float> signal (1, JackTestServer::periodFrames);
     juce::FloatVectorOperations::fill (signal.getWritePointer (0), 0.5f, signal.getNumSamples());
     tester.playAudio (0, signal, true);
-    ASSERT_TRUE (tester.connect (tester.getAudioOutputName (0), "JUCEJack:in_1"));
-    ASSERT_TRUE (tester.connect ("JUCEJack:out_1", tester.getAudioInputName (0)));
+    ASSERT_TRUE (tester.connect (tester.getAudioOutputName (0), velmora::test::programJackPort ("in_1")));
+    ASSERT_TRUE (tester.connect (velmora::test::programJackPort ("out_1"), tester.getAudioInputName (0)));
     EXPECT_TRUE (JackTestClient::waitFor ([&] { return heardLevel() > 0.4f; }, 10000)) << "the wired output stays silent";
 
     // The output wire, grabbed by its middle and dropped on the empty canvas, takes its connection along.

@@ -1,0 +1,316 @@
+// What a new user meets in the real program: the first start on a machine with a JACK server, the
+// boxes and windows of the first steps, and whether their texts can be read (checked on screenshots).
+// One program start serves the checks of each test.
+
+#include "support/AppDriver.h"
+#include "support/JackTestClient.h"
+#include "support/JackTestServer.h"
+#include "support/ProgramJackPorts.h"
+#include "engine/JackDeviceSetup.h"
+#include "SettingsXml.h"
+#include "SystemTestPlugins.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+
+using namespace velmora::test;
+
+namespace
+{
+    constexpr int exitTimeoutMs = 20000;
+
+    bool isWindowOpen (AppDriver& app, const juce::String& windowId)
+    {
+        return app.send ("get-component-count", args ({ { "window-id", windowId } })).ok();
+    }
+
+    bool isLight (juce::Colour c)      { return c.getPerceivedBrightness() > 0.6f; }
+
+    /** The x of the rightmost light pixel in the rows [top, bottom) of the image, or -1. */
+    int rightmostLightPixel (const juce::Image& image, int top, int bottom)
+    {
+        for (int x = image.getWidth(); --x >= 0;)
+            for (int y = top; y < juce::jmin (bottom, image.getHeight()); ++y)
+                if (isLight (image.getPixelAt (x, y)))
+                    return x;
+
+        return -1;
+    }
+
+    /** The number of light pixels that touch a pixel of the background colour: text drawn in a light
+        colour on that background. */
+    int countLightPixelsOn (const juce::Image& image, juce::Colour background)
+    {
+        int count = 0;
+
+        for (int y = 1; y < image.getHeight() - 1; ++y)
+        {
+            for (int x = 1; x < image.getWidth() - 1; ++x)
+            {
+                if (! isLight (image.getPixelAt (x, y)))
+                    continue;
+
+                for (auto [dx, dy] : { std::pair (-1, 0), std::pair (1, 0), std::pair (0, -1), std::pair (0, 1) })
+                {
+                    if (image.getPixelAt (x + dx, y + dy) == background)
+                    {
+                        ++count;
+                        break;
+                    }
+                }
+            }
+        }
+
+        return count;
+    }
+
+    /** The colour that most pixels of the image have: the background of a text. */
+    juce::Colour mostCommonColour (const juce::Image& image)
+    {
+        std::map<juce::uint32, int> counts;
+
+        for (int y = 0; y < image.getHeight(); ++y)
+            for (int x = 0; x < image.getWidth(); ++x)
+                ++counts[image.getPixelAt (x, y).getARGB()];
+
+        const auto most = std::max_element (counts.begin(), counts.end(),
+                                            [] (const auto& a, const auto& b) { return a.second < b.second; });
+        return most != counts.end() ? juce::Colour (most->first) : juce::Colour();
+    }
+
+    /** A project file that loads as an empty project. */
+    juce::File writeEmptyProject (const juce::File& file)
+    {
+        juce::FileOutputStream out (file);
+        juce::ValueTree ("VelmoraProjectFile", { { "isTemplate", false } }).writeToStream (out);
+        return file;
+    }
+}
+
+TEST (NewUser, TheFirstStartTakesJackFillsTheScreenAndEveryBoxOfTheFirstStepsReadsAndGoesAgain)
+{
+    JackTestServer server;
+    ASSERT_TRUE (server.start()) << server.getError();
+
+    AppDriver app;
+    app.setEnvironmentVariable ("JACK_DEFAULT_SERVER", server.getName());
+
+    // ALSA offers a device as well, as on a machine with a sound card; no "AudioMidiSettings.xml", no
+    // known plug-ins and no window state: a first start.
+    ASSERT_TRUE (app.getHome().getChildFile (".asoundrc").replaceWithText ("pcm.!default {\n    type null\n}\n"));
+    SettingsXml::write (app.appSupportFile ("settings.xml"), { { "CreatePluginThumnails", "0" } });
+
+    const auto show = writeEmptyProject (app.getHome().getChildFile ("Show.rack2"));
+    ASSERT_TRUE (app.start ({ "splash" })) << app.getError();
+    ASSERT_TRUE (app.waitForComponent ("AppBar")) << app.getProgramOutput();
+
+    // A JACK server answers: the program plays through it, as a client named after the program.
+    JackTestClient tester;
+    ASSERT_TRUE (tester.open (server.getName(), "tester", { 2, 2, 0, 0 })) << tester.getError();
+    EXPECT_TRUE (JackTestClient::waitFor ([&] { return tester.getPortNames (false, false).contains (programJackPort ("in_1")); }, 20000))
+        << "the program opened no JACK device\n" << tester.getPortNames (false, false).joinIntoString (", ")
+        << "\n" << app.getProgramOutput();
+    EXPECT_EQ (programJackClient, juce::String ("Velmora")) << "the build names the JACK client: JUCE_JACK_CLIENT_NAME";
+
+    // The window takes the screen, and the app bar has room for the whole of its section titles.
+    const auto window = app.getScreenshot ({}, "MainWindow");
+    EXPECT_EQ (window.getWidth(), 1920);
+    EXPECT_EQ (window.getHeight(), 1080);
+
+    for (const auto* section : { "processing-section", "buffer-section", "dropouts-section" })
+    {
+        const auto shot = app.getScreenshot (section);
+        ASSERT_TRUE (shot.isValid()) << section;
+        const auto lastText = rightmostLightPixel (shot, 2, 12);
+        EXPECT_GT (lastText, 20) << section << ": no title";
+        EXPECT_LT (lastText, shot.getWidth() - 3) << section << ": the title runs into the section's edge";
+    }
+
+    // "New Project" (without templates) and "Close Project" show the progress box while they close
+    // the open project, and take it away again.
+    for (const auto* item : { "New Project", "Close Project" })
+    {
+        ASSERT_TRUE (app.send ("LoadProject", args ({ { "projectPath", show.getFullPathName() } })).ok());
+        ASSERT_TRUE (app.waitUntil ([&] { return app.send ("ProjectName")["projectname"].toString() == "Show"; })) << item;
+        ASSERT_FALSE (app.isVisible ("ProjectProgressWindow")) << item;
+
+        ASSERT_TRUE (app.invokeMenu ("Project", item).ok()) << item;
+        ASSERT_TRUE (app.waitUntil ([&] { return app.send ("ProjectName")["projectname"].toString() == "No Project"; })) << item;
+        EXPECT_EQ (app.getText ("ProjectProgressMessage"), "Loading project") << item;
+        EXPECT_TRUE (app.waitUntil ([&] { return ! app.isVisible ("ProjectProgressWindow"); })) << item << ": the box stays";
+    }
+
+    // The performance monitor (Ctrl+P) shows the load and the dropouts.
+    ASSERT_TRUE (app.pressKey ("ctrl + p").ok());
+    ASSERT_TRUE (app.waitForComponent ("loadLabel", AppDriver::defaultTimeoutMs, "Performance Monitor")) << app.getProgramOutput();
+    EXPECT_TRUE (app.getText ("loadLabel", "Performance Monitor").startsWith ("Processing load: "))
+        << app.getText ("loadLabel", "Performance Monitor");
+    EXPECT_TRUE (app.getText ("dropoutLabel", "Performance Monitor").startsWith ("Device dropouts reported: "))
+        << app.getText ("dropoutLabel", "Performance Monitor");
+    EXPECT_TRUE (app.isVisible ("performanceGraph", "Performance Monitor"));
+    ASSERT_TRUE (app.send ("key-press", args ({ { "key", "escape" }, { "window-id", "Performance Monitor" } })).ok());
+    EXPECT_TRUE (app.waitUntil ([&] { return ! isWindowOpen (app, "Performance Monitor"); }));
+
+    // No plug-in is known yet: the picker says how to find them and opens the plug-in manager.
+    ASSERT_TRUE (app.invokeMenu ("Plugins", "Add Plugin").ok());
+    ASSERT_TRUE (app.waitForComponent ("pluginMenuEmptyHint", AppDriver::defaultTimeoutMs, "PluginMenu")) << app.getProgramOutput();
+    EXPECT_TRUE (app.getText ("pluginMenuEmptyText", "PluginMenu").contains ("\"Look for new Plugins\""))
+        << app.getText ("pluginMenuEmptyText", "PluginMenu");
+    const auto hint = app.getScreenshot ("pluginMenuEmptyText", "PluginMenu");
+    EXPECT_FALSE (isLight (mostCommonColour (hint)));
+    EXPECT_GT (countLightPixelsOn (hint, mostCommonColour (hint)), 100) << "the hint is not readable";
+    ASSERT_TRUE (app.click ("pluginMenuOpenManager", "PluginMenu").ok());
+    EXPECT_TRUE (app.waitUntil ([&] { return isWindowOpen (app, "Plugin Manager"); })) << app.getProgramOutput();
+    EXPECT_TRUE (app.waitUntil ([&] { return ! isWindowOpen (app, "PluginMenu"); })) << "the picker closes for the manager";
+    ASSERT_TRUE (app.send ("key-press", args ({ { "key", "escape" }, { "window-id", "Plugin Manager" } })).ok());
+    EXPECT_TRUE (app.waitUntil ([&] { return ! isWindowOpen (app, "Plugin Manager"); }));
+
+    // Last, as the chooser stays open: the file names of the open dialog are light on its dark list.
+    app.post ("key-press", args ({ { "key", "ctrl + o" } }));
+    juce::Image chooser;
+    ASSERT_TRUE (app.waitUntil ([&]
+    {
+        chooser = app.getScreenshot();
+        return chooser.isValid() && chooser.getWidth() < 1920;
+    })) << "no file chooser came up";
+    EXPECT_GT (countLightPixelsOn (chooser, juce::Colour (0xff212125)), 50) << "the file names cannot be read";
+
+    app.kill();
+    app.waitForExit (exitTimeoutMs);
+}
+
+namespace
+{
+    /** Pixels of the active snapshot's blue (0xff379bc0) text, allowing for anti-aliasing. */
+    int countActiveBluePixels (const juce::Image& image)
+    {
+        int count = 0;
+
+        for (int y = 0; y < image.getHeight(); ++y)
+            for (int x = 0; x < image.getWidth(); ++x)
+                if (const auto c = image.getPixelAt (x, y); c.getBlue() > 150 && c.getBlue() > c.getRed() + 80)
+                    ++count;
+
+        return count;
+    }
+
+    /** The program on a JACK server's "system" ports with the gain test plug-in known. */
+    /** Whether one of the text's three lowest light rows holds a horizontal run of light pixels as
+        long as an underscore; with the bottom of the text cut off only cuts through letters are there. */
+    bool hasUnderscoreRun (const juce::Image& image)
+    {
+        int rowsSeen = 0;
+
+        for (int y = image.getHeight(); --y >= 0 && rowsSeen < 3;)
+        {
+            int run = 0, longest = 0;
+
+            for (int x = 0; x < image.getWidth(); ++x)
+            {
+                run = isLight (image.getPixelAt (x, y)) ? run + 1 : 0;
+                longest = juce::jmax (longest, run);
+            }
+
+            if (longest >= 5)
+                return true;
+
+            if (longest > 0)
+                ++rowsSeen;
+        }
+
+        return false;
+    }
+
+    struct NewUserWithPlugin  : public ::testing::Test
+    {
+        JackTestServer server;
+        AppDriver app;
+
+        void SetUp() override
+        {
+            const auto bundle = findTestPlugin ("VelmoraTestGain");
+
+            if (! bundle.exists())
+                GTEST_SKIP() << "the test plug-ins were not built (target velmora_test_plugins)";
+
+            ASSERT_TRUE (server.start()) << server.getError();
+            app.setEnvironmentVariable ("JACK_DEFAULT_SERVER", server.getName());
+            SettingsXml::write (app.appSupportFile ("settings.xml"), { { "CreatePluginThumnails", "0" },
+                                                                      { "OpenPluginWindowWhenAddingPlugin", "0" } });
+            ASSERT_TRUE (writeKnownPluginList (app.appSupportFile ("Plugins.xml"), bundle));
+            storeJackDeviceSetup (app.appSupportFile ("AudioMidiSettings.xml"), 2, 2);
+            ASSERT_TRUE (app.start ({ "splash" })) << app.getError() << app.getProgramOutput();
+            ASSERT_TRUE (app.waitForComponent ("AppBar")) << app.getProgramOutput();
+        }
+
+        void TearDown() override
+        {
+            if (HasFailure())
+                std::cerr << app.getProgramOutput() << std::endl;
+
+            app.kill();
+            app.waitForExit (exitTimeoutMs);
+        }
+
+        void command (const char* id)
+        {
+            EXPECT_TRUE (app.send ("ApplicationCommand", args ({ { "cmd", id } })).ok()) << id;
+        }
+
+        /** Opens the row's menu and picks the entry. */
+        void choose (const juce::String& row, const juce::String& entry)
+        {
+            ASSERT_TRUE (app.mouseGesture (row, {}).ok()) << row;
+            const auto chosen = [&] { return app.choosePopupItem (entry); };
+            ASSERT_TRUE (app.waitUntil ([&] { return chosen().ok(); })) << row << ": " << chosen().error;
+        }
+    };
+}
+
+TEST_F (NewUserWithPlugin, CtrlUInAPluginWindowUpdatesItsSnapshotAnEditEndsTheActiveLookAndDeleteRemovesIt)
+{
+    const auto activeLabel = juce::String ("plugin-snapshot-panel-active-label"), firstRow = juce::String ("plugin-snapshot-row-0");
+
+    const auto loaded = app.send ("LoadPlugin", args ({ { "pluginName", "test gain" } }));
+    ASSERT_TRUE (loaded.ok()) << loaded.error;
+    const auto uid = loaded["id"].toString();
+
+    // Selected, its windows open, a first snapshot made: it is the active one, drawn in blue.
+    command ("0x100805");
+    ASSERT_TRUE (app.waitUntil ([&] { return app.isEnabled ("plugin-snapshot-panel-create-button"); }));
+
+    // The routing panel names the hardware channel in full, its underscore within the row.
+    ASSERT_TRUE (app.waitForComponent ("input0")) << app.getProgramOutput();
+    choose ("input0", "capture_1");
+    ASSERT_TRUE (app.waitForText ("input0", "01 - capture_1")) << app.getText ("input0");
+    EXPECT_TRUE (hasUnderscoreRun (app.getScreenshot ("input0"))) << "the underscore of capture_1 is cut off";
+
+    command ("0x100600");
+    ASSERT_TRUE (app.waitUntil ([&] { return app.countComponents ("plugin-window-powerbutton", "TEST") == 1; }));
+    EXPECT_TRUE (app.click ("plugin-snapshot-panel-create-button").ok());
+    ASSERT_TRUE (app.waitForComponent ("OK", AppDriver::defaultTimeoutMs, "New Snapshot"));
+    EXPECT_TRUE (app.click ("OK", "New Snapshot").ok());
+    ASSERT_TRUE (app.waitForText (activeLabel, "Active: Snapshot 1"));
+    ASSERT_TRUE (app.waitForComponent (firstRow));
+    EXPECT_TRUE (app.waitUntil ([&] { return countActiveBluePixels (app.getScreenshot (firstRow)) > 20; })) << "the active row is not blue";
+
+    // The plug-in edited as its editor would: the snapshot no longer reads as the active sound.
+    const auto edited = app.send ("PluginParameter", args ({ { "processorId", uid }, { "index", 0 }, { "value", 0.2 } }));
+    ASSERT_TRUE (edited.ok()) << edited.error;
+    EXPECT_TRUE (app.waitForText (activeLabel, "Active: Snapshot 1 (edited)")) << app.getText (activeLabel);
+    EXPECT_TRUE (app.waitUntil ([&] { return countActiveBluePixels (app.getScreenshot (firstRow)) == 0; })) << "the edited row still looks active";
+
+    // Ctrl+U with the plug-in's window in front updates the plug-in's snapshot, asking first.
+    ASSERT_TRUE (app.send ("key-press", args ({ { "key", "ctrl + u" }, { "window-id", "TEST" } })).ok());
+    ASSERT_TRUE (app.waitForComponent ("OK", AppDriver::defaultTimeoutMs, "Update Snapshot")) << "Ctrl+U did not reach the plug-in's snapshot";
+    EXPECT_TRUE (app.click ("OK", "Update Snapshot").ok());
+    EXPECT_TRUE (app.waitForText (activeLabel, "Active: Snapshot 1")) << app.getText (activeLabel);
+    EXPECT_TRUE (app.waitUntil ([&] { return countActiveBluePixels (app.getScreenshot (firstRow)) > 20; })) << "the updated row is not active again";
+
+    // Delete in the main window removes the selected plug-in after the question.
+    ASSERT_TRUE (app.send ("key-press", args ({ { "key", "delete" }, { "window-id", "MainWindow" } })).ok());
+    ASSERT_TRUE (app.waitForComponent ("Yes", AppDriver::defaultTimeoutMs, "Remove plugin?")) << app.getProgramOutput();
+    EXPECT_TRUE (app.click ("Yes", "Remove plugin?").ok());
+    EXPECT_TRUE (app.waitUntil ([&] { return app.send ("PluginCount")["plugincount"].toString() == "0"; }));
+}
