@@ -78,7 +78,7 @@ int run (int numTrials, const juce::String& serverName)
     JackTestClient tester;
 
     if (! tester.open (serverName, "tester", { 1, 0, 0, 0 })
-        || ! tester.connect ("JUCEJack:out_1", tester.getAudioInputName (0)))
+        || ! tester.connect (JUCE_JACK_CLIENT_NAME ":out_1", tester.getAudioInputName (0)))
     {
         std::printf ("%s\n", tester.getError().toRawUTF8());
         return 1;

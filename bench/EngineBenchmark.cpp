@@ -508,7 +508,7 @@ bool runPool (const Options& options, const juce::String& pool, int frames, cons
 
     for (int channel = 0; channel < 2; ++channel)
     {
-        noise.connect (noise.getAudioOutputName (channel), "JUCEJack:in_" + juce::String (channel + 1));
+        noise.connect (noise.getAudioOutputName (channel), juce::String (JUCE_JACK_CLIENT_NAME ":in_") + juce::String (channel + 1));
         noise.playAudio (channel, signal, true);
     }
 
