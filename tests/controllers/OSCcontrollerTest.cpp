@@ -163,7 +163,7 @@ TEST_F (OscControllerFixture, MessagesDriveMatchingControlsWithTheirValue)
 // message at once; a backtracking matcher took minutes. Companion receives through the same path.
 TEST_F (OscControllerFixture, PatternsWithManyWildcardsLeaveTheControllerAnsweringAtOnce)
 {
-    ValueRecorder recorder;
+    OSCcontrollerValueRecorder recorder;
     addControl ("/mixer/RecallWorkspaceBeforeTheShow", recorder);
     const auto stars = juce::String::repeatedString ("*", 11);
 
@@ -274,7 +274,7 @@ TEST_F (OscControllerFixture, ChangesInTheProgramAreReportedToTheDevice)
     list->insertCue (first, 0, false);
     list->insertCue (second, 1, false);
 
-    ValueRecorder recorder;
+    OSCcontrollerValueRecorder recorder;
     auto& turner = addControl ("/turn", recorder);
     manager().getActiveMap()->addAssignment (&turner, ControllerManager::programActionsId, ControllerManager::touchAndTurnParameterId);
 
@@ -369,7 +369,7 @@ TEST_F (OscControllerFixture, ControlsMappedToProgramActionsRunThem)
 
     for (auto& c : cases)
     {
-        ValueRecorder recorder;
+        OSCcontrollerValueRecorder recorder;
         const auto address = "/action/" + juce::String::toHexString (c.parameterId);
         auto& control = addControl (address, recorder);
         manager().getActiveMap()->addAssignment (&control, ControllerManager::programActionsId, c.parameterId);

@@ -18,7 +18,7 @@ using namespace velmora::test;
 
 namespace
 {
-    constexpr int exitTimeoutMs = 20000;
+    constexpr int newUserSystemExitTimeoutMs = 20000;
 
     bool isWindowOpen (AppDriver& app, const juce::String& windowId)
     {
@@ -177,7 +177,7 @@ TEST (NewUser, TheFirstStartTakesJackFillsTheScreenAndEveryBoxOfTheFirstStepsRea
     EXPECT_GT (countLightPixelsOn (chooser, juce::Colour (0xff212125)), 50) << "the file names cannot be read";
 
     app.kill();
-    app.waitForExit (exitTimeoutMs);
+    app.waitForExit (newUserSystemExitTimeoutMs);
 }
 
 namespace
@@ -250,7 +250,7 @@ namespace
                 std::cerr << app.getProgramOutput() << std::endl;
 
             app.kill();
-            app.waitForExit (exitTimeoutMs);
+            app.waitForExit (newUserSystemExitTimeoutMs);
         }
 
         void command (const char* id)

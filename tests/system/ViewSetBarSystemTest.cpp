@@ -13,7 +13,7 @@ using velmora::test::writeKnownPluginList;
 namespace
 {
     constexpr int viewSetBarSystemExitTimeoutMs = 20000;
-    const juce::String mainWindow ("MainWindow"), viewSetPowerButton ("plugin-window-powerbutton");
+    const juce::String viewSetBarSystemMainWindow ("MainWindow"), viewSetPowerButton ("plugin-window-powerbutton");
 
     /** The real program with the test plug-in whose editor is 500 x 320 in its known-plug-in list. */
     struct ViewSetBarSystemTest  : public ::testing::Test
@@ -93,7 +93,7 @@ namespace
 
         juce::Colour barPixel (int x, int y)
         {
-            const auto image = app.getScreenshot ("ViewSetBar", mainWindow);
+            const auto image = app.getScreenshot ("ViewSetBar", viewSetBarSystemMainWindow);
             return image.isValid() ? image.getPixelAt (x, y) : juce::Colour();
         }
     };

@@ -83,7 +83,7 @@ void PluginPatchComponent::rebuildRows (VmProcessorBase* shown)
         // Both sides name their rows "input"; tests tell the outputs apart as "output" + channel.
         row->getProperties().set ("test-id", (inputSide ? "input" : "output") + juce::String (i));
         // The whole text within the row's height: a taller font lost the underscores of channel names.
-        row->setFont (juce::Font ((float) rowHeight, juce::Font::plain));
+        row->setFont (juce::Font ((float) patchRowHeight, juce::Font::plain));
         row->setBorderSize ({ 0, 5, 0, 5 });
         row->setColour (juce::Label::textColourId, juce::Colours::white);
         row->addMouseListener (this, false);

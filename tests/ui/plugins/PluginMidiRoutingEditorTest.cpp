@@ -18,7 +18,7 @@ namespace
 {
     using Router = AudioEngine::Router;
     constexpr int midi = Router::midiChannelIndex;
-    constexpr int waitMs = 20000;
+    constexpr int pluginMidiRoutingEditorWaitMs = 20000;
 
     struct PluginMidiRoutingEditorTest  : public PluginWindowFixture
     {
@@ -89,7 +89,7 @@ TEST_F (PluginMidiRoutingEditorTest, KeepsItsLayoutThroughEveryRefresh)
 
     // A section switched on: the properties' change message refreshes everything.
     editor->modifiersTab.buttonClicked (&editor->modifiersTab.powerButton);
-    ASSERT_TRUE (dispatchMessagesUntil ([&] { return editor->modifiersTab.powerButton.getToggleState(); }, waitMs));
+    ASSERT_TRUE (dispatchMessagesUntil ([&] { return editor->modifiersTab.powerButton.getToggleState(); }, pluginMidiRoutingEditorWaitMs));
     check ("section on");
 
     select (nullptr);
@@ -131,14 +131,14 @@ TEST_F (PluginMidiRoutingEditorTest, InputChoicesReplaceAddAndToggle)
     {
         widgettest::MenuAnswerer answerer ("Bass MIDI Output ");
         editor->mouseDown (miditest::pressOn (editor->midiInputLabel, juce::ModifierKeys::shiftModifier));
-        ASSERT_TRUE (dispatchMessagesUntil ([&] { return sourcesOf (*target).size() == 2; }, waitMs));
+        ASSERT_TRUE (dispatchMessagesUntil ([&] { return sourcesOf (*target).size() == 2; }, pluginMidiRoutingEditorWaitMs));
         ASSERT_EQ (answerer.menus.size(), 1);
         EXPECT_TRUE (answerer.menus[0].startsWith ("Not Connected")) << answerer.menus[0];
         EXPECT_TRUE (answerer.menus[0].contains ("Arp MIDI Output ")) << answerer.menus[0];
         EXPECT_FALSE (answerer.menus[0].contains ("Synth MIDI Output ")) << "not itself";
     }
     EXPECT_EQ (sourcesOf (*target), (std::vector<int> { id (a), id (b) }));
-    ASSERT_TRUE (dispatchMessagesUntil ([&] { return editor->midiInputLabel.getText() == "Summed from 2 sources"; }, waitMs));
+    ASSERT_TRUE (dispatchMessagesUntil ([&] { return editor->midiInputLabel.getText() == "Summed from 2 sources"; }, pluginMidiRoutingEditorWaitMs));
 
     // With two inputs every choice toggles one.
     editor->inputChosen (id (a), false);
@@ -160,7 +160,7 @@ TEST_F (PluginMidiRoutingEditorTest, InputChoicesReplaceAddAndToggle)
     editor->inputChosen (PluginMidiRoutingEditor::notConnectedItem, false);
     EXPECT_TRUE (sourcesOf (*target).empty());
     EXPECT_TRUE (target->getMidiProperties().notesOffPending.load());
-    ASSERT_TRUE (dispatchMessagesUntil ([&] { return editor->midiInputLabel.getText() == "Not Connected"; }, waitMs));
+    ASSERT_TRUE (dispatchMessagesUntil ([&] { return editor->midiInputLabel.getText() == "Not Connected"; }, pluginMidiRoutingEditorWaitMs));
 }
 
 TEST_F (PluginMidiRoutingEditorTest, OutputChoicesReplaceUnderTwoTargetsOtherwiseToggle)
@@ -171,7 +171,7 @@ TEST_F (PluginMidiRoutingEditorTest, OutputChoicesReplaceUnderTwoTargetsOtherwis
     editor->outputChosen (id (a), false);
     editor->outputChosen (id (b), false);
     EXPECT_EQ (targetsOf (*source), (std::vector<int> { id (b) }));
-    ASSERT_TRUE (dispatchMessagesUntil ([&] { return editor->midiOutputLabel.getText() == "Bass MIDI In"; }, waitMs));
+    ASSERT_TRUE (dispatchMessagesUntil ([&] { return editor->midiOutputLabel.getText() == "Bass MIDI In"; }, pluginMidiRoutingEditorWaitMs));
 
     editor->outputChosen (id (a), true);
     EXPECT_EQ (targetsOf (*source), (std::vector<int> { id (b), id (a) }));
@@ -211,7 +211,7 @@ TEST_F (PluginMidiRoutingEditorTest, ChannelChoicesReplaceOrAddAndReleaseNotes)
     // Through the real menu, whose entries tick the listed channels.
     widgettest::MenuAnswerer answerer ("12");
     editor->mouseDown (miditest::pressOn (editor->chLabel));
-    ASSERT_TRUE (dispatchMessagesUntil ([&] { return props.getMidiChannels() == juce::Array<int> { 12 }; }, waitMs));
+    ASSERT_TRUE (dispatchMessagesUntil ([&] { return props.getMidiChannels() == juce::Array<int> { 12 }; }, pluginMidiRoutingEditorWaitMs));
     EXPECT_TRUE (answerer.menus[0].startsWith ("All, 1, 2")) << answerer.menus[0];
 }
 
@@ -303,6 +303,6 @@ TEST_F (PluginMidiRoutingEditorTest, EditorsOfTheOldProcessorStopWhenTheSelectio
 
     processors().removeProcessor (b);
     b.reset();
-    EXPECT_TRUE (dispatchMessagesUntil ([] { return controllertest::findDialogPanel<MidiFilterEditor>() == nullptr; }, waitMs));
+    EXPECT_TRUE (dispatchMessagesUntil ([] { return controllertest::findDialogPanel<MidiFilterEditor>() == nullptr; }, pluginMidiRoutingEditorWaitMs));
     EXPECT_EQ (editor->getShownProcessor(), nullptr);
 }
