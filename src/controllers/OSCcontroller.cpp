@@ -84,7 +84,7 @@ OSCcontroller::~OSCcontroller()
 {
     inputSocket.close();
     juce::OSCReceiver::removeListener (this);
-    juce::OSCSender::disconnect();
+    outputSocket.close();
 
     dataModule.getControllerManager().removeChangeListener (this);
 
@@ -208,7 +208,7 @@ void OSCcontroller::bindInput()
 void OSCcontroller::connectOutput()
 {
     outputConnected = juce::isPositiveAndBelow (outputPort, 65536)
-                        && juce::OSCSender::connect (GlobalOscController::sendableHost (hostIp), outputPort);
+                        && outputSocket.connect (GlobalOscController::sendableHost (hostIp), outputPort);
 }
 
 juce::String OSCcontroller::getListenAddress() const

@@ -11,8 +11,20 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <thread>
 
 using namespace velmora::test;
+
+namespace
+{
+    /** Lays out the per-user files of a program that plays on the server's "system" device. */
+    void useStoredDeviceOn (const JackTestServer& server, AppDriver& app)
+    {
+        app.setEnvironmentVariable ("JACK_DEFAULT_SERVER", server.getName());
+        SettingsXml::write (app.appSupportFile ("settings.xml"), { { "CreatePluginThumnails", "0" } });
+        storeJackDeviceSetup (app.appSupportFile ("AudioMidiSettings.xml"));
+    }
+}
 
 TEST (ProgramAudioJack, RunsSilentlyOnTheStoredDeviceAndQuitsCleanly)
 {
@@ -20,9 +32,7 @@ TEST (ProgramAudioJack, RunsSilentlyOnTheStoredDeviceAndQuitsCleanly)
     ASSERT_TRUE (server.start()) << server.getError();
 
     AppDriver app;
-    app.setEnvironmentVariable ("JACK_DEFAULT_SERVER", server.getName());
-    SettingsXml::write (app.appSupportFile ("settings.xml"), { { "CreatePluginThumnails", "0" } });
-    storeJackDeviceSetup (app.appSupportFile ("AudioMidiSettings.xml"));
+    useStoredDeviceOn (server, app);
     ASSERT_TRUE (app.start()) << app.getError() << app.getProgramOutput();
     ASSERT_TRUE (app.send ("get-component-count").ok()) << app.getProgramOutput();
 
@@ -71,9 +81,7 @@ TEST (ProgramAudioJack, NamesAMissingOrStoppedServerInANoticeAndPlaysOnItOnceItI
     server.end (SIGKILL);
 
     AppDriver app;
-    app.setEnvironmentVariable ("JACK_DEFAULT_SERVER", server.getName());
-    SettingsXml::write (app.appSupportFile ("settings.xml"), { { "CreatePluginThumnails", "0" } });
-    storeJackDeviceSetup (app.appSupportFile ("AudioMidiSettings.xml"));
+    useStoredDeviceOn (server, app);
     ASSERT_TRUE (app.start()) << app.getError() << app.getProgramOutput();
 
     ASSERT_TRUE (app.waitForComponent ("audioDeviceNotice")) << "a start without the stored device says nothing";
@@ -114,4 +122,48 @@ TEST (ProgramAudioJack, NamesAMissingOrStoppedServerInANoticeAndPlaysOnItOnceItI
     const auto exitCode = app.waitForExit (20000);
     ASSERT_TRUE (exitCode.has_value()) << "the program did not end after quit";
     EXPECT_EQ (*exitCode, 0) << app.getProgramOutput();
+}
+
+// The server ends (stopped or killed) right when the program's ports appear, while the program is still
+// building its main window: a notice and a reconnect, never a crash.
+TEST (ProgramAudioJack, AServerEndingAtStartIsANoticeAndAReconnect)
+{
+    for (const auto signal : { SIGTERM, SIGKILL })
+    {
+        SCOPED_TRACE (signal == SIGTERM ? "stopped" : "killed");
+
+        JackTestServer server;
+        ASSERT_TRUE (server.start()) << server.getError();
+
+        AppDriver app;
+        useStoredDeviceOn (server, app);
+
+        // The start waits for the test connection, which comes after the window: the server ends meanwhile.
+        bool started = false;
+        std::thread starting ([&] { started = app.start(); });
+
+        {
+            JackTestClient watcher;
+            const auto opened = watcher.open (server.getName(), "watcher", { 0, 0, 0, 0 });
+            const auto appeared = opened && JackTestClient::waitFor ([&] { return watcher.getPortNames (false, false).contains ("JUCEJack:in_2"); }, 20000);
+            watcher.close();
+            server.end (signal);
+            EXPECT_TRUE (appeared) << "the program opened no JACK device";
+        }
+
+        starting.join();
+        ASSERT_TRUE (started) << app.getError() << app.getProgramOutput();
+
+        ASSERT_TRUE (app.waitUntil ([&] { return app.getText ("audioDeviceNotice").contains ("\"system\" (JACK) has stopped"); }))
+            << app.getText ("audioDeviceNotice") << app.getProgramOutput();
+
+        ASSERT_TRUE (server.start()) << server.getError();
+        EXPECT_TRUE (app.waitUntil ([&] { return ! app.isVisible ("audioDeviceNotice"); }, 20000))
+            << "the notice stayed after the server came back\n" << app.getProgramOutput();
+
+        ASSERT_TRUE (app.quit().ok()) << app.getProgramOutput();
+        const auto exitCode = app.waitForExit (20000);
+        ASSERT_TRUE (exitCode.has_value()) << "the program did not end after quit";
+        EXPECT_EQ (*exitCode, 0) << app.getProgramOutput();
+    }
 }
