@@ -77,8 +77,9 @@ ApplicationWindow::~ApplicationWindow()
 
 void ApplicationWindow::openSettings()
 {
-    jassert (appSettings == nullptr);
-    appSettings = openSettingsFile().release();
+    // The application may have opened them already, to look whether more instances may run.
+    if (appSettings == nullptr)
+        appSettings = openSettingsFile().release();
 }
 
 void ApplicationWindow::keepCrashBookkeeping()
@@ -125,6 +126,11 @@ void ApplicationWindow::maybeAskAboutPluginThumbnails()
     settings.setValue (SettingsKeys::askedAboutPluginThumnails, true);
     settings.saveIfNeeded();
 
+    // An unreadable settings file was written by an earlier run, which asked already: the answer is
+    // lost with the file, so nothing is sent until the user chooses it in the options.
+    if (settings.wasUnreadable())
+        return;
+
     auto onAnswer = [] (int result)
     {
         if (appSettings == nullptr)
@@ -136,11 +142,24 @@ void ApplicationWindow::maybeAskAboutPluginThumbnails()
     };
 
     juce::AlertWindow::showYesNoCancelBox (juce::MessageBoxIconType::QuestionIcon, "Plugin Images",
-        "Velmora can create small images of your plugins so they are easier to recognise in the plugin menu.\n\n"
-        "Would you also like to help improve the shared image database by anonymously contributing these "
-        "images? No personal data is collected, and you can change this any time in the options.",
+        describeThumbnailChoices (settings.getValue (SettingsKeys::pluginImageServiceHost)),
         "Create and contribute", "Create only", "No thanks", nullptr,
         juce::ModalCallbackFunction::create (onAnswer));
+}
+
+juce::String ApplicationWindow::describeThumbnailChoices (const juce::String& serviceHost)
+{
+    juce::String text ("Velmora can create small images of your plugins so they are easier to recognise in the plugin menu.\n\n");
+
+    // Both choices that create images ask the service for ready-made ones, and that request lists the plugins.
+    if (serviceHost.isNotEmpty())
+        text << "With \"Create and contribute\" and with \"Create only\", the name, maker, category and version of "
+                "each plugin without an image are sent to the image service (" << serviceHost << ") to fetch "
+                "ready-made images.\n\n";
+
+    return text + "\"Create and contribute\" also sends the images Velmora creates, to improve the shared image "
+                  "database; \"Create only\" sends none of them. No personal data is collected, and you can change "
+                  "this any time in the options.";
 }
 
 void ApplicationWindow::closeButtonPressed()

@@ -1,5 +1,6 @@
 #include "app/AutoSave.h"
 #include "app/AppGlobals.h"
+#include "app/ProjectFolderLock.h"
 #include "app/Project.h"
 #include "app/ProjectManager.h"
 #include "app/SettingsKeys.h"
@@ -121,7 +122,7 @@ void AutoSave::timerCallback()
     if (project.getFullPathName().isEmpty() || ! project.existsAsFile())
         return;
 
-    removeStaleTemporaryFiles (project);
+    removeLeftTemporaryFiles (project);
     getBackupFolder (project).createDirectory();
 
     const auto existing = findBackupNumbers (project);
@@ -149,18 +150,23 @@ void AutoSave::deleteBackupsOlderThan (const juce::File& project, int keptFromNu
             getBackupFile (project, number).deleteFile();
 }
 
-void AutoSave::removeStaleTemporaryFiles (const juce::File& projectFile)
+void AutoSave::removeLeftTemporaryFiles (const juce::File& projectFile)
 {
-    // Writes are synchronous on the message thread, so a temporary file of this program that survives
-    // one is from a killed run; the age spares a write in progress in another instance.
     const auto name = projectFile.getFileNameWithoutExtension();
-    const auto staleBefore = juce::Time::getCurrentTime() - staleTemporaryAge;
 
     for (const auto& folder : { projectFile.getParentDirectory(), getBackupFolder (projectFile) })
+    {
+        // Without a save under way in any instance, every temporary file is from a killed run; with
+        // one, only those old enough to be no part of it are.
+        const ProjectFolderLock cleaning (folder, ProjectFolderLock::exclusiveIfFree);
+        const auto leftBefore = cleaning.isHeld() ? juce::Time (std::numeric_limits<juce::int64>::max())
+                                                  : juce::Time::getCurrentTime() - staleTemporaryAge;
+
         for (const auto& entry : juce::RangedDirectoryIterator (folder, false, "*" + projectExtension, juce::File::findFiles))
             if (isTemporaryFileOf (entry.getFile().getFileNameWithoutExtension(), name)
-                 && entry.getModificationTime() < staleBefore)
+                 && entry.getModificationTime() < leftBefore)
                 entry.getFile().deleteFile();
+    }
 }
 
 //==============================================================================

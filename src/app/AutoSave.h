@@ -36,7 +36,7 @@ public:
     /** How many backups are kept; never less than one. */
     int getCount() const noexcept                           { return count; }
 
-    /** Writes one backup now, as a tick does, after removing stale temporary files. */
+    /** Writes one backup now, as a tick does, after removing temporary files left by killed saves. */
     void timerCallback() override;
 
     /** "autoSaveInterval" within 1 minute and 24 hours (a fraction cut off); the default of 3 when it is
@@ -57,8 +57,9 @@ public:
     static juce::Array<juce::File> findBackupsNewerThan (const juce::File& projectFile);
 
     /** Deletes the hidden temporary files that interrupted writes of the project or its backups left
-        beside the project and in its backup folder, once they are ten minutes old. */
-    static void removeStaleTemporaryFiles (const juce::File& projectFile);
+        beside the project and in its backup folder: all of them while no instance is saving into the
+        folder (ProjectFolderLock), else those ten minutes old. */
+    static void removeLeftTemporaryFiles (const juce::File& projectFile);
 
 private:
     void readCount();

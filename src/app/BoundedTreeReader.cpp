@@ -169,6 +169,9 @@ private:
                                          "a tree has more properties than the limit"))
             return false;
 
+        if ((numPropertiesInAll += numProperties) > limits.maxProperties)
+            return fail ("its trees hold more than " + juce::String (limits.maxProperties) + " properties");
+
         stack.push_back ({ false, false, numProperties, nullptr, depth + 1 });
         return true;
     }
@@ -283,6 +286,7 @@ private:
     std::vector<Frame> stack;
     int numTrees = 0;
     int numValues = 0;
+    juce::int64 numPropertiesInAll = 0;
     juce::String problem;
 };
 

@@ -27,13 +27,20 @@
 class BoundedTreeReader
 {
 public:
-    /** What a stream may hold at most. */
+    /** What a stream may hold at most.
+
+        The framework's reader costs time with the square of a tree's properties (each one is looked
+        up among those before it): the properties of a tree, and of all trees together, are budgeted
+        far above what the program writes (a plug-in snapshot has one per parameter) and far below what
+        would hold the message thread for long.
+    */
     struct Limits
     {
         juce::int64 maxBytes = juce::int64 (1) << 30;
         int maxTreeDepth = 256;
         int maxArrayDepth = 64;
-        int maxPropertiesPerTree = 32768;
+        int maxPropertiesPerTree = 16384;
+        int maxProperties = 1000000;
         int maxTrees = 1000000;
         int maxValues = 16000000;
     };

@@ -18,7 +18,8 @@ namespace
     class StructureScan
     {
     public:
-        explicit StructureScan (const juce::String& text) : input (text.getCharPointer()) {}
+        StructureScan (const juce::String& text, BoundedXmlReader::Budget budgetToUse)
+            : input (text.getCharPointer()), budget (budgetToUse) {}
 
         juce::String run()
         {
@@ -57,6 +58,7 @@ namespace
                 return "its elements nest more than " + juce::String (BoundedXmlReader::maxDepth) + " deep";
 
             inTag = true;
+            attributesOfElement = 0;
             return {};
         }
 
@@ -87,6 +89,12 @@ namespace
 
             while (isIdentifierChar (*input))
                 ++input;
+
+            if (++attributesOfElement > budget.attributesPerElement)
+                return "an element holds more than " + juce::String (budget.attributesPerElement) + " attributes";
+
+            if (++attributes > budget.attributes)
+                return "it holds more than " + juce::String (budget.attributes) + " attributes";
 
             if (! skipSpace() || *input != '=')
                 return "it holds an attribute without a value";
@@ -276,7 +284,8 @@ namespace
         }
 
         juce::String::CharPointerType input;
-        int depth = 0;
+        const BoundedXmlReader::Budget budget;
+        int depth = 0, attributesOfElement = 0, attributes = 0;
         bool inTag = false;
     };
 
@@ -286,7 +295,7 @@ namespace
         return ::stat (file.getFullPathName().toRawUTF8(), &info) == 0 && S_ISREG (info.st_mode);
     }
 
-    std::unique_ptr<juce::XmlElement> parseBytes (const juce::MemoryBlock& data, juce::String& problem)
+    std::unique_ptr<juce::XmlElement> parseBytes (const juce::MemoryBlock& data, juce::String& problem, BoundedXmlReader::Budget budget)
     {
         auto* bytes = static_cast<const char*> (data.getData());
         auto size = data.getSize();
@@ -316,18 +325,38 @@ namespace
             size -= 3;
         }
 
-        return BoundedXmlReader::parse (juce::String::fromUTF8 (bytes, (int) size), problem);
+        return BoundedXmlReader::parse (juce::String::fromUTF8 (bytes, (int) size), problem, budget);
     }
 }
 
-juce::String BoundedXmlReader::checkStructure (const juce::String& text)
+BoundedXmlReader::Budget BoundedXmlReader::valueTreeBudget()
 {
-    return StructureScan (text).run();
+    return { 16384, 1000000 };
+}
+
+std::unique_ptr<juce::XmlElement> BoundedXmlReader::readFile (const juce::File& file, juce::String& problem)
+{
+    return readFile (file, problem, Budget());
 }
 
 std::unique_ptr<juce::XmlElement> BoundedXmlReader::parse (const juce::String& text, juce::String& problem)
 {
-    problem = checkStructure (text);
+    return parse (text, problem, Budget());
+}
+
+std::unique_ptr<juce::XmlElement> BoundedXmlReader::parse (const juce::String& text)
+{
+    return parse (text, Budget());
+}
+
+juce::String BoundedXmlReader::checkStructure (const juce::String& text, Budget budget)
+{
+    return StructureScan (text, budget).run();
+}
+
+std::unique_ptr<juce::XmlElement> BoundedXmlReader::parse (const juce::String& text, juce::String& problem, Budget budget)
+{
+    problem = checkStructure (text, budget);
 
     if (problem.isNotEmpty())
         return {};
@@ -341,13 +370,13 @@ std::unique_ptr<juce::XmlElement> BoundedXmlReader::parse (const juce::String& t
     return xml;
 }
 
-std::unique_ptr<juce::XmlElement> BoundedXmlReader::parse (const juce::String& text)
+std::unique_ptr<juce::XmlElement> BoundedXmlReader::parse (const juce::String& text, Budget budget)
 {
     juce::String problem;
-    return parse (text, problem);
+    return parse (text, problem, budget);
 }
 
-std::unique_ptr<juce::XmlElement> BoundedXmlReader::readFile (const juce::File& file, juce::String& problem)
+std::unique_ptr<juce::XmlElement> BoundedXmlReader::readFile (const juce::File& file, juce::String& problem, Budget budget)
 {
     problem.clear();
 
@@ -380,5 +409,5 @@ std::unique_ptr<juce::XmlElement> BoundedXmlReader::readFile (const juce::File& 
         return {};
     }
 
-    return parseBytes (data, problem);
+    return parseBytes (data, problem, budget);
 }

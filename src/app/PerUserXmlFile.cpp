@@ -48,6 +48,8 @@ std::unique_ptr<juce::XmlElement> PerUserXmlFile::read (const juce::File& file, 
 
     if (problem.isNotEmpty())
         keepDamaged (file, problem);
+    else if (file.isDirectory())
+        tellUnreadable (file, "a folder stands in its place", file);
 
     return xml;
 }
@@ -71,13 +73,18 @@ juce::File PerUserXmlFile::keepDamaged (const juce::File& file, const juce::Stri
     if (! file.moveFileTo (copy))
         copy = file;
 
+    tellUnreadable (file, problem, copy);
+    return copy;
+}
+
+void PerUserXmlFile::tellUnreadable (const juce::File& file, const juce::String& problem, const juce::File& copy)
+{
     juce::Logger::writeToLog ("Damaged per-user file " + file.getFullPathName() + " (" + problem + "), "
                               + (copy != file ? "kept as " + copy.getFullPathName() : juce::String ("left in place")));
 
     report ("The file \"" + file.getFileName() + "\" could not be read: " + problem + ".\n\n"
             + (copy != file ? "It was kept as \"" + copy.getFullPathName() + "\"" : "It was left at \"" + file.getFullPathName() + "\"")
             + " and the defaults are used in its place.");
-    return copy;
 }
 
 void PerUserXmlFile::setReportHandler (std::function<void (const juce::String&)> handler)

@@ -19,7 +19,8 @@ class PerUserXmlFile
 {
 public:
     /** The document element, or nullptr when the file is missing or was damaged (and is now set aside).
-        With a tag given, a file whose document element has another tag counts as damaged.
+        With a tag given, a file whose document element has another tag counts as damaged. A folder in
+        the file's place is reported and left where it is.
     */
     static std::unique_ptr<juce::XmlElement> read (const juce::File& file, const juce::String& requiredTag = {});
 
@@ -35,4 +36,8 @@ public:
 
     /** The name a damaged copy gets at that time. */
     static juce::File getDamagedCopyName (const juce::File& file, juce::Time when);
+
+private:
+    /** Logs and reports the file as unreadable, kept as the copy (the file itself when left in place). */
+    static void tellUnreadable (const juce::File& file, const juce::String& problem, const juce::File& copy);
 };

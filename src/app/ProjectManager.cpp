@@ -4,6 +4,7 @@
 #include "app/AppSupportFolder.h"
 #include "app/BoundedTreeReader.h"
 #include "app/DataModule.h"
+#include "app/ProjectFolderLock.h"
 #include "app/ProjectIDs.h"
 #include "app/SettingsKeys.h"
 #include "controllers/ControllerManager.h"
@@ -28,6 +29,8 @@ namespace
         that the target is always either the old or the new complete file. */
     bool writeTreeAtomically (const juce::ValueTree& root, const juce::File& target)
     {
+        // Declared first, so that it is held until the temporary file is gone.
+        const ProjectFolderLock folderLock (target.getParentDirectory(), ProjectFolderLock::shared);
         juce::TemporaryFile temporary (target, juce::TemporaryFile::useHiddenFile);
 
         {
@@ -335,6 +338,7 @@ bool ProjectManager::openProject (const juce::File& file, bool askToSave)
         }
     }
 
+    AutoSave::removeLeftTemporaryFiles (file);
     auto read = BoundedTreeReader::readFile (source, ProjectIDs::velmoraProjectFile);
 
     if (read.status == BoundedTreeReader::damaged && ! silent)

@@ -56,7 +56,8 @@ bool SettingsFile::reload()
     getAllProperties().clear();
     getAllProperties().addMap (values);
     needsWriting = false;
-    return xml != nullptr || ! existed;
+    unreadable = xml == nullptr && existed;
+    return ! unreadable;
 }
 
 std::unique_ptr<juce::XmlElement> SettingsFile::createXml()

@@ -32,8 +32,13 @@ public:
 
     const juce::File& getFile() const noexcept          { return file; }
 
-    /** Reads the file afresh, replacing every value held; false when it was damaged and set aside. */
+    /** Reads the file afresh, replacing every value held; false when it was damaged and set aside, or a
+        folder stands in its place. */
     bool reload();
+
+    /** Whether the last reload found a file it could not read: the values are defaults, yet the
+        program ran here before. */
+    bool wasUnreadable() const noexcept                 { return unreadable; }
 
     /** Writes every value now; false when the file could not be written. */
     bool save();
@@ -54,7 +59,7 @@ private:
 
     const juce::File file;
     juce::InterProcessLock* const processLock;
-    bool needsWriting = false;
+    bool needsWriting = false, unreadable = false;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SettingsFile)
 };

@@ -71,7 +71,12 @@ bool VelmoraApplication::moreThanOneInstanceAllowed()
 
 bool VelmoraApplication::settingsAllowMoreInstances()
 {
-    return openSettingsFile()->getBoolValue ("AllowMulitpleInstances", false);
+    // Kept for the main window: a second reading would find a damaged file already set aside and
+    // could no longer tell a start after damage from a first start.
+    if (appSettings == nullptr)
+        appSettings = openSettingsFile().release();
+
+    return appSettings->getBoolValue ("AllowMulitpleInstances", false);
 }
 
 bool VelmoraApplication::handOverToRunningInstance (const juce::StringArray& arguments)
@@ -182,7 +187,10 @@ void VelmoraApplication::createCommandManager()
 void VelmoraApplication::shutdown()
 {
     if (handedOver)
+    {
+        deleteGlobal (appSettings);
         return;
+    }
 
     if (testCommandHandler != nullptr)
         testCentre->removeCommandHandler (*testCommandHandler);

@@ -20,7 +20,7 @@ GlobalOscController::~GlobalOscController()
     stopListeningToModel();
     juce::OSCReceiver::removeListener (this);
     inputSocket.close();
-    juce::OSCSender::disconnect();
+    outputSocket.close();
 }
 
 //==============================================================================
@@ -39,7 +39,7 @@ void GlobalOscController::setEnabled (bool shouldBeEnabled)
     }
     else
     {
-        juce::OSCSender::disconnect();
+        outputSocket.close();
         outputConnected = false;
         inputSocket.close();
         inputConnected = false;
@@ -84,10 +84,10 @@ void GlobalOscController::bindInput()
 void GlobalOscController::connectOutput()
 {
     outputConnected = hostIp.isNotEmpty() && juce::isPositiveAndBelow (outputPort, 65536) && outputPort >= lowestOutputPort
-                        && juce::OSCSender::connect (sendableHost (hostIp), outputPort);
+                        && outputSocket.connect (sendableHost (hostIp), outputPort);
 
     if (! outputConnected)
-        juce::OSCSender::disconnect();
+        outputSocket.close();
 }
 
 juce::String GlobalOscController::sendableHost (const juce::String& host)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "controllers/OscInputSocket.h"
+#include "controllers/OscOutputSocket.h"
 #include "processors/GlobalSnapshotListener.h"
 
 #include <juce_events/juce_events.h>
@@ -86,6 +87,7 @@ private:
 
     DataModule& dataModule;
     OscInputSocket inputSocket { *this };
+    OscOutputSocket outputSocket { *this };
     bool inputConnected = false, outputConnected = false;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (GlobalOscController)

@@ -85,7 +85,7 @@ OSCcontroller::~OSCcontroller()
 {
     inputSocket.close();
     juce::OSCReceiver::removeListener (this);
-    juce::OSCSender::disconnect();
+    outputSocket.close();
 
     dataModule.getControllerManager().removeChangeListener (this);
 
@@ -209,7 +209,7 @@ void OSCcontroller::bindInput()
 void OSCcontroller::connectOutput()
 {
     outputConnected = juce::isPositiveAndBelow (outputPort, 65536)
-                        && juce::OSCSender::connect (GlobalOscController::sendableHost (hostIp), outputPort);
+                        && outputSocket.connect (GlobalOscController::sendableHost (hostIp), outputPort);
 }
 
 juce::String OSCcontroller::getListenAddress() const

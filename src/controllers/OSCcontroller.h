@@ -2,6 +2,7 @@
 
 #include "controllers/OSCcontrol.h"
 #include "controllers/OscInputSocket.h"
+#include "controllers/OscOutputSocket.h"
 #include "controllers/VmController.h"
 #include "cues/CueListListener.h"
 #include "processors/GlobalSnapshotListener.h"
@@ -127,6 +128,7 @@ private:
 
     DataModule& dataModule;
     OscInputSocket inputSocket { *this };
+    OscOutputSocket outputSocket { *this };
     juce::OSCAddressPattern pingAddress { "/" };
     juce::OSCMessage pingMessage { pingAddress };
     juce::String hostIp;

@@ -1,9 +1,6 @@
 #include "cues/OSCCueSender.h"
 
-OSCCueSender::OSCCueSender()
-{
-    connect ("127.0.0.1", defaultTargetPort);
-}
+OSCCueSender::OSCCueSender() = default;
 
 void OSCCueSender::addDestination (const juce::String& ip, int port, juce::uint32 uid, const juce::String& name)
 {
@@ -34,6 +31,10 @@ const OSCCueSender::OscDestination* OSCCueSender::findDestination (juce::uint32 
 
 void OSCCueSender::sendToDestination (const juce::OSCMessage& message, juce::uint32 uid)
 {
+    // A socket of its own for each send, open only to that destination and only while sending.
     if (const auto* destination = findDestination (uid))
-        sendToIPAddress (destination->ip, destination->port, message);
+        if (outputSocket.connect (destination->ip, destination->port))
+            send (message);
+
+    outputSocket.close();
 }

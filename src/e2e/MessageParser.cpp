@@ -1,56 +1,12 @@
 #include "e2e/MessageParser.h"
 
+#include "app/BoundedJson.h"
+
 namespace vadozurev::e2e
 {
 
 namespace
 {
-    // Walks the text outside strings; the parser takes both quote characters for strings and a
-    // backslash for an escape, so every span it reads as a string is skipped here as well.
-    template <typename Visitor>
-    void walkStructure (const std::string& text, Visitor&& visit)
-    {
-        char quote = 0;
-
-        for (size_t i = 0; i < text.size(); ++i)
-        {
-            auto c = text[i];
-
-            if (quote != 0)
-            {
-                if (c == '\\')
-                    ++i;
-                else if (c == quote)
-                    quote = 0;
-
-                continue;
-            }
-
-            if (c == '"' || c == '\'')
-                quote = c;
-
-            if (! visit (i, c))
-                return;
-        }
-    }
-
-    int measureDepth (const std::string& text)
-    {
-        int depth = 0, deepest = 0;
-
-        walkStructure (text, [&] (size_t, char c)
-        {
-            if (c == '[' || c == '{')
-                deepest = std::max (deepest, ++depth);
-            else if (c == ']' || c == '}')
-                --depth;
-
-            return deepest <= MessageParser::maxDepth;
-        });
-
-        return deepest;
-    }
-
     size_t skipSpace (const std::string& text, size_t i)
     {
         while (i < text.size() && juce::CharacterFunctions::isWhitespace ((juce::juce_wchar) (unsigned char) text[i]))
@@ -86,23 +42,10 @@ namespace
 
 juce::var MessageParser::parse (const std::string& payload, juce::String& problem)
 {
-    problem.clear();
-
-    if (payload.find ('\0') != std::string::npos)
-        problem = "the message holds a zero byte";
-    else if (! juce::CharPointer_UTF8::isValidString (payload.data(), (int) payload.size()))
-        problem = "the message is not UTF-8 text";
-    else if (measureDepth (payload) > maxDepth)
-        problem = "the message nests more than " + juce::String (maxDepth) + " deep";
+    auto message = BoundedJson::parse (payload, problem);
 
     if (problem.isNotEmpty())
-        return {};
-
-    juce::var message;
-    auto result = juce::JSON::parse (juce::String::fromUTF8 (payload.data(), (int) payload.size()), message);
-
-    if (result.failed())
-        problem = "the message is not JSON (" + result.getErrorMessage() + ")";
+        problem = "the message " + problem;
     else if (message.getDynamicObject() == nullptr)    // an array counts as an object to the var
         problem = "the message is not a JSON object";
 
@@ -115,7 +58,7 @@ juce::var MessageParser::findUuid (const std::string& payload)
     int depth = 0;
     juce::var uuid;
 
-    walkStructure (payload, [&] (size_t i, char c)
+    BoundedJson::walkStructure (payload, [&] (size_t i, char c)
     {
         if (c == '[' || c == '{')
             ++depth;

@@ -9,11 +9,8 @@ namespace vadozurev::e2e
 
 /** Turns a frame's payload into a message without trusting it.
 
-    The framework's JSON parser descends one call per nested array or object, so a payload of a
-    hundred thousand "[" would overflow the stack: the nesting is measured first, in one pass with a
-    counter, and a payload nested deeper than maxDepth is refused before the parser sees it. A payload
-    with a zero byte (where the parser would stop), one that is not UTF-8, not JSON or not an object is
-    refused too, with the reason.
+    The payload is read as bounded JSON (too deep, a zero byte, not UTF-8 or not JSON is refused with
+    the reason) and must be an object.
 
     A refused payload may still name the command it was meant to be: findUuid() reads the "uuid" of
     its outer object from the text alone, so that the sender gets a failure instead of no answer.
@@ -21,8 +18,6 @@ namespace vadozurev::e2e
 class MessageParser
 {
 public:
-    static constexpr int maxDepth = 32;
-
     /** The message (a JSON object), or a void var with the reason in problem. */
     static juce::var parse (const std::string& payload, juce::String& problem);
 

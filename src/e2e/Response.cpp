@@ -9,7 +9,13 @@ Response::Response (bool wasSuccessful, const juce::NamedValueSet& dataToUse, co
 }
 
 Response Response::ok (const juce::NamedValueSet& data)   { return { true, data, {} }; }
-Response Response::fail (const juce::String& error)        { return { false, {}, error }; }
+Response Response::fail (const juce::String& error)
+{
+    if (error.length() <= maxErrorLength)
+        return { false, {}, error };
+
+    return { false, {}, error.substring (0, maxErrorLength - 1) + juce::String::charToString (0x2026) };
+}
 
 Response Response::withData (const juce::Identifier& key, const juce::var& value) const
 {

@@ -16,7 +16,12 @@ class Response
 {
 public:
     static Response ok (const juce::NamedValueSet& data = {});
+
+    /** Errors often repeat an argument of the command, which may be megabytes long: an error above
+        maxErrorLength characters is cut there and ends with an ellipsis. */
     static Response fail (const juce::String& error);
+
+    static constexpr int maxErrorLength = 1000;
 
     /** A copy with one more data entry (or a replaced one). */
     Response withData (const juce::Identifier& key, const juce::var& value) const;

@@ -92,6 +92,18 @@ bool TestCentre::isConnected() const noexcept
 //==============================================================================
 void TestCentre::messageReceived (const juce::var& message)
 {
+    const auto uuid = message.getProperty ("uuid", {});
+
+    // Refused with an answer that names the uuid as it came, unless it is long: the answer never grows
+    // with what the peer sent (a null uuid then).
+    if (uuid.isObject() || uuid.isArray())
+    {
+        const auto problem = juce::String ("the message's \"uuid\" is not a text or a number");
+        log (1, "refused a message: " + problem);
+        answerWithError (juce::JSON::toString (uuid, true).length() <= Response::maxErrorLength ? uuid : juce::var(), problem);
+        return;
+    }
+
     auto command = Command::fromMessage (message);
 
     if (! command.has_value())
@@ -107,9 +119,12 @@ void TestCentre::messageRefused (const juce::var& uuid, const juce::String& prob
 {
     log (1, "refused a message: " + problem);
 
-    if (uuid.isVoid() || uuid.isUndefined())
-        return;
+    if (! uuid.isVoid() && ! uuid.isUndefined())
+        answerWithError (uuid, problem);
+}
 
+void TestCentre::answerWithError (const juce::var& uuid, const juce::String& problem)
+{
     // Through the message thread, so that the answer keeps its place after those of earlier commands.
     juce::MessageManager::callAsync ([self = selfReference, uuid, problem]
     {

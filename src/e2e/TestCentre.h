@@ -73,6 +73,7 @@ public:
 private:
     void messageReceived (const juce::var& message) override;
     void messageRefused (const juce::var& uuid, const juce::String& problem) override;
+    void answerWithError (const juce::var& uuid, const juce::String& problem);
     void connectionClosed() override;
     void execute (const Command& command);
     void executeAsync (const Command& command);

@@ -86,6 +86,11 @@ bool JackMidiBackend::isOpen() const noexcept
     return client != nullptr && ! serverGone.load();
 }
 
+bool JackMidiBackend::hasLostServer() const noexcept
+{
+    return client != nullptr && serverGone.load();
+}
+
 juce::String JackMidiBackend::getClientName() const
 {
     return client != nullptr ? juce::String::fromUTF8 (jack_get_client_name (client)) : juce::String();

@@ -42,6 +42,9 @@ public:
     /** True while the client is open and its server runs. */
     bool isOpen() const noexcept;
 
+    /** True from the moment the server of the open client has gone until the next open() or close(). */
+    bool hasLostServer() const noexcept;
+
     /** Why the client or the last port could not be opened. */
     const juce::String& getLastError() const noexcept   { return error; }
 

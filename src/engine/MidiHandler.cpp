@@ -363,7 +363,7 @@ MidiPortLayer& MidiHandler::getPortLayer()
     return *ports;
 }
 
-void MidiHandler::followAudioDevice()
+void MidiHandler::followAudioDevice (bool deviceChanged)
 {
     auto* device = deviceManager.getCurrentAudioDevice();
 
@@ -373,10 +373,20 @@ void MidiHandler::followAudioDevice()
 
     const auto isJack = device->getTypeName() == jackDeviceTypeName;
 
-    if (isJack && ! ports->isJackOpen())
+    if (! isJack)
+    {
+        if (ports->isJackOpen())
+            ports->closeJack();
+
+        return;
+    }
+
+    // While the server is gone, libjack answers a new client by freeing every client of the process,
+    // the audio device's included, whose queued port update then fails an assertion in libjack. So no
+    // client is opened for a closed device, nor again after a lost server until the device manager
+    // reports the device that replaced the stopped one: its change message comes after that update.
+    if (! ports->isJackOpen() && device->isOpen() && (deviceChanged || ! ports->hasLostJackServer()))
         ports->openJack (jackClientName);
-    else if (! isJack && ports->isJackOpen())
-        ports->closeJack();
 }
 
 void MidiHandler::changeListenerCallback (juce::ChangeBroadcaster* source)
@@ -384,5 +394,5 @@ void MidiHandler::changeListenerCallback (juce::ChangeBroadcaster* source)
     if (source == inputDevices.get() || source == outputDevices.get())
         sendChangeMessage();
     else if (source == &deviceManager)
-        followAudioDevice();
+        followAudioDevice (true);
 }

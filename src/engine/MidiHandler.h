@@ -118,8 +118,10 @@ private:
     void readInputs (const juce::ValueTree& inputs, const std::map<int, int>* storedToGivenIds);
     static int findPortByName (const juce::Array<MidiPortInfo>& available, const juce::ValueTree& device);
 
-    /** Offers JACK MIDI ports while the audio device is a JACK server. */
-    void followAudioDevice();
+    /** Offers JACK MIDI ports while the audio device is an open JACK device. A client whose server
+        went away is opened again only when the device manager reports a change (deviceChanged), as
+        opening a client while the server is gone makes libjack free every client of the process. */
+    void followAudioDevice (bool deviceChanged = false);
 
     // First, so that it outlives every port that the devices open through it.
     std::shared_ptr<MidiPortLayer> ports;

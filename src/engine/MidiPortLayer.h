@@ -35,6 +35,7 @@ public:
     void closeJack();
 
     bool isJackOpen() const noexcept                            { return jack.isOpen(); }
+    bool hasLostJackServer() const noexcept                     { return jack.hasLostServer(); }
     juce::String getJackClientName() const                      { return jack.getClientName(); }
 
     /** Why the JACK client or the last JACK port could not be opened. */

@@ -408,7 +408,7 @@ bool ChainManager::loadChainFromFile (ProcessorChain& chain, const juce::File& f
 {
     // A chain file comes from anywhere: its size and nesting are checked before it is parsed.
     juce::String problem;
-    const auto xml = BoundedXmlReader::readFile (file, problem);
+    const auto xml = BoundedXmlReader::readFile (file, problem, BoundedXmlReader::valueTreeBudget());
 
     if (xml == nullptr || ! xml->hasTagName (chainFileRoot.toString()))
         return false;

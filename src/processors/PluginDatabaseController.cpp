@@ -1,6 +1,7 @@
 #include "processors/PluginDatabaseController.h"
 #include "app/AppGlobals.h"
 #include "app/AppSupportFolder.h"
+#include "app/BoundedJson.h"
 #include "app/SettingsKeys.h"
 
 namespace
@@ -302,7 +303,8 @@ juce::String PluginDatabaseController::getSafeFileName (const juce::String& name
 juce::Array<std::pair<juce::String, juce::String>> PluginDatabaseController::parseImageList (const juce::MemoryBlock& answer)
 {
     juce::Array<std::pair<juce::String, juce::String>> images;
-    const auto parsed = juce::JSON::parse (answer.toString());
+    juce::String problem;
+    const auto parsed = BoundedJson::parse (std::string (static_cast<const char*> (answer.getData()), answer.getSize()), problem);
 
     if (! parsed.isObject())
         return images;

@@ -76,7 +76,8 @@ public:
         name (a "..", a leading dot, nothing left). */
     static juce::String getSafeFileName (const juce::String& name);
 
-    /** Reads the answer's "images" as (url, filename) pairs, skipping elements without both. */
+    /** Reads the answer's "images" as (url, filename) pairs, skipping elements without both; an answer
+        that is not bounded JSON lists nothing. */
     static juce::Array<std::pair<juce::String, juce::String>> parseImageList (const juce::MemoryBlock& answer);
 
 private:

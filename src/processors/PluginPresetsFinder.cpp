@@ -106,7 +106,9 @@ juce::File PluginPresetsFinder::findPresetFolder (const juce::PluginDescription&
 
     for (const auto& base : { userPresetFolder, systemPresetFolder })
     {
-        const auto folder = base.getChildFile (maker).getChildFile (name);
+        // Joined as text: the framework reads a child name that starts with "~" as a home folder.
+        const auto separator = juce::File::getSeparatorString();
+        const juce::File folder (base.getFullPathName() + separator + maker + separator + name);
 
         if (folder.isDirectory())
             return folder;

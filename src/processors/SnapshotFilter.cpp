@@ -240,7 +240,7 @@ juce::ValueTree SnapshotFilter::fromXmlText (const juce::String& text)
     const auto xml = BoundedXmlReader::parse (renameAttributes (text, [] (const juce::String& name)
     {
         return beginsWithDigit (name.getCharPointer()) ? digitNameMark + name : name;
-    }));
+    }), BoundedXmlReader::valueTreeBudget());
 
     if (xml == nullptr)
         return {};

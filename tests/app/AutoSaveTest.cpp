@@ -1,7 +1,10 @@
 #include "ProjectFixture.h"
 #include "AlertAnswerer.h"
 
+#include "app/ProjectFolderLock.h"
 #include "app/SettingsKeys.h"
+
+#include <optional>
 
 using velmora::test::ProjectFixture;
 
@@ -173,7 +176,9 @@ TEST_F (AutoSaveBackups, EnablingRunsTheTimerAtTheSetIntervalInMinutes)
     }
 }
 
-TEST_F (AutoSaveBackups, ATickRemovesTheStaleTemporaryFilesOfInterruptedWrites)
+// While another instance saves into the backup folder (it holds the folder's lock), a tick removes only
+// the temporary files too old to be that save's; in the project folder, where nobody saves, all of them.
+TEST_F (AutoSaveBackups, ATickRemovesTheTemporaryFilesOfInterruptedWrites)
 {
     const auto file = save ("Gig");
     const auto backups = AutoSave::getBackupFolder (file);
@@ -183,7 +188,8 @@ TEST_F (AutoSaveBackups, ATickRemovesTheStaleTemporaryFilesOfInterruptedWrites)
     const Case cases[] = {
         { backups.getChildFile (".Gig_Backup_4_temp1a2b3c4d.rack2"), true,  true },
         { folder.getChildFile (".Gig_temp0badf00d.rack2"),           true,  true },
-        { backups.getChildFile (".Gig_Backup_5_temp77.rack2"),       false, false },   // a write in progress elsewhere
+        { folder.getChildFile (".Gig_tempfeed.rack2"),               false, true },
+        { backups.getChildFile (".Gig_Backup_5_temp77.rack2"),       false, false },   // the save in progress
         { backups.getChildFile (".Gig2_Backup_1_temp1a2b.rack2"),    true,  false },   // another project's
         { folder.getChildFile (".Gig2_temp1a2b.rack2"),              true,  false },
         { backups.getChildFile (".Gig_Backup_x_temp1a2b.rack2"),     true,  false },
@@ -200,12 +206,50 @@ TEST_F (AutoSaveBackups, ATickRemovesTheStaleTemporaryFilesOfInterruptedWrites)
             touch (c.file, -60 * 60000);
     }
 
-    projects().getAutoSave().timerCallback();
+    {
+        const ProjectFolderLock otherInstanceSaving (backups, ProjectFolderLock::shared);
+        ASSERT_TRUE (otherInstanceSaving.isHeld());
+        projects().getAutoSave().timerCallback();
+    }
 
     for (auto& c : cases)
         EXPECT_EQ (c.file.exists(), ! c.removed) << c.file.getFileName();
 
     EXPECT_EQ (backupNumbers (file), juce::Array<int> ({ 1 })) << "the tick wrote its backup as ever";
+}
+
+// Opening a project removes what a killed save of it left, however fresh, unless another instance is
+// saving into that folder right then.
+TEST_F (AutoSaveBackups, OpeningAProjectRemovesTheTemporaryFilesOfAKilledSave)
+{
+    const auto file = save ("Gig");
+    const auto backups = AutoSave::getBackupFolder (file);
+    ASSERT_TRUE (backups.createDirectory());
+
+    const juce::File left[] = { folder.getChildFile (".Gig_temp0badf00d.rack2"), backups.getChildFile (".Gig_Backup_2_temp1a2b.rack2") };
+    const auto otherProjects = folder.getChildFile (".Gig2_temp1a2b.rack2");
+
+    for (const auto& savingElsewhere : { true, false })
+    {
+        for (const auto& f : left)
+            ASSERT_TRUE (f.replaceWithText ("partial"));
+
+        ASSERT_TRUE (otherProjects.replaceWithText ("partial"));
+
+        {
+            std::optional<ProjectFolderLock> otherInstance;
+
+            if (savingElsewhere)
+                otherInstance.emplace (folder, ProjectFolderLock::shared);
+
+            ASSERT_TRUE (projects().openProject (file, false));
+        }
+
+        EXPECT_EQ (left[0].exists(), savingElsewhere);
+        EXPECT_FALSE (left[1].exists()) << "nobody saves into the backup folder";
+        EXPECT_TRUE (otherProjects.exists());
+        EXPECT_EQ (project().file, file);
+    }
 }
 
 TEST_F (AutoSaveBackups, PausingStopsTheTimerAndResumingStartsANewCountdownWithTheSettingsReadAgain)

@@ -211,6 +211,17 @@ TEST (BoundedTreeReader, EachLimitHoldsAtItsValueAndRefusesOneMore)
         return t;
     };
 
+    // A tree with the first count of properties and a child for each further count.
+    auto withPropertiesIn = [withProperties] (std::initializer_list<int> counts)
+    {
+        auto t = withProperties (*counts.begin());
+
+        for (auto n = counts.begin() + 1; n != counts.end(); ++n)
+            t.appendChild (withProperties (*n), nullptr);
+
+        return t;
+    };
+
     auto withChildren = [] (int n)
     {
         juce::ValueTree t (projectType);
@@ -238,6 +249,8 @@ TEST (BoundedTreeReader, EachLimitHoldsAtItsValueAndRefusesOneMore)
           "its lists nest deeper than 4 levels" },
         { "properties", [] (Limits& l) { l.maxPropertiesPerTree = 3; }, withProperties (3), withProperties (4),
           "a tree has more properties than the limit" },
+        { "properties in all", [] (Limits& l) { l.maxProperties = 5; }, withPropertiesIn ({ 2, 3 }), withPropertiesIn ({ 2, 2, 2 }),
+          "its trees hold more than 5 properties" },
         { "trees",      [] (Limits& l) { l.maxTrees = 5; },             withChildren (4), withChildren (5),
           "it holds too many trees" },
         { "values",     [] (Limits& l) { l.maxValues = 6; },            withList (juce::Array<juce::var> { 1, 2, 3, 4, 5 }),
@@ -266,6 +279,49 @@ TEST (BoundedTreeReader, EachLimitHoldsAtItsValueAndRefusesOneMore)
 
     limits.maxBytes = (juce::int64) bytes.getSize() - 1;
     EXPECT_EQ (readProject (bytes, limits).status, BoundedTreeReader::damaged);
+}
+
+// A project of 100 trees of 32,768 distinct properties each held the message thread for half a minute
+// in the framework's reader; the default budgets refuse it before that reader starts.
+TEST (BoundedTreeReader, ManyPropertiesAreRefusedByTheDefaultBudgetsInAMoment)
+{
+    struct Case { const char* what; int numTrees, propertiesPerTree; };
+    const Case cases[] = { { "100 trees of 32,768", 100, 32768 }, { "100 trees of 16,384", 100, 16384 } };
+
+    for (const auto& c : cases)
+    {
+        TreeStreamBytes bytes;
+        bytes.text (projectType.toString()).number (0).number (c.numTrees);
+
+        for (int t = 0; t < c.numTrees; ++t)
+        {
+            bytes.text ("T").number (c.propertiesPerTree);
+
+            for (int p = 0; p < c.propertiesPerTree; ++p)
+                bytes.text ("p" + juce::String (p)).number (0);
+
+            bytes.number (0);
+        }
+
+        const auto started = juce::Time::getMillisecondCounterHiRes();
+        const auto result = readProject (bytes.getBytes(), {});
+        const auto elapsedMs = juce::Time::getMillisecondCounterHiRes() - started;
+
+        EXPECT_EQ (result.status, BoundedTreeReader::damaged) << c.what;
+        EXPECT_LT (elapsedMs, 5000.0) << c.what;
+    }
+
+    // What the program writes stays well inside: a snapshot of a plug-in with 10,000 parameters, many times.
+    juce::ValueTree project (projectType);
+    juce::ValueTree snapshot ("S");
+
+    for (int p = 0; p < 10000; ++p)
+        snapshot.setProperty ("p" + juce::String (p), p, nullptr);
+
+    for (int i = 0; i < 10; ++i)
+        project.appendChild (snapshot.createCopy(), nullptr);
+
+    EXPECT_EQ (readProject (TreeStreamBytes::of (project), {}).status, BoundedTreeReader::ok);
 }
 
 TEST (BoundedTreeReader, AFileIsReadOnlyWhenItIsARegularFileWithinTheSizeLimit)

@@ -204,3 +204,46 @@ TEST (BoundedXmlReader, WhatItAcceptsFromMutatedFilesNeverNestsPastTheLimit)
 
     EXPECT_GT (accepted, 100) << "the mutations should leave many files readable";
 }
+
+// Attributes cost their readers time with the square of an element's count: each element and the whole
+// text have a budget, which holds at its value and refuses one more.
+TEST (BoundedXmlReader, AttributesKeepToTheBudgetOfEachElementAndOfTheWholeText)
+{
+    auto element = [] (int attributes)
+    {
+        juce::String text ("<e");
+
+        for (int i = 0; i < attributes; ++i)
+            text << " a" << i << "=\"" << i << "\"";
+
+        return text + "/>";
+    };
+
+    const BoundedXmlReader::Budget budget { 3, 5 };
+
+    struct Case { const char* what; juce::String text; const char* problem; };
+    const Case cases[] = {
+        { "at both budgets",    "<r a=\"1\" b=\"2\">" + element (3) + "</r>",                  nullptr },
+        { "one more in one",    "<r>" + element (4) + "</r>",                                  "an element holds more than 3 attributes" },
+        { "one more in all",    "<r a=\"1\" b=\"2\">" + element (3) + element (1) + "</r>",    "it holds more than 5 attributes" },
+        { "values never count", "<r a=\"" + element (10).replace ("\"", "'") + "\"/>",         nullptr },
+    };
+
+    for (const auto& c : cases)
+    {
+        juce::String problem;
+        const auto xml = BoundedXmlReader::parse (c.text, problem, budget);
+        EXPECT_EQ (xml != nullptr, c.problem == nullptr) << c.what << ": " << problem;
+        EXPECT_EQ (problem, juce::String (c.problem)) << c.what;
+    }
+
+    // The reported chain file and filter presets of one element of 200,000 attributes are refused at once.
+    const auto huge = "<r>" + element (200000) + "</r>";
+
+    for (const auto& b : { BoundedXmlReader::Budget(), BoundedXmlReader::valueTreeBudget() })
+    {
+        const auto started = juce::Time::getMillisecondCounterHiRes();
+        EXPECT_EQ (BoundedXmlReader::parse (huge, b), nullptr);
+        EXPECT_LT (juce::Time::getMillisecondCounterHiRes() - started, 2000.0);
+    }
+}

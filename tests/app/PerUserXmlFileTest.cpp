@@ -104,3 +104,19 @@ TEST_F (PerUserXmlFileTest, ReportsWaitForTheHandler)
     ASSERT_EQ (told.size(), 1);
     EXPECT_TRUE (told[0].contains ("KeyCommands.xml"));
 }
+
+// A folder where the file belongs cannot be read either: it is told, naming the file, and left as it is
+// with everything in it.
+TEST_F (PerUserXmlFileTest, AFolderInTheFilesPlaceIsReportedAndLeftAlone)
+{
+    ASSERT_TRUE (file.getChildFile ("inside.txt").create());
+
+    EXPECT_EQ (PerUserXmlFile::read (file, "KEYMAPPINGS"), nullptr);
+
+    auto told = takeReports();
+    ASSERT_EQ (told.size(), 1);
+    EXPECT_TRUE (told[0].contains ("\"KeyCommands.xml\"")) << told[0];
+    EXPECT_TRUE (told[0].contains ("folder")) << told[0];
+    EXPECT_TRUE (file.getChildFile ("inside.txt").existsAsFile());
+    EXPECT_TRUE (damagedCopies().isEmpty());
+}

@@ -67,6 +67,10 @@ TEST_F (SettingsFileTest, ALaterValueOfTheSameKeyWinsAndKeysKeepTheirCase)
 
 TEST_F (SettingsFileTest, ADamagedFileStartsEmptyIsSetAsideAndIsReplacedByTheNextSave)
 {
+    // Reports that earlier tests left waiting go first.
+    PerUserXmlFile::setReportHandler ([] (const juce::String&) {});
+    velmora::test::dispatchMessages();
+
     juce::StringArray reports;
     PerUserXmlFile::setReportHandler ([&reports] (const juce::String& message) { reports.add (message); });
 

@@ -1,3 +1,4 @@
+#include "app/BoundedJson.h"
 #include "e2e/MessageParser.h"
 
 #include <gtest/gtest.h>
@@ -6,7 +7,7 @@ using vadozurev::e2e::MessageParser;
 
 TEST (E2eMessageParser, NestingIsMeasuredOutsideStringsBeforeParsing)
 {
-    const auto limit = MessageParser::maxDepth;
+    const auto limit = BoundedJson::maxDepth;
     auto nestedArgs = [] (int depth)
     {
         return R"({"type":"t","uuid":"u","args":)" + std::string ((size_t) depth - 1, '[') + std::string ((size_t) depth - 1, ']') + "}";

@@ -165,6 +165,34 @@ TEST (E2eTestCentre, DamagedInputIsAnsweredWhenItNamesAUuidAndTheConnectionGoesO
     EXPECT_TRUE (link.centre.isConnected());
 }
 
+// A uuid that is an object or a list is answered with an error that echoes it; an error never repeats
+// more than a bounded part of a long argument.
+TEST (E2eTestCentre, OddUuidsAreAnsweredAndErrorsStayShort)
+{
+    CentreLink link;
+    ASSERT_TRUE (link.centre.isConnected());
+
+    for (const auto* uuid : { R"({"a":1})", "[1,2]" })
+    {
+        const auto frame = frameOf (std::string (R"({"type":"get-component-count","uuid":)") + uuid + "}");
+        link.driver.sendBytes (frame.getData(), frame.getSize());
+
+        const auto reply = link.driver.waitForReply (juce::JSON::toString (juce::JSON::parse (uuid), true), 5000);
+        ASSERT_TRUE (reply.received) << uuid;
+        EXPECT_FALSE (reply.success) << uuid;
+        EXPECT_EQ (reply.error, "the message's \"uuid\" is not a text or a number") << uuid;
+    }
+
+    const auto longType = juce::String::repeatedString ("x", 1000000);
+    const auto reply = link.driver.waitForReply (link.driver.post (longType), 10000);
+    ASSERT_TRUE (reply.received);
+    EXPECT_FALSE (reply.success);
+    EXPECT_LE (reply.error.length(), Response::maxErrorLength);
+    EXPECT_TRUE (reply.error.startsWith ("Unknown command type: xxx")) << reply.error.substring (0, 100);
+
+    EXPECT_TRUE (link.send ("get-component-count").ok());
+}
+
 TEST (E2eTestCentre, EventsReachTheDriverFromAnyThread)
 {
     CentreLink link;

@@ -113,6 +113,38 @@ TEST_P (JackServerLossTest, NoticesTheLossTriesEverySecondAndPlaysAgainOnceTheSe
         << "the routing does not pass audio after the reconnection";
 }
 
+// The server ends while the message thread is busy (as while the main window is built at start-up):
+// the device's port update queued by the disconnections before the end waits, and meanwhile the busy
+// code asks for the MIDI ports. Opening a JACK client then would make libjack free every client of the
+// process, and the queued update would abort the program in libjack. It is a notice and a reconnect,
+// MIDI through JACK included.
+TEST_P (JackServerLossTest, AnEndWhileTheMessageThreadIsBusyIsANoticeAndAReconnect)
+{
+    dispatchMessages();
+    auto& midi = core().getMidiHandler();
+    ASSERT_TRUE (midi.getPortLayer().isJackOpen());
+
+    endServer();
+
+    auto* stopped = core().getCurrentAudioDevice();
+    ASSERT_NE (stopped, nullptr);
+    ASSERT_TRUE (JackTestClient::waitFor ([&] { return ! stopped->isOpen(); }, 10000)) << "the device did not stop";
+    ASSERT_TRUE (JackTestClient::waitFor ([&] { return ! midi.getPortLayer().isJackOpen(); }, 10000))
+        << "the MIDI client did not notice the end";
+
+    ASSERT_TRUE (dispatchUntil ([&] { return core().isWaitingForDevice(); })) << "the lost server was not noticed";
+    EXPECT_TRUE (core().deviceNotice.toString().contains ("\"system\" (JACK) has stopped"));
+    EXPECT_FALSE (midi.getPortLayer().isJackOpen());
+
+    ASSERT_TRUE (jack.server.start()) << jack.server.getError();
+    ASSERT_TRUE (dispatchUntil ([&] { return ! core().isWaitingForDevice(); })) << "the device was not opened again";
+    ASSERT_TRUE (dispatchUntil ([&] { return midi.getPortLayer().isJackOpen(); })) << "MIDI through JACK did not come back";
+
+    reconnectTester();
+    dispatchMessages();
+    EXPECT_TRUE (holdsLevel (recordOutputs (0.3).first, 2 * JackTestServer::periodFrames, inputLevel));
+}
+
 INSTANTIATE_TEST_SUITE_P (ServerEnds, JackServerLossTest, testing::Values (ServerEnd::stopped, ServerEnd::killed), describe);
 
 TEST (JackServerLoss, AStartWithoutTheStoredDeviceSaysSoAndPlaysOnItOnceItAnswers)

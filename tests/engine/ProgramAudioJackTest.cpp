@@ -15,15 +15,24 @@
 
 using namespace velmora::test;
 
+namespace
+{
+    /** Lays out the per-user files of a program that plays on the server's "system" device. */
+    void useStoredDeviceOn (const JackTestServer& server, AppDriver& app)
+    {
+        app.setEnvironmentVariable ("JACK_DEFAULT_SERVER", server.getName());
+        SettingsXml::write (app.appSupportFile ("settings.xml"), { { "CreatePluginThumnails", "0" } });
+        storeJackDeviceSetup (app.appSupportFile ("AudioMidiSettings.xml"));
+    }
+}
+
 TEST (ProgramAudioJack, RunsSilentlyOnTheStoredDeviceAndQuitsCleanly)
 {
     JackTestServer server;
     ASSERT_TRUE (server.start()) << server.getError();
 
     AppDriver app;
-    app.setEnvironmentVariable ("JACK_DEFAULT_SERVER", server.getName());
-    SettingsXml::write (app.appSupportFile ("settings.xml"), { { "CreatePluginThumnails", "0" } });
-    storeJackDeviceSetup (app.appSupportFile ("AudioMidiSettings.xml"));
+    useStoredDeviceOn (server, app);
     ASSERT_TRUE (app.start()) << app.getError() << app.getProgramOutput();
     ASSERT_TRUE (app.send ("get-component-count").ok()) << app.getProgramOutput();
 
@@ -72,9 +81,7 @@ TEST (ProgramAudioJack, NamesAMissingOrStoppedServerInANoticeAndPlaysOnItOnceItI
     server.end (SIGKILL);
 
     AppDriver app;
-    app.setEnvironmentVariable ("JACK_DEFAULT_SERVER", server.getName());
-    SettingsXml::write (app.appSupportFile ("settings.xml"), { { "CreatePluginThumnails", "0" } });
-    storeJackDeviceSetup (app.appSupportFile ("AudioMidiSettings.xml"));
+    useStoredDeviceOn (server, app);
     ASSERT_TRUE (app.start()) << app.getError() << app.getProgramOutput();
 
     ASSERT_TRUE (app.waitForComponent ("audioDeviceNotice")) << "a start without the stored device says nothing";
@@ -115,4 +122,35 @@ TEST (ProgramAudioJack, NamesAMissingOrStoppedServerInANoticeAndPlaysOnItOnceItI
     const auto exitCode = app.waitForExit (20000);
     ASSERT_TRUE (exitCode.has_value()) << "the program did not end after quit";
     EXPECT_EQ (*exitCode, 0) << app.getProgramOutput();
+}
+
+// The server ends (stopped or killed) right at start: a notice and a reconnect, never a crash.
+TEST (ProgramAudioJack, AServerEndingAtStartIsANoticeAndAReconnect)
+{
+    for (const auto signal : { SIGTERM, SIGKILL })
+    {
+        SCOPED_TRACE (signal == SIGTERM ? "stopped" : "killed");
+
+        JackTestServer server;
+        ASSERT_TRUE (server.start()) << server.getError();
+
+        AppDriver app;
+        useStoredDeviceOn (server, app);
+
+        // Ended as soon as the program answers, while it is still settling its first project.
+        ASSERT_TRUE (app.start()) << app.getError() << app.getProgramOutput();
+        server.end (signal);
+
+        ASSERT_TRUE (app.waitUntil ([&] { return app.getText ("audioDeviceNotice").contains ("\"system\" (JACK)"); }))
+            << app.getText ("audioDeviceNotice") << app.getProgramOutput();
+
+        ASSERT_TRUE (server.start()) << server.getError();
+        EXPECT_TRUE (app.waitUntil ([&] { return ! app.isVisible ("audioDeviceNotice"); }, 20000))
+            << "the notice stayed after the server came back\n" << app.getProgramOutput();
+
+        ASSERT_TRUE (app.quit().ok()) << app.getProgramOutput();
+        const auto exitCode = app.waitForExit (20000);
+        ASSERT_TRUE (exitCode.has_value()) << "the program did not end after quit";
+        EXPECT_EQ (*exitCode, 0) << app.getProgramOutput();
+    }
 }

@@ -2,6 +2,7 @@
 
 #include "app/AppGlobals.h"
 #include "app/AppSupportFolder.h"
+#include "app/BoundedJson.h"
 #include "app/DispatchMessages.h"
 #include "app/SettingsKeys.h"
 #include "processors/PluginDatabaseController.h"
@@ -346,6 +347,43 @@ TEST_F (PluginDatabaseControllerTest, AsksInBatchesOfFifty)
         EXPECT_EQ (batch.size(), (int) (i < 2 ? 50 : 20)) << i;
         EXPECT_EQ (batch[0]["pluginName"].toString(), known.getTypes()[(int) i * 50].name) << "in list order, batch " << i;
     }
+}
+
+// The answer comes from the network: one nested far deeper than the parser's stack allows (which
+// crashed the program) or damaged otherwise lists nothing, and the next batch is still asked for.
+TEST_F (PluginDatabaseControllerTest, AnAnswerNestedTooDeepListsNothingAndTheNextBatchGoesOn)
+{
+    addTypes (PluginDatabaseController::batchSize + 1);
+    const auto good = makePicture (40, 30);
+    const auto lastUrl = "https://" + serviceHost + "/last.jpg";
+    service.pictures = { { lastUrl, good } };
+    const auto lastName = pictureOf (PluginDatabaseController::batchSize).getFileName();
+
+    std::atomic<int> answered { 0 };
+    service.answer = [&] (const juce::var&) -> juce::String
+    {
+        switch (answered++)
+        {
+            case 0:  return "{\"images\":" + juce::String::repeatedString ("[", 100000);
+            default: return "{\"images\":[{\"url\":\"" + lastUrl + "\",\"filename\":\"" + lastName + "\"}]}";
+        }
+    };
+
+    runCheck();
+
+    EXPECT_EQ (service.numRequests(), 2u);
+    juce::MemoryBlock saved;
+    ASSERT_TRUE (pictureOf (PluginDatabaseController::batchSize).loadFileAsData (saved));
+    EXPECT_EQ (saved, good);
+
+    const std::pair<const char*, std::string> refused[] = {
+        { "too deep",    std::string (R"({"images":)") + std::string (BoundedJson::maxDepth, '[') + std::string (BoundedJson::maxDepth, ']') + "}" },
+        { "a zero byte", std::string (R"({"images":[{"url":")") + lastUrl.toStdString() + std::string (1, '\0') + R"(","filename":"a.jpg"}]})" },
+        { "cut short",   R"({"images":[{"url":"https://a/b.jpg","filename":)" },
+    };
+
+    for (const auto& [what, text] : refused)
+        EXPECT_TRUE (PluginDatabaseController::parseImageList (juce::MemoryBlock (text.data(), text.size())).isEmpty()) << what;
 }
 
 // Nothing leaves the machine without the user's consent or a service host, and nothing when no picture

@@ -138,6 +138,24 @@ TEST_F (PluginPresetsFinderTest, NamesThatLeaveThePresetFolderAreNotSearched)
         EXPECT_TRUE (PluginPresetsFinder::isSafeFolderName (good)) << good;
 }
 
+// A name that starts with "~" is a folder of that name inside the preset folder, not a home folder
+// (the framework reads such a child as a path from a home).
+TEST_F (PluginPresetsFinderTest, NamesWithATildeArePlainFolderNames)
+{
+    struct Case { const char* maker; const char* name; };
+    const Case cases[] = { { "~", "Documents" }, { "~root", "Plug" }, { "Maker", "~" }, { "Maker", "~root" } };
+
+    for (const auto& c : cases)
+    {
+        const auto folder = user.getFullPathName() + "/" + c.maker + "/" + c.name;
+        addFile (juce::File (folder + "/p.vstpreset"));
+        EXPECT_EQ (finder->findPresetFolder (makeType ("VST3", c.maker, c.name)), juce::File (folder)) << c.maker << " " << c.name;
+    }
+
+    search ({ makeType ("VST3", "~", "Documents") });
+    EXPECT_EQ (resultFor ("Documents"), juce::StringArray ("user/~/Documents/p.vstpreset"));
+}
+
 // Types queued one after the other each get their own search, also after the thread went idle.
 TEST_F (PluginPresetsFinderTest, EveryQueuedTypeIsSearchedAlsoAfterTheThreadEnded)
 {

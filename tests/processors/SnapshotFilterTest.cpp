@@ -199,6 +199,16 @@ namespace
         EXPECT_EQ (fromText.getFilterTree().getChildWithName ("PluginFilter").getPropertyName (1).toString(), "4000000001");
 
         EXPECT_FALSE (SnapshotFilter::fromXmlText ("<PluginFilter 1=\"1\"").isValid());
+
+        // A preset file of one filter naming 200,000 processors held the program for 45 s: refused at once.
+        juce::String many ("<PluginFilter");
+
+        for (int i = 0; i < 200000; ++i)
+            many << " " << i << "=\"1\"";
+
+        const auto started = juce::Time::getMillisecondCounterHiRes();
+        EXPECT_FALSE (SnapshotFilter::fromXmlText (many + "/>").isValid());
+        EXPECT_LT (juce::Time::getMillisecondCounterHiRes() - started, 3000.0);
     }
 
     //==============================================================================

@@ -159,8 +159,11 @@ void DriverConnection::messageReceived (const juce::var& message)
         std::lock_guard<std::mutex> sl (lock);
         auto type = message["type"].toString();
 
+        // A uuid that is an object or a list is kept under its one-line JSON text.
+        const auto uuid = message["uuid"];
+
         if (type == "response")
-            replies[message["uuid"].toString()] = message;
+            replies[uuid.isObject() || uuid.isArray() ? juce::JSON::toString (uuid, true) : uuid.toString()] = message;
         else if (type == "event")
             events.push_back (message);
     }

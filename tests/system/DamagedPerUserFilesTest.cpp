@@ -58,6 +58,9 @@ TEST_P (DamagedPerUserFile, IsKeptAsACopyLoggedAndToldOnceAndTheProgramStarts)
     EXPECT_TRUE (told.contains (copies[0].getFullPathName())) << told;
     EXPECT_TRUE (app.getProgramOutput().contains ("Damaged per-user file " + file.getFullPathName())) << app.getProgramOutput();
 
+    // Damage is no first start: the question of that start was answered in an earlier run.
+    EXPECT_EQ (app.countComponents ({}, "Plugin Images"), 0);
+
     ASSERT_TRUE (app.click ("OK", title).ok());
     EXPECT_TRUE (app.isRunning());
     app.kill();
@@ -67,7 +70,31 @@ TEST_P (DamagedPerUserFile, IsKeptAsACopyLoggedAndToldOnceAndTheProgramStarts)
     ASSERT_TRUE (app.start ({ "splash" })) << app.getError();
     EXPECT_TRUE (app.send ("get-component-count").ok());
     EXPECT_EQ (app.countComponents ("OK", title), 0);
+    EXPECT_EQ (app.countComponents ({}, "Plugin Images"), 0);
     EXPECT_EQ (damagedCopies().size(), 1);
+}
+
+// A folder standing where the settings belong is told, is left as it is, and is no first start either.
+TEST (DamagedPerUserFiles, AFolderInPlaceOfTheSettingsIsToldAndLeftAlone)
+{
+    AppDriver app;
+    const auto folder = app.appSupportFile ("settings.xml");
+    ASSERT_TRUE (folder.getChildFile ("kept.txt").create());
+
+    ASSERT_TRUE (app.start ({ "splash" })) << app.getError() << app.getProgramOutput();
+    const juce::String title ("Damaged file");
+    ASSERT_TRUE (app.waitForComponent ("OK", AppDriver::defaultTimeoutMs, title)) << app.getProgramOutput();
+
+    const auto told = app.getText ({}, title);
+    EXPECT_TRUE (told.contains ("\"settings.xml\"")) << told;
+    EXPECT_TRUE (told.contains ("folder")) << told;
+    EXPECT_EQ (app.countComponents ({}, "Plugin Images"), 0);
+    EXPECT_TRUE (folder.getChildFile ("kept.txt").existsAsFile());
+
+    ASSERT_TRUE (app.click ("OK", title).ok());
+    ASSERT_TRUE (app.quit().ok());
+    EXPECT_EQ (app.waitForExit (exitTimeoutMs), std::optional<int> (0)) << app.getProgramOutput();
+    EXPECT_TRUE (folder.getChildFile ("kept.txt").existsAsFile());
 }
 
 INSTANTIATE_TEST_SUITE_P (Files, DamagedPerUserFile, ::testing::Values (

@@ -125,6 +125,21 @@ namespace
         FirstRunAnswer { "Create only",           "1", "0" },
         FirstRunAnswer { "No thanks",             "0", "0" }));
 
+    // With a service host set, "Create only" also sends the list of plug-ins without an image: the
+    // question says so, and names the host.
+    TEST_F (StartUpShutDown, TheQuestionSaysWhatEachAnswerSendsWhere)
+    {
+        seedSettings ({ { "PluginImageServiceHost", "images.example.test" } });
+        startOrFail();
+        ASSERT_TRUE (app.waitForComponent ("Create only")) << "no first-run question";
+
+        const auto text = app.getText ({}, "Plugin Images");
+        EXPECT_TRUE (text.contains ("\"Create only\", the name, maker, category and version of each plugin")) << text;
+        EXPECT_TRUE (text.contains ("(images.example.test)")) << text;
+        EXPECT_TRUE (text.contains ("\"Create only\" sends none of them")) << text;
+        quitCleanly();
+    }
+
     TEST_F (StartUpShutDown, QuittingWithTheQuestionOpenDoesNotAskAgain)
     {
         startOrFail();

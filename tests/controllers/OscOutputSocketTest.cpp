@@ -1,0 +1,119 @@
+// The sockets OSC goes out through: bound to the address the program sends from and connected to the
+// target, never open on every interface.
+
+#include <gtest/gtest.h>
+
+#include "app/DataModule.h"
+#include "controllers/GlobalOscController.h"
+#include "controllers/OscOutputSocket.h"
+#include "cues/CueListManager.h"
+#include "cues/OSCsendCue.h"
+
+#include <set>
+
+namespace
+{
+    /** The local ports of this process's UDP sockets that are bound to every interface. */
+    std::multiset<int> portsOpenOnEveryInterface()
+    {
+        std::set<juce::String> ownInodes;
+
+        for (const auto& entry : juce::RangedDirectoryIterator (juce::File ("/proc/self/fd"), false, "*", juce::File::findFiles))
+        {
+            const auto link = entry.getFile().getLinkedTarget().getFileName();
+
+            if (link.startsWith ("socket:["))
+                ownInodes.insert (link.fromFirstOccurrenceOf ("[", false, false).upToFirstOccurrenceOf ("]", false, false));
+        }
+
+        std::multiset<int> ports;
+        juce::StringArray lines;
+        lines.addLines (juce::File ("/proc/net/udp").loadFileAsString());
+
+        for (const auto& line : lines)
+        {
+            const auto fields = juce::StringArray::fromTokens (line.trim(), " ", {});
+
+            if (fields.size() > 9 && fields[1].startsWith ("00000000:") && ownInodes.count (fields[9]) != 0)
+                ports.insert (fields[1].fromFirstOccurrenceOf (":", false, false).getHexValue32());
+        }
+
+        return ports;
+    }
+
+    struct Inbox
+    {
+        Inbox()     { bound = socket.bindToPort (0, "127.0.0.1"); }
+
+        /** The size of the next datagram and where it came from; 0 when none arrives in time. */
+        int receive (juce::String& fromAddress, int& fromPort)
+        {
+            if (socket.waitUntilReady (true, 10000) != 1)
+                return 0;
+
+            char buffer[512];
+            return socket.read (buffer, (int) sizeof (buffer), false, fromAddress, fromPort);
+        }
+
+        juce::DatagramSocket socket { false };
+        bool bound = false;
+    };
+}
+
+TEST (OscOutputSocket, BindsTheSendingAddressAndConnectsTheTarget)
+{
+    Inbox inbox;
+    ASSERT_TRUE (inbox.bound);
+
+    juce::OSCSender sender;
+    OscOutputSocket output (sender);
+    ASSERT_TRUE (output.connect ("127.0.0.1", inbox.socket.getBoundPort()));
+    EXPECT_EQ (output.getBoundAddress(), "127.0.0.1");
+    EXPECT_GT (output.getBoundPort(), 0);
+
+    ASSERT_TRUE (sender.send (juce::OSCMessage ("/x", 1)));
+    juce::String from;
+    int fromPort = 0;
+    EXPECT_GT (inbox.receive (from, fromPort), 0);
+    EXPECT_EQ (from, "127.0.0.1");
+    EXPECT_EQ (fromPort, output.getBoundPort());
+
+    for (const auto& [host, port] : { std::pair<juce::String, int> { "no such host.invalid", 9000 }, { "127.0.0.1", 70000 }, { "", 9000 } })
+    {
+        EXPECT_FALSE (output.connect (host, port)) << host << ":" << port;
+        EXPECT_FALSE (output.isConnected());
+        EXPECT_FALSE (sender.send (juce::OSCMessage ("/x", 1)));
+    }
+}
+
+// The remote's output and the cues' sends open no socket on every interface, as the framework's own
+// connect did (a port that anyone could send to, never read).
+TEST (OscOutputSocket, TheProgramsSendersOpenNothingOnEveryInterface)
+{
+    const auto before = portsOpenOnEveryInterface();
+
+    {
+        DataModule::Ptr dataModule { new DataModule() };
+        Inbox inbox;
+        ASSERT_TRUE (inbox.bound);
+
+        auto& remote = dataModule->getGlobalOscController();
+        remote.setOutputTarget ("127.0.0.1", inbox.socket.getBoundPort());
+        remote.setEnabled (true);
+        EXPECT_TRUE (remote.isOutputConnected());
+
+        dataModule->getCueListManager().addOscDestination ("127.0.0.1", inbox.socket.getBoundPort(), 9, "Inbox");
+        OSCsendCue cue;
+        cue.setMessageFromText ("/x 1");
+        cue.setDestination (9);
+        cue.begin (*dataModule);
+
+        juce::String from;
+        int fromPort = 0;
+        EXPECT_GT (inbox.receive (from, fromPort), 0) << "the cue sent nothing";
+        EXPECT_EQ (from, "127.0.0.1");
+
+        EXPECT_EQ (portsOpenOnEveryInterface(), before);
+        remote.setEnabled (false);
+    }
+}
