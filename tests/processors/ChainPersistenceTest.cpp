@@ -7,7 +7,6 @@
 #include "app/ProjectLoadLogger.h"
 #include "engine/AudioCore.h"
 #include "processors/ChainManager.h"
-#include "processors/ChainSettingsContainer.h"
 
 #include <atomic>
 #include <thread>
@@ -430,13 +429,16 @@ namespace processortest
                         .setProperty (ProjectIDs::sideChainCount, 70000, nullptr)
                         .setProperty (ProjectIDs::auxCount, 2000, nullptr);
 
-        const auto layout = ChainSettingsContainer::readBusesLayout (separateSettings);
+        auto restored = chains().addChain ("tmp", true, separate, false, nullptr);
+        ASSERT_NE (restored, nullptr);
+        const auto layout = restored->getBusesLayout();
         ASSERT_EQ (layout.inputBuses.size(), 2);
         ASSERT_EQ (layout.outputBuses.size(), 2);
         EXPECT_EQ (layout.inputBuses[0].size(), 64);
         EXPECT_EQ (layout.outputBuses[0].size(), 3);
         EXPECT_EQ (layout.inputBuses[1].size(), 64);
         EXPECT_EQ (layout.outputBuses[1].size(), 64);
+        EXPECT_EQ (restored->getNumProcessors(), 3);
     }
 
     //==============================================================================
