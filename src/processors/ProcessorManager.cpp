@@ -413,6 +413,11 @@ void ProcessorManager::exchangePlugin (std::shared_ptr<PluginContainer> old, std
     PluginSettingsContainer settings;
     settings.readPluginFromValueTree (element);
     settings.restorePluginState = isSamePlugin (*old, description);
+
+    // The same plug-in in another format takes the state as its own.
+    if (settings.restorePluginState)
+        settings.pluginSnapshot.pluginTypeId = description.createIdentifierString();
+
     const auto previousLayout = old->getBusesLayout();
 
     const auto liveChain = old->findLiveParentChain();
