@@ -335,9 +335,14 @@ bool PluginContainerBase::setBusChannelCountByIndex (int numChannels, int busInd
     return changeLayoutSuspended ([this, bus, numChannels]
     {
         const auto channels = juce::jmin (numChannels, bus->getMaxSupportedChannels (maxPluginBusChannels));
+        const auto previous = hostedInstance->getBusesLayout();
 
-        if (channels != bus->getNumberOfChannels())
-            bus->setNumberOfChannels (channels);
+        // A plug-in format's host may take a count that the plug-in itself then refuses: only a
+        // layout the plug-in confirms is kept.
+        if (channels != bus->getNumberOfChannels()
+             && bus->setNumberOfChannels (channels)
+             && ! hostedInstance->checkBusesLayoutSupported (hostedInstance->getBusesLayout()))
+            hostedInstance->setBusesLayout (previous);
 
         // Refused or not, the plug-in's layout is the one the container must hold.
         return takeLayoutOfInstance() && bus->getNumberOfChannels() == channels;
