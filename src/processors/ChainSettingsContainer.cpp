@@ -114,12 +114,16 @@ juce::AudioProcessor::BusesLayout ChainSettingsContainer::readBusesLayout (const
     using Set = juce::AudioChannelSet;
     juce::AudioProcessor::BusesLayout layout;
 
+    // A file may ask for any count; each channel costs a delay line and buffers, so none is wider
+    // than a bus can be.
+    auto setOf = [] (int numChannels) { return Set::canonicalChannelSet (juce::jlimit (1, VmProcessorBase::maxBusChannels, numChannels)); };
+
     const int ioCount = element.getProperty (ProjectIDs::chainIoCount, -1);
 
     if (ioCount >= 1)
     {
-        layout.inputBuses.add (Set::canonicalChannelSet (ioCount));
-        layout.outputBuses.add (Set::canonicalChannelSet (ioCount));
+        layout.inputBuses.add (setOf (ioCount));
+        layout.outputBuses.add (setOf (ioCount));
         return layout;
     }
 
@@ -132,15 +136,15 @@ juce::AudioProcessor::BusesLayout ChainSettingsContainer::readBusesLayout (const
     }
     else
     {
-        layout.inputBuses.add (Set::canonicalChannelSet (element.getProperty (ProjectIDs::chainInputCount, 1)));
-        layout.outputBuses.add (Set::canonicalChannelSet (element.getProperty (ProjectIDs::chainOutputCount, 1)));
+        layout.inputBuses.add (setOf (element.getProperty (ProjectIDs::chainInputCount, 1)));
+        layout.outputBuses.add (setOf (element.getProperty (ProjectIDs::chainOutputCount, 1)));
     }
 
     if (const int sideChain = element.getProperty (ProjectIDs::sideChainCount, 1); sideChain > 0)
-        layout.inputBuses.add (Set::canonicalChannelSet (sideChain));
+        layout.inputBuses.add (setOf (sideChain));
 
     if (const int aux = element.getProperty (ProjectIDs::auxCount, 1); aux > 0)
-        layout.outputBuses.add (Set::canonicalChannelSet (aux));
+        layout.outputBuses.add (setOf (aux));
 
     return layout;
 }

@@ -221,7 +221,15 @@ void PluginContainer::runHostedInstance (juce::AudioBuffer<float>& buffer, juce:
     const auto ownChannels = juce::jmax (hostedInstance->getTotalNumInputChannels(),
                                          hostedInstance->getTotalNumOutputChannels());
 
-    if (ownChannels >= buffer.getNumChannels())
+    // A buffer narrower than the plug-in's layout would be read and written past its end: the block
+    // is silenced instead.
+    if (ownChannels > buffer.getNumChannels())
+    {
+        buffer.clear();
+        return;
+    }
+
+    if (ownChannels == buffer.getNumChannels())
     {
         run (buffer);
         return;

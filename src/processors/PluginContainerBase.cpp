@@ -278,10 +278,13 @@ void PluginContainerBase::applyBusesLayout (BusesLayout& layout)
 
         // A layout the plug-in refuses is not forced: the container takes what the plug-in has.
         hostedInstance->setBusesLayout (layout);
-        layout = hostedInstance->getBusesLayout();
+        takeLayoutOfInstance();
+        layout = getBusesLayout();
     }
-
-    setBusesLayout (layout);
+    else
+    {
+        setBusesLayout (layout);
+    }
 
     if (hostedInstance != nullptr)
         hostedInstance->setRateAndBufferSizeDetails (getSampleRate(), getBlockSize());
@@ -324,20 +327,39 @@ bool PluginContainerBase::canApplyBusCountChange (bool isInput, bool isAddingBus
 
 bool PluginContainerBase::setBusChannelCountByIndex (int numChannels, int busIndex, bool isInput)
 {
-    auto result = false;
-    auto channels = numChannels;
+    auto* bus = hostedInstance != nullptr ? hostedInstance->getBus (isInput, busIndex) : nullptr;
 
-    if (hostedInstance != nullptr)
+    if (bus == nullptr)
+        return false;
+
+    return changeLayoutSuspended ([this, bus, numChannels]
     {
-        if (auto* bus = hostedInstance->getBus (isInput, busIndex))
-        {
-            channels = juce::jmin (numChannels, bus->getMaxSupportedChannels (maxPluginBusChannels));
-            result = channels == bus->getNumberOfChannels() || bus->setNumberOfChannels (channels);
-        }
-    }
+        const auto channels = juce::jmin (numChannels, bus->getMaxSupportedChannels (maxPluginBusChannels));
+        const auto previous = hostedInstance->getBusesLayout();
 
-    VmProcessorBase::setBusChannelCount (channels, getBus (isInput, busIndex), isInput);
-    return result;
+        // A plug-in format's host may take a count that the plug-in itself then refuses: only a
+        // layout the plug-in confirms is kept.
+        if (channels != bus->getNumberOfChannels()
+             && bus->setNumberOfChannels (channels)
+             && ! hostedInstance->checkBusesLayoutSupported (hostedInstance->getBusesLayout()))
+            hostedInstance->setBusesLayout (previous);
+
+        // Refused or not, the plug-in's layout is the one the container must hold.
+        return takeLayoutOfInstance() && bus->getNumberOfChannels() == channels;
+    });
+}
+
+bool PluginContainerBase::takeLayoutOfInstance()
+{
+    if (hostedInstance == nullptr)
+        return false;
+
+    const auto accepted = hostedInstance->getBusesLayout();
+
+    if (accepted.inputBuses.size() != getBusCount (true) || accepted.outputBuses.size() != getBusCount (false))
+        return false;
+
+    return setBusesLayout (accepted);
 }
 
 //==============================================================================

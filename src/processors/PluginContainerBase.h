@@ -89,8 +89,14 @@ public:
     */
     void applyBusesLayout (BusesLayout& layout);
 
-    /** Resizes the instance's bus (to at most what it supports), then the container's. */
+    /** Asks the instance to resize its bus (to at most what it supports); the container then takes
+        the layout the instance has, taken or not. True when the bus has the count asked for. */
     bool setBusChannelCountByIndex (int numChannels, int busIndex, bool isInput) override;
+
+    /** Gives the container the instance's present layout, the one the plug-in accepted: the buffers the
+        container is handed must fit the plug-in. False when the bus counts differ and nothing changed.
+        The caller suspends and prepares around it. */
+    bool takeLayoutOfInstance();
 
     int getProcessorType() override                                 { return hostedPlugin; }
 

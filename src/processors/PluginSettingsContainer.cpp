@@ -34,7 +34,9 @@ void PluginSettingsContainer::restoreToProcessor (VmProcessorBase& processor, bo
         return;
 
     container->getSnapshotList().readFromValueTree (snapshotListTree, restoreIdentity);
-    pluginSnapshot.recall (*container, true);
+    if (restorePluginState)
+        pluginSnapshot.recall (*container, true);
+
     container->useMinimalView = useMinimalView;
     container->callListeners ([container] (vmProcessorListener& l) { l.processorChanged (container); });
 }

@@ -35,4 +35,8 @@ public:
     PluginSnapshot pluginSnapshot;
     juce::ValueTree snapshotListTree;
     bool useMinimalView = false;
+
+    /** False leaves the plug-in's own state alone in restoreToProcessor: a stored state suits only the
+        plug-in it was taken from. */
+    bool restorePluginState = true;
 };

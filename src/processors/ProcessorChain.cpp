@@ -2,6 +2,7 @@
 
 #include "app/DataModule.h"
 #include "app/PluginSnapshotIDs.h"
+#include "app/ProjectIDs.h"
 #include "controllers/ControllerTransformOptions.h"
 #include "engine/AudioCore.h"
 #include "processors/ChainManager.h"
@@ -557,6 +558,45 @@ void ProcessorChain::addProcessor (std::shared_ptr<PluginContainer> plugin, int 
     notifyStructureChanged (pluginsAddedOrMoved);
 }
 
+void ProcessorChain::appendDuplicate (std::shared_ptr<PluginContainer> plugin)
+{
+    if (plugin == nullptr || processors.contains (plugin))
+        return;
+
+    if (processors.isEmpty())
+    {
+        addProcessor (plugin, -1);
+        return;
+    }
+
+    plugin->setParentChain (this);
+    plugin->setChainId (getUid());
+    plugin->setRateAndBufferSizeDetails (getSampleRate(), getBlockSize());
+    configurePluginLayout (*plugin, false);
+    plugin->setPlayHead (playHead);
+
+    const auto* instance = plugin->getHostedInstance();
+    const auto widest = juce::jmax (totalChannels (*plugin), instance != nullptr ? totalChannels (*instance) : 0);
+
+    if (widest > numWorkChannels)
+    {
+        addProcessor (plugin, -1);
+        return;
+    }
+
+    {
+        const std::scoped_lock lock (chainLock);
+        processors.add (plugin);
+        plugin->markInUse();
+    }
+
+    plugin->addListener (this);
+    updateLatency();
+
+    notifyChanged();
+    notifyStructureChanged (pluginsAddedOrMoved);
+}
+
 void ProcessorChain::removeProcessor (std::shared_ptr<PluginContainer> plugin)
 {
     const std::scoped_lock lock (removalLock);
@@ -591,26 +631,24 @@ void ProcessorChain::removeProcessor (std::shared_ptr<PluginContainer> plugin)
 
 void ProcessorChain::moveProcessor (int newIndex, std::shared_ptr<PluginContainer> plugin, bool copy)
 {
-    const std::scoped_lock lock (chainLock);
-
     if (plugin == nullptr)
         return;
 
+    // A copy is made and prepared outside the lock (the duplicate is appended ready to play), so
+    // the chain does not fall silent while a slow plug-in is created.
     if (copy)
     {
         if (auto duplicate = getDataModule().getProcessorManager().duplicatePlugin (plugin->getUid(), getUid()))
-        {
-            updateLatency();
             duplicate->callListeners ([&duplicate] (vmProcessorListener& l) { l.processorChannelsChanged (duplicate.get()); });
-        }
-    }
-    else
-    {
-        const auto from = juce::jmax (0, processors.indexOf (plugin));
 
-        if (newIndex != from)
-            processors.move (from, juce::isPositiveAndBelow (newIndex, processors.size()) ? newIndex : processors.size() - 1);
+        return;
     }
+
+    const std::scoped_lock lock (chainLock);
+    const auto from = juce::jmax (0, processors.indexOf (plugin));
+
+    if (newIndex != from)
+        processors.move (from, juce::isPositiveAndBelow (newIndex, processors.size()) ? newIndex : processors.size() - 1);
 
     for (auto& each : processors)
         configurePluginLayout (*each);
@@ -649,6 +687,11 @@ void ProcessorChain::removeAllProcessors()
 //==============================================================================
 void ProcessorChain::configurePluginLayout (PluginContainer& plugin)
 {
+    configurePluginLayout (plugin, processors.size() <= 1 || processors.getFirst().get() == &plugin);
+}
+
+void ProcessorChain::configurePluginLayout (PluginContainer& plugin, bool isFirst)
+{
     const auto wasSuspended = plugin.isSuspended();
 
     if (! wasSuspended)
@@ -656,7 +699,7 @@ void ProcessorChain::configurePluginLayout (PluginContainer& plugin)
 
     auto layout = getBusesLayout();
 
-    if (processors.size() > 1 && processors.getFirst().get() != &plugin)
+    if (! isFirst)
     {
         const auto mainOutput = layout.outputBuses.isEmpty() ? juce::AudioChannelSet::disabled()
                                                              : layout.outputBuses.getReference (0);
@@ -831,16 +874,19 @@ void ProcessorChain::readFromValueTree (const juce::ValueTree& element, bool res
 
     // The settings come first: the load log names a missing plug-in's chain.
     readStoredSettings (element, restore);
-    addStoredContent (loadStoredPlugins (element, restore, logger), element);
+    UidMap newUids;
+    const auto loaded = loadStoredPlugins (element, restore, logger, newUids);
+    addStoredContent (loaded, element, newUids);
 }
 
 void ProcessorChain::replaceFromValueTree (const juce::ValueTree& element)
 {
     // The new plug-ins exist before the old ones go, so the chain is never left half built.
-    const auto loaded = loadStoredPlugins (element, false, nullptr);
+    UidMap newUids;
+    const auto loaded = loadStoredPlugins (element, false, nullptr, newUids);
     removeAllProcessors();
     readStoredSettings (element, false);
-    addStoredContent (loaded, element);
+    addStoredContent (loaded, element, newUids);
 }
 
 void ProcessorChain::readStoredSettings (const juce::ValueTree& element, bool restore)
@@ -857,27 +903,52 @@ void ProcessorChain::readStoredSettings (const juce::ValueTree& element, bool re
 }
 
 juce::Array<std::shared_ptr<PluginContainer>> ProcessorChain::loadStoredPlugins (const juce::ValueTree& element, bool restore,
-                                                                                  ProjectLoadLogger* logger)
+                                                                                  ProjectLoadLogger* logger, UidMap& newUids)
 {
     auto& processorManager = getDataModule().getProcessorManager();
     juce::Array<std::shared_ptr<PluginContainer>> loaded;
 
     for (const auto& pluginTree : element.getChildWithName (chainPluginsElement))
+    {
         if (auto plugin = processorManager.loadPluginFromValueTree (pluginTree, false, restore, this, logger))
+        {
+            newUids[(juce::uint32) (juce::int64) pluginTree[ProjectIDs::pluginUid]] = plugin->getUid();
             loaded.add (plugin);
+        }
+    }
 
     return loaded;
 }
 
-void ProcessorChain::addStoredContent (const juce::Array<std::shared_ptr<PluginContainer>>& plugins, const juce::ValueTree& element)
+void ProcessorChain::addStoredContent (const juce::Array<std::shared_ptr<PluginContainer>>& plugins, const juce::ValueTree& element,
+                                       const UidMap& newUids)
 {
     for (const auto& plugin : plugins)
         addProcessor (plugin, processors.size());
 
-    snapshotList.readFromValueTree (element.getChildWithName (PluginSnapshotIDs::chainSnapshotList), true);
+    // The chain's snapshots name its plug-ins by uid: a copy's plug-ins have new ones.
+    snapshotList.readFromValueTree (retagSnapshots (element.getChildWithName (PluginSnapshotIDs::chainSnapshotList), newUids), true);
 
     notifyChanged();
     notifyStructureChanged (chainRead);
+}
+
+juce::ValueTree ProcessorChain::retagSnapshots (const juce::ValueTree& snapshotList, const UidMap& newUids)
+{
+    auto copy = snapshotList.createCopy();
+
+    for (auto chainSnapshot : copy)
+    {
+        for (auto state : chainSnapshot.getChildWithName (PluginSnapshotIDs::pluginSnapshot))
+        {
+            const auto found = newUids.find ((juce::uint32) (juce::int64) state[PluginSnapshotIDs::snapshotIdTag]);
+
+            if (found != newUids.end())
+                state.setProperty (PluginSnapshotIDs::snapshotIdTag, (juce::int64) found->second, nullptr);
+        }
+    }
+
+    return copy;
 }
 
 bool ProcessorChain::isChainSection (const juce::ValueTree& element)

@@ -7,6 +7,7 @@
 #include "processors/RecursivePriorityMutex.h"
 #include "processors/VmProcessorBase.h"
 
+#include <map>
 #include <memory>
 
 class PluginContainer;
@@ -91,6 +92,12 @@ public:
         null plug-in or one that is already in the chain. */
     void addProcessor (std::shared_ptr<PluginContainer> plugin, int index);
 
+    /** Appends a plug-in made for this chain (a duplicate). It is laid out and prepared before the
+        chain's lock is taken, since the audio thread reaches no plug-in outside the list, so the chain
+        keeps playing while a slow plug-in gets ready; the lock is held for the list edit only. As the
+        chain's first plug-in, or when it widens the chain, it goes addProcessor's way. */
+    void appendDuplicate (std::shared_ptr<PluginContainer> plugin);
+
     /** Takes the plug-in out of the list under removalLock; the caller decides what becomes of it. */
     void removeProcessor (std::shared_ptr<PluginContainer> plugin);
 
@@ -120,6 +127,9 @@ public:
     /** Gives one plug-in the chain's layout; plug-ins after the first take the chain's main output as
         their main input. */
     void configurePluginLayout (PluginContainer& plugin);
+
+    /** The same for a plug-in that is, or will be, first in the chain or not. */
+    void configurePluginLayout (PluginContainer& plugin, bool isFirst);
 
     /** Recomputes the work channel count from the chain and its plug-ins and prepares again. */
     void updateChannelCount();
@@ -249,9 +259,16 @@ private:
     void applyMute (juce::AudioBuffer<float>& work) noexcept;
 
     void readStoredSettings (const juce::ValueTree& element, bool restore);
+    /** Stored plug-in uids mapped to the new uids of the copies made from them. */
+    using UidMap = std::map<juce::uint32, juce::uint32>;
+
     juce::Array<std::shared_ptr<PluginContainer>> loadStoredPlugins (const juce::ValueTree& element, bool restore,
-                                                                     ProjectLoadLogger* logger);
-    void addStoredContent (const juce::Array<std::shared_ptr<PluginContainer>>& plugins, const juce::ValueTree& element);
+                                                                      ProjectLoadLogger* logger, UidMap& newUids);
+    void addStoredContent (const juce::Array<std::shared_ptr<PluginContainer>>& plugins, const juce::ValueTree& element,
+                           const UidMap& newUids);
+
+    /** A copy of a stored chain snapshot list whose plug-in states are tagged with the new uids. */
+    static juce::ValueTree retagSnapshots (const juce::ValueTree& snapshotList, const UidMap& newUids);
 
     int computeChannelCount() const;
     int sumPluginLatency() const;

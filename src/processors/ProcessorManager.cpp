@@ -20,9 +20,6 @@ namespace
     // A saved layout names buses by index; a project asking for more than this many is not believed.
     constexpr int maxRestoredBuses = 32;
 
-    // Bus widths offered to a plug-in whose project carries no layout.
-    constexpr int maxBusChannels = 64;
-
     const juce::Identifier pluginCopyType ("pluginCopy");
     const juce::Identifier inputBusType ("inputBus");
     const juce::Identifier outputBusType ("outputBus");
@@ -126,8 +123,6 @@ std::shared_ptr<PluginContainer> ProcessorManager::addContainer (std::unique_ptr
     plugins.add (container);
     processors.add (container);
 
-    dataModule.getPluginTypeManager().addRecentPlugin (description.createIdentifierString());
-
     const auto givenUid = uid;
     container->setUid (uid != 0 ? uid : createUniqueId());
 
@@ -149,6 +144,10 @@ std::shared_ptr<PluginContainer> ProcessorManager::addContainer (std::unique_ptr
 
     if (givenUid == 0)
     {
+        // Only what the user made counts as recent: not placeholders, project loads or copies.
+        if (! isPlaceholder)
+            dataModule.getPluginTypeManager().addRecentPlugin (description.createIdentifierString());
+
         container->setProcessingSuspended (false);
         listeners.call ([&container] (ProcessorAddRemoveListener& l) { l.pluginCreatedByUser (container->getUid()); });
     }
@@ -275,7 +274,7 @@ void ProcessorManager::widenFirstBuses (PluginContainer& container)
         auto widest = 0;
 
         if (auto* bus = instance != nullptr ? instance->getBus (isInput, 0) : nullptr)
-            for (int n = 1; n <= maxBusChannels; ++n)
+            for (int n = 1; n <= VmProcessorBase::maxBusChannels; ++n)
                 if (bus->isNumberOfChannelsSupported (n))
                     widest = n;
 
@@ -406,8 +405,20 @@ void ProcessorManager::exchangePlugin (std::shared_ptr<PluginContainer> old, std
                                        const juce::PluginDescription& description, bool windowWasShown)
 {
     const auto uid = old->getUid();
-    processorSettingsContainer settings;
-    settings.captureFromProcessor (*old);
+
+    // The replacement takes over everything the container held: settings, snapshots, window mode and
+    // its buses; the stored state only when it suits the new plug-in.
+    juce::ValueTree element (pluginCopyType);
+    old->writeToValueTree (element);
+    PluginSettingsContainer settings;
+    settings.readPluginFromValueTree (element);
+    settings.restorePluginState = isSamePlugin (*old, description);
+
+    // The same plug-in in another format takes the state as its own.
+    if (settings.restorePluginState)
+        settings.pluginSnapshot.pluginTypeId = description.createIdentifierString();
+
+    const auto previousLayout = old->getBusesLayout();
 
     const auto liveChain = old->findLiveParentChain();
     auto* chain = liveChain.get();
@@ -430,18 +441,62 @@ void ProcessorManager::exchangePlugin (std::shared_ptr<PluginContainer> old, std
     auto replacement = addContainer (std::move (instance), description, uid, chain, false);
 
     if (chain != nullptr)
+    {
         chain->addProcessor (replacement, position);
+    }
     else
+    {
+        keepBusesOfReplaced (*replacement, previousLayout);
         router.applyPatch (patch, nullptr, true, true, true);
-
-    if (windowWasShown)
-        dataModule.setPluginWindowVisible (uid, true);
+    }
 
     old.reset();
     settings.restoreToProcessor (*replacement, true);
 
     if (chain == nullptr)
         replacement->setProcessingSuspended (false);
+
+    // Shown again only now: an editor opened earlier would show, and might write back, the new
+    // plug-in's defaults.
+    if (windowWasShown)
+        dataModule.setPluginWindowVisible (uid, true);
+}
+
+void ProcessorManager::keepBusesOfReplaced (PluginContainer& replacement, const juce::AudioProcessor::BusesLayout& previous)
+{
+    auto layout = replacement.getBusesLayout();
+
+    // A bus the user had disabled stays disabled, and one the new plug-in leaves disabled keeps the set
+    // it had.
+    for (const auto isInput : { true, false })
+    {
+        auto& buses = isInput ? layout.inputBuses : layout.outputBuses;
+        const auto& before = isInput ? previous.inputBuses : previous.outputBuses;
+
+        for (int i = 0; i < juce::jmin (buses.size(), before.size()); ++i)
+            if (before.getReference (i).isDisabled() || buses.getReference (i).isDisabled())
+                buses.set (i, before.getReference (i));
+    }
+
+    if (layout != replacement.getBusesLayout())
+        replacement.applyBusesLayout (layout);
+}
+
+bool ProcessorManager::isSamePlugin (PluginContainer& old, const juce::PluginDescription& replacement)
+{
+    if (PluginSnapshot::pluginTypeIdsMatch (old.getTypeId(), replacement.createIdentifierString()))
+        return true;
+
+    auto* instance = old.getHostedInstance();
+
+    if (instance == nullptr)
+        return false;
+
+    // The same plug-in in another format: a placeholder may not know its maker.
+    juce::PluginDescription kept;
+    instance->fillInPluginDescription (kept);
+    return kept.name == replacement.name
+        && (kept.manufacturerName.isEmpty() || kept.manufacturerName == replacement.manufacturerName);
 }
 
 void ProcessorManager::loadPluginFromMenu (juce::Rectangle<int> area)
@@ -516,7 +571,7 @@ std::shared_ptr<PluginContainer> ProcessorManager::duplicatePlugin (juce::uint32
         return {};
 
     if (chain != nullptr)
-        chain->addProcessor (duplicate, -1);
+        chain->appendDuplicate (duplicate);
     else
         duplicate->setProcessingSuspended (false);
 

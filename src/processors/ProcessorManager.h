@@ -135,6 +135,8 @@ private:
     std::shared_ptr<PluginContainer> addContainer (std::unique_ptr<juce::AudioPluginInstance>, const juce::PluginDescription&,
                                                    juce::uint32 uid, ProcessorChain* chain, bool isPlaceholder);
     void restoreBusesLayout (PluginContainer&, const juce::ValueTree& pluginElement);
+    static void keepBusesOfReplaced (PluginContainer& replacement, const juce::AudioProcessor::BusesLayout& previous);
+    static bool isSamePlugin (PluginContainer& old, const juce::PluginDescription& replacement);
     void widenFirstBuses (PluginContainer&);
     bool isPluginFileMissing (const juce::PluginDescription&);
     void showLoadError (const juce::PluginDescription&);

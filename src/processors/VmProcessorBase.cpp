@@ -5,6 +5,7 @@
 #include "app/DataModule.h"
 #include "controllers/ControllerManager.h"
 #include "controllers/ControllerTransformOptions.h"
+#include "controllers/VmController.h"
 #include "engine/AudioCore.h"
 #include "processors/ProcessorChain.h"
 #include "processors/ProcessorManager.h"
@@ -16,9 +17,6 @@ namespace
 {
     // Room for one block's incoming MIDI, so copying it for MIDI thru does not allocate.
     constexpr size_t midiThruCapacityBytes = 4096;
-
-    // Widest bus that a processor offers.
-    constexpr int maxChannelsPerBus = 64;
 
     const juce::String processingStateGroupName ("Processing State");
     const juce::String controllableIdPrefix ("Processor");
@@ -245,11 +243,19 @@ void VmProcessorBase::setSelected (bool shouldBeSelected)
 {
     selected = shouldBeSelected;
 
+    auto* manager = getControllerManager();
+    auto* map = manager != nullptr ? manager->getActiveMap() : nullptr;
+
+    if (map == nullptr)
+        return;
+
     // Assignments that act only while the processor is selected show its values again (or not).
-    if (auto* manager = getControllerManager())
-        if (auto* map = manager->getActiveMap())
-            for (auto* assignment : map->getAssignmentsForControllable (getControllableId()))
-                assignment->sendCurrentValue (nullptr);
+    for (auto* assignment : map->getAssignmentsForControllable (getControllableId()))
+        assignment->sendCurrentValue (nullptr);
+
+    // Select-mode assignments follow the selection: surfaces that show names show the new ones.
+    for (auto* controller : manager->getControllers())
+        controller->controllerMapChanged (map);
 }
 
 void VmProcessorBase::setSolo (bool solo, bool notifyControllers)
@@ -510,15 +516,20 @@ bool VmProcessorBase::setBusChannelCountByIndex (int numChannels, int busIndex, 
 
 bool VmProcessorBase::setBusChannelCount (int numChannels, Bus* bus, bool)
 {
+    return changeLayoutSuspended ([numChannels, bus]
+    {
+        return bus != nullptr && bus->setNumberOfChannels (juce::jmin (numChannels, bus->getMaxSupportedChannels (maxBusChannels)));
+    });
+}
+
+bool VmProcessorBase::changeLayoutSuspended (const std::function<bool()>& change)
+{
     const auto wasSuspended = isSuspended();
 
     if (! wasSuspended)
         suspendProcessing (true);
 
-    auto result = false;
-
-    if (bus != nullptr)
-        result = bus->setNumberOfChannels (juce::jmin (numChannels, bus->getMaxSupportedChannels (maxChannelsPerBus)));
+    const auto result = change();
 
     numChannelsChanged();
     prepareForCurrentDevice();

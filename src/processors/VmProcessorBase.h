@@ -57,6 +57,9 @@ public:
     /** Controller values of the gains are the linear gain times this (unity at 0.25, the top at 4). */
     static constexpr float gainToControllerValue = 0.25f;
 
+    /** Widest bus that a processor offers; files asking for wider ones are held to it. */
+    static constexpr int maxBusChannels = 64;
+
     VmProcessorBase (DataModule& dataModule, const BusesProperties& buses);
 
     /** One stereo input bus "Input" and one stereo output bus "Output", neither active by default. */
@@ -192,6 +195,11 @@ public:
         prepares it again and lets the router drop connections that no longer fit.
     */
     virtual bool setBusChannelCount (int numChannels, Bus* bus, bool isInput);
+
+    /** Runs a change of the bus layout while the processor is suspended, then prepares it again and
+        lets the router drop connections that no longer fit; returns what the change returned.
+    */
+    bool changeLayoutSuspended (const std::function<bool()>& change);
 
     virtual juce::String getInfoText()                      { return {}; }
     virtual juce::String getTypeId()                        { return {}; }

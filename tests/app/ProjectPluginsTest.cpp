@@ -6,6 +6,7 @@
 #include "engine/AudioCore.h"
 #include "processors/PluginContainer.h"
 #include "processors/ProcessorManager.h"
+#include "ui/library/MissingPluginsView.h"
 
 #include <set>
 #include <tuple>
@@ -314,4 +315,81 @@ TEST_F (ProjectPlugins, TheGainFixOfOldProjectsReachesEveryPlugin)
         for (auto& plugin : processors().getPlugins())
             EXPECT_EQ (static_cast<PluginContainer&> (*plugin).fixGainBug, expected) << version;
     }
+}
+
+// A missing plug-in resolved with the same plug-in (saved in a format this machine lacks) keeps all its
+// placeholder held: the stored state, the snapshot list, the window mode and the settings, for a free
+// plug-in whose window is open (the exchange then waits for the window) and for one in a chain. Saved
+// and reopened, both come back so.
+TEST_F (ProjectPlugins, AResolvedMissingPluginKeepsStateSnapshotsAndWindowModeThroughSaveAndReopen)
+{
+    const auto ids = buildProject();
+
+    for (auto id : { ids[0], ids[3] })
+    {
+        auto gain = processors().getPluginById (id);
+        juce::String name ("Verse");
+        gain->getSnapshotList().addNewSnapshot (name);
+        gain->useMinimalView = true;
+    }
+
+    auto root = readTree (save ("Rig"));
+
+    // Another format and unique id, the same name: no installed type is found for it.
+    auto otherFormat = [] (juce::ValueTree element)
+    {
+        const auto id = element[ProjectIDs::pluginTypeId].toString();
+        element.setProperty (ProjectIDs::pluginTypeId,
+                             "VST2-" + id.fromFirstOccurrenceOf ("-", false, false).upToLastOccurrenceOf ("-", true, false) + "7e7e7e",
+                             nullptr);
+    };
+
+    otherFormat (root.getChildWithName (ProjectIDs::plugins).getChild (0));
+    otherFormat (root.getChildWithName (ProjectIDs::chains).getChild (0).getChildWithName (ProjectIDs::chainPlugins).getChild (0));
+
+    const auto file = projectFile ("OtherFormat");
+    {
+        juce::FileOutputStream out (file);
+        ASSERT_TRUE (out.openedOk());
+        root.writeToStream (out);
+    }
+
+    ASSERT_TRUE (projects().closeProject (false));
+    ASSERT_TRUE (projects().openProject (file, false));
+
+    const auto missing = project().getLoadLogger().getMissingPlugins();
+    ASSERT_EQ (missing.size(), 2);
+
+    dataModule->setPluginWindowVisible (ids[0], true);
+    ASSERT_TRUE (velmora::test::dispatchMessagesUntil ([&] { return processors().getPluginById (ids[0])->isPluginWindowOpen(); }, 20000));
+
+    EXPECT_EQ (MissingPluginsView::resolveMissingPlugin (*dataModule, missing[0], *gainType), 2);
+    ASSERT_TRUE (velmora::test::dispatchMessagesUntil ([&] { return processors().getPluginById (ids[0])->getMissingPluginFlag() == 0; },
+                                                       20000));
+    EXPECT_TRUE (velmora::test::dispatchMessagesUntil ([&] { return processors().getPluginById (ids[0])->isPluginWindowOpen(); }, 20000))
+        << "the window comes back for the new plug-in";
+
+    auto expectKept = [&] (const char* when)
+    {
+        for (const auto& [id, value] : { std::pair { ids[0], 0.25f }, std::pair { ids[3], 0.75f } })
+        {
+            auto plugin = processors().getPluginById (id);
+            ASSERT_NE (plugin, nullptr) << when;
+            EXPECT_EQ (plugin->getMissingPluginFlag(), 0) << when;
+            EXPECT_NEAR (plugin->getHostedInstance()->getParameters()[0]->getValue(), value, 1.0e-6f) << when << " " << id;
+            EXPECT_EQ (plugin->getSnapshotList().getSnapshots().size(), 1) << when << " " << id;
+            EXPECT_TRUE (plugin->useMinimalView) << when << " " << id;
+        }
+
+        EXPECT_FLOAT_EQ (processors().getPluginById (ids[0])->getOutputGain(), 0.5f) << when;
+        EXPECT_EQ (chains().getChainById (ids[2])->getProcessors()[0]->getUid(), ids[3]) << when;
+    };
+
+    expectKept ("resolved");
+
+    const auto resolved = save ("Resolved");
+    ASSERT_TRUE (projects().closeProject (false));
+    ASSERT_TRUE (projects().openProject (resolved, false));
+    EXPECT_TRUE (project().getLoadLogger().getMissingPlugins().isEmpty());
+    expectKept ("reopened");
 }

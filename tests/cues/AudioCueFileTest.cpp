@@ -15,6 +15,13 @@
 #include "engine/AudioCuePlayer.h"
 #include "engine/TestAudioFiles.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <thread>
+
 using namespace velmora::test;
 
 namespace
@@ -63,6 +70,45 @@ TEST_F (AudioCueFileTest, AnUnreadableFileLeavesOneChannelAndNoLength)
     EXPECT_EQ (cue.getNumFileChannels(), 1);
     EXPECT_EQ (cue.getOutPoint(), 0.0);
     EXPECT_EQ (cue.getPlayer(), nullptr);
+}
+
+// A FIFO or a device node named like an audio file (a project may name anything) is not opened: a FIFO
+// would block the message thread until something wrote to it. Should the open block, a helper opens
+// the FIFO's other end after a while, so that the test fails instead of hanging.
+TEST_F (AudioCueFileTest, AFifoOrDeviceNamedLikeAnAudioFileIsNotOpened)
+{
+    const auto fifo = files.folder.getChildFile ("Pipe.wav");
+    ASSERT_EQ (mkfifo (fifo.getFullPathName().toRawUTF8(), 0600), 0);
+    const auto device = files.folder.getChildFile ("Zero.wav");
+    ASSERT_TRUE (juce::File ("/dev/zero").createSymbolicLink (device, true));
+
+    for (const auto& file : { fifo, device })
+    {
+        juce::WaitableEvent returned;
+        std::atomic<bool> hadToRelease { false };
+
+        std::thread releaser ([&]
+        {
+            if (returned.wait (10000) || file != fifo)
+                return;
+
+            hadToRelease = true;
+            const auto fd = open (fifo.getFullPathName().toRawUTF8(), O_WRONLY);
+
+            if (fd >= 0)
+                close (fd);
+        });
+
+        AudioCue cue;
+        cue.setOutPoint (2.0);
+        cue.setAudioFile (*dataModule, file.getFullPathName());
+        returned.signal();
+        releaser.join();
+
+        EXPECT_FALSE (hadToRelease.load()) << file.getFileName();
+        EXPECT_EQ (cue.getNumFileChannels(), 1) << file.getFileName();
+        EXPECT_EQ (cue.getOutPoint(), 0.0) << file.getFileName();
+    }
 }
 
 // With a player bound, an out point of 0 means the file's end; the duration counts from the in point.

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "ChainRig.h"
+#include "TestPluginTypes.h"
 
 #include <atomic>
 #include <thread>
@@ -95,5 +96,85 @@ namespace processortest
         EXPECT_EQ (destroyedOnAudioThread.load(), 0);
         EXPECT_GT (blocks.load(), 10);
         expectConstant (rig.run (0.5f, 0.5f, 1), 0.5f, 0.5f, "after the edits");
+    }
+
+    // A copy drop makes and prepares the duplicate before it takes the chain's lock: blocks played on
+    // another thread meanwhile are never silent, however long the plug-in takes to be made.
+    TEST_F (ChainConcurrencyTest, CopyingAPluginIntoItsChainLetsBlocksPlayWhileTheCopyIsMade)
+    {
+        const auto type = addKnownTestPlugin (getDataModule(), "VelmoraTestGain");
+        ASSERT_NE (type, nullptr) << "the in-tree test plug-ins are not built in " << getTestPluginsFolder().getFullPathName();
+
+        auto& manager = getDataModule().getProcessorManager();
+        ChainRig rig (getDataModule(), 2, 2, 64);
+        auto source = manager.createPlugin (*type, 0, rig.chain.get(), false);
+        rig.chain->addProcessor (source, -1);
+        rig.chain->addProcessor (manager.createPlugin (*type, 0, rig.chain.get(), false), -1);
+
+        std::atomic<bool> running { true };
+        std::atomic<int> blocks { 0 }, silentBlocks { 0 };
+
+        std::thread audio ([&]
+        {
+            juce::AudioBuffer<float> buffer (2, 64);
+            juce::MidiBuffer midi;
+
+            while (running.load())
+            {
+                juce::FloatVectorOperations::fill (buffer.getWritePointer (0), 0.5f, 64);
+                juce::FloatVectorOperations::fill (buffer.getWritePointer (1), 0.5f, 64);
+                rig.chain->processBlock (buffer, midi);
+
+                if (buffer.getMagnitude (0, 64) == 0.0f)
+                    ++silentBlocks;
+
+                ++blocks;
+
+                // About a device's pace, so that the short list edit rarely meets a block.
+                std::this_thread::sleep_for (std::chrono::microseconds (500));
+            }
+        });
+
+        // Creating the plug-in takes as long as the audio thread needs for a few blocks.
+        struct SlowToCreate  : public ProcessorAddRemoveListener
+        {
+            SlowToCreate (std::atomic<int>& b, std::atomic<int>& s) : blocks (b), silent (s) {}
+
+            void processorAdded (std::shared_ptr<VmProcessorBase>) override
+            {
+                const auto silentBefore = silent.load();
+                const auto target = blocks.load() + 5;
+                const auto giveUp = juce::Time::getMillisecondCounter() + 5000;
+
+                while (blocks.load() < target && juce::Time::getMillisecondCounter() < giveUp)
+                    std::this_thread::yield();
+
+                silentWhileMade += silent.load() - silentBefore;
+                ++made;
+            }
+
+            std::atomic<int>& blocks;
+            std::atomic<int>& silent;
+            int silentWhileMade = 0, made = 0;
+        };
+
+        SlowToCreate slow (blocks, silentBlocks);
+        manager.addListener (&slow);
+        rig.chain->moveProcessor (0, source, true);
+        manager.removeListener (&slow);
+
+        // A few blocks more with the copy in place.
+        const auto target = blocks.load() + 5;
+
+        while (blocks.load() < target)
+            std::this_thread::yield();
+
+        running = false;
+        audio.join();
+
+        EXPECT_EQ (rig.chain->getNumProcessors(), 3);
+        EXPECT_EQ (slow.made, 1);
+        EXPECT_EQ (slow.silentWhileMade, 0);
+        EXPECT_LE (silentBlocks.load(), 1) << "at most the block that met the list edit";
     }
 }

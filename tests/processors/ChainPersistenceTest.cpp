@@ -324,6 +324,123 @@ namespace processortest
         EXPECT_EQ (idsOf (*target), before);
     }
 
+    // A chain's snapshots name its plug-ins by uid. A copy of the chain and a chain file loaded into
+    // another chain have plug-ins with new uids, and their snapshots recall those.
+    TEST_F (ChainPersistenceTest, SnapshotsOfACopyAndOfALoadedChainFileRecallTheirOwnPlugins)
+    {
+        auto chain = makeMixedChain ("Bass");
+        ASSERT_NE (chain, nullptr);
+
+        auto parameterOf = [] (ProcessorChain& c, int index) -> juce::AudioProcessorParameter&
+        {
+            return *c.getProcessors()[index]->getHostedInstance()->getParameters()[0];
+        };
+
+        parameterOf (*chain, 0).setValue (0.2f);
+        parameterOf (*chain, 2).setValue (0.7f);
+        juce::String name ("Verse");
+        chain->getSnapshotList().addNewSnapshot (name);
+
+        auto copy = chains().duplicateChain (*chain);
+        ASSERT_NE (copy, nullptr);
+
+        const juce::TemporaryFile file (".chain");
+        ASSERT_TRUE (ChainManager::saveChainToFile (*chain, file.getFile()));
+        auto loaded = chains().addChain ("Loaded", false, {}, false, nullptr);
+        ASSERT_TRUE (ChainManager::loadChainFromFile (*loaded, file.getFile()));
+
+        for (auto* target : { copy.get(), loaded.get() })
+        {
+            ASSERT_EQ (target->getNumProcessors(), 3) << target->getName();
+            ASSERT_EQ (target->getSnapshotList().getSnapshots().size(), 1) << target->getName();
+
+            parameterOf (*target, 0).setValue (0.9f);
+            parameterOf (*target, 2).setValue (0.9f);
+            target->getSnapshotList().recallSnapshot (0);
+
+            EXPECT_NEAR (parameterOf (*target, 0).getValue(), 0.2f, 1.0e-6f) << target->getName();
+            EXPECT_NEAR (parameterOf (*target, 2).getValue(), 0.7f, 1.0e-6f) << target->getName();
+        }
+
+        // The source's own plug-ins are left alone by the copies' recalls.
+        parameterOf (*chain, 0).setValue (0.4f);
+        copy->getSnapshotList().recallSnapshot (0);
+        EXPECT_NEAR (parameterOf (*chain, 0).getValue(), 0.4f, 1.0e-6f);
+    }
+
+    // Chain files and projects may ask for any channel count: each is held to the widest bus, and the
+    // rest of the chain is read as stored.
+    TEST_F (ChainPersistenceTest, HugeChannelCountsInChainFilesAndProjectsAreHeldToTheWidestBus)
+    {
+        auto source = makeMixedChain ("Source");
+        ASSERT_NE (source, nullptr);
+
+        juce::ValueTree element ("VelmoraChain");
+        source->writeToValueTree (element);
+        auto settings = element.getChildWithName (ProjectIDs::chainSettings);
+        ASSERT_TRUE (settings.isValid());
+
+        struct Case { const char* property; int count; int inputs; int outputs; };
+        const Case cases[] =
+        {
+            { "ChainIOcount",      100000,     64, 64 },
+            { "ChainIOcount",      1024,       64, 64 },
+            { "ChainIOcount",      65,         64, 64 },
+            { "ChainIOcount",      64,         64, 64 },
+            { "ChainIOcount",      6,          6,  6 },
+        };
+
+        for (const auto& c : cases)
+        {
+            auto copy = element.createCopy();
+            auto copySettings = copy.getChildWithName (ProjectIDs::chainSettings);
+            copySettings.setProperty (c.property, c.count, nullptr);
+
+            // As a chain file loaded into a chain.
+            const juce::TemporaryFile file (".chain");
+            ASSERT_TRUE (file.getFile().replaceWithText (copy.toXmlString()));
+            auto target = chains().addChain ("Target", false, {}, false, nullptr);
+            ASSERT_TRUE (ChainManager::loadChainFromFile (*target, file.getFile())) << c.count;
+            EXPECT_EQ (target->getMainBusNumInputChannels(), c.inputs) << c.count;
+            EXPECT_EQ (target->getMainBusNumOutputChannels(), c.outputs) << c.count;
+            EXPECT_LE (target->getWorkBufferChannels(), VmProcessorBase::maxBusChannels + 2) << c.count;
+            EXPECT_EQ (target->getNumProcessors(), 3) << c.count;
+            EXPECT_FLOAT_EQ (target->getManualDelayMs(), 2.0f) << c.count;
+
+            // As a project's chain section.
+            auto restored = chains().addChain ("tmp", true, copy, false, nullptr);
+            ASSERT_NE (restored, nullptr);
+            EXPECT_EQ (restored->getMainBusNumInputChannels(), c.inputs) << c.count;
+            EXPECT_EQ (restored->getNumProcessors(), 3) << c.count;
+
+            chains().removeChain (target);
+            chains().removeChain (restored);
+        }
+
+        // The separate input and output counts of older files, and the side-chain and aux counts.
+        auto separate = element.createCopy();
+        auto separateSettings = separate.getChildWithName (ProjectIDs::chainSettings);
+
+        for (auto property : { "ChainIOcount", "ChainMainInputBusConfig", "ChainMainOutputBusConfig" })
+            separateSettings.removeProperty (property, nullptr);
+
+        separateSettings.setProperty (ProjectIDs::chainInputCount, 500000, nullptr)
+                        .setProperty (ProjectIDs::chainOutputCount, 3, nullptr)
+                        .setProperty (ProjectIDs::sideChainCount, 70000, nullptr)
+                        .setProperty (ProjectIDs::auxCount, 2000, nullptr);
+
+        auto restored = chains().addChain ("tmp", true, separate, false, nullptr);
+        ASSERT_NE (restored, nullptr);
+        const auto layout = restored->getBusesLayout();
+        ASSERT_EQ (layout.inputBuses.size(), 2);
+        ASSERT_EQ (layout.outputBuses.size(), 2);
+        EXPECT_EQ (layout.inputBuses[0].size(), 64);
+        EXPECT_EQ (layout.outputBuses[0].size(), 3);
+        EXPECT_EQ (layout.inputBuses[1].size(), 64);
+        EXPECT_EQ (layout.outputBuses[1].size(), 64);
+        EXPECT_EQ (restored->getNumProcessors(), 3);
+    }
+
     //==============================================================================
     TEST_F (ChainPersistenceTest, ViewOrderClosesGapsAndNextChainWraps)
     {

@@ -215,6 +215,96 @@ namespace
     }
 
     //==============================================================================
+    /** A fake plug-in that takes only the layouts its rule allows, and counts the blocks it was handed
+        with fewer channels than its layout has. */
+    struct RuleBoundPlugin  : public FakePlugin
+    {
+        explicit RuleBoundPlugin (std::function<bool (const BusesLayout&)> r) : rule (std::move (r)) {}
+
+        void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&) override
+        {
+            ++blocks;
+
+            if (buffer.getNumChannels() < juce::jmax (getTotalNumInputChannels(), getTotalNumOutputChannels()))
+                ++narrowBlocks;
+        }
+
+        bool isBusesLayoutSupported (const BusesLayout& layout) const override  { return rule (layout); }
+
+        std::function<bool (const BusesLayout&)> rule;
+        std::atomic<int> blocks { 0 }, narrowBlocks { 0 };
+    };
+
+    // Whatever width is asked of a bus, widened on load or chosen in the bus window, the container
+    // holds the layout the plug-in accepted, and every block the plug-in gets is as wide as that.
+    TEST_F (PluginContainerTest, TheContainerAlwaysHoldsTheLayoutThePluginAccepted)
+    {
+        using Layout = juce::AudioProcessor::BusesLayout;
+        const auto in = [] (const Layout& l) { return l.getMainInputChannels(); };
+        const auto out = [] (const Layout& l) { return l.getMainOutputChannels(); };
+
+        struct Rule { const char* what; std::function<bool (const Layout&)> allows; };
+        const Rule rules[] =
+        {
+            { "inputs equal outputs",  [=] (const Layout& l) { return in (l) == out (l) && in (l) <= 8; } },
+            { "stereo only",           [=] (const Layout& l) { return in (l) == 2 && out (l) == 2; } },
+            { "mono in, up to 8 out",  [=] (const Layout& l) { return in (l) == 1 && out (l) <= 8; } },
+            { "up to 4 a side",        [=] (const Layout& l) { return in (l) <= 4 && out (l) <= 4; } },
+        };
+
+        Layout stereo, monoIn;
+        stereo.inputBuses.add (juce::AudioChannelSet::stereo());
+        stereo.outputBuses.add (juce::AudioChannelSet::stereo());
+        monoIn.inputBuses.add (juce::AudioChannelSet::mono());
+        monoIn.outputBuses.add (juce::AudioChannelSet::stereo());
+
+        struct Ask { int channels; bool isInput; };
+        const Ask asks[] = { { 64, true }, { 64, false }, { 1, true }, { 3, false }, { 2, true }, { 0, false } };
+
+        for (const auto& rule : rules)
+        {
+            // A plug-in that starts where its rule allows.
+            auto owned = std::make_unique<RuleBoundPlugin> (rule.allows);
+            ASSERT_TRUE (owned->setBusesLayout (rule.allows (stereo) ? stereo : monoIn)) << rule.what;
+            auto* plugin = owned.get();
+            auto container = makeContainer (std::move (owned));
+
+            for (const auto& ask : asks)
+            {
+                const auto what = juce::String (rule.what) + ", " + juce::String (ask.channels) + (ask.isInput ? " in" : " out");
+                container->setBusChannelCountByIndex (ask.channels, 0, ask.isInput);
+
+                EXPECT_EQ (container->getBusesLayout(), plugin->getBusesLayout()) << what;
+                EXPECT_TRUE (rule.allows (plugin->getBusesLayout())) << what;
+                EXPECT_EQ (container->mainInputChannels.load(), plugin->getMainBusNumInputChannels()) << what;
+                EXPECT_EQ (container->mainOutputChannels.load(), plugin->getMainBusNumOutputChannels()) << what;
+
+                processConstant (*container, 0.5f, blockSize);
+            }
+
+            EXPECT_GT (plugin->blocks.load(), 0) << rule.what;
+            EXPECT_EQ (plugin->narrowBlocks.load(), 0) << rule.what;
+        }
+    }
+
+    // Should a block ever be narrower than the plug-in's layout, the plug-in is not run on it: the
+    // block is silent.
+    TEST_F (PluginContainerTest, ABlockNarrowerThanThePluginIsSilencedNotProcessed)
+    {
+        auto owned = std::make_unique<RuleBoundPlugin> ([] (const juce::AudioProcessor::BusesLayout&) { return true; });
+        auto* plugin = owned.get();
+        auto container = makeContainer (std::move (owned));
+        ASSERT_EQ (plugin->getTotalNumOutputChannels(), 2);
+
+        juce::AudioBuffer<float> narrow (1, blockSize);
+        juce::FloatVectorOperations::fill (narrow.getWritePointer (0), 0.5f, blockSize);
+        juce::MidiBuffer midi;
+        container->processBlock (narrow, midi);
+
+        EXPECT_EQ (plugin->blocks.load(), 0);
+        EXPECT_EQ (narrow.getMagnitude (0, blockSize), 0.0f);
+    }
+
     TEST_F (PluginContainerTest, ALayoutWithFewerBusesIsFittedToThePlugin)
     {
         auto container = makeContainer (FakePlugin::withSideAndAuxBuses());

@@ -400,6 +400,36 @@ namespace processortest
         EXPECT_FALSE (manager().getPluginById (free->getUid())->isSuspended());
     }
 
+    // A replaced plug-in hands everything over: its snapshot list, its window mode and, to the same
+    // plug-in, its state; free or in a chain.
+    TEST_F (ProcessorManagerTest, AReplacementKeepsSnapshotsWindowModeAndTheSamePluginsState)
+    {
+        auto type = gainType();
+        ASSERT_NE (type, nullptr);
+
+        ChainRig rig (getDataModule());
+        auto chained = manager().createPlugin (*type, 0, rig.chain.get(), false);
+        rig.chain->addProcessor (chained, -1);
+        auto free = manager().createPlugin (*type, 0, nullptr, false);
+
+        for (auto& plugin : { chained, free })
+        {
+            plugin->getHostedInstance()->getParameters()[0]->setValue (0.2f);
+            juce::String name ("Verse");
+            plugin->getSnapshotList().addNewSnapshot (name);
+            plugin->useMinimalView = true;
+
+            const auto uid = plugin->getUid();
+            ASSERT_TRUE (manager().replacePlugin (uid, *type));
+            auto replacement = manager().getPluginById (uid);
+            ASSERT_NE (replacement, plugin);
+
+            EXPECT_EQ (replacement->getSnapshotList().getSnapshots().size(), 1);
+            EXPECT_TRUE (replacement->useMinimalView);
+            EXPECT_NEAR (replacement->getHostedInstance()->getParameters()[0]->getValue(), 0.2f, 1.0e-6f);
+        }
+    }
+
     TEST_F (ProcessorManagerTest, DuplicatesGetNewIdsWhereTheSourceLives)
     {
         auto type = gainType();
@@ -428,6 +458,35 @@ namespace processortest
         EXPECT_FALSE (freeCopy->isSuspended());
 
         EXPECT_EQ (manager().duplicatePlugin (12345, 0), nullptr);
+    }
+
+    // Only a plug-in the user makes joins the recent list: placeholders (also those a project load
+    // makes), plug-ins read from a project and copies leave it as it was.
+    TEST_F (ProcessorManagerTest, OnlyPluginsTheUserMakesBecomeRecent)
+    {
+        auto type = gainType();
+        ASSERT_NE (type, nullptr);
+
+        auto& types = getDataModule().getPluginTypeManager();
+        auto made = manager().createPlugin (*type, 0, nullptr, false);
+        ASSERT_NE (made, nullptr);
+        const auto recent = types.getRecentPlugins();
+        ASSERT_TRUE (recent.contains (type->createIdentifierString()));
+
+        auto element = containertest::writeElement (*made);
+        manager().removeProcessor (made);
+
+        auto missingElement = element.createCopy();
+        missingElement.setProperty (ProjectIDs::pluginTypeId, "VST3-Retired-5eed1e55-7e7e7e", nullptr);
+        missingElement.setProperty (ProjectIDs::pluginTypeName, "Retired", nullptr);
+
+        ASSERT_NE (manager().createPlugin (missingType(), 0, nullptr, true), nullptr);
+        ASSERT_NE (manager().loadPluginFromValueTree (missingElement, true, true, nullptr, nullptr), nullptr);
+        auto loaded = manager().loadPluginFromValueTree (element, true, true, nullptr, nullptr);
+        ASSERT_NE (loaded, nullptr);
+        ASSERT_NE (manager().duplicatePlugin (loaded->getUid(), 0), nullptr);
+
+        EXPECT_EQ (types.getRecentPlugins(), recent);
     }
 
     TEST_F (ProcessorManagerTest, NextProcessorIdFollowsThePluginList)

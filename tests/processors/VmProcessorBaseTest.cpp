@@ -1,6 +1,7 @@
 #include "processors/TestProcessor.h"
 
 #include "app/ControllerMapIDs.h"
+#include "controllers/ControllerTestKit.h"
 #include "controllers/ControllerTransformOptions.h"
 #include "processors/ProcessorChain.h"
 #include "processors/ProcessorManager.h"
@@ -546,6 +547,32 @@ namespace
         processor.setSelected (true);
         EXPECT_TRUE (processor.setParameterFromController (0x3001, options, nullptr, 1.0f));
         EXPECT_TRUE (processor.isBypassed());
+    }
+
+    // Selecting a processor tells every controller of the active map, so that a surface showing the
+    // names of select-mode assignments shows the newly selected processor's.
+    TEST_F (VmProcessorBaseTest, SelectingTellsEveryControllerOfTheActiveMap)
+    {
+        auto& controllers = getDataModule().getControllerManager();
+        auto* first = static_cast<controllertest::RecordingController*> (
+                          controllers.addController (std::make_unique<controllertest::RecordingController> (&getDataModule())));
+        auto* second = static_cast<controllertest::RecordingController*> (
+                           controllers.addController (std::make_unique<controllertest::RecordingController> (&getDataModule())));
+
+        auto* map = controllers.addMap();
+        controllers.setActiveMap (map);
+        first->mapsChanged.clear();
+        second->mapsChanged.clear();
+
+        processor.setSelected (true);
+        processor.setSelected (false);
+
+        const std::vector<ControllerMap*> expected { map, map };
+        EXPECT_EQ (first->mapsChanged, expected);
+        EXPECT_EQ (second->mapsChanged, expected);
+
+        controllers.removeController (first);
+        controllers.removeController (second);
     }
 
     TEST_F (VmProcessorBaseTest, OtherIdsAreNotHandled)

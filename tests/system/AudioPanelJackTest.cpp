@@ -2,46 +2,18 @@
 // patched from hardware inputs to a hardware output through its rows' menus, and the test client
 // hears what the routing says.
 
-#include "engine/JackDeviceSetup.h"
-#include "support/AppDriver.h"
-#include "support/JackTestClient.h"
-#include "support/JackTestServer.h"
-#include "SettingsXml.h"
-#include "SystemTestPlugins.h"
-#include "support/ProgramJackPorts.h"
-
-#include <gtest/gtest.h>
+#include "GainProgramOnJack.h"
 
 using namespace velmora::test;
 
 namespace
 {
-    constexpr int numChannels = 2;
     constexpr float firstLevel = 0.25f, secondLevel = 0.5f;
+    using AudioPanelJack = GainProgramOnJack;
 }
 
-TEST (AudioPanelJack, RowMenusPatchThePluginAndTheClientHearsIt)
+TEST_F (AudioPanelJack, RowMenusPatchThePluginAndTheClientHearsIt)
 {
-    const auto bundle = findTestPlugin ("VelmoraTestGain");
-
-    if (! bundle.exists())
-        GTEST_SKIP() << "the test plug-ins were not built (target velmora_test_plugins)";
-
-    JackTestServer server ({ JackTestServer::sampleRate, JackTestServer::periodFrames, numChannels, numChannels });
-    ASSERT_TRUE (server.start()) << server.getError();
-
-    AppDriver app;
-    app.setEnvironmentVariable ("JACK_DEFAULT_SERVER", server.getName());
-    SettingsXml::write (app.appSupportFile ("settings.xml"), { { "CreatePluginThumnails", "0" } });
-    ASSERT_TRUE (writeKnownPluginList (app.appSupportFile ("Plugins.xml"), bundle));
-    storeJackDeviceSetup (app.appSupportFile ("AudioMidiSettings.xml"), numChannels, numChannels);
-    ASSERT_TRUE (app.start()) << app.getError() << app.getProgramOutput();
-
-    JackTestClient tester;
-    ASSERT_TRUE (tester.open (server.getName(), "tester", { numChannels, numChannels, 0, 0 })) << tester.getError();
-    ASSERT_TRUE (JackTestClient::waitFor ([&] { return tester.getPortNames (false, false).contains (velmora::test::programJackPort ("in_2")); }, 20000))
-        << "the program opened no JACK device\n" << app.getProgramOutput();
-
     const float levels[] = { firstLevel, secondLevel };
 
     for (int i = 0; i < numChannels; ++i)
@@ -122,6 +94,4 @@ TEST (AudioPanelJack, RowMenusPatchThePluginAndTheClientHearsIt)
     // The input gain at one half halves what is heard.
     ASSERT_TRUE (app.setSliderValue ("inputGainSlider", 0.5).ok());
     EXPECT_TRUE (heard (firstLevel * 0.5f));
-
-    tester.close();
 }

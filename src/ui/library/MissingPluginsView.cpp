@@ -178,12 +178,10 @@ int MissingPluginsView::resolveMissingPlugin (DataModule& dm, const ProjectLoadL
     auto& processors = dm.getProcessorManager();
     const auto& missingType = missing.description;
 
-    // The state the project stored suits only the same plug-in, in whatever format or version.
-    const auto isSamePlugin = chosen.name == missingType.name && chosen.manufacturerName == missingType.manufacturerName;
-
     // Found first, by uid: every replacement changes the list, and a reference kept here would keep
-    // the old plug-in alive past its replacement.
-    std::vector<std::pair<juce::uint32, juce::MemoryBlock>> placeholders;
+    // the old plug-in alive past its replacement. The replacement takes over the stored state itself,
+    // when it suits the chosen plug-in.
+    std::vector<juce::uint32> placeholders;
 
     for (const auto& processor : processors.getPlugins())
     {
@@ -199,18 +197,13 @@ int MissingPluginsView::resolveMissingPlugin (DataModule& dm, const ProjectLoadL
         if (kept.fileOrIdentifier != missingType.fileOrIdentifier || kept.descriptiveName != missingType.descriptiveName)
             continue;
 
-        juce::MemoryBlock storedState;
-
-        if (isSamePlugin)
-            placeholder->getStateInformation (storedState);
-
-        placeholders.emplace_back (container->getUid(), std::move (storedState));
+        placeholders.push_back (container->getUid());
     }
 
     auto& logger = dm.getProjectManager().getProject().getLoadLogger();
     int numReplaced = 0;
 
-    for (const auto& [uid, storedState] : placeholders)
+    for (const auto uid : placeholders)
     {
         if (! processors.replacePlugin (uid, chosen))
         {
@@ -224,10 +217,6 @@ int MissingPluginsView::resolveMissingPlugin (DataModule& dm, const ProjectLoadL
 
             continue;
         }
-
-        if (auto replacement = processors.getPluginById (uid))
-            if (auto* instance = replacement->getHostedInstance(); instance != nullptr && storedState.getSize() > 0)
-                instance->setStateInformation (storedState.getData(), (int) storedState.getSize());
 
         logger.removeMissingPlugin (uid);
         ++numReplaced;

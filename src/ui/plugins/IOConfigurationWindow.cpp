@@ -111,17 +111,18 @@ bool IOConfigurationWindow::BusConfigComp::setLayouts (const juce::AudioChannelS
     if (pluginBus == nullptr || ownBus == nullptr)
         return false;
 
-    // The plug-in is asked first: the container takes only a layout the plug-in has taken, and a
-    // refusal by the container puts the plug-in back, so the two never differ in their channels.
-    const auto previous = pluginBus->getCurrentLayout();
+    // The plug-in is asked first and the container takes the whole layout the plug-in then has (a
+    // plug-in may change other buses with this one); should that fail, the plug-in is put back, so
+    // the two never differ in their channels.
+    const auto previous = hosted->getBusesLayout();
 
     if (! pluginBus->setCurrentLayout (set))
         return false;
 
-    if (ownBus->setCurrentLayout (set))
+    if (container->takeLayoutOfInstance())
         return true;
 
-    pluginBus->setCurrentLayout (previous);
+    hosted->setBusesLayout (previous);
     return false;
 }
 

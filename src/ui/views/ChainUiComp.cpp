@@ -95,8 +95,10 @@ void ChainUiComp::itemDropped (const SourceDetails& details)
 
 void ChainUiComp::moveFromOtherChain (ProcessorChain& source, std::shared_ptr<PluginContainer> plugin, int index, bool copy)
 {
-    // The source chain's lock first, the target's inside addProcessor: always in this order.
-    const std::scoped_lock lock (source.getChainLock());
+    // A copy leaves the source as it is and is made ready before it joins the target: neither chain
+    // is locked while a slow plug-in is created. A move takes the source chain's lock first, the
+    // target's inside addProcessor: always in this order.
+    std::unique_lock<RecursivePriorityMutex> lock;
     std::shared_ptr<PluginContainer> moved;
 
     if (copy)
@@ -108,6 +110,7 @@ void ChainUiComp::moveFromOtherChain (ProcessorChain& source, std::shared_ptr<Pl
     }
     else
     {
+        lock = std::unique_lock<RecursivePriorityMutex> (source.getChainLock());
         plugin->removeListener (&source);
         source.removeProcessor (plugin);
         moved = plugin;

@@ -616,16 +616,34 @@ void GraphView::processorAdded (std::shared_ptr<VmProcessorBase> processor)
     node->setLabel (processor->getInfoText());
     node->resized();
     addNode (node);
+
+    if (node->getNodeId() == replacedNodeId)
+    {
+        node->setTopLeftPosition (replacedNodePosition);
+        replacedNodeId = 0;
+        updateAllWires();
+    }
 }
 
 void GraphView::processorRemoved (VmProcessorBase& processor)
 {
     selection.deselectAll();
     const auto id = (int) processor.getUid();
+    const auto replaced = processor.getUid() == dataModule->getProcessorManager().getUidBeingReplaced();
 
     for (int i = nodes.size(); --i >= 0;)
-        if (nodes[i]->getNodeId() == id)
-            removeNode (i);
+    {
+        if (nodes[i]->getNodeId() != id)
+            continue;
+
+        if (replaced)
+        {
+            replacedNodeId = id;
+            replacedNodePosition = nodes[i]->getPosition();
+        }
+
+        removeNode (i);
+    }
 
     updateConnectors();
 

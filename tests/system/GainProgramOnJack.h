@@ -1,0 +1,51 @@
+#pragma once
+
+#include "engine/JackDeviceSetup.h"
+#include "support/AppDriver.h"
+#include "support/JackTestClient.h"
+#include "support/JackTestServer.h"
+#include "support/ProgramJackPorts.h"
+#include "SettingsXml.h"
+#include "SystemTestPlugins.h"
+
+#include <gtest/gtest.h>
+
+namespace velmora::test
+{
+    /** The real program on a private JACK dummy server of two inputs and two outputs, with the gain test
+        plug-in known, and a test client on the same server once the program's device is open. Skips
+        the test when the test plug-ins were not built. */
+    struct GainProgramOnJack  : public ::testing::Test
+    {
+        static constexpr int numChannels = 2;
+
+        JackTestServer server { { JackTestServer::sampleRate, JackTestServer::periodFrames, numChannels, numChannels } };
+        AppDriver app;
+        JackTestClient tester;
+
+        void SetUp() override
+        {
+            const auto bundle = findTestPlugin ("VelmoraTestGain");
+
+            if (! bundle.exists())
+                GTEST_SKIP() << "the test plug-ins were not built (target velmora_test_plugins)";
+
+            ASSERT_TRUE (server.start()) << server.getError();
+
+            app.setEnvironmentVariable ("JACK_DEFAULT_SERVER", server.getName());
+            SettingsXml::write (app.appSupportFile ("settings.xml"), { { "CreatePluginThumnails", "0" } });
+            ASSERT_TRUE (writeKnownPluginList (app.appSupportFile ("Plugins.xml"), bundle));
+            storeJackDeviceSetup (app.appSupportFile ("AudioMidiSettings.xml"), numChannels, numChannels);
+            ASSERT_TRUE (app.start()) << app.getError() << app.getProgramOutput();
+
+            ASSERT_TRUE (tester.open (server.getName(), "tester", { numChannels, numChannels, 0, 0 })) << tester.getError();
+            ASSERT_TRUE (JackTestClient::waitFor ([&] { return tester.getPortNames (false, false).contains (programJackPort ("in_2")); }, 20000))
+                << "the program opened no JACK device\n" << app.getProgramOutput();
+        }
+
+        void TearDown() override
+        {
+            tester.close();
+        }
+    };
+}
