@@ -85,7 +85,7 @@ private:
     void sendFeedback (const juce::OSCMessage&);
 
     DataModule& dataModule;
-    OscInputSocket inputSocket { *this };
+    OscInputSocket inputSocket { *this, true };
     bool inputConnected = false, outputConnected = false;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (GlobalOscController)
