@@ -139,10 +139,11 @@ void AudioCuePlayer::loadCue()
 
     const auto rate = newReader->sampleRate;
     fileChannels = (int) newReader->numChannels;
-    stream.attach (std::move (newReader), (juce::int64) (inPoint.load() * rate), std::llround (outPoint.load() * rate), looping.load());
 
-    // The streaming thread reads ahead, so the transport needs no buffer or thread of its own.
+    // The streaming thread reads ahead, so the transport needs no buffer or thread of its own. Taking
+    // a source rewinds it to 0; the file comes after, so the stream reads ahead from the in point.
     transport.setSource (&stream, 0, nullptr, rate, numOutputs);
+    stream.attach (std::move (newReader), (juce::int64) (inPoint.load() * rate), std::llround (outPoint.load() * rate), looping.load());
     sourceAttached = true;
     prepareTransport();
     loaded = true;

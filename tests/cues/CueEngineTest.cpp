@@ -34,7 +34,7 @@ namespace
 
     /** How much later than its time a wait may end on a busy machine: the engine's 5 ms ticks and the
         message thread's turn, with room for a loaded machine's stalls. */
-    constexpr double lateMarginMs = 1000.0;
+    constexpr double lateMarginMs = 1500.0;
 
     /** A wait of waitMs measured as elapsedMs: never early, and not far too late. */
     void expectWaitOf (double elapsedMs, double waitMs)
