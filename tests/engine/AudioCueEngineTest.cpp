@@ -281,9 +281,10 @@ namespace
         // A read stalls for seconds; a block that waited on one would take that long.
         EXPECT_LT (slowestMs, 100.0);
 
+        // The transport's resampler may still hold a few samples of the silence before.
         gate.open.signal();
         const auto block = pullBlock();
-        EXPECT_FLOAT_EQ (block.getSample (0, 0), 0.5f);
+        EXPECT_FLOAT_EQ (block.getSample (0, blockSize - 1), 0.5f);
         EXPECT_FLOAT_EQ (block.getSample (numOutputs - 1, blockSize - 1), 0.5f);
 
         const std::lock_guard<std::mutex> lock (gate.mutex);
