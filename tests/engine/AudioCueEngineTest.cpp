@@ -246,7 +246,8 @@ namespace
     // reads never holds up a block, and the audio plays once the reads come through.
     TEST_F (AudioCueEngineTest, BlocksNeverWaitOnASlowFile)
     {
-        StallGate gate;
+        // The player keeps its reader after the test's end, until the engine goes: so does the gate.
+        static StallGate gate;
         const auto file = files.folder.getChildFile ("slow.stall");
         ASSERT_TRUE (file.replaceWithText ("stand-in"));
 
@@ -287,8 +288,8 @@ namespace
         EXPECT_FLOAT_EQ (block.getSample (0, blockSize - 1), 0.5f);
         EXPECT_FLOAT_EQ (block.getSample (numOutputs - 1, blockSize - 1), 0.5f);
 
-        const std::lock_guard<std::mutex> lock (gate.mutex);
         EXPECT_GT (gate.readsBegun.load(), 0);
+        const std::lock_guard<std::mutex> lock (gate.mutex);
         EXPECT_EQ (gate.readingThreads.count (audioThreadId), 0u);
         EXPECT_EQ (gate.readingThreads.count (std::this_thread::get_id()), 0u);
     }
