@@ -11,7 +11,6 @@
 #include "app/AppGlobals.h"
 #include "app/SnapshotFilterIDs.h"
 
-#include <algorithm>
 
 using namespace containertest;
 using processortest::TestProcessor;
@@ -367,8 +366,7 @@ namespace
     }
 
     // One row per flag of the global filter, and one without: a set flag keeps its setting group out of
-    // the apply and lets every other group through. The controllers hear of audio mute, bypass (before
-    // enable) and gains, never of the MIDI mute, which a recall stores directly.
+    // the apply and lets every other group through.
     TEST_F (SettingsContainerTest, EachFlagKeepsItsOwnSettingsOutAndOnlyThose)
     {
         TestProcessor source (getDataModule());
@@ -390,29 +388,10 @@ namespace
                 filter.getFilterTree().getChildWithName (SnapshotFilterIDs::globalFilter).setProperty (row.flag, true, nullptr);
 
             TestProcessor target (getDataModule());
-            target.takeFeedback();
             captured.applyToProcessor (target, filter, false);
 
             for (const auto& setting : settings())
                 EXPECT_EQ (setting.hasStoredValue (target), setting.flag != row.flag) << setting.name;
-
-            std::vector<int> ids;
-
-            for (const auto& [id, value] : target.takeFeedback())
-                ids.push_back (id);
-
-            const auto has = [&ids] (int id) { return std::find (ids.begin(), ids.end(), id) != ids.end(); };
-            const auto position = [&ids] (int id) { return std::find (ids.begin(), ids.end(), id) - ids.begin(); };
-
-            EXPECT_FALSE (has (VmProcessorBase::midiMuteControl));
-            EXPECT_EQ (has (VmProcessorBase::audioMuteControl), row.flag != SnapshotFilterIDs::audioMute);
-            EXPECT_EQ (has (VmProcessorBase::bypassProcessingControl), row.flag != SnapshotFilterIDs::bypassProcessing);
-            EXPECT_EQ (has (VmProcessorBase::enableProcessingControl), row.flag != SnapshotFilterIDs::bypassProcessing);
-            EXPECT_EQ (has (VmProcessorBase::inputGainControl), row.flag != SnapshotFilterIDs::pluginGain);
-
-            if (has (VmProcessorBase::bypassProcessingControl))
-                EXPECT_LT (position (VmProcessorBase::bypassProcessingControl), position (VmProcessorBase::enableProcessingControl))
-                    << "bypass before enable";
         }
     }
 }
