@@ -11,7 +11,6 @@
 #include "app/AppGlobals.h"
 #include "app/SnapshotFilterIDs.h"
 
-
 using namespace containertest;
 using processortest::TestProcessor;
 
