@@ -89,4 +89,10 @@ namespace CueIDs
     static const juce::Identifier recallModifiers ("recallModifiers");
     static const juce::Identifier recallMute ("recallMute");
     static const juce::Identifier recallZones ("recallZones");
+
+    // The audio cues of a list offered to the audio stop and fade cue editors.
+    static const juce::Identifier childCue ("ChildCue");
+    static const juce::Identifier childName ("Name");
+    static const juce::Identifier childId ("Id");
+    static const juce::Identifier childIsGroup ("IsGroup");
 }

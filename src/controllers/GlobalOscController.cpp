@@ -120,8 +120,8 @@ void GlobalOscController::oscMessageReceived (const juce::OSCMessage& message)
 {
     handleGlobalOscMessage (message, *this, commandAddresses);
 
-    // The cue lists' OSC triggers listen on the remote's input.
-    const auto address = message.getAddressPattern().toString();
+    // The cue lists' OSC triggers listen on the remote's input, matching the address as sent.
+    const auto address = inputSocket.takeAddressAsSent (message);
     auto& cues = dataModule.getCueListManager();
 
     for (int i = 0; i < cues.getNumCueLists(); ++i)

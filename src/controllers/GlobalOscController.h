@@ -86,7 +86,7 @@ private:
     void sendFeedback (const juce::OSCMessage&);
 
     DataModule& dataModule;
-    OscInputSocket inputSocket { *this };
+    OscInputSocket inputSocket { *this, true };
     OscOutputSocket outputSocket { *this };
     bool inputConnected = false, outputConnected = false;
 

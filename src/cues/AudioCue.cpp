@@ -177,7 +177,12 @@ void AudioCue::start (DataModule& dataModule)
 void AudioCue::stop()
 {
     if (auto* p = player.get())
+    {
         p->halt();
+
+        if (p->getCue() == this)
+            p->rewind();
+    }
 
     CueAction::stop();
 }

@@ -71,28 +71,8 @@ bool AudioRouteCue::perform (CueListManager&, DataModule& dataModule)
     if (processor == nullptr)
         return true;
 
-    auto& router = dataModule.getAudioCore().getRouter();
-    const auto& processors = dataModule.getProcessorManager();
-    const auto nodeId = (int) getPluginId();
-
-    // The processor's audio connections go, except those whose other end is isolated.
-    juce::Array<AudioEngine::Router::Connection> toRemove;
-
-    for (const auto& c : router.getConnections())
-    {
-        if (c.isMidi() || (c.sourceNodeId != nodeId && c.destNodeId != nodeId))
-            continue;
-
-        const auto otherEnd = c.sourceNodeId == nodeId ? c.destNodeId : c.sourceNodeId;
-
-        if (otherEnd == nodeId || ! processors.isProcessorIsolated ((juce::uint32) otherEnd))
-            toRemove.add (c);
-    }
-
-    for (const auto& c : toRemove)
-        router.removeConnection (c, false);
-
-    router.applyPatch (audioPatch, nullptr, true, false, true);
+    removeTargetConnections (dataModule, false);
+    dataModule.getAudioCore().getRouter().applyPatch (audioPatch, nullptr, true, false, true);
     processor->setAudioMuted (audioMute, true);
     return true;
 }

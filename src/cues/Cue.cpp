@@ -58,22 +58,25 @@ public:
     explicit MessageThreadProxy (Cue& c) : cue (c)     { addChangeListener (this); }
     ~MessageThreadProxy() override                     { removeChangeListener (this); }
 
-    void post (CueListManager& m, DataModule& dm)
+    /** Engine thread: asks for one step of the run numbered so. */
+    void post (CueListManager& m, DataModule& dm, juce::uint32 run)
     {
         manager = &m;
         dataModule = &dm;
+        postedRun = run;
         sendChangeMessage();
     }
 
 private:
     void changeListenerCallback (juce::ChangeBroadcaster*) override
     {
-        cue.performOnMessageThread (*manager.load(), *dataModule.load());
+        cue.performOnMessageThread (*manager.load(), *dataModule.load(), postedRun.load());
     }
 
     Cue& cue;
     std::atomic<CueListManager*> manager { nullptr };
     std::atomic<DataModule*> dataModule { nullptr };
+    std::atomic<juce::uint32> postedRun { 0 };
 };
 
 //==============================================================================
@@ -229,6 +232,7 @@ void Cue::resetRun (bool isStarting)
     running = isStarting;
     done = ! isStarting;
     begun = false;
+    ++runNumber;
     interrupted = false;
     repaintCounter = 1;
 }
@@ -249,10 +253,11 @@ bool Cue::perform (CueListManager&, DataModule&)
     return true;
 }
 
-void Cue::performOnMessageThread (CueListManager& manager, DataModule& dataModule)
+void Cue::performOnMessageThread (CueListManager& manager, DataModule& dataModule, juce::uint32 postedRun)
 {
-    // A stop or a new GO may have come between the post and its delivery.
-    if (! running || done)
+    // A stop or a new GO may have come between the post and its delivery: a step posted by an earlier
+    // run must not cut the new run's pre-wait short.
+    if (! running || done || postedRun != runNumber.load())
         return;
 
     busy = true;
@@ -319,7 +324,7 @@ void Cue::tick (CueListManager& manager, DataModule& dataModule)
         return;
     }
 
-    proxy->post (manager, dataModule);
+    proxy->post (manager, dataModule, runNumber.load());
 }
 
 //==============================================================================
@@ -373,6 +378,7 @@ void Cue::readFromValueTree (const juce::ValueTree& tree, bool assignNewUid)
     readTree = tree.createCopy();
     cueName = tree.getProperty (CueIDs::cueName, cueName).toString();
     cueNumber = tree.getProperty (CueIDs::cueNumber, cueNumber).toString();
+    typeId = tree.getProperty (CueIDs::cueTypeId, typeId);
 
     if (assignNewUid)
     {

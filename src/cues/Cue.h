@@ -110,7 +110,10 @@ public:
 
     /** Polled by the list views: true while the cue is the next one, else while refreshes are owed
         (each poll uses one). */
-    bool needsRepaint();
+    virtual bool needsRepaint();
+
+    /** Whether the list views let cues be dropped onto this cue: no cue type takes them. */
+    virtual bool acceptsDroppedCues() const                  { return false; }
 
     virtual bool isGroup() const                             { return false; }
     virtual int getNumChildren() const                       { return 0; }
@@ -187,11 +190,11 @@ private:
 
     void setUid (juce::uint32);
     void resetRun (bool isStarting);
-    void performOnMessageThread (CueListManager&, DataModule&);
+    void performOnMessageThread (CueListManager&, DataModule&, juce::uint32 postedRun);
 
     juce::uint32 uid;
     juce::String cueNumber, cueName, defaultName;
-    const int typeId;
+    int typeId;
     juce::int64 preWait = 0, postWait = 0, fadeTime = 0;
 
     // Engine thread, under the manager's lock; each wait starts on the first tick that times it.
@@ -199,6 +202,7 @@ private:
     bool preWaitStarted = false, postWaitStarted = false;
 
     std::atomic<bool> running { false }, done { false }, busy { false }, begun { false }, engineTaken { false };
+    std::atomic<juce::uint32> runNumber { 0 };
     bool interrupted = false;
     bool isNext = false, isCurrent = false;
     CueGroup* parent = nullptr;

@@ -1,4 +1,5 @@
 #include "cues/CueGroup.h"
+#include "cues/AudioCue.h"
 #include "cues/CreateCueOfType.h"
 #include "cues/CueList.h"
 #include "cues/CueListManager.h"
@@ -61,6 +62,40 @@ Cue* CueGroup::findCue (const std::function<bool (const Cue&)>& isWanted) const
     }
 
     return nullptr;
+}
+
+bool CueGroup::needsRepaint()
+{
+    auto any = false;
+
+    // Every member is asked, so each one's owed refresh is used up even once one has answered.
+    for (auto* child : children)
+        any = child->needsRepaint() || any;
+
+    return any;
+}
+
+void CueGroup::getAudioCueTree (bool includeGroups, juce::ValueTree& out) const
+{
+    for (auto* child : children)
+    {
+        auto* group = dynamic_cast<CueGroup*> (child);
+
+        if (group != nullptr ? includeGroups : child->getTypeId() == AudioCue::audioCueTypeId)
+        {
+            juce::ValueTree entry (CueIDs::childCue);
+            entry.setProperty (CueIDs::childName, child->getDisplayName(), nullptr);
+            entry.setProperty (CueIDs::childId, (juce::int64) child->getUid(), nullptr);
+
+            if (group != nullptr)
+                entry.setProperty (CueIDs::childIsGroup, true, nullptr);
+
+            out.appendChild (entry, nullptr);
+        }
+
+        if (group != nullptr)
+            group->getAudioCueTree (includeGroups, out);
+    }
 }
 
 Cue* CueGroup::findCueByNumber (const juce::String& number) const
@@ -162,8 +197,12 @@ void CueGroup::readFromValueTree (const juce::ValueTree& tree, bool assignNewUid
         if (kept.getChild (i).hasType (CueIDs::vmCue))
             kept.removeChild (i, nullptr);
 
-    for (const auto& member : tree.getChildWithName (CueIDs::cueGroupSubItems))
+    const auto members = tree.getChildWithName (CueIDs::cueGroupSubItems);
+
+    for (int j = 0; j < members.getNumChildren(); ++j)
     {
+        const auto member = members.getChild (j);
+
         if (! member.hasType (CueIDs::vmCue))
             continue;
 
@@ -174,7 +213,8 @@ void CueGroup::readFromValueTree (const juce::ValueTree& tree, bool assignNewUid
         if (cue == nullptr)
             cue = new Cue (type);
 
-        insertCue (cue, children.size(), false);
+        // At its place in the tree: members the group already has stay, around it.
+        insertCue (cue, j, false);
         cue->readFromValueTree (member, assignNewUid);
     }
 }

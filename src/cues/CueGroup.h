@@ -38,6 +38,17 @@ public:
     bool perform (CueListManager&, DataModule&) override;
 
     bool isGroup() const override                            { return true; }
+
+    /** Asks every member, using each one's owed refresh, and is true when any of them was. */
+    bool needsRepaint() override;
+
+    /** Whether a cue action dropped onto the group goes into it. */
+    virtual bool acceptsActions() const                      { return true; }
+
+    /** Appends to out, flat and depth first, a "ChildCue" with "Name" and "Id" for every audio cue;
+        with includeGroups also one for every group, before its members, with "IsGroup" true. The
+        audio stop and fade cue editors offer these as targets. */
+    void getAudioCueTree (bool includeGroups, juce::ValueTree& out) const;
     int getNumChildren() const override                      { return children.size(); }
 
     Cue* getChild (int index) const noexcept                 { return children[index]; }

@@ -294,7 +294,7 @@ void CueList::takeMidiMessage (const juce::MidiMessage& message)
 {
     for (auto* trigger : triggers)
         if (trigger->getKind() == CueTrigger::midiTrigger && static_cast<CueMidiTrigger*> (trigger)->matches (message))
-            manager.queueGo (*this, trigger->getOwnerId(), triggerSetsNext);
+            manager.queueGo (*this, trigger->getCueReference(), triggerSetsNext);
 
     MidiShowControlMessage msc;
 
@@ -306,13 +306,8 @@ void CueList::takeMidiMessage (const juce::MidiMessage& message)
     if (! manager.mscEnabled || ! msc.isGoFor (manager.mscDeviceId))
         return;
 
-    if (msc.qList.isNotEmpty() && msc.qList != listNumber)
-        return;
-
-    if (auto* cue = findCueByNumber (msc.qNumber))
-        manager.queueGo (*this, cue->getUid(), triggerSetsNext);
-    else if (msc.qNumber == "0")
-        manager.queueGo (*this, CueListManager::nextCueOfList, true);
+    // The cues and their numbers change on the message thread, which resolves the GO.
+    manager.queueShowControlGo (*this, msc.qNumber, msc.qList, triggerSetsNext);
 }
 
 void CueList::processTick()

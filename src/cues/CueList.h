@@ -16,9 +16,10 @@ class CueTrigger;
     only by the cue list manager.
 
     Threads: editing, GO, OSC and timecode matching on the message thread; MIDI arrives on a device's
-    thread and only goes into the list's queue; the engine's tick (processTick) takes the queue, decides
-    the GOs of MIDI triggers and MIDI Show Control, which the manager carries out on the message thread,
-    and times the running cues. Whatever the engine reads is changed under the manager's lock.
+    thread and only goes into the list's queue; the engine's tick (processTick) takes the queue, matches
+    the MIDI triggers and decodes MIDI Show Control, whose GOs the manager resolves and carries out on
+    the message thread, and times the running cues. Whatever the engine reads is changed under the
+    manager's lock.
 */
 class CueList  : public CueGroup,
                  public MidiListener,
@@ -41,6 +42,12 @@ public:
     void readFromValueTree (const juce::ValueTree&, bool assignNewUid = false) override;
 
     CueListManager& getManager() const noexcept              { return manager; }
+
+    /** The list views poll the rows of its cues, not the list. */
+    bool needsRepaint() override                             { return false; }
+
+    /** The list views wrap a cue action dropped onto a list into a new group. */
+    bool acceptsActions() const override                     { return false; }
 
     //==============================================================================
     const juce::String& getListNumber() const noexcept       { return listNumber; }

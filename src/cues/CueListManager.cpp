@@ -262,12 +262,22 @@ void CueListManager::hiResTimerCallback()
         cueLists.getUnchecked (i)->processTick();
 }
 
-void CueListManager::queueGo (CueList& list, juce::uint32 cueUid, bool advance)
+void CueListManager::queueGo (CueList& list, const juce::WeakReference<Cue>& cue, bool advance)
+{
+    pushGo ({ list.getUid(), cue, {}, {}, false, advance });
+}
+
+void CueListManager::queueShowControlGo (CueList& list, const juce::String& cueNumber, const juce::String& listText, bool advance)
+{
+    pushGo ({ list.getUid(), {}, cueNumber, listText, true, advance });
+}
+
+void CueListManager::pushGo (PendingGo&& go)
 {
     const auto scope = pendingGoPositions.write (1);
 
     if (scope.blockSize1 > 0)
-        pendingGos[(size_t) scope.startIndex1] = { list.getUid(), cueUid, advance };
+        pendingGos[(size_t) scope.startIndex1] = std::move (go);
 
     triggerAsyncUpdate();
 }
@@ -279,19 +289,39 @@ void CueListManager::handleAsyncUpdate()
         PendingGo go;
 
         {
+            // Moved out, so the engine's next write into the slot releases nothing of this GO.
             const auto scope = pendingGoPositions.read (1);
-            go = pendingGos[(size_t) scope.startIndex1];
+            go = std::move (pendingGos[(size_t) scope.startIndex1]);
         }
 
         // The list or the cue may have gone since the engine decided.
-        auto* list = getCueListById (go.listUid);
-
-        if (list == nullptr)
-            continue;
-
-        if (go.cueUid == nextCueOfList)
-            goNext (*list);
-        else if (auto* cue = go.cueUid == list->getUid() ? list : list->findCueById (go.cueUid))
-            list->fireCue (cue, go.advance);
+        if (auto* list = getCueListById (go.listUid))
+            carryOut (*list, go);
     }
+}
+
+void CueListManager::carryOut (CueList& list, const PendingGo& go)
+{
+    if (! go.showControl)
+    {
+        auto* cue = go.cue.get();
+        auto* root = cue;
+
+        while (root != nullptr && root->getParent() != nullptr)
+            root = root->getParent();
+
+        // Only while the trigger's cue still stands in the list.
+        if (cue != nullptr && root == &list)
+            list.fireCue (cue, go.advance);
+
+        return;
+    }
+
+    if (go.listText.isNotEmpty() && go.listText != list.getListNumber())
+        return;
+
+    if (auto* cue = list.findCueByNumber (go.cueNumber))
+        list.fireCue (cue, go.advance);
+    else if (go.cueNumber == "0")
+        goNext (list);
 }

@@ -32,9 +32,6 @@ public:
 
     static constexpr int enginePeriodMs = 5;
 
-    /** Stands for a list's next cue in queueGo: GO as the "Fire Next Cue" command does. */
-    static constexpr juce::uint32 nextCueOfList = 0;
-
     explicit CueListManager (DataModule&);
     ~CueListManager() override;
 
@@ -93,9 +90,14 @@ public:
     /** The lock the engine holds for its tick. */
     const juce::CriticalSection& getLock() const noexcept    { return lock; }
 
-    /** Engine thread: has the message thread fire the cue (nextCueOfList: the list's next cue). A full
-        queue drops the GO. */
-    void queueGo (CueList&, juce::uint32 cueUid, bool advance);
+    /** Engine thread: has the message thread fire the cue, when it still stands in the list then. A
+        full queue drops the GO. */
+    void queueGo (CueList&, const juce::WeakReference<Cue>& cue, bool advance);
+
+    /** Engine thread: has the message thread carry out a MIDI Show Control GO for the list: nothing
+        when the list text names another list, else the cue numbered so, else for "0" the list's next
+        cue. Cue numbers and list numbers change on the message thread, so they are read there. */
+    void queueShowControlGo (CueList&, const juce::String& cueNumber, const juce::String& listText, bool advance);
 
     /** MIDI Show Control reception and the device id it answers to (127: every id); the engine reads
         them while the message thread may set them. */
@@ -115,15 +117,20 @@ public:
     void callCueListListeners (int changeType, int value);
 
 private:
+    // A trigger's GO names its cue; a show-control GO its cue number and list text.
     struct PendingGo
     {
-        juce::uint32 listUid = 0, cueUid = 0;
-        bool advance = false;
+        juce::uint32 listUid = 0;
+        juce::WeakReference<Cue> cue;
+        juce::String cueNumber, listText;
+        bool showControl = false, advance = false;
     };
 
     void hiResTimerCallback() override;
     void handleAsyncUpdate() override;
     void stopEngine();
+    void pushGo (PendingGo&&);
+    void carryOut (CueList&, const PendingGo&);
 
     /** Moves the armed list's next mark one place back within its group; false when it cannot. */
     bool stepNextBack (CueList&);

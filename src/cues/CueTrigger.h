@@ -37,6 +37,9 @@ public:
     /** Null once the cue is gone. */
     Cue* getCue() const noexcept;
 
+    /** The cue, as a reference that the engine can hand to the message thread. */
+    const juce::WeakReference<Cue>& getCueReference() const noexcept   { return cue; }
+
     juce::uint32 getOwnerId() const noexcept                 { return ownerId; }
     void setOwnerId (juce::uint32 id) noexcept               { ownerId = id; }
 

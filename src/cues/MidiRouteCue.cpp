@@ -73,22 +73,8 @@ void MidiRouteCue::readFromValueTree (const juce::ValueTree& tree, bool assignNe
 
 void MidiRouteCue::recallConnections (DataModule& dataModule)
 {
-    auto& router = dataModule.getAudioCore().getRouter();
-    const auto& processors = dataModule.getProcessorManager();
-    const auto nodeId = (int) getPluginId();
-
-    router.clearMidiInputs (nodeId, false);
-
-    juce::Array<AudioEngine::Router::Connection> toRemove;
-
-    for (const auto& c : router.getConnections())
-        if (c.isMidi() && c.sourceNodeId == nodeId && ! processors.isProcessorIsolated ((juce::uint32) c.destNodeId))
-            toRemove.add (c);
-
-    for (const auto& c : toRemove)
-        router.removeConnection (c, false);
-
-    router.applyPatch (midiPatch, nullptr, true, false, true);
+    removeTargetConnections (dataModule, true);
+    dataModule.getAudioCore().getRouter().applyPatch (midiPatch, nullptr, true, false, true);
 }
 
 bool MidiRouteCue::perform (CueListManager&, DataModule& dataModule)

@@ -1,6 +1,8 @@
 #include "cues/PluginCueAction.h"
 #include "app/CueIDs.h"
 #include "app/DataModule.h"
+#include "engine/AudioCore.h"
+#include "engine/Router.h"
 #include "processors/ProcessorManager.h"
 #include "processors/VmProcessorBase.h"
 
@@ -56,4 +58,26 @@ std::shared_ptr<VmProcessorBase> PluginCueAction::getChangeableTarget() const
         return {};
 
     return processor;
+}
+
+void PluginCueAction::removeTargetConnections (DataModule& dataModule, bool midi) const
+{
+    auto& router = dataModule.getAudioCore().getRouter();
+    const auto& processors = dataModule.getProcessorManager();
+    const auto nodeId = (int) pluginId;
+    juce::Array<AudioEngine::Router::Connection> toRemove;
+
+    for (const auto& c : router.getConnections())
+    {
+        if (c.isMidi() != midi || (c.sourceNodeId != nodeId && c.destNodeId != nodeId))
+            continue;
+
+        const auto otherEnd = c.sourceNodeId == nodeId ? c.destNodeId : c.sourceNodeId;
+
+        if (otherEnd == nodeId || ! processors.isProcessorIsolated ((juce::uint32) otherEnd))
+            toRemove.add (c);
+    }
+
+    for (const auto& c : toRemove)
+        router.removeConnection (c, false);
 }

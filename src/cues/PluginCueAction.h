@@ -35,6 +35,10 @@ protected:
     /** The target when the action may change it: it exists and is not isolated. */
     std::shared_ptr<VmProcessorBase> getChangeableTarget() const;
 
+    /** Removes the target's audio or MIDI connections, in and out, except those whose other end is
+        isolated: a routing cue then applies its patch over what is left. */
+    void removeTargetConnections (DataModule&, bool midi) const;
+
 private:
     juce::uint32 pluginId = 0;
     std::weak_ptr<VmProcessorBase> target;

@@ -2,6 +2,7 @@
 #include "cues/AudioCue.h"
 #include "cues/AudioCueLevelMatrix.h"
 
+#include <cmath>
 #include <sys/stat.h>
 
 namespace
@@ -37,7 +38,7 @@ juce::AudioProcessor::BusesProperties AudioCuePlayer::getPlayerBuses()
 
 AudioCuePlayer::AudioCuePlayer (juce::TimeSliceThread& thread)
     : ProcessorWithoutExtras (getPlayerBuses()),
-      streamingThread (&thread)
+      stream (thread)
 {
     transport.addChangeListener (this);
     formatManager.registerBasicFormats();
@@ -110,6 +111,12 @@ void AudioCuePlayer::pause()
     transport.stop();
 }
 
+void AudioCuePlayer::rewind()
+{
+    if (sourceAttached && ! transport.isPlaying())
+        transport.setPosition (inPoint.load());
+}
+
 //==============================================================================
 void AudioCuePlayer::loadCue()
 {
@@ -130,20 +137,25 @@ void AudioCuePlayer::loadCue()
 
     if (audioCue->getAudioFileName().isNotEmpty() && isRegularFile (file))
         if (auto* format = formatManager.findFormatForFileExtension (file.getFileExtension()))
-            if (auto stream = file.createInputStream())
-                newReader.reset (format->createReaderFor (stream.release(), true));
+            if (auto input = file.createInputStream())
+                newReader.reset (format->createReaderFor (input.release(), true));
 
-    // The transport must let go of the old source before the reader under it goes.
+    // The transport must let go of the stream before the reader under it goes.
     detachSource();
-    readerSource.reset();
-    reader = std::move (newReader);
 
-    if (reader == nullptr)
+    if (newReader == nullptr)
+    {
+        stream.attach (nullptr, 0, 0, false);
         return;
+    }
 
-    readerSource = std::make_unique<juce::AudioFormatReaderSource> (reader.get(), false);
-    fileChannels = (int) reader->numChannels;
-    transport.setSource (readerSource.get(), 0, nullptr, reader->sampleRate, numOutputs);
+    const auto rate = newReader->sampleRate;
+    fileChannels = (int) newReader->numChannels;
+
+    // The streaming thread reads ahead, so the transport needs no buffer or thread of its own. Taking
+    // a source rewinds it to 0; the file comes after, so the stream reads ahead from the in point.
+    transport.setSource (&stream, 0, nullptr, rate, numOutputs);
+    stream.attach (std::move (newReader), (juce::int64) (inPoint.load() * rate), std::llround (outPoint.load() * rate), looping.load());
     sourceAttached = true;
     prepareTransport();
     loaded = true;
@@ -171,6 +183,7 @@ void AudioCuePlayer::start()
     if (! sourceAttached)
         return;
 
+    applySection();
     transport.setPosition (inPoint.load());
     transport.start();
 }
@@ -196,6 +209,13 @@ void AudioCuePlayer::detachSource()
 {
     transport.setSource (nullptr);
     sourceAttached = false;
+}
+
+void AudioCuePlayer::applySection()
+{
+    const auto rate = stream.getFileSampleRate();
+    // The in point truncates as the transport's position does, so a stream read ahead there stays.
+    stream.setSection ((juce::int64) (inPoint.load() * rate), std::llround (outPoint.load() * rate), looping.load());
 }
 
 void AudioCuePlayer::settleOutPoint (AudioCue& audioCue)
@@ -322,7 +342,7 @@ void AudioCuePlayer::prepareToPlay (double sampleRate, int maximumExpectedSample
     // under a block that is still running, and the audio thread never allocates it.
     scratch.setSize (numOutputs, juce::jmax (1, maximumExpectedSamplesPerBlock));
 
-    if (reader != nullptr)
+    if (stream.hasFile())
         prepareTransport();
 }
 
@@ -384,13 +404,11 @@ void AudioCuePlayer::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiB
     if (finished.load())
         return;
 
-    if (transport.getCurrentPosition() >= outPoint.load())
+    // The stream loops a looping section by itself; the end of any other one ends the play, on the
+    // engine's message-thread tick.
+    if (stream.hasReachedEnd())
     {
-        if (looping.load())
-            transport.setPosition (inPoint.load());
-        else
-            finished = true;   // the engine's message-thread tick ends the section
-
+        finished = true;
         return;
     }
 
@@ -408,9 +426,9 @@ void AudioCuePlayer::changeListenerCallback (juce::ChangeBroadcaster* source)
 {
     if (source == &transport)
     {
-        if (loaded && ! looping.load() && readerSource != nullptr
-             && readerSource->getNextReadPosition() > readerSource->getTotalLength() + 1
-             && ! readerSource->isLooping())
+        if (loaded && ! looping.load() && stream.hasFile()
+             && stream.getNextReadPosition() > stream.getTotalLength() + 1
+             && ! stream.isLooping())
             stop (true);
 
         sendChangeMessage();

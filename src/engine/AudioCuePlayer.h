@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/AudioCueStream.h"
 #include "engine/ProcessorWithoutExtras.h"
 #include <juce_audio_formats/juce_audio_formats.h>
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -17,7 +18,8 @@ class Cue;
     its own gain. The engine owns a pool of players and lends them to cues.
 
     Everything runs on the message thread except processBlock, which the engine calls on the graph worker
-    thread that processes it. The two sides share only atomics: the flags, the points, the fade progress
+    thread that processes it, and the file's reading and decoding, which the engine's streaming thread
+    does ahead of playback, so the audio thread never waits on a file. The two sides share only atomics: the flags, the points, the fade progress
     and the player's own copies of the gains. The level matrices themselves are held in shared pointers
     that only the message thread touches, so a deleted cue never leaves the audio thread reading a freed
     matrix, and the last reference is always dropped on the message thread.
@@ -48,6 +50,10 @@ public:
     /** Halts the preview: the player stays active and keeps its position for the next start. */
     void pause();
 
+    /** Moves a player that is not playing back to the section's in point, where its progress is 0 and
+        where the next start reads from what the streaming thread has read ahead. */
+    void rewind();
+
     /** Paused, finished, or the transport playing. */
     bool isActive() const noexcept;
 
@@ -67,6 +73,12 @@ public:
     double getPositionSeconds() const                       { return transport.getCurrentPosition(); }
     double getLengthSeconds() const                         { return transport.getLengthInSeconds(); }
     int getFileChannels() const noexcept                    { return fileChannels.load(); }
+
+    /** True when the file's audio from the play position on is read ahead for the next numSamples. */
+    bool isBuffered (int numSamples) const noexcept         { return stream.isBuffered (numSamples); }
+
+    /** The formats the player reads; more can be registered before a cue loads. */
+    juce::AudioFormatManager& getFormatManager() noexcept   { return formatManager; }
 
     //==============================================================================
     /** Starts a fade from the gains sounding now towards the target's gains. */
@@ -118,6 +130,7 @@ private:
     void takeOverCompletedFade();
     void settleOutPoint (AudioCue&);
     void detachSource();
+    void applySection();
     void prepareTransport();
     void computeGains (std::array<float, numOutputs>&) noexcept;
 
@@ -125,9 +138,7 @@ private:
     std::atomic<bool> sourceAttached { false };
     std::atomic<bool> paused { false }, finished { false };
     juce::AudioFormatManager formatManager;
-    std::unique_ptr<juce::AudioFormatReaderSource> readerSource;
-    std::unique_ptr<juce::AudioFormatReader> reader;
-    juce::TimeSliceThread* streamingThread;
+    AudioCueStream stream;
     juce::AudioSourceChannelInfo channelInfo;
     juce::AudioTransportSource transport;
     juce::WeakReference<Cue> cue;

@@ -71,8 +71,8 @@ bool MidiOutputDevice::sendMessageNow (const juce::MidiMessage& message) noexcep
     return sent;
 }
 
-// The graph's thread: no locks, no waiting; a system exclusive message in the aux queue is copied out
-// with an allocation (the queue's own rule).
+// The graph's thread: no locks, no waiting, no allocation of its own (system exclusive messages
+// included, such as a surface's display texts).
 void MidiOutputDevice::processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer& midi)
 {
     if (! ready.load())
@@ -83,10 +83,8 @@ void MidiOutputDevice::processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer
     if (auto* port = publishedPort.load())
     {
         auto& aux = getAuxMidiFifo();
-        juce::MidiMessage message;
 
-        while (aux.getNumWaiting() > 0 && aux.pop (message))
-            midi.addEvent (message, 0);
+        while (aux.popInto (midi, 0)) {}
 
         port->sendBlockOfMessagesNow (midi);
     }

@@ -559,6 +559,92 @@ TEST_F (GlobalOscRemote, CueListsWithOscTriggersHearTheRemotesMessages)
     EXPECT_EQ (lists[1]->getCurrentCue(), nullptr) << "a list with its OSC triggers off hears nothing";
 }
 
+namespace
+{
+    /** One OSC element as a client writes it: each string padded with zeros to a multiple of four. */
+    juce::MemoryBlock oscElement (const juce::String& address)
+    {
+        juce::MemoryOutputStream out;
+
+        for (const auto& text : { address, juce::String (",") })
+        {
+            out.write (text.toRawUTF8(), text.getNumBytesAsUTF8());
+            out.writeRepeatedByte (0, 4 - text.getNumBytesAsUTF8() % 4);
+        }
+
+        return out.getMemoryBlock();
+    }
+
+    /** A bundle of such elements, to be carried out at once. */
+    juce::MemoryBlock oscBundle (std::initializer_list<const char*> addresses)
+    {
+        juce::MemoryOutputStream out;
+        out.write ("#bundle", 8);
+        out.writeInt64BigEndian (1);
+
+        for (auto* address : addresses)
+        {
+            const auto element = oscElement (address);
+            out.writeIntBigEndian ((int) element.getSize());
+            out.write (element.getData(), element.getSize());
+        }
+
+        return out.getMemoryBlock();
+    }
+
+    struct FiredCues  : public CueListListener
+    {
+        void cueListChanged (int type, int value) override
+        {
+            if (type == CueListListener::cueFired)
+                fired.add ((juce::uint32) value);
+        }
+
+        int count (const Cue* cue) const     { return (int) std::count (fired.begin(), fired.end(), cue->getUid()); }
+
+        juce::Array<juce::uint32> fired;
+    };
+}
+
+// The cue lists match an address as the client sent it through the remote's socket, alone or in a
+// bundle: a trigger "/go" does not fire for "/go/", which the framework's message would show as "/go".
+TEST_F (GlobalOscRemote, CueTriggersMatchTheAddressAsSent)
+{
+    auto& cues = dataModule->getCueListManager();
+    auto* list = cues.addCueList();
+    list->setOscActive (true);
+    Cue* go = nullptr;
+    Cue* marker = nullptr;
+
+    for (auto [cue, address] : { std::pair { &go, "/go" }, std::pair { &marker, "/marker" } })
+    {
+        *cue = new Cue (0);
+        list->insertCue (*cue, list->getNumChildren(), false);
+        (*cue)->getOscTrigger().setAddress (address);
+        (*cue)->getOscTrigger().setActive (true);
+    }
+
+    FiredCues fired;
+    cues.addCueListListener (&fired);
+    juce::DatagramSocket client (false);
+
+    const auto send = [&] (const juce::MemoryBlock& datagram)
+    {
+        EXPECT_EQ (client.write ("127.0.0.1", inputPort, datagram.getData(), (int) datagram.getSize()), (int) datagram.getSize());
+    };
+
+    send (oscElement ("/go/"));
+    send (oscElement ("/marker"));
+    EXPECT_TRUE (dispatchMessagesUntil ([&] { return fired.count (marker) == 1; }, 20000));
+    EXPECT_EQ (fired.count (go), 0);
+
+    send (oscBundle ({ "/go/", "/go", "/marker" }));
+    EXPECT_TRUE (dispatchMessagesUntil ([&] { return fired.count (marker) == 2; }, 20000));
+    EXPECT_EQ (fired.count (go), 1);
+
+    cues.removeCueListListener (&fired);
+}
+
 //==============================================================================
 namespace
 {

@@ -32,6 +32,17 @@ namespace
         std::atomic<double> firstPerformMs { 0 };
     };
 
+    /** How much later than its time a wait may end on a busy machine: the engine's 5 ms ticks and the
+        message thread's turn, with room for a loaded machine's stalls. */
+    constexpr double lateMarginMs = 1500.0;
+
+    /** A wait of waitMs measured as elapsedMs: never early, and not far too late. */
+    void expectWaitOf (double elapsedMs, double waitMs)
+    {
+        EXPECT_GE (elapsedMs, waitMs);
+        EXPECT_LT (elapsedMs, waitMs + lateMarginMs);
+    }
+
     struct CueEngineTest  : public ::testing::Test
     {
         RecordingCue* addCue (CueGroup& group, juce::int64 preWait = 0, juce::int64 postWait = 0, int steps = 1)
@@ -65,11 +76,11 @@ TEST_F (CueEngineTest, WaitsDelayTheActionAndEnd)
     list.fireCue (cue, true);
 
     ASSERT_TRUE (dispatchMessagesUntil ([&] { return cue->performs > 0; }, 20000)) << "the pre-wait never ends";
-    EXPECT_GE (cue->firstPerformMs - go, 2000.0);
+    expectWaitOf (cue->firstPerformMs - go, 2000.0);
     EXPECT_TRUE (cue->isDone());
 
     ASSERT_TRUE (waitUntilFinished (list)) << "the post-wait never ends";
-    EXPECT_GE (juce::Time::getMillisecondCounterHiRes() - cue->firstPerformMs, 300.0);
+    expectWaitOf (juce::Time::getMillisecondCounterHiRes() - cue->firstPerformMs, 300.0);
     EXPECT_FALSE (cue->isRunning());
     EXPECT_EQ (cue->begins.load(), 1);
 }
@@ -87,7 +98,7 @@ TEST_F (CueEngineTest, APostWaitHoldsBackTheCuesFiredAfterIt)
     list.fireCue (b, true);
 
     ASSERT_TRUE (dispatchMessagesUntil ([&] { return b->performs > 0; }, 20000));
-    EXPECT_GE (b->firstPerformMs - go, 1000.0);
+    expectWaitOf (b->firstPerformMs - go, 1000.0);
     EXPECT_GE (b->firstPerformMs, a->firstPerformMs);
 
     ASSERT_TRUE (waitUntilFinished (list));
@@ -118,6 +129,28 @@ TEST_F (CueEngineTest, BeginOncePerRunAndPerformUntilDone)
     EXPECT_EQ (cue->performs.load(), 10);
 }
 
+// A GO on a cue whose action still runs starts a new run with its whole pre-wait: a step the engine
+// posted for the old run and the message thread has not taken yet does nothing.
+TEST_F (CueEngineTest, AGoDuringTheActionStartsAFullPreWait)
+{
+    auto* cue = addCue (list, 300, 0, 1000000);
+    list.fireCue (cue, false);
+    ASSERT_TRUE (dispatchMessagesUntil ([&] { return cue->performs > 0; }, 20000));
+
+    // The engine posts a step of the running action on each of its ticks; let it post a few without
+    // taking them.
+    juce::Thread::sleep (CueListManager::enginePeriodMs * 4);
+
+    cue->performs = 0;
+    const auto go = juce::Time::getMillisecondCounterHiRes();
+    list.fireCue (cue, false);
+
+    ASSERT_TRUE (dispatchMessagesUntil ([&] { return cue->performs > 0; }, 20000));
+    expectWaitOf (cue->firstPerformMs - go, 300.0);
+    EXPECT_EQ (cue->begins.load(), 2);
+    manager.stopAllCues();
+}
+
 // A group starts its members and is done once none of them runs and none holds back with its
 // post-wait; in step mode it starts only the members that are no groups.
 TEST_F (CueEngineTest, AGroupEndsAfterItsMembersAndTheirPostWaits)
@@ -132,7 +165,7 @@ TEST_F (CueEngineTest, AGroupEndsAfterItsMembersAndTheirPostWaits)
     list.fireCue (group, true);
     ASSERT_TRUE (dispatchMessagesUntil ([&] { return member->performs > 0; }, 20000));
     ASSERT_TRUE (waitUntilFinished (list));
-    EXPECT_GE (juce::Time::getMillisecondCounterHiRes() - member->firstPerformMs, 500.0);
+    expectWaitOf (juce::Time::getMillisecondCounterHiRes() - member->firstPerformMs, 500.0);
     EXPECT_TRUE (group->isDone());
     EXPECT_EQ (nestedMember->performs.load(), 1);
 

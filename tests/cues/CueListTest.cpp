@@ -3,6 +3,7 @@
 #include "app/DataModule.h"
 #include "cues/CueListManager.h"
 #include "cues/AddCue.h"
+#include "cues/AudioCue.h"
 #include "controllers/GlobalOscController.h"
 #include "app/DispatchMessages.h"
 
@@ -151,6 +152,119 @@ TEST_F (CueListTest, FindByNumberIsDepthFirstAndAnEmptyNumberFindsNothing)
     EXPECT_EQ (list.findCueByNumber (""), nullptr);
     EXPECT_EQ (list.findCueByNumber ("9"), nullptr);
     EXPECT_NE (later, nullptr);
+}
+
+// The audio stop and fade cue editors offer a list's audio cues, flat and depth first; the stop cue's
+// also the groups, each before its members.
+TEST_F (CueListTest, TheAudioCueTreeListsAudioCuesAndOnRequestGroups)
+{
+    auto& list = *manager.addCueList();
+    auto* first = new AudioCue();
+    list.insertCue (first, 0, false);
+    addCue (list, "2");
+    auto* group = addGroup (list, "3");
+    group->setCueName ("Scene");
+    auto* nested = new AudioCue();
+    nested->setCueName ("Rain");
+    group->insertCue (nested, 0, false);
+
+    const auto describe = [] (const juce::ValueTree& tree)
+    {
+        juce::StringArray rows;
+
+        for (const auto& child : tree)
+            rows.add (child.getType().toString() + " " + child["Name"].toString() + " " + child["Id"].toString()
+                      + (child.hasProperty ("IsGroup") ? " group" : ""));
+
+        return rows.joinIntoString (", ");
+    };
+
+    const auto row = [] (const Cue* cue, const juce::String& name, bool isGroup = false)
+    {
+        return "ChildCue " + name + " " + juce::String ((juce::int64) cue->getUid()) + (isGroup ? " group" : "");
+    };
+
+    juce::ValueTree audioOnly ("Cues"), withGroups ("Cues");
+    list.getAudioCueTree (false, audioOnly);
+    list.getAudioCueTree (true, withGroups);
+
+    EXPECT_EQ (describe (audioOnly), row (first, "Audio Cue") + ", " + row (nested, "Rain"));
+    EXPECT_EQ (describe (withGroups), row (first, "Audio Cue") + ", " + row (group, "Scene", true) + ", " + row (nested, "Rain"));
+}
+
+// The list views poll the rows: a group asks every member, using each one's owed refresh; a list
+// never asks for itself. Dropped cues go into no cue, actions into groups but not onto a list.
+TEST_F (CueListTest, RepaintPollsAndDropRules)
+{
+    auto& list = *manager.addCueList();
+    auto* group = addGroup (list, "1");
+    auto* a = addCue (*group, "1.1");
+    auto* b = addCue (*group, "1.2");
+
+    const auto pollAway = [&]
+    {
+        for (int i = 0; i < 10; ++i)
+            for (auto* cue : { (Cue*) a, (Cue*) b, (Cue*) group })
+                cue->needsRepaint();
+    };
+
+    list.setNextCue (nullptr);
+    pollAway();
+
+    b->setNextMark (true);      // the next cue asks for as long as it is next
+    EXPECT_TRUE (group->needsRepaint());
+    EXPECT_TRUE (group->needsRepaint());
+    b->setNextMark (false);     // one refresh owed by the change, then none
+    EXPECT_TRUE (group->needsRepaint());
+    EXPECT_FALSE (group->needsRepaint());
+
+    a->setNextMark (true);
+    a->setNextMark (false);     // a and b each owe one: one poll of the group uses both
+    b->setNextMark (true);
+    b->setNextMark (false);
+    EXPECT_TRUE (group->needsRepaint());
+    EXPECT_FALSE (a->needsRepaint());
+    EXPECT_FALSE (b->needsRepaint());
+
+    b->setNextMark (true);
+    EXPECT_FALSE (list.needsRepaint());
+    b->setNextMark (false);
+
+    for (const Cue* cue : { (Cue*) a, (Cue*) group, (Cue*) &list })
+        EXPECT_FALSE (cue->acceptsDroppedCues());
+
+    EXPECT_TRUE (group->acceptsActions());
+    EXPECT_FALSE (list.acceptsActions());
+}
+
+// A group reads its members into their places in the tree, beside the members it has; each member's
+// type number comes from its element.
+TEST_F (CueListTest, MembersAreReadIntoTheirPlacesWithTheirTypeNumbers)
+{
+    auto& list = *manager.addCueList();
+    auto* group = addGroup (list, "1");
+    auto* kept = addCue (*group, "kept");
+
+    const auto tree = juce::ValueTree::fromXml (R"(
+        <VMCue CueTypeId="16" CueNumber="1">
+          <CueGroupSubItems>
+            <VMCue CueTypeId="0" CueNumber="a"/>
+            <VMCue CueTypeId="77" CueNumber="b"/>
+          </CueGroupSubItems>
+        </VMCue>)");
+    group->readFromValueTree (tree, true);
+
+    ASSERT_EQ (group->getNumChildren(), 3);
+    EXPECT_EQ (group->getChild (0)->getCueNumber(), "a");
+    EXPECT_EQ (group->getChild (1)->getCueNumber(), "b");
+    EXPECT_EQ (group->getChild (2), kept);
+    EXPECT_EQ (group->getChild (1)->getTypeId(), 77) << "a type without a class keeps its number";
+
+    Cue plain (0);
+    plain.readFromValueTree (juce::ValueTree::fromXml (R"(<VMCue CueTypeId="25"/>)"));
+    EXPECT_EQ (plain.getTypeId(), 25);
+    plain.readFromValueTree (juce::ValueTree::fromXml (R"(<VMCue CueNumber="3"/>)"));
+    EXPECT_EQ (plain.getTypeId(), 25) << "a missing type number keeps the present one";
 }
 
 // Whether every property and child of the expected tree is in the actual one with the same value,

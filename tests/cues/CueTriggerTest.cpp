@@ -34,17 +34,27 @@ namespace
         /** Counts the GOs of each cue; they must come on the message thread. */
         struct FireCounter  : public CueListListener
         {
+            explicit FireCounter (CueListManager& m) : manager (m) {}
+
             void cueListChanged (int type, int value) override
             {
                 EXPECT_TRUE (juce::MessageManager::getInstance()->isThisTheMessageThread());
 
                 if (type == CueListListener::cueFired)
+                {
                     fired.add ((juce::uint32) value);
+                    firedCues.add (manager.getActiveCue());
+                }
             }
 
             int count (const Cue* cue) const     { return (int) std::count (fired.begin(), fired.end(), cue->getUid()); }
 
+            /** By the cue itself, for cues that share an id. */
+            int countCue (const Cue* cue) const  { return (int) std::count (firedCues.begin(), firedCues.end(), cue); }
+
+            CueListManager& manager;
             juce::Array<juce::uint32> fired;
+            juce::Array<Cue*> firedCues;
         };
 
         /** Feeds the messages to the list as its MIDI device would, then a message that fires the
@@ -71,7 +81,7 @@ namespace
         DataModule::Ptr dataModule { new DataModule() };
         CueListManager& manager { dataModule->getCueListManager() };
         CueList& list { *manager.addCueList() };
-        FireCounter counter;
+        FireCounter counter { manager };
         const juce::MidiMessage sentinelMessage { juce::MidiMessage::noteOn (16, 127, (juce::uint8) 1) };
         Cue* sentinel = nullptr;
     };
@@ -290,6 +300,64 @@ TEST_F (CueTriggerTest, ShowControlGoFiresTheNamedCue)
     const auto fires = counter.fired.size();
     sendMidi (list, { sysex ({ 0xf0, 0x7f, 0x05, 0x02, 0x01, 0x01, 0x39, 0xf7 }), sysex ({ 0xf0, 0x7f, 0x05, 0x02, 0x01, 0x01, 0xf7 }) });
     EXPECT_EQ (counter.fired.size(), fires + 1) << "an unknown number or none fires nothing but the sentinel";
+}
+
+// A MIDI trigger fires its own cue, also when a file gave that cue the id of another one, or none.
+TEST_F (CueTriggerTest, AMidiTriggerFiresItsOwnCueWhateverIdItWasRead)
+{
+    auto* first = addCue (list, "1");
+    auto* twin = addMidiTriggeredCue (list, "2", juce::MidiMessage::controllerEvent (1, 20, 1));
+    auto* withoutId = addMidiTriggeredCue (list, "3", juce::MidiMessage::controllerEvent (1, 21, 1));
+    list.setNextCue (first);
+
+    juce::ValueTree twinTree ("Cue");
+    twin->writeToValueTree (twinTree);
+    twinTree.setProperty ("CueUid", (juce::int64) first->getUid(), nullptr);
+    twin->readFromValueTree (twinTree);
+
+    juce::ValueTree treeWithoutId ("Cue");
+    withoutId->writeToValueTree (treeWithoutId);
+    treeWithoutId.removeProperty ("CueUid", nullptr);
+    withoutId->readFromValueTree (treeWithoutId);
+
+    ASSERT_EQ (twin->getUid(), first->getUid());
+    ASSERT_EQ (withoutId->getUid(), 0u);
+
+    sendMidi (list, { juce::MidiMessage::controllerEvent (1, 20, 1), juce::MidiMessage::controllerEvent (1, 21, 1) });
+    EXPECT_EQ (counter.countCue (twin), 1);
+    EXPECT_EQ (counter.countCue (withoutId), 1);
+    EXPECT_EQ (counter.countCue (first), 0) << "neither the cue with the same id nor the next cue fires";
+    EXPECT_EQ (list.getNextCue(), first);
+}
+
+// The cue number of a show-control GO is looked up on the message thread when the GO is carried out,
+// where the cues are edited: an edit made after the engine took the message counts.
+TEST_F (CueTriggerTest, AShowControlGoIsResolvedWhereTheCuesAreEdited)
+{
+    manager.mscEnabled = true;
+    manager.mscDeviceId = 5;
+    auto* renumbered = addCue (list, "8");
+
+    list.handleIncomingMidiMessage (nullptr, sysex ({ 0xf0, 0x7f, 0x05, 0x02, 0x01, 0x01, 0x37, 0xf7 }));
+
+    // The engine decodes the message under the manager's lock; no message is delivered meanwhile.
+    auto taken = false;
+
+    for (int waited = 0; ! taken && waited < 20000; ++waited)
+    {
+        {
+            const juce::ScopedLock sl (manager.getLock());
+            taken = manager.getLastShowControlMessage().qNumber == "7";
+        }
+
+        if (! taken)
+            juce::Thread::sleep (1);
+    }
+
+    ASSERT_TRUE (taken);
+    renumbered->setCueNumber ("7");
+    sendMidi (list, {});
+    EXPECT_EQ (counter.count (renumbered), 1);
 }
 
 //==============================================================================

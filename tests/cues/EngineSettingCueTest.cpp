@@ -15,7 +15,7 @@ using namespace velmora::test;
 namespace
 {
     constexpr int processorId = 100001, otherId = 100002, patchTargetId = 100003, isolatedId = 100004,
-                  sourceId = 100005, isolatedTargetId = 100006;
+                  sourceId = 100005, isolatedTargetId = 100006, isolatedSourceId = 100007;
 
     struct CallRecorder  : public vmProcessorListener
     {
@@ -122,7 +122,7 @@ TEST_F (EngineSettingCueTest, MidiMuteSetsTheListedProcessors)
 }
 
 //==============================================================================
-// With the patch recalled: the processor's MIDI connections in and out go, except the one to an
+// With the patch recalled: the processor's MIDI connections in and out go, except those to and from an
 // isolated processor; the stored patch is added, except into an isolated processor; channels, thru,
 // mute, modifiers, filter and key zone come from the cue.
 TEST_F (EngineSettingCueTest, MidiRouteRecallsPatchAndSettings)
@@ -137,8 +137,11 @@ TEST_F (EngineSettingCueTest, MidiRouteRecallsPatchAndSettings)
     ASSERT_TRUE (connect (processorId, midi, otherId, midi));
     ASSERT_TRUE (connect (processorId, midi, isolatedId, midi));
     ASSERT_TRUE (connect (sourceId, midi, processorId, midi));
+    auto isolatedSource = addProcessor (isolatedSourceId);
+    ASSERT_TRUE (connect (isolatedSourceId, midi, processorId, midi));
     isolated->setIsolated (true, false);
     isolatedTarget->setIsolated (true, false);
+    isolatedSource->setIsolated (true, false);
 
     auto& props = processor->getMidiProperties();
     props.midiThru = true;
@@ -165,6 +168,7 @@ TEST_F (EngineSettingCueTest, MidiRouteRecallsPatchAndSettings)
     EXPECT_FALSE (has (processorId, midi, otherId, midi));
     EXPECT_TRUE (has (processorId, midi, isolatedId, midi));
     EXPECT_FALSE (has (sourceId, midi, processorId, midi));
+    EXPECT_TRUE (has (isolatedSourceId, midi, processorId, midi)) << "an isolated source keeps its connection, as for audio";
     EXPECT_TRUE (has (processorId, midi, patchTargetId, midi));
     EXPECT_FALSE (has (processorId, midi, isolatedTargetId, midi));
 

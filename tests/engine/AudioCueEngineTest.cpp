@@ -6,6 +6,8 @@
 
 #include <cmath>
 #include <functional>
+#include <mutex>
+#include <set>
 #include <thread>
 
 namespace
@@ -56,6 +58,75 @@ namespace
         std::thread thread;
     };
 
+    /** Stands in for a slow disk or a costly decoder: every read of its files stalls until the gate
+        opens (or for two seconds), and notes the thread it ran on. */
+    struct StallGate
+    {
+        juce::WaitableEvent open { true };
+        std::mutex mutex;
+        std::set<std::thread::id> readingThreads;
+        std::atomic<int> readsBegun { 0 };
+    };
+
+    class StallingReader  : public juce::AudioFormatReader
+    {
+    public:
+        StallingReader (juce::InputStream* in, StallGate& g)  : AudioFormatReader (in, "Stalling"), gate (g)
+        {
+            sampleRate = 48000.0;
+            bitsPerSample = 32;
+            usesFloatingPointData = true;
+            lengthInSamples = 48000;
+            numChannels = 1;
+        }
+
+        bool readSamples (int* const* destChannels, int numDestChannels, int startOffsetInDestBuffer,
+                          juce::int64, int numSamples) override
+        {
+            {
+                const std::lock_guard<std::mutex> lock (gate.mutex);
+                gate.readingThreads.insert (std::this_thread::get_id());
+            }
+
+            gate.readsBegun.fetch_add (1);
+            gate.open.wait (2000);
+
+            for (int ch = 0; ch < numDestChannels; ++ch)
+                if (destChannels[ch] != nullptr)
+                    juce::FloatVectorOperations::fill (reinterpret_cast<float*> (destChannels[ch]) + startOffsetInDestBuffer, 0.5f, numSamples);
+
+            return true;
+        }
+
+    private:
+        StallGate& gate;
+    };
+
+    class StallingFormat  : public juce::AudioFormat
+    {
+    public:
+        explicit StallingFormat (StallGate& g)  : AudioFormat ("Stalling", ".stall"), gate (g) {}
+
+        juce::Array<int> getPossibleSampleRates() override  { return { 48000 }; }
+        juce::Array<int> getPossibleBitDepths() override    { return { 32 }; }
+        bool canDoStereo() override                         { return false; }
+        bool canDoMono() override                           { return true; }
+
+        juce::AudioFormatReader* createReaderFor (juce::InputStream* in, bool) override
+        {
+            return new StallingReader (in, gate);
+        }
+
+        juce::AudioFormatWriter* createWriterFor (juce::OutputStream*, double, unsigned int, int,
+                                                  const juce::StringPairArray&, int) override
+        {
+            return nullptr;
+        }
+
+    private:
+        StallGate& gate;
+    };
+
     class AudioCueEngineTest  : public processortest::ProcessorFixture
     {
     protected:
@@ -94,8 +165,21 @@ namespace
             return *player;
         }
 
+        /** Waits, as a device's block period would, until the streaming thread has read ahead far
+            enough for every playing player, then pulls one block. Messages stay undelivered, so the
+            engine's tick does not run meanwhile. */
         juce::AudioBuffer<float> pullBlock()
         {
+            for (int i = 0; i < engine->getNumPlayers(); ++i)
+            {
+                auto* player = engine->getPlayer (i);
+
+                for (int waited = 0; player->isPlaying() && ! player->isBuffered (blockSize) && waited < 20000; ++waited)
+                    std::this_thread::sleep_for (std::chrono::milliseconds (1));
+
+                EXPECT_TRUE (! player->isPlaying() || player->isBuffered (blockSize));
+            }
+
             juce::AudioBuffer<float> block (numOutputs, blockSize);
             block.clear();
             juce::MidiBuffer midi;
@@ -156,6 +240,58 @@ namespace
                 player.stop (true);
             }
         }
+    }
+
+    // The file is read and decoded on the streaming thread, ahead of playback: a file that stalls its
+    // reads never holds up a block, and the audio plays once the reads come through.
+    TEST_F (AudioCueEngineTest, BlocksNeverWaitOnASlowFile)
+    {
+        // The player keeps its reader after the test's end, until the engine goes: so does the gate.
+        static StallGate gate;
+        const auto file = files.folder.getChildFile ("slow.stall");
+        ASSERT_TRUE (file.replaceWithText ("stand-in"));
+
+        auto& cue = makeCue (file);
+        auto* player = engine->getFreePlayer();
+        ASSERT_NE (player, nullptr);
+        player->getFormatManager().registerFormat (new StallingFormat (gate), false);
+        cue.setPlayer (player);
+        ASSERT_TRUE (player->isLoaded());
+        player->start();
+
+        double slowestMs = 0.0;
+        std::thread::id audioThreadId;
+
+        std::thread audio ([&]
+        {
+            audioThreadId = std::this_thread::get_id();
+            juce::AudioBuffer<float> block (numOutputs, blockSize);
+            juce::MidiBuffer midi;
+
+            for (int i = 0; i < 5; ++i)
+            {
+                block.clear();
+                const auto started = juce::Time::getMillisecondCounterHiRes();
+                engine->processBlock (block, midi);
+                slowestMs = juce::jmax (slowestMs, juce::Time::getMillisecondCounterHiRes() - started);
+            }
+        });
+
+        audio.join();
+
+        // A read stalls for seconds; a block that waited on one would take that long.
+        EXPECT_LT (slowestMs, 100.0);
+
+        // The transport's resampler may still hold a few samples of the silence before.
+        gate.open.signal();
+        const auto block = pullBlock();
+        EXPECT_FLOAT_EQ (block.getSample (0, blockSize - 1), 0.5f);
+        EXPECT_FLOAT_EQ (block.getSample (numOutputs - 1, blockSize - 1), 0.5f);
+
+        EXPECT_GT (gate.readsBegun.load(), 0);
+        const std::lock_guard<std::mutex> lock (gate.mutex);
+        EXPECT_EQ (gate.readingThreads.count (audioThreadId), 0u);
+        EXPECT_EQ (gate.readingThreads.count (std::this_thread::get_id()), 0u);
     }
 
     TEST_F (AudioCueEngineTest, ChannelGainsAndLiveEdits)
@@ -271,7 +407,8 @@ namespace
         EXPECT_EQ (player.getCue(), &cue);
     }
 
-    TEST_F (AudioCueEngineTest, LoopJumpsBackToTheInPointWithASilentBlock)
+    // The streaming thread reads the loop's start ahead, so the section goes on without a silent block.
+    TEST_F (AudioCueEngineTest, LoopGoesOnFromTheInPointWithoutAGap)
     {
         const auto file = files.write ("ramp.wav", 1, (int) sampleRate, [] (int, int s) { return (float) s / (float) sampleRate; });
         auto& cue = makeCue (file);
@@ -280,24 +417,31 @@ namespace
         cue.setLooping (true);
         auto& player = fire (cue);
 
-        int silentBlocks = 0;
+        int wraps = 0;
+        auto previous = 0.0f;
 
         for (int i = 0; i < 40; ++i)
         {
             const auto block = pullBlock();
-
-            if (block.getMagnitude (0, blockSize) == 0.0f)
-            {
-                ++silentBlocks;
-                continue;
-            }
-
             const auto range = block.findMinMax (0, 0, blockSize);
-            EXPECT_GE (range.getStart(), 0.199f);
-            EXPECT_LE (range.getEnd(), 0.3f + (float) blockSize / (float) sampleRate);
+            EXPECT_GE (range.getStart(), 0.199f) << "block " << i;
+            EXPECT_LT (range.getEnd(), 0.3f) << "block " << i;
+
+            for (int s = 0; s < blockSize; ++s)
+            {
+                const auto value = block.getSample (0, s);
+
+                if (value < previous)
+                    ++wraps;
+                else if (i + s > 0)
+                    EXPECT_NEAR (value - previous, 1.0f / (float) sampleRate, 1.0e-5f) << "block " << i << " sample " << s;
+
+                previous = value;
+            }
         }
 
-        EXPECT_GE (silentBlocks, 3);
+        // 40 blocks of 512 samples pass the 4800 samples of the section four times.
+        EXPECT_EQ (wraps, 4);
         EXPECT_FALSE (player.isFinished());
         EXPECT_TRUE (player.isPlaying());
     }
@@ -322,6 +466,34 @@ namespace
 
         player.start();
         EXPECT_NEAR (pullBlock().getSample (0, 0), (float) position, 0.001f);
+    }
+
+    // Stopping an audio cue halts its player and rewinds it to the in point: its progress reads 0 again
+    // and the cue keeps the player for its next GO.
+    TEST_F (AudioCueEngineTest, StoppingTheCueRewindsItsPlayer)
+    {
+        const auto file = files.write ("ramp.wav", 1, (int) sampleRate, [] (int, int s) { return (float) s / (float) sampleRate; });
+        auto& cue = makeCue (file);
+        cue.setInPoint (0.25);
+        auto& player = fire (cue);
+
+        for (int i = 0; i < 20; ++i)
+            pullBlock();
+
+        EXPECT_GT (cue.getProgress(), 0.2f);
+
+        {
+            AudioThread audio (*engine);
+            cue.stop();
+        }
+
+        EXPECT_FALSE (player.isActive());
+        EXPECT_EQ (cue.getPlayer(), &player);
+        EXPECT_NEAR (player.getPositionSeconds(), 0.25, 0.001);
+        EXPECT_NEAR (cue.getProgress(), 0.0f, 0.001f);
+
+        fire (cue);
+        EXPECT_NEAR (pullBlock().getSample (0, 0), 0.25f, 0.001f);
     }
 
     TEST_F (AudioCueEngineTest, UnplayableFilesLeaveThePlayerUnloaded)

@@ -338,4 +338,59 @@ namespace
         EXPECT_NE (list.getSnapshots()[1]->uId, snapshot.uId);
         EXPECT_EQ (list.getActiveSnapshot(), nullptr);
     }
+
+    /** One setting group of a processor as a snapshot stores it: whether the processor has the stored
+        (non-default) values of that group. */
+    struct Setting
+    {
+        const char* name;
+        juce::Identifier flag;
+        std::function<bool (VmProcessorBase&)> hasStoredValue;
+    };
+
+    std::vector<Setting> settings()
+    {
+        return {
+            { "gains",     SnapshotFilterIDs::pluginGain,       [] (VmProcessorBase& p) { return p.getInputGain() == 0.5f && p.getOutputGain() == 2.5f; } },
+            { "bypass",    SnapshotFilterIDs::bypassProcessing, [] (VmProcessorBase& p) { return p.isBypassed() && ! p.isProcessingEnabled(); } },
+            { "audio mute", SnapshotFilterIDs::audioMute,       [] (VmProcessorBase& p) { return p.isAudioMuted(); } },
+            { "MIDI mute", SnapshotFilterIDs::midiMute,         [] (VmProcessorBase& p) { return p.isMidiMuted(); } },
+            { "modifiers", SnapshotFilterIDs::midiModifers,     [] (VmProcessorBase& p) { return p.getMidiProperties().modifiers.transpose.load() == 5; } },
+            { "filter",    SnapshotFilterIDs::midiFilter,       [] (VmProcessorBase& p) { return p.getMidiProperties().filter.enabled.load(); } },
+            { "key zone",  SnapshotFilterIDs::midiKeyZone,      [] (VmProcessorBase& p) { return p.getMidiProperties().keyZone.enabled.load()
+                                                                                                  && p.getMidiProperties().keyZone.lowerNote.load() == 20; } },
+            { "MIDI patch", SnapshotFilterIDs::midiPatch,       [] (VmProcessorBase& p) { return p.getMidiProperties().midiThru.load()
+                                                                                                  && p.getMidiProperties().getMidiChannels() == juce::Array<int> ({ 3, 7 }); } },
+        };
+    }
+
+    // One row per flag of the global filter, and one without: a set flag keeps its setting group out of
+    // the apply and lets every other group through.
+    TEST_F (SettingsContainerTest, EachFlagKeepsItsOwnSettingsOutAndOnlyThose)
+    {
+        TestProcessor source (getDataModule());
+        giveOddSettings (source);
+        source.getMidiProperties().filter.enabled = true;
+
+        processorSettingsContainer captured;
+        captured.captureFromProcessor (source);
+
+        auto rows = settings();
+        rows.insert (rows.begin(), { "no flag", {}, {} });
+
+        for (const auto& row : rows)
+        {
+            SCOPED_TRACE (row.name);
+            SnapshotFilter filter;
+
+            if (row.flag.isValid())
+                filter.getFilterTree().getChildWithName (SnapshotFilterIDs::globalFilter).setProperty (row.flag, true, nullptr);
+
+            TestProcessor target (getDataModule());
+            captured.applyToProcessor (target, filter, false);
+
+            for (const auto& setting : settings())
+                EXPECT_EQ (setting.hasStoredValue (target), setting.flag != row.flag) << setting.name;
+        }
+    }
 }

@@ -717,7 +717,7 @@ TEST_F (ApplicationCommandsTest, EachCommandInvokedThroughTheManagerHasItsOwnEff
             };
 
             ASSERT_TRUE (invoke (c.id)) << c.what;
-            EXPECT_TRUE (dispatchMessagesUntil (c.effect, waitMs)) << c.what;
+            EXPECT_TRUE (dispatchMessagesUntil (c.effect, applicationCommandsWaitMs)) << c.what;
         }
 
         dispatchMessages();
@@ -739,12 +739,12 @@ TEST_F (ApplicationCommandsTest, EachCommandInvokedThroughTheManagerHasItsOwnEff
     {
         FileChooserAnswerer chooser (savedAs.getFullPathName());
         ASSERT_TRUE (invoke (UiComponent::saveProjectAs));
-        EXPECT_TRUE (dispatchMessagesUntil ([&] { return savedAs.existsAsFile() && project().file == savedAs; }, waitMs)) << "Save As";
+        EXPECT_TRUE (dispatchMessagesUntil ([&] { return savedAs.existsAsFile() && project().file == savedAs; }, applicationCommandsWaitMs)) << "Save As";
     }
 
     {
         FileChooserAnswerer chooser (renamed.getFullPathName());
         ASSERT_TRUE (invoke (UiComponent::openProject));
-        EXPECT_TRUE (dispatchMessagesUntil ([&] { return project().file == renamed; }, waitMs)) << "Open Project";
+        EXPECT_TRUE (dispatchMessagesUntil ([&] { return project().file == renamed; }, applicationCommandsWaitMs)) << "Open Project";
     }
 }

@@ -87,16 +87,39 @@ TEST_F (LinkedViewportTest, ViewportsLinkedBothWaysSettleAndEitherCanLead)
     EXPECT_EQ (horizontal.getViewPositionX(), 500);
 }
 
+// A leader that goes while its move is still to be announced never reaches its follower, which goes on
+// leading its own followers.
 TEST (LinkedViewport, AFollowerThatOutlivesItsLeaderIsNotCalledByIt)
 {
-    LinkedViewport follower;
+    juce::Component followerContent, watcherContent, leaderContent;
+    LinkedViewport follower, watcher;
+
+    for (auto [viewport, content] : { std::pair { &follower, &followerContent }, std::pair { &watcher, &watcherContent } })
+    {
+        content->setSize (1000, 1000);
+        viewport->setBounds (0, 0, 200, 200);
+        viewport->setViewedComponent (content, false);
+    }
+
+    watcher.linkVertically (follower);
+
     {
         LinkedViewport leader;
+        leaderContent.setSize (1000, 1000);
+        leader.setBounds (0, 0, 200, 200);
+        leader.setViewedComponent (&leaderContent, false);
         follower.linkVertically (leader);
         leader.linkVertically (follower);
+        deliverPendingMessages();
+
+        leader.setViewPosition (0, 50);
     }
+
+    dispatchMessages();
+    EXPECT_EQ (follower.getViewPositionY(), 0) << "the gone leader's move reached its follower";
 
     follower.setViewPosition (0, 10);
     dispatchMessages();
-    SUCCEED();
+    EXPECT_EQ (follower.getViewPositionY(), 10);
+    EXPECT_EQ (watcher.getViewPositionY(), 10) << "the follower leads its own followers still";
 }

@@ -1,0 +1,234 @@
+#include "engine/AudioCueStream.h"
+
+#include <array>
+
+namespace
+{
+    constexpr int minRingSize = 16384;
+    constexpr int maxReadChunk = 8192;
+    constexpr int minReadChunk = 256;
+    constexpr int idleWaitMs = 10;
+}
+
+AudioCueStream::AudioCueStream (juce::TimeSliceThread& streamingThread)
+    : thread (streamingThread)
+{
+}
+
+AudioCueStream::~AudioCueStream()
+{
+    // Waits for a read in progress, so the reader outlives every use the streaming thread makes of it.
+    thread.removeTimeSliceClient (this);
+}
+
+//==============================================================================
+void AudioCueStream::attach (std::unique_ptr<juce::AudioFormatReader> newReader, juce::int64 inSample, juce::int64 endSample, bool loop)
+{
+    thread.removeTimeSliceClient (this);
+    reader = std::move (newReader);
+    reachedEnd = false;
+
+    if (reader == nullptr)
+    {
+        ringSize = numChannels = 0;
+        ring.setSize (0, 0);
+        return;
+    }
+
+    // About a second of read-ahead, sized once here so that neither side ever sees it move.
+    numChannels = juce::jlimit (1, maxChannels, (int) reader->numChannels);
+    ringSize = juce::jmax (minRingSize, (int) reader->sampleRate);
+    ring.setSize (numChannels, ringSize);
+    ring.clear();
+
+    written = 0;
+    taken = 0;
+    flushPoint = 0;
+    requestedGeneration = acceptedGeneration = playedGeneration = 0;
+    readGeneration = 0;
+
+    storeSection (inSample, endSample, loop);
+    readPosition = sectionStart.load();
+    playPosition = readPosition;
+    requestedPosition = readPosition;
+    acceptedPosition = readPosition;
+
+    thread.addTimeSliceClient (this);
+}
+
+bool AudioCueStream::storeSection (juce::int64 inSample, juce::int64 endSample, bool loop)
+{
+    const auto length = getTotalLength();
+    const auto end = endSample > 0 ? juce::jmin (endSample, length) : length;
+    const auto start = juce::jlimit ((juce::int64) 0, end, inSample);
+    loop = loop && end > start;
+
+    if (start == sectionStart.load() && end == sectionEnd.load() && loop == looping.load())
+        return false;
+
+    sectionStart = start;
+    sectionEnd = end;
+    looping = loop;
+    return true;
+}
+
+void AudioCueStream::setSection (juce::int64 inSample, juce::int64 endSample, bool loop)
+{
+    // Both threads follow the section's loop, so what was read ahead for the old one goes.
+    if (storeSection (inSample, endSample, loop) && reader != nullptr)
+        requestSeek (juce::jlimit (sectionStart.load(), sectionEnd.load(), getNextReadPosition()));
+}
+
+void AudioCueStream::setNextReadPosition (juce::int64 newPosition)
+{
+    // Data read ahead from that very position stays: a cue fired at its in point starts at once.
+    if (reader != nullptr && newPosition != getNextReadPosition())
+        requestSeek (newPosition);
+}
+
+void AudioCueStream::requestSeek (juce::int64 newPosition)
+{
+    requestedPosition = newPosition;
+    requestedGeneration.fetch_add (1);
+    thread.moveToFrontOfQueue (this);
+}
+
+juce::int64 AudioCueStream::getNextReadPosition() const
+{
+    return requestedGeneration.load() != playedGeneration.load() ? requestedPosition.load() : playPosition.load();
+}
+
+juce::int64 AudioCueStream::getReadyCount() const noexcept
+{
+    const auto accepted = acceptedGeneration.load();
+
+    if (accepted != requestedGeneration.load())
+        return 0;
+
+    const auto from = accepted != playedGeneration.load() ? flushPoint.load() : taken.load();
+    return written.load() - from;
+}
+
+bool AudioCueStream::isBuffered (int numSamples) const noexcept
+{
+    if (reader == nullptr)
+        return false;
+
+    const auto left = looping.load() ? (juce::int64) numSamples : sectionEnd.load() - getNextReadPosition();
+    return getReadyCount() >= juce::jmin ((juce::int64) numSamples, left);
+}
+
+//==============================================================================
+void AudioCueStream::getNextAudioBlock (const juce::AudioSourceChannelInfo& info)
+{
+    // Audio thread: atomics and copies only; no locks, allocation, logging or waiting.
+    const auto accepted = acceptedGeneration.load (std::memory_order_acquire);
+
+    if (accepted != playedGeneration.load())
+    {
+        taken.store (flushPoint.load(), std::memory_order_release);
+        playPosition = acceptedPosition.load();
+        reachedEnd = false;
+        playedGeneration = accepted;
+    }
+
+    if (ringSize == 0 || requestedGeneration.load() != accepted)
+    {
+        info.clearActiveBufferRegion();
+        return;
+    }
+
+    const auto start = sectionStart.load(), end = sectionEnd.load();
+    const auto loop = looping.load();
+    auto position = playPosition.load();
+    auto takenCount = taken.load();
+    const auto writtenCount = written.load (std::memory_order_acquire);
+    const auto outChannels = info.buffer->getNumChannels();
+    int done = 0;
+
+    while (done < info.numSamples)
+    {
+        if (position >= end && loop)
+            position = start;
+
+        const auto count = juce::jmin ((juce::int64) (info.numSamples - done), writtenCount - takenCount, end - position);
+
+        if (count <= 0)
+            break;
+
+        const auto index = (int) (takenCount % ringSize);
+        const auto n = juce::jmin ((int) count, ringSize - index);
+
+        for (int ch = 0; ch < outChannels; ++ch)
+        {
+            if (ch < numChannels)
+                info.buffer->copyFrom (ch, info.startSample + done, ring, ch, index, n);
+            else
+                info.buffer->clear (ch, info.startSample + done, n);
+        }
+
+        done += n;
+        takenCount += n;
+        position += n;
+    }
+
+    if (done < info.numSamples)
+        info.buffer->clear (info.startSample + done, info.numSamples - done);
+
+    if (loop && position >= end)
+        position = start;
+
+    taken.store (takenCount, std::memory_order_release);
+    playPosition = position;
+
+    if (! loop && position >= end)
+        reachedEnd = true;
+}
+
+//==============================================================================
+void AudioCueStream::acceptSeek (juce::uint32 generation)
+{
+    readGeneration = generation;
+    readPosition = juce::jlimit ((juce::int64) 0, getTotalLength(), requestedPosition.load());
+    acceptedPosition = readPosition;
+    flushPoint = written.load();
+    acceptedGeneration.store (generation, std::memory_order_release);
+}
+
+int AudioCueStream::useTimeSlice()
+{
+    // Streaming thread: the only place that reads the file while it is attached.
+    const auto requested = requestedGeneration.load (std::memory_order_acquire);
+
+    if (requested != readGeneration)
+        acceptSeek (requested);
+
+    const auto start = sectionStart.load(), end = sectionEnd.load();
+
+    if (readPosition >= end)
+    {
+        if (! looping.load())
+            return idleWaitMs;
+
+        readPosition = start;
+    }
+
+    const auto writtenCount = written.load();
+    const auto space = ringSize - (int) (writtenCount - taken.load (std::memory_order_acquire));
+
+    if (space < minReadChunk)
+        return idleWaitMs / 2;
+
+    const auto index = (int) (writtenCount % ringSize);
+    const auto n = (int) juce::jmin ((juce::int64) juce::jmin (space, maxReadChunk, ringSize - index), end - readPosition);
+
+    std::array<float*, maxChannels> destinations {};
+
+    for (int ch = 0; ch < numChannels; ++ch)
+        destinations[(size_t) ch] = ring.getWritePointer (ch, index);
+
+    reader->read (destinations.data(), numChannels, readPosition, n);
+    readPosition += n;
+    written.store (writtenCount + n, std::memory_order_release);
+    return 0;
+}

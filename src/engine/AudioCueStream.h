@@ -1,0 +1,95 @@
+#pragma once
+
+#include <juce_audio_formats/juce_audio_formats.h>
+
+#include <atomic>
+#include <memory>
+
+/**
+    Streams one section of an audio file for an audio-cue player: the streaming thread reads and decodes
+    the file ahead into a ring, and the audio thread only copies out of that ring.
+
+    The section runs from an in point to an end; a looping section goes on from its in point when it
+    reaches its end, with no gap, because the streaming thread reads the loop's start ahead too.
+
+    Seeks hand over by generation: the message thread asks for a position, the streaming thread moves
+    there and says where the data of the new position begins in the ring, and the audio thread then
+    drops what lies before that point. Until then the audio thread plays silence, never old audio.
+
+    Threads: attach, setSection and setNextReadPosition run on the message thread; getNextAudioBlock on
+    the audio thread, which never locks, allocates or waits there (a late file plays silence); the rest
+    of the reading runs on the streaming thread.
+*/
+class AudioCueStream  : public juce::PositionableAudioSource,
+                        private juce::TimeSliceClient
+{
+public:
+    static constexpr int maxChannels = 16;
+
+    explicit AudioCueStream (juce::TimeSliceThread& streamingThread);
+    ~AudioCueStream() override;
+
+    //==============================================================================
+    /** Replaces the file and starts reading it from the section's in point. The stream must not be
+        attached to a transport meanwhile. A null reader leaves the stream empty. */
+    void attach (std::unique_ptr<juce::AudioFormatReader> newReader, juce::int64 inSample, juce::int64 endSample, bool loop);
+
+    bool hasFile() const noexcept                           { return reader != nullptr; }
+    double getFileSampleRate() const noexcept               { return reader != nullptr ? reader->sampleRate : 0.0; }
+
+    /** The section to play; an end of 0 or beyond the file means the file's end. A change moves the
+        stream to where it plays now, inside the new section. */
+    void setSection (juce::int64 inSample, juce::int64 endSample, bool loop);
+
+    /** True once the audio thread has played a section that does not loop up to its end. */
+    bool hasReachedEnd() const noexcept                     { return reachedEnd.load(); }
+
+    /** True when the next numSamples (or the rest of the section) are read ahead and ready. */
+    bool isBuffered (int numSamples) const noexcept;
+
+    //==============================================================================
+    void prepareToPlay (int, double) override               {}
+    void releaseResources() override                        {}
+
+    /** Audio thread: copies ready audio out of the ring; what is not ready yet is silence. */
+    void getNextAudioBlock (const juce::AudioSourceChannelInfo&) override;
+
+    void setNextReadPosition (juce::int64 newPosition) override;
+    juce::int64 getNextReadPosition() const override;
+    juce::int64 getTotalLength() const override             { return reader != nullptr ? reader->lengthInSamples : 0; }
+    bool isLooping() const override                         { return looping.load(); }
+    void setLooping (bool) override                         {}
+
+private:
+    int useTimeSlice() override;
+    void requestSeek (juce::int64 newPosition);
+    bool storeSection (juce::int64 inSample, juce::int64 endSample, bool loop);
+    void acceptSeek (juce::uint32 generation);
+    juce::int64 getReadyCount() const noexcept;
+
+    juce::TimeSliceThread& thread;
+    std::unique_ptr<juce::AudioFormatReader> reader;
+    juce::AudioBuffer<float> ring;
+    int ringSize = 0, numChannels = 0;
+
+    std::atomic<juce::int64> sectionStart { 0 }, sectionEnd { 0 };
+    std::atomic<bool> looping { false };
+
+    // Samples ever written into and taken out of the ring: their difference is what is ready.
+    std::atomic<juce::int64> written { 0 }, taken { 0 };
+
+    // A seek: asked for, accepted by the streaming thread (from flushPoint on the ring holds the new
+    // position's audio), and seen by the audio thread.
+    std::atomic<juce::uint32> requestedGeneration { 0 }, acceptedGeneration { 0 }, playedGeneration { 0 };
+    std::atomic<juce::int64> requestedPosition { 0 }, acceptedPosition { 0 }, flushPoint { 0 };
+
+    // The streaming thread's own.
+    juce::uint32 readGeneration = 0;
+    juce::int64 readPosition = 0;
+
+    // The audio thread's.
+    std::atomic<juce::int64> playPosition { 0 };
+    std::atomic<bool> reachedEnd { false };
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (AudioCueStream)
+};
