@@ -165,6 +165,6 @@ DiscoveryDatagram::Received DiscoveryDatagram::parse (const void* data, size_t n
 
 juce::String DiscoveryDatagram::computerNameFromHostName (const juce::String& hostName)
 {
-    const auto suffix = hostName.toLowerCase().lastIndexOf (".local");
-    return suffix < 0 ? hostName : hostName.substring (0, suffix);
+    // Only the mDNS suffix goes: "studio.localnet" is a name of its own.
+    return hostName.endsWithIgnoreCase (".local") ? hostName.dropLastCharacters (6) : hostName;
 }

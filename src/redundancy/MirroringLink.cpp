@@ -101,7 +101,12 @@ public:
             }
 
             if (decoder.isBroken() || ! authentic)
+            {
+                // The peer is told at once; the socket itself goes with its last owner, so that a write
+                // under way on another thread never meets a descriptor number used again.
+                ::shutdown (socket->getRawSocketHandle(), SHUT_RDWR);
                 break;
+            }
         }
 
         if (! threadShouldExit())

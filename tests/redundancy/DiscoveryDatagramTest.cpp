@@ -109,6 +109,8 @@ TEST (DiscoveryDatagramTest, ComputerNameDropsTrailingLocalSuffix)
     EXPECT_EQ (DiscoveryDatagram::computerNameFromHostName ("stage-left.local"), "stage-left");
     EXPECT_EQ (DiscoveryDatagram::computerNameFromHostName ("Stage.LOCAL"), "Stage");
     EXPECT_EQ (DiscoveryDatagram::computerNameFromHostName ("stage"), "stage");
+    EXPECT_EQ (DiscoveryDatagram::computerNameFromHostName ("a.localnet"), "a.localnet") << "only the suffix goes";
+    EXPECT_EQ (DiscoveryDatagram::computerNameFromHostName ("box.local.lan"), "box.local.lan");
 }
 
 TEST (DiscoveryDatagramTest, WithASharedSecretOnlyElementsSignedWithItPass)

@@ -132,6 +132,7 @@ TEST (MirroringLinkTest, ABackupDropsADamagedStreamWithoutHandingOnPartialFrames
 
         EXPECT_TRUE (dispatchMessagesUntil ([&] { return events.lost == 1; }, waitMs)) << c.why;
         EXPECT_TRUE (events.messages.empty()) << c.why;
+        EXPECT_TRUE (closedByPeer (*peer)) << c.why << ": the backup must end the connection, not only stop reading";
     }
 }
 

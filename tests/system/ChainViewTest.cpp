@@ -26,10 +26,12 @@ namespace
         return (int) app.send ("PluginCount").data["plugincount"];
     }
 
-    /** Starts the program with the gain test plug-in known and no thumbnail making. */
+    /** Starts the program with the gain test plug-in known and no thumbnail making, in a main window of
+        a known size (a first start would fill the screen). */
     void startWithTestGain (AppDriver& app)
     {
-        SettingsXml::write (app.appSupportFile ("settings.xml"), { { "CreatePluginThumnails", "0" } });
+        SettingsXml::write (app.appSupportFile ("settings.xml"), { { "CreatePluginThumnails", "0" },
+                                                                    { "MainWindowStateString", "100 40 1600 1000" } });
         ASSERT_TRUE (velmora::test::writeKnownPluginList (app.appSupportFile ("Plugins.xml"),
                                                           velmora::test::findTestPlugin ("VelmoraTestGain")));
         ASSERT_TRUE (app.start ({ "splash" })) << app.getError();

@@ -143,9 +143,9 @@ TEST_F (Workspaces, RecallSwitchesLayoutsAndTheProjectKeepsThem)
 
     floatOut ("Navigator");
     ASSERT_TRUE (panelShows ("Navigator", 260, 222));
-    // Unrolled, the MIDI editor makes the left area taller than the window: its scroll bar takes 15 px.
+    // Unrolled, the MIDI editor still fits the left area of a window that fills the screen: no scroll bar.
     toggleRollUp ("MIDI");
-    ASSERT_TRUE (panelShows ("MIDI", 209, 384, "MainWindow")) << panelSize ("MIDI", "MainWindow").toString();
+    ASSERT_TRUE (panelShows ("MIDI", 224, 384, "MainWindow")) << panelSize ("MIDI", "MainWindow").toString();
 
     command (0x100570);
     EXPECT_TRUE (activeIs ("Active: Workspace 2"));
@@ -161,7 +161,7 @@ TEST_F (Workspaces, RecallSwitchesLayoutsAndTheProjectKeepsThem)
     command (0x100573);
     EXPECT_TRUE (activeIs ("Active: Workspace 2"));
     EXPECT_TRUE (panelShows ("Navigator", 260, 222));
-    EXPECT_TRUE (panelShows ("MIDI", 209, 384, "MainWindow"));
+    EXPECT_TRUE (panelShows ("MIDI", 224, 384, "MainWindow"));
     command (0x100579);
     EXPECT_TRUE (app.waitForText ("labelActive", "Active: Workspace 2"));
 
@@ -201,7 +201,7 @@ TEST_F (Workspaces, RecallSwitchesLayoutsAndTheProjectKeepsThem)
     EXPECT_TRUE (app.pressKey ("alt + 2").ok());
     EXPECT_TRUE (activeIs ("Active: Workspace 2"));
     EXPECT_TRUE (panelShows ("Navigator", 260, 222));
-    EXPECT_TRUE (panelShows ("MIDI", 209, 384, "MainWindow"));
+    EXPECT_TRUE (panelShows ("MIDI", 224, 384, "MainWindow"));
 }
 
 // Workspaces and view sets are stored with the project: making one is an edit that a quit asks to save,

@@ -147,7 +147,7 @@ TEST_F (AudioMidiOptionsWindowJackTest, EveryWayOfClosingStoresTheDeviceSetupAnd
 TEST_F (AudioMidiOptionsWindowJackTest, TheTypeBoxListsBothTypesAndAnotherTypeReplacesThePanel)
 {
     auto& types = box ("deviceTypeBox");
-    EXPECT_EQ (itemTexts (types).joinIntoString (", "), juce::String ("ALSA (1), JACK (2)"));
+    EXPECT_EQ (itemTexts (types).joinIntoString (", "), juce::String ("JACK (1), ALSA (2)"));
     EXPECT_EQ (types.getText(), juce::String ("JACK"));
     EXPECT_EQ (captionOf (types), juce::String ("Audio device type:"));
 
@@ -163,7 +163,7 @@ TEST_F (AudioMidiOptionsWindowJackTest, TheTypeBoxListsBothTypesAndAnotherTypeRe
     ASSERT_TRUE (deliverPendingMessages());
     EXPECT_EQ (page->getSettingsPanel(), jackPanel.getComponent());
 
-    choose (types, 1);
+    choose (types, 2);
     dispatchMessages();
     EXPECT_EQ (core().getCurrentAudioDeviceType(), juce::String ("ALSA"));
     EXPECT_EQ (jackPanel.getComponent(), nullptr);
@@ -171,7 +171,7 @@ TEST_F (AudioMidiOptionsWindowJackTest, TheTypeBoxListsBothTypesAndAnotherTypeRe
     EXPECT_EQ (types.getText(), juce::String ("ALSA"));
 
     juce::Component::SafePointer<AudioDeviceSettingsPanel> alsaPanel (page->getSettingsPanel());
-    choose (types, 2);
+    choose (types, 1);
     EXPECT_EQ (alsaPanel.getComponent(), nullptr);
 
     // The type comes back with the device it last used.
