@@ -6,7 +6,8 @@
 
 namespace
 {
-    const juce::String jackClientName ("Velmora");
+    // The audio device's JACK client carries the program's own name; the MIDI ports live beside it.
+    const juce::String jackClientName ("Velmora MIDI");
     const juce::String jackDeviceTypeName ("JACK");
     constexpr int noPort = -1;
     constexpr int portMissing = -2;

@@ -357,7 +357,7 @@ TEST_F (AudioMidiOptionsWindowJackTest, TheProgramsOwnMidiClientIsNoDeviceChoice
     JackTestClient tester;
     ASSERT_TRUE (tester.open (jack.server.getName(), "tester", { 0, 0, 1, 1 })) << tester.getError();
     core().getMidiHandler().resetToDefaultDevices();
-    ASSERT_TRUE (dispatchMessagesUntil ([&] { return tester.getPortNames (true, true).joinIntoString (" ").contains ("Velmora:"); }, 20000))
+    ASSERT_TRUE (dispatchMessagesUntil ([&] { return tester.getPortNames (true, true).joinIntoString (" ").contains ("Velmora MIDI:"); }, 20000))
         << tester.getPortNames (true, true).joinIntoString (", ");
 
     delete dialog.getComponent();
