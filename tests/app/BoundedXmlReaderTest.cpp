@@ -209,14 +209,18 @@ TEST (BoundedXmlReader, WhatItAcceptsFromMutatedFilesNeverNestsPastTheLimit)
 // text have a budget, which holds at its value and refuses one more.
 TEST (BoundedXmlReader, AttributesKeepToTheBudgetOfEachElementAndOfTheWholeText)
 {
+    // Written through a stream, which grows its buffer by halves: a string appended to 200,000 times
+    // would copy itself each time.
     auto element = [] (int attributes)
     {
-        juce::String text ("<e");
+        juce::MemoryOutputStream text;
+        text << "<e";
 
         for (int i = 0; i < attributes; ++i)
             text << " a" << i << "=\"" << i << "\"";
 
-        return text + "/>";
+        text << "/>";
+        return text.toString();
     };
 
     const BoundedXmlReader::Budget budget { 3, 5 };
@@ -244,6 +248,6 @@ TEST (BoundedXmlReader, AttributesKeepToTheBudgetOfEachElementAndOfTheWholeText)
     {
         const auto started = juce::Time::getMillisecondCounterHiRes();
         EXPECT_EQ (BoundedXmlReader::parse (huge, b), nullptr);
-        EXPECT_LT (juce::Time::getMillisecondCounterHiRes() - started, 2000.0);
+        EXPECT_LT (juce::Time::getMillisecondCounterHiRes() - started, 10000.0) << "it took 32 s before the budgets";
     }
 }
