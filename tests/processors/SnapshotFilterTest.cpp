@@ -208,9 +208,9 @@ namespace
             many << " " << i << "=\"1\"";
 
         many << "/>";
-        const auto text = many.toString();
+        const auto manyText = many.toString();
         const auto started = juce::Time::getMillisecondCounterHiRes();
-        EXPECT_FALSE (SnapshotFilter::fromXmlText (text).isValid());
+        EXPECT_FALSE (SnapshotFilter::fromXmlText (manyText).isValid());
         EXPECT_LT (juce::Time::getMillisecondCounterHiRes() - started, 10000.0);
     }
 
