@@ -1,5 +1,6 @@
 # Run by ctest when it starts (see TestSuites.cmake): lists the program's tests and adds one ctest test
-# for each suite. Expects velmora_test_program, velmora_test_prefix and velmora_test_properties.
+# for each suite (or each case of the suites in velmora_test_cases_apart). Expects velmora_test_program,
+# velmora_test_prefix, velmora_test_cases_apart and velmora_test_properties.
 execute_process(COMMAND "${velmora_test_program}" --gtest_list_tests
     OUTPUT_VARIABLE listing ERROR_VARIABLE errors RESULT_VARIABLE result TIMEOUT 60)
 get_filename_component(program_name "${velmora_test_program}" NAME)
@@ -22,12 +23,22 @@ foreach(line IN LISTS lines)
         set(suite "${CMAKE_MATCH_1}")
         list(APPEND suites "${suite}")
         set("cases_${suite}" 0)
-    elseif(line MATCHES "^  [^ ]" AND NOT suite STREQUAL "")
+    elseif(line MATCHES "^  ([^ ]+)" AND NOT suite STREQUAL "")
         math(EXPR "cases_${suite}" "${cases_${suite}} + 1")
+        list(APPEND "names_${suite}" "${CMAKE_MATCH_1}")
     endif()
 endforeach()
 
 foreach(suite IN LISTS suites)
+    if(suite IN_LIST velmora_test_cases_apart)
+        foreach(case IN LISTS "names_${suite}")
+            set(name "${velmora_test_prefix}${suite}.${case}")
+            add_test("${name}" "${velmora_test_program}" "--gtest_filter=${suite}.${case}")
+            set_tests_properties("${name}" PROPERTIES ${velmora_test_properties})
+        endforeach()
+        continue()
+    endif()
+
     set(name "${velmora_test_prefix}${suite}")
     add_test("${name}" "${velmora_test_program}" "--gtest_filter=${suite}.*")
     set_tests_properties("${name}" PROPERTIES COST "${cases_${suite}}" ${velmora_test_properties})

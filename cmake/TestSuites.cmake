@@ -3,12 +3,13 @@
 # of paying for one each, while suites stay apart from each other. The suites are listed when ctest
 # starts, from the program as it is then built.
 #
-#   velmora_add_test_suites(target [PREFIX text] [PROPERTIES name value ...])
+#   velmora_add_test_suites(target [PREFIX text] [CASES_APART suite ...] [PROPERTIES name value ...])
 #
-# A prefix goes before each suite's name (for programs built twice). Each suite's cost is its number of
+# A prefix goes before each suite's name (for programs built twice). The suites named after CASES_APART
+# run each case in a process of its own, as ctest test "Suite.Case". Each suite's cost is its number of
 # cases, so that ctest starts the largest suites first.
 function(velmora_add_test_suites target)
-    cmake_parse_arguments(ARG "" "PREFIX" "PROPERTIES" ${ARGN})
+    cmake_parse_arguments(ARG "" "PREFIX" "CASES_APART;PROPERTIES" ${ARGN})
     set(script "${CMAKE_CURRENT_BINARY_DIR}/${target}_suites.cmake")
     set(properties "")
     foreach(item IN LISTS ARG_PROPERTIES)
@@ -17,6 +18,7 @@ function(velmora_add_test_suites target)
     file(GENERATE OUTPUT "${script}" CONTENT
 "set(velmora_test_program [==[$<TARGET_FILE:${target}>]==])
 set(velmora_test_prefix [==[${ARG_PREFIX}]==])
+set(velmora_test_cases_apart ${ARG_CASES_APART})
 set(velmora_test_properties${properties})
 include([==[${PROJECT_SOURCE_DIR}/cmake/AddTestSuites.cmake]==])
 ")
