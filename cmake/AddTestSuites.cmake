@@ -30,7 +30,9 @@ foreach(line IN LISTS lines)
 endforeach()
 
 foreach(suite IN LISTS suites)
-    if(suite IN_LIST velmora_test_cases_apart)
+    # list(FIND) rather than IN_LIST: ctest reads this file without the policies of a project.
+    list(FIND velmora_test_cases_apart "${suite}" apart)
+    if(NOT apart EQUAL -1)
         foreach(case IN LISTS "names_${suite}")
             set(name "${velmora_test_prefix}${suite}.${case}")
             add_test("${name}" "${velmora_test_program}" "--gtest_filter=${suite}.${case}")
