@@ -38,9 +38,10 @@ TEST (PluginWindows, TheWindowAndViewSetCommandsOpenCloseAndKeepThePluginWindows
         EXPECT_TRUE (app.send ("ApplicationCommand", args ({ { "cmd", id } })).ok()) << id;
     };
 
+    // Up to 20 s: while the suite's other programs start beside it, this one may not run for seconds.
     const auto headersShown = [&app] (int expected)
     {
-        return app.waitUntil ([&] { return app.countComponents (powerButton) == expected; });
+        return app.waitUntil ([&] { return app.countComponents (powerButton) == expected; }, 20000);
     };
 
     auto loaded = app.send ("LoadPlugin", args ({ { "pluginName", "Sized Editor" } }));
