@@ -377,7 +377,14 @@ TEST_F (OscControllerFixture, ControlsMappedToProgramActionsRunThem)
         auto expected = now();
         c.change (expected);
         sendAndWait ({ juce::OSCAddressPattern (address), 1.0f });
-        deliverPendingMessages();
+
+        // A step moves the next cue on the cue engine's tick: the state is awaited, not read at once.
+        dispatchMessagesUntil ([&]
+        {
+            const auto state = now();
+            return state.quickAssign == expected.quickAssign && state.snapshot == expected.snapshot
+                && state.viewSet == expected.viewSet && state.next == expected.next;
+        }, 20000);
 
         const auto actual = now();
         EXPECT_EQ (actual.quickAssign, expected.quickAssign) << address;
