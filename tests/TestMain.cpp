@@ -2,6 +2,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include "app/RunLoopHeadroom.h"
+#include "ui/shell/WindowDialogs.h"
 #include "support/XvfbServer.h"
 
 #include <cstdlib>
@@ -67,7 +68,13 @@ int main (int argc, char** argv)
     {
         juce::ScopedJuceInitialiser_GUI juce;
         RunLoopHeadroom::reserve();
+
+        // The model's questions come up as the program's boxes, which tests answer as a user would; a
+        // test of the model alone installs scripted answers instead.
+        WindowDialogs dialogs;
+        UserDialogs::setCurrent (&dialogs);
         result = RUN_ALL_TESTS();
+        UserDialogs::setCurrent (nullptr);
 
         // A fading drag image left by the last test would go after the display connection otherwise.
         juce::Desktop::getInstance().getAnimator().cancelAllAnimations (false);

@@ -1,6 +1,6 @@
 #include "app/BoundedTreeReader.h"
+#include "engine/RegularFile.h"
 
-#include <sys/stat.h>
 #include <vector>
 
 namespace
@@ -31,12 +31,6 @@ namespace
     juce::String tooLarge (juce::int64 maxBytes)
     {
         return "it is larger than " + juce::String (maxBytes / (1024 * 1024)) + " MB";
-    }
-
-    bool isRegularFile (const juce::File& file)
-    {
-        struct stat info;
-        return ::stat (file.getFullPathName().toRawUTF8(), &info) == 0 && S_ISREG (info.st_mode);
     }
 }
 
@@ -317,7 +311,7 @@ BoundedTreeReader::Result BoundedTreeReader::readFile (const juce::File& file, c
                                                        const Limits& limits)
 {
     // A FIFO or device would block the open or never end.
-    if (! isRegularFile (file))
+    if (! RegularFile::exists (file))
         return {};
 
     juce::FileInputStream in (file);

@@ -1,6 +1,5 @@
 #include "app/BoundedXmlReader.h"
-
-#include <sys/stat.h>
+#include "engine/RegularFile.h"
 
 namespace
 {
@@ -289,12 +288,6 @@ namespace
         bool inTag = false;
     };
 
-    bool isPlainFile (const juce::File& file)
-    {
-        struct stat info;
-        return ::stat (file.getFullPathName().toRawUTF8(), &info) == 0 && S_ISREG (info.st_mode);
-    }
-
     std::unique_ptr<juce::XmlElement> parseBytes (const juce::MemoryBlock& data, juce::String& problem, BoundedXmlReader::Budget budget)
     {
         auto* bytes = static_cast<const char*> (data.getData());
@@ -385,7 +378,7 @@ std::unique_ptr<juce::XmlElement> BoundedXmlReader::readFile (const juce::File& 
         return {};
 
     // A pipe or a device would block the read or never end.
-    if (! isPlainFile (file))
+    if (! RegularFile::exists (file))
     {
         problem = "it is not a regular file";
         return {};

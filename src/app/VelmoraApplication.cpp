@@ -15,6 +15,7 @@
 #include "ui/panels/MeterUpdater.h"
 #include "ui/shell/UiComponent.h"
 #include "ui/shell/VmSplashScreen.h"
+#include "ui/shell/WindowDialogs.h"
 
 #include <csignal>
 #include <iostream>
@@ -42,6 +43,8 @@ VelmoraApplication::VelmoraApplication()
 VelmoraApplication::~VelmoraApplication()
 {
     mainWindow.reset();
+    UserDialogs::setCurrent (nullptr);
+    dialogs.reset();
     testCommandHandler.reset();
     testCentre.reset();
     debugLogger.reset();
@@ -123,6 +126,9 @@ void VelmoraApplication::initialise (const juce::String&)
         showSplashScreen();
 
     createCommandManager();
+
+    dialogs = std::make_unique<WindowDialogs>();
+    UserDialogs::setCurrent (dialogs.get());
 
     meterUpdater = new MeterUpdater();
     meterUpdater->setInterval (meterInterval);

@@ -9,6 +9,7 @@ class ApplicationWindow;
 class SingleInstanceLock;
 class StartArguments;
 class TestCommandHandler;
+class WindowDialogs;
 
 /**
     The application object: builds the process-wide services and the main window at start-up, answers
@@ -53,6 +54,7 @@ private:
     std::unique_ptr<juce::FileLogger> debugLogger;
     std::unique_ptr<vadozurev::e2e::TestCentre> testCentre;
     std::unique_ptr<TestCommandHandler> testCommandHandler;
+    std::unique_ptr<WindowDialogs> dialogs;
     std::unique_ptr<ApplicationWindow> mainWindow;
 
     std::unique_ptr<SingleInstanceLock> instanceLock;

@@ -1,20 +1,9 @@
 #include "engine/AudioCuePlayer.h"
+#include "engine/RegularFile.h"
 #include "cues/AudioCue.h"
 #include "cues/AudioCueLevelMatrix.h"
 
 #include <cmath>
-#include <sys/stat.h>
-
-namespace
-{
-    /** Only a regular file is opened: a FIFO or device node named like an audio file (from a project)
-        would block the opening thread until something writes to it. */
-    bool isRegularFile (const juce::File& file)
-    {
-        struct stat info {};
-        return stat (file.getFullPathName().toRawUTF8(), &info) == 0 && S_ISREG (info.st_mode);
-    }
-}
 
 //==============================================================================
 void AudioCuePlayer::GainSet::copyFrom (const AudioCueLevelMatrix& matrix) noexcept
@@ -135,7 +124,7 @@ void AudioCuePlayer::loadCue()
     const juce::File file (audioCue->getAudioFileName());
     std::unique_ptr<juce::AudioFormatReader> newReader;
 
-    if (audioCue->getAudioFileName().isNotEmpty() && isRegularFile (file))
+    if (audioCue->getAudioFileName().isNotEmpty() && RegularFile::exists (file))
         if (auto* format = formatManager.findFormatForFileExtension (file.getFileExtension()))
             if (auto input = file.createInputStream())
                 newReader.reset (format->createReaderFor (input.release(), true));

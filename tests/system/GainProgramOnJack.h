@@ -23,6 +23,10 @@ namespace velmora::test
         AppDriver app;
         JackTestClient tester;
 
+        /** The program's settings and arguments; a derived fixture adds to them in its constructor. */
+        std::map<juce::String, juce::String> settings { { "CreatePluginThumnails", "0" } };
+        juce::StringArray programArguments;
+
         void SetUp() override
         {
             const auto bundle = findTestPlugin ("VelmoraTestGain");
@@ -33,10 +37,10 @@ namespace velmora::test
             ASSERT_TRUE (server.start()) << server.getError();
 
             app.setEnvironmentVariable ("JACK_DEFAULT_SERVER", server.getName());
-            SettingsXml::write (app.appSupportFile ("settings.xml"), { { "CreatePluginThumnails", "0" } });
+            SettingsXml::write (app.appSupportFile ("settings.xml"), settings);
             ASSERT_TRUE (writeKnownPluginList (app.appSupportFile ("Plugins.xml"), bundle));
             storeJackDeviceSetup (app.appSupportFile ("AudioMidiSettings.xml"), numChannels, numChannels);
-            ASSERT_TRUE (app.start()) << app.getError() << app.getProgramOutput();
+            ASSERT_TRUE (app.start (programArguments)) << app.getError() << app.getProgramOutput();
 
             ASSERT_TRUE (tester.open (server.getName(), "tester", { numChannels, numChannels, 0, 0 })) << tester.getError();
             ASSERT_TRUE (JackTestClient::waitFor ([&] { return tester.getPortNames (false, false).contains (programJackPort ("in_2")); }, 20000))

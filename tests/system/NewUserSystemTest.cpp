@@ -2,6 +2,7 @@
 // boxes and windows of the first steps, and whether their texts can be read (checked on screenshots).
 // One program start serves the checks of each test.
 
+#include "GainProgramOnJack.h"
 #include "support/AppDriver.h"
 #include "support/JackTestClient.h"
 #include "support/JackTestServer.h"
@@ -222,26 +223,20 @@ namespace
         return false;
     }
 
-    struct NewUserWithPlugin  : public ::testing::Test
+    struct NewUserWithPlugin  : public GainProgramOnJack
     {
-        JackTestServer server;
-        AppDriver app;
+        NewUserWithPlugin()
+        {
+            settings["OpenPluginWindowWhenAddingPlugin"] = "0";
+            programArguments = { "splash" };
+        }
 
         void SetUp() override
         {
-            const auto bundle = findTestPlugin ("VelmoraTestGain");
+            GainProgramOnJack::SetUp();
 
-            if (! bundle.exists())
-                GTEST_SKIP() << "the test plug-ins were not built (target velmora_test_plugins)";
-
-            ASSERT_TRUE (server.start()) << server.getError();
-            app.setEnvironmentVariable ("JACK_DEFAULT_SERVER", server.getName());
-            SettingsXml::write (app.appSupportFile ("settings.xml"), { { "CreatePluginThumnails", "0" },
-                                                                      { "OpenPluginWindowWhenAddingPlugin", "0" } });
-            ASSERT_TRUE (writeKnownPluginList (app.appSupportFile ("Plugins.xml"), bundle));
-            storeJackDeviceSetup (app.appSupportFile ("AudioMidiSettings.xml"), 2, 2);
-            ASSERT_TRUE (app.start ({ "splash" })) << app.getError() << app.getProgramOutput();
-            ASSERT_TRUE (app.waitForComponent ("AppBar")) << app.getProgramOutput();
+            if (! IsSkipped() && ! HasFatalFailure())
+                ASSERT_TRUE (app.waitForComponent ("AppBar")) << app.getProgramOutput();
         }
 
         void TearDown() override
@@ -251,6 +246,7 @@ namespace
 
             app.kill();
             app.waitForExit (newUserSystemExitTimeoutMs);
+            GainProgramOnJack::TearDown();
         }
 
         void command (const char* id)

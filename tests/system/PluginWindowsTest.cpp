@@ -22,7 +22,10 @@ namespace
 TEST (PluginWindows, TheWindowAndViewSetCommandsOpenCloseAndKeepThePluginWindows)
 {
     AppDriver app;
-    SettingsXml::write (app.appSupportFile ("settings.xml"), { { "CreatePluginThumnails", "0" } });
+    // The windows open by the commands only: a plug-in the user adds would otherwise open its window half a
+    // second later, whenever that falls among the steps below.
+    SettingsXml::write (app.appSupportFile ("settings.xml"), { { "CreatePluginThumnails", "0" },
+                                                               { "OpenPluginWindowWhenAddingPlugin", "0" } });
 
     const auto bundle = findTestPlugin ("VelmoraTestSizedEditor");
 
@@ -46,7 +49,7 @@ TEST (PluginWindows, TheWindowAndViewSetCommandsOpenCloseAndKeepThePluginWindows
 
     auto loaded = app.send ("LoadPlugin", args ({ { "pluginName", "Sized Editor" } }));
     ASSERT_TRUE (loaded.ok()) << loaded.error << app.getProgramOutput();
-    EXPECT_EQ (app.countComponents (powerButton), 0) << "a plug-in loaded, not added by the user, opens no window";
+    EXPECT_EQ (app.countComponents (powerButton), 0) << "with the setting off, an added plug-in opens no window";
 
     // Select Next Plugin selects the first processor, Show/Hide opens its windows.
     command ("0x100805");

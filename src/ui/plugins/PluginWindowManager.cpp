@@ -232,6 +232,14 @@ void PluginWindowManager::processorRemoved (VmProcessorBase& processor)
     // A replaced plug-in's successor takes its uid, and with it its places in the sets.
     const auto replaced = uid == dataModule.getProcessorManager().getUidBeingReplaced();
 
+    // A window still to open for a plug-in that is gone would open for the next one given its uid (the
+    // project loaded next), and change that project.
+    if (uid == pendingPluginUid && ! replaced)
+    {
+        stopTimer();
+        pendingPluginUid = 0;
+    }
+
     // The windows hold the plug-in's editor, which must go before the plug-in does.
     for (auto* set : viewSets)
     {

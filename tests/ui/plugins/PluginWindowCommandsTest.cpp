@@ -1,5 +1,6 @@
 #include "PluginWindowFixture.h"
 
+#include "app/AwaitTimers.h"
 #include "controllers/GlobalOscController.h"
 
 using namespace viewsettest;
@@ -268,4 +269,21 @@ TEST_F (PluginWindowCommandsTest, OnlyTheLastOfTwoPluginsAddedWithin500msOpens)
     ASSERT_TRUE (velmora::test::dispatchMessagesUntil ([&] { return isOpen (b); }, 10000));
     EXPECT_FALSE (isOpen (a));
     EXPECT_EQ (current().findItem (a->getUid()), nullptr);
+}
+
+TEST_F (PluginWindowCommandsTest, APluginRemovedBeforeItsWindowOpensOpensNoWindowForTheNextWithItsUid)
+{
+    appSettings->setValue (SettingsKeys::openPluginWindowWhenAddingPlugin, true);
+    auto added = addPlugin ("Alpha");
+    const auto uid = added->getUid();
+
+    // A project load: the plug-in goes, another takes its uid, before the window's half second is up.
+    processors().removePluginById (uid);
+    added = nullptr;
+    auto loaded = processors().createPlugin (placeholderType ("Beta"), uid, nullptr, true);
+    ASSERT_NE (loaded, nullptr);
+
+    ASSERT_TRUE (velmora::test::awaitTimersDueWithin (500));
+    EXPECT_FALSE (isOpen (loaded));
+    EXPECT_EQ (current().findItem (uid), nullptr);
 }

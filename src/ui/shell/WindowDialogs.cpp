@@ -1,0 +1,82 @@
+#include "ui/shell/WindowDialogs.h"
+#include "ui/look/AskForName.h"
+
+namespace
+{
+    juce::MessageBoxIconType toBoxIcon (UserDialogs::Icon icon)
+    {
+        switch (icon)
+        {
+            case UserDialogs::Icon::info:      return juce::MessageBoxIconType::InfoIcon;
+            case UserDialogs::Icon::question:  return juce::MessageBoxIconType::QuestionIcon;
+            case UserDialogs::Icon::warning:   return juce::MessageBoxIconType::WarningIcon;
+            case UserDialogs::Icon::none:      break;
+        }
+
+        return juce::MessageBoxIconType::NoIcon;
+    }
+}
+
+WindowDialogs::WindowDialogs() = default;
+WindowDialogs::~WindowDialogs() = default;
+
+void WindowDialogs::askForName (const juce::String& title, const juce::String& labelText, const juce::String& name,
+                                std::function<void (const juce::String&)> onOk)
+{
+    askForNameAsync (title, labelText, name, std::move (onOk));
+}
+
+void WindowDialogs::askOkCancel (Icon icon, const juce::String& title, const juce::String& message,
+                                 std::function<void (bool)> onAnswer,
+                                 const juce::String& okText, const juce::String& cancelText)
+{
+    juce::AlertWindow::showOkCancelBox (toBoxIcon (icon), title, message, okText, cancelText, nullptr,
+                                        juce::ModalCallbackFunction::create ([onAnswer] (int result)
+                                        {
+                                            if (onAnswer != nullptr)
+                                                onAnswer (result != 0);
+                                        }));
+}
+
+void WindowDialogs::askYesNoCancel (Icon icon, const juce::String& title, const juce::String& message,
+                                    std::function<void (Answer)> onAnswer)
+{
+    juce::AlertWindow::showYesNoCancelBox (toBoxIcon (icon), title, message, {}, {}, {}, nullptr,
+                                           juce::ModalCallbackFunction::create ([onAnswer] (int result)
+                                           {
+                                               if (onAnswer != nullptr)
+                                                   onAnswer (result == 1 ? Answer::yes : result == 2 ? Answer::no : Answer::cancel);
+                                           }));
+}
+
+void WindowDialogs::showMessage (Icon icon, const juce::String& title, const juce::String& message)
+{
+    juce::AlertWindow::showMessageBoxAsync (toBoxIcon (icon), title, message);
+}
+
+void WindowDialogs::chooseFileToOpen (const juce::String& title, const juce::File& initial, const juce::String& patterns,
+                                      std::function<void (const juce::File&)> onChosen)
+{
+    chooseFile (title, initial, patterns, juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles,
+                std::move (onChosen));
+}
+
+void WindowDialogs::chooseFileToSave (const juce::String& title, const juce::File& initial, const juce::String& patterns,
+                                      std::function<void (const juce::File&)> onChosen)
+{
+    chooseFile (title, initial, patterns, juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::canSelectFiles
+                                            | juce::FileBrowserComponent::warnAboutOverwriting,
+                std::move (onChosen));
+}
+
+void WindowDialogs::chooseFile (const juce::String& title, const juce::File& initial, const juce::String& patterns,
+                                int flags, std::function<void (const juce::File&)> onChosen)
+{
+    // One chooser at a time, as with the framework's modal chooser: a second request replaces the first.
+    chooser = std::make_unique<juce::FileChooser> (title, initial, patterns);
+    chooser->launchAsync (flags, [onChosen] (const juce::FileChooser& fc)
+    {
+        if (const auto file = fc.getResult(); file != juce::File() && onChosen != nullptr)
+            onChosen (file);
+    });
+}

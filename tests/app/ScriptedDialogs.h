@@ -1,0 +1,93 @@
+#pragma once
+
+#include "app/UserDialogs.h"
+
+#include <deque>
+
+namespace velmora::test
+{
+    /** The model's questions answered from a script, without a window: while it lives it is the installed
+        instance. Each question is noted by its title and takes the next answer in the list; with the list
+        used up it is declined. A name prompt takes the answer's text (no text: cancelled), a box of two
+        buttons "ok" or "cancel", a box of three "yes", "no" or "cancel", a file chooser a full path (no
+        text: cancelled). */
+    class ScriptedDialogs final  : public UserDialogs
+    {
+    public:
+        explicit ScriptedDialogs (std::initializer_list<juce::String> script = {})  : answers (script)
+        {
+            previous = &UserDialogs::getCurrent();
+            UserDialogs::setCurrent (this);
+        }
+
+        ~ScriptedDialogs() override   { UserDialogs::setCurrent (previous); }
+
+        void answer (const juce::String& text)    { answers.push_back (text); }
+
+        /** The titles of the questions and messages, in order. */
+        juce::StringArray titles;
+
+        /** The messages of the boxes, in order. */
+        juce::StringArray messages;
+
+        void askForName (const juce::String& title, const juce::String&, const juce::String&,
+                         std::function<void (const juce::String&)> onOk) override
+        {
+            if (const auto text = next (title, {}); text.isNotEmpty() && onOk != nullptr)
+                onOk (text);
+        }
+
+        void askOkCancel (Icon, const juce::String& title, const juce::String& message, std::function<void (bool)> onAnswer,
+                          const juce::String&, const juce::String&) override
+        {
+            const auto ok = next (title, message) == "ok";
+
+            if (onAnswer != nullptr)
+                onAnswer (ok);
+        }
+
+        void askYesNoCancel (Icon, const juce::String& title, const juce::String& message,
+                             std::function<void (Answer)> onAnswer) override
+        {
+            const auto text = next (title, message);
+
+            if (onAnswer != nullptr)
+                onAnswer (text == "yes" ? Answer::yes : text == "no" ? Answer::no : Answer::cancel);
+        }
+
+        void showMessage (Icon, const juce::String& title, const juce::String& message) override
+        {
+            titles.add (title);
+            messages.add (message);
+        }
+
+        void chooseFileToOpen (const juce::String& title, const juce::File&, const juce::String&,
+                               std::function<void (const juce::File&)> onChosen) override    { choose (title, std::move (onChosen)); }
+
+        void chooseFileToSave (const juce::String& title, const juce::File&, const juce::String&,
+                               std::function<void (const juce::File&)> onChosen) override    { choose (title, std::move (onChosen)); }
+
+    private:
+        juce::String next (const juce::String& title, const juce::String& message)
+        {
+            titles.add (title);
+            messages.add (message);
+
+            if (answers.empty())
+                return {};
+
+            auto text = answers.front();
+            answers.pop_front();
+            return text;
+        }
+
+        void choose (const juce::String& title, std::function<void (const juce::File&)> onChosen)
+        {
+            if (const auto path = next (title, {}); path.isNotEmpty() && onChosen != nullptr)
+                onChosen (juce::File (path));
+        }
+
+        std::deque<juce::String> answers;
+        UserDialogs* previous = nullptr;
+    };
+}
