@@ -95,9 +95,12 @@ bool JackTestServer::launch (juce::uint32 deadline)
 
     // A killed jackd leaves its entry in JACK's table of servers for good, and eight such entries stop
     // every further server of the user: so even when the test process dies, jackd gets SIGTERM.
+    // Clients get eight times the server's default time to answer (and below the real-time watchdog's
+    // limit): on a busy machine a request of the program under test timed out, and its device then
+    // opened with no channels connected.
     Subprocess::Options options;
     options.command = { "setpriv", "--pdeathsig", "TERM",
-                        "jackd", device.realTime ? "--realtime" : "--no-realtime", "-n", name,
+                        "jackd", device.realTime ? "--realtime" : "--no-realtime", "-t", "4000", "-n", name,
                         "-d", "dummy", "-r", juce::String (device.rate), "-p", juce::String (device.period),
                         "-C", juce::String (device.numInputs), "-P", juce::String (device.numOutputs) };
 
