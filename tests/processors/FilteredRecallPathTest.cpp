@@ -187,10 +187,10 @@ namespace filteredrecalltest
         };
     }
 
-    // Each category is recalled from a global snapshot's settings into a plug-in whose state controls a
-    // controller holds: with no flag set, and with every flag but its own, the played block comes out
-    // as the stored setting makes it and the controller is sent what the row says; with its own flag
-    // set, the plug-in plays as before and the controller is sent nothing.
+    // Each category is recalled from a global snapshot's settings into a plug-in whose state controls
+    // a controller holds: with no flag set, and with the flags of the other categories, the played
+    // block comes out as the stored setting makes it and the controller is sent what the row says;
+    // with its own flag set, the plug-in plays as before and the controller is sent nothing.
     TEST_F (FilteredRecallPathTest, EachCategoryIsRecalledUnlessItsFlagIsSetAndTellsTheControllerWhatItSays)
     {
         auto& controller = addController ((int) std::size (stateControls));
@@ -206,7 +206,7 @@ namespace filteredrecalltest
 
             const Variant variants[] = {
                 { "no flag", [] (SnapshotFilter&) {}, true },
-                { "every other flag", [&] (SnapshotFilter& f) {
+                { "the other categories' flags", [&] (SnapshotFilter& f) {
                       for (const auto& c : categories())
                           f.setGlobalFilterFlag (c.flag, juce::String (c.flag) == row.flag ? 0 : 1); }, true },
                 { "its own flag", [&] (SnapshotFilter& f) { f.setGlobalFilterFlag (row.flag, 1); }, false },
