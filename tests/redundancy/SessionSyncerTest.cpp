@@ -184,7 +184,7 @@ TEST (SessionSyncerTest, ABackupRefusesEveryMessageNotNewerThanTheLastItTookAcro
     const auto port = fakePrimary.getListeningPort();
 
     FakeModel backupModel;
-    SessionSyncer backup (backupModel, loopback (port));
+    SessionSyncer backup (backupModel, sessionSyncerLoopback (port));
     backup.setActive (true);
 
     auto connect = [&]
@@ -194,7 +194,7 @@ TEST (SessionSyncerTest, ABackupRefusesEveryMessageNotNewerThanTheLastItTookAcro
             return false;
 
         backup.connectAsBackup ("127.0.0.1");
-        return dispatchMessagesUntil ([&] { return fakePrimary.isConnected() && backup.isConnected(); }, waitMs);
+        return dispatchMessagesUntil ([&] { return fakePrimary.isConnected() && backup.isConnected(); }, sessionSyncerWaitMs);
     };
 
     auto project = [] (const juce::String& name)
@@ -212,7 +212,7 @@ TEST (SessionSyncerTest, ABackupRefusesEveryMessageNotNewerThanTheLastItTookAcro
 
     ASSERT_TRUE (connect());
     ASSERT_TRUE (send (10, "tonight") && send (5, "last week") && send (10, "tonight again") && send (11, "encore"));
-    ASSERT_TRUE (dispatchMessagesUntil ([&] { return backupModel.applied.size() == 2; }, waitMs));
+    ASSERT_TRUE (dispatchMessagesUntil ([&] { return backupModel.applied.size() == 2; }, sessionSyncerWaitMs));
     ASSERT_TRUE (velmora::test::deliverPendingMessages());
     EXPECT_EQ (backupModel.payloads[0]["name"].toString(), "tonight");
     EXPECT_EQ (backupModel.payloads[1]["name"].toString(), "encore");
@@ -223,7 +223,7 @@ TEST (SessionSyncerTest, ABackupRefusesEveryMessageNotNewerThanTheLastItTookAcro
     fakePrimary.close();
     ASSERT_TRUE (connect());
     ASSERT_TRUE (send (7, "last week") && send (12, "tomorrow"));
-    ASSERT_TRUE (dispatchMessagesUntil ([&] { return backupModel.applied.size() == 3; }, waitMs));
+    ASSERT_TRUE (dispatchMessagesUntil ([&] { return backupModel.applied.size() == 3; }, sessionSyncerWaitMs));
     ASSERT_TRUE (velmora::test::deliverPendingMessages());
     EXPECT_EQ (backupModel.payloads[2]["name"].toString(), "tomorrow");
     EXPECT_EQ (backupModel.refused.joinIntoString (" "), "5<=10 10<=10 7<=11");
