@@ -27,9 +27,7 @@ for i in $(seq "$jobs"); do
 done
 (IFS=,; echo "{\"version\": {\"major\": 1, \"minor\": 0}, \"local\": [{\"display\": [${slots[*]}]}]}") >"$pool/resources.json"
 
-# A test that fails runs once more: a few program tests still fail now and then when every system test
-# starts at once (see the README); a second failure fails the run.
 cd "$build"
 xvfb-run -a -s "-screen 0 1920x1080x24" \
-    ctest --output-on-failure --parallel "$jobs" --timeout 600 --repeat until-pass:2 \
+    ctest --output-on-failure --parallel "$jobs" --timeout 600 \
         --resource-spec-file "$pool/resources.json" "$@"

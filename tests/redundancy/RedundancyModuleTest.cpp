@@ -407,11 +407,14 @@ TEST_F (RedundancyModulePairTest, WhileItsFramesArriveThePrimaryIsAliveWhateverD
                                          RedundancyModule::takeOverAfterSeconds * 1000 + 1500));
     EXPECT_EQ (backup->getStatusText (false), "Backup Syncing");
 
-    // Once the primary is gone from the link too, the backup takes over, after three silent seconds.
-    primary.reset();
+    // Once the primary is gone from the link too, the backup takes over, after three silent seconds
+    // counted from the last once-a-second check that still heard it: that check may lie up to a second
+    // before the primary went.
     const auto goneFrom = juce::Time::getMillisecondCounter();
+    primary.reset();
     ASSERT_TRUE (waitUntil ([this] { return tookOver(); }));
-    EXPECT_GE (juce::Time::getMillisecondCounter() - goneFrom, 2900u);
+    EXPECT_GE (juce::Time::getMillisecondCounter() - goneFrom,
+               (juce::uint32) (RedundancyModule::takeOverAfterSeconds * 1000 - RedundancyModule::supervisionIntervalMs));
 }
 
 TEST_F (RedundancyModulePairTest, AMachineThatAnnouncedThePrimarysIdFirstDoesNotBlockThePairing)
