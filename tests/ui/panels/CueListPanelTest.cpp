@@ -1,6 +1,7 @@
 #include "PanelTestKit.h"
 #include "../look/LookTestHelpers.h"
 
+#include "app/AlertAnswerer.h"
 #include "app/ProjectFixture.h"
 #include "cues/CueListManager.h"
 #include "ui/look/PaintListBoxRow.h"
@@ -33,12 +34,14 @@ namespace
         CueListWindowManager& windows()     { return main->getCueListWindowManager(); }
         juce::Button& button (const char* name)  { return *paneltest::findNamed<juce::Button> (panel(), name); }
 
-        /** Clicks the button and hands the dialog it opens to `answer`; false when no dialog came. */
+        /** Clicks the button and hands the dialog it opens to `answer`, then awaits what the answer
+            does; false when no dialog came. */
         bool clickAndAnswer (const char* buttonName, std::function<void (juce::AlertWindow&)> answer)
         {
             button (buttonName).triggerClick();
             const auto asked = looktest::answerModalAlert (answer);
             velmora::test::deliverPendingMessages();
+            EXPECT_TRUE (velmora::test::awaitBoxesClosed());
             return *asked;
         }
 
