@@ -187,6 +187,22 @@ TEST_F (CueListPanelTest, RenamingAsksForTheNameAndAnEmptyNameShowsTheDefault)
     EXPECT_EQ (list->getCueName(), "");
     panel().getListBox().deselectAllRows();
     EXPECT_FALSE (clickAndAnswer ("renameButton", [] (juce::AlertWindow&) {}));
+
+    // A list deleted while its name is asked for takes no answer, and the next list keeps its name.
+    auto* next = cues().addCueList();
+    next->setCueName ("Next");
+    velmora::test::dispatchMessages();
+    select (0);
+
+    EXPECT_TRUE (clickAndAnswer ("renameButton", [this, list] (juce::AlertWindow& box)
+    {
+        box.getTextEditor ("NameBox")->setText ("Late");
+        cues().removeCueList (list);
+        press (box, "OK");
+    }));
+
+    ASSERT_EQ (cues().getNumCueLists(), 1);
+    EXPECT_EQ (cues().getCueList (0)->getCueName(), "Next");
 }
 
 TEST_F (CueListPanelTest, DeletingAsksFirstAlsoWithNothingSelectedAndClosesTheListsWindow)
