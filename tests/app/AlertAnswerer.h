@@ -6,6 +6,14 @@
 
 namespace velmora::test
 {
+    /** Delivers messages until no box is open any more, then what their answers posted: a box asked
+        without waiting hands on its answer a message after it closed. False on the time-out. */
+    inline bool awaitBoxesClosed (int timeoutMs = 20000)
+    {
+        const auto closed = dispatchMessagesUntil ([] { return juce::Component::getCurrentlyModalComponent() == nullptr; }, timeoutMs);
+        return deliverPendingMessages (timeoutMs) && closed;
+    }
+
     /** Answers the modal question boxes that code under test runs in its own modal loop: while it lives,
         every box that comes up is noted and answered with the button whose text is next in the list
         (the last answer repeats). */
@@ -28,6 +36,15 @@ namespace velmora::test
             deliverPendingMessages();
             awaitTimersDueWithin (lookIntervalMs);
             return titles;
+        }
+
+        /** Delivers messages until that many boxes have been answered and none is open any more, then
+            what the answers posted: a box asked without waiting hands on its answer a message after it
+            closed. False when the boxes did not come within the time-out. */
+        bool awaitAnswers (int count = 1, int timeoutMs = 20000)
+        {
+            return dispatchMessagesUntil ([this, count] { return titles.size() >= count; }, timeoutMs)
+                && awaitBoxesClosed (timeoutMs);
         }
 
         /** Called with each box just before it is answered, while the code under test waits in it. */

@@ -1,5 +1,4 @@
 #include "ui/panels/CueListPanel.h"
-#include "app/RunLoopHeadroom.h"
 #include "ui/panels/PanelIcons.h"
 #include "ui/cues/CueListWindowManager.h"
 #include "ui/look/AskForName.h"
@@ -122,37 +121,37 @@ void CueListPanel::renameSelectedList()
 
     if (auto* list = juce::isPositiveAndBelow (row, cueListManager.getNumCueLists()) ? cueListManager.getCueList (row) : nullptr)
     {
-        auto name = list->getDisplayName();
-
-        // By its id afterwards: the list may go while the prompt is open.
-        const auto uid = list->getUid();
-
-        if (askForName ("Rename Cue List", "New Name", name))
+        // By its id afterwards: the list, or the panel, may go while the prompt is open.
+        askForNameAsync ("Rename Cue List", "New Name", list->getDisplayName(),
+                         [safeThis = juce::Component::SafePointer<CueListPanel> (this), uid = list->getUid(), row] (const juce::String& name)
         {
-            if (auto* stillThere = cueListManager.getCueListById (uid))
+            if (safeThis == nullptr)
+                return;
+
+            if (auto* stillThere = safeThis->cueListManager.getCueListById (uid))
             {
                 stillThere->setCueName (name);
-                cueListManager.sendChangeMessage();
+                safeThis->cueListManager.sendChangeMessage();
             }
-        }
-    }
 
-    if (row >= 0)
-        listBox->repaintRow (row);
+            safeThis->listBox->repaintRow (row);
+        });
+    }
 }
 
 void CueListPanel::deleteSelectedList()
 {
     const auto row = listBox->getSelectedRow (0);
     const auto* list = juce::isPositiveAndBelow (row, cueListManager.getNumCueLists()) ? cueListManager.getCueList (row) : nullptr;
-    const auto uid = list != nullptr ? list->getUid() : 0u;
     const juce::String question ("Do you want to delete the selected cue list?");
 
-    // The question comes also without a selection; only the answer then does nothing.
-    if (! RunLoopHeadroom::settled (juce::AlertWindow::showOkCancelBox (juce::MessageBoxIconType::QuestionIcon, question, question, "Yes", "No", this, nullptr)))
-        return;
-
-    // By its id: the lists may have changed while the question was open.
-    if (auto* chosen = list != nullptr ? cueListManager.getCueListById (uid) : nullptr)
-        cueListManager.removeCueList (chosen);
+    // The question comes also without a selection; only the answer then does nothing. By its id
+    // afterwards: the lists, or the panel, may have changed while the question was open.
+    juce::AlertWindow::showOkCancelBox (juce::MessageBoxIconType::QuestionIcon, question, question, "Yes", "No", this,
+                                        juce::ModalCallbackFunction::create ([safeThis = juce::Component::SafePointer<CueListPanel> (this),
+                                                                              selected = list != nullptr, uid = list != nullptr ? list->getUid() : 0u] (int result)
+    {
+        if (auto* chosen = safeThis != nullptr && selected && result != 0 ? safeThis->cueListManager.getCueListById (uid) : nullptr)
+            safeThis->cueListManager.removeCueList (chosen);
+    }));
 }

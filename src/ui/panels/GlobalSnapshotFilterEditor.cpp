@@ -229,7 +229,12 @@ juce::PopupMenu GlobalSnapshotFilterEditor::createPresetsMenu() const
 
 void GlobalSnapshotFilterEditor::showPresetsMenu()
 {
-    performPresetsMenuItem (createPresetsMenu().showMenu (juce::PopupMenu::Options().withTargetComponent (&presetsButton)));
+    createPresetsMenu().showMenuAsync (juce::PopupMenu::Options().withTargetComponent (&presetsButton),
+                                       [safeThis = juce::Component::SafePointer<GlobalSnapshotFilterEditor> (this)] (int itemId)
+    {
+        if (safeThis != nullptr)
+            safeThis->performPresetsMenuItem (itemId);
+    });
 }
 
 void GlobalSnapshotFilterEditor::performPresetsMenuItem (int itemId)
@@ -263,22 +268,21 @@ void GlobalSnapshotFilterEditor::performPresetsMenuItem (int itemId)
 
 void GlobalSnapshotFilterEditor::saveNewPreset()
 {
-    juce::String name ("Preset");
+    askForNameAsync ("Filter Preset", "Name of preset", "Preset",
+                     [safeThis = juce::Component::SafePointer<GlobalSnapshotFilterEditor> (this)] (const juce::String& name)
+    {
+        // The editor, or its snapshot, may have gone while the prompt was open.
+        auto* edited = safeThis != nullptr ? safeThis->snapshot.get() : nullptr;
 
-    if (! askForName ("Filter Preset", "Name of preset", name))
-        return;
+        if (edited == nullptr)
+            return;
 
-    // The prompt's modal loop may have seen the snapshot go.
-    auto* edited = snapshot.get();
-
-    if (edited == nullptr)
-        return;
-
-    auto preset = std::make_unique<SnapshotFilter>();
-    preset->name = name;
-    preset->setFilterTree (edited->getFilter().getFilterTree());
-    presets.add (preset.release());
-    savePresets();
+        auto preset = std::make_unique<SnapshotFilter>();
+        preset->name = name;
+        preset->setFilterTree (edited->getFilter().getFilterTree());
+        safeThis->presets.add (preset.release());
+        safeThis->savePresets();
+    });
 }
 
 void GlobalSnapshotFilterEditor::savePresets()

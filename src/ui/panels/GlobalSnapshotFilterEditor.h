@@ -48,7 +48,7 @@ public:
     juce::PopupMenu createPresetsMenu() const;
 
     /** What the chosen item does; 0 (nothing chosen) and unknown items do nothing. Saving a preset asks
-        for its name first. */
+        for its name first and saves once the answer comes, if the snapshot is still there. */
     void performPresetsMenuItem (int itemId);
 
     /** Writes the value (1 for "All", 0 for "None") to every category flag and every processor's state. */

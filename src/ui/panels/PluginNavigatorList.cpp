@@ -1,7 +1,7 @@
 #include "ui/panels/PluginNavigatorList.h"
-#include "app/RunLoopHeadroom.h"
 
 #include "app/DataModule.h"
+#include "app/UserDialogs.h"
 #include "processors/ProcessorChain.h"
 #include "processors/ProcessorManager.h"
 #include "ui/panels/PluginNavigatorFolder.h"
@@ -180,10 +180,20 @@ void PluginNavigatorList::deleteFolder (FolderItem* folder, bool askFirst)
     if (folder == nullptr)
         return;
 
-    if (askFirst && ! RunLoopHeadroom::settled (juce::AlertWindow::showOkCancelBox (juce::MessageBoxIconType::QuestionIcon, "Delete Folder",
-                                                          "Do you want to remove the selected folder and all the plugins inside it?",
-                                                          "OK", "Cancel")))
+    if (askFirst)
+    {
+        // The folder, and the list with it, may be gone when the answer comes: both are found again.
+        auto onAnswer = [safeThis = juce::Component::SafePointer<PluginNavigatorList> (this), findFolder = folder->findAgainLater()] (bool ok)
+        {
+            if (auto* stillThere = findFolder(); ok && stillThere != nullptr && safeThis != nullptr)
+                safeThis->deleteFolder (stillThere, false);
+        };
+
+        UserDialogs::getCurrent().askOkCancel (UserDialogs::Icon::question, "Delete Folder",
+                                               "Do you want to remove the selected folder and all the plugins inside it?",
+                                               std::move (onAnswer), "OK", "Cancel");
         return;
+    }
 
     // Each entry is visited once: removing a plug-in may leave its row in place (a uid that names no
     // plug-in, a plug-in being replaced), and such a row is deleted here instead.

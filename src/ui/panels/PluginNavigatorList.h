@@ -64,8 +64,8 @@ public:
 
     void addFolder (const juce::String& folderName) override;
 
-    /** Removes the folder's plug-ins from the project and deletes its sub-folders, after asking when
-        told to. */
+    /** Removes the folder's plug-ins from the project and deletes its sub-folders; when told to ask
+        first, once "OK" comes, if the folder is still there. */
     void deleteFolder (FolderItem* folder, bool askFirst) override;
 
     /** The processor selection changed: its first processor's row becomes the only selected row. */

@@ -175,13 +175,7 @@ void WorkspacePanel::menuItemChosen (int chosen)
 
     switch (chosen)
     {
-        case renameItem:
-        {
-            juce::String name;
-            manager->renameWorkspace (row, name);
-            break;
-        }
-
+        case renameItem:  manager->renameWorkspace (row, {}); break;
         case deleteItem:  manager->deleteWorkspace (row); break;
         case updateItem:  captureRow (row); break;
         default:          break;
@@ -264,8 +258,7 @@ void WorkspacePanel::buttonClicked (juce::Button* button)
     }
     else if (button == &renameButton)
     {
-        juce::String name;
-        manager->renameWorkspace (row, name);
+        manager->renameWorkspace (row, {});
     }
     else if (button == &deleteButton)
     {

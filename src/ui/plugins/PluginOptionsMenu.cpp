@@ -5,6 +5,7 @@
 #include "processors/ProcessorManager.h"
 #include "app/BoundedXmlReader.h"
 #include "app/DataModule.h"
+#include "app/UserDialogs.h"
 #include "ui/plugins/PluginWindowManager.h"
 #include "ui/shell/UiComponent.h"
 
@@ -65,12 +66,29 @@ juce::PopupMenu PluginOptionsMenu::createMenu() const
 
 void PluginOptionsMenu::show (juce::Component& clicked)
 {
-    // Taken before the menu runs: closing the menu may take the clicked component with it.
+    // Taken before the menu opens: closing the menu may take the clicked component with it.
     const auto area = clicked.getScreenBounds();
-    const auto item = createMenu().showMenu (juce::PopupMenu::Options());
 
-    if (item != 0)
-        perform (item, area);
+    createMenu().showMenuAsync (juce::PopupMenu::Options(), [later = actLater(), area] (int item)
+    {
+        if (item != 0)
+            later ([item, area] (PluginOptionsMenu& menu) { menu.perform (item, area); });
+    });
+}
+
+std::function<void (std::function<void (PluginOptionsMenu&)>)> PluginOptionsMenu::actLater() const
+{
+    // The main component keeps the data module alive; without it there is nothing left to act on.
+    juce::Component::SafePointer<UiComponent> main (dataModule.getMainComponent());
+
+    return [main, pluginUid = uid] (std::function<void (PluginOptionsMenu&)> act)
+    {
+        if (main != nullptr)
+        {
+            PluginOptionsMenu menu (main->getDataModule(), pluginUid);
+            act (menu);
+        }
+    };
 }
 
 void PluginOptionsMenu::perform (int itemId, juce::Rectangle<int> area)
@@ -155,10 +173,11 @@ bool PluginOptionsMenu::importSettings (const juce::File& file) const
 
 void PluginOptionsMenu::exportSettingsWithChooser() const
 {
-    juce::FileChooser chooser ("Export plugin settings", getSettingsFolder(), settingsFilePattern);
-
-    if (chooser.browseForFileToSave (true))
-        exportSettings (chooser.getResult());
+    UserDialogs::getCurrent().chooseFileToSave ("Export plugin settings", getSettingsFolder(), settingsFilePattern,
+                                                [later = actLater()] (const juce::File& file)
+    {
+        later ([file] (PluginOptionsMenu& menu) { menu.exportSettings (file); });
+    });
 }
 
 void PluginOptionsMenu::importSettingsWithChooser() const
@@ -166,10 +185,11 @@ void PluginOptionsMenu::importSettingsWithChooser() const
     if (findPlugin() == nullptr)
         return;
 
-    juce::FileChooser chooser ("Import plugin settings", getSettingsFolder(), settingsFilePattern);
-
-    if (chooser.browseForFileToOpen())
-        importSettings (chooser.getResult());
+    UserDialogs::getCurrent().chooseFileToOpen ("Import plugin settings", getSettingsFolder(), settingsFilePattern,
+                                                [later = actLater()] (const juce::File& file)
+    {
+        later ([file] (PluginOptionsMenu& menu) { menu.importSettings (file); });
+    });
 }
 
 //==============================================================================

@@ -11,7 +11,8 @@ class PluginContainer;
     the processor manager's settings clipboard, and mark it as not high-DPI aware.
 
     The menu names its plug-in by uid and looks it up again for every operation, so a plug-in removed
-    while the menu or a dialog is open is simply not found. Message thread only.
+    while the menu or a dialog is open is simply not found. Nothing waits for the user: the menu and the
+    file choosers act when their answers come. Message thread only.
 
     @code
     PluginOptionsMenu (dataModule, plugin.getUid()).show (clickedComponent);
@@ -42,7 +43,7 @@ public:
     /** The menu for the plug-in as it is now; empty when the uid names no plug-in. */
     juce::PopupMenu createMenu() const;
 
-    /** Shows the menu modally at the mouse position and performs the chosen item. */
+    /** Shows the menu at the mouse position and performs the chosen item once the menu closes. */
     void show (juce::Component& clicked);
 
     /** What an item does; area is the screen area of the clicked component, where "Replace plugin"
@@ -74,6 +75,10 @@ private:
     void updateThumbnail() const;
     void exportSettingsWithChooser() const;
     void importSettingsWithChooser() const;
+
+    /** Runs an action on a menu for the same plug-in later, when an answer comes, if the program's
+        main component is still there. */
+    std::function<void (std::function<void (PluginOptionsMenu&)>)> actLater() const;
 
     DataModule& dataModule;
     const juce::uint32 uid;

@@ -92,14 +92,9 @@ void FolderItem::itemClicked (const juce::MouseEvent& e)
         if (popupMenuDisabled)
             return;
 
-        // The folder may be gone when the menu closes (a project loaded meanwhile): it is found again
-        // in its tree by its path.
-        juce::Component::SafePointer<juce::TreeView> view (getOwnerView());
-        const auto path = getItemIdentifierString();
-
-        createPopupMenu().showMenuAsync ({}, [view, path] (int chosen)
+        createPopupMenu().showMenuAsync ({}, [findFolder = findAgainLater()] (int chosen)
         {
-            auto* folder = view != nullptr ? dynamic_cast<FolderItem*> (view->findItemFromIdentifierString (path)) : nullptr;
+            auto* folder = findFolder();
 
             if (folder == nullptr)
                 return;
@@ -238,15 +233,27 @@ void FolderItem::deleteFolder()
 
 void FolderItem::renameFolder()
 {
-    auto newName = name;
+    askForNameAsync ("Rename Folder", "New name:", name, [findFolder = findAgainLater()] (const juce::String& newName)
+    {
+        if (auto* folder = findFolder())
+        {
+            folder->name = newName;
 
-    if (! askForName ("Rename Folder", "New name:", newName))
-        return;
+            if (auto* tree = folder->getOwnerView())
+                tree->repaint();
+        }
+    });
+}
 
-    name = newName;
+std::function<FolderItem*()> FolderItem::findAgainLater() const
+{
+    juce::Component::SafePointer<juce::TreeView> view (getOwnerView());
+    const auto path = getItemIdentifierString();
 
-    if (auto* tree = getOwnerView())
-        tree->repaint();
+    return [view, path]() -> FolderItem*
+    {
+        return view != nullptr ? dynamic_cast<FolderItem*> (view->findItemFromIdentifierString (path)) : nullptr;
+    };
 }
 
 void FolderItem::writeToTree (juce::ValueTree& tree) const

@@ -46,8 +46,12 @@ public:
         name stays where it is. */
     void readFromTree (const juce::ValueTree& tree, juce::TreeViewItem* lookupRoot);
 
-    /** Asks for a new name and takes it, even an empty one. */
+    /** Asks for a new name and takes it, even an empty one, once the answer comes. */
     void renameFolder();
+
+    /** Finds this folder again in its tree by its path: for answers that come later, when the folder
+        may be gone (a project loaded meanwhile) and the function then gives null. */
+    std::function<FolderItem*()> findAgainLater() const;
 
     /** The popup menu of the folder, as shown on a right click or a Ctrl+click. */
     juce::PopupMenu createPopupMenu() const;

@@ -45,16 +45,18 @@ void FolderTree::addNewFolder (FolderItem* parent, const juce::String& folderNam
 {
     jassert (parent != nullptr);
 
-    auto nameToUse = folderName;
+    if (parent == nullptr)
+        return;
 
-    if (nameToUse.isEmpty())
+    if (folderName.isNotEmpty())
     {
-        nameToUse = "New Folder";
-
-        if (! askForName ("New Folder", "Folder Name:", nameToUse))
-            return;
+        parent->addSubFolder (folderName);
+        return;
     }
 
-    if (parent != nullptr && nameToUse.isNotEmpty())
-        parent->addSubFolder (nameToUse);
+    askForNameAsync ("New Folder", "Folder Name:", "New Folder", [findParent = parent->findAgainLater()] (const juce::String& name)
+    {
+        if (auto* stillThere = findParent(); stillThere != nullptr && name.isNotEmpty())
+            stillThere->addSubFolder (name);
+    });
 }

@@ -31,8 +31,8 @@ public:
     /** The first content item below start whose unique name is the text; folders never match. */
     static juce::TreeViewItem* findItemByUniqueName (juce::TreeViewItem* start, const juce::String& uniqueName);
 
-    /** Appends a sub-folder to the parent, asking for a name first when the name is empty. An empty
-        name creates nothing. */
+    /** Appends a sub-folder to the parent; when the name is empty, asks for one first and appends once
+        the answer comes, if the parent is still in its tree. An empty answer creates nothing. */
     static void addNewFolder (FolderItem* parent, const juce::String& folderName);
 
 private:

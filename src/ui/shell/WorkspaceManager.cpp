@@ -1,8 +1,7 @@
 #include "ui/shell/WorkspaceManager.h"
-#include "app/RunLoopHeadroom.h"
 #include "app/ProjectIDs.h"
 #include "app/ProjectManager.h"
-#include "ui/look/AskForName.h"
+#include "app/UserDialogs.h"
 #include "ui/shell/UiComponent.h"
 
 WorkspaceManager::WorkspaceManager (UiComponent& ui)
@@ -54,35 +53,39 @@ void WorkspaceManager::deleteWorkspace (int index)
     if (workspace == activeWorkspace)
         activeWorkspace = nullptr;
 
-    const auto confirmed = RunLoopHeadroom::settled (juce::AlertWindow::showOkCancelBox (juce::MessageBoxIconType::QuestionIcon, "Delete Workspace",
-                                                               "Do you want to delete the workspace " + workspace->getName() + "?",
-                                                               {}, {}, nullptr, nullptr));
-
-    // The modal loop may have let a project load replace the list meanwhile.
-    if (confirmed && workspace != nullptr)
+    // A project load may replace the list while the question is open.
+    UserDialogs::getCurrent().askOkCancel (UserDialogs::Icon::question, "Delete Workspace",
+                                           "Do you want to delete the workspace " + workspace->getName() + "?",
+                                           [safeThis = juce::WeakReference<WorkspaceManager> (this), workspace] (bool ok)
     {
-        workspaces.removeObject (workspace.get());
-        sendChangeMessage();
-    }
+        if (ok && safeThis != nullptr && workspace != nullptr)
+        {
+            safeThis->workspaces.removeObject (workspace.get());
+            safeThis->sendChangeMessage();
+        }
+    });
 }
 
-void WorkspaceManager::renameWorkspace (int index, juce::String& newName)
+void WorkspaceManager::renameWorkspace (int index, const juce::String& newName)
 {
     if (! isIndexInList (index))
         return;
 
     juce::WeakReference<Workspace> workspace (workspaces.getUnchecked (index));
 
-    if (newName.isEmpty())
+    auto rename = [safeThis = juce::WeakReference<WorkspaceManager> (this), workspace] (const juce::String& name)
     {
-        newName = workspace->getName();
-        askForName ("Rename Workspace", "Workspace Name:", newName);
-    }
+        if (safeThis != nullptr && workspace != nullptr)
+        {
+            workspace->setName (name);
+            safeThis->sendChangeMessage();
+        }
+    };
 
-    if (workspace != nullptr)
-        workspace->setName (newName);
-
-    sendChangeMessage();
+    if (newName.isNotEmpty())
+        rename (newName);
+    else
+        UserDialogs::getCurrent().askForName ("Rename Workspace", "Workspace Name:", workspace->getName(), std::move (rename));
 }
 
 void WorkspaceManager::updateWorkspace (Workspace* workspace)

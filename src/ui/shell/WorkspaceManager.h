@@ -45,13 +45,15 @@ public:
         message; an index outside the list does nothing. */
     void recallWorkspace (int index);
 
-    /** Asks, then deletes the workspace at the index. The active reference is cleared before asking,
-        so declining still leaves no workspace active. An index outside the list does nothing. */
+    /** Asks, then deletes the workspace at the index once "OK" comes, if it is still there. The
+        active reference is cleared before asking, so declining still leaves no workspace active. An
+        index outside the list does nothing. */
     void deleteWorkspace (int index);
 
     /** Renames the workspace at the index; an empty name asks for one, pre-filled with the present
-        name (Cancel keeps it). An index outside the list does nothing. */
-    void renameWorkspace (int index, juce::String& newName);
+        name, and renames once the answer comes (Cancel keeps the name and sends nothing). An index
+        outside the list does nothing. */
+    void renameWorkspace (int index, const juce::String& newName);
 
     /** Captures the present layout into the workspace (null does nothing). No change message follows,
         but the project counts as changed: the workspace's stored content is the user's. */

@@ -1,6 +1,7 @@
 #include "PanelTestKit.h"
 #include "../look/LookTestHelpers.h"
 
+#include "app/AlertAnswerer.h"
 #include "app/ProjectFixture.h"
 #include "cues/CueListManager.h"
 #include "ui/look/PaintListBoxRow.h"
@@ -33,12 +34,14 @@ namespace
         CueListWindowManager& windows()     { return main->getCueListWindowManager(); }
         juce::Button& button (const char* name)  { return *paneltest::findNamed<juce::Button> (panel(), name); }
 
-        /** Clicks the button and hands the dialog it opens to `answer`; false when no dialog came. */
+        /** Clicks the button and hands the dialog it opens to `answer`, then awaits what the answer
+            does; false when no dialog came. */
         bool clickAndAnswer (const char* buttonName, std::function<void (juce::AlertWindow&)> answer)
         {
             button (buttonName).triggerClick();
             const auto asked = looktest::answerModalAlert (answer);
             velmora::test::deliverPendingMessages();
+            EXPECT_TRUE (velmora::test::awaitBoxesClosed());
             return *asked;
         }
 
@@ -184,6 +187,22 @@ TEST_F (CueListPanelTest, RenamingAsksForTheNameAndAnEmptyNameShowsTheDefault)
     EXPECT_EQ (list->getCueName(), "");
     panel().getListBox().deselectAllRows();
     EXPECT_FALSE (clickAndAnswer ("renameButton", [] (juce::AlertWindow&) {}));
+
+    // A list deleted while its name is asked for takes no answer, and the next list keeps its name.
+    auto* next = cues().addCueList();
+    next->setCueName ("Next");
+    velmora::test::dispatchMessages();
+    select (0);
+
+    EXPECT_TRUE (clickAndAnswer ("renameButton", [this, list] (juce::AlertWindow& box)
+    {
+        box.getTextEditor ("NameBox")->setText ("Late");
+        cues().removeCueList (list);
+        press (box, "OK");
+    }));
+
+    ASSERT_EQ (cues().getNumCueLists(), 1);
+    EXPECT_EQ (cues().getCueList (0)->getCueName(), "Next");
 }
 
 TEST_F (CueListPanelTest, DeletingAsksFirstAlsoWithNothingSelectedAndClosesTheListsWindow)

@@ -92,6 +92,7 @@ namespace
             };
 
             editor->performPresetsMenuItem (GlobalSnapshotFilterEditor::saveNewPresetItem);
+            EXPECT_TRUE (answerer.awaitAnswers());
             EXPECT_EQ (answerer.titles.size(), 1);
         }
 
@@ -338,6 +339,33 @@ TEST_F (GlobalSnapshotFilterEditorTest, PresetsMenuSavesAndDeletes)
     editor.reset();
     makeEditor();
     EXPECT_EQ (presetNames(), juce::StringArray ({ "A", "" }));
+}
+
+// The name prompt outlives what it asks for: when the snapshot is deleted or the editor closed while it
+// is open, "OK" saves nothing.
+TEST_F (GlobalSnapshotFilterEditorTest, APresetNamedAfterItsSnapshotOrEditorWentIsNotSaved)
+{
+    for (const auto closeEditor : { false, true })
+    {
+        auto* snapshot = addSnapshot ("S");
+        makeEditor (snapshot);
+
+        velmora::test::AlertAnswerer answerer ({ "OK" });
+        answerer.beforeAnswer = [&] (juce::AlertWindow&)
+        {
+            if (closeEditor)
+                editor.reset();
+            else
+                list().removeSnapshot (snapshot);
+        };
+
+        editor->performPresetsMenuItem (GlobalSnapshotFilterEditor::saveNewPresetItem);
+        EXPECT_TRUE (answerer.awaitAnswers());
+
+        makeEditor();
+        EXPECT_TRUE (presetNames().isEmpty()) << closeEditor;
+        EXPECT_FALSE (presetsFile.existsAsFile()) << closeEditor;
+    }
 }
 
 // Loading a preset replaces the whole filter: its flags and the processor states it names, and the

@@ -257,7 +257,10 @@ TEST_F (PluginNavigatorTest, ButtonsRenameTheFirstSelectedEntryAndAddAChain)
         answerer.beforeAnswer = [&c] (juce::AlertWindow& box) { box.getTextEditor ("NameBox")->setText (c.what); };
         click ("renameButton");
 
-        EXPECT_EQ (answerer.titles, c.dialog != nullptr ? juce::StringArray (c.dialog) : juce::StringArray()) << c.what;
+        if (c.dialog != nullptr)
+            EXPECT_TRUE (answerer.awaitAnswers()) << c.what;
+
+        EXPECT_EQ (answerer.titlesAfterNextLook(), c.dialog != nullptr ? juce::StringArray (c.dialog) : juce::StringArray()) << c.what;
 
         if (c.dialog != nullptr)
             EXPECT_EQ (c.name(), c.what);
@@ -482,6 +485,7 @@ TEST_F (PluginNavigatorTest, DeletingAFolderRemovesItsPluginsOnceEachAndDeletesR
     {
         velmora::test::AlertAnswerer cancel ({ "Cancel" });
         list().deleteFolder (folder, true);
+        EXPECT_TRUE (cancel.awaitAnswers());
         EXPECT_EQ (cancel.titles, juce::StringArray ({ "Delete Folder" }));
     }
 

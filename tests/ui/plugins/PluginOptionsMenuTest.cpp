@@ -4,12 +4,14 @@
 
 #include "app/AlertAnswerer.h"
 #include "app/DispatchMessages.h"
+#include "app/ScriptedDialogs.h"
 #include "processors/ChainManager.h"
 #include "processors/PluginSnapshot.h"
 #include "processors/ProcessorChain.h"
 #include "processors/vmProcessorListener.h"
 #include "PluginWindowFixture.h"
 #include "ui/plugins/PluginOptionsMenu.h"
+#include "ui/shell/MenuAnswerer.h"
 
 using velmora::test::AlertAnswerer;
 
@@ -282,6 +284,38 @@ TEST_F (PluginOptionsMenuTest, ExportThenImportRestoresParametersAndChunk)
     ASSERT_TRUE (menuFor (plugin).importSettings (file));
     EXPECT_NEAR (gainOf (*plugin).getValue(), 0.25f, 1.0e-6f);
     EXPECT_EQ (chunkOf (*plugin), exportedChunk);
+}
+
+// The menu and the file choosers act when their answers come: the export item writes the chosen file,
+// the import item reads one back, and a cancelled chooser changes nothing.
+TEST_F (PluginOptionsMenuTest, TheFileItemsActOnTheChosenFile)
+{
+    auto plugin = addGainPlugin();
+    ASSERT_NE (plugin, nullptr);
+    gainOf (*plugin).setValueNotifyingHost (0.25f);
+
+    const auto file = settingsFile.getFile();
+    ASSERT_TRUE (file.deleteFile());
+    velmora::test::ScriptedDialogs dialogs ({ file.getFullPathName(), {}, file.getFullPathName() });
+
+    {
+        widgettest::MenuAnswerer menu ("Export settings to file");
+        juce::Component clicked;
+        menuFor (plugin).show (clicked);
+        EXPECT_TRUE (menu.waitForMenus());
+    }
+
+    ASSERT_TRUE (file.existsAsFile());
+    EXPECT_TRUE (juce::parseXML (file)->hasTagName ("PluginSnapshot"));
+
+    gainOf (*plugin).setValueNotifyingHost (0.9f);
+    menuFor (plugin).perform (PluginOptionsMenu::importSettingsItem, {});
+    EXPECT_NEAR (gainOf (*plugin).getValue(), 0.9f, 1.0e-6f) << "cancelled";
+
+    menuFor (plugin).perform (PluginOptionsMenu::importSettingsItem, {});
+    EXPECT_NEAR (gainOf (*plugin).getValue(), 0.25f, 1.0e-6f);
+
+    EXPECT_EQ (dialogs.titles, juce::StringArray ({ "Export plugin settings", "Import plugin settings", "Import plugin settings" }));
 }
 
 // Files that are not settings files, and a plug-in that is gone, change nothing.

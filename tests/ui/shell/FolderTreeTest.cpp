@@ -471,11 +471,26 @@ TEST_F (ShownTree, RightClickAndCtrlClickOfferRenameAndDelete)
         const auto before = f.name;
         f.itemClicked (widgettest::rightClickOn (rows()));
         EXPECT_TRUE (menu.waitForMenus());
+        EXPECT_TRUE (dialog.awaitAnswers());
 
         EXPECT_EQ (dialog.titles.joinIntoString (", "), "Rename Folder");
         EXPECT_EQ (shown, before);
         EXPECT_EQ (f.name, r.name) << r.answer << " " << r.typed;
     }
+
+    // A folder deleted while its name is asked for takes no answer.
+    widgettest::MenuAnswerer menu ("Rename Folder");
+    velmora::test::AlertAnswerer dialog ({ "OK" });
+    dialog.beforeAnswer = [&] (juce::AlertWindow& box)
+    {
+        box.getTextEditor ("NameBox")->setText ("Late");
+        tree.deleteFolder (&f, false);
+    };
+
+    f.itemClicked (widgettest::rightClickOn (rows()));
+    EXPECT_TRUE (menu.waitForMenus());
+    EXPECT_TRUE (dialog.awaitAnswers());
+    EXPECT_EQ (describe (tree.root), "");
 }
 
 TEST_F (ShownTree, AsksForTheNameOfANewFolderWhenItHasNone)
@@ -507,7 +522,10 @@ TEST_F (ShownTree, AsksForTheNameOfANewFolderWhenItHasNone)
 
         tree.addFolder (c.given);
 
-        EXPECT_EQ (dialog.titles.joinIntoString (", "), c.answer != nullptr ? "New Folder" : "") << c.given;
+        if (c.answer != nullptr)
+            EXPECT_TRUE (dialog.awaitAnswers());
+
+        EXPECT_EQ (dialog.titlesAfterNextLook().joinIntoString (", "), c.answer != nullptr ? "New Folder" : "") << c.given;
         EXPECT_EQ (shown, c.answer != nullptr ? "New Folder" : "");
         EXPECT_EQ (describe (tree.root), c.result) << c.given << " " << (c.typed != nullptr ? c.typed : "");
     }

@@ -58,7 +58,7 @@ TEST_F (WindowEditsMarkTheProject, ViewSetsWindowsSelectionAndWorkspacesAreEdits
         { "Update Active Workspace",    [this] { invoke (WorkspaceManager::CommandIDs::updateActiveWorkspace); } },
         { "Recall Workspace 1",         [this] { invoke (WorkspaceManager::CommandIDs::recallWorkspace1); } },
         { "rename a workspace",         [this] { juce::String name ("Stage"); manager().renameWorkspace (1, name); } },
-        { "delete a workspace",         [this] { AlertAnswerer ok ({ "OK" }); manager().deleteWorkspace (2); } },
+        { "delete a workspace",         [this] { AlertAnswerer ok ({ "OK" }); manager().deleteWorkspace (2); EXPECT_TRUE (ok.awaitAnswers()); } },
     };
 
     ASSERT_EQ (windows().getCurrentViewSet()->getNumItems(), 0);
@@ -84,6 +84,7 @@ TEST_F (WindowEditsMarkTheProject, AnUpdateThatStoresNothingIsNoEdit)
     {
         AlertAnswerer cancel ({ "Cancel" });
         manager().deleteWorkspace (1);
+        EXPECT_TRUE (cancel.awaitAnswers());
     }
 
     ASSERT_EQ (manager().getActiveWorkspace(), nullptr);

@@ -93,6 +93,7 @@ TEST_F (WorkspaceManagerTest, AddNamesByTheNewCountAndMakesTheNewOneActive)
         juce::String message;
         answerer.beforeAnswer = [&message] (juce::AlertWindow& box) { message = velmora::test::messageOf (box); };
         manager().deleteWorkspace (0);
+        EXPECT_TRUE (answerer.awaitAnswers());
 
         EXPECT_EQ (answerer.titles, juce::StringArray ({ "Delete Workspace" }));
         EXPECT_EQ (message, "Do you want to delete the workspace Workspace 1?");
@@ -111,6 +112,7 @@ TEST_F (WorkspaceManagerTest, DecliningToDeleteTheActiveWorkspaceLeavesNoneActiv
     {
         AlertAnswerer answerer ({ "Cancel" });
         manager().deleteWorkspace (0);
+        EXPECT_TRUE (answerer.awaitAnswers());
         EXPECT_EQ (answerer.titles.size(), 1);
     }
 
@@ -175,10 +177,12 @@ TEST_F (WorkspaceManagerTest, IndexesOutsideTheListDoNothing)
     EXPECT_EQ (changes.count, 0);
 }
 
-// Renaming with an empty name asks, pre-filled with the present name; Cancel keeps it.
+// Renaming with an empty name asks, pre-filled with the present name; Cancel keeps it and tells nobody.
 TEST_F (WorkspaceManagerTest, RenameAsksForANameWhenGivenNone)
 {
     manager().addNewWorkspace();
+    dispatchMessages();
+    ChangeCounter changes (manager());
 
     struct Case { const char* answer; const char* typed; const char* expected; };
 
@@ -193,12 +197,14 @@ TEST_F (WorkspaceManagerTest, RenameAsksForANameWhenGivenNone)
         };
 
         const auto before = manager().getWorkspace (0)->getName();
-        juce::String name;
-        manager().renameWorkspace (0, name);
+        manager().renameWorkspace (0, {});
+        EXPECT_TRUE (answerer.awaitAnswers());
 
         EXPECT_EQ (answerer.titles, juce::StringArray ({ "Rename Workspace" }));
         EXPECT_EQ (proposed, before);
         EXPECT_EQ (manager().getWorkspace (0)->getName(), c.expected);
+        dispatchMessages();
+        EXPECT_EQ (std::exchange (changes.count, 0), juce::String (c.answer) == "OK" ? 1 : 0) << c.answer;
     }
 
     AlertAnswerer answerer ({ "OK" });
@@ -206,6 +212,42 @@ TEST_F (WorkspaceManagerTest, RenameAsksForANameWhenGivenNone)
     manager().renameWorkspace (0, given);
     EXPECT_TRUE (answerer.titles.isEmpty());
     EXPECT_EQ (manager().getWorkspace (0)->getName(), "Given");
+}
+
+// A question outlives what it asks about: a project load may replace the list while it is open, and
+// the answer then touches none of the new workspaces.
+TEST_F (WorkspaceManagerTest, AnswersAboutAWorkspaceGoneMeanwhileChangeNothing)
+{
+    manager().addNewWorkspace();
+
+    const auto replaceTheList = [this]
+    {
+        manager().clearWorkspaces();
+        manager().addNewWorkspace();
+    };
+
+    {
+        AlertAnswerer answerer ({ "OK" });
+        answerer.beforeAnswer = [&] (juce::AlertWindow&) { replaceTheList(); };
+        manager().deleteWorkspace (0);
+        EXPECT_TRUE (answerer.awaitAnswers());
+    }
+
+    EXPECT_EQ (names(), juce::StringArray ({ "Workspace 1" }));
+
+    {
+        AlertAnswerer answerer ({ "OK" });
+        answerer.beforeAnswer = [&] (juce::AlertWindow& box)
+        {
+            box.getTextEditor ("NameBox")->setText ("Stage");
+            replaceTheList();
+        };
+
+        manager().renameWorkspace (0, {});
+        EXPECT_TRUE (answerer.awaitAnswers());
+    }
+
+    EXPECT_EQ (names(), juce::StringArray ({ "Workspace 1" }));
 }
 
 // The workspace cue's and the global snapshots' way in.
