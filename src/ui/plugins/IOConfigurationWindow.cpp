@@ -38,8 +38,7 @@ void IOConfigurationWindow::BusConfigComp::setBus (PluginContainer& newContainer
     busIndex = newBusIndex;
     isInput = newIsInput;
 
-    auto* hosted = container->getHostedInstance();
-    auto* bus = hosted != nullptr ? hosted->getBus (isInput, busIndex) : nullptr;
+    auto* bus = getReleasedPluginBus();
 
     if (bus == nullptr)
         return;
@@ -104,12 +103,13 @@ void IOConfigurationWindow::BusConfigComp::applyLayout (const juce::AudioChannel
 
 bool IOConfigurationWindow::BusConfigComp::setLayouts (const juce::AudioChannelSet& set)
 {
-    auto* hosted = container->getHostedInstance();
-    auto* pluginBus = hosted != nullptr ? hosted->getBus (isInput, busIndex) : nullptr;
+    auto* pluginBus = getReleasedPluginBus();
     auto* ownBus = container->getBus (isInput, busIndex);
 
     if (pluginBus == nullptr || ownBus == nullptr)
         return false;
+
+    auto* hosted = container->getHostedInstance();
 
     // The plug-in is asked first and the container takes the whole layout the plug-in then has (a
     // plug-in may change other buses with this one); should that fail, the plug-in is put back, so
@@ -124,6 +124,20 @@ bool IOConfigurationWindow::BusConfigComp::setLayouts (const juce::AudioChannelS
 
     hosted->setBusesLayout (previous);
     return false;
+}
+
+juce::AudioProcessor::Bus* IOConfigurationWindow::BusConfigComp::getReleasedPluginBus()
+{
+    auto* hosted = container->getHostedInstance();
+
+    if (hosted == nullptr)
+        return nullptr;
+
+    // The window keeps the plug-in suspended, but a device change may have prepared it again meanwhile,
+    // and a prepared plug-in is not asked: its format's host (VST3) then takes any layout itself, which
+    // the plug-in refuses when it is prepared again. Released, the plug-in answers for itself.
+    hosted->releaseResources();
+    return hosted->getBus (isInput, busIndex);
 }
 
 void IOConfigurationWindow::BusConfigComp::paint (juce::Graphics& g)

@@ -51,6 +51,9 @@ public:
     private:
         bool setLayouts (const juce::AudioChannelSet&);
 
+        /** The plug-in's bus of this row, the plug-in released first; null without one. */
+        juce::AudioProcessor::Bus* getReleasedPluginBus();
+
         PluginContainer* container = nullptr;
         int busIndex = 0;
         bool isInput = true;

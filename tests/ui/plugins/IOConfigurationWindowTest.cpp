@@ -261,3 +261,28 @@ TEST_F (IOConfigurationWindowTest, EscapeClosesTheCallOutAtOnceAndThePluginPlays
     EXPECT_FALSE (gain->isSuspended());
     EXPECT_NEAR (outputLevel (*gain), 0.5f, 1.0e-6f);
 }
+
+// A device change prepares the plug-in again while its bus window is open. A layout the gain plug-in
+// refuses (5.1 out of stereo in) is then still refused: plug-in and container keep stereo, and the
+// plug-in plays on it when the window closes.
+TEST_F (IOConfigurationWindowTest, ALayoutThePluginRefusesStaysRefusedAfterItWasPreparedAgain)
+{
+    auto gain = addTestGain();
+    ASSERT_NE (gain, nullptr);
+    auto& hosted = *gain->getHostedInstance();
+
+    {
+        IOConfigurationWindow window (gain);
+        gain->prepareToPlay (48000.0, 256);
+
+        window.getBusRows (false)[0]->applyLayout (juce::AudioChannelSet::create5point1());
+        velmora::test::deliverPendingMessages();
+
+        EXPECT_EQ (hosted.getChannelLayoutOfBus (false, 0), juce::AudioChannelSet::stereo());
+        EXPECT_EQ (gain->getBusesLayout(), hosted.getBusesLayout());
+    }
+
+    EXPECT_FALSE (gain->isSuspended());
+    EXPECT_EQ (gain->getTotalNumOutputChannels(), 2);
+    EXPECT_NEAR (outputLevel (*gain), 0.5f, 1.0e-6f);
+}
