@@ -332,20 +332,53 @@ bool PluginContainerBase::setBusChannelCountByIndex (int numChannels, int busInd
     if (bus == nullptr)
         return false;
 
-    return changeLayoutSuspended ([this, bus, numChannels]
+    return changeInstanceLayout ([this, bus, numChannels]
     {
         const auto channels = juce::jmin (numChannels, bus->getMaxSupportedChannels (maxPluginBusChannels));
         const auto previous = hostedInstance->getBusesLayout();
 
         // A plug-in format's host may take a count that the plug-in itself then refuses: only a
         // layout the plug-in confirms is kept.
-        if (channels != bus->getNumberOfChannels()
+        if (channels >= 0
+             && channels != bus->getNumberOfChannels()
              && bus->setNumberOfChannels (channels)
              && ! hostedInstance->checkBusesLayoutSupported (hostedInstance->getBusesLayout()))
             hostedInstance->setBusesLayout (previous);
 
         // Refused or not, the plug-in's layout is the one the container must hold.
         return takeLayoutOfInstance() && bus->getNumberOfChannels() == channels;
+    });
+}
+
+int PluginContainerBase::getWidestSupportedChannels (int busIndex, bool isInput, int limit)
+{
+    auto* bus = hostedInstance != nullptr ? hostedInstance->getBus (isInput, busIndex) : nullptr;
+    auto widest = 0;
+
+    if (bus != nullptr)
+    {
+        changeInstanceLayout ([bus, limit, &widest]
+        {
+            for (int n = 1; n <= limit; ++n)
+                if (bus->isNumberOfChannelsSupported (n))
+                    widest = n;
+
+            return true;
+        });
+    }
+
+    return widest;
+}
+
+bool PluginContainerBase::changeInstanceLayout (const std::function<bool()>& change)
+{
+    return changeLayoutSuspended ([this, &change]
+    {
+        // A prepared plug-in is not asked: the VST3 host then answers every layout question itself,
+        // with yes, and takes any layout, which the plug-in refuses when it is prepared again (its
+        // buffers then no longer match its channels). Released, the plug-in answers for itself.
+        hostedInstance->releaseResources();
+        return change();
     });
 }
 

@@ -93,6 +93,10 @@ public:
         the layout the instance has, taken or not. True when the bus has the count asked for. */
     bool setBusChannelCountByIndex (int numChannels, int busIndex, bool isInput) override;
 
+    /** The largest count from 1 to limit that the plug-in's bus supports; 0 when it supports none or
+        has no such bus. The plug-in is asked while suspended and released, then prepared again. */
+    int getWidestSupportedChannels (int busIndex, bool isInput, int limit);
+
     /** Gives the container the instance's present layout, the one the plug-in accepted: the buffers the
         container is handed must fit the plug-in. False when the bus counts differ and nothing changed.
         The caller suspends and prepares around it. */
@@ -138,6 +142,10 @@ private:
     };
 
     bool isLayoutSupportedByInstance (const BusesLayout& layout) const;
+
+    /** Runs a question to the plug-in's buses or a change of them while the container is suspended and
+        the plug-in released, then prepares both again; returns what the change returned. */
+    bool changeInstanceLayout (const std::function<bool()>& change);
 
     ChangeForwarder changeForwarder { *this };
 

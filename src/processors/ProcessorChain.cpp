@@ -584,6 +584,10 @@ void ProcessorChain::appendDuplicate (std::shared_ptr<PluginContainer> plugin)
         return;
     }
 
+    // The list's room is made first: under the lock, which silences the chain's blocks, only the
+    // pointer is appended.
+    processors.ensureStorageAllocated (processors.size() + 1);
+
     {
         const std::scoped_lock lock (chainLock);
         processors.add (plugin);

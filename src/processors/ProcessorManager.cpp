@@ -267,19 +267,9 @@ void ProcessorManager::restoreBusesLayout (PluginContainer& container, const juc
 
 void ProcessorManager::widenFirstBuses (PluginContainer& container)
 {
-    auto* instance = container.getHostedInstance();
-
     for (const auto isInput : { true, false })
-    {
-        auto widest = 0;
-
-        if (auto* bus = instance != nullptr ? instance->getBus (isInput, 0) : nullptr)
-            for (int n = 1; n <= VmProcessorBase::maxBusChannels; ++n)
-                if (bus->isNumberOfChannelsSupported (n))
-                    widest = n;
-
-        container.setBusChannelCountByIndex (widest, 0, isInput);
-    }
+        container.setBusChannelCountByIndex (container.getWidestSupportedChannels (0, isInput, VmProcessorBase::maxBusChannels),
+                                             0, isInput);
 }
 
 //==============================================================================

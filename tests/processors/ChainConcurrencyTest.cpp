@@ -98,50 +98,71 @@ namespace processortest
         expectConstant (rig.run (0.5f, 0.5f, 1), 0.5f, 0.5f, "after the edits");
     }
 
-    // A copy drop makes and prepares the duplicate before it takes the chain's lock: blocks played on
-    // another thread meanwhile are never silent, however long the plug-in takes to be made. Disabled
-    // while it fails: two blocks still fall silent while the duplicate is made, from a cause not yet found.
-    TEST_F (ChainConcurrencyTest, DISABLED_CopyingAPluginIntoItsChainLetsBlocksPlayWhileTheCopyIsMade)
+    // A copy drop makes the duplicate, lays it out and prepares it before it takes the chain's lock, and
+    // holds the lock only to append it: blocks played on another thread meanwhile are never silent,
+    // however long the plug-in takes to be made and laid out. The block that meets the short append
+    // may be silenced by the chain's try-lock; no other is. The gain plug-in's 100 samples of latency
+    // are shorter than a block, so its copy silences no whole block of its own.
+    TEST_F (ChainConcurrencyTest, CopyingAPluginIntoItsChainLetsBlocksPlayWhileTheCopyIsMade)
     {
         const auto type = addKnownTestPlugin (getDataModule(), "VelmoraTestGain");
         ASSERT_NE (type, nullptr) << "the in-tree test plug-ins are not built in " << getTestPluginsFolder().getFullPathName();
 
+        constexpr int blockSize = 128;
         auto& manager = getDataModule().getProcessorManager();
-        ChainRig rig (getDataModule(), 2, 2, 64);
+        ChainRig rig (getDataModule(), 2, 2, blockSize);
         auto source = manager.createPlugin (*type, 0, rig.chain.get(), false);
         rig.chain->addProcessor (source, -1);
         rig.chain->addProcessor (manager.createPlugin (*type, 0, rig.chain.get(), false), -1);
 
-        std::atomic<bool> running { true };
+        std::atomic<bool> running { true }, sounding { false };
         std::atomic<int> blocks { 0 }, silentBlocks { 0 };
 
         std::thread audio ([&]
         {
-            juce::AudioBuffer<float> buffer (2, 64);
+            juce::AudioBuffer<float> buffer (2, blockSize);
             juce::MidiBuffer midi;
 
             while (running.load())
             {
-                juce::FloatVectorOperations::fill (buffer.getWritePointer (0), 0.5f, 64);
-                juce::FloatVectorOperations::fill (buffer.getWritePointer (1), 0.5f, 64);
+                juce::FloatVectorOperations::fill (buffer.getWritePointer (0), 0.5f, blockSize);
+                juce::FloatVectorOperations::fill (buffer.getWritePointer (1), 0.5f, blockSize);
                 rig.chain->processBlock (buffer, midi);
 
-                if (buffer.getMagnitude (0, 64) == 0.0f)
+                // The two plug-ins' latency keeps the first block silent: silence counts once the chain sounds.
+                if (buffer.getMagnitude (0, blockSize) > 0.0f)
+                    sounding = true;
+                else if (sounding.load())
                     ++silentBlocks;
 
                 ++blocks;
 
-                // About a device's pace, so that the short list edit rarely meets a block.
+                // About a device's pace, so that the short append rarely meets a block.
                 std::this_thread::sleep_for (std::chrono::microseconds (500));
             }
         });
 
-        // Creating the plug-in takes as long as the audio thread needs for a few blocks.
-        struct SlowToCreate  : public ProcessorAddRemoveListener
-        {
-            SlowToCreate (std::atomic<int>& b, std::atomic<int>& s) : blocks (b), silent (s) {}
+        while (! sounding.load())
+            std::this_thread::yield();
 
-            void processorAdded (std::shared_ptr<VmProcessorBase>) override
+        // Making the plug-in, and laying it out (which its preparation follows), each take as long as
+        // the audio thread needs for a few blocks.
+        struct SlowCopy  : public ProcessorAddRemoveListener,
+                           public vmProcessorListener
+        {
+            SlowCopy (std::atomic<int>& b, std::atomic<int>& s) : blocks (b), silent (s) {}
+
+            void processorAdded (std::shared_ptr<VmProcessorBase> processor) override
+            {
+                copy = processor;
+                copy->addListener (this);
+                stall();
+            }
+
+            void processorChanged (VmProcessorBase*) override {}
+            void processorChannelsChanged (VmProcessorBase*) override  { stall(); }
+
+            void stall()
             {
                 const auto silentBefore = silent.load();
                 const auto target = blocks.load() + 5;
@@ -151,18 +172,22 @@ namespace processortest
                     std::this_thread::yield();
 
                 silentWhileMade += silent.load() - silentBefore;
-                ++made;
+                ++stalls;
             }
 
             std::atomic<int>& blocks;
             std::atomic<int>& silent;
-            int silentWhileMade = 0, made = 0;
+            std::shared_ptr<VmProcessorBase> copy;
+            int silentWhileMade = 0, stalls = 0;
         };
 
-        SlowToCreate slow (blocks, silentBlocks);
+        SlowCopy slow (blocks, silentBlocks);
         manager.addListener (&slow);
         rig.chain->moveProcessor (0, source, true);
         manager.removeListener (&slow);
+
+        ASSERT_NE (slow.copy, nullptr);
+        slow.copy->removeListener (&slow);
 
         // A few blocks more with the copy in place.
         const auto target = blocks.load() + 5;
@@ -174,8 +199,8 @@ namespace processortest
         audio.join();
 
         EXPECT_EQ (rig.chain->getNumProcessors(), 3);
-        EXPECT_EQ (slow.made, 1);
+        EXPECT_GE (slow.stalls, 2) << "made, then laid out";
         EXPECT_EQ (slow.silentWhileMade, 0);
-        EXPECT_LE (silentBlocks.load(), 1) << "at most the block that met the list edit";
+        EXPECT_LE (silentBlocks.load(), 1) << "at most the block that met the append";
     }
 }

@@ -49,9 +49,7 @@ namespace
     }
 }
 
-// Disabled while it fails: the program still shows 2 input and 64 output rows for this plug-in, and
-// Escape does not yet reach the bus window's call-out through the test connection.
-TEST_F (PluginBusLayoutJack, DISABLED_APluginReadWithoutALayoutKeepsOneLayoutAndPlaysOnAfterItsBusWindow)
+TEST_F (PluginBusLayoutJack, APluginReadWithoutALayoutKeepsOneLayoutAndPlaysOnAfterItsBusWindow)
 {
     const auto project = app.getHome().getChildFile ("Old.rack2");
     ASSERT_TRUE (writeProjectWithoutBusLayout (project));

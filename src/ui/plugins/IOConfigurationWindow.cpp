@@ -38,8 +38,7 @@ void IOConfigurationWindow::BusConfigComp::setBus (PluginContainer& newContainer
     busIndex = newBusIndex;
     isInput = newIsInput;
 
-    auto* hosted = container->getHostedInstance();
-    auto* bus = hosted != nullptr ? hosted->getBus (isInput, busIndex) : nullptr;
+    auto* bus = getReleasedPluginBus();
 
     if (bus == nullptr)
         return;
@@ -104,12 +103,13 @@ void IOConfigurationWindow::BusConfigComp::applyLayout (const juce::AudioChannel
 
 bool IOConfigurationWindow::BusConfigComp::setLayouts (const juce::AudioChannelSet& set)
 {
-    auto* hosted = container->getHostedInstance();
-    auto* pluginBus = hosted != nullptr ? hosted->getBus (isInput, busIndex) : nullptr;
+    auto* pluginBus = getReleasedPluginBus();
     auto* ownBus = container->getBus (isInput, busIndex);
 
     if (pluginBus == nullptr || ownBus == nullptr)
         return false;
+
+    auto* hosted = container->getHostedInstance();
 
     // The plug-in is asked first and the container takes the whole layout the plug-in then has (a
     // plug-in may change other buses with this one); should that fail, the plug-in is put back, so
@@ -124,6 +124,20 @@ bool IOConfigurationWindow::BusConfigComp::setLayouts (const juce::AudioChannelS
 
     hosted->setBusesLayout (previous);
     return false;
+}
+
+juce::AudioProcessor::Bus* IOConfigurationWindow::BusConfigComp::getReleasedPluginBus()
+{
+    auto* hosted = container->getHostedInstance();
+
+    if (hosted == nullptr)
+        return nullptr;
+
+    // The window keeps the plug-in suspended, but a device change may have prepared it again meanwhile,
+    // and a prepared plug-in is not asked: its format's host (VST3) then takes any layout itself, which
+    // the plug-in refuses when it is prepared again. Released, the plug-in answers for itself.
+    hosted->releaseResources();
+    return hosted->getBus (isInput, busIndex);
 }
 
 void IOConfigurationWindow::BusConfigComp::paint (juce::Graphics& g)
@@ -184,6 +198,9 @@ IOConfigurationWindow::IOConfigurationWindow (std::shared_ptr<PluginContainer> p
 
 IOConfigurationWindow::~IOConfigurationWindow()
 {
+    if (callOutBox != nullptr)
+        callOutBox->removeKeyListener (&escapeCloser);
+
     if (! pluginRemoved)
     {
         dataModule->getProcessorManager().removeListener (this);
@@ -284,6 +301,38 @@ void IOConfigurationWindow::layOutColumn (juce::Component& column, juce::Viewpor
 
     box.items.add (Item (buttons).withFlex (1.0f));
     box.performLayout (juce::Rectangle<int> (0, 0, viewport.getWidth() - 30, column.getHeight()));
+}
+
+void IOConfigurationWindow::parentHierarchyChanged()
+{
+    // Keys reach the box while it is modal (the window's own components may have no focus at all).
+    auto* box = findParentComponentOfClass<juce::CallOutBox>();
+
+    if (box == callOutBox.getComponent())
+        return;
+
+    if (callOutBox != nullptr)
+        callOutBox->removeKeyListener (&escapeCloser);
+
+    callOutBox = box;
+
+    if (box != nullptr)
+        box->addKeyListener (&escapeCloser);
+}
+
+bool IOConfigurationWindow::EscapeCloser::keyPressed (const juce::KeyPress& key, juce::Component* originator)
+{
+    if (! key.isKeyCode (juce::KeyPress::escapeKey))
+        return false;
+
+    // The listener is registered on the box alone, which is therefore the originator.
+    auto* box = dynamic_cast<juce::CallOutBox*> (originator);
+
+    if (box == nullptr)
+        return false;
+
+    box->dismiss();
+    return true;
 }
 
 //==============================================================================

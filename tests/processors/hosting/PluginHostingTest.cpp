@@ -494,3 +494,59 @@ namespace
         EXPECT_EQ (input[ProjectIDs::busLayoutName].toString(), "C");
     }
 }
+
+namespace
+{
+    // The gain plug-in takes mono or stereo, always as many inputs as outputs. Asked for other widths
+    // while it plays (a project read without its layout is widened; the bus window changes a bus), it
+    // keeps a layout it accepts, the container holds that same layout, and blocks run on it.
+    TEST_F (PluginHosting, AWidthThePluginRefusesLeavesBothOnTheLayoutThePluginAccepted)
+    {
+        auto container = create (testGainVst3());
+        ASSERT_NE (container, nullptr);
+        auto* instance = container->getHostedInstance();
+
+        for (const auto isInput : { true, false })
+            EXPECT_EQ (container->getWidestSupportedChannels (0, isInput, VmProcessorBase::maxBusChannels), 2)
+                << (isInput ? "input" : "output") << ": the widest the plug-in itself takes";
+
+        struct Ask { int channels; bool isInput; int inputs, outputs; };
+        const Ask asks[] =
+        {
+            { 64, false, 2, 2 },   // what an old project's widening asked of the output
+            { 64, true,  2, 2 },
+            { 1,  true,  1, 1 },   // the plug-in follows on its other side
+            { 3,  false, 2, 2 },   // cut to the widest it supports
+            { 1,  false, 1, 1 },
+            { 0,  true,  0, 1 },   // the input bus switched off
+            { 8,  true,  2, 2 },
+        };
+
+        for (const auto& ask : asks)
+        {
+            const auto what = juce::String (ask.channels) + (ask.isInput ? " in" : " out");
+            container->setBusChannelCountByIndex (ask.channels, 0, ask.isInput);
+
+            EXPECT_EQ (container->getBusesLayout(), instance->getBusesLayout()) << what;
+            EXPECT_EQ (instance->getMainBusNumInputChannels(), ask.inputs) << what;
+            EXPECT_EQ (instance->getMainBusNumOutputChannels(), ask.outputs) << what;
+            EXPECT_EQ (container->mainInputChannels.load(), ask.inputs) << what;
+            EXPECT_EQ (container->mainOutputChannels.load(), ask.outputs) << what;
+
+            // Released, the plug-in is asked itself whether it holds that layout.
+            container->setProcessingSuspended (true);
+            EXPECT_TRUE (instance->checkBusesLayoutSupported (instance->getBusesLayout())) << what;
+            container->setProcessingSuspended (false);
+
+            juce::AudioBuffer<float> output;
+
+            for (int block = 0; block < blocksToSettle; ++block)
+                output = processConstant (*container, 0.5f, blockSize);
+
+            ASSERT_EQ (output.getNumChannels(), juce::jmax (ask.inputs, ask.outputs)) << what;
+
+            for (int ch = 0; ch < ask.outputs; ++ch)
+                EXPECT_FLOAT_EQ (output.getSample (ch, blockSize - 1), ask.inputs > 0 ? 0.5f : 0.0f) << what << ", channel " << ch;
+        }
+    }
+}

@@ -60,18 +60,25 @@ namespace
         return names;
     }
 
-    /** The bus windows on the desktop, inside their call-out boxes. */
-    int countOpenWindows()
+    /** The call-out boxes on the desktop that hold a bus window. */
+    juce::Array<juce::CallOutBox*> findOpenCallOuts()
     {
-        int count = 0;
+        juce::Array<juce::CallOutBox*> boxes;
         auto& desktop = juce::Desktop::getInstance();
 
         for (int i = 0; i < desktop.getNumComponents(); ++i)
             if (auto* box = dynamic_cast<juce::CallOutBox*> (desktop.getComponent (i)))
                 for (auto* c : box->getChildren())
-                    count += dynamic_cast<IOConfigurationWindow*> (c) != nullptr ? 1 : 0;
+                    if (dynamic_cast<IOConfigurationWindow*> (c) != nullptr)
+                        boxes.add (box);
 
-        return count;
+        return boxes;
+    }
+
+    /** The bus windows on the desktop, inside their call-out boxes. */
+    int countOpenWindows()
+    {
+        return findOpenCallOuts().size();
     }
 
     /** The largest output level of a few blocks of constant input through the plug-in (beyond its
@@ -232,4 +239,50 @@ TEST_F (IOConfigurationWindowTest, CallOutClosesWhenItsPluginIsRemoved)
     ASSERT_TRUE (velmora::test::dispatchMessagesUntil ([] { return countOpenWindows() == 0; }, 10000));
     EXPECT_TRUE (velmora::test::dispatchMessagesUntil ([&] { return watched == nullptr; }, 10000))
         << "the window let the plug-in go when it closed";
+}
+
+// Escape closes the bus window at once, although the mouse is still where the window was opened (the
+// call-out box alone ignores that in its first moments), and the plug-in plays again.
+TEST_F (IOConfigurationWindowTest, EscapeClosesTheCallOutAtOnceAndThePluginPlaysAgain)
+{
+    auto gain = addTestGain();
+    ASSERT_NE (gain, nullptr);
+
+    showIOConfigurationWindow (gain);
+    ASSERT_TRUE (velmora::test::dispatchMessagesUntil ([] { return countOpenWindows() == 1; }, 10000));
+    EXPECT_TRUE (gain->isSuspended());
+
+    // As a key press of the user reaches the program: through the window's peer, to the modal box.
+    auto* peer = findOpenCallOuts().getFirst()->getPeer();
+    ASSERT_NE (peer, nullptr);
+    peer->handleKeyPress (juce::KeyPress (juce::KeyPress::escapeKey));
+
+    ASSERT_TRUE (velmora::test::dispatchMessagesUntil ([] { return countOpenWindows() == 0; }, 10000));
+    EXPECT_FALSE (gain->isSuspended());
+    EXPECT_NEAR (outputLevel (*gain), 0.5f, 1.0e-6f);
+}
+
+// A device change prepares the plug-in again while its bus window is open. A layout the gain plug-in
+// refuses (5.1 out of stereo in) is then still refused: plug-in and container keep stereo, and the
+// plug-in plays on it when the window closes.
+TEST_F (IOConfigurationWindowTest, ALayoutThePluginRefusesStaysRefusedAfterItWasPreparedAgain)
+{
+    auto gain = addTestGain();
+    ASSERT_NE (gain, nullptr);
+    auto& hosted = *gain->getHostedInstance();
+
+    {
+        IOConfigurationWindow window (gain);
+        gain->prepareToPlay (48000.0, 256);
+
+        window.getBusRows (false)[0]->applyLayout (juce::AudioChannelSet::create5point1());
+        velmora::test::deliverPendingMessages();
+
+        EXPECT_EQ (hosted.getChannelLayoutOfBus (false, 0), juce::AudioChannelSet::stereo());
+        EXPECT_EQ (gain->getBusesLayout(), hosted.getBusesLayout());
+    }
+
+    EXPECT_FALSE (gain->isSuspended());
+    EXPECT_EQ (gain->getTotalNumOutputChannels(), 2);
+    EXPECT_NEAR (outputLevel (*gain), 0.5f, 1.0e-6f);
 }
