@@ -2,6 +2,7 @@
 
 #include "support/AppDriver.h"
 #include "SettingsXml.h"
+#include "ScreenshotPixels.h"
 #include "SystemTestPlugins.h"
 
 #include <optional>
@@ -131,19 +132,6 @@ namespace
     {
         return bar.isValid() ? bar.getClippedImage ({ 0, 0, 150, bar.getHeight() }).createCopy() : bar;
     }
-
-    bool sameImage (const juce::Image& a, const juce::Image& b)
-    {
-        if (a.getBounds() != b.getBounds())
-            return false;
-
-        for (int y = 0; y < a.getHeight(); ++y)
-            for (int x = 0; x < a.getWidth(); ++x)
-                if (a.getPixelAt (x, y) != b.getPixelAt (x, y))
-                    return false;
-
-        return true;
-    }
 }
 
 TEST (MainWindowFrame, TitleBarBackgroundFullScreenToggleAndTheIconPopupsOfAContractedArea)
@@ -176,7 +164,7 @@ TEST (MainWindowFrame, TitleBarBackgroundFullScreenToggleAndTheIconPopupsOfACont
         window = app.getScreenshot ({}, "MainWindow");
         return window.isValid() && findImage (window, appBarStart (app.getScreenshot ("AppBar", "MainWindow")), { 1, 24, 1, 1 }).has_value();
     })) << "the content is not 23 pixels below the full-screen window's one-pixel frame";
-    EXPECT_FALSE (sameImage (titleBarButtons (window, 1), normalButtons)) << "the maximise button looks as before";
+    EXPECT_FALSE (velmora::test::samePixels (titleBarButtons (window, 1), normalButtons)) << "the maximise button looks as before";
 
     ASSERT_TRUE (app.send ("ApplicationCommand", velmora::test::args ({ { "cmd", "0x100499" } })).ok());
     ASSERT_TRUE (app.waitUntil ([&]
@@ -184,7 +172,7 @@ TEST (MainWindowFrame, TitleBarBackgroundFullScreenToggleAndTheIconPopupsOfACont
         window = app.getScreenshot ({}, "MainWindow");
         return window.isValid() && findImage (window, appBarStart (app.getScreenshot ("AppBar", "MainWindow")), { 4, 27, 1, 1 }).has_value();
     })) << "the window did not come back from full screen";
-    EXPECT_TRUE (sameImage (titleBarButtons (window, 4), normalButtons));
+    EXPECT_TRUE (velmora::test::samePixels (titleBarButtons (window, 4), normalButtons));
 
     // The right area contracted: its panels are icons, each showing its content in a pop-up on a click,
     // one pop-up of the area at a time.
