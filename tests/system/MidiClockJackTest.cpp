@@ -119,4 +119,8 @@ TEST_F (MidiClockOnJack, TheTransportPanelFollowsTheClocksStartAndTempo)
     }, 40000)) << "tempi shown: " << tempiShown.joinIntoString (" ") << "\n" << app.getProgramOutput();
 
     EXPECT_TRUE (app.waitUntil ([&] { return app.getText ("timeLabel") != "00:00:00"; })) << "the clock's start did not start the transport";
+
+    // The sync button switches clock following off, and goes dark with it.
+    ASSERT_TRUE (app.click ("midiSyncButton").ok());
+    EXPECT_TRUE (app.waitUntil ([&] { return ! buttonShows ("midiSyncButton", juce::Colour (0xffff097a)); })) << "the sync button stayed lit";
 }

@@ -196,9 +196,15 @@ TEST_F (OwnCommandsSystem, EachCommandInvokedByItsIdShowsItsOwnEffect)
     ASSERT_TRUE (app.click ("ok-button", "Chain Settings").ok());
     EXPECT_TRUE (app.waitUntil ([&] { return ! isOpen ("Chain Settings"); }));
 
-    // The project commands: "Open" and "Save As" show the program's file chooser, which is cancelled.
+    // The project commands: "Open" and "Save As" show the program's file chooser, which is cancelled;
+    // a desktop's own dialog (zenity, kdialog), which the program would use instead, cannot be driven.
+    const auto programsOwnChooser = ! juce::FileChooser::isPlatformDialogAvailable();
+
     for (const auto& [id, title] : { std::pair { 0x100011, "Open project" }, std::pair { 0x100013, "Save project as" } })
     {
+        if (! programsOwnChooser)
+            break;
+
         SCOPED_TRACE (title);
         const auto reply = postCommand (id);
         ASSERT_TRUE (app.waitUntil ([&, t = title] { return isOpen (t); })) << app.getProgramOutput();
