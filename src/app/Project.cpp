@@ -638,20 +638,25 @@ void Project::recallLastState (const juce::ValueTree& root)
     const auto chainStates = isolated (processors.getChainManager().getChains());
     const auto pluginStates = isolated (processors.getPlugins());
 
-    GlobalSnapshot lastState (dataModule, nullptr);
-    lastState.readFromValueTree (root.getChildWithName (ProjectIDs::globalSnapshot));
-
     for (auto& plugin : processors.getPlugins())
         plugin->setProcessingSuspended (false);
 
-    if (auto* snapshots = dataModule.getGlobalSnapshotList())
+    // A file without the record (written by hand or by an old version) has no last state: a blank one
+    // would undo what the file's own sections set, the transport's tempo and clock following first.
+    if (const auto record = root.getChildWithName (ProjectIDs::globalSnapshot); record.isValid())
     {
-        snapshots->recallSnapshot (&lastState);
-        snapshots->clearActiveSnapshot();
-    }
-    else
-    {
-        lastState.recall();
+        GlobalSnapshot lastState (dataModule, nullptr);
+        lastState.readFromValueTree (record);
+
+        if (auto* snapshots = dataModule.getGlobalSnapshotList())
+        {
+            snapshots->recallSnapshot (&lastState);
+            snapshots->clearActiveSnapshot();
+        }
+        else
+        {
+            lastState.recall();
+        }
     }
 
     restore (processors.getChainManager().getChains(), chainStates);

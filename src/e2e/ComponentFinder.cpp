@@ -36,12 +36,25 @@ namespace
         return nullptr;
     }
 
+    /** JUCE's own boxes: alert windows and the file chooser it shows where the desktop has none. */
+    bool isFrameworkBox (const juce::Component& component)
+    {
+        return dynamic_cast<const juce::AlertWindow*> (&component) != nullptr
+            || dynamic_cast<const juce::FileChooserDialogBox*> (&component) != nullptr;
+    }
+
     bool isAlertButton (juce::Component& component, const juce::String& text)
     {
         auto* button = dynamic_cast<juce::Button*> (&component);
-        return button != nullptr
-            && button->getButtonText() == text
-            && button->findParentComponentOfClass<juce::AlertWindow>() != nullptr;
+
+        if (button == nullptr || button->getButtonText() != text)
+            return false;
+
+        for (auto* parent = button->getParentComponent(); parent != nullptr; parent = parent->getParentComponent())
+            if (isFrameworkBox (*parent))
+                return true;
+
+        return false;
     }
 }
 
@@ -61,10 +74,10 @@ ComponentFinder::ComponentFinder (const juce::String& windowIdToFind)
         return c.getProperties()["window-id"].toString() == windowId;
     };
 
-    // JUCE's alert windows cannot be given a window id, so their title stands in for one.
+    // JUCE's own boxes cannot be given a window id, so their title stands in for one.
     auto isAlertTitled = [this] (juce::Component& c)
     {
-        return dynamic_cast<juce::AlertWindow*> (&c) != nullptr && c.getName() == windowId;
+        return isFrameworkBox (c) && c.getName() == windowId;
     };
 
     if (auto* window = findInWindows (hasWindowId))

@@ -10,7 +10,7 @@ namespace vadozurev::e2e
 /** Finds the components and windows that the test driver names.
 
     Components are named by their "test-id" property, windows by their "window-id" property (alert
-    windows, which cannot carry one, by their title). The search
+    windows and the framework's file chooser box, which cannot carry one, by their title). The search
     covers every component on the desktop and every top-level window (main windows, dialogs, alert
     windows, splash screens), the front-most first so that a modal dialog comes before the window behind
     it, each depth-first including hidden children. Use on the message thread only.
@@ -24,8 +24,9 @@ public:
     /** False when a window was named and there is none of that id. */
     bool foundWindow() const noexcept                    { return ! roots.isEmpty() || windowId.isEmpty(); }
 
-    /** The component of that test-id, preferring one that is showing. JUCE's alert windows give their
-        buttons no test-id, so inside alert windows a button whose text is the id counts as well.
+    /** The component of that test-id, preferring one that is showing. JUCE's alert windows and file
+        chooser box give their buttons no test-id, so inside them a button whose text is the id counts
+        as well.
     */
     juce::Component* findComponent (const juce::String& testId) const;
 

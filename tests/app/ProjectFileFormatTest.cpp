@@ -189,6 +189,27 @@ TEST_F (ProjectFileFormat, AnEmptyProjectsSectionsAreAllThere)
     EXPECT_EQ (project().loadState, (int) Project::idle);
 }
 
+TEST_F (ProjectFileFormat, AFileWithoutALastStateKeepsTheTransportItsOwnSectionSets)
+{
+    // Written by hand or by an old version: the tempo section, but no last-state record after it.
+    const auto file = folder.getChildFile ("Clocked.rack2");
+    juce::ValueTree root ("VelmoraProjectFile", { { "isTemplate", false } });
+    root.appendChild (juce::ValueTree ("TempoAndSync", { { "Tempo", 133.0 }, { "Playing", false }, { "TimeSigNum", 7 },
+                                                         { "TimeSigDenum", 8 }, { "MidiClockActive", true } }), nullptr);
+    {
+        juce::FileOutputStream out (file);
+        root.writeToStream (out);
+    }
+
+    ASSERT_TRUE (projects().openProject (file, false));
+
+    auto& transport = dataModule->getAudioCore().getGraphProcessor();
+    EXPECT_EQ (transport.tempoBpm.load(), 133.0);
+    EXPECT_EQ (transport.timeSigNumerator.load(), 7);
+    EXPECT_EQ (transport.timeSigDenominator.load(), 8);
+    EXPECT_TRUE (transport.active.load()) << "clock following was undone";
+}
+
 //==============================================================================
 TEST_F (ProjectViewSets, AnEmptyProjectHasExactlyOneViewSetWhateverThePreviousProjectHad)
 {

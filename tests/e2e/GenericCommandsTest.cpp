@@ -280,6 +280,25 @@ TEST_F (E2eGenericCommands, ClicksReachButtonsAndOtherComponentsAsTheUserCould)
     EXPECT_EQ (okClicks, 1);
 }
 
+TEST_F (E2eGenericCommands, TheFrameworksFileChooserBoxIsNamedByItsTitleAndItsButtonsByTheirText)
+{
+    juce::FileBrowserComponent browser (juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles,
+                                        juce::File::getSpecialLocation (juce::File::tempDirectory), nullptr, nullptr);
+    juce::FileChooserDialogBox box ("Open thing", {}, browser, false, juce::Colours::darkgrey);
+    box.centreWithDefaultSize (nullptr);
+    box.setVisible (true);
+    box.enterModalState();
+
+    EXPECT_TRUE (send ("get-component-count", { { "window-id", "Open thing" } }).ok());
+    EXPECT_EQ (send ("click-component", { { "component-id", "ok-button" }, { "window-id", "panel" } }).error,
+               "Component is blocked by a modal dialog: ok-button");
+
+    // Its cancel button, which has no test-id, answers to its text and closes the box.
+    EXPECT_TRUE (send ("click-component", { { "component-id", "Cancel" }, { "window-id", "Open thing" } }).ok());
+    EXPECT_TRUE (CentreLink::dispatchUntil ([&] { return ! box.isCurrentlyModal(); }));
+    EXPECT_EQ (okClicks, 0);
+}
+
 TEST_F (E2eGenericCommands, AClickThatOpensAModalDialogIsAnsweredWhileTheDialogIsOpen)
 {
     struct Asker  : public juce::Component

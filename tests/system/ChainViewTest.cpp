@@ -603,3 +603,85 @@ TEST_F (ChainView, TileDropsMoveInsideTheChainAppendCopiesWithCtrlAndInsertWhere
 
     app.kill();
 }
+
+// One program start serves the tiles' own controls: the state buttons switch their plug-in's state
+// (and only that plug-in's), a double click on the tile shows and hides the editor window, and a
+// double click on the name edits it in place.
+TEST_F (ChainView, TileStateButtonsDoubleClickAndNameEditActOnTheirPlugin)
+{
+    ASSERT_NO_FATAL_FAILURE (startWithTestGain (app));
+
+    const auto project = app.getHome().getChildFile ("Tiles.rack2");
+    ASSERT_TRUE (ChainViewProjects::write (project, { { "Keys", juce::Colour (0xff3080c0), 2 } }));
+    ASSERT_NO_FATAL_FAILURE (loadProject (app, project, 1));
+    ASSERT_TRUE (app.waitForComponent ("plugNameLabel")) << app.getProgramOutput();
+
+    // The tiles of the top row, in the view's coordinates; a button's slot n lies 23 pixels after the
+    // one before, and the spot inside its frame shows the button's background.
+    const auto tileAt = [] (int tile) { return juce::Point<int> (166 + tilePitch * tile, 5); };
+    const auto buttonSpot = [&] (int tile, int slot) { return tileAt (tile) + juce::Point<int> (2 + 23 * slot + 3, 29 + 3); };
+    const auto restingPoint = juce::Point<float> (60.0f, (float) rowPitch + 60.0f);
+
+    const auto clickView = [&] (juce::Point<int> point, int clicks)
+    {
+        AppDriver::Gesture click;
+        click.point = point.toFloat();
+        click.clickCount = clicks;
+        const auto clicked = app.mouseGesture ("ChainViewComp", click).ok();
+
+        // The pointer leaves, so that the buttons are drawn without the hover's brightening.
+        return clicked && app.hover ("ChainViewComp", {}, restingPoint).ok();
+    };
+
+    const auto buttonIsOn = [&] (int tile, int slot, juce::Colour onColour)
+    {
+        const auto view = app.getScreenshot ("ChainViewComp");
+        return view.isValid() && isNear (pixel (view, buttonSpot (tile, slot)), onColour, 4);
+    };
+
+    struct Case { const char* what; int slot; juce::uint32 onColour; bool startsOn; };
+    const Case cases[] = {
+        { "power", 0, 0xff99eb3f, true },
+        { "bypass", 1, 0xffff097a, false },
+        { "audio mute", 2, 0xffff097a, false },
+        { "MIDI mute", 3, 0xffff097a, false },
+        { "isolate", 4, 0xffff097a, false },
+    };
+
+    for (const auto& c : cases)
+    {
+        const juce::Colour on (c.onColour);
+        ASSERT_TRUE (app.waitUntil ([&] { return buttonIsOn (0, c.slot, on) == c.startsOn && buttonIsOn (1, c.slot, on) == c.startsOn; }))
+            << c.what << " does not start " << (c.startsOn ? "on" : "off");
+
+        for (auto expected : { ! c.startsOn, c.startsOn })
+        {
+            ASSERT_TRUE (clickView (buttonSpot (0, c.slot), 1)) << c.what;
+            EXPECT_TRUE (app.waitUntil ([&] { return buttonIsOn (0, c.slot, on) == expected; })) << c.what << " did not switch";
+            EXPECT_EQ (buttonIsOn (1, c.slot, on), c.startsOn) << c.what << " switched the other plug-in too";
+        }
+    }
+
+    // A double click on the tile's body opens the plug-in's editor window; another one closes it.
+    const auto editorIsOpen = [&] { return app.send ("get-component-count", args ({ { "window-id", "TEST" } })).ok(); };
+    ASSERT_FALSE (editorIsOpen());
+
+    for (auto expected : { true, false })
+    {
+        ASSERT_TRUE (clickView (tileAt (0) + juce::Point<int> (94, 90), 2));
+        EXPECT_TRUE (app.waitUntil ([&] { return editorIsOpen() == expected; })) << "the editor window did not " << (expected ? "open" : "close");
+    }
+
+    // A double click on the name opens its editor; what is typed there and confirmed is the name.
+    AppDriver::Gesture doubleClick;
+    doubleClick.clickCount = 2;
+    ASSERT_TRUE (app.mouseGesture ("plugNameLabel", doubleClick).ok());
+    ASSERT_TRUE (app.pressKey ("ctrl + a").ok());
+
+    for (auto key : { "shift + l", "e", "a", "d" })
+        ASSERT_TRUE (app.pressKey (key).ok()) << key;
+
+    ASSERT_TRUE (app.pressKey ("return").ok());
+    EXPECT_TRUE (app.waitForText ("plugNameLabel", "Lead")) << app.getText ("plugNameLabel");
+    EXPECT_FALSE (editorIsOpen()) << "the double click on the name toggled the editor window";
+}

@@ -2,6 +2,10 @@
 
 #include "support/AppDriver.h"
 #include "SettingsXml.h"
+#include "ScreenshotPixels.h"
+#include "SystemTestPlugins.h"
+
+#include <optional>
 
 using velmora::test::AppDriver;
 using velmora::test::SettingsXml;
@@ -89,6 +93,128 @@ TEST (MainWindowFrame, APanelDraggedOutOverTheCentreFloatsAtItsOwnSize)
         const auto image = app.getScreenshot ("Navigator", "MainWindow");
         return image.isValid() && image.getWidth() == 224;
     }, 30000)) << app.getProgramOutput();
+
+    EXPECT_TRUE (app.quit().ok());
+    EXPECT_EQ (app.waitForExit (mainWindowFrameExitTimeoutMs), 0);
+}
+
+namespace
+{
+    /** Where the image shows, pixel for pixel, inside the bigger one, looked for within the area of top
+        left corners; nothing when it shows nowhere there. */
+    std::optional<juce::Point<int>> findImage (const juce::Image& big, const juce::Image& part, juce::Rectangle<int> corners)
+    {
+        for (int y = corners.getY(); y < corners.getBottom(); ++y)
+            for (int x = corners.getX(); x < corners.getRight(); ++x)
+            {
+                bool same = x + part.getWidth() <= big.getWidth() && y + part.getHeight() <= big.getHeight();
+
+                for (int py = 0; same && py < part.getHeight(); py += 3)
+                    for (int px = 0; same && px < part.getWidth(); px += 3)
+                        same = big.getPixelAt (x + px, y + py) == part.getPixelAt (px, py);
+
+                if (same)
+                    return juce::Point<int> (x, y);
+            }
+
+        return std::nullopt;
+    }
+
+    /** The right end of the title bar, where the window's buttons are, from a screenshot of the window
+        whose frame is that thick. */
+    juce::Image titleBarButtons (const juce::Image& window, int frame)
+    {
+        return window.getClippedImage ({ window.getWidth() - frame - 90, frame, 90, 23 }).createCopy();
+    }
+
+    /** The left end of the app bar, which shows nothing that changes by itself (the tap lamp blinks). */
+    juce::Image appBarStart (const juce::Image& bar)
+    {
+        return bar.isValid() ? bar.getClippedImage ({ 0, 0, 150, bar.getHeight() }).createCopy() : bar;
+    }
+}
+
+TEST (MainWindowFrame, TitleBarBackgroundFullScreenToggleAndTheIconPopupsOfAContractedArea)
+{
+    AppDriver app;
+    SettingsXml::write (app.appSupportFile ("settings.xml"), { { "CreatePluginThumnails", "0" } });
+    ASSERT_TRUE (app.start ({ "splash" })) << app.getError();
+    ASSERT_TRUE (app.waitForComponent ("Navigator")) << app.getProgramOutput();
+
+    // The content starts 23 pixels below the frame's top border: the app bar, at the content's top,
+    // shows at (4, 27) of the window with its frame of 4 pixels.
+    auto window = app.getScreenshot ({}, "MainWindow");
+    auto bar = app.getScreenshot ("AppBar", "MainWindow");
+    ASSERT_TRUE (window.isValid() && bar.isValid());
+    const auto barAt = findImage (window, appBarStart (bar), { 0, 0, 12, 60 });
+    ASSERT_TRUE (barAt.has_value()) << "the app bar is not within the window's top left corner";
+    EXPECT_EQ (*barAt, juce::Point<int> (4, 27));
+
+    // The frame shows the window's background colour.
+    for (auto p : { juce::Point<int> (1, 600), juce::Point<int> (2, 600), juce::Point<int> (window.getWidth() - 3, 600) })
+        EXPECT_EQ (window.getPixelAt (p.x, p.y).getARGB(), 0xff151515) << p.toString();
+
+    const auto normalButtons = titleBarButtons (window, 4);
+
+    // Full screen: the frame shrinks to the framework's single pixel, the title bar stays; the maximise
+    // button shows the state.
+    ASSERT_TRUE (app.send ("ApplicationCommand", velmora::test::args ({ { "cmd", "0x100499" } })).ok());
+    ASSERT_TRUE (app.waitUntil ([&]
+    {
+        window = app.getScreenshot ({}, "MainWindow");
+        return window.isValid() && findImage (window, appBarStart (app.getScreenshot ("AppBar", "MainWindow")), { 1, 24, 1, 1 }).has_value();
+    })) << "the content is not 23 pixels below the full-screen window's one-pixel frame";
+    EXPECT_FALSE (velmora::test::samePixels (titleBarButtons (window, 1), normalButtons)) << "the maximise button looks as before";
+
+    ASSERT_TRUE (app.send ("ApplicationCommand", velmora::test::args ({ { "cmd", "0x100499" } })).ok());
+    ASSERT_TRUE (app.waitUntil ([&]
+    {
+        window = app.getScreenshot ({}, "MainWindow");
+        return window.isValid() && findImage (window, appBarStart (app.getScreenshot ("AppBar", "MainWindow")), { 4, 27, 1, 1 }).has_value();
+    })) << "the window did not come back from full screen";
+    EXPECT_TRUE (velmora::test::samePixels (titleBarButtons (window, 4), normalButtons));
+
+    // The right area contracted: its panels are icons, each showing its content in a pop-up on a click,
+    // one pop-up of the area at a time.
+    const auto isIcon = [&app] (const char* panel)
+    {
+        const auto image = app.getScreenshot (panel, "MainWindow");
+        return image.isValid() && image.getWidth() == 55 && image.getHeight() == 55;
+    };
+
+    const auto popUpShows = [&app] (const char* panel, const char* contentId)
+    {
+        return app.isVisible (contentId, juce::String (panel) + " popup");
+    };
+
+    ASSERT_TRUE (app.click ("right-dock-expand-button", "MainWindow").ok());
+    ASSERT_TRUE (app.waitUntil ([&] { return isIcon ("Navigator") && isIcon ("Cue Lists"); })) << "the right area's panels are no icons";
+    EXPECT_FALSE (popUpShows ("Navigator", "navigator-list"));
+
+    ASSERT_TRUE (app.click ("Navigator", "MainWindow").ok());
+    ASSERT_TRUE (app.waitUntil ([&] { return popUpShows ("Navigator", "navigator-list"); })) << "no pop-up for the icon";
+
+    // At the panel's own size, the content below a strip of the pop-up's grey.
+    const auto popUp = app.getScreenshot ({}, "Navigator popup");
+    ASSERT_TRUE (popUp.isValid());
+    EXPECT_EQ (popUp.getWidth(), 260);
+    EXPECT_EQ (popUp.getHeight(), 222);
+    EXPECT_EQ (popUp.getPixelAt (100, 5).getARGB(), 0xff3e3e3e);
+
+    ASSERT_TRUE (app.click ("Cue Lists", "MainWindow").ok());
+    EXPECT_TRUE (app.waitUntil ([&] { return popUpShows ("Cue Lists", "cueListBox") && ! popUpShows ("Navigator", "navigator-list"); }))
+        << "another icon's pop-up did not take the first one's place";
+
+    ASSERT_TRUE (app.click ("Cue Lists", "MainWindow").ok());
+    EXPECT_TRUE (app.waitUntil ([&] { return ! popUpShows ("Cue Lists", "cueListBox"); })) << "a second click did not close the pop-up";
+
+    // Expanded again, the panels show their content in place.
+    ASSERT_TRUE (app.click ("right-dock-expand-button", "MainWindow").ok());
+    EXPECT_TRUE (app.waitUntil ([&]
+    {
+        const auto image = app.getScreenshot ("Navigator", "MainWindow");
+        return image.isValid() && image.getWidth() == 224 && app.isVisible ("navigator-list", "MainWindow");
+    })) << "the navigator did not come back into its area";
 
     EXPECT_TRUE (app.quit().ok());
     EXPECT_EQ (app.waitForExit (mainWindowFrameExitTimeoutMs), 0);

@@ -84,3 +84,54 @@ TEST_F (PluginBusLayoutJack, APluginReadWithoutALayoutKeepsOneLayoutAndPlaysOnAf
     EXPECT_EQ (countRows (app, "input"), inputs);
     EXPECT_EQ (countRows (app, "output"), outputs);
 }
+
+namespace
+{
+    /** Opens the row's menu and picks the entry. */
+    void chooseFromRow (AppDriver& app, const juce::String& row, const juce::String& entry)
+    {
+        ASSERT_TRUE (app.mouseGesture (row, {}).ok()) << row;
+        const auto chosen = [&] { return app.choosePopupItem (entry); };
+        ASSERT_TRUE (app.waitUntil ([&] { return chosen().ok(); })) << row << ": " << chosen().error;
+    }
+}
+
+// One program start serves the bus window of a free plug-in: its button closes the plug-in's editor
+// window first, and a bus made narrower there drops the connections of the channels that went.
+TEST_F (PluginBusLayoutJack, TheBusButtonClosesThePluginsWindowAndANarrowerBusDropsItsConnections)
+{
+    const auto loaded = app.send ("LoadPlugin", args ({ { "pluginName", "test gain" } }));
+    ASSERT_TRUE (loaded.ok()) << loaded.error;
+
+    ASSERT_TRUE (app.send ("ApplicationCommand", args ({ { "cmd", "0x100805" } })).ok());
+    ASSERT_TRUE (app.waitUntil ([&] { return app.isVisible ("busConfigButton") && app.countComponents ("output1") > 0; })) << app.getProgramOutput();
+
+    // Both outputs go to the device's outputs of the same number.
+    for (auto [row, port] : { std::pair { "output0", "playback_1" }, std::pair { "output1", "playback_2" } })
+    {
+        ASSERT_NO_FATAL_FAILURE (chooseFromRow (app, row, port));
+        ASSERT_TRUE (app.waitUntil ([&, r = row, p = port] { return app.getText (r).contains (p); })) << row << ": " << app.getText (row);
+    }
+
+    // The plug-in's windows open; the bus button closes them and opens the bus window.
+    const auto windowIsOpen = [&] { return app.countComponents ("plugin-window-powerbutton", "TEST") > 0; };
+    ASSERT_TRUE (app.send ("ApplicationCommand", args ({ { "cmd", "0x100600" } })).ok());
+    ASSERT_TRUE (app.waitUntil (windowIsOpen)) << app.getProgramOutput();
+
+    ASSERT_TRUE (app.click ("busConfigButton").ok());
+    ASSERT_TRUE (app.waitForComponent ("infoLabel")) << app.getProgramOutput();
+    EXPECT_TRUE (app.waitUntil ([&] { return ! windowIsOpen(); })) << "the plug-in's window stayed open under its bus window";
+
+    // Mono: the second channel's row and its connection go; back to stereo, the row is there again,
+    // unconnected.
+    ASSERT_TRUE (app.click ("channelCombo").ok());
+    ASSERT_TRUE (app.waitUntil ([&] { return app.choosePopupItem ("Mono").ok(); })) << app.getProgramOutput();
+    EXPECT_TRUE (app.waitUntil ([&] { return app.countComponents ("output1") == 0; })) << "the second output's row stayed";
+    EXPECT_TRUE (app.getText ("output0").contains ("playback_1")) << app.getText ("output0");
+
+    ASSERT_TRUE (app.click ("channelCombo").ok());
+    ASSERT_TRUE (app.waitUntil ([&] { return app.choosePopupItem ("Stereo").ok(); })) << app.getProgramOutput();
+    ASSERT_TRUE (app.waitUntil ([&] { return app.countComponents ("output1") > 0; })) << "the second output's row did not come back";
+    EXPECT_FALSE (app.getText ("output1").contains ("playback_2")) << "the connection of the channel that went is still there";
+    EXPECT_TRUE (app.getText ("output0").contains ("playback_1")) << app.getText ("output0");
+}

@@ -110,3 +110,46 @@ TEST_F (PluginManagerSystem, OneReplaceInTheMissingPluginsListFillsEveryPlacehol
     EXPECT_EQ (app.countComponents ("replace-1", missingWindow), 0);
     EXPECT_EQ ((int) app.send ("PluginCount").data["plugincount"], 2);
 }
+
+namespace
+{
+    /** The manager with the user's consent to the image service, whose host is a listener of the test
+        on loopback: the program's request shows as a connection there. */
+    struct PluginManagerImages  : public ProgramWithTestGain
+    {
+        PluginManagerImages()
+        {
+            service.createListener (0, "127.0.0.1");
+            settings["CreatePluginThumnails"] = "1";
+            settings["PluginImageServiceHost"] = "127.0.0.1:" + juce::String (service.getBoundPort());
+        }
+
+        juce::StreamingSocket service;
+    };
+}
+
+TEST_F (PluginManagerImages, DownloadPluginImagesAsksTheServiceForTheMissingPictures)
+{
+    ASSERT_TRUE (service.isConnected()) << "no listener on loopback";
+
+    ASSERT_TRUE (app.send ("ApplicationCommand", args ({ { "cmd", juce::String::toHexString (0x100500) } })).ok());
+    ASSERT_TRUE (app.waitForText ("optionsButton", "Options", 20000, managerWindow)) << app.getProgramOutput();
+
+    // Nothing asks the service before the menu item does.
+    EXPECT_EQ (service.waitUntilReady (true, 0), 0);
+
+    ASSERT_TRUE (app.click ("optionsButton", managerWindow).ok());
+    ASSERT_TRUE (app.choosePopupItem ("Download Plugin Images").ok());
+
+    // The test plug-in has no picture: the request for it comes, over TLS (a handshake record first).
+    ASSERT_EQ (service.waitUntilReady (true, 20000), 1) << "the service was not asked\n" << app.getProgramOutput();
+    std::unique_ptr<juce::StreamingSocket> request (service.waitForNextConnection());
+    ASSERT_NE (request, nullptr);
+
+    juce::uint8 first[2] {};
+    ASSERT_EQ (request->read (first, 2, true), 2);
+    EXPECT_EQ (first[0], 0x16) << "not a TLS handshake";
+    EXPECT_EQ (first[1], 0x03);
+
+    ASSERT_TRUE (app.click ("okbutton", managerWindow).ok());
+}

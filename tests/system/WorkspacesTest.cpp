@@ -2,10 +2,12 @@
 #include <juce_data_structures/juce_data_structures.h>
 
 #include "support/AppDriver.h"
+#include "ScreenshotPixels.h"
 #include "SettingsXml.h"
 
 using velmora::test::AppDriver;
 using velmora::test::SettingsXml;
+using velmora::test::samePixels;
 
 namespace
 {
@@ -98,19 +100,6 @@ namespace
             out.path = { juce::Point<float> (90.0f, 10.0f), juce::Point<float> (-100.0f, 60.0f), juce::Point<float> (-400.0f, 100.0f) };
             auto reply = app.mouseGesture (title, out, "MainWindow");
             EXPECT_TRUE (reply.ok()) << title << ": " << reply.error;
-        }
-
-        static bool samePixels (const juce::Image& a, const juce::Image& b)
-        {
-            if (! a.isValid() || a.getBounds() != b.getBounds())
-                return false;
-
-            for (int y = 0; y < a.getHeight(); ++y)
-                for (int x = 0; x < a.getWidth(); ++x)
-                    if (a.getPixelAt (x, y) != b.getPixelAt (x, y))
-                        return false;
-
-            return true;
         }
 
         bool activeIs (const juce::String& text)   { return app.waitForText ("labelActive", text); }

@@ -22,6 +22,7 @@ DockAreaComponent::DockAreaComponent (int areaSide)
     expandButton.setColour (juce::DrawableButton::backgroundOnColourId, juce::Colours::transparentBlack);
     expandButton.setToggleState (side == 0, juce::dontSendNotification);
     expandButton.addListener (this);
+    expandButton.getProperties().set ("test-id", side == 0 ? "left-dock-expand-button" : "right-dock-expand-button");
     addAndMakeVisible (expandButton);
 
     setSize (emptyWidth, emptyWidth);

@@ -24,6 +24,7 @@ DockablePanelComponent::DockablePanelComponent (DockManager& owner, juce::Compon
 {
     setName (title);
     getProperties().set ("test-id", title);
+    floater.getProperties().set ("window-id", title + " popup");
     setOpaque (true);
 
     constrainer.setMinimumSize (150, 60);

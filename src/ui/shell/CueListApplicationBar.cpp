@@ -19,6 +19,9 @@ CueListApplicationBar::CueListApplicationBar (CueListManager& manager)
     lastCueLabel.setColour (juce::Label::backgroundColourId, cueFieldColour (juce::Colour (0xff379bc0)));
     nextCueLabel.setColour (juce::Label::backgroundColourId, cueFieldColour (juce::Colour (0xff99eb3f)));
 
+    lastCueLabel.getProperties().set ("test-id", "last-cue-label");
+    nextCueLabel.getProperties().set ("test-id", "next-cue-label");
+
     for (auto* label : { &lastCueLabel, &nextCueLabel })
     {
         label->setColour (juce::Label::textColourId, juce::Colours::black);

@@ -19,6 +19,7 @@ GlobalSnapshotBarComp::GlobalSnapshotBarComp (GlobalSnapshotList& list)
     section.setInterceptsMouseClicks (false, false);
     nameLabel.setInterceptsMouseClicks (false, false);
     nameLabel.setFont (18.0f);
+    nameLabel.getProperties().set ("test-id", "global-snapshot-name");
 
     flasher.flashColour = juce::Colour (0xff379bc0);
     flasher.baseColour = juce::Colour (0x00000000);

@@ -26,7 +26,7 @@ namespace
                 graph().takeSample();
         }
 
-        static bool isArea (juce::Colour c)     { return c == juce::Colour (PerformanceGraph::areaColour); }
+        static bool isArea (juce::Colour c)     { return c == juce::Colour (0xffa3e963); }
 
         AudioPerformancePanel panel { *dataModule };
     };
@@ -36,7 +36,7 @@ namespace
         int count = 0;
 
         for (int x = 0; x < image.getWidth(); ++x)
-            count += image.getPixelAt (x, y) == juce::Colour (PerformanceGraph::areaColour) ? 1 : 0;
+            count += image.getPixelAt (x, y) == juce::Colour (0xffa3e963) ? 1 : 0;
 
         return count;
     }

@@ -74,9 +74,9 @@ TEST_F (LevelMeterJackTest, ASineShowsAtItsLevelAndAClipStaysUntilClicked)
     ASSERT_TRUE (tickUntil ([&] { return std::abs (meter.getDisplayLevel (0) - 0.5f) < 0.01f; }))
         << meter.getDisplayLevel (0);
     auto image = meter.createComponentSnapshot (meter.getLocalBounds());
-    EXPECT_EQ (image.getPixelAt (5, 33), juce::Colour (LevelMeter::outputColour));
-    EXPECT_EQ (image.getPixelAt (5, 31), juce::Colour (LevelMeter::backgroundColour));
-    EXPECT_EQ (image.getPixelAt (15, 155), juce::Colour (LevelMeter::backgroundColour));
+    EXPECT_EQ (image.getPixelAt (5, 33), juce::Colour (0xfffca525));
+    EXPECT_EQ (image.getPixelAt (5, 31), juce::Colour (0xff1f1f1f));
+    EXPECT_EQ (image.getPixelAt (15, 155), juce::Colour (0xff1f1f1f));
     EXPECT_FALSE (meter.getClipFlag (0));
 
     // A peak of 0.99 clips; the box stays after the level is back at 0.5.
@@ -86,12 +86,12 @@ TEST_F (LevelMeterJackTest, ASineShowsAtItsLevelAndAClipStaysUntilClicked)
     ASSERT_TRUE (tickUntil ([&] { return std::abs (meter.getDisplayLevel (0) - 0.5f) < 0.01f; }));
     EXPECT_TRUE (meter.getClipFlag (0));
     image = meter.createComponentSnapshot (meter.getLocalBounds());
-    EXPECT_EQ (image.getPixelAt (5, 5), juce::Colour (LevelMeter::clipColour));
+    EXPECT_EQ (image.getPixelAt (5, 5), juce::Colour (0xffff097a));
 
     widgettest::click (meter, { 5, 100 });
     ASSERT_TRUE (tickUntil ([&] { return ! meter.getClipFlag (0); }));
     image = meter.createComponentSnapshot (meter.getLocalBounds());
-    EXPECT_EQ (image.getPixelAt (5, 5), juce::Colour (LevelMeter::backgroundColour));
+    EXPECT_EQ (image.getPixelAt (5, 5), juce::Colour (0xff1f1f1f));
 
     meter.setSource (nullptr);
 }

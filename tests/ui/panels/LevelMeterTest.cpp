@@ -75,8 +75,8 @@ TEST_F (LevelMeterTest, TheMeterShowsOnlyWhileItsSideHasChannelsAndFollowsTheirC
     measure (1.0f);
     updater.tick();
     const auto image = input->createComponentSnapshot (input->getLocalBounds());
-    EXPECT_EQ (image.getPixelAt (3, 100), juce::Colour (LevelMeter::inputColour)) << "first bar";
-    EXPECT_EQ (image.getPixelAt (17, 100), juce::Colour (LevelMeter::inputColour)) << "third bar";
+    EXPECT_EQ (image.getPixelAt (3, 100), juce::Colour (0xff25a7fc)) << "first bar";
+    EXPECT_EQ (image.getPixelAt (17, 100), juce::Colour (0xff25a7fc)) << "third bar";
 
     input->setSource (nullptr);
     EXPECT_FALSE (input->isVisible());
@@ -130,8 +130,8 @@ TEST_F (LevelMeterTest, PaintsSegmentedBarsOnTheBackgroundAndTheClipBoxUntilClic
     auto image = meter->createComponentSnapshot (meter->getLocalBounds());
     EXPECT_EQ (image.getPixelAt (5, 0), juce::Colour (lineColour));
     EXPECT_EQ (image.getPixelAt (5, 170), juce::Colour (lineColour));
-    EXPECT_EQ (image.getPixelAt (5, 175), juce::Colour (LevelMeter::backgroundColour));
-    EXPECT_EQ (image.getPixelAt (5, 179), juce::Colour (LevelMeter::backgroundColour));
+    EXPECT_EQ (image.getPixelAt (5, 175), juce::Colour (0xff1f1f1f));
+    EXPECT_EQ (image.getPixelAt (5, 179), juce::Colour (0xff1f1f1f));
 
     // Level 0.5: the bar starts two rows below its top of 30, on both channels (10 pixels each).
     measure (0.5f);
@@ -141,12 +141,12 @@ TEST_F (LevelMeterTest, PaintsSegmentedBarsOnTheBackgroundAndTheClipBoxUntilClic
     for (int x : { 5, 15 })
     {
         EXPECT_EQ (image.getPixelAt (x, 30), juce::Colour (lineColour)) << x;
-        EXPECT_EQ (image.getPixelAt (x, 31), juce::Colour (LevelMeter::backgroundColour)) << x;
-        EXPECT_EQ (image.getPixelAt (x, 33), juce::Colour (LevelMeter::inputColour)) << x;
-        EXPECT_EQ (image.getPixelAt (x, 150), juce::Colour (LevelMeter::inputColour)) << x;
+        EXPECT_EQ (image.getPixelAt (x, 31), juce::Colour (0xff1f1f1f)) << x;
+        EXPECT_EQ (image.getPixelAt (x, 33), juce::Colour (0xff25a7fc)) << x;
+        EXPECT_EQ (image.getPixelAt (x, 150), juce::Colour (0xff25a7fc)) << x;
     }
 
-    EXPECT_EQ (image.getPixelAt (0, 105), juce::Colour (LevelMeter::backgroundColour)) << "a one-pixel gap left of each bar";
+    EXPECT_EQ (image.getPixelAt (0, 105), juce::Colour (0xff1f1f1f)) << "a one-pixel gap left of each bar";
     EXPECT_FALSE (meter->getClipFlag (0));
 
     // A peak over the clip threshold: pink box at the top, outlined darker.
@@ -154,7 +154,7 @@ TEST_F (LevelMeterTest, PaintsSegmentedBarsOnTheBackgroundAndTheClipBoxUntilClic
     updater.tick();
     ASSERT_TRUE (meter->getClipFlag (0));
     image = meter->createComponentSnapshot (meter->getLocalBounds());
-    EXPECT_EQ (image.getPixelAt (5, 5), juce::Colour (LevelMeter::clipColour));
+    EXPECT_EQ (image.getPixelAt (5, 5), juce::Colour (0xffff097a));
     EXPECT_EQ (image.getPixelAt (0, 5), juce::Colour (0xffb60657));
 
     // Clicking the input meter clears every clip flag of the processor, outputs included.

@@ -126,8 +126,8 @@ TEST_F (TransportPanelTest, ANewPanelShowsTheStartValuesInItsLayout)
     // The dark background with the lighter strip behind the time and tempo.
     const auto image = paneltest::snapshot (panel);
     EXPECT_EQ (image.getPixelAt (1, 110), juce::Colour (0xff3b3b3b));
-    EXPECT_EQ (image.getPixelAt (4, 62), juce::Colour (TransportPanel::stripColour));
-    EXPECT_EQ (image.getPixelAt (217, 102), juce::Colour (TransportPanel::stripColour));
+    EXPECT_EQ (image.getPixelAt (4, 62), juce::Colour (0xff515151));
+    EXPECT_EQ (image.getPixelAt (217, 102), juce::Colour (0xff515151));
     EXPECT_EQ (image.getPixelAt (219, 102), juce::Colour (0xff3b3b3b));
 }
 

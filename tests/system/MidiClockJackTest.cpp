@@ -1,0 +1,126 @@
+// The transport panel of the real program following a MIDI beat clock that a test client sends on a
+// private JACK dummy server: the sync button lights while clock following is on, the clock's start
+// lights the play button, and the tempo shown moves to the clock's tempo.
+
+#include "engine/JackDeviceSetup.h"
+#include "support/AppDriver.h"
+#include "support/JackTestClient.h"
+#include "support/JackTestServer.h"
+#include "support/ProgramJackPorts.h"
+#include "SettingsXml.h"
+#include "SystemTestPlugins.h"
+
+#include <gtest/gtest.h>
+
+using namespace velmora::test;
+
+namespace
+{
+    constexpr double clockBpm = 150.0;
+    constexpr int clockSeconds = 4;
+
+    /** A project whose transport follows the clock of the first MIDI input (device 10), measured as an
+        average, stopped at 120 BPM. */
+    juce::File writeClockProject (const juce::File& file)
+    {
+        juce::ValueTree root ("VelmoraProjectFile", { { "isTemplate", false } });
+        root.appendChild (juce::ValueTree ("TempoAndSync", { { "Tempo", 120.0 }, { "Playing", false }, { "TimeSigNum", 4 },
+                                                             { "TimeSigDenum", 4 }, { "MidiClockActive", true },
+                                                             { "MidiClockDevice", 10 }, { "MidiClockAverage", true } }),
+                          nullptr);
+        juce::FileOutputStream out (file);
+        root.writeToStream (out);
+        return file;
+    }
+
+    /** MIDI start, then the timing clocks (24 a beat) of that many seconds at the clock's tempo. */
+    juce::MidiBuffer clockMessages (bool withStart)
+    {
+        juce::MidiBuffer events;
+        const auto samplesPerClock = JackTestServer::sampleRate * 60.0 / (clockBpm * 24.0);
+
+        if (withStart)
+            events.addEvent (juce::MidiMessage::midiStart(), 0);
+
+        for (int i = 0; i < (int) (clockSeconds * clockBpm / 60.0 * 24.0); ++i)
+            events.addEvent (juce::MidiMessage::midiClock(), 1 + juce::roundToInt (samplesPerClock * i));
+
+        return events;
+    }
+
+    /** The clock's sender is on the server before the program starts, so that the program's first MIDI
+        input is its port. */
+    struct MidiClockOnJack  : public ::testing::Test
+    {
+        JackTestServer server;
+        JackTestClient clock;
+        AppDriver app;
+
+        void SetUp() override
+        {
+            ASSERT_TRUE (server.start()) << server.getError();
+            ASSERT_TRUE (clock.open (server.getName(), "tester", { 0, 0, 0, 1 })) << clock.getError();
+
+            app.setEnvironmentVariable ("JACK_DEFAULT_SERVER", server.getName());
+            SettingsXml::write (app.appSupportFile ("settings.xml"), { { "CreatePluginThumnails", "0" }, { "ShowSaveDialogOnClose", "0" } });
+            storeJackDeviceSetup (app.appSupportFile ("AudioMidiSettings.xml"));
+            ASSERT_TRUE (app.start ({ "splash" })) << app.getError() << app.getProgramOutput();
+            ASSERT_TRUE (app.waitForComponent ("Transport & Tempo", 20000, "MainWindow")) << app.getProgramOutput();
+        }
+
+        void TearDown() override
+        {
+            clock.close();
+        }
+
+        /** Whether the spot inside a transport button's frame shows about that colour (the button
+            draws its background a little lighter or darker with its state). */
+        bool buttonShows (const char* buttonId, juce::Colour colour)
+        {
+            const auto image = app.getScreenshot (buttonId);
+            const auto shown = image.isValid() ? image.getPixelAt (3, 3) : juce::Colour();
+            return std::abs (shown.getRed() - colour.getRed()) < 16 && std::abs (shown.getGreen() - colour.getGreen()) < 16
+                && std::abs (shown.getBlue() - colour.getBlue()) < 16;
+        }
+    };
+}
+
+TEST_F (MidiClockOnJack, TheTransportPanelFollowsTheClocksStartAndTempo)
+{
+    const auto project = writeClockProject (app.getHome().getChildFile ("Clocked.rack2"));
+    ASSERT_TRUE (app.send ("LoadProject", args ({ { "projectPath", project.getFullPathName() } })).ok()) << app.getProgramOutput();
+
+    // The panel unrolled: stopped at the project's tempo, the sync button lit.
+    AppDriver::Gesture unroll;
+    unroll.point = juce::Point<float> (13.0f, 11.0f);
+    ASSERT_TRUE (app.mouseGesture ("Transport & Tempo", unroll, "MainWindow").ok());
+    ASSERT_TRUE (app.waitUntil ([&] { return app.isVisible ("midiSyncButton"); }));
+    EXPECT_TRUE (app.waitForText ("tempoLabel", "120.0")) << app.getText ("tempoLabel");
+    EXPECT_TRUE (app.waitUntil ([&] { return buttonShows ("midiSyncButton", juce::Colour (0xffff097a)); })) << "the sync button is not lit";
+
+    // The clock starts the transport and takes the tempo over.
+    juce::StringArray tempiShown;
+    auto started = false;
+
+    EXPECT_TRUE (app.waitUntil ([&]
+    {
+        if (clock.playMidi (0, clockMessages (! started)) < 0)
+            return false;
+
+        started = true;
+
+        // The clocks of a few seconds go out while the panel is read.
+        return app.waitUntil ([&]
+        {
+            const auto shown = app.getText ("tempoLabel");
+            tempiShown.addIfNotAlreadyThere (shown);
+            return std::abs (shown.getDoubleValue() - clockBpm) < 1.0;
+        }, clockSeconds * 1000);
+    }, 40000)) << "tempi shown: " << tempiShown.joinIntoString (" ") << "\n" << app.getProgramOutput();
+
+    EXPECT_TRUE (app.waitUntil ([&] { return app.getText ("timeLabel") != "00:00:00"; })) << "the clock's start did not start the transport";
+
+    // The sync button switches clock following off, and goes dark with it.
+    ASSERT_TRUE (app.click ("midiSyncButton").ok());
+    EXPECT_TRUE (app.waitUntil ([&] { return ! buttonShows ("midiSyncButton", juce::Colour (0xffff097a)); })) << "the sync button stayed lit";
+}
