@@ -2,6 +2,7 @@
 
 #include "app/BoundedTreeReader.h"
 #include "app/DataModule.h"
+#include "app/UserDialogs.h"
 #include "controllers/ControllerTreeIDs.h"
 #include "controllers/MackieMCU.h"
 #include "controllers/MidiController.h"
@@ -143,15 +144,18 @@ juce::String ControllerManager::loadControllerFile (const juce::File& file)
 
 void ControllerManager::userLoadControllerFile()
 {
-    juce::FileChooser chooser ("Load Controller From File", juce::File::getSpecialLocation (juce::File::userHomeDirectory), "*.ctrl2");
+    // The manager goes with its data module, which may be closed while the chooser is open.
+    UserDialogs::getCurrent().chooseFileToOpen ("Load Controller From File", juce::File::getSpecialLocation (juce::File::userHomeDirectory),
+                                                "*.ctrl2", [self = juce::WeakReference<ControllerManager> (this)] (const juce::File& file)
+    {
+        if (self == nullptr)
+            return;
 
-    if (! chooser.browseForFileToOpen())
-        return;
+        const auto error = self->loadControllerFile (file);
 
-    const auto error = loadControllerFile (chooser.getResult());
-
-    if (error.isNotEmpty())
-        juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::WarningIcon, "Can't load controller", error);
+        if (error.isNotEmpty())
+            UserDialogs::getCurrent().showMessage (UserDialogs::Icon::warning, "Can't load controller", error);
+    });
 }
 
 void ControllerManager::userAddNewMidiController()
