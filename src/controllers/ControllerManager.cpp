@@ -6,13 +6,9 @@
 #include "controllers/ControllerTreeIDs.h"
 #include "controllers/MackieMCU.h"
 #include "controllers/MidiController.h"
-#include "controllers/OSCcontroller.h"
 #include "controllers/ProgramActionControl.h"
 #include "processors/ChainManager.h"
 #include "processors/ProcessorManager.h"
-#include "ui/controllers/MidiControllerSettingsComp.h"
-#include "ui/controllers/OSCcontrollerSettings.h"
-#include "ui/shell/DialogHelpers.h"
 #include "ui/shell/UiComponent.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -156,37 +152,6 @@ void ControllerManager::userLoadControllerFile()
         if (error.isNotEmpty())
             UserDialogs::getCurrent().showMessage (UserDialogs::Icon::warning, "Can't load controller", error);
     });
-}
-
-void ControllerManager::userAddNewMidiController()
-{
-    // The manager lives as long as the data module, which the dialog keeps.
-    auto onOk = [dm = DataModule::Ptr (&dataModule)] (const MidiControllerSettingsComp::MidiControllerSettings& settings)
-    {
-        auto& manager = dm->getControllerManager();
-        auto* controller = static_cast<MidiController*> (manager.controllers.add (std::make_unique<MidiController> (dm.get())));
-        controller->name = settings.name;
-        controller->sendChangeMessage();
-        controller->setMidiInput (settings.inputId);
-        controller->setMidiOutput (settings.outputId);
-        manager.sendChangeMessage();
-    };
-
-    launchDialogAsync ("New Midi Controller", std::make_unique<MidiControllerSettingsComp> (&dataModule, std::move (onOk), false), false);
-}
-
-void ControllerManager::userAddNewOSCController()
-{
-    // The manager lives as long as the data module, which the dialog keeps.
-    auto onOk = [dm = DataModule::Ptr (&dataModule)] (OSCcontrollerSettings& panel)
-    {
-        auto& manager = dm->getControllerManager();
-        auto* controller = static_cast<OSCcontroller*> (manager.controllers.add (std::make_unique<OSCcontroller> (*dm)));
-        panel.applyToController (controller);
-        manager.sendChangeMessage();
-    };
-
-    launchDialogAsync ("New OSC Controller", std::make_unique<OSCcontrollerSettings> (&dataModule, false, std::move (onOk)), false);
 }
 
 VmController* ControllerManager::addController (std::unique_ptr<VmController> controller)

@@ -66,14 +66,6 @@ public:
         that cannot be loaded is shown in a message box, a cancelled chooser does nothing. */
     void userLoadControllerFile();
 
-    /** Opens the "New Midi Controller" dialog; its OK appends a MIDI controller with the chosen name,
-        input and output, and sends a change message. */
-    void userAddNewMidiController();
-
-    /** Opens the "New OSC Controller" dialog; its OK appends an OSC controller with the entered name,
-        host, ports and ping, and sends a change message. */
-    void userAddNewOSCController();
-
     /** Appends a controller the user made; sends a change message. */
     VmController* addController (std::unique_ptr<VmController>);
 

@@ -11,7 +11,6 @@
 #include "cues/CueList.h"
 #include "cues/CueListManager.h"
 #include "processors/GlobalSnapshotList.h"
-#include "ui/controllers/OSCcontrollerSettings.h"
 #include "ui/shell/UiComponent.h"
 
 #include <cerrno>
@@ -177,28 +176,6 @@ void OSCcontroller::reconnect()
 {
     bindInput();
     connectOutput();
-}
-
-std::unique_ptr<juce::Component> OSCcontroller::createSettingsComponent()
-{
-    auto panel = std::make_unique<OSCcontrollerSettings> (&dataModule, true, nullptr);
-    panel->controllerName.setText (name, false);
-    panel->ipEdit.setText (hostIp, false);
-    panel->inputPortEdit.setText (juce::String (inputPort), false);
-    panel->outputPortEdit.setText (juce::String (outputPort), false);
-    panel->controller = this;
-
-    const auto& ping = getPingSender();
-
-    // The slider keeps the interval in its range and reports it, so an odd stored interval is mended.
-    panel->pingSlider.setValue (ping.PingInterval, juce::sendNotificationAsync);
-    panel->pingEdit.setText (pingAddress.toString(), false);
-    panel->enablePing.setToggleState (ping.isTimerRunning(), juce::dontSendNotification);
-    panel->pingParameterNone.setToggleState (ping.MessageType == 0, juce::dontSendNotification);
-    panel->pingParameterFloat.setToggleState (ping.MessageType == 1, juce::dontSendNotification);
-    panel->pingParameterInt.setToggleState (ping.MessageType == 2, juce::dontSendNotification);
-    panel->pingValueSlider.setValue (ping.StartValue, juce::sendNotificationAsync);
-    return panel;
 }
 
 void OSCcontroller::bindInput()

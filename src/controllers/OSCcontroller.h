@@ -76,10 +76,6 @@ public:
     /** Connects receiver and sender again with the stored ports and host. */
     void reconnect();
 
-    /** The settings panel of this controller (an OSCcontrollerSettings), filled from it; OK applies
-        the name, host, ports and ping to it. */
-    std::unique_ptr<juce::Component> createSettingsComponent();
-
     /** A typed keep-alive address, cleaned as a control's is ("/" when nothing is left: no ping), and
         the ping message rebuilt with the ping settings' argument. */
     void setPingAddress (const juce::String&);
