@@ -1,5 +1,6 @@
 #include "app/DataModule.h"
 #include "app/AppGlobals.h"
+#include "app/ProgramWindow.h"
 #include "app/ProjectManager.h"
 #include "app/SettingsKeys.h"
 #include "controllers/CompanionController.h"
@@ -15,7 +16,6 @@
 #include "redundancy/ProjectMirrorModel.h"
 #include "redundancy/RedundancyModule.h"
 #include "ui/library/PluginMenuComponent.h"
-#include "ui/shell/UiComponent.h"
 
 DataModule::DataModule()
 {
@@ -99,21 +99,13 @@ void DataModule::setGlobalSnapshotList (std::unique_ptr<GlobalSnapshotList> list
 
 void DataModule::setPluginWindowVisible (juce::uint32 processorId, bool shouldBeVisible)
 {
-    if (mainComponent == nullptr)
+    if (programWindow == nullptr)
         return;
-
-    auto& windows = mainComponent->getPluginWindowManager();
 
     if (shouldBeVisible)
-    {
-        windows.showPluginWindow (processorId);
-        return;
-    }
-
-    if (auto* viewSet = windows.getCurrentViewSet())
-        viewSet->setWindowVisible (processorId, false);
-
-    windows.sendChangeMessage();
+        programWindow->showPluginWindow (processorId);
+    else
+        programWindow->hidePluginWindow (processorId);
 }
 
 void DataModule::applyStoredRedundancySettings()

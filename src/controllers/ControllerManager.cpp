@@ -9,9 +9,6 @@
 #include "controllers/ProgramActionControl.h"
 #include "processors/ChainManager.h"
 #include "processors/ProcessorManager.h"
-#include "ui/shell/UiComponent.h"
-
-#include <juce_gui_basics/juce_gui_basics.h>
 
 const juce::String ControllerManager::programActionsId ("ProgramActions");
 
@@ -183,10 +180,9 @@ VmControl* ControllerManager::findStoredControl (const juce::ValueTree& link) co
 //==============================================================================
 VmControllable* ControllerManager::findControllable (const juce::String& id) const
 {
-    if (auto* main = dataModule.getMainComponent())
-        if (auto* actions = main->getProgramActionControl())
-            if (auto* found = actions->findControllable (id))
-                return found;
+    if (auto* actions = programActions.get())
+        if (auto* found = actions->findControllable (id))
+            return found;
 
     auto& processors = dataModule.getProcessorManager();
 

@@ -5,13 +5,13 @@
 #include "controllers/OscAddressMatcher.h"
 #include "app/AppGlobals.h"
 #include "app/DataModule.h"
+#include "app/ProgramWindow.h"
 #include "app/SettingsKeys.h"
 #include "app/VmOSCcommand.h"
 #include "cues/Cue.h"
 #include "cues/CueList.h"
 #include "cues/CueListManager.h"
 #include "processors/GlobalSnapshotList.h"
-#include "ui/shell/UiComponent.h"
 
 #include <cerrno>
 #include <cmath>
@@ -72,10 +72,9 @@ OSCcontroller::OSCcontroller (DataModule& dm)
     }
 
     dataModule.getCueListManager().addCueListListener (this);
-    mainComponent = dataModule.getMainComponent();
 
-    if (mainComponent != nullptr)
-        mainComponent->getPluginWindowManager().addActionListener (this);
+    if (auto* window = dataModule.getProgramWindow())
+        window->addViewSetListener (this);
 
     dataModule.getControllerManager().addChangeListener (this);
 }
@@ -93,8 +92,9 @@ OSCcontroller::~OSCcontroller()
 
     dataModule.getCueListManager().removeCueListListener (this);
 
-    if (mainComponent != nullptr)
-        mainComponent->getPluginWindowManager().removeActionListener (this);
+    // A window that has gone took its listeners with it; another one never had this.
+    if (auto* window = dataModule.getProgramWindow())
+        window->removeViewSetListener (this);
 }
 
 void OSCcontroller::registerKind (ControllerManager& manager)
@@ -323,9 +323,8 @@ void OSCcontroller::actionListenerCallback (const juce::String& message)
 {
     if (message == "ViewSetRecalled")
     {
-        if (mainComponent != nullptr)
-            sendWhenConnected ({ VmOSCcommand::OSC_ViewSetRecall,
-                                 (juce::int32) mainComponent->getPluginWindowManager().getCurrentViewSetIndex() });
+        if (auto* window = dataModule.getProgramWindow())
+            sendWhenConnected ({ VmOSCcommand::OSC_ViewSetRecall, (juce::int32) window->getCurrentViewSetIndex() });
     }
     else if (message == "ViewSetAdded" || message == "ViewSetRemoved" || message == "ViewSetsClear" || message == "ViewSetRename")
     {

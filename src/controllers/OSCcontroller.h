@@ -10,7 +10,6 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 class ControllerManager;
-class UiComponent;
 
 //==============================================================================
 /**
@@ -130,9 +129,6 @@ private:
     juce::String hostIp;
     int inputPort = 0, outputPort = 0;
     bool inputConnected = false, outputConnected = false;
-
-    // The main component may go first; its window manager is left only while it exists.
-    juce::Component::SafePointer<UiComponent> mainComponent;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (OSCcontroller)
 };
