@@ -15,7 +15,15 @@
 #include "processors/ProcessorManager.h"
 #include "redundancy/ProjectMirrorModel.h"
 #include "redundancy/RedundancyModule.h"
-#include "ui/library/PluginMenuComponent.h"
+
+namespace
+{
+    std::function<void (PluginTypeManager&)>& typeManagerWatcher()
+    {
+        static std::function<void (PluginTypeManager&)> watcher;
+        return watcher;
+    }
+}
 
 DataModule::DataModule()
 {
@@ -80,8 +88,10 @@ DataModule::~DataModule()
     projectManager.reset();
     audioCore.reset();
 
-    // The plug-in menu, kept for the whole run, watches the known list.
-    PluginMenuComponent::typeManagerDeleted (*pluginTypeManager);
+    // What outlives this module and watches the known list lets go of it first.
+    if (const auto& watcher = typeManagerWatcher())
+        watcher (*pluginTypeManager);
+
     pluginTypeManager.reset();
 }
 
@@ -106,6 +116,11 @@ void DataModule::setPluginWindowVisible (juce::uint32 processorId, bool shouldBe
         programWindow->showPluginWindow (processorId);
     else
         programWindow->hidePluginWindow (processorId);
+}
+
+void DataModule::setTypeManagerWatcher (std::function<void (PluginTypeManager&)> watcher)
+{
+    typeManagerWatcher() = std::move (watcher);
 }
 
 void DataModule::applyStoredRedundancySettings()

@@ -2,6 +2,8 @@
 
 #include <juce_core/juce_core.h>
 
+#include <functional>
+
 class AudioCore;
 class ControllerManager;
 class CueListManager;
@@ -57,6 +59,10 @@ public:
     /** Shows the plug-in's window in the current view set, or hides it there; without a window nothing
         happens. A plug-in's window-visibility control calls this. */
     void setPluginWindowVisible (juce::uint32 processorId, bool shouldBeVisible);
+
+    /** What outlives the data modules and watches a type manager (the plug-in menu) sets a callback
+        here; each data module calls it before it deletes its type manager. Null clears it. */
+    static void setTypeManagerWatcher (std::function<void (PluginTypeManager&)>);
 
 private:
     void applyStoredRedundancySettings();
