@@ -1,10 +1,10 @@
 #include "app/ApiController.h"
+#include "app/ProgramWindow.h"
 #include "cues/CueListManager.h"
 #include "engine/AudioCore.h"
 #include "processors/GlobalSnapshotList.h"
 #include "processors/ProcessorManager.h"
 #include "processors/VmProcessorBase.h"
-#include "ui/shell/UiComponent.h"
 
 namespace
 {
@@ -91,8 +91,8 @@ void ApiController::selectChainByName (const juce::String& name)
 
 void ApiController::selectProcessorInWindows (juce::uint32 uid)
 {
-    if (auto* main = dataModule->getMainComponent())
-        main->getPluginWindowManager().selectProcessor (uid);
+    if (auto* window = dataModule->getProgramWindow())
+        window->selectProcessor (uid);
 }
 
 //==============================================================================

@@ -45,7 +45,7 @@ public:
 
     //==============================================================================
     /** Makes the chain at that 0-based position of the chain manager's list the only selected
-        processor; without a main component or such a chain nothing happens. */
+        processor; without a window or such a chain nothing happens. */
     void selectChainByIndex (int index);
 
     /** The same for the first chain whose name equals the text exactly. */

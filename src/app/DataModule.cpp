@@ -1,5 +1,6 @@
 #include "app/DataModule.h"
 #include "app/AppGlobals.h"
+#include "app/ProgramWindow.h"
 #include "app/ProjectManager.h"
 #include "app/SettingsKeys.h"
 #include "controllers/CompanionController.h"
@@ -14,8 +15,15 @@
 #include "processors/ProcessorManager.h"
 #include "redundancy/ProjectMirrorModel.h"
 #include "redundancy/RedundancyModule.h"
-#include "ui/library/PluginMenuComponent.h"
-#include "ui/shell/UiComponent.h"
+
+namespace
+{
+    std::function<void (PluginTypeManager&)>& typeManagerWatcher()
+    {
+        static std::function<void (PluginTypeManager&)> watcher;
+        return watcher;
+    }
+}
 
 DataModule::DataModule()
 {
@@ -80,8 +88,10 @@ DataModule::~DataModule()
     projectManager.reset();
     audioCore.reset();
 
-    // The plug-in menu, kept for the whole run, watches the known list.
-    PluginMenuComponent::typeManagerDeleted (*pluginTypeManager);
+    // What outlives this module and watches the known list lets go of it first.
+    if (const auto& watcher = typeManagerWatcher())
+        watcher (*pluginTypeManager);
+
     pluginTypeManager.reset();
 }
 
@@ -99,21 +109,18 @@ void DataModule::setGlobalSnapshotList (std::unique_ptr<GlobalSnapshotList> list
 
 void DataModule::setPluginWindowVisible (juce::uint32 processorId, bool shouldBeVisible)
 {
-    if (mainComponent == nullptr)
+    if (programWindow == nullptr)
         return;
-
-    auto& windows = mainComponent->getPluginWindowManager();
 
     if (shouldBeVisible)
-    {
-        windows.showPluginWindow (processorId);
-        return;
-    }
+        programWindow->showPluginWindow (processorId);
+    else
+        programWindow->hidePluginWindow (processorId);
+}
 
-    if (auto* viewSet = windows.getCurrentViewSet())
-        viewSet->setWindowVisible (processorId, false);
-
-    windows.sendChangeMessage();
+void DataModule::setTypeManagerWatcher (std::function<void (PluginTypeManager&)> watcher)
+{
+    typeManagerWatcher() = std::move (watcher);
 }
 
 void DataModule::applyStoredRedundancySettings()

@@ -2,6 +2,8 @@
 
 #include <juce_core/juce_core.h>
 
+#include <functional>
+
 class AudioCore;
 class ControllerManager;
 class CueListManager;
@@ -10,6 +12,7 @@ class GlobalSnapshotList;
 class LibraryController;
 class PluginTypeManager;
 class ProcessorManager;
+class ProgramWindow;
 class ProjectManager;
 class RedundancyModule;
 class UiComponent;
@@ -45,13 +48,21 @@ public:
     /** Takes over the list that the main component creates; a previous one is deleted. */
     void setGlobalSnapshotList (std::unique_ptr<GlobalSnapshotList>);
 
-    /** The main component sets itself here; null while there is no user interface. */
-    void setMainComponent (UiComponent* c) noexcept         { mainComponent = c; }
-    UiComponent* getMainComponent() const noexcept          { return mainComponent; }
+    /** The window registers itself here for its lifetime; null while there is no user interface. */
+    void setProgramWindow (ProgramWindow* w) noexcept       { programWindow = w; }
+    ProgramWindow* getProgramWindow() const noexcept        { return programWindow; }
 
-    /** Shows the plug-in's window in the current view set, or hides it there; without a main component
-        nothing happens. A plug-in's window-visibility control calls this. */
+    /** The window as the main component, for code that still reaches into it; null without one.
+        Defined by the user interface. */
+    UiComponent* getMainComponent() const noexcept;
+
+    /** Shows the plug-in's window in the current view set, or hides it there; without a window nothing
+        happens. A plug-in's window-visibility control calls this. */
     void setPluginWindowVisible (juce::uint32 processorId, bool shouldBeVisible);
+
+    /** What outlives the data modules and watches a type manager (the plug-in menu) sets a callback
+        here; each data module calls it before it deletes its type manager. Null clears it. */
+    static void setTypeManagerWatcher (std::function<void (PluginTypeManager&)>);
 
 private:
     void applyStoredRedundancySettings();
@@ -67,7 +78,7 @@ private:
     std::unique_ptr<GlobalOscController> globalOscController;
     std::unique_ptr<LibraryController> libraryController;
     std::unique_ptr<RedundancyModule> redundancyModule;
-    UiComponent* mainComponent = nullptr;
+    ProgramWindow* programWindow = nullptr;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (DataModule)
 };

@@ -2,19 +2,13 @@
 
 #include "app/BoundedTreeReader.h"
 #include "app/DataModule.h"
+#include "app/UserDialogs.h"
 #include "controllers/ControllerTreeIDs.h"
 #include "controllers/MackieMCU.h"
 #include "controllers/MidiController.h"
-#include "controllers/OSCcontroller.h"
 #include "controllers/ProgramActionControl.h"
 #include "processors/ChainManager.h"
 #include "processors/ProcessorManager.h"
-#include "ui/controllers/MidiControllerSettingsComp.h"
-#include "ui/controllers/OSCcontrollerSettings.h"
-#include "ui/shell/DialogHelpers.h"
-#include "ui/shell/UiComponent.h"
-
-#include <juce_gui_basics/juce_gui_basics.h>
 
 const juce::String ControllerManager::programActionsId ("ProgramActions");
 
@@ -143,46 +137,18 @@ juce::String ControllerManager::loadControllerFile (const juce::File& file)
 
 void ControllerManager::userLoadControllerFile()
 {
-    juce::FileChooser chooser ("Load Controller From File", juce::File::getSpecialLocation (juce::File::userHomeDirectory), "*.ctrl2");
-
-    if (! chooser.browseForFileToOpen())
-        return;
-
-    const auto error = loadControllerFile (chooser.getResult());
-
-    if (error.isNotEmpty())
-        juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::WarningIcon, "Can't load controller", error);
-}
-
-void ControllerManager::userAddNewMidiController()
-{
-    // The manager lives as long as the data module, which the dialog keeps.
-    auto onOk = [dm = DataModule::Ptr (&dataModule)] (const MidiControllerSettingsComp::MidiControllerSettings& settings)
+    // The manager goes with its data module, which may be closed while the chooser is open.
+    UserDialogs::getCurrent().chooseFileToOpen ("Load Controller From File", juce::File::getSpecialLocation (juce::File::userHomeDirectory),
+                                                "*.ctrl2", [self = juce::WeakReference<ControllerManager> (this)] (const juce::File& file)
     {
-        auto& manager = dm->getControllerManager();
-        auto* controller = static_cast<MidiController*> (manager.controllers.add (std::make_unique<MidiController> (dm.get())));
-        controller->name = settings.name;
-        controller->sendChangeMessage();
-        controller->setMidiInput (settings.inputId);
-        controller->setMidiOutput (settings.outputId);
-        manager.sendChangeMessage();
-    };
+        if (self == nullptr)
+            return;
 
-    launchDialogAsync ("New Midi Controller", std::make_unique<MidiControllerSettingsComp> (&dataModule, std::move (onOk), false), false);
-}
+        const auto error = self->loadControllerFile (file);
 
-void ControllerManager::userAddNewOSCController()
-{
-    // The manager lives as long as the data module, which the dialog keeps.
-    auto onOk = [dm = DataModule::Ptr (&dataModule)] (OSCcontrollerSettings& panel)
-    {
-        auto& manager = dm->getControllerManager();
-        auto* controller = static_cast<OSCcontroller*> (manager.controllers.add (std::make_unique<OSCcontroller> (*dm)));
-        panel.applyToController (controller);
-        manager.sendChangeMessage();
-    };
-
-    launchDialogAsync ("New OSC Controller", std::make_unique<OSCcontrollerSettings> (&dataModule, false, std::move (onOk)), false);
+        if (error.isNotEmpty())
+            UserDialogs::getCurrent().showMessage (UserDialogs::Icon::warning, "Can't load controller", error);
+    });
 }
 
 VmController* ControllerManager::addController (std::unique_ptr<VmController> controller)
@@ -214,10 +180,9 @@ VmControl* ControllerManager::findStoredControl (const juce::ValueTree& link) co
 //==============================================================================
 VmControllable* ControllerManager::findControllable (const juce::String& id) const
 {
-    if (auto* main = dataModule.getMainComponent())
-        if (auto* actions = main->getProgramActionControl())
-            if (auto* found = actions->findControllable (id))
-                return found;
+    if (auto* actions = programActions.get())
+        if (auto* found = actions->findControllable (id))
+            return found;
 
     auto& processors = dataModule.getProcessorManager();
 

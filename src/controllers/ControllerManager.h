@@ -66,14 +66,6 @@ public:
         that cannot be loaded is shown in a message box, a cancelled chooser does nothing. */
     void userLoadControllerFile();
 
-    /** Opens the "New Midi Controller" dialog; its OK appends a MIDI controller with the chosen name,
-        input and output, and sends a change message. */
-    void userAddNewMidiController();
-
-    /** Opens the "New OSC Controller" dialog; its OK appends an OSC controller with the entered name,
-        host, ports and ping, and sends a change message. */
-    void userAddNewOSCController();
-
     /** Appends a controller the user made; sends a change message. */
     VmController* addController (std::unique_ptr<VmController>);
 
@@ -87,8 +79,12 @@ public:
     VmControl* findStoredControl (const juce::ValueTree& link) const;
 
     //==============================================================================
-    /** The chain, plug-in or processor with that id, or null. */
+    /** The chain, plug-in or processor with that id, or the program actions by theirs; else null. */
     VmControllable* findControllable (const juce::String& id) const;
+
+    /** The program's actions register themselves here while they live; null: none. */
+    void setProgramActions (VmControllable* actions) noexcept   { programActions = actions; }
+    VmControllable* getProgramActions() const noexcept          { return programActions.get(); }
 
     //==============================================================================
     /** Quick assign links the next moved control to the next changed parameter; it ends itself 5 s after
@@ -132,6 +128,7 @@ private:
     // Held weakly: any of them may be deleted while it is pending or the last link.
     juce::WeakReference<VmControllable> pendingControllable, lastControllable, touchAndTurnTarget;
     juce::WeakReference<VmControl> pendingControl, lastControl;
+    juce::WeakReference<VmControllable> programActions;
     int touchAndTurnTargetParameterId = 0;
     int pendingParameterId = 0;
     int lastParameterId = 0;

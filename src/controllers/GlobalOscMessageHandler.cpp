@@ -1,13 +1,13 @@
 #include "controllers/GlobalOscMessageHandler.h"
 #include "app/ApiController.h"
 #include "app/AppGlobals.h"
+#include "app/ProgramWindow.h"
 #include "app/VmOSCcommand.h"
 #include "controllers/OscAddressMatcher.h"
 #include "engine/AudioCore.h"
 #include "engine/GraphProcessor.h"
 #include "engine/Tempo.h"
 #include "processors/GlobalSnapshotList.h"
-#include "ui/shell/UiComponent.h"
 
 #include <cmath>
 #include <cstdio>
@@ -164,9 +164,9 @@ namespace
         }
     }
 
-    void recallViewSet (UiComponent* main, const juce::OSCMessage& message, const juce::String& address)
+    void recallViewSet (ProgramWindow* window, const juce::OSCMessage& message, const juce::String& address)
     {
-        if (main == nullptr)
+        if (window == nullptr)
             return;
 
         std::optional<int> index;
@@ -177,7 +177,7 @@ namespace
             index = trailingNumber (address);
 
         if (index)
-            main->getPluginWindowManager().recallViewSet (*index);
+            window->recallViewSet (*index);
     }
 
     void selectChain (ApiController& api, const juce::OSCMessage& message)
@@ -243,7 +243,7 @@ void handleGlobalOscMessage (const juce::OSCMessage& message, juce::OSCSender& r
         return recallCue (api, message);
 
     if (isViewSetRecallAddress (address))
-        return recallViewSet (dataModule.getMainComponent(), message, address);
+        return recallViewSet (dataModule.getProgramWindow(), message, address);
 
     if (address == VmOSCcommand::OSC_ViewSetRefresh)
         return sendViewSetList (replyTo);
@@ -282,12 +282,12 @@ void sendViewSetList (juce::OSCSender& sender)
     if (apiController == nullptr)
         return;
 
-    if (auto* main = apiController->getDataModule().getMainComponent())
+    if (auto* window = apiController->getDataModule().getProgramWindow())
     {
-        auto& windows = main->getPluginWindowManager();
+        const auto names = window->getViewSetNames();
 
-        for (int i = 0; i < windows.getNumViewSets(); ++i)
-            sender.send (VmOSCcommand::OSC_ViewSetUpdate, windows.getViewSet (i)->getName(), (juce::int32) i);
+        for (int i = 0; i < names.size(); ++i)
+            sender.send (VmOSCcommand::OSC_ViewSetUpdate, names[i], (juce::int32) i);
     }
 }
 

@@ -4,7 +4,6 @@
 #include "engine/AudioCore.h"
 #include "engine/MidiHandler.h"
 #include "engine/MidiOutputDevice.h"
-#include "ui/controllers/MidiControllerSettingsComp.h"
 
 const juce::String MidiController::typeName ("Midi Controller");
 
@@ -106,16 +105,6 @@ void MidiController::setMidiOutput (int id)
     if (auto* dm = getDataModule())
         if (auto* node = dm->getAudioCore().getRouter().getNodeForId (id))
             midiOutputDevice = std::dynamic_pointer_cast<MidiOutputDevice> (node->processor);
-}
-
-std::unique_ptr<juce::Component> MidiController::createSettingsComponent()
-{
-    auto panel = std::make_unique<MidiControllerSettingsComp> (getDataModule(), nullptr, true);
-    panel->controllerName.setText (name, false);
-    panel->cmbMidiInput.setSelectedId (midiInputId, juce::sendNotificationAsync);
-    panel->cmbMidiOutput.setSelectedId (midiOutputId, juce::sendNotificationAsync);
-    panel->controller = this;
-    return panel;
 }
 
 //==============================================================================

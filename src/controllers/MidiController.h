@@ -8,8 +8,6 @@
 class MidiHandler;
 class MidiOutputDevice;
 
-namespace juce { class Component; }
-
 //==============================================================================
 /**
     A controller whose controls are driven by a MIDI input and send their feedback to a MIDI output.
@@ -60,10 +58,6 @@ public:
     /** Feedback goes to the output device with that id; allDevicesId sends to every open output; any
         id without a device sends nowhere. No change message. */
     virtual void setMidiOutput (int id);
-
-    /** The settings panel of this controller (a MidiControllerSettingsComp), filled from it; OK applies
-        the name and the devices to it. */
-    std::unique_ptr<juce::Component> createSettingsComponent();
 
     int getMidiInputId() const noexcept                 { return midiInputId; }
     int getMidiOutputId() const noexcept                { return midiOutputId; }

@@ -5,14 +5,13 @@
 #include "controllers/OscAddressMatcher.h"
 #include "app/AppGlobals.h"
 #include "app/DataModule.h"
+#include "app/ProgramWindow.h"
 #include "app/SettingsKeys.h"
 #include "app/VmOSCcommand.h"
 #include "cues/Cue.h"
 #include "cues/CueList.h"
 #include "cues/CueListManager.h"
 #include "processors/GlobalSnapshotList.h"
-#include "ui/controllers/OSCcontrollerSettings.h"
-#include "ui/shell/UiComponent.h"
 
 #include <cerrno>
 #include <cmath>
@@ -73,10 +72,9 @@ OSCcontroller::OSCcontroller (DataModule& dm)
     }
 
     dataModule.getCueListManager().addCueListListener (this);
-    mainComponent = dataModule.getMainComponent();
 
-    if (mainComponent != nullptr)
-        mainComponent->getPluginWindowManager().addActionListener (this);
+    if (auto* window = dataModule.getProgramWindow())
+        window->addViewSetListener (this);
 
     dataModule.getControllerManager().addChangeListener (this);
 }
@@ -94,8 +92,9 @@ OSCcontroller::~OSCcontroller()
 
     dataModule.getCueListManager().removeCueListListener (this);
 
-    if (mainComponent != nullptr)
-        mainComponent->getPluginWindowManager().removeActionListener (this);
+    // A window that has gone took its listeners with it; another one never had this.
+    if (auto* window = dataModule.getProgramWindow())
+        window->removeViewSetListener (this);
 }
 
 void OSCcontroller::registerKind (ControllerManager& manager)
@@ -177,28 +176,6 @@ void OSCcontroller::reconnect()
 {
     bindInput();
     connectOutput();
-}
-
-std::unique_ptr<juce::Component> OSCcontroller::createSettingsComponent()
-{
-    auto panel = std::make_unique<OSCcontrollerSettings> (&dataModule, true, nullptr);
-    panel->controllerName.setText (name, false);
-    panel->ipEdit.setText (hostIp, false);
-    panel->inputPortEdit.setText (juce::String (inputPort), false);
-    panel->outputPortEdit.setText (juce::String (outputPort), false);
-    panel->controller = this;
-
-    const auto& ping = getPingSender();
-
-    // The slider keeps the interval in its range and reports it, so an odd stored interval is mended.
-    panel->pingSlider.setValue (ping.PingInterval, juce::sendNotificationAsync);
-    panel->pingEdit.setText (pingAddress.toString(), false);
-    panel->enablePing.setToggleState (ping.isTimerRunning(), juce::dontSendNotification);
-    panel->pingParameterNone.setToggleState (ping.MessageType == 0, juce::dontSendNotification);
-    panel->pingParameterFloat.setToggleState (ping.MessageType == 1, juce::dontSendNotification);
-    panel->pingParameterInt.setToggleState (ping.MessageType == 2, juce::dontSendNotification);
-    panel->pingValueSlider.setValue (ping.StartValue, juce::sendNotificationAsync);
-    return panel;
 }
 
 void OSCcontroller::bindInput()
@@ -346,9 +323,8 @@ void OSCcontroller::actionListenerCallback (const juce::String& message)
 {
     if (message == "ViewSetRecalled")
     {
-        if (mainComponent != nullptr)
-            sendWhenConnected ({ VmOSCcommand::OSC_ViewSetRecall,
-                                 (juce::int32) mainComponent->getPluginWindowManager().getCurrentViewSetIndex() });
+        if (auto* window = dataModule.getProgramWindow())
+            sendWhenConnected ({ VmOSCcommand::OSC_ViewSetRecall, (juce::int32) window->getCurrentViewSetIndex() });
     }
     else if (message == "ViewSetAdded" || message == "ViewSetRemoved" || message == "ViewSetsClear" || message == "ViewSetRename")
     {

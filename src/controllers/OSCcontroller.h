@@ -10,7 +10,6 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 class ControllerManager;
-class UiComponent;
 
 //==============================================================================
 /**
@@ -76,10 +75,6 @@ public:
     /** Connects receiver and sender again with the stored ports and host. */
     void reconnect();
 
-    /** The settings panel of this controller (an OSCcontrollerSettings), filled from it; OK applies
-        the name, host, ports and ping to it. */
-    std::unique_ptr<juce::Component> createSettingsComponent();
-
     /** A typed keep-alive address, cleaned as a control's is ("/" when nothing is left: no ping), and
         the ping message rebuilt with the ping settings' argument. */
     void setPingAddress (const juce::String&);
@@ -134,9 +129,6 @@ private:
     juce::String hostIp;
     int inputPort = 0, outputPort = 0;
     bool inputConnected = false, outputConnected = false;
-
-    // The main component may go first; its window manager is left only while it exists.
-    juce::Component::SafePointer<UiComponent> mainComponent;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (OSCcontroller)
 };

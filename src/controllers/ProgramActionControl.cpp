@@ -1,7 +1,9 @@
 #include "controllers/ProgramActionControl.h"
 #include "controllers/ControllerManager.h"
 #include "app/ControllerMapIDs.h"
-#include "ui/shell/UiComponent.h"
+#include "app/ProgramWindow.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
 
 namespace
 {
@@ -15,11 +17,22 @@ namespace
     }
 }
 
-ProgramActionControl::ProgramActionControl (juce::WeakReference<ControllerManager> manager, UiComponent& target)
+ProgramActionControl::ProgramActionControl (juce::WeakReference<ControllerManager> manager, ProgramWindow& w)
     : VmControllable (std::move (manager)),
-      commandTarget (target)
+      window (w),
+      commandTarget (w.getCommandTarget())
 {
     controllableId = ControllerManager::programActionsId;
+
+    if (auto* controllers = getControllerManager())
+        controllers->setProgramActions (this);
+}
+
+ProgramActionControl::~ProgramActionControl()
+{
+    if (auto* controllers = getControllerManager())
+        if (controllers->getProgramActions() == this)
+            controllers->setProgramActions (nullptr);
 }
 
 void ProgramActionControl::addParametersToTree (juce::ValueTree& parent)
@@ -66,7 +79,7 @@ bool ProgramActionControl::setParameterFromController (int parameterId, Controll
     }
     else if (parameterId >= firstViewSetRecallId && parameterId <= lastViewSetRecallId)
     {
-        commandTarget.getPluginWindowManager().recallViewSet (parameterId - viewSetRecallParameterBase);
+        window.recallViewSet (parameterId - viewSetRecallParameterBase);
     }
     else if (parameterId == ControllerManager::touchAndTurnParameterId)
     {

@@ -2,15 +2,15 @@
 
 #include "controllers/ControllerManager.h"
 
-class UiComponent;
+class ProgramWindow;
 
 /**
     The program's own actions as parameters that controls can be assigned to: every application
     command of the main component (ids below 0x200001), the recall of view sets 11 to 60, and touch'n
     turn, which hands the value on to the parameter touched last. Its id and type are "ProgramActions".
 
-    The main component creates and owns the one instance. It reports no parameter changes. Message
-    thread only.
+    The window creates and owns the one instance, which the controller manager finds while it lives. It
+    reports no parameter changes. Message thread only.
 */
 class ProgramActionControl  : public VmControllable
 {
@@ -20,7 +20,8 @@ public:
     static constexpr int firstViewSetRecallId = 0x200100, lastViewSetRecallId = 0x200131;
     static constexpr int lastListedViewSetRecallId = 0x200115;
 
-    ProgramActionControl (juce::WeakReference<ControllerManager>, UiComponent& commandTarget);
+    ProgramActionControl (juce::WeakReference<ControllerManager>, ProgramWindow& window);
+    ~ProgramActionControl() override;
 
     /** The commands under their categories, Recall View Set 11 to 32 under "View Sets", and
         "Touch'n Turn" under "General". */
@@ -42,7 +43,8 @@ public:
     static bool passesSwitchTest (const ControllerTransformOptions&, float value);
 
 private:
-    UiComponent& commandTarget;
+    ProgramWindow& window;
+    juce::ApplicationCommandTarget& commandTarget;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ProgramActionControl)
 };

@@ -1,9 +1,8 @@
 #include "controllers/VmController.h"
 
+#include "app/UserDialogs.h"
 #include "controllers/ControllerTreeIDs.h"
 #include "controllers/ItemListTree.h"
-
-#include <juce_gui_basics/juce_gui_basics.h>
 
 VmController::VmController (DataModule* dm)
     : dataModule (dm),
@@ -192,14 +191,17 @@ juce::String VmController::saveToFile (const juce::File& file)
 
 void VmController::userSaveToFile()
 {
-    juce::FileChooser chooser ("Save Controller", {}, "*.ctrl2");
+    // The controller may be deleted while the chooser is open.
+    UserDialogs::getCurrent().chooseFileToSave ("Save Controller", {}, "*.ctrl2",
+                                                [self = juce::WeakReference<VmController> (this)] (const juce::File& file)
+    {
+        if (self == nullptr)
+            return;
 
-    if (! chooser.browseForFileToSave (true))
-        return;
+        const auto error = self->saveToFile (file);
 
-    const auto error = saveToFile (chooser.getResult());
-
-    if (error.isNotEmpty())
-        juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::WarningIcon, "Can't save controller",
-                                                "The controller " + name + " was not saved: " + error + ".");
+        if (error.isNotEmpty())
+            UserDialogs::getCurrent().showMessage (UserDialogs::Icon::warning, "Can't save controller",
+                                                   "The controller " + self->name + " was not saved: " + error + ".");
+    });
 }

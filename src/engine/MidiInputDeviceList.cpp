@@ -49,23 +49,4 @@ void MidiInputDeviceList::chooseThru (int row, int menuResult)
 
     device->setThruDevice (menuResult == MidiInputDevice::thruNotConnected ? nullptr
                                                                            : outputList.getDeviceById (menuResult));
-    repaintTable();
-}
-
-void MidiInputDeviceList::cellClicked (int row, int column, const juce::MouseEvent& event)
-{
-    if (column == thruColumn && devices[row] != nullptr)
-        showMenuAtCell (getThruMenu(), row, column, [this] (int r, int result) { chooseThru (r, result); });
-    else
-        MidiDeviceListModel::cellClicked (row, column, event);
-}
-
-juce::String MidiInputDeviceList::getCellText (int row, int column) const
-{
-    auto device = devices[row];
-
-    if (device == nullptr || column != thruColumn)
-        return MidiDeviceListModel::getCellText (row, column);
-
-    return device->getThruDeviceName();
 }

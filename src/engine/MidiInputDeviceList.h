@@ -5,8 +5,9 @@
 #include "engine/MidiOutputDeviceList.h"
 
 /**
-    The MIDI input devices, the model of the "MIDI Input Patch" table with its "MIDI Thru / Direct Out" column, and the source of the input device
-    choices of controllers, cue lists and the MIDI clock. The MIDI handler adds and removes the devices.
+    The MIDI input devices, shown in the "MIDI Input Patch" table with its "MIDI Thru / Direct Out"
+    column, and the source of the input device choices of controllers, cue lists and the MIDI clock. The
+    MIDI handler adds and removes the devices.
 */
 class MidiInputDeviceList  : public MidiDeviceList<MidiInputDevice>
 {
@@ -26,11 +27,7 @@ public:
     /** Applies a choice of getThruMenu to the row's device; 0 (dismissed) changes nothing. */
     void chooseThru (int row, int menuResult);
 
-    void cellClicked (int row, int column, const juce::MouseEvent&) override;
-
 private:
-    juce::String getCellText (int row, int column) const override;
-
     MidiOutputDeviceList& outputList;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MidiInputDeviceList)

@@ -10,7 +10,7 @@ namespace velmora::test
         instance. Each question is noted by its title and takes the next answer in the list; with the list
         used up it is declined. A name prompt takes the answer's text (no text: cancelled), a box of two
         buttons "ok" or "cancel", a box of three "yes", "no" or "cancel", a file chooser a full path (no
-        text: cancelled). */
+        text: cancelled; "later": the chooser stays open, its callback kept in openChooser). */
     class ScriptedDialogs final  : public UserDialogs
     {
     public:
@@ -29,6 +29,9 @@ namespace velmora::test
 
         /** The messages of the boxes, in order. */
         juce::StringArray messages;
+
+        /** The callback of the chooser answered "later", for the test to choose a file when it likes. */
+        std::function<void (const juce::File&)> openChooser;
 
         void askForName (const juce::String& title, const juce::String&, const juce::String&,
                          std::function<void (const juce::String&)> onOk) override
@@ -83,7 +86,11 @@ namespace velmora::test
 
         void choose (const juce::String& title, std::function<void (const juce::File&)> onChosen)
         {
-            if (const auto path = next (title, {}); path.isNotEmpty() && onChosen != nullptr)
+            const auto path = next (title, {});
+
+            if (path == "later")
+                openChooser = std::move (onChosen);
+            else if (path.isNotEmpty() && onChosen != nullptr)
                 onChosen (juce::File (path));
         }
 

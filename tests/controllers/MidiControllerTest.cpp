@@ -501,14 +501,14 @@ namespace
         {
             velmora::test::FileChooserAnswerer answerer (file.getFile().getFullPathName());
             controller.userSaveToFile();
+            ASSERT_TRUE (velmora::test::dispatchMessagesUntil ([&] { return file.getFile().existsAsFile(); }, 10000));
             EXPECT_EQ (answerer.titles, juce::StringArray ("Save Controller"));
         }
-
-        ASSERT_TRUE (file.getFile().existsAsFile());
 
         {
             velmora::test::FileChooserAnswerer answerer (file.getFile().getFullPathName());
             manager().userLoadControllerFile();
+            ASSERT_TRUE (velmora::test::dispatchMessagesUntil ([&] { return manager().getControllers().size() == 2; }, 10000));
             EXPECT_EQ (answerer.titles, juce::StringArray ("Load Controller From File"));
         }
 

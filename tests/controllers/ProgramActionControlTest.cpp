@@ -70,6 +70,9 @@ TEST_F (ProgramActions, TheManagerFindsThemFirstAndTheyNameTheMainComponentsComm
 
     ControllerTransformOptions options;
     EXPECT_TRUE (actions().setParameterFromController (0x200132, options, nullptr, 1.0f)) << "an id outside every range";
+
+    main = nullptr;
+    EXPECT_EQ (manager().findControllable ("ProgramActions"), nullptr) << "they go with the window";
 }
 
 TEST_F (ProgramActions, TheTreeListsCommandsByCategoryAndAddsViewSetsAndTouchAndTurnToTheirGroups)

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "app/DispatchMessages.h"
+#include "app/ScriptedDialogs.h"
 #include "controllers/ControllerTestKit.h"
 #include "controllers/ControllerTreeIDs.h"
 
@@ -139,6 +140,59 @@ namespace
             EXPECT_TRUE (manager().loadControllerFile (file).contains (file.getFullPathName())) << file.getFileName();
 
         EXPECT_EQ (manager().getControllers().size(), 1) << "nothing was added";
+    }
+
+    TEST_F (VmControllerTest, TheFileQuestionsWriteAndReadOnlyWhatTheUserChoseAndReportFailures)
+    {
+        auto& controller = makeController();
+        const auto file = folder.getChildFile ("Desk.ctrl2");
+        const auto blocker = folder.getChildFile ("blocker");
+        ASSERT_TRUE (blocker.replaceWithText ("old"));
+
+        velmora::test::ScriptedDialogs dialogs { "", "", blocker.getChildFile ("Desk.ctrl2").getFullPathName(),
+                                                 folder.getChildFile ("Missing.ctrl2").getFullPathName(),
+                                                 file.getFullPathName(), file.getFullPathName() };
+
+        // Cancelled: nothing written, nothing loaded, nothing said.
+        controller.userSaveToFile();
+        manager().userLoadControllerFile();
+        EXPECT_EQ (dialogs.titles, juce::StringArray ({ "Save Controller", "Load Controller From File" }));
+        EXPECT_FALSE (file.exists());
+        EXPECT_EQ (manager().getControllers().size(), 1);
+
+        // A file that cannot be written or read is reported.
+        controller.userSaveToFile();
+        manager().userLoadControllerFile();
+        ASSERT_EQ (dialogs.titles.size(), 6);
+        EXPECT_EQ (dialogs.titles[3], "Can't save controller");
+        EXPECT_TRUE (dialogs.messages[3].startsWith ("The controller Desk was not saved: ")) << dialogs.messages[3];
+        EXPECT_EQ (dialogs.titles[5], "Can't load controller");
+        EXPECT_TRUE (dialogs.messages[5].contains ("Missing.ctrl2")) << dialogs.messages[5];
+        EXPECT_EQ (blocker.loadFileAsString(), "old");
+        EXPECT_EQ (manager().getControllers().size(), 1);
+
+        velmora::test::ChangeCounter changes (manager());
+        controller.userSaveToFile();
+        manager().userLoadControllerFile();
+        EXPECT_EQ (dialogs.titles.size(), 8) << "no failure to report";
+        ASSERT_EQ (manager().getControllers().size(), 2);
+        EXPECT_EQ (manager().getControllers()[1]->name, "Desk");
+        EXPECT_EQ (changes.take(), 1);
+    }
+
+    TEST_F (VmControllerTest, AControllerDeletedWhileItsSaveChooserIsOpenIsNotSaved)
+    {
+        auto& controller = makeController();
+        const auto file = folder.getChildFile ("Desk.ctrl2");
+        velmora::test::ScriptedDialogs dialogs { "later" };
+
+        controller.userSaveToFile();
+        ASSERT_NE (dialogs.openChooser, nullptr);
+        manager().removeController (&controller);
+
+        dialogs.openChooser (file);
+        EXPECT_FALSE (file.exists());
+        EXPECT_EQ (dialogs.titles, juce::StringArray ("Save Controller"));
     }
 
     TEST_F (VmControllerTest, RestoringReadsOlderLayoutsAndAppendsControls)

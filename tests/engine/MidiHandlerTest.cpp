@@ -5,6 +5,7 @@
 #include "engine/MidiDeviceSetupIDs.h"
 #include "engine/MidiHandler.h"
 #include "app/AppSupportFolder.h"
+#include "ui/options/MidiDeviceTableModel.h"
 #include "ui/shell/tableEditLabel.h"
 
 using namespace velmora::test;
@@ -455,8 +456,10 @@ TEST_F (MidiHandlerTest, TheTablesToggleUseRenameAndShowTheThruLink)
     inputs.toggleUse (5);
     EXPECT_EQ (changes.take(), 0);
 
-    // Column 2 edits the name through a label that remembers its cell.
-    std::unique_ptr<juce::Component> cell (inputs.refreshComponentForCell (0, MidiDeviceListModel::userLabelColumn, true, nullptr));
+    // Column 2 of the options page's table edits the name through a label that remembers its cell.
+    juce::TableListBox table;
+    MidiDeviceTableModel tableModel (inputs, table);
+    std::unique_ptr<juce::Component> cell (tableModel.refreshComponentForCell (0, MidiDeviceTableModel::userLabelColumn, true, nullptr));
     auto* label = dynamic_cast<tableEditLabel*> (cell.get());
     ASSERT_NE (label, nullptr);
     EXPECT_EQ (label->getText(), "Keys");
@@ -464,7 +467,7 @@ TEST_F (MidiHandlerTest, TheTablesToggleUseRenameAndShowTheThruLink)
     label->setText ("Keyboard", juce::sendNotificationSync);
     EXPECT_EQ (keys->getName(), "Keyboard");
     EXPECT_EQ (changes.take(), 0) << "renaming sends no change";
-    EXPECT_EQ (inputs.refreshComponentForCell (0, MidiDeviceListModel::useColumn, false, nullptr), nullptr);
+    EXPECT_EQ (tableModel.refreshComponentForCell (0, MidiDeviceTableModel::useColumn, false, nullptr), nullptr);
 
     // The thru column offers the outputs that are in use.
     auto menuIds = [] (const juce::PopupMenu& menu)

@@ -1,8 +1,10 @@
 #include "ui/controllers/MidiControllerSettingsComp.h"
 
 #include "app/DataModule.h"
+#include "controllers/ControllerManager.h"
 #include "engine/AudioCore.h"
 #include "engine/MidiHandler.h"
+#include "ui/shell/DialogHelpers.h"
 
 MidiControllerSettingsComp::MidiControllerSettingsComp (DataModule* dm, Callback callback, bool forExistingController)
     : dataModule (dm),
@@ -54,6 +56,32 @@ MidiControllerSettingsComp::MidiControllerSettingsComp (DataModule* dm, Callback
 MidiControllerSettingsComp::~MidiControllerSettingsComp()
 {
     okButtons.okButton.removeListener (this);
+}
+
+void MidiControllerSettingsComp::userAddNewMidiController (DataModule& dataModule)
+{
+    // The manager lives as long as the data module, which the dialog keeps.
+    auto onOk = [dm = DataModule::Ptr (&dataModule)] (const MidiControllerSettings& chosen)
+    {
+        auto& manager = dm->getControllerManager();
+        auto* controller = static_cast<MidiController*> (manager.addController (std::make_unique<MidiController> (dm.get())));
+        controller->name = chosen.name;
+        controller->sendChangeMessage();
+        controller->setMidiInput (chosen.inputId);
+        controller->setMidiOutput (chosen.outputId);
+    };
+
+    launchDialogAsync ("New Midi Controller", std::make_unique<MidiControllerSettingsComp> (&dataModule, std::move (onOk), false), false);
+}
+
+std::unique_ptr<juce::Component> MidiControllerSettingsComp::createSettingsComponent (MidiController& edited)
+{
+    auto panel = std::make_unique<MidiControllerSettingsComp> (edited.getDataModule(), nullptr, true);
+    panel->controllerName.setText (edited.name, false);
+    panel->cmbMidiInput.setSelectedId (edited.getMidiInputId(), juce::sendNotificationAsync);
+    panel->cmbMidiOutput.setSelectedId (edited.getMidiOutputId(), juce::sendNotificationAsync);
+    panel->controller = &edited;
+    return panel;
 }
 
 void MidiControllerSettingsComp::fillOutputChoice()

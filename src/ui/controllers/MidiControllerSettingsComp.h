@@ -31,6 +31,13 @@ public:
     MidiControllerSettingsComp (DataModule* dataModule, Callback onOk, bool forExistingController);
     ~MidiControllerSettingsComp() override;
 
+    /** Opens the "New Midi Controller" dialog; its OK appends a MIDI controller with the chosen name,
+        input and output to the controller manager, and sends the manager's change message. */
+    static void userAddNewMidiController (DataModule&);
+
+    /** The settings panel of the controller, filled from it; OK applies the name and the devices to it. */
+    static std::unique_ptr<juce::Component> createSettingsComponent (MidiController&);
+
     void comboBoxChanged (juce::ComboBox*) override;
     void buttonClicked (juce::Button*) override;
     void paint (juce::Graphics&) override;

@@ -1,5 +1,9 @@
 #include "ui/controllers/OSCcontrollerSettings.h"
 
+#include "app/DataModule.h"
+#include "controllers/ControllerManager.h"
+#include "ui/shell/DialogHelpers.h"
+
 #include <cstdlib>
 
 namespace
@@ -99,6 +103,40 @@ OSCcontrollerSettings::OSCcontrollerSettings (DataModule* dm, bool forExistingCo
 OSCcontrollerSettings::~OSCcontrollerSettings()
 {
     okButtons.okButton.removeListener (this);
+}
+
+void OSCcontrollerSettings::userAddNewOSCController (DataModule& dataModule)
+{
+    // The manager lives as long as the data module, which the dialog keeps.
+    auto onOk = [dm = DataModule::Ptr (&dataModule)] (OSCcontrollerSettings& panel)
+    {
+        auto& manager = dm->getControllerManager();
+        panel.applyToController (static_cast<OSCcontroller*> (manager.addController (std::make_unique<OSCcontroller> (*dm))));
+    };
+
+    launchDialogAsync ("New OSC Controller", std::make_unique<OSCcontrollerSettings> (&dataModule, false, std::move (onOk)), false);
+}
+
+std::unique_ptr<juce::Component> OSCcontrollerSettings::createSettingsComponent (OSCcontroller& edited)
+{
+    auto panel = std::make_unique<OSCcontrollerSettings> (edited.getDataModule(), true, nullptr);
+    panel->controllerName.setText (edited.name, false);
+    panel->ipEdit.setText (edited.getHostIp(), false);
+    panel->inputPortEdit.setText (juce::String (edited.getInputPort()), false);
+    panel->outputPortEdit.setText (juce::String (edited.getOutputPort()), false);
+    panel->controller = &edited;
+
+    const auto& ping = edited.getPingSender();
+
+    // The slider keeps the interval in its range and reports it, so an odd stored interval is mended.
+    panel->pingSlider.setValue (ping.PingInterval, juce::sendNotificationAsync);
+    panel->pingEdit.setText (edited.getPingAddress().toString(), false);
+    panel->enablePing.setToggleState (ping.isTimerRunning(), juce::dontSendNotification);
+    panel->pingParameterNone.setToggleState (ping.MessageType == 0, juce::dontSendNotification);
+    panel->pingParameterFloat.setToggleState (ping.MessageType == 1, juce::dontSendNotification);
+    panel->pingParameterInt.setToggleState (ping.MessageType == 2, juce::dontSendNotification);
+    panel->pingValueSlider.setValue (ping.StartValue, juce::sendNotificationAsync);
+    return panel;
 }
 
 OSCcontroller* OSCcontrollerSettings::getEditedController() const

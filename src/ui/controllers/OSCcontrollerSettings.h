@@ -25,6 +25,14 @@ public:
     OSCcontrollerSettings (DataModule* dataModule, bool forExistingController, Callback onOk);
     ~OSCcontrollerSettings() override;
 
+    /** Opens the "New OSC Controller" dialog; its OK appends an OSC controller with the entered name,
+        host, ports and ping to the controller manager, and sends the manager's change message. */
+    static void userAddNewOSCController (DataModule&);
+
+    /** The settings panel of the controller, filled from it; OK applies the name, host, ports and ping
+        to it. */
+    static std::unique_ptr<juce::Component> createSettingsComponent (OSCcontroller&);
+
     /** Copies the fields into the controller: name, host, ports, the ping settings and last the ping
         address, so that the rebuilt ping message carries the new type and value. */
     void applyToController (OSCcontroller*);

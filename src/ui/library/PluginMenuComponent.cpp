@@ -1,6 +1,7 @@
 #include "ui/library/PluginMenuComponent.h"
 
 #include "app/AppGlobals.h"
+#include "app/DataModule.h"
 #include "app/SettingsKeys.h"
 #include "processors/PluginTypeManager.h"
 #include "ui/library/PluginListTree.h"
@@ -160,10 +161,12 @@ void PluginMenuComponent::typeManagerDeleted (PluginTypeManager& typeManager)
 PluginMenuComponent::PluginMenuComponent()
 {
     getProperties().set (testIdProperty, menuTestId);
+    DataModule::setTypeManagerWatcher ([] (PluginTypeManager& typeManager) { typeManagerDeleted (typeManager); });
 }
 
 PluginMenuComponent::~PluginMenuComponent()
 {
+    DataModule::setTypeManagerWatcher (nullptr);
     releaseParts();
     instance = nullptr;
 }

@@ -30,8 +30,8 @@ public:
         manager) are built again when a call brings another type manager, as a later data module does. */
     static PluginMenuComponent& getInstance (PluginTypeManager& typeManager);
 
-    /** Called by the owner of a type manager before deleting it: an open box closes without a choice
-        and the menu's parts, which watch that type manager, are deleted. */
+    /** Called (through the data module's type-manager watcher) before a type manager is deleted: an
+        open box closes without a choice and the menu's parts, which watch that type manager, are deleted. */
     static void typeManagerDeleted (PluginTypeManager& typeManager);
 
     /** Shows the chooser in a call-out box pointing at the area (screen coordinates). The first choice

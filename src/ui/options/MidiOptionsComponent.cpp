@@ -1,5 +1,6 @@
 #include "ui/options/MidiOptionsComponent.h"
 #include "engine/MidiHandler.h"
+#include "ui/options/MidiDeviceTableModel.h"
 #include "ui/options/OptionsPageParts.h"
 #include "ui/shell/DialogHelpers.h"
 
@@ -48,19 +49,11 @@ namespace
                           juce::Image(), 1.0f, juce::Colours::transparentBlack);
     }
 
-    std::unique_ptr<juce::TableListBox> makeTable (juce::Component& page, const juce::String& name, MidiDeviceListModel& list)
+    std::unique_ptr<juce::TableListBox> makeTable (juce::Component& page, const juce::String& name)
     {
         auto table = std::make_unique<juce::TableListBox>();
         table->setName (name);
         addDialogChild (page, *table);
-
-        if (table->getModel() != &list)
-        {
-            table->setModel (&list);
-            table->updateContent();
-        }
-
-        list.setTable (table.get());
         return table;
     }
 
@@ -76,14 +69,6 @@ namespace
 
         table.updateContent();
     }
-
-    void releaseTable (juce::TableListBox& table, MidiDeviceListModel& list)
-    {
-        if (list.getTable() == &table)
-            list.setTable (nullptr);
-
-        table.setModel (nullptr);
-    }
 }
 
 MidiOptionsComponent::MidiOptionsComponent (MidiHandler& handler)
@@ -94,24 +79,26 @@ MidiOptionsComponent::MidiOptionsComponent (MidiHandler& handler)
 
     midiInputPatchLabel = makeLabel (*this, "midiInputPatchLabel", "MIDI Input Patch");
     midiOutputPatchLabel = makeLabel (*this, "midiOutputPatchLabel", "MIDI Output Patch");
-    inputPatchList = makeTable (*this, "inputPatchList", inputs);
+    inputPatchList = makeTable (*this, "inputPatchList");
+    inputTableModel = std::make_unique<MidiDeviceTableModel> (inputs, *inputPatchList);
     buttonAddInputDevice = makeDeviceButton (*this, *this, "buttonAddInputDevice", "Add a new input device");
     buttonRemoveInputDevice = makeDeviceButton (*this, *this, "buttonRemoveInputDevice", "Remove the selected input device");
-    outputPatchList = makeTable (*this, "outputPatchList", outputs);
+    outputPatchList = makeTable (*this, "outputPatchList");
+    outputTableModel = std::make_unique<MidiDeviceTableModel> (outputs, *outputPatchList);
     buttonAddOutputDevice = makeDeviceButton (*this, *this, "buttonAddOutputDevice", "Add a new output device");
     buttonRemoveOutputDevice = makeDeviceButton (*this, *this, "buttonRemoveOutputDevice", "Remove the selected output device");
     RestoreDefaultButton = makeButton (*this, *this, "RestoreDefaultButton", "Load Default", "Restores the patch to the default settings");
     SaveDefaultButton = makeButton (*this, *this, "SaveDefaultButton", "Use As Default", "Sets the current patch as the default");
 
-    addColumn (*inputPatchList, "Use", MidiDeviceListModel::useColumn, 30, 30);
-    addColumn (*inputPatchList, "User Label", MidiDeviceListModel::userLabelColumn, 155, 60);
-    addColumn (*inputPatchList, "Hardware Device", MidiDeviceListModel::hardwareDeviceColumn, 155, 60);
-    addColumn (*inputPatchList, "MIDI Thru / Direct Out", MidiDeviceListModel::thruColumn, 155, 60);
+    addColumn (*inputPatchList, "Use", MidiDeviceTableModel::useColumn, 30, 30);
+    addColumn (*inputPatchList, "User Label", MidiDeviceTableModel::userLabelColumn, 155, 60);
+    addColumn (*inputPatchList, "Hardware Device", MidiDeviceTableModel::hardwareDeviceColumn, 155, 60);
+    addColumn (*inputPatchList, "MIDI Thru / Direct Out", MidiDeviceTableModel::thruColumn, 155, 60);
 
     // The output table's "Use" column starts narrower than it may be dragged to.
-    addColumn (*outputPatchList, "Use", MidiDeviceListModel::useColumn, 30, 60);
-    addColumn (*outputPatchList, "User Label", MidiDeviceListModel::userLabelColumn, 155, 60);
-    addColumn (*outputPatchList, "Hardware Device", MidiDeviceListModel::hardwareDeviceColumn, 155, 60);
+    addColumn (*outputPatchList, "Use", MidiDeviceTableModel::useColumn, 30, 60);
+    addColumn (*outputPatchList, "User Label", MidiDeviceTableModel::userLabelColumn, 155, 60);
+    addColumn (*outputPatchList, "Hardware Device", MidiDeviceTableModel::hardwareDeviceColumn, 155, 60);
 
     inputPatchList->getHeader().setPopupMenuActive (false);
     outputPatchList->getHeader().setPopupMenuActive (false);
@@ -125,12 +112,7 @@ MidiOptionsComponent::MidiOptionsComponent (MidiHandler& handler)
     setSize (555, 400);
 }
 
-MidiOptionsComponent::~MidiOptionsComponent()
-{
-    // The lists live on; a table pointer left in them would point at a deleted table.
-    releaseTable (*inputPatchList, midiHandler.getInputDevices());
-    releaseTable (*outputPatchList, midiHandler.getOutputDevices());
-}
+MidiOptionsComponent::~MidiOptionsComponent() = default;
 
 void MidiOptionsComponent::paint (juce::Graphics& g)
 {

@@ -2,16 +2,16 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+class MidiDeviceTableModel;
 class MidiHandler;
 
 /**
     The "MIDI Devices" page: a table of the MIDI input devices and one of the output devices, whose
-    models are the MIDI handler's own device lists (they paint the cells and apply clicks and edits),
+    models show the MIDI handler's own device lists (they paint the cells and apply clicks and edits),
     with buttons that add and remove devices, restore the default device setup and store the present
     one as the default.
 
-    Every change goes to the engine at once. The device lists outlive the page, which takes its tables
-    back from them when it goes. Message thread only.
+    Every change goes to the engine at once. The device lists outlive the page. Message thread only.
 */
 class MidiOptionsComponent  : public juce::Component,
                               public juce::Button::Listener
@@ -42,6 +42,9 @@ private:
     std::unique_ptr<juce::ImageButton> buttonRemoveOutputDevice;
     std::unique_ptr<juce::TextButton> RestoreDefaultButton;
     std::unique_ptr<juce::TextButton> SaveDefaultButton;
+
+    // After the tables, so that they go before them.
+    std::unique_ptr<MidiDeviceTableModel> inputTableModel, outputTableModel;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MidiOptionsComponent)
 };

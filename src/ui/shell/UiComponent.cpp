@@ -74,7 +74,7 @@ UiComponent::UiComponent (DataModule::Ptr dm)
         setApplicationCommandManagerToWatch (commandManager);
 
     dataModule->setGlobalSnapshotList (std::make_unique<GlobalSnapshotList> (*dataModule, this));
-    dataModule->setMainComponent (this);
+    dataModule->setProgramWindow (this);
 
     auto& cues = dataModule->getCueListManager();
     cueListWindowManager = std::make_unique<CueListWindowManager> (*dataModule, cues);
@@ -180,7 +180,62 @@ UiComponent::~UiComponent()
     pluginThumbnails.reset();
     dataModule->getProcessorManager().removeListener (pluginWindowManager.get());
     pluginWindowManager.reset();
-    dataModule->setMainComponent (nullptr);
+    dataModule->setProgramWindow (nullptr);
+}
+
+//==============================================================================
+UiComponent* DataModule::getMainComponent() const noexcept
+{
+    return dynamic_cast<UiComponent*> (programWindow);
+}
+
+//==============================================================================
+void UiComponent::showPluginWindow (juce::uint32 processorId)
+{
+    pluginWindowManager->showPluginWindow (processorId);
+}
+
+void UiComponent::hidePluginWindow (juce::uint32 processorId)
+{
+    if (auto* viewSet = pluginWindowManager->getCurrentViewSet())
+        viewSet->setWindowVisible (processorId, false);
+
+    pluginWindowManager->sendChangeMessage();
+}
+
+void UiComponent::selectProcessor (juce::uint32 processorId)
+{
+    pluginWindowManager->selectProcessor (processorId);
+}
+
+void UiComponent::recallViewSet (int index)
+{
+    pluginWindowManager->recallViewSet (index);
+}
+
+juce::StringArray UiComponent::getViewSetNames() const
+{
+    juce::StringArray names;
+
+    for (int i = 0; i < pluginWindowManager->getNumViewSets(); ++i)
+        names.add (pluginWindowManager->getViewSet (i)->getName());
+
+    return names;
+}
+
+int UiComponent::getCurrentViewSetIndex() const
+{
+    return pluginWindowManager->getCurrentViewSetIndex();
+}
+
+void UiComponent::addViewSetListener (juce::ActionListener* listener)
+{
+    pluginWindowManager->addActionListener (listener);
+}
+
+void UiComponent::removeViewSetListener (juce::ActionListener* listener)
+{
+    pluginWindowManager->removeActionListener (listener);
 }
 
 //==============================================================================

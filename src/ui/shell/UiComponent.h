@@ -3,6 +3,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include "app/DataModule.h"
+#include "app/ProgramWindow.h"
 #include "app/ProjectFileListener.h"
 #include "ui/cues/CueListWindowManager.h"
 #include "ui/panels/VMPanelManager.h"
@@ -25,13 +26,15 @@ class WireView;
     panel manager with the two dock areas, the ten side panels, the view-set bar and one of the four
     centre views (by view mode), and the managers of plug-in windows, cue-list windows and workspaces.
 
-    It holds one of the counted references to the data module and registers itself there. The project
+    It holds one of the counted references to the data module and registers itself there as the
+    program's window, through which the model reaches the plug-in windows and commands. The project
     manager disables it while a project loads, with a "Please wait" overlay on top; it enables itself and
     hides the overlay when the load has ended.
 */
 class UiComponent  : public juce::Component,
                      public juce::MenuBarModel,
                      public juce::ApplicationCommandTarget,
+                     public ProgramWindow,
                      private ProjectFileListener
 {
 public:
@@ -204,6 +207,17 @@ public:
     void getAllCommands (juce::Array<juce::CommandID>&) override;
     void getCommandInfo (juce::CommandID, juce::ApplicationCommandInfo&) override;
     bool perform (const InvocationInfo&) override;
+
+    //==============================================================================
+    void showPluginWindow (juce::uint32 processorId) override;
+    void hidePluginWindow (juce::uint32 processorId) override;
+    void selectProcessor (juce::uint32 processorId) override;
+    void recallViewSet (int index) override;
+    juce::StringArray getViewSetNames() const override;
+    int getCurrentViewSetIndex() const override;
+    void addViewSetListener (juce::ActionListener*) override;
+    void removeViewSetListener (juce::ActionListener*) override;
+    juce::ApplicationCommandTarget& getCommandTarget() override   { return *this; }
 
 private:
     void projectLoaded (Project*) override;

@@ -16,7 +16,7 @@ namespace
 
         static MidiControllerSettingsComp* openNewControllerDialog()
         {
-            return openDialog<MidiControllerSettingsComp> ([] { manager().userAddNewMidiController(); });
+            return openDialog<MidiControllerSettingsComp> ([] { MidiControllerSettingsComp::userAddNewMidiController (getDataModule()); });
         }
 
         static juce::Button* button (juce::Component& parent, const juce::String& testId)
@@ -122,7 +122,7 @@ namespace
         controller.setMidiInput (10);
         controller.setMidiOutput (99);
 
-        auto component = controller.createSettingsComponent();
+        auto component = MidiControllerSettingsComp::createSettingsComponent (controller);
         auto& panel = dynamic_cast<MidiControllerSettingsComp&> (*component);
         velmora::test::deliverPendingMessages();
 

@@ -22,7 +22,7 @@ namespace
 
         static OSCcontrollerSettings* openNewControllerDialog()
         {
-            return openDialog<OSCcontrollerSettings> ([] { manager().userAddNewOSCController(); });
+            return openDialog<OSCcontrollerSettings> ([] { OSCcontrollerSettings::userAddNewOSCController (getDataModule()); });
         }
 
         static void clickAndClose (juce::Button& b)       { controllertest::clickAndClose<OSCcontrollerSettings> (b); }
@@ -132,7 +132,7 @@ namespace
         controller.setPingAddress ("/keep");
         ping.start();
 
-        auto component = controller.createSettingsComponent();
+        auto component = OSCcontrollerSettings::createSettingsComponent (controller);
         auto& panel = dynamic_cast<OSCcontrollerSettings&> (*component);
         velmora::test::deliverPendingMessages();
 

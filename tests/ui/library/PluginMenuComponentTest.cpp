@@ -257,3 +257,22 @@ TEST_F (PluginMenuTest, ThumbnailRowsHoldCellsThatChoose)
     EXPECT_EQ (calls.front().descriptiveName, "More 3");
     EXPECT_EQ (findMenuBox(), nullptr);
 }
+
+//==============================================================================
+// The menu outlives data modules; one that goes takes the menu's parts, which watch its type manager,
+// and closes an open box without a choice.
+TEST_F (PluginMenuTest, ADataModuleThatGoesClosesTheOpenMenuWithoutAChoiceAndTakesItsParts)
+{
+    std::vector<juce::PluginDescription> calls;
+    show (calls);
+    ASSERT_TRUE (waitUntil ([] { return findMenuBox() != nullptr; }));
+    auto& chooser = menu();
+    ASSERT_NE (chooser.getTree(), nullptr);
+
+    dataModule = nullptr;
+    EXPECT_EQ (chooser.getTree(), nullptr);
+    EXPECT_EQ (chooser.getRecentStrip(), nullptr);
+    EXPECT_TRUE (waitUntil ([] { return findMenuBox() == nullptr; }));
+    velmora::test::deliverPendingMessages();
+    EXPECT_TRUE (calls.empty());
+}

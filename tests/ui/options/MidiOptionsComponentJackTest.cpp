@@ -6,6 +6,7 @@
 #include "engine/JackMidiFixture.h"
 #include "HardwarePagesTestKit.h"
 #include "ui/shell/MenuAnswerer.h"
+#include "ui/options/MidiDeviceTableModel.h"
 #include "ui/options/MidiOptionsComponent.h"
 
 using namespace velmora::test;
@@ -101,10 +102,12 @@ TEST_F (MidiOptionsPageTest, ShowsTheDeviceTablesWithTheHandlersListsAsModelsAnd
     page->paint (g);
     EXPECT_EQ (image.getPixelAt (670, 650), juce::Colour (0xff4a4a4a));
 
-    EXPECT_EQ (inputTable->getModel(), &inputs());
-    EXPECT_EQ (outputTable->getModel(), &outputs());
-    EXPECT_EQ (inputs().getTable(), inputTable);
-    EXPECT_EQ (outputs().getTable(), outputTable);
+    auto* inputModel = dynamic_cast<MidiDeviceTableModel*> (inputTable->getModel());
+    auto* outputModel = dynamic_cast<MidiDeviceTableModel*> (outputTable->getModel());
+    ASSERT_NE (inputModel, nullptr);
+    ASSERT_NE (outputModel, nullptr);
+    EXPECT_EQ (&inputModel->getDevices(), &inputs());
+    EXPECT_EQ (&outputModel->getDevices(), &outputs());
     EXPECT_EQ (inputTable->getNumRows(), 2);
     EXPECT_EQ (outputTable->getNumRows(), 2);
     inputTable->selectRangeOfRows (0, 1);
@@ -237,19 +240,20 @@ TEST_F (MidiOptionsPageTest, ADefaultSetupThatCannotBeWrittenIsReported)
 TEST_F (MidiOptionsPageTest, TheListsForgetThePagesTablesWhenThePageGoes)
 {
     page = nullptr;
-    EXPECT_EQ (inputs().getTable(), nullptr);
-    EXPECT_EQ (outputs().getTable(), nullptr);
 
-    // A click reported to a list afterwards finds no table to repaint.
+    // A change of a list afterwards, and its change message, reach no table.
     inputs().toggleUse (0);
+    outputs().toggleUse (0);
+    dispatchMessages();
     EXPECT_FALSE (inputs().getDevices()[0]->isEnabled());
+    EXPECT_FALSE (outputs().getDevices()[0]->isEnabled());
 }
 
 TEST_F (MidiOptionsPageTest, AUseClickSwitchesTheDeviceAndAThruLinkSetOnThePagePassesNotesOnAtOnce)
 {
-    clickCell (*inputTable, 0, MidiDeviceListModel::useColumn);
+    clickCell (*inputTable, 0, MidiDeviceTableModel::useColumn);
     EXPECT_FALSE (inputs().getDevices()[0]->isEnabled());
-    clickCell (*inputTable, 0, MidiDeviceListModel::useColumn);
+    clickCell (*inputTable, 0, MidiDeviceTableModel::useColumn);
     EXPECT_TRUE (inputs().getDevices()[0]->isEnabled());
 
     // Input 10 hears the client's "midi_out_1"; its thru goes to output 65, which the client hears on "midi_in_2".
@@ -272,13 +276,13 @@ TEST_F (MidiOptionsPageTest, TheHardwareAndThruMenusOfTheCellsBindTheDeviceWitho
     struct Case { int row, column; const char* item; std::function<juce::String()> result; const char* expected; };
 
     const Case cases[] = {
-        { 1, MidiDeviceListModel::hardwareDeviceColumn, "No Device",
+        { 1, MidiDeviceTableModel::hardwareDeviceColumn, "No Device",
           [&] { return handler().getInputDeviceById (11)->getHardwareName(); }, "No Device" },
-        { 0, MidiDeviceListModel::hardwareDeviceColumn, "tester:midi_out_2",
+        { 0, MidiDeviceTableModel::hardwareDeviceColumn, "tester:midi_out_2",
           [&] { return handler().getInputDeviceById (10)->getHardwareName(); }, "tester:midi_out_2" },
-        { 0, MidiDeviceListModel::thruColumn, "tester:midi_in_2",
+        { 0, MidiDeviceTableModel::thruColumn, "tester:midi_in_2",
           [&] { return handler().getInputDeviceById (10)->getThruDeviceName(); }, "tester:midi_in_2" },
-        { 0, MidiDeviceListModel::thruColumn, "Not Connected",
+        { 0, MidiDeviceTableModel::thruColumn, "Not Connected",
           [&] { return handler().getInputDeviceById (10)->getThruDeviceName(); }, "Not Connected" },
     };
 
@@ -292,7 +296,7 @@ TEST_F (MidiOptionsPageTest, TheHardwareAndThruMenusOfTheCellsBindTheDeviceWitho
     }
 
     // A device removed while its menu is open is not the one the choice goes to.
-    clickCell (*inputTable, 0, MidiDeviceListModel::hardwareDeviceColumn);
+    clickCell (*inputTable, 0, MidiDeviceTableModel::hardwareDeviceColumn);
     handler().removeInputDevice (handler().getInputDeviceById (10));
     inputTable->updateContent();
     widgettest::MenuAnswerer late ("tester:midi_out_1");
