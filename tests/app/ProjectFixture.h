@@ -60,10 +60,12 @@ namespace velmora::test
             return file;
         }
 
+        /** The file read at once: the framework's reader takes a stream a byte at a time, which read from
+            the file itself costs a call into the system for each. */
         static juce::ValueTree readTree (const juce::File& file)
         {
-            juce::FileInputStream in (file);
-            return in.openedOk() ? juce::ValueTree::readFromStream (in) : juce::ValueTree();
+            juce::MemoryBlock bytes;
+            return file.loadFileAsData (bytes) ? juce::ValueTree::readFromData (bytes.getData(), bytes.getSize()) : juce::ValueTree();
         }
 
         std::unique_ptr<SettingsFile> settingsFile;

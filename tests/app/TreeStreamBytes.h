@@ -14,6 +14,9 @@ namespace velmora::test
     class TreeStreamBytes
     {
     public:
+        TreeStreamBytes() = default;
+        TreeStreamBytes (const TreeStreamBytes& other)  : block (other.getBytes()) {}
+
         /** A type or property name, closed by a zero byte. */
         TreeStreamBytes& text (const juce::String& s)             { return add ([&] (auto& out) { out.writeString (s); }); }
 
@@ -70,7 +73,11 @@ namespace velmora::test
             stream.writeCompressedInt (0);
         }
 
-        const juce::MemoryBlock& getBytes() const noexcept         { return block; }
+        const juce::MemoryBlock& getBytes() const
+        {
+            out.flush();
+            return block;
+        }
 
         static juce::MemoryBlock of (const juce::ValueTree& t)    { return TreeStreamBytes().tree (t).getBytes(); }
 
@@ -88,11 +95,13 @@ namespace velmora::test
         template <typename Write>
         TreeStreamBytes& add (Write&& write)
         {
-            juce::MemoryOutputStream out (block, true);
             write (out);
             return *this;
         }
 
+        // One stream for all the writes: a stream made for each would trim the block when it goes and
+        // grow it again with the next, copying every byte written so far each time.
         juce::MemoryBlock block;
+        mutable juce::MemoryOutputStream out { block, true };
     };
 }
