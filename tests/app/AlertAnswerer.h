@@ -30,6 +30,15 @@ namespace velmora::test
             return titles;
         }
 
+        /** Delivers messages until that many boxes in all have been answered and what the answers call
+            back has run: for questions that do not wait. False when that did not happen within the
+            time-out. */
+        bool awaitAnswers (int count, int timeoutMs = 20000)
+        {
+            return dispatchMessagesUntil ([this, count] { return titles.size() >= count; }, timeoutMs)
+                && deliverPendingMessages (timeoutMs);
+        }
+
         /** Called with each box just before it is answered, while the code under test waits in it. */
         std::function<void (juce::AlertWindow&)> beforeAnswer;
 
