@@ -9,9 +9,9 @@
 #include "processors/ProcessorChain.h"
 #include "processors/ProcessorDialogs.h"
 #include "processors/ProcessorManager.h"
+#include "processors/ProcessorSelector.h"
 #include "app/Project.h"
 #include "app/ProjectManager.h"
-#include "ui/shell/UiComponent.h"
 
 namespace
 {
@@ -404,8 +404,8 @@ bool VmProcessorBase::setParameterFromController (int controlId, ControllerTrans
             return true;
 
         case selectControl:
-            if (auto* main = dataModule.getMainComponent())
-                main->getPluginWindowManager().selectProcessor (uid);
+            if (auto* selector = ProcessorSelector::getCurrent())
+                selector->selectProcessor (uid);
 
             return true;
 
