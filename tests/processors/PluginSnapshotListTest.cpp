@@ -8,8 +8,10 @@
 #include "processors/StatefulPlugin.h"
 #include "processors/TestProcessor.h"
 #include "app/AlertAnswerer.h"
+#include "app/AppGlobals.h"
 #include "app/DispatchMessages.h"
 #include "app/FileChooserAnswerer.h"
+#include "app/SettingsFile.h"
 #include "cues/Cue.h"
 
 using containertest::StatefulPlugin;
@@ -182,6 +184,54 @@ namespace
         EXPECT_EQ (updated->chunkData, juce::MemoryBlock ("bridge", 6));
         EXPECT_TRUE (updated->matchesProcessor (*plugin));
         EXPECT_FALSE (list.getSnapshots()[0]->matchesProcessor (*plugin)) << "untouched, of no type";
+    }
+
+    // With the settings' confirmation on, as by default, an update asks first: the snapshot is the
+    // active one at once, and OK captures when the answer comes; Cancel, or a plug-in gone by then,
+    // captures nothing.
+    TEST_F (PluginSnapshotListTest, AnAskedUpdateCapturesOnlyOnOk)
+    {
+        struct InstalledSettings
+        {
+            InstalledSettings()     { appSettings = &file; }
+            ~InstalledSettings()    { appSettings = nullptr; }
+
+            juce::TemporaryFile temporary { ".xml" };
+            SettingsFile file { temporary.getFile() };
+        };
+
+        ASSERT_EQ (appSettings, nullptr);
+        const InstalledSettings settings;
+
+        struct Case { const char* answer; bool pluginGone; float stored; };
+
+        for (const auto& c : { Case { "Cancel", false, 0.1f }, Case { "OK", false, 0.9f }, Case { "OK", true, 0.0f } })
+        {
+            SCOPED_TRACE (juce::String (c.answer) + (c.pluginGone ? ", plug-in gone" : ""));
+            auto plugin = makePlugin();
+            auto& list = listOf (*plugin);
+            setValues (*plugin, { 0.1f, 0.2f, 0.3f });
+            add (list, "Verse");
+            list.setActiveSnapshot (nullptr);
+            setValues (*plugin, { 0.9f, 0.2f, 0.3f });
+
+            list.updateSnapshot (0, true);
+            EXPECT_EQ (list.getActiveSnapshot(), list.getSnapshots()[0]) << "active whatever the answer";
+
+            if (c.pluginGone)
+                plugin.reset();
+
+            AlertAnswerer answerer ({ c.answer });
+            juce::String question;
+            answerer.beforeAnswer = [&question] (juce::AlertWindow& box) { question = velmora::test::messageOf (box); };
+            ASSERT_TRUE (answerer.awaitAnswers (1));
+
+            EXPECT_EQ (answerer.titles, juce::StringArray ("Update Snapshot"));
+            EXPECT_EQ (question, "Do you want to update Verse?");
+
+            if (plugin != nullptr)
+                EXPECT_FLOAT_EQ (listOf (*plugin).getSnapshots()[0]->getParameterValue (0), c.stored);
+        }
     }
 
     // Renaming sorts the list afterwards in every case: after OK, after Cancel and for a row that
