@@ -21,8 +21,8 @@ namespace
     juce::uint32 readSnapshotId (const juce::var& value)    { return (juce::uint32) (juce::int64) value; }
 }
 
-GlobalSnapshotList::GlobalSnapshotList (DataModule& dm, UiComponent* ui)
-    : dataModule (dm), mainComponent (ui)
+GlobalSnapshotList::GlobalSnapshotList (DataModule& dm)
+    : dataModule (dm)
 {
     // New snapshots recall neither layout, patches nor chain order until the user changes the default.
     for (const auto& flag : { SnapshotFilterIDs::workspace, SnapshotFilterIDs::audioPatch,

@@ -7,7 +7,6 @@
 #include "processors/ProcessorAddRemoveListener.h"
 
 class DataModule;
-class UiComponent;
 class WorkspaceHost;
 
 /**
@@ -23,7 +22,7 @@ class GlobalSnapshotList  : public MidiListener,
                             public ProcessorAddRemoveListener
 {
 public:
-    GlobalSnapshotList (DataModule&, UiComponent* mainComponent);
+    explicit GlobalSnapshotList (DataModule&);
     ~GlobalSnapshotList() override;
 
     /** A MIDI message that recalls a snapshot. While the snapshot lives its id is the trigger's; a
@@ -127,7 +126,6 @@ private:
     void changeListenerCallback (juce::ChangeBroadcaster*) override;
 
     DataModule& dataModule;
-    UiComponent* const mainComponent;
     juce::WeakReference<GlobalSnapshot> activeSnapshot;
     juce::OwnedArray<GlobalSnapshot> snapshots;
     juce::ListenerList<GlobalSnapshotListener> listeners;
