@@ -3,6 +3,7 @@
 
 #include "app/RunLoopHeadroom.h"
 #include "ui/shell/WindowDialogs.h"
+#include "ui/views/ProcessorDialogWindows.h"
 #include "support/XvfbServer.h"
 
 #include <cstdlib>
@@ -72,8 +73,11 @@ int main (int argc, char** argv)
         // The model's questions come up as the program's boxes, which tests answer as a user would; a
         // test of the model alone installs scripted answers instead.
         WindowDialogs dialogs;
+        ProcessorDialogWindows processorDialogs;
         UserDialogs::setCurrent (&dialogs);
+        ProcessorDialogs::setCurrent (&processorDialogs);
         result = RUN_ALL_TESTS();
+        ProcessorDialogs::setCurrent (nullptr);
         UserDialogs::setCurrent (nullptr);
 
         // A fading drag image left by the last test would go after the display connection otherwise.

@@ -16,6 +16,7 @@
 #include "ui/shell/UiComponent.h"
 #include "ui/shell/VmSplashScreen.h"
 #include "ui/shell/WindowDialogs.h"
+#include "ui/views/ProcessorDialogWindows.h"
 
 #include <csignal>
 #include <iostream>
@@ -45,6 +46,8 @@ VelmoraApplication::~VelmoraApplication()
     mainWindow.reset();
     UserDialogs::setCurrent (nullptr);
     dialogs.reset();
+    ProcessorDialogs::setCurrent (nullptr);
+    processorDialogs.reset();
     testCommandHandler.reset();
     testCentre.reset();
     debugLogger.reset();
@@ -129,6 +132,8 @@ void VelmoraApplication::initialise (const juce::String&)
 
     dialogs = std::make_unique<WindowDialogs>();
     UserDialogs::setCurrent (dialogs.get());
+    processorDialogs = std::make_unique<ProcessorDialogWindows>();
+    ProcessorDialogs::setCurrent (processorDialogs.get());
 
     meterUpdater = new MeterUpdater();
     meterUpdater->setInterval (meterInterval);

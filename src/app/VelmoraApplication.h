@@ -6,6 +6,7 @@
 #include "e2e/TestCentre.h"
 
 class ApplicationWindow;
+class ProcessorDialogWindows;
 class SingleInstanceLock;
 class StartArguments;
 class TestCommandHandler;
@@ -55,6 +56,7 @@ private:
     std::unique_ptr<vadozurev::e2e::TestCentre> testCentre;
     std::unique_ptr<TestCommandHandler> testCommandHandler;
     std::unique_ptr<WindowDialogs> dialogs;
+    std::unique_ptr<ProcessorDialogWindows> processorDialogs;
     std::unique_ptr<ApplicationWindow> mainWindow;
 
     std::unique_ptr<SingleInstanceLock> instanceLock;

@@ -1,19 +1,17 @@
 #include "processors/ChainManager.h"
-#include "app/RunLoopHeadroom.h"
 
 #include "app/BoundedXmlReader.h"
 #include "app/DataModule.h"
+#include "app/UserDialogs.h"
 #include "engine/AudioCore.h"
+#include "processors/ProcessorDialogs.h"
 #include "processors/ProcessorManager.h"
-#include "ui/shell/DialogHelpers.h"
-#include "ui/views/ChainSettingsComp.h"
 
 namespace
 {
     const juce::Identifier chainFileRoot ("VelmoraChain");
     const juce::Identifier duplicateBuffer ("Buffer");
     const juce::String copySuffix ("Copy");
-    const juce::String settingsDialogTitle ("Chain Settings");
     const juce::String chainFilePattern ("*.chain");
 
     // New chains take one of the palette's hues: k / 17 for k from 1 to 15.
@@ -161,12 +159,11 @@ void ChainManager::userAddNewChain()
     settings.name = "Chain";
 
     // The manager lives as long as the data module, which the dialog keeps.
-    auto onConfirm = [dataModule = DataModule::Ptr (&dataModule)] (const ProcessorChain::ChainSettings& edited)
-    {
-        dataModule->getProcessorManager().getChainManager().addNewChains (edited);
-    };
-
-    launchDialogAsync (settingsDialogTitle, std::make_unique<ChainSettingsComp> (settings, &dataModule, true, std::move (onConfirm)), false);
+    ProcessorDialogs::getCurrent().editChainSettings (settings, &dataModule,
+        [dataModule = DataModule::Ptr (&dataModule)] (const ProcessorChain::ChainSettings& edited)
+        {
+            dataModule->getProcessorManager().getChainManager().addNewChains (edited);
+        });
 }
 
 void ChainManager::showSettingsWindowForChain (juce::uint32 uid)
@@ -180,12 +177,10 @@ void ChainManager::showSettingsWindowForChain (juce::uint32 uid)
     chain->getChainSettings (settings);
 
     // A chain removed while its dialog is open still takes the settings: the dialog holds it.
-    auto onConfirm = [chain] (const ProcessorChain::ChainSettings& edited)
+    ProcessorDialogs::getCurrent().editChainSettings (settings, nullptr, [chain] (const ProcessorChain::ChainSettings& edited)
     {
         chain->applyChainSettings (edited, true, true);
-    };
-
-    launchDialogAsync (settingsDialogTitle, std::make_unique<ChainSettingsComp> (settings, nullptr, false, std::move (onConfirm)), false);
+    });
 }
 
 juce::PopupMenu ChainManager::createChainMenu (bool withAnchor)
@@ -230,8 +225,8 @@ void ChainManager::performChainMenuItem (std::shared_ptr<ProcessorChain> chain, 
         case renameItem:        chain->showRenameDialog(); break;
         case removeItem:        askToRemoveChain (chain); break;
         case duplicateItem:     duplicateChain (*chain); break;
-        case saveToFileItem:    saveChainWithChooser (*chain); break;
-        case loadFromFileItem:  loadChainWithChooser (*chain); break;
+        case saveToFileItem:    saveChainWithChooser (chain); break;
+        case loadFromFileItem:  loadChainWithChooser (chain); break;
 
         case addPluginItem:
             if (anchor != nullptr)
@@ -246,37 +241,45 @@ void ChainManager::askToRemoveChain (std::shared_ptr<ProcessorChain> chain)
 {
     const auto name = chain->getName();
 
-    if (RunLoopHeadroom::settled (juce::AlertWindow::showOkCancelBox (juce::MessageBoxIconType::QuestionIcon, "Remove the signal chain " + name + "?",
-                                            "Do you want to remove " + name + " from the project?", "Yes", "No")))
-        removeChain (chain);
+    // Neither the manager nor the chain is kept alive by the question.
+    UserDialogs::getCurrent().askOkCancel (UserDialogs::Icon::question, "Remove the signal chain " + name + "?",
+                                           "Do you want to remove " + name + " from the project?",
+                                           [manager = juce::WeakReference<ChainManager> (this),
+                                            removed = std::weak_ptr<ProcessorChain> (chain)] (bool ok)
+                                           {
+                                               if (ok && manager != nullptr)
+                                                   manager->removeChain (removed.lock());
+                                           },
+                                           "Yes", "No");
 }
 
-void ChainManager::saveChainWithChooser (ProcessorChain& chain)
+void ChainManager::saveChainWithChooser (std::shared_ptr<ProcessorChain> chain)
 {
-    juce::FileChooser chooser ("Save Chain To File", juce::File::getSpecialLocation (juce::File::userHomeDirectory), chainFilePattern);
+    UserDialogs::getCurrent().chooseFileToSave ("Save Chain To File", juce::File::getSpecialLocation (juce::File::userHomeDirectory),
+                                                chainFilePattern,
+                                                [saved = std::weak_ptr<ProcessorChain> (chain)] (const juce::File& file)
+                                                {
+                                                    auto chosen = saved.lock();
 
-    if (! chooser.browseForFileToSave (true))
-        return;
-
-    const auto file = chooser.getResult();
-
-    if (! saveChainToFile (chain, file))
-        juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::WarningIcon, "Can't save chain",
-                                                "The chain could not be written to " + file.getFullPathName() + ".");
+                                                    if (chosen != nullptr && ! saveChainToFile (*chosen, file))
+                                                        UserDialogs::getCurrent().showMessage (UserDialogs::Icon::warning, "Can't save chain",
+                                                                                               "The chain could not be written to " + file.getFullPathName() + ".");
+                                                });
 }
 
-void ChainManager::loadChainWithChooser (ProcessorChain& chain)
+void ChainManager::loadChainWithChooser (std::shared_ptr<ProcessorChain> chain)
 {
-    juce::FileChooser chooser ("Load Chain From File", juce::File::getSpecialLocation (juce::File::userHomeDirectory), chainFilePattern);
+    UserDialogs::getCurrent().chooseFileToOpen ("Load Chain From File", juce::File::getSpecialLocation (juce::File::userHomeDirectory),
+                                                chainFilePattern,
+                                                [loaded = std::weak_ptr<ProcessorChain> (chain)] (const juce::File& file)
+                                                {
+                                                    auto chosen = loaded.lock();
 
-    if (! chooser.browseForFileToOpen())
-        return;
-
-    const auto file = chooser.getResult();
-
-    if (! loadChainFromFile (chain, file))
-        juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::WarningIcon, "Can't load chain",
-                                                file.getFullPathName() + " is not a chain file: " + chain.getName() + " was left as it was.");
+                                                    if (chosen != nullptr && ! loadChainFromFile (*chosen, file))
+                                                        UserDialogs::getCurrent().showMessage (UserDialogs::Icon::warning, "Can't load chain",
+                                                                                               file.getFullPathName() + " is not a chain file: "
+                                                                                                   + chosen->getName() + " was left as it was.");
+                                                });
 }
 
 void ChainManager::removeChain (std::shared_ptr<ProcessorChain> chain)

@@ -69,7 +69,8 @@ public:
     /** Shows the chain menu and performs the chosen item. */
     void showChainMenu (std::shared_ptr<ProcessorChain> chain, juce::Component* anchor);
 
-    /** What a chain menu item does; Remove asks first, Save and Load ask for the file. */
+    /** What a chain menu item does; Remove asks first, Save and Load ask for the file, each without
+        waiting and acting on the answer only while the chain still exists. */
     void performChainMenuItem (std::shared_ptr<ProcessorChain> chain, int item, juce::Component* anchor);
 
     /** Removes the chain with its plug-ins and router node and closes the gap in the view order. */
@@ -112,12 +113,13 @@ public:
 private:
     juce::uint32 createChainId() const;
     void askToRemoveChain (std::shared_ptr<ProcessorChain> chain);
-    static void saveChainWithChooser (ProcessorChain& chain);
-    static void loadChainWithChooser (ProcessorChain& chain);
+    static void saveChainWithChooser (std::shared_ptr<ProcessorChain> chain);
+    static void loadChainWithChooser (std::shared_ptr<ProcessorChain> chain);
 
     juce::Array<std::shared_ptr<VmProcessorBase>> chains;
     DataModule& dataModule;
     juce::ListenerList<ProcessorAddRemoveListener> listeners;
 
+    JUCE_DECLARE_WEAK_REFERENCEABLE (ChainManager)
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ChainManager)
 };

@@ -6,13 +6,13 @@
 #include "app/SettingsFile.h"
 #include "app/SettingsKeys.h"
 #include "app/SnapshotFilterIDs.h"
+#include "app/UserDialogs.h"
 #include "engine/AudioCore.h"
 #include "engine/IsMatchingMidiMessage.h"
 #include "engine/MidiHandler.h"
 #include "processors/ChainManager.h"
 #include "processors/PluginContainer.h"
 #include "processors/ProcessorManager.h"
-#include "ui/look/AskForName.h"
 
 namespace
 {
@@ -21,8 +21,8 @@ namespace
     juce::uint32 readSnapshotId (const juce::var& value)    { return (juce::uint32) (juce::int64) value; }
 }
 
-GlobalSnapshotList::GlobalSnapshotList (DataModule& dm, UiComponent* ui)
-    : dataModule (dm), mainComponent (ui)
+GlobalSnapshotList::GlobalSnapshotList (DataModule& dm)
+    : dataModule (dm)
 {
     // New snapshots recall neither layout, patches nor chain order until the user changes the default.
     for (const auto& flag : { SnapshotFilterIDs::workspace, SnapshotFilterIDs::audioPatch,
@@ -66,14 +66,22 @@ GlobalSnapshot* GlobalSnapshotList::findSnapshotById (juce::uint32 id) const noe
 //==============================================================================
 GlobalSnapshot* GlobalSnapshotList::addNewSnapshot (juce::String& name)
 {
-    if (name.isEmpty())
-    {
-        name = "Snapshot " + juce::String (snapshots.size());
+    if (name.isNotEmpty())
+        return addSnapshotNamed (name);
 
-        if (! askForName ("New Global Snapshot", "Snapshot Name:", name))
-            return nullptr;
-    }
+    name = "Snapshot " + juce::String (snapshots.size());
 
+    UserDialogs::getCurrent().askForName ("New Global Snapshot", "Snapshot Name:", name,
+                                          [list = juce::WeakReference<GlobalSnapshotList> (this)] (const juce::String& entered)
+                                          {
+                                              if (list != nullptr)
+                                                  list->addSnapshotNamed (entered);
+                                          });
+    return nullptr;
+}
+
+GlobalSnapshot* GlobalSnapshotList::addSnapshotNamed (const juce::String& name)
+{
     auto* snapshot = snapshots.add (new GlobalSnapshot (dataModule, this));
     snapshot->setName (name);
     snapshot->getFilter().setFilterTree (defaultFilter.getFilterTree());
@@ -152,18 +160,29 @@ void GlobalSnapshotList::renameSnapshot (GlobalSnapshot* snapshot, juce::String&
     if (snapshot == nullptr)
         return;
 
-    if (newName.isEmpty())
+    if (newName.isNotEmpty())
     {
-        newName = snapshot->getName();
-
-        if (! askForName ("Rename Global Snapshot", "New Name", newName))
-            return;
+        setSnapshotName (*snapshot, newName);
+        return;
     }
 
-    snapshot->setName (newName);
+    newName = snapshot->getName();
 
-    const auto id = (int) snapshot->getId();
-    const auto index = snapshots.indexOf (snapshot);
+    UserDialogs::getCurrent().askForName ("Rename Global Snapshot", "New Name", newName,
+                                          [list = juce::WeakReference<GlobalSnapshotList> (this),
+                                           renamed = juce::WeakReference<GlobalSnapshot> (snapshot)] (const juce::String& entered)
+                                          {
+                                              if (list != nullptr && renamed != nullptr)
+                                                  list->setSnapshotName (*renamed, entered);
+                                          });
+}
+
+void GlobalSnapshotList::setSnapshotName (GlobalSnapshot& snapshot, const juce::String& newName)
+{
+    snapshot.setName (newName);
+
+    const auto id = (int) snapshot.getId();
+    const auto index = snapshots.indexOf (&snapshot);
     listeners.call ([] (GlobalSnapshotListener& l) { l.globalSnapshotsChanged(); });
     listeners.call ([id, index, &newName] (GlobalSnapshotListener& l) { l.globalSnapshotRenamed (id, index, newName); });
 }

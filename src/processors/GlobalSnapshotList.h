@@ -7,7 +7,6 @@
 #include "processors/ProcessorAddRemoveListener.h"
 
 class DataModule;
-class UiComponent;
 class WorkspaceHost;
 
 /**
@@ -23,7 +22,7 @@ class GlobalSnapshotList  : public MidiListener,
                             public ProcessorAddRemoveListener
 {
 public:
-    GlobalSnapshotList (DataModule&, UiComponent* mainComponent);
+    explicit GlobalSnapshotList (DataModule&);
     ~GlobalSnapshotList() override;
 
     /** A MIDI message that recalls a snapshot. While the snapshot lives its id is the trigger's; a
@@ -51,9 +50,10 @@ public:
     /** The first snapshot whose id equals the id's 32 bits, or null. */
     GlobalSnapshot* findSnapshotById (juce::uint32 id) const noexcept;
 
-    /** Appends a new snapshot of the present state and makes it the active one. An empty name becomes
-        "Snapshot " and the number of snapshots, and the user is asked to confirm or change it;
-        cancelling adds nothing. */
+    /** Appends a new snapshot of the present state, makes it the active one and returns it. An empty
+        name becomes "Snapshot " and the number of snapshots (written back into name), and the user is
+        asked to confirm or change it without waiting: null is returned, OK adds the snapshot under the
+        answer later, cancelling adds nothing. */
     GlobalSnapshot* addNewSnapshot (juce::String& name);
 
     /** Captures the active snapshot again; without one nothing happens. */
@@ -69,7 +69,8 @@ public:
     void recallNext();
     void recallPrevious();
 
-    /** An empty name asks the user, starting from the present one; cancelling changes nothing. */
+    /** An empty name asks the user without waiting, starting from the present one (written back into
+        newName): OK renames the snapshot if it is still there, cancelling changes nothing. */
     void renameSnapshot (GlobalSnapshot*, juce::String& newName);
 
     /** Deletes the snapshot and its MIDI trigger. */
@@ -116,6 +117,8 @@ public:
     void chainCreatedByUser (juce::uint32 uid) override;
 
 private:
+    GlobalSnapshot* addSnapshotNamed (const juce::String& name);
+    void setSnapshotName (GlobalSnapshot&, const juce::String& newName);
     void makeActive (GlobalSnapshot*);
     void recallAt (int index);
     void setFilterStateEverywhere (juce::uint32 uid, std::function<int (const GlobalSnapshot&)> stateFor);
@@ -123,7 +126,6 @@ private:
     void changeListenerCallback (juce::ChangeBroadcaster*) override;
 
     DataModule& dataModule;
-    UiComponent* const mainComponent;
     juce::WeakReference<GlobalSnapshot> activeSnapshot;
     juce::OwnedArray<GlobalSnapshot> snapshots;
     juce::ListenerList<GlobalSnapshotListener> listeners;
@@ -132,5 +134,6 @@ private:
     MidiMessageFifo fifo;
     WorkspaceHost* workspaceHost = nullptr;
 
+    JUCE_DECLARE_WEAK_REFERENCEABLE (GlobalSnapshotList)
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (GlobalSnapshotList)
 };

@@ -1,10 +1,10 @@
 #include "processors/PluginSnapshot.h"
-#include "app/RunLoopHeadroom.h"
 #include "processors/DummyPlugin.h"
 #include "processors/PluginContainer.h"
 #include "app/AppGlobals.h"
 #include "app/PluginSnapshotIDs.h"
 #include "app/SettingsKeys.h"
+#include "app/UserDialogs.h"
 
 namespace
 {
@@ -78,11 +78,30 @@ juce::String PluginSnapshot::getUpdateQuestion (const juce::String& snapshotName
 
 void PluginSnapshot::update (VmProcessorBase& processor, bool ask, bool notify)
 {
-    if (ask && isConfirmingUpdates()
-         && ! RunLoopHeadroom::settled (juce::AlertWindow::showOkCancelBox (juce::MessageBoxIconType::QuestionIcon, updateSnapshotTitle,
-                                                                            getUpdateQuestion (name))))
+    if (! ask || ! isConfirmingUpdates())
+    {
+        capture (processor, notify);
         return;
+    }
 
+    // The snapshot and the plug-in may both be gone by the time the user answers.
+    UserDialogs::getCurrent().askOkCancel (UserDialogs::Icon::question, updateSnapshotTitle, getUpdateQuestion (name),
+                                           [snapshot = juce::WeakReference<PluginSnapshot> (this),
+                                            owner = juce::WeakReference<VmProcessorBase> (&processor), notify] (bool ok)
+                                           {
+                                               if (! ok || snapshot == nullptr || owner == nullptr)
+                                                   return;
+
+                                               snapshot->capture (*owner, notify);
+
+                                               // The caller's own notice went out before the answer came.
+                                               if (auto* container = dynamic_cast<PluginContainer*> (owner.get()))
+                                                   container->getSnapshotList().sendChangeMessage();
+                                           });
+}
+
+void PluginSnapshot::capture (VmProcessorBase& processor, bool notify)
+{
     auto* container = dynamic_cast<PluginContainer*> (&processor);
 
     if (container == nullptr)

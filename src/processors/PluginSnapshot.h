@@ -27,7 +27,9 @@ public:
     bool matchesProcessor (VmProcessorBase& processor) override;
 
     /** Takes the chunk, the parameter values (a placeholder's kept ones) and the current program of a
-        plug-in container; other processors are not captured. */
+        plug-in container; other processors are not captured. With ask, while updates are confirmed,
+        the user is asked first without waiting, and OK captures later (unless the snapshot or the
+        processor is gone by then). */
     void update (VmProcessorBase& processor, bool ask, bool notify) override;
 
     /** Loads the chunk (when asked), then sets every stored parameter value over it (0 for a
@@ -72,6 +74,7 @@ public:
     static juce::String getUpdateQuestion (const juce::String& snapshotName);
 
 private:
+    void capture (VmProcessorBase& processor, bool notify);
     static const juce::Array<juce::AudioProcessorParameter*>& getParametersOf (PluginContainer&);
     static DummyPlugin* getPlaceholder (PluginContainer&);
     static bool isForcingSnapshots();

@@ -1,9 +1,9 @@
 #include "processors/PluginSnapshotList.h"
-#include "app/RunLoopHeadroom.h"
 #include "processors/PluginContainer.h"
 #include "processors/PluginSnapshot.h"
 #include "app/BoundedTreeReader.h"
 #include "app/PluginSnapshotIDs.h"
+#include "app/UserDialogs.h"
 
 namespace
 {
@@ -27,9 +27,9 @@ void PluginSnapshotList::pasteSnapshot (SnapshotBase* snapshot)
 
     if (! PluginSnapshot::pluginTypeIdsMatch (pluginSnapshot->pluginTypeId, getOwner().getTypeId()))
     {
-        juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::NoIcon, "Wrong Snapshot Type",
-                                                "This Plugin Snapshot was made with a different plugin type and can not be copied to "
-                                                    + getOwner().getName());
+        UserDialogs::getCurrent().showMessage (UserDialogs::Icon::none, "Wrong Snapshot Type",
+                                               "This Plugin Snapshot was made with a different plugin type and can not be copied to "
+                                                   + getOwner().getName());
         return;
     }
 
@@ -41,16 +41,26 @@ void PluginSnapshotList::pasteSnapshot (SnapshotBase* snapshot)
 
 void PluginSnapshotList::saveSnapshotToFile (int index)
 {
-    if (dynamic_cast<PluginSnapshot*> (snapshots[index]) == nullptr)
+    auto* snapshot = dynamic_cast<PluginSnapshot*> (snapshots[index]);
+
+    if (snapshot == nullptr)
         return;
 
-    juce::FileChooser chooser (saveSnapshotTitle, {}, PluginSnapshotIDs::filePattern);
+    // The snapshot is written wherever it is in the list by then, unless it is gone.
+    UserDialogs::getCurrent().chooseFileToSave (saveSnapshotTitle, {}, PluginSnapshotIDs::filePattern,
+                                                [list = juce::WeakReference<SnapshotListBase> (this),
+                                                 saved = juce::WeakReference<SnapshotBase> (snapshot)] (const juce::File& file)
+                                                {
+                                                    if (list == nullptr || saved == nullptr)
+                                                        return;
 
-    if (! chooser.browseForFileToSave (true))
-        return;
+                                                    const auto& self = static_cast<const PluginSnapshotList&> (*list);
+                                                    const auto result = self.writeSnapshotToFile (self.getSnapshots().indexOf (saved.get()), file);
 
-    if (const auto result = writeSnapshotToFile (index, chooser.getResult()); result.failed())
-        juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::WarningIcon, saveFailedTitle, result.getErrorMessage());
+                                                    if (result.failed())
+                                                        UserDialogs::getCurrent().showMessage (UserDialogs::Icon::warning, saveFailedTitle,
+                                                                                               result.getErrorMessage());
+                                                });
 }
 
 juce::Result PluginSnapshotList::writeSnapshotToFile (int index, const juce::File& file) const
@@ -91,21 +101,28 @@ void PluginSnapshotList::loadSnapshotFromFile (const juce::File& file)
         const auto reason = read.status == BoundedTreeReader::unreadable ? juce::String ("it could not be read")
                           : read.status == BoundedTreeReader::otherKind  ? juce::String ("it holds no plugin snapshot")
                                                                          : read.problem;
-        juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::WarningIcon, "Can't load snapshot",
-                                                file.getFullPathName() + " was not loaded: " + reason + ".");
+        UserDialogs::getCurrent().showMessage (UserDialogs::Icon::warning, "Can't load snapshot",
+                                               file.getFullPathName() + " was not loaded: " + reason + ".");
         return;
     }
 
-    PluginSnapshot loaded;
-    loaded.readFromValueTree (read.tree, true);
+    auto loaded = std::make_shared<PluginSnapshot>();
+    loaded->readFromValueTree (read.tree, true);
 
-    if (! PluginSnapshot::pluginTypeIdsMatch (loaded.pluginTypeId, getOwner().getTypeId())
-         && ! RunLoopHeadroom::settled (juce::AlertWindow::showOkCancelBox (juce::MessageBoxIconType::InfoIcon, "Wrong snapshot type",
-                                                  "The snapshot was created with a different kind of plugin and may not loaded ok to "
-                                                      + getOwner().getName() + ". Do you want to load anyway?")))
+    if (PluginSnapshot::pluginTypeIdsMatch (loaded->pluginTypeId, getOwner().getTypeId()))
+    {
+        appendCopy (*loaded, false);
         return;
+    }
 
-    appendCopy (loaded, false);
+    UserDialogs::getCurrent().askOkCancel (UserDialogs::Icon::info, "Wrong snapshot type",
+                                           "The snapshot was created with a different kind of plugin and may not loaded ok to "
+                                               + getOwner().getName() + ". Do you want to load anyway?",
+                                           [list = juce::WeakReference<SnapshotListBase> (this), loaded] (bool ok)
+                                           {
+                                               if (ok && list != nullptr)
+                                                   static_cast<PluginSnapshotList&> (*list).appendCopy (*loaded, false);
+                                           });
 }
 
 juce::ValueTree PluginSnapshotList::writeToValueTree() const

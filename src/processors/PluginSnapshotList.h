@@ -14,7 +14,8 @@ public:
         of another type is refused with a message, one of this list is ignored. */
     void pasteSnapshot (SnapshotBase* snapshot) override;
 
-    /** Asks for a "*.snp2" file and writes the snapshot at the index there; a failure is shown. */
+    /** Asks for a "*.snp2" file without waiting and writes the snapshot at the index there (unless it
+        is gone by then); a failure is shown. */
     void saveSnapshotToFile (int index) override;
 
     /** The file dialog's title and the failure message's title; the snapshot panel uses them too. */
@@ -28,8 +29,8 @@ public:
     juce::Result writeSnapshotToFile (int index, const juce::File& file) const;
 
     /** Appends the snapshot of a "*.snp2" file with the id stored in it. A snapshot of another plug-in
-        type is loaded only when the user agrees; a file that is not a readable snapshot is reported
-        and loads nothing.
+        type is loaded only when the user agrees, once the answer comes; a file that is not a readable
+        snapshot is reported and loads nothing.
     */
     void loadSnapshotFromFile (const juce::File& file) override;
 

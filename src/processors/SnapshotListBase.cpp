@@ -1,10 +1,9 @@
 #include "processors/SnapshotListBase.h"
-#include "app/RunLoopHeadroom.h"
 #include "processors/VmProcessorBase.h"
 #include "app/PluginSnapshotIDs.h"
 #include "app/UniqueId.h"
+#include "app/UserDialogs.h"
 #include "cues/Cue.h"
-#include "ui/look/AskForName.h"
 
 SnapshotListBase::SnapshotListBase (VmProcessorBase& o)
     : owner (o)
@@ -40,14 +39,25 @@ void SnapshotListBase::updateSnapshot (int index, bool ask)
 
 void SnapshotListBase::addNewSnapshot (juce::String& name)
 {
-    if (name.isEmpty())
+    if (name.isNotEmpty())
     {
-        name = getProposedName();
-
-        if (! askForName (newSnapshotTitle, snapshotNameLabel, name))
-            return;
+        addSnapshotNamed (name);
+        return;
     }
 
+    name = getProposedName();
+
+    // The list lives as long as its processor, which may be removed before the answer comes.
+    UserDialogs::getCurrent().askForName (newSnapshotTitle, snapshotNameLabel, name,
+                                          [list = juce::WeakReference<SnapshotListBase> (this)] (const juce::String& entered)
+                                          {
+                                              if (list != nullptr)
+                                                  list->addSnapshotNamed (entered);
+                                          });
+}
+
+void SnapshotListBase::addSnapshotNamed (const juce::String& name)
+{
     auto snapshot = createSnapshot();
     snapshot->update (owner, false, false);
     snapshot->name = name;
@@ -60,15 +70,22 @@ void SnapshotListBase::addNewSnapshot (juce::String& name)
 
 void SnapshotListBase::renameSnapshot (int index)
 {
-    juce::String newName;
+    auto* snapshot = snapshots[index];
 
-    if (auto* snapshot = snapshots[index])
-    {
-        newName = snapshot->name;
-        askForName (renameSnapshotTitle, snapshotNameLabel, newName);
-    }
+    // Sorted now, as Cancel calls nothing back; the answer finds the snapshot wherever that put it.
+    sortByName();
+    sendChangeMessage();
 
-    renameSnapshot (index, newName);
+    if (snapshot == nullptr)
+        return;
+
+    UserDialogs::getCurrent().askForName (renameSnapshotTitle, snapshotNameLabel, snapshot->name,
+                                          [list = juce::WeakReference<SnapshotListBase> (this),
+                                           renamed = juce::WeakReference<SnapshotBase> (snapshot)] (const juce::String& newName)
+                                          {
+                                              if (list != nullptr && renamed != nullptr)
+                                                  list->renameSnapshot (list->snapshots.indexOf (renamed.get()), newName);
+                                          });
 }
 
 void SnapshotListBase::renameSnapshot (int index, const juce::String& newName)
@@ -82,12 +99,21 @@ void SnapshotListBase::renameSnapshot (int index, const juce::String& newName)
 
 void SnapshotListBase::deleteSnapshot (int index)
 {
-    if (auto* snapshot = snapshots[index])
-        if (! RunLoopHeadroom::settled (juce::AlertWindow::showOkCancelBox (juce::MessageBoxIconType::QuestionIcon, deleteSnapshotTitle,
-                                                                            getDeleteQuestion (snapshot->name))))
-            return;
+    auto* snapshot = snapshots[index];
 
-    removeSnapshot (index);
+    if (snapshot == nullptr)
+    {
+        removeSnapshot (index);
+        return;
+    }
+
+    UserDialogs::getCurrent().askOkCancel (UserDialogs::Icon::question, deleteSnapshotTitle, getDeleteQuestion (snapshot->name),
+                                           [list = juce::WeakReference<SnapshotListBase> (this),
+                                            deleted = juce::WeakReference<SnapshotBase> (snapshot)] (bool ok)
+                                           {
+                                               if (ok && list != nullptr && deleted != nullptr)
+                                                   list->removeSnapshot (list->snapshots.indexOf (deleted.get()));
+                                           });
 }
 
 void SnapshotListBase::removeSnapshot (int index)
@@ -128,10 +154,12 @@ void SnapshotListBase::recallSnapshot (int index)
 
 void SnapshotListBase::loadSnapshotFromFileDialog()
 {
-    juce::FileChooser chooser (loadSnapshotTitle, {}, PluginSnapshotIDs::filePattern);
-
-    if (chooser.browseForFileToOpen())
-        loadSnapshotFromFile (chooser.getResult());
+    UserDialogs::getCurrent().chooseFileToOpen (loadSnapshotTitle, {}, PluginSnapshotIDs::filePattern,
+                                                [list = juce::WeakReference<SnapshotListBase> (this)] (const juce::File& file)
+                                                {
+                                                    if (list != nullptr)
+                                                        list->loadSnapshotFromFile (file);
+                                                });
 }
 
 juce::ValueTree SnapshotListBase::writeSnapshots (const juce::Identifier& listType) const

@@ -25,7 +25,8 @@ public:
     virtual void updateSnapshot (int index, bool ask);
 
     /** Captures the owner into a new snapshot. An empty name is first proposed as "Snapshot " and the
-        next number and asked for (the answer is written back into name); Cancel creates nothing.
+        next number (written back into name) and asked for without waiting: OK creates the snapshot
+        under the answer, Cancel creates nothing.
     */
     virtual void addNewSnapshot (juce::String& name);
 
@@ -43,16 +44,17 @@ public:
     /** A new, empty snapshot of the list's kind, owned by the caller. */
     virtual std::unique_ptr<SnapshotBase> createSnapshot() = 0;
 
-    /** Asks for a new name of the snapshot at the index; the list is sorted afterwards, also after
-        Cancel or for an invalid index. */
+    /** Sorts the list and asks for a new name of the snapshot at the index without waiting; OK renames
+        that snapshot wherever it is by then (and sorts again), unless it is gone. An invalid index
+        only sorts. */
     void renameSnapshot (int index);
 
     /** Gives the snapshot at the index the new name, without asking; the list is sorted and sends a
         change message afterwards, also for an invalid index. */
     void renameSnapshot (int index, const juce::String& newName);
 
-    /** Asks whether to delete the snapshot at the index and does so on OK; the list is sorted
-        afterwards, also for an invalid index. */
+    /** Asks whether to delete the snapshot at the index without waiting and deletes that snapshot on
+        OK, unless it is gone by then; Cancel changes nothing. An invalid index only sorts. */
     void deleteSnapshot (int index);
 
     /** Deletes the snapshot at the index without asking; the list no longer has an active snapshot if
@@ -65,7 +67,7 @@ public:
     */
     void recallSnapshot (int index);
 
-    /** Asks for a "*.snp2" file and loads it. */
+    /** Asks for a "*.snp2" file without waiting and loads the one chosen. */
     void loadSnapshotFromFileDialog();
 
     /** The words of the list's questions; the snapshot panel asks the same without waiting. */
@@ -103,11 +105,15 @@ protected:
     juce::OwnedArray<SnapshotBase> snapshots;
 
 private:
+    /** Captures the owner into a new snapshot of that name, sorts, and makes it the active one. */
+    void addSnapshotNamed (const juce::String& name);
+
     /** By name, upper-cased and compared by code point: "Take 10" comes before "Take 2". */
     void sortByName();
 
     VmProcessorBase& owner;
     SnapshotBase* activeSnapshot = nullptr;
 
+    JUCE_DECLARE_WEAK_REFERENCEABLE (SnapshotListBase)
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SnapshotListBase)
 };

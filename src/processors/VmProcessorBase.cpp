@@ -1,5 +1,4 @@
 #include "processors/VmProcessorBase.h"
-#include "app/RunLoopHeadroom.h"
 #include "processors/MidiProperties.h"
 
 #include "app/DataModule.h"
@@ -8,10 +7,11 @@
 #include "controllers/VmController.h"
 #include "engine/AudioCore.h"
 #include "processors/ProcessorChain.h"
+#include "processors/ProcessorDialogs.h"
 #include "processors/ProcessorManager.h"
+#include "processors/ProcessorSelector.h"
 #include "app/Project.h"
 #include "app/ProjectManager.h"
-#include "ui/shell/UiComponent.h"
 
 namespace
 {
@@ -303,34 +303,32 @@ void VmProcessorBase::releaseHeldNotes() noexcept
 
 void VmProcessorBase::showRenameDialog()
 {
-    enum { cancelResult = 0, okResult = 1, nextResult = 2 };
-    const juce::String nameBox ("NameBox");
-    auto& processors = dataModule.getProcessorManager();
+    askForNewName (this);
+}
 
-    // "Next" walks on through the processors one dialog after the other, until OK or Cancel ends it or
-    // there is no next processor; a listed processor is kept alive while its dialog is open.
-    auto keptAlive = processors.getProcessorById (uid);
+void VmProcessorBase::askForNewName (juce::WeakReference<VmProcessorBase> processor)
+{
+    if (processor == nullptr)
+        return;
 
-    for (VmProcessorBase* processor = this; processor != nullptr;)
-    {
-        juce::AlertWindow window ("Rename Plugin", {}, juce::MessageBoxIconType::NoIcon);
-        window.addTextEditor (nameBox, processor->getName(), "New name:");
-        window.addButton ("OK", okResult, juce::KeyPress (juce::KeyPress::returnKey));
-        window.addButton ("Next", nextResult, juce::KeyPress (juce::KeyPress::tabKey));
-        window.addButton ("Cancel", cancelResult, juce::KeyPress (juce::KeyPress::escapeKey));
+    // "Next" walks on through the processors one prompt after the other, until OK or Cancel ends it or
+    // there is no next processor; a processor removed meanwhile ends it too.
+    ProcessorDialogs::getCurrent().askForProcessorName (processor->getName(),
+        [processor] (ProcessorDialogs::RenameAnswer answer, const juce::String& newName)
+        {
+            if (answer == ProcessorDialogs::RenameAnswer::cancel || processor == nullptr)
+                return;
 
-        const auto result = RunLoopHeadroom::settled (window.runModalLoop());
+            processor->setName (newName, true);
 
-        if (result == okResult || result == nextResult)
-            processor->setName (window.getTextEditorContents (nameBox), true);
+            if (answer != ProcessorDialogs::RenameAnswer::next)
+                return;
 
-        if (result != nextResult)
-            return;
+            auto& processors = processor->dataModule.getProcessorManager();
 
-        const auto nextId = processors.getNextProcessorId (processor->getUid());
-        keptAlive = nextId != 0 ? processors.getProcessorById (nextId) : nullptr;
-        processor = keptAlive.get();
-    }
+            if (const auto nextId = processors.getNextProcessorId (processor->getUid()); nextId != 0)
+                askForNewName (processors.getProcessorById (nextId).get());
+        });
 }
 
 void VmProcessorBase::addListener (vmProcessorListener* listener)
@@ -406,8 +404,8 @@ bool VmProcessorBase::setParameterFromController (int controlId, ControllerTrans
             return true;
 
         case selectControl:
-            if (auto* main = dataModule.getMainComponent())
-                main->getPluginWindowManager().selectProcessor (uid);
+            if (auto* selector = ProcessorSelector::getCurrent())
+                selector->selectProcessor (uid);
 
             return true;
 

@@ -151,7 +151,8 @@ public:
     /** Audio thread: queues a note-off for every held note; the next MIDI processing inserts them. */
     void releaseHeldNotes() noexcept;
 
-    /** The modal "Rename Plugin" dialog; "Next" goes on to the next processor's dialog. */
+    /** The "Rename Plugin" prompt, without waiting; "Next" renames and goes on to the next processor's
+        prompt. */
     void showRenameDialog();
 
     /** A listener is held once; removal during a callback is safe. */
@@ -237,6 +238,7 @@ protected:
 
 private:
     static BusesProperties getDefaultBuses();
+    static void askForNewName (juce::WeakReference<VmProcessorBase> processor);
     void applyBooleanControl (int controlId, ControllerTransformOptions& options, float value);
     void applyGainControl (int controlId, ControllerTransformOptions& options, float value);
     bool getControlState (int controlId) const;

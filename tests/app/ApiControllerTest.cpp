@@ -208,7 +208,7 @@ TEST_F (ApiControllerTest, RecallsGlobalSnapshotsById)
 {
     api.recallGlobalSnapshotById (1234) ;   // no list yet: nothing
 
-    dataModule->setGlobalSnapshotList (std::make_unique<GlobalSnapshotList> (*dataModule, nullptr));
+    dataModule->setGlobalSnapshotList (std::make_unique<GlobalSnapshotList> (*dataModule));
     auto& list = *dataModule->getGlobalSnapshotList();
     juce::String nameA ("A"), nameB ("B");
     auto* a = list.addNewSnapshot (nameA);

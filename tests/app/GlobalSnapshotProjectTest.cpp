@@ -73,12 +73,20 @@ namespace
 
             const auto before = list().getNumSnapshots();
             juce::String name;
-            auto* snapshot = list().addNewSnapshot (name);
+            EXPECT_EQ (list().addNewSnapshot (name), nullptr) << "the snapshot follows the answer";
+            ASSERT_TRUE (answerer.awaitAnswers (1));
 
             EXPECT_EQ (answerer.titles, juce::StringArray ({ "New Global Snapshot" }));
             EXPECT_EQ (proposed, "Snapshot " + juce::String (before));
-            EXPECT_EQ (snapshot != nullptr, juce::String (answer) == "OK");
-            EXPECT_EQ (list().getNumSnapshots(), before + (snapshot != nullptr ? 1 : 0));
+
+            const auto added = juce::String (answer) == "OK";
+            ASSERT_EQ (list().getNumSnapshots(), before + (added ? 1 : 0));
+
+            if (added)
+            {
+                EXPECT_EQ (list().getActiveSnapshot(), list().getSnapshot (before));
+                EXPECT_EQ (list().getActiveSnapshot()->getName(), proposed);
+            }
         }
     }
 }

@@ -25,7 +25,7 @@ namespace velmora::test
             folder.createDirectory();
 
             dataModule = new DataModule();
-            dataModule->setGlobalSnapshotList (std::make_unique<GlobalSnapshotList> (*dataModule, nullptr));
+            dataModule->setGlobalSnapshotList (std::make_unique<GlobalSnapshotList> (*dataModule));
 
             // As the main window starts: an empty project that counts as unchanged.
             projects().resetToEmptyProject();

@@ -187,7 +187,7 @@ TEST (WindowRecallCues, RecallThroughTheUserInterfaceById)
     EXPECT_TRUE (workspace.perform (manager, *dataModule));
     EXPECT_TRUE (viewSet.perform (manager, *dataModule));
 
-    dataModule->setGlobalSnapshotList (std::make_unique<GlobalSnapshotList> (*dataModule, nullptr));
+    dataModule->setGlobalSnapshotList (std::make_unique<GlobalSnapshotList> (*dataModule));
     EXPECT_TRUE (workspace.perform (manager, *dataModule));
 
     RecordingHost host;

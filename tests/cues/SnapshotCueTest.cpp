@@ -182,7 +182,7 @@ TEST_F (SnapshotCueTest, AnotherRecallTakesThePluginOver)
 // recalled; a deleted snapshot ends the cue at once.
 TEST_F (SnapshotCueTest, GlobalSnapshotCueMorphsThenRecallsThroughTheList)
 {
-    getDataModule().setGlobalSnapshotList (std::make_unique<GlobalSnapshotList> (getDataModule(), nullptr));
+    getDataModule().setGlobalSnapshotList (std::make_unique<GlobalSnapshotList> (getDataModule()));
     auto& list = *getDataModule().getGlobalSnapshotList();
 
     setGain (0.6f);

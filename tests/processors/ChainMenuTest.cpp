@@ -151,6 +151,7 @@ namespace
             answerer.beforeAnswer = [&message] (juce::AlertWindow& box) { message = velmora::test::messageOf (box); };
 
             chains().performChainMenuItem (bass, ChainManager::removeItem, nullptr);
+            ASSERT_TRUE (answerer.awaitAnswers (1));
 
             EXPECT_EQ (answerer.titles, juce::StringArray ({ "Remove the signal chain Bass?" }));
             EXPECT_EQ (message, "Do you want to remove Bass from the project?");
@@ -160,6 +161,21 @@ namespace
 
         ASSERT_EQ (chains().getChains().size(), 1);
         EXPECT_EQ (static_cast<ProcessorChain&> (*chains().getChains()[0]).getViewOrder(), 0);
+    }
+
+    // The question does not wait: a chain removed and gone before the answer is not touched by it, and
+    // the other chains stay.
+    TEST_F (ChainMenuTest, YesForAChainGoneMeanwhileRemovesNothingElse)
+    {
+        auto bass = makeChain ("Bass", 1);
+        makeChain ("Keys", 0);
+
+        chains().performChainMenuItem (bass, ChainManager::removeItem, nullptr);
+        chains().removeChain (std::exchange (bass, nullptr));
+
+        AlertAnswerer answerer ({ "Yes" });
+        ASSERT_TRUE (answerer.awaitAnswers (1));
+        EXPECT_EQ (chainNames(), juce::StringArray ({ "Keys" }));
     }
 
     TEST_F (ChainMenuTest, DuplicatingMakesTheCopy)
@@ -184,18 +200,18 @@ namespace
         {
             velmora::test::FileChooserAnswerer answerer (file.getFile().getFullPathName());
             chains().performChainMenuItem (source, ChainManager::saveToFileItem, nullptr);
+            EXPECT_TRUE (velmora::test::dispatchMessagesUntil ([&file] { return file.getFile().loadFileAsString().contains ("<VelmoraChain"); },
+                                                               20000));
             EXPECT_EQ (answerer.titles, juce::StringArray ({ "Save Chain To File" }));
         }
-
-        EXPECT_TRUE (file.getFile().loadFileAsString().contains ("<VelmoraChain"));
 
         {
             velmora::test::FileChooserAnswerer answerer (file.getFile().getFullPathName());
             chains().performChainMenuItem (target, ChainManager::loadFromFileItem, nullptr);
+            EXPECT_TRUE (velmora::test::dispatchMessagesUntil ([&target] { return target->getNumProcessors() == 2; }, 20000));
             EXPECT_EQ (answerer.titles, juce::StringArray ({ "Load Chain From File" }));
         }
 
-        EXPECT_EQ (target->getNumProcessors(), 2);
         EXPECT_EQ (target->getName(), "Target");
 
         const juce::TemporaryFile project (".chain");
@@ -205,6 +221,8 @@ namespace
         {
             velmora::test::FileChooserAnswerer answerer (project.getFile().getFullPathName());
             chains().performChainMenuItem (target, ChainManager::loadFromFileItem, nullptr);
+            ASSERT_TRUE (velmora::test::dispatchMessagesUntil ([] { return dynamic_cast<juce::AlertWindow*> (juce::Component::getCurrentlyModalComponent()) != nullptr; },
+                                                               20000));
         }
 
         EXPECT_EQ (target->getProcessors(), before);

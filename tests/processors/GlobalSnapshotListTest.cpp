@@ -66,7 +66,7 @@ namespace
             return result;
         }
 
-        GlobalSnapshotList list { getDataModule(), nullptr };
+        GlobalSnapshotList list { getDataModule() };
         EventLog log;
     };
 
@@ -132,7 +132,7 @@ namespace
         list.recallPrevious();
         EXPECT_EQ (log.take(), "") << "no wrap from the first";
 
-        GlobalSnapshotList empty (getDataModule(), nullptr);
+        GlobalSnapshotList empty (getDataModule());
         empty.recallNext();
         empty.recallPrevious();
         EXPECT_EQ (empty.getActiveSnapshot(), nullptr);

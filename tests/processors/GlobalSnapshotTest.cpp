@@ -294,7 +294,7 @@ namespace
             juce::StringArray calls;
         } host;
 
-        getDataModule().setGlobalSnapshotList (std::make_unique<GlobalSnapshotList> (getDataModule(), nullptr));
+        getDataModule().setGlobalSnapshotList (std::make_unique<GlobalSnapshotList> (getDataModule()));
         getDataModule().getGlobalSnapshotList()->setWorkspaceHost (&host);
 
         struct Case { bool workspace, viewSet; const char* expected; };

@@ -8,8 +8,10 @@
 #include "processors/StatefulPlugin.h"
 #include "processors/TestProcessor.h"
 #include "app/AlertAnswerer.h"
+#include "app/AppGlobals.h"
 #include "app/DispatchMessages.h"
 #include "app/FileChooserAnswerer.h"
+#include "app/SettingsFile.h"
 #include "cues/Cue.h"
 
 using containertest::StatefulPlugin;
@@ -110,6 +112,7 @@ namespace
                 juce::String name;
                 list.addNewSnapshot (name);
                 EXPECT_EQ (name, "Snapshot " + juce::String (i + 1));
+                ASSERT_TRUE (answerer.awaitAnswers (i + 1));
             }
 
             EXPECT_EQ (answerer.titles[0], "New Snapshot");
@@ -141,6 +144,7 @@ namespace
         AlertAnswerer answerer ({ "Cancel" });
         juce::String name;
         list.addNewSnapshot (name);
+        ASSERT_TRUE (answerer.awaitAnswers (1));
 
         EXPECT_EQ (answerer.titles, juce::StringArray ("New Snapshot"));
         EXPECT_EQ (list.getSnapshots().size(), 1);
@@ -182,6 +186,54 @@ namespace
         EXPECT_FALSE (list.getSnapshots()[0]->matchesProcessor (*plugin)) << "untouched, of no type";
     }
 
+    // With the settings' confirmation on, as by default, an update asks first: the snapshot is the
+    // active one at once, and OK captures when the answer comes; Cancel, or a plug-in gone by then,
+    // captures nothing.
+    TEST_F (PluginSnapshotListTest, AnAskedUpdateCapturesOnlyOnOk)
+    {
+        struct InstalledSettings
+        {
+            InstalledSettings()     { appSettings = &file; }
+            ~InstalledSettings()    { appSettings = nullptr; }
+
+            juce::TemporaryFile temporary { ".xml" };
+            SettingsFile file { temporary.getFile() };
+        };
+
+        ASSERT_EQ (appSettings, nullptr);
+        const InstalledSettings settings;
+
+        struct Case { const char* answer; bool pluginGone; float stored; };
+
+        for (const auto& c : { Case { "Cancel", false, 0.1f }, Case { "OK", false, 0.9f }, Case { "OK", true, 0.0f } })
+        {
+            SCOPED_TRACE (juce::String (c.answer) + (c.pluginGone ? ", plug-in gone" : ""));
+            auto plugin = makePlugin();
+            auto& list = listOf (*plugin);
+            setValues (*plugin, { 0.1f, 0.2f, 0.3f });
+            add (list, "Verse");
+            list.setActiveSnapshot (nullptr);
+            setValues (*plugin, { 0.9f, 0.2f, 0.3f });
+
+            list.updateSnapshot (0, true);
+            EXPECT_EQ (list.getActiveSnapshot(), list.getSnapshots()[0]) << "active whatever the answer";
+
+            if (c.pluginGone)
+                plugin.reset();
+
+            AlertAnswerer answerer ({ c.answer });
+            juce::String question;
+            answerer.beforeAnswer = [&question] (juce::AlertWindow& box) { question = velmora::test::messageOf (box); };
+            ASSERT_TRUE (answerer.awaitAnswers (1));
+
+            EXPECT_EQ (answerer.titles, juce::StringArray ("Update Snapshot"));
+            EXPECT_EQ (question, "Do you want to update Verse?");
+
+            if (plugin != nullptr)
+                EXPECT_FLOAT_EQ (listOf (*plugin).getSnapshots()[0]->getParameterValue (0), c.stored);
+        }
+    }
+
     // Renaming sorts the list afterwards in every case: after OK, after Cancel and for a row that
     // does not exist, and each time the list says it changed.
     TEST_F (PluginSnapshotListTest, RenamingSortsTheListAlsoAfterCancel)
@@ -202,9 +254,11 @@ namespace
             answerer.beforeAnswer = [] (juce::AlertWindow& box) { box.getTextEditor ("NameBox")->setText ("zz"); };
 
             list.renameSnapshot (c.index);
+            const auto expectedTitles = c.index == 0 ? juce::StringArray ("Rename Snapshot") : juce::StringArray();
+            ASSERT_TRUE (answerer.awaitAnswers (expectedTitles.size()));
 
             EXPECT_EQ (namesOf (list).joinIntoString (","), c.expected);
-            EXPECT_EQ (answerer.titles, c.index == 0 ? juce::StringArray ("Rename Snapshot") : juce::StringArray());
+            EXPECT_EQ (answerer.titlesAfterNextLook(), expectedTitles);
             ASSERT_TRUE (velmora::test::deliverPendingMessages());
             EXPECT_GE (changes.changes, 1);
             list.removeChangeListener (&changes);
@@ -224,6 +278,7 @@ namespace
             juce::String message;
             answerer.beforeAnswer = [&message] (juce::AlertWindow& box) { message = velmora::test::messageOf (box); };
             list.deleteSnapshot (0);
+            ASSERT_TRUE (answerer.awaitAnswers (1));
 
             EXPECT_EQ (answerer.titles, juce::StringArray ("Delete Plugin Snapshot"));
             EXPECT_EQ (message, "Do you want to delete the Plugin Snapshot b?");
@@ -232,17 +287,60 @@ namespace
 
         AlertAnswerer answerer ({ "OK" });
         list.deleteSnapshot (0);
+        ASSERT_TRUE (answerer.awaitAnswers (1));
         EXPECT_EQ (namesOf (list).joinIntoString (","), "a,c");
         EXPECT_EQ (list.getActiveSnapshot(), active) << "another snapshot's deletion keeps the active one";
 
         list.deleteSnapshot (0);
+        ASSERT_TRUE (answerer.awaitAnswers (2));
         EXPECT_EQ (namesOf (list).joinIntoString (","), "c");
         EXPECT_EQ (list.getActiveSnapshot(), nullptr);
 
         readNames (list, { "y", "x" });
         list.deleteSnapshot (5);
         EXPECT_EQ (namesOf (list).joinIntoString (","), "x,y") << "an invalid index still sorts";
-        EXPECT_EQ (answerer.titles.size(), 2);
+        EXPECT_EQ (answerer.titlesAfterNextLook().size(), 2);
+    }
+
+    // The questions do not wait: an answer that comes after its snapshot or the whole plug-in is gone
+    // touches neither, nor the snapshot that took the gone one's place in the list.
+    TEST_F (PluginSnapshotListTest, AnAnswerAfterTheSnapshotOrThePluginIsGoneChangesNothing)
+    {
+        auto other = makePlugin (3, "Other");
+        add (listOf (*other), "Foreign");
+        const auto foreign = folder.getFile().getChildFile ("Foreign.snp2");
+        ASSERT_TRUE (listOf (*other).writeSnapshotToFile (0, foreign).wasOk());
+
+        struct Case { const char* what; std::function<void (PluginSnapshotList&)> ask; bool pluginGone; };
+        const Case cases[] =
+        {
+            { "rename",           [] (PluginSnapshotList& l) { l.renameSnapshot (0); },                     false },
+            { "delete",           [] (PluginSnapshotList& l) { l.deleteSnapshot (0); },                     false },
+            { "new",              [] (PluginSnapshotList& l) { juce::String name; l.addNewSnapshot (name); }, true },
+            { "rename",           [] (PluginSnapshotList& l) { l.renameSnapshot (0); },                     true },
+            { "delete",           [] (PluginSnapshotList& l) { l.deleteSnapshot (0); },                     true },
+            { "other type",       [&foreign] (PluginSnapshotList& l) { l.loadSnapshotFromFile (foreign); }, true },
+        };
+
+        for (const auto& c : cases)
+        {
+            SCOPED_TRACE (juce::String (c.what) + (c.pluginGone ? ", plug-in gone" : ", snapshot gone"));
+            auto plugin = makePlugin();
+            auto& list = listOf (*plugin);
+            readNames (list, { "a", "b" });
+            c.ask (list);
+
+            if (c.pluginGone)
+                plugin.reset();
+            else
+                list.removeSnapshot (0);
+
+            AlertAnswerer answerer ({ "OK" });
+            ASSERT_TRUE (answerer.awaitAnswers (1));
+
+            if (plugin != nullptr)
+                EXPECT_EQ (namesOf (list), juce::StringArray ("b"));
+        }
     }
 
     // A recall from the panel takes the processor from a cue that is fading it, so that the cue's next
@@ -451,6 +549,7 @@ namespace
             juce::String message;
             answerer.beforeAnswer = [&message] (juce::AlertWindow& box) { message = velmora::test::messageOf (box); };
             list.loadSnapshotFromFile (file);
+            ASSERT_TRUE (answerer.awaitAnswers (1));
 
             EXPECT_EQ (answerer.titles, juce::StringArray ("Wrong snapshot type"));
             EXPECT_EQ (message, "The snapshot was created with a different kind of plugin and may not loaded ok to Keys. "
@@ -537,15 +636,15 @@ namespace
         {
             velmora::test::FileChooserAnswerer answerer (file.getFullPathName());
             listOf (*plugin).saveSnapshotToFile (0);
+            ASSERT_TRUE (velmora::test::dispatchMessagesUntil ([&file] { return file.existsAsFile(); }, 20000));
             EXPECT_EQ (answerer.titles, juce::StringArray ("Save Snapshot To File"));
         }
-
-        ASSERT_TRUE (file.existsAsFile());
 
         auto target = makePlugin();
         {
             velmora::test::FileChooserAnswerer answerer (file.getFullPathName());
             listOf (*target).loadSnapshotFromFileDialog();
+            ASSERT_TRUE (velmora::test::dispatchMessagesUntil ([&target] { return ! listOf (*target).getSnapshots().isEmpty(); }, 20000));
             EXPECT_EQ (answerer.titles, juce::StringArray ("Load Snapshot From File"));
         }
 

@@ -70,4 +70,17 @@ namespace processortest
 
         processors().getChainManager().removeChain (chain);
     }
+
+    // The selection lives in the window manager: once that is gone the control still answers, and
+    // selects nothing.
+    TEST_F (ProcessorWindowControlsTest, SelectControlWithoutTheWindowsSelectsNothing)
+    {
+        auto plugin = addPlugin ("Lone");
+        main.reset();
+
+        ControllerTransformOptions options;
+        EXPECT_TRUE (plugin->setParameterFromController (VmProcessorBase::selectControl, options, nullptr, 1.0f));
+        velmora::test::dispatchMessages();
+        EXPECT_FALSE (plugin->isSelected());
+    }
 }

@@ -78,7 +78,7 @@ namespace
     // once more. The list's default filter and working copies have no owner and tell nobody.
     TEST_F (SnapshotFilterTest, EditsOfAnOwnedFilterNotifyTheSnapshotListsListeners)
     {
-        GlobalSnapshotList list (getDataModule(), nullptr);
+        GlobalSnapshotList list (getDataModule());
         ChangedCounter counter;
         list.addGlobalSnapshotListener (&counter);
 
@@ -109,7 +109,7 @@ namespace
 
     TEST_F (SnapshotFilterTest, WithoutAGlobalPartFlagsAreNotSetButStillNotify)
     {
-        GlobalSnapshotList list (getDataModule(), nullptr);
+        GlobalSnapshotList list (getDataModule());
         ChangedCounter counter;
         list.addGlobalSnapshotListener (&counter);
         GlobalSnapshot snapshot (getDataModule(), &list);

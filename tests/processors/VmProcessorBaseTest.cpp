@@ -694,8 +694,10 @@ namespace
             processor.setName ("Reverb", false);
             log.clear();
 
-            juce::Timer::callAfterDelay (20, [result = result]
+            auto answered = std::make_shared<bool> (false);
+            juce::Timer::callAfterDelay (20, [result = result, answered]
             {
+                *answered = true;
                 auto* window = dynamic_cast<juce::AlertWindow*> (juce::Component::getCurrentlyModalComponent());
                 ASSERT_NE (window, nullptr);
                 EXPECT_EQ (window->getName(), "Rename Plugin");
@@ -705,6 +707,8 @@ namespace
             });
 
             processor.showRenameDialog();
+            ASSERT_TRUE (velmora::test::dispatchMessagesUntil ([answered] { return *answered; }, 20000));
+            ASSERT_TRUE (velmora::test::deliverPendingMessages());
 
             EXPECT_EQ (processor.getName(), expectedName) << result;
             EXPECT_EQ (log.contains ("7:name"), result != 0) << result;
@@ -774,10 +778,27 @@ namespace
             };
 
             chains[0]->showRenameDialog();
+            ASSERT_TRUE (answerer.awaitAnswers (c.answers.size()));
 
-            EXPECT_EQ (answerer.titles.size(), c.answers.size()) << "one dialog per answer";
+            EXPECT_EQ (answerer.titlesAfterNextLook().size(), c.answers.size()) << "one dialog per answer";
             EXPECT_EQ (shown, c.namesShown);
             EXPECT_EQ (names(), c.namesAfter);
         }
+    }
+
+    // The prompt does not wait: "Next" for a chain removed and gone meanwhile renames nothing and
+    // opens no further prompt.
+    TEST_F (RenameChainsTest, AnAnswerForAChainGoneMeanwhileEndsTheWalk)
+    {
+        chains[0]->showRenameDialog();
+        chainManager().removeChain (std::exchange (chains[0], nullptr));
+
+        AlertAnswerer answerer ({ "Next" });
+        answerer.beforeAnswer = [] (juce::AlertWindow& window) { window.getTextEditor ("NameBox")->setText ("Renamed"); };
+        ASSERT_TRUE (answerer.awaitAnswers (1));
+
+        EXPECT_EQ (answerer.titlesAfterNextLook().size(), 1);
+        EXPECT_EQ (chains[1]->getName(), "Bass");
+        EXPECT_EQ (chains[2]->getName(), "Keys");
     }
 }

@@ -3,6 +3,7 @@
 #include <juce_events/juce_events.h>
 
 #include "processors/ProcessorAddRemoveListener.h"
+#include "processors/ProcessorSelector.h"
 #include "ui/plugins/ProcessorSelectionSet.h"
 #include "ui/plugins/ViewSet.h"
 #include "ui/plugins/ViewSetActionMessage.h"
@@ -19,11 +20,13 @@ class PluginNavigator;
     A change message follows every change of windows or view sets; the action messages of
     ViewSetActionMessage say what happened to the view sets. Built by the main component, which keeps it
     for the whole run and registers it with the processor manager, so that a removed plug-in loses its
-    windows. Once built there is always a current view set. Message thread only.
+    windows; while it lives it is the installed processor selector. Once built there is always a
+    current view set. Message thread only.
 */
 class PluginWindowManager  : public juce::ActionBroadcaster,
                              public juce::ChangeBroadcaster,
                              public ProcessorAddRemoveListener,
+                             public ProcessorSelector,
                              public juce::ApplicationCommandTarget,
                              private juce::Timer
 {
@@ -101,7 +104,7 @@ public:
 
     //==============================================================================
     /** Makes the processor the only selected one; 0 clears the selection. */
-    void selectProcessor (juce::uint32 uid);
+    void selectProcessor (juce::uint32 uid) override;
 
     /** Shows the plug-in's window in the current set, creating it when needed; change message. */
     void showPluginWindow (juce::uint32 uid);

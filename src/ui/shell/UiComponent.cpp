@@ -73,7 +73,7 @@ UiComponent::UiComponent (DataModule::Ptr dm)
     if (commandManager != nullptr)
         setApplicationCommandManagerToWatch (commandManager);
 
-    dataModule->setGlobalSnapshotList (std::make_unique<GlobalSnapshotList> (*dataModule, this));
+    dataModule->setGlobalSnapshotList (std::make_unique<GlobalSnapshotList> (*dataModule));
     dataModule->setProgramWindow (this);
 
     auto& cues = dataModule->getCueListManager();

@@ -104,7 +104,7 @@ namespace
     TEST (RealtimeMidi, SnapshotTriggersTakeSystemExclusiveWithoutAllocation)
     {
         DataModule::Ptr dataModule { new DataModule() };
-        GlobalSnapshotList list { *dataModule, nullptr };
+        GlobalSnapshotList list { *dataModule };
         juce::String name ("Marker");
         auto* marker = list.addNewSnapshot (name);
         const auto markerMessage = juce::MidiMessage::programChange (16, 9);

@@ -256,6 +256,7 @@ TEST_F (PluginNavigatorTest, ButtonsRenameTheFirstSelectedEntryAndAddAChain)
         velmora::test::AlertAnswerer answerer ({ "OK" });
         answerer.beforeAnswer = [&c] (juce::AlertWindow& box) { box.getTextEditor ("NameBox")->setText (c.what); };
         click ("renameButton");
+        ASSERT_TRUE (answerer.awaitAnswers (c.dialog != nullptr ? 1 : 0)) << c.what;
 
         if (c.dialog != nullptr)
             EXPECT_TRUE (answerer.awaitAnswers()) << c.what;

@@ -34,7 +34,7 @@ namespace filtertest
     protected:
         SnapshotFilterFixture()
         {
-            dataModule->setGlobalSnapshotList (std::make_unique<GlobalSnapshotList> (*dataModule, nullptr));
+            dataModule->setGlobalSnapshotList (std::make_unique<GlobalSnapshotList> (*dataModule));
             undoManager = &undo;
             list().addGlobalSnapshotListener (&changeLog);
         }

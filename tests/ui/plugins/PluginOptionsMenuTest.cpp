@@ -181,8 +181,9 @@ TEST_F (PluginOptionsMenuTest, RenameNextRenamesAndOpensTheNextPluginsDialog)
     };
 
     menuFor (a).perform (PluginOptionsMenu::renameItem, {});
+    ASSERT_TRUE (answerer.awaitAnswers (2));
 
-    EXPECT_EQ (answerer.titles, juce::StringArray ("Rename Plugin", "Rename Plugin"));
+    EXPECT_EQ (answerer.titlesAfterNextLook(), juce::StringArray ("Rename Plugin", "Rename Plugin"));
     EXPECT_EQ (shownNames, juce::StringArray ("A", "B"));
     EXPECT_EQ (a->getName(), "First");
     EXPECT_EQ (b->getName(), "Second");

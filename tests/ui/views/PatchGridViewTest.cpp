@@ -443,6 +443,7 @@ TEST_F (PatchGridViewTest, ADoubleClickOnAChainNodeOpensItsRenameDialogAndOnHard
 
     auto* node = sources().findNode ((int) chain->getUid());
     node->mouseDoubleClick (mouse ({}, {}));
+    ASSERT_TRUE (answerer.awaitAnswers (1));
     EXPECT_EQ (answerer.titles, juce::StringArray ("Rename Plugin"));
 
     sources().getHardwareNode()->mouseDoubleClick (mouse ({}, {}));

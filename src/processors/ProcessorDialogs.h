@@ -1,0 +1,41 @@
+#pragma once
+
+#include "processors/ProcessorChain.h"
+
+#include <functional>
+
+class DataModule;
+
+/**
+    The windows the processors open for the user beyond the plain questions of UserDialogs: the
+    "Rename Plugin" prompt with its "Next" button and the "Chain Settings" dialog.
+
+    The processors ask through the current instance and go on in the callback; nothing waits. The user
+    interface installs the instance that shows the windows at start; until one is installed every
+    request is declined, as a user who cancels would. Message thread only.
+*/
+class ProcessorDialogs
+{
+public:
+    virtual ~ProcessorDialogs() = default;
+
+    enum class RenameAnswer { ok, next, cancel };
+
+    /** The "Rename Plugin" prompt pre-filled with the name, with "OK", "Next" and "Cancel"; onAnswer
+        gets the button and the text as entered. */
+    virtual void askForProcessorName (const juce::String& name,
+                                      std::function<void (RenameAnswer, const juce::String&)> onAnswer) = 0;
+
+    /** The "Chain Settings" dialog on a copy of the settings: for new chains (with the data module that
+        offers the channels to patch) or for an existing chain (null). OK calls onConfirm once with the
+        edited copy; Cancel calls nothing. */
+    virtual void editChainSettings (const ProcessorChain::ChainSettings& settings, DataModule* forNewChains,
+                                    std::function<void (const ProcessorChain::ChainSettings&)> onConfirm) = 0;
+
+    /** The installed instance, or one that declines every request. */
+    static ProcessorDialogs& getCurrent();
+
+    /** Installs the instance asked from now on (null: none); the caller keeps it alive while it is
+        installed. */
+    static void setCurrent (ProcessorDialogs* dialogs) noexcept;
+};

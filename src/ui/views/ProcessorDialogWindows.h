@@ -1,0 +1,14 @@
+#pragma once
+
+#include "processors/ProcessorDialogs.h"
+
+/** The processors' windows as the program shows them, each without waiting. Message thread only. */
+class ProcessorDialogWindows final  : public ProcessorDialogs
+{
+public:
+    void askForProcessorName (const juce::String& name,
+                              std::function<void (RenameAnswer, const juce::String&)> onAnswer) override;
+
+    void editChainSettings (const ProcessorChain::ChainSettings& settings, DataModule* forNewChains,
+                            std::function<void (const ProcessorChain::ChainSettings&)> onConfirm) override;
+};
