@@ -6,7 +6,9 @@
 set -euo pipefail
 build="$1"
 shift
-jobs="$(nproc)"
+# Most tests spend their time waiting for the program, a server cycle or a message rather than computing:
+# two at a time for each core keeps the cores busy.
+jobs="$(( $(nproc) * 2 ))"
 
 pool="$(mktemp -d)"
 pids=()

@@ -2,6 +2,7 @@
 #include "processors/MidiProperties.h"
 
 #include "app/DataModule.h"
+#include "app/ProgramWindow.h"
 #include "controllers/ControllerManager.h"
 #include "controllers/ControllerTransformOptions.h"
 #include "controllers/VmController.h"
@@ -9,7 +10,6 @@
 #include "processors/ProcessorChain.h"
 #include "processors/ProcessorDialogs.h"
 #include "processors/ProcessorManager.h"
-#include "processors/ProcessorSelector.h"
 #include "app/Project.h"
 #include "app/ProjectManager.h"
 
@@ -404,8 +404,8 @@ bool VmProcessorBase::setParameterFromController (int controlId, ControllerTrans
             return true;
 
         case selectControl:
-            if (auto* selector = ProcessorSelector::getCurrent())
-                selector->selectProcessor (uid);
+            if (auto* window = dataModule.getProgramWindow())
+                window->selectProcessor (uid);
 
             return true;
 

@@ -17,7 +17,6 @@ namespace
         ProbeDriver()   { setExecutable (juce::File (VELMORA_E2E_PROBE)); }
     };
 
-    constexpr int exitTimeoutMs = 20000;
 }
 
 TEST (E2eAppDriver, StartsTheProgramOnItsOwnDisplayWithAPrivateHome)
@@ -82,7 +81,7 @@ TEST (E2eAppDriver, QuitEndsTheProgramThroughItsQuitRequestAndAllowsARestart)
     auto home = app.getHome();
 
     EXPECT_TRUE (app.quit().ok());
-    EXPECT_EQ (app.waitForExit (exitTimeoutMs), std::optional<int> (42));
+    EXPECT_EQ (app.waitForExit (AppDriver::exitTimeoutMs), std::optional<int> (42));
     EXPECT_FALSE (app.isRunning());
 
     ASSERT_TRUE (app.start()) << app.getError();
@@ -99,12 +98,12 @@ TEST (E2eAppDriver, ACrashOrKillNeverHangsTheTest)
     auto reply = app.send ("probe-crash", {}, 60000);
     EXPECT_FALSE (reply.received);
     EXPECT_LT (juce::Time::getMillisecondCounter() - started, 30000u);
-    EXPECT_EQ (app.waitForExit (exitTimeoutMs), std::optional<int> (128 + SIGABRT));
+    EXPECT_EQ (app.waitForExit (AppDriver::exitTimeoutMs), std::optional<int> (128 + SIGABRT));
     EXPECT_FALSE (app.click ("probe-button").received);
 
     ASSERT_TRUE (app.start()) << app.getError();
     app.kill();
-    EXPECT_EQ (app.waitForExit (exitTimeoutMs), std::optional<int> (128 + SIGKILL));
+    EXPECT_EQ (app.waitForExit (AppDriver::exitTimeoutMs), std::optional<int> (128 + SIGKILL));
 }
 
 TEST (E2eAppDriver, AProgramThatDoesNotConnectFailsTheStartPromptly)

@@ -42,6 +42,9 @@ public:
 
     static constexpr int defaultTimeoutMs = 10000;
 
+    /** How long a program's exit may take on a busy machine. */
+    static constexpr int exitTimeoutMs = 20000;
+
     AppDriver();
     ~AppDriver();
 

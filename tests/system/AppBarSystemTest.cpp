@@ -15,7 +15,6 @@ using velmora::test::SettingsXml;
 
 namespace
 {
-    constexpr int exitTimeoutMs = 20000;
     constexpr int waitMs = 20000;
 
     const juce::Colour lampGreen (0xffb3eb76), lampPink (0xffff097a);
@@ -32,7 +31,7 @@ namespace
         void TearDown() override
         {
             if (app.isRunning() && app.quit().ok())
-                app.waitForExit (exitTimeoutMs);
+                app.waitForExit (AppDriver::exitTimeoutMs);
 
             app.kill();
         }

@@ -12,7 +12,6 @@ using velmora::test::SettingsXml;
 
 namespace
 {
-    constexpr int applicationCommandsSystemExitTimeoutMs = 20000;
 
     /** The real program, started once for all the checks: menus, keys and command ids reach the main
         component's commands, which open their windows and switch its state. */
@@ -58,7 +57,7 @@ namespace
             if (app.isRunning())
             {
                 app.kill();
-                app.waitForExit (applicationCommandsSystemExitTimeoutMs);
+                app.waitForExit (AppDriver::exitTimeoutMs);
             }
         }
     };
@@ -150,5 +149,5 @@ TEST_F (ApplicationCommandsSystem, MenusKeysAndIdsRunTheCommandsAndOpenTheirWind
 
     // Loading with a placeholder changed nothing the user made: the quit does not ask to save.
     EXPECT_TRUE (app.quit().ok());
-    EXPECT_EQ (app.waitForExit (applicationCommandsSystemExitTimeoutMs), 0) << (isOpen ("Save Project?") ? "the quit asked to save" : "");
+    EXPECT_EQ (app.waitForExit (AppDriver::exitTimeoutMs), 0) << (isOpen ("Save Project?") ? "the quit asked to save" : "");
 }

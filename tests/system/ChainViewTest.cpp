@@ -13,7 +13,6 @@ using velmora::test::SettingsXml;
 
 namespace
 {
-    constexpr int chainViewExitTimeoutMs = 20000;
 
     /** A show with chains of the gain test plug-in, kept with the unit tests' data. */
     juce::File getShowProject()

@@ -8,7 +8,6 @@ using velmora::test::SettingsXml;
 
 namespace
 {
-    constexpr int damagedPerUserFilesExitTimeoutMs = 20000;
 
     // 40,444 nested elements: the framework's parser overflows the stack on them.
     juce::String deeplyNested()
@@ -24,7 +23,7 @@ namespace
     {
         AppDriver app;
 
-        void TearDown() override { app.kill(); app.waitForExit (damagedPerUserFilesExitTimeoutMs); }
+        void TearDown() override { app.kill(); app.waitForExit (AppDriver::exitTimeoutMs); }
 
         juce::Array<juce::File> damagedCopies()
         {
@@ -64,7 +63,7 @@ TEST_P (DamagedPerUserFile, IsKeptAsACopyLoggedAndToldOnceAndTheProgramStarts)
     ASSERT_TRUE (app.click ("OK", title).ok());
     EXPECT_TRUE (app.isRunning());
     app.kill();
-    app.waitForExit (damagedPerUserFilesExitTimeoutMs);
+    app.waitForExit (AppDriver::exitTimeoutMs);
 
     // Told once: the next start finds no damage and keeps the one copy.
     ASSERT_TRUE (app.start ({ "splash" })) << app.getError();
@@ -93,7 +92,7 @@ TEST (DamagedPerUserFiles, AFolderInPlaceOfTheSettingsIsToldAndLeftAlone)
 
     ASSERT_TRUE (app.click ("OK", title).ok());
     ASSERT_TRUE (app.quit().ok());
-    EXPECT_EQ (app.waitForExit (exitTimeoutMs), std::optional<int> (0)) << app.getProgramOutput();
+    EXPECT_EQ (app.waitForExit (AppDriver::exitTimeoutMs), std::optional<int> (0)) << app.getProgramOutput();
     EXPECT_TRUE (folder.getChildFile ("kept.txt").existsAsFile());
 }
 

@@ -10,7 +10,6 @@ using velmora::test::SettingsXml;
 
 namespace
 {
-    constexpr int gestureCommandsExitTimeoutMs = 20000;
     const juce::String first = "gestures", second = "second";
 
     juce::var list (std::initializer_list<juce::var> items)
@@ -272,6 +271,6 @@ TEST (GestureCommands, EveryGestureCommandOnTheKitsTestWindows)
     }
 
     EXPECT_TRUE (driver.quit().ok());
-    EXPECT_EQ (driver.waitForExit (gestureCommandsExitTimeoutMs), 0);
+    EXPECT_EQ (driver.waitForExit (AppDriver::exitTimeoutMs), 0);
     app = nullptr;
 }

@@ -12,7 +12,6 @@ using velmora::test::SettingsXml;
 
 namespace
 {
-    constexpr int mainWindowFrameExitTimeoutMs = 20000;
 
     /** A panel as it starts, and a point of its body that shows the background there. */
     struct Expected { const char* title; int height; juce::Point<int> bodyPoint = { 100, 60 }; const char* bodyColour = "ff3e3e3e"; };
@@ -48,7 +47,7 @@ TEST (MainWindowFrame, TheSidePanelsStartOpenOrRolledUpWithTheirHeadersAndBodies
     }
 
     EXPECT_TRUE (app.quit().ok());
-    EXPECT_EQ (app.waitForExit (mainWindowFrameExitTimeoutMs), 0);
+    EXPECT_EQ (app.waitForExit (AppDriver::exitTimeoutMs), 0);
 }
 
 TEST (MainWindowFrame, APanelDraggedOutOverTheCentreFloatsAtItsOwnSize)
@@ -95,7 +94,7 @@ TEST (MainWindowFrame, APanelDraggedOutOverTheCentreFloatsAtItsOwnSize)
     }, 30000)) << app.getProgramOutput();
 
     EXPECT_TRUE (app.quit().ok());
-    EXPECT_EQ (app.waitForExit (mainWindowFrameExitTimeoutMs), 0);
+    EXPECT_EQ (app.waitForExit (AppDriver::exitTimeoutMs), 0);
 }
 
 namespace
@@ -217,5 +216,5 @@ TEST (MainWindowFrame, TitleBarBackgroundFullScreenToggleAndTheIconPopupsOfACont
     })) << "the navigator did not come back into its area";
 
     EXPECT_TRUE (app.quit().ok());
-    EXPECT_EQ (app.waitForExit (mainWindowFrameExitTimeoutMs), 0);
+    EXPECT_EQ (app.waitForExit (AppDriver::exitTimeoutMs), 0);
 }

@@ -9,7 +9,6 @@ using velmora::test::args;
 
 namespace
 {
-    constexpr int midiPanelExitTimeoutMs = 20000;
 
     void clickWithKeys (AppDriver& app, const juce::String& componentId, juce::StringArray keys = {})
     {
@@ -131,5 +130,5 @@ TEST_F (MidiPanel, ChoosersSectionsAndTheFilterDialogWorkInTheProgram)
     if (app.waitForComponent ("No", AppDriver::defaultTimeoutMs, "Save Project?"))
         EXPECT_TRUE (app.click ("No", "Save Project?").ok());
 
-    EXPECT_EQ (app.waitForExit (midiPanelExitTimeoutMs), 0) << app.getProgramOutput();
+    EXPECT_EQ (app.waitForExit (AppDriver::exitTimeoutMs), 0) << app.getProgramOutput();
 }

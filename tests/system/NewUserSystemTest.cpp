@@ -19,7 +19,6 @@ using namespace velmora::test;
 
 namespace
 {
-    constexpr int newUserSystemExitTimeoutMs = 20000;
 
     bool isWindowOpen (AppDriver& app, const juce::String& windowId)
     {
@@ -178,7 +177,7 @@ TEST (NewUser, TheFirstStartTakesJackFillsTheScreenAndEveryBoxOfTheFirstStepsRea
     EXPECT_GT (countLightPixelsOn (chooser, juce::Colour (0xff212125)), 50) << "the file names cannot be read";
 
     app.kill();
-    app.waitForExit (newUserSystemExitTimeoutMs);
+    app.waitForExit (AppDriver::exitTimeoutMs);
 }
 
 namespace
@@ -245,7 +244,7 @@ namespace
                 std::cerr << app.getProgramOutput() << std::endl;
 
             app.kill();
-            app.waitForExit (newUserSystemExitTimeoutMs);
+            app.waitForExit (AppDriver::exitTimeoutMs);
             GainProgramOnJack::TearDown();
         }
 

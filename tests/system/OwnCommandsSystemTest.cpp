@@ -11,7 +11,6 @@ using velmora::test::args;
 
 namespace
 {
-    constexpr int ownCommandsExitTimeoutMs = 20000;
 
     // The cue list the project holds: tempo-change cues, each known by the tempo it sets. "Late" waits
     // three seconds before it acts, "Marker" four: a stopped "Late" must never show its tempo.
@@ -252,7 +251,7 @@ TEST (OwnCommandsExit, ExitStoresTheWindowStateAndEndsTheProgramCleanly)
 
     // The command may end the program before it answers.
     app.post ("ApplicationCommand", args ({ { "cmd", "0x100015" } }));
-    EXPECT_EQ (app.waitForExit (ownCommandsExitTimeoutMs), 0) << app.getProgramOutput();
+    EXPECT_EQ (app.waitForExit (AppDriver::exitTimeoutMs), 0) << app.getProgramOutput();
 
     // The clean end deletes the crash log; the window's place and full-screen state are stored.
     EXPECT_FALSE (app.appSupportFile ("CrashLogs/debuglog.log").exists());

@@ -17,7 +17,7 @@ using velmora::test::findTestPlugin;
 
 namespace
 {
-    constexpr int openTimeoutMs = 20000, pictureTimeoutMs = 30000, uploadTimeoutMs = 30000, pluginMenuExitTimeoutMs = 20000;
+    constexpr int openTimeoutMs = 20000, pictureTimeoutMs = 30000, uploadTimeoutMs = 30000;
     const juce::String menuWindow ("PluginMenu"), mainWindow ("MainWindow");
     const juce::String chain ("Drums"), firstAddButton ("add-plugin-button-Drums-1");
 
@@ -556,7 +556,7 @@ TEST (PluginMenuSystem, TheChainsAddButtonOpensTheMenuAndItsChoicesLandInTheChai
     EXPECT_TRUE (app.quit().ok());
     ASSERT_TRUE (app.waitForComponent ("No", AppDriver::defaultTimeoutMs, "Save Project?")) << app.getProgramOutput();
     EXPECT_TRUE (app.click ("No", "Save Project?").ok());
-    EXPECT_EQ (app.waitForExit (pluginMenuExitTimeoutMs), std::optional<int> (0));
+    EXPECT_EQ (app.waitForExit (AppDriver::exitTimeoutMs), std::optional<int> (0));
 
     EXPECT_TRUE (storedAre ("0", "1")) << settingsFile.loadFileAsString();
     // No picture was made: the folder holds what the previous run left.

@@ -12,7 +12,6 @@ using velmora::test::writeKnownPluginList;
 
 namespace
 {
-    constexpr int exitTimeoutMs = 20000;
     const juce::String headerWindow ("TEST"), powerButton ("plugin-window-powerbutton");
 }
 
@@ -86,5 +85,5 @@ TEST (PluginWindows, TheWindowAndViewSetCommandsOpenCloseAndKeepThePluginWindows
     EXPECT_TRUE (app.quit().ok());
     ASSERT_TRUE (app.waitForComponent ("No", AppDriver::defaultTimeoutMs, "Save Project?")) << app.getProgramOutput();
     EXPECT_TRUE (app.click ("No", "Save Project?").ok());
-    EXPECT_EQ (app.waitForExit (exitTimeoutMs), 0);
+    EXPECT_EQ (app.waitForExit (AppDriver::exitTimeoutMs), 0);
 }

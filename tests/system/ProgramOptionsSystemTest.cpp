@@ -14,7 +14,6 @@ using velmora::test::SettingsXml;
 
 namespace
 {
-    constexpr int programOptionsSystemExitTimeoutMs = 20000;
     const juce::String optionsWindow ("Program Options");
     const juce::String keysWindow ("Edit Keyboard Shortcuts");
 
@@ -159,5 +158,5 @@ TEST_F (ProgramOptionsSystem, StoredKeyCommandsApplyAtTheNextStart)
     ASSERT_TRUE (app.send ("key-press", args ({ { "key", "escape" }, { "window-id", "Performance Monitor" } })).ok());
     ASSERT_TRUE (app.waitUntil ([&] { return ! isOpen ("Performance Monitor"); }));
     ASSERT_TRUE (app.quit().ok());
-    EXPECT_TRUE (app.waitForExit (programOptionsSystemExitTimeoutMs).has_value());
+    EXPECT_TRUE (app.waitForExit (AppDriver::exitTimeoutMs).has_value());
 }

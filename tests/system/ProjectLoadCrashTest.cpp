@@ -10,7 +10,6 @@ using velmora::test::SettingsXml;
 
 namespace
 {
-    constexpr int projectLoadCrashExitTimeoutMs = 20000;
     constexpr int hangUid = 0x4a4e47;
 
     /** The in-tree VST3 bundle that never returns from its factory, found in the build beside the
@@ -41,7 +40,7 @@ namespace
             ASSERT_TRUE (home.createDirectory());
         }
 
-        void TearDown() override { app.kill(); app.waitForExit (projectLoadCrashExitTimeoutMs); home.deleteRecursively(); }
+        void TearDown() override { app.kill(); app.waitForExit (AppDriver::exitTimeoutMs); home.deleteRecursively(); }
 
         juce::File appSupportFile (const juce::String& name) const { return home.getChildFile (".config/tarnwick/Velmora 2/" + name); }
 
@@ -127,7 +126,7 @@ TEST_F (ProjectLoadCrash, AKilledLoadLeavesItsStepAndTheNextLoadOffersToSkipIt)
     EXPECT_EQ (setting ("PROJECTLOADING"), juce::String ("1"));
 
     app.kill();
-    app.waitForExit (projectLoadCrashExitTimeoutMs);
+    app.waitForExit (AppDriver::exitTimeoutMs);
     EXPECT_EQ (recordedStep(), "plugin Hanging") << "the record survives the killed process";
     EXPECT_EQ (setting ("PROJECTLOADING"), juce::String ("1"));
 
@@ -147,5 +146,5 @@ TEST_F (ProjectLoadCrash, AKilledLoadLeavesItsStepAndTheNextLoadOffersToSkipIt)
     EXPECT_TRUE (appSupportFile ("RecentProjects.xml").loadFileAsString().contains (project.getFullPathName()));
 
     ASSERT_TRUE (app.quit().ok());
-    EXPECT_EQ (app.waitForExit (projectLoadCrashExitTimeoutMs), 0) << app.getProgramOutput();
+    EXPECT_EQ (app.waitForExit (AppDriver::exitTimeoutMs), 0) << app.getProgramOutput();
 }

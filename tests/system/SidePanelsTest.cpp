@@ -11,7 +11,6 @@ using velmora::test::SettingsXml;
 
 namespace
 {
-    constexpr int sidePanelsExitTimeoutMs = 20000;
 
     /** Clicks the roll-up button at the left of a panel's header and waits until the content shows
         or hides. */
@@ -105,5 +104,5 @@ TEST (SidePanels, TransportPerformanceAndCueListPanelsWorkInTheProgram)
     EXPECT_TRUE (app.quit().ok());
     ASSERT_TRUE (app.waitForComponent ("No", AppDriver::defaultTimeoutMs, "Save Project?"));
     EXPECT_TRUE (app.click ("No", "Save Project?").ok());
-    EXPECT_EQ (app.waitForExit (sidePanelsExitTimeoutMs), 0) << app.getProgramOutput();
+    EXPECT_EQ (app.waitForExit (AppDriver::exitTimeoutMs), 0) << app.getProgramOutput();
 }

@@ -8,7 +8,6 @@ using velmora::test::args;
 
 namespace
 {
-    constexpr int snapshotPanelExitTimeoutMs = 20000;
     const juce::String snapshotPanelHeaderWindow ("TEST"), snapshotPanelPowerButton ("plugin-window-powerbutton");
     const juce::String createButton ("plugin-snapshot-panel-create-button"), updateButton ("plugin-snapshot-panel-update-button"),
                        deleteButton ("plugin-snapshot-panel-delete-button"), firstRow ("plugin-snapshot-row-0");
@@ -85,5 +84,5 @@ TEST_F (SnapshotPanel, SnapshotsAreMadeAnsweredThroughTheDialogsAndDraggedOntoAn
     EXPECT_TRUE (app.quit().ok());
     ASSERT_TRUE (app.waitForComponent ("No", AppDriver::defaultTimeoutMs, "Save Project?")) << app.getProgramOutput();
     EXPECT_TRUE (app.click ("No", "Save Project?").ok());
-    EXPECT_EQ (app.waitForExit (snapshotPanelExitTimeoutMs), 0);
+    EXPECT_EQ (app.waitForExit (AppDriver::exitTimeoutMs), 0);
 }

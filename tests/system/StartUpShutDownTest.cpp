@@ -10,7 +10,6 @@ using velmora::test::SettingsXml;
 
 namespace
 {
-    constexpr int startUpShutDownExitTimeoutMs = 20000;
 
     // A previous run that already answered the first-run question, so that no box gets in the way.
     const std::map<juce::String, juce::String> answeredBefore { { "CreatePluginThumnails", "0" } };
@@ -23,7 +22,7 @@ namespace
         AppDriver app;
 
         void SetUp() override    { ASSERT_TRUE (home.createDirectory()); }
-        void TearDown() override { app.kill(); app.waitForExit (startUpShutDownExitTimeoutMs); home.deleteRecursively(); }
+        void TearDown() override { app.kill(); app.waitForExit (AppDriver::exitTimeoutMs); home.deleteRecursively(); }
 
         juce::File appSupportFile (const juce::String& name) const { return home.getChildFile (".config/tarnwick/Velmora 2/" + name); }
         juce::File settingsFile() const { return appSupportFile ("settings.xml"); }
@@ -46,7 +45,7 @@ namespace
         void quitCleanly()
         {
             ASSERT_TRUE (app.quit().ok());
-            auto exitCode = app.waitForExit (startUpShutDownExitTimeoutMs);
+            auto exitCode = app.waitForExit (AppDriver::exitTimeoutMs);
             ASSERT_TRUE (exitCode.has_value()) << "the program did not end after quit";
             EXPECT_EQ (*exitCode, 0) << app.getProgramOutput();
         }
@@ -168,7 +167,7 @@ namespace
         ASSERT_TRUE (app.quit().ok());
         ASSERT_TRUE (app.waitForComponent ("Yes", AppDriver::defaultTimeoutMs, "Quit?"));
         ASSERT_TRUE (app.click ("Yes", "Quit?").ok());
-        EXPECT_EQ (app.waitForExit (startUpShutDownExitTimeoutMs), std::optional<int> (0));
+        EXPECT_EQ (app.waitForExit (AppDriver::exitTimeoutMs), std::optional<int> (0));
         EXPECT_EQ (setting ("APPRUNNING"), juce::String ("0"));
     }
 
@@ -177,7 +176,7 @@ namespace
         seedSettings (answeredBefore);
         startOrFail();
         ASSERT_TRUE (app.pressKey ("ctrl + Q").ok());
-        EXPECT_EQ (app.waitForExit (startUpShutDownExitTimeoutMs), std::optional<int> (0));
+        EXPECT_EQ (app.waitForExit (AppDriver::exitTimeoutMs), std::optional<int> (0));
         EXPECT_FALSE (debugLog().exists());
     }
 
@@ -187,7 +186,7 @@ namespace
         seedSettings (answeredBefore);
         startOrFail();
         app.kill();
-        ASSERT_TRUE (app.waitForExit (startUpShutDownExitTimeoutMs).has_value());
+        ASSERT_TRUE (app.waitForExit (AppDriver::exitTimeoutMs).has_value());
 
         ASSERT_TRUE (debugLog().existsAsFile());
         EXPECT_EQ (setting ("APPRUNNING"), juce::String ("1"));
@@ -326,7 +325,7 @@ namespace
             else
             {
                 app.kill();
-                app.waitForExit (startUpShutDownExitTimeoutMs);
+                app.waitForExit (AppDriver::exitTimeoutMs);
             }
         }
     }

@@ -10,7 +10,6 @@ using velmora::test::args;
 
 namespace
 {
-    constexpr int testCommandsExitTimeoutMs = 20000;
 
     /** The program with a known-plug-in list that holds the gain test plug-in, answering the eight
         commands of its own over the test connection. */
@@ -225,7 +224,7 @@ namespace
 
         // Nothing was edited after the load: the quit asks nothing and the program ends.
         ASSERT_TRUE (app.quit().ok());
-        EXPECT_TRUE (app.waitForExit (testCommandsExitTimeoutMs).has_value())
+        EXPECT_TRUE (app.waitForExit (AppDriver::exitTimeoutMs).has_value())
             << "asked \"Save Project?\": " << app.isVisible ("Yes", "Save Project?") << "\n" << app.getProgramOutput();
     }
 
@@ -242,7 +241,7 @@ namespace
         ASSERT_TRUE (app.waitUntil ([&] { return app.countComponents ("plugNameLabel") == 3; })) << app.getProgramOutput();
 
         ASSERT_TRUE (app.quit().ok());
-        EXPECT_TRUE (app.waitForExit (testCommandsExitTimeoutMs).has_value())
+        EXPECT_TRUE (app.waitForExit (AppDriver::exitTimeoutMs).has_value())
             << "asked \"Save Project?\": " << app.isVisible ("Yes", "Save Project?") << "\n" << app.getProgramOutput();
     }
 

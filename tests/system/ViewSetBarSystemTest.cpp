@@ -12,7 +12,6 @@ using velmora::test::writeKnownPluginList;
 
 namespace
 {
-    constexpr int viewSetBarSystemExitTimeoutMs = 20000;
     const juce::String viewSetBarSystemMainWindow ("MainWindow"), viewSetPowerButton ("plugin-window-powerbutton");
 
     /** The real program with the test plug-in whose editor is 500 x 320 in its known-plug-in list. */
@@ -40,7 +39,7 @@ namespace
                 if (app.waitForComponent ("No", 3000, "Save Project?"))
                     app.click ("No", "Save Project?");
 
-                app.waitForExit (viewSetBarSystemExitTimeoutMs);
+                app.waitForExit (AppDriver::exitTimeoutMs);
             }
 
             app.kill();

@@ -11,7 +11,6 @@ using velmora::test::samePixels;
 
 namespace
 {
-    constexpr int workspacesExitTimeoutMs = 20000;
 
     juce::var workspacesArgs (std::initializer_list<std::pair<const char*, juce::var>> values)
     {
@@ -39,7 +38,7 @@ namespace
             if (app.isRunning() && app.quit().ok())
             {
                 answerSaveQuestion ("No");
-                app.waitForExit (workspacesExitTimeoutMs);
+                app.waitForExit (AppDriver::exitTimeoutMs);
             }
 
             app.kill();
@@ -63,7 +62,7 @@ namespace
         {
             ASSERT_TRUE (app.quit().ok());
             EXPECT_TRUE (answerSaveQuestion ("No")) << "the quit did not ask to save";
-            EXPECT_EQ (app.waitForExit (workspacesExitTimeoutMs), std::optional<int> (0));
+            EXPECT_EQ (app.waitForExit (AppDriver::exitTimeoutMs), std::optional<int> (0));
         }
 
         void command (int id)

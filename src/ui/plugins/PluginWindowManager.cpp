@@ -23,15 +23,10 @@ PluginWindowManager::PluginWindowManager (DataModule& dm)
 
     // View-set cues and workspaces of a new project name the first set by this id.
     currentViewSet->setId (1);
-
-    ProcessorSelector::setCurrent (this);
 }
 
 PluginWindowManager::~PluginWindowManager()
 {
-    if (ProcessorSelector::getCurrent() == this)
-        ProcessorSelector::setCurrent (nullptr);
-
     stopTimer();
     currentViewSet = nullptr;
     viewSets.clear();

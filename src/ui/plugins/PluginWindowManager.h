@@ -3,7 +3,6 @@
 #include <juce_events/juce_events.h>
 
 #include "processors/ProcessorAddRemoveListener.h"
-#include "processors/ProcessorSelector.h"
 #include "ui/plugins/ProcessorSelectionSet.h"
 #include "ui/plugins/ViewSet.h"
 #include "ui/plugins/ViewSetActionMessage.h"
@@ -26,7 +25,6 @@ class PluginNavigator;
 class PluginWindowManager  : public juce::ActionBroadcaster,
                              public juce::ChangeBroadcaster,
                              public ProcessorAddRemoveListener,
-                             public ProcessorSelector,
                              public juce::ApplicationCommandTarget,
                              private juce::Timer
 {
@@ -104,7 +102,7 @@ public:
 
     //==============================================================================
     /** Makes the processor the only selected one; 0 clears the selection. */
-    void selectProcessor (juce::uint32 uid) override;
+    void selectProcessor (juce::uint32 uid);
 
     /** Shows the plug-in's window in the current set, creating it when needed; change message. */
     void showPluginWindow (juce::uint32 uid);

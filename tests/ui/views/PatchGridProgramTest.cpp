@@ -17,7 +17,6 @@ using namespace velmora::test;
 namespace
 {
     constexpr juce::uint32 lit = 0xff99eb3f;
-    constexpr int exitTimeoutMs = 20000;
 
     juce::uint32 pixelOf (AppDriver& app, const juce::String& componentId, int x, int y)
     {
@@ -41,7 +40,7 @@ namespace
 
     bool quitAndWait (AppDriver& app)
     {
-        return app.quit().ok() && app.waitForExit (exitTimeoutMs) == std::optional<int> (0);
+        return app.quit().ok() && app.waitForExit (AppDriver::exitTimeoutMs) == std::optional<int> (0);
     }
 
     /** The program on JACK. The project is a model of this process's own, saved as a file for the program

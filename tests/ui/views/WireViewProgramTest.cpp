@@ -18,7 +18,6 @@ using namespace velmora::test;
 
 namespace
 {
-    constexpr int wireViewProgramExitTimeoutMs = 20000;
     constexpr int viewportTop = 24;
     constexpr juce::uint32 boxFill = 0xFFAFAFAF, background = 0xFF1C1C20, audioWire = 0xFF65D7E7;
 
@@ -84,7 +83,7 @@ namespace
 
         bool quitAndWait()
         {
-            return app.quit().ok() && app.waitForExit (wireViewProgramExitTimeoutMs) == std::optional<int> (0);
+            return app.quit().ok() && app.waitForExit (AppDriver::exitTimeoutMs) == std::optional<int> (0);
         }
 
     };
