@@ -1,0 +1,25 @@
+#!/usr/bin/env bash
+# The model does not include the user interface: names every file of the model folders that includes a
+# header of src/ui, with the lines, and fails if there is one. Only the program's start-up and its window
+# (the application class, the application window, the about box and main) may.
+set -euo pipefail
+src="$1"
+cd "$src"
+
+allowed='^app/(VelmoraApplication|ApplicationWindow|AboutBox|Main)\.(h|cpp)$'
+
+# Model files that still reach into the window, to be freed; none may be added.
+pending='^(app/Project|app/ProjectManager|processors/PluginContainer|processors/ProcessorChain|processors/ProcessorManager)\.cpp$'
+
+status=0
+while IFS= read -r file; do
+    if [[ "$file" =~ $allowed || "$file" =~ $pending ]]; then
+        continue
+    fi
+
+    echo "$file includes the user interface:"
+    grep -nE '^[[:space:]]*#[[:space:]]*include[[:space:]]*["<]ui/' "$file"
+    status=1
+done < <(grep -rlE '^[[:space:]]*#[[:space:]]*include[[:space:]]*["<]ui/' engine processors cues controllers redundancy app | sort)
+
+exit $status
