@@ -24,6 +24,9 @@ public:
     /** Hides the plug-in's window in the current view set. */
     virtual void hidePluginWindow (juce::uint32 processorId) = 0;
 
+    /** Whether the current view set shows the plug-in's window. */
+    virtual bool isPluginWindowOpen (juce::uint32 processorId) const = 0;
+
     /** Makes the processor the only selected one. */
     virtual void selectProcessor (juce::uint32 processorId) = 0;
 

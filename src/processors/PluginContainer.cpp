@@ -6,12 +6,11 @@
 #include "processors/ProcessorChain.h"
 #include "processors/ProcessorManager.h"
 #include "app/DataModule.h"
+#include "app/ProgramWindow.h"
 #include "app/ProjectIDs.h"
 #include "controllers/ControllerManager.h"
 #include "controllers/ControllerTransformOptions.h"
 #include "engine/AudioCore.h"
-#include "ui/plugins/PluginOptionsMenu.h"
-#include "ui/shell/UiComponent.h"
 
 namespace
 {
@@ -391,15 +390,8 @@ void PluginContainer::writeBusesLayout (juce::ValueTree& element) const
 
 bool PluginContainer::isPluginWindowOpen()
 {
-    auto* main = getDataModule().getMainComponent();
-    auto* viewSet = main != nullptr ? main->getPluginWindowManager().getCurrentViewSet() : nullptr;
-    auto* item = viewSet != nullptr ? viewSet->findItem (getUid()) : nullptr;
-    return item != nullptr && item->hasWindow();
-}
-
-void PluginContainer::showOptionsMenu (juce::Component& clicked)
-{
-    PluginOptionsMenu (getDataModule(), getUid()).show (clicked);
+    auto* window = getDataModule().getProgramWindow();
+    return window != nullptr && window->isPluginWindowOpen (getUid());
 }
 
 //==============================================================================

@@ -93,9 +93,6 @@ public:
     /** Whether the current view set shows the plug-in's window. */
     bool isPluginWindowOpen();
 
-    /** The plug-in's options menu, shown at the mouse; clicked is the component the user clicked. */
-    void showOptionsMenu (juce::Component& clicked);
-
     //==============================================================================
     /** Set by the chain when the plug-in took neither the chain's layout nor the adapted one. */
     bool busLayoutUnsupported = false;

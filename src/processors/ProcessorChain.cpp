@@ -9,9 +9,8 @@
 #include "processors/ChainSettingsContainer.h"
 #include "processors/MidiProperties.h"
 #include "processors/PluginContainer.h"
-#include "processors/PluginTypeManager.h"
+#include "processors/ProcessorDialogs.h"
 #include "processors/ProcessorManager.h"
-#include "ui/library/PluginMenuComponent.h"
 
 #include <cmath>
 #include <mutex>
@@ -676,8 +675,8 @@ void ProcessorChain::userAddPluginFromMenu (int insertIndex, juce::Component& an
                 chain->addProcessor (plugin, index);
     };
 
-    PluginMenuComponent::getInstance (getDataModule().getPluginTypeManager())
-        .showMenu (anchor.getScreenBounds(), std::move (addChosen));
+    ProcessorDialogs::getCurrent().choosePluginType (getDataModule().getPluginTypeManager(), anchor.getScreenBounds(),
+                                                     std::move (addChosen));
 }
 
 void ProcessorChain::removeAllProcessors()

@@ -15,6 +15,9 @@ namespace
 
         void editChainSettings (const ProcessorChain::ChainSettings&, DataModule*,
                                 std::function<void (const ProcessorChain::ChainSettings&)>) override {}
+
+        void choosePluginType (PluginTypeManager&, juce::Rectangle<int>,
+                               std::function<void (const juce::PluginDescription&)>) override {}
     };
 
     ProcessorDialogs* installedDialogs = nullptr;

@@ -5,10 +5,11 @@
 #include <functional>
 
 class DataModule;
+class PluginTypeManager;
 
 /**
     The windows the processors open for the user beyond the plain questions of UserDialogs: the
-    "Rename Plugin" prompt with its "Next" button and the "Chain Settings" dialog.
+    "Rename Plugin" prompt with its "Next" button, the "Chain Settings" dialog and the plug-in chooser.
 
     The processors ask through the current instance and go on in the callback; nothing waits. The user
     interface installs the instance that shows the windows at start; until one is installed every
@@ -31,6 +32,12 @@ public:
         edited copy; Cancel calls nothing. */
     virtual void editChainSettings (const ProcessorChain::ChainSettings& settings, DataModule* forNewChains,
                                     std::function<void (const ProcessorChain::ChainSettings&)> onConfirm) = 0;
+
+    /** The plug-in chooser with the type manager's types, pointing at the area (screen coordinates).
+        The first choice closes it and reaches onChosen once, from the message loop; a chooser closed
+        without a choice calls nothing. */
+    virtual void choosePluginType (PluginTypeManager& types, juce::Rectangle<int> screenArea,
+                                   std::function<void (const juce::PluginDescription&)> onChosen) = 0;
 
     /** The installed instance, or one that declines every request. */
     static ProcessorDialogs& getCurrent();

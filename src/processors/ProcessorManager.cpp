@@ -13,7 +13,7 @@
 #include "processors/PluginTypeManager.h"
 #include "processors/PluginTypeResolver.h"
 #include "processors/ProcessorChain.h"
-#include "ui/library/PluginMenuComponent.h"
+#include "processors/ProcessorDialogs.h"
 
 namespace
 {
@@ -501,11 +501,12 @@ void ProcessorManager::loadPluginFromMenu (juce::Rectangle<int> area)
 void ProcessorManager::showPluginMenu (juce::Rectangle<int> area,
                                        std::function<void (ProcessorManager&, const juce::PluginDescription&)> onChosen)
 {
-    PluginMenuComponent::getInstance (dataModule.getPluginTypeManager())
-        .showMenu (area, [dm = DataModule::Ptr (&dataModule), onChosen] (const juce::PluginDescription& type)
-                         {
-                             onChosen (dm->getProcessorManager(), type);
-                         });
+    auto reachManager = [dm = DataModule::Ptr (&dataModule), onChosen] (const juce::PluginDescription& type)
+    {
+        onChosen (dm->getProcessorManager(), type);
+    };
+
+    ProcessorDialogs::getCurrent().choosePluginType (dataModule.getPluginTypeManager(), area, std::move (reachManager));
 }
 
 juce::String ProcessorManager::getLoadErrorMessage (const juce::PluginDescription& description)

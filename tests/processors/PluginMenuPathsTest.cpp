@@ -5,6 +5,7 @@
 
 #include "engine/AudioCore.h"
 #include "processors/ChainManager.h"
+#include "processors/ProcessorDialogs.h"
 #include "ui/library/PluginMenuComponent.h"
 #include "ui/library/PluginMenuDriver.h"
 
@@ -195,5 +196,98 @@ namespace processortest
         EXPECT_EQ (replacement->getTypeId(), gain->createIdentifierString());
         EXPECT_TRUE (router.getConnections().contains (connection));
         EXPECT_EQ (findAlert (errorTitle), nullptr);
+    }
+
+    //==============================================================================
+    /** Installs the processors' dialogs for its scope; the ones installed before come back after it. */
+    struct ScopedProcessorDialogs
+    {
+        explicit ScopedProcessorDialogs (ProcessorDialogs* dialogs)    { ProcessorDialogs::setCurrent (dialogs); }
+        ~ScopedProcessorDialogs()                                      { ProcessorDialogs::setCurrent (&previous); }
+
+        ProcessorDialogs& previous = ProcessorDialogs::getCurrent();
+    };
+
+    /** Keeps the chooser's requests and answers none itself. */
+    class RecordedChooser final  : public ProcessorDialogs
+    {
+    public:
+        void askForProcessorName (const juce::String&, std::function<void (RenameAnswer, const juce::String&)>) override {}
+        void editChainSettings (const ProcessorChain::ChainSettings&, DataModule*,
+                                std::function<void (const ProcessorChain::ChainSettings&)>) override {}
+
+        void choosePluginType (PluginTypeManager& types, juce::Rectangle<int> screenArea,
+                               std::function<void (const juce::PluginDescription&)> onChosen) override
+        {
+            requests.push_back ({ &types, screenArea, std::move (onChosen) });
+        }
+
+        struct Request
+        {
+            PluginTypeManager* types;
+            juce::Rectangle<int> area;
+            std::function<void (const juce::PluginDescription&)> onChosen;
+        };
+
+        std::vector<Request> requests;
+        ScopedProcessorDialogs installed { this };
+    };
+
+    // The processors ask the installed chooser, with their data module's types and the area of the
+    // call, and act only on its answer; without a chooser nothing is asked, added or replaced.
+    TEST_F (PluginMenuPathsTest, ThePluginsComeFromTheInstalledChooser)
+    {
+        ChainRig rig (getDataModule());
+        rig.add ({});
+        auto old = manager().createPlugin (gone, 0, nullptr, true);
+        const auto uid = old->getUid();
+        juce::Component anchor;
+        anchor.setBounds (area);
+
+        const auto askAll = [&]
+        {
+            manager().loadPluginFromMenu (area);
+            manager().replacePlugin (uid, area);
+            rig.chain->userAddPluginFromMenu (0, anchor);
+        };
+
+        const auto countBefore = manager().getPlugins().size();
+
+        {
+            RecordedChooser chooser;
+            askAll();
+            ASSERT_EQ (chooser.requests.size(), 3u);
+
+            for (const auto& request : chooser.requests)
+            {
+                EXPECT_EQ (request.types, &getDataModule().getPluginTypeManager());
+                EXPECT_EQ (request.area, area);
+            }
+
+            EXPECT_EQ (manager().getPlugins().size(), countBefore) << "nothing happens before the answer";
+            EXPECT_EQ (manager().getPluginById (uid), old);
+            EXPECT_EQ (rig.chain->getNumProcessors(), 1);
+
+            for (const auto& request : chooser.requests)
+                request.onChosen (*gain);
+
+            ASSERT_TRUE (waitUntil ([&] { return manager().getPluginById (uid) != old; }));
+            EXPECT_EQ (manager().getPluginById (uid)->getTypeId(), gain->createIdentifierString());
+            ASSERT_EQ (rig.chain->getNumProcessors(), 2);
+            EXPECT_EQ (rig.chain->getProcessors().getFirst()->getTypeId(), gain->createIdentifierString());
+            EXPECT_EQ (manager().getPlugins().size(), countBefore + 2);
+        }
+
+        const auto pluginsBefore = manager().getPlugins();
+
+        {
+            const ScopedProcessorDialogs none (nullptr);
+            askAll();
+            ASSERT_TRUE (velmora::test::deliverPendingMessages());
+        }
+
+        EXPECT_EQ (findMenuBox(), nullptr);
+        EXPECT_EQ (manager().getPlugins(), pluginsBefore);
+        EXPECT_EQ (rig.chain->getNumProcessors(), 2);
     }
 }

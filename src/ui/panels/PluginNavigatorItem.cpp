@@ -7,6 +7,7 @@
 #include "ui/panels/NavigatorImages.h"
 #include "ui/panels/NavigatorItemContent.h"
 #include "ui/panels/PluginNavigatorFolder.h"
+#include "ui/plugins/PluginOptionsMenu.h"
 #include "ui/plugins/PluginWindowManager.h"
 
 PluginNavigatorList::PluginNavigatorItem::PluginNavigatorItem (std::shared_ptr<VmProcessorBase> processorToShow,
@@ -96,7 +97,7 @@ void PluginNavigatorList::PluginNavigatorItem::itemClicked (const juce::MouseEve
         return;
 
     if (plugin != nullptr)
-        plugin->showOptionsMenu (*list);
+        PluginOptionsMenu (plugin->getDataModule(), plugin->getUid()).show (*list);
     else if (chain != nullptr)
         processor->getDataModule().getProcessorManager().getChainManager().showChainMenu (chain, list);
 }

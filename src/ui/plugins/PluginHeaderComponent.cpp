@@ -4,6 +4,7 @@
 #include "processors/ProcessorChain.h"
 #include "ui/look/ProcessorStateButtonSpecs.h"
 #include "ui/plugins/PluginHeaderImages.h"
+#include "ui/plugins/PluginOptionsMenu.h"
 #include "ui/plugins/PluginUIWindow.h"
 #include "ui/plugins/PluginWindowManager.h"
 #include "ui/plugins/ProcessorSnapshotComp.h"
@@ -135,7 +136,7 @@ void PluginHeaderComponent::buttonClicked (juce::Button* button)
     else if (button == &isoButton)
         p.toggleState (VmProcessorBase::isolateControl);
     else if (button == &optionsButton)
-        p.showOptionsMenu (*this);
+        PluginOptionsMenu (p.getDataModule(), p.getUid()).show (*this);
     else if (button == &closeButton)
         closeWindows();
 }

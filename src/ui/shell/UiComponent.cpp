@@ -203,6 +203,13 @@ void UiComponent::hidePluginWindow (juce::uint32 processorId)
     pluginWindowManager->sendChangeMessage();
 }
 
+bool UiComponent::isPluginWindowOpen (juce::uint32 processorId) const
+{
+    auto* viewSet = pluginWindowManager != nullptr ? pluginWindowManager->getCurrentViewSet() : nullptr;
+    auto* item = viewSet != nullptr ? viewSet->findItem (processorId) : nullptr;
+    return item != nullptr && item->hasWindow();
+}
+
 void UiComponent::selectProcessor (juce::uint32 processorId)
 {
     pluginWindowManager->selectProcessor (processorId);

@@ -211,6 +211,7 @@ public:
     //==============================================================================
     void showPluginWindow (juce::uint32 processorId) override;
     void hidePluginWindow (juce::uint32 processorId) override;
+    bool isPluginWindowOpen (juce::uint32 processorId) const override;
     void selectProcessor (juce::uint32 processorId) override;
     void recallViewSet (int index) override;
     juce::StringArray getViewSetNames() const override;

@@ -7,6 +7,7 @@
 #include "app/SettingsKeys.h"
 #include "processors/PluginDatabaseController.h"
 #include "processors/ProcessorChain.h"
+#include "ui/plugins/PluginOptionsMenu.h"
 #include "ui/plugins/PluginWindowManager.h"
 #include "ui/views/ChainViewButtons.h"
 
@@ -360,7 +361,7 @@ void ChainPlugBox::mouseDown (const juce::MouseEvent& e)
 
     // On this platform a Ctrl-click is no pop-up click: Ctrl is the copy modifier of a drag.
     if (e.mods.isRightButtonDown())
-        shown->showOptionsMenu (*this);
+        PluginOptionsMenu (shown->getDataModule(), shown->getUid()).show (*this);
 }
 
 void ChainPlugBox::mouseDrag (const juce::MouseEvent& e)
@@ -408,7 +409,7 @@ void ChainPlugBox::buttonClicked (juce::Button* button)
     else if (button == viewButton.get())
         togglePluginWindow();
     else if (button == optionsButton.get())
-        shown->showOptionsMenu (*this);
+        PluginOptionsMenu (shown->getDataModule(), shown->getUid()).show (*this);
     else if (button == listenButton.get() && ! isSoloInPlaceMode())
         shown->setSolo (! shown->isSoloed(), true);
 }

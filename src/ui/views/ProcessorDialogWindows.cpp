@@ -1,4 +1,5 @@
 #include "ui/views/ProcessorDialogWindows.h"
+#include "ui/library/PluginMenuComponent.h"
 #include "ui/shell/DialogHelpers.h"
 #include "ui/views/ChainSettingsComp.h"
 
@@ -41,4 +42,10 @@ void ProcessorDialogWindows::editChainSettings (const ProcessorChain::ChainSetti
                                                                     onConfirm (edited);
                                                             }),
                        false);
+}
+
+void ProcessorDialogWindows::choosePluginType (PluginTypeManager& types, juce::Rectangle<int> screenArea,
+                                               std::function<void (const juce::PluginDescription&)> onChosen)
+{
+    PluginMenuComponent::getInstance (types).showMenu (screenArea, std::move (onChosen));
 }

@@ -11,4 +11,7 @@ public:
 
     void editChainSettings (const ProcessorChain::ChainSettings& settings, DataModule* forNewChains,
                             std::function<void (const ProcessorChain::ChainSettings&)> onConfirm) override;
+
+    void choosePluginType (PluginTypeManager& types, juce::Rectangle<int> screenArea,
+                           std::function<void (const juce::PluginDescription&)> onChosen) override;
 };

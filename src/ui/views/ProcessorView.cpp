@@ -8,6 +8,7 @@
 #include "processors/VmProcessorBase.h"
 #include "ui/look/ProcessorStateButtonSpecs.h"
 #include "ui/panels/NavigatorImages.h"
+#include "ui/plugins/PluginOptionsMenu.h"
 #include "ui/plugins/PluginWindowManager.h"
 #include "ui/shell/UiComponent.h"
 #include "ui/views/GraphView.h"
@@ -137,7 +138,7 @@ void ProcessorView::buttonClicked (juce::Button* button)
         if (chain != nullptr)
             canvas.getDataModule().getProcessorManager().getChainManager().showSettingsWindowForChain (p->getUid());
         else if (plugin != nullptr)
-            plugin->showOptionsMenu (*this);
+            PluginOptionsMenu (plugin->getDataModule(), plugin->getUid()).show (*this);
     }
     else if (button == &isolateButton)
     {
