@@ -183,7 +183,21 @@ void ProjectMirrorModel::applyNextCue (const juce::ValueTree& payload)
 void ProjectMirrorModel::applyProject (const juce::ValueTree& payload)
 {
     // Quiet through the load's own flag: the user's "silentProjectLoad" stays as they set it.
-    auto& projects = dataModule.getProjectManager();
-    projects.closeProject (false);
-    projects.getProject().readFromValueTree (payload, true);
+    // The newest project wins: one that comes while the close before an earlier one waits replaces it.
+    const auto closing = pendingProject.isValid();
+    pendingProject = payload;
+
+    if (closing)
+        return;
+
+    dataModule.getProjectManager().closeProject (false, [self = juce::WeakReference<ProjectMirrorModel> (this)] (bool closed)
+    {
+        if (self == nullptr)
+            return;
+
+        const auto project = std::exchange (self->pendingProject, {});
+
+        if (closed)
+            self->dataModule.getProjectManager().getProject().readFromValueTree (project, true);
+    });
 }

@@ -43,4 +43,9 @@ private:
 
     DataModule& dataModule;
     std::unique_ptr<ProjectChangeMirror> changeMirror;
+
+    /** The mirrored project to load once the close before it has ended. */
+    juce::ValueTree pendingProject;
+
+    JUCE_DECLARE_WEAK_REFERENCEABLE (ProjectMirrorModel)
 };

@@ -256,7 +256,7 @@ TEST_F (ProjectChangeMirrorTest, AnOpenSendsTheLoadedProjectAndNeverTheEmptiedOn
         }
     };
 
-    ASSERT_TRUE (projects().openProject (file, false));
+    ASSERT_TRUE (openProject (file, false));
     EXPECT_EQ (sentDuringLoad, 0) << recorder.kinds.joinIntoString (" ");
 
     // The first project the backup gets after the open is the loaded one, not the emptied one.
@@ -272,7 +272,7 @@ TEST_F (ProjectChangeMirrorTest, NothingLeavesWhileTheLoadingFlagIsSet)
     const auto before = recorder.kinds.size();
 
     // A close, then a load that has set its flag and runs the message loop.
-    projects().closeProject (false);
+    closeProject (false);
     appSettings->setValue (SettingsKeys::projectLoading, true);
     dispatchMessagesUntil ([] { return false; }, 2500);
     EXPECT_EQ (recorder.kinds.size(), before) << "sent while loading: " << recorder.kinds.joinIntoString (" ", before);
@@ -289,6 +289,7 @@ TEST_F (ProjectChangeMirrorTest, AMirroredProjectLoadsQuietlyAndLeavesTheUsersSe
     transport().setTempo (77.0);
 
     model.applyMessage ({ MirroringIDs::projectData, 1, sent });
+    velmora::test::dispatchMessages();
     EXPECT_DOUBLE_EQ (transport().tempoBpm.load(), 101.0);
 
     // A damaged project opened later must still be reported, with its backup offered.
