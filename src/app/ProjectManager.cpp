@@ -501,7 +501,7 @@ void ProjectManager::closeWithoutCheck (bool askToSave, Completion onDone)
     if (! (askToSave && project.changed
            && (appSettings == nullptr || appSettings->getBoolValue (SettingsKeys::showSaveDialogOnClose, SettingsDefaults::showSaveDialogOnClose))))
     {
-        resetAfterPendingMessages (std::move (onDone));
+        closeWindowsAndReset (std::move (onDone));
         return;
     }
 
@@ -528,7 +528,7 @@ void ProjectManager::closeWithoutCheck (bool askToSave, Completion onDone)
             saveWithoutCheck (whileAlive (this, [this, abandon, onDone] (bool saved)
             {
                 if (saved)
-                    resetAfterPendingMessages (onDone);
+                    closeWindowsAndReset (onDone);
                 else
                     abandon();
             }));
@@ -536,11 +536,11 @@ void ProjectManager::closeWithoutCheck (bool askToSave, Completion onDone)
         }
 
         deleteBackupsNewerThanProject();
-        resetAfterPendingMessages (onDone);
+        closeWindowsAndReset (onDone);
     }));
 }
 
-void ProjectManager::resetAfterPendingMessages (Completion onDone)
+void ProjectManager::closeWindowsAndReset (Completion onDone)
 {
     if (progressCallback != nullptr)
         progressCallback ("Loading project");

@@ -62,7 +62,7 @@ public:
         the emptied project in between is no state of the show. */
     bool isOpeningProject() const noexcept                  { return openingProject; }
 
-    /** True while an open, close or save waits on a question or on the messages before its reset. */
+    /** True while an open, close or save waits on a question or on the round before its reset. */
     bool isBusy() const noexcept                            { return busy; }
 
     /** The "Open project" chooser, then openProject. */
@@ -75,8 +75,9 @@ public:
     /** Asks for a file and writes the project there. */
     void saveProjectAs (Completion onDone = nullptr);
 
-    /** Asks to save first when askToSave is set and the project has changes, then lets the messages
-        already posted through, resets to an empty project and pauses the automatic backups. onDone
+    /** Asks to save first when askToSave is set and the project has changes, pauses the automatic
+        backups, closes the plug-in windows and, in a later round of the message loop (what is
+        pending handled by then), resets to an empty project. onDone
         gets false, with the project and its backups as they were, when the user cancelled or the save
         after "Yes" failed or was cancelled. */
     void closeProject (bool askToSave, Completion onDone = nullptr);
@@ -205,7 +206,7 @@ private:
     void openFile (const juce::File& file, bool askToSave, bool useBackup, Completion onDone);
     void loadTree (const juce::File& file, juce::ValueTree root, bool askToSave, bool silent, bool fromBackup, Completion onDone);
     void closeWithoutCheck (bool askToSave, Completion onDone);
-    void resetAfterPendingMessages (Completion onDone);
+    void closeWindowsAndReset (Completion onDone);
     void saveWithoutCheck (Completion onDone);
     void onLoadStateChanged (bool finished);
     void deleteBackupsNewerThanProject();
