@@ -1,11 +1,12 @@
 #include "app/Project.h"
-#include "app/RunLoopHeadroom.h"
 #include "app/AppGlobals.h"
 #include "app/AutoSave.h"
 #include "app/DataModule.h"
 #include "app/ProjectIDs.h"
 #include "app/ProjectManager.h"
 #include "app/SettingsKeys.h"
+#include "app/UserDialogs.h"
+#include "app/WhileAlive.h"
 #include "controllers/ControllerManager.h"
 #include "controllers/GlobalOscController.h"
 #include "controllers/ItemListTree.h"
@@ -68,6 +69,20 @@ namespace
         juce::ValueTree section (type);
         root.appendChild (section, nullptr);
         return section;
+    }
+
+    // The plug-in loader names its steps so.
+    const juce::String pluginStepPrefix ("plugin ");
+
+    /** True when a plug-in of the tree (free or in a chain) is loaded in that step. */
+    bool containsPluginStep (const juce::ValueTree& tree, const juce::String& step)
+    {
+        for (const auto& child : tree)
+            if ((child.hasProperty (ProjectIDs::pluginTypeName) && pluginStepPrefix + child[ProjectIDs::pluginTypeName].toString() == step)
+                 || containsPluginStep (child, step))
+                return true;
+
+        return false;
     }
 
     void saveSettingsNow()
@@ -306,7 +321,7 @@ void Project::readWireView (const juce::ValueTree& root)
         main->getWireView().getGraphView().readPositions (root.getChildWithName (ProjectIDs::wireView).getChildWithName (nodesId));
 }
 
-void Project::readFromValueTree (const juce::ValueTree& root, bool silent)
+void Project::readFromValueTree (const juce::ValueTree& root, bool silent, std::function<void()> onLoaded)
 {
     loadState = loading;
     file = juce::File (root[ProjectIDs::projectFilePath].toString());
@@ -320,11 +335,29 @@ void Project::readFromValueTree (const juce::ValueTree& root, bool silent)
 
     loadLogger.beginLoad (silent);
 
-    description = root.getProperty (ProjectIDs::description, juce::String()).toString();
-    fixGainBug = root.getProperty (fixGainBugId, fixGainBugDefaultFor (root[ProjectIDs::appVersion].toString()));
+    // Each question's answer goes on with the load, which counts as loading until its end.
+    auto willReach = [root] (const juce::String& step) { return step == audioMidiStep || containsPluginStep (root, step); };
 
-    readAudioMidiHardware (root, silent);
-    readProjectSettings (root, silent);
+    loadLogger.askAboutLastAction (willReach, whileAlive (this, [this, root, silent, onLoaded]
+    {
+        description = root.getProperty (ProjectIDs::description, juce::String()).toString();
+        fixGainBug = root.getProperty (fixGainBugId, fixGainBugDefaultFor (root[ProjectIDs::appVersion].toString()));
+
+        readAudioMidiHardware (root, silent, whileAlive (this, [this, root, silent, onLoaded]
+        {
+            readProjectSettings (root, silent, whileAlive (this, [this, root, onLoaded]
+            {
+                readTheRest (root);
+
+                if (onLoaded != nullptr)
+                    onLoaded();
+            }));
+        }));
+    }));
+}
+
+void Project::readTheRest (const juce::ValueTree& root)
+{
     readPluginsAndChains (root);
     readWindowManager (root);
     readTempoAndSync (root);
@@ -365,13 +398,16 @@ void Project::readFromValueTree (const juce::ValueTree& root, bool silent)
     setLoadingFlag (false);
 }
 
-void Project::readAudioMidiHardware (const juce::ValueTree& root, bool silent)
+void Project::readAudioMidiHardware (const juce::ValueTree& root, bool silent, std::function<void()> then)
 {
     // Recorded first, so that a driver that crashed the last load is offered for skipping.
     loadLogger.logAction (audioMidiStep);
 
     if (loadLogger.shouldSkip (audioMidiStep))
+    {
+        then();
         return;
+    }
 
     auto section = root.getChildWithName (ProjectIDs::audioMidiHardware);
 
@@ -379,36 +415,50 @@ void Project::readAudioMidiHardware (const juce::ValueTree& root, bool silent)
         section = juce::ValueTree (ProjectIDs::audioMidiHardware);
 
     const auto allowDeviceChange = appSettings != nullptr && appSettings->getBoolValue (SettingsKeys::loadAudioDeviceSettings, SettingsDefaults::loadAudioDeviceSettings);
-    dataModule.getAudioCore().readDeviceProperties (section, allowDeviceChange, silent);
+    dataModule.getAudioCore().readDeviceProperties (section, allowDeviceChange, silent, std::move (then));
 }
 
-void Project::readProjectSettings (const juce::ValueTree& root, bool silent)
+void Project::readProjectSettings (const juce::ValueTree& root, bool silent, std::function<void()> then)
 {
     const auto section = root.getChildWithName (ProjectIDs::projectSettings);
 
     if (! section.isValid())
+    {
+        then();
         return;
+    }
+
+    auto finish = [this, section, then]
+    {
+        dataModule.getProjectManager().getAutoSave().setCounter (section.getProperty (autoSaveCounterId, 1));
+        useSIPmode = section.getProperty (ProjectIDs::useSipMode, false);
+        then();
+    };
 
     const auto current = getCurrentBufferSize();
     const int saved = section.getProperty (bufferSizeId, current);
 
     // A size the device does not offer (from another device, or a damaged file) is not asked for:
     // the device could not take it.
-    if (saved != current && ! silent && isOfferedBufferSize (saved))
+    if (saved == current || silent || ! isOfferedBufferSize (saved))
     {
-        const auto change = RunLoopHeadroom::settled (juce::AlertWindow::showOkCancelBox (juce::MessageBoxIconType::InfoIcon, "Audio Buffer Size Mismatch",
-            "This project was last saved with a buffer size of " + juce::String (saved)
-                + " samples.\nThe system is currently running with a buffer size of " + juce::String (current)
-                + " samples. \n\nDo you want to change the system buffer size to match the saved project ?",
-            "Yes", "No", nullptr, nullptr));
-
-        if (change && ! dataModule.getAudioCore().setBufferSize (saved))
-            juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::WarningIcon, "Can't set buffer size",
-                "The buffer size could not be changed, try to do it manually through the audio device' control panel");
+        finish();
+        return;
     }
 
-    dataModule.getProjectManager().getAutoSave().setCounter (section.getProperty (autoSaveCounterId, 1));
-    useSIPmode = section.getProperty (ProjectIDs::useSipMode, false);
+    UserDialogs::getCurrent().askOkCancel (UserDialogs::Icon::info, "Audio Buffer Size Mismatch",
+        "This project was last saved with a buffer size of " + juce::String (saved)
+            + " samples.\nThe system is currently running with a buffer size of " + juce::String (current)
+            + " samples. \n\nDo you want to change the system buffer size to match the saved project ?",
+        whileAlive (this, [this, saved, finish] (bool change)
+        {
+            if (change && ! dataModule.getAudioCore().setBufferSize (saved))
+                juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::WarningIcon, "Can't set buffer size",
+                    "The buffer size could not be changed, try to do it manually through the audio device' control panel");
+
+            finish();
+        }),
+        "Yes", "No");
 }
 
 void Project::readPluginsAndChains (const juce::ValueTree& root)
@@ -669,6 +719,13 @@ void Project::recallLastState (const juce::ValueTree& root)
 }
 
 //==============================================================================
+void Project::closePluginWindows()
+{
+    if (auto* main = dataModule.getMainComponent())
+        if (auto* set = main->getPluginWindowManager().getCurrentViewSet())
+            set->closeAllWindows();
+}
+
 void Project::initEmptyProject()
 {
     loadState = resetting;
@@ -679,9 +736,8 @@ void Project::initEmptyProject()
     if (main != nullptr)
         main->getPluginWindowManager().selectProcessor (0);
 
-    // Pending messages (repaints, closing windows) are handled before the managers empty.
-    RunLoopHeadroom::runNestedLoop (50);
-
+    // No wait here: the close before every load has closed the windows and let pending messages
+    // through a round earlier; the empty project at start-up has no plug-ins.
     if (main != nullptr)
         main->getPluginWindowManager().clearViewSets();
 

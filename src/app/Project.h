@@ -36,12 +36,19 @@ public:
     /** Loads a project tree into the managers, which the caller has reset to an empty project. Each
         risky step is recorded in "ProjectLoad.xml" first, so that a load that crashed can skip it next
         time. silent suppresses every question of the load (for a mirrored project, for example)
-        without touching the user's settings. */
-    void readFromValueTree (const juce::ValueTree& root, bool silent);
+        without touching the user's settings. The questions are asked without waiting: the load goes
+        on in their answers and counts as loading until onLoaded, which a silent load calls before it
+        returns. */
+    void readFromValueTree (const juce::ValueTree& root, bool silent, std::function<void()> onLoaded = nullptr);
 
     /** Empties every manager: no plug-ins, chains, snapshots, cue lists or controllers, one view set,
         default transport and the default MIDI devices. The audio engine is left stopped. */
     void initEmptyProject();
+
+    /** Closes the plug-in windows of the current view set: a close does so a round of the message
+        loop before initEmptyProject deletes the plug-ins, whose editors' callbacks may be due in the
+        round that closes them. */
+    void closePluginWindows();
 
     //==============================================================================
     /** The project's own values; read and written directly by the project manager, the processors
@@ -75,8 +82,11 @@ private:
     void writeWireView (juce::ValueTree& root);
     void writeWorkspaces (juce::ValueTree& root);
 
-    void readAudioMidiHardware (const juce::ValueTree& root, bool silent);
-    void readProjectSettings (const juce::ValueTree& root, bool silent);
+    /** The steps that may ask: each calls then when it has ended, at once when it asks nothing. */
+    void readAudioMidiHardware (const juce::ValueTree& root, bool silent, std::function<void()> then);
+    void readProjectSettings (const juce::ValueTree& root, bool silent, std::function<void()> then);
+    /** The steps after the questions, to the load's end. */
+    void readTheRest (const juce::ValueTree& root);
     void readPluginsAndChains (const juce::ValueTree& root);
     void readWindowManager (const juce::ValueTree& root);
     void readTempoAndSync (const juce::ValueTree& root);
@@ -97,5 +107,6 @@ private:
     DataModule& dataModule;
     ProjectLoadLogger loadLogger;
 
+    JUCE_DECLARE_WEAK_REFERENCEABLE (Project)
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Project)
 };

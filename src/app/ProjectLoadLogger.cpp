@@ -1,9 +1,9 @@
 #include "app/ProjectLoadLogger.h"
-#include "app/RunLoopHeadroom.h"
 #include "app/AppGlobals.h"
 #include "app/AppSupportFolder.h"
 #include "app/PerUserXmlFile.h"
 #include "app/SettingsKeys.h"
+#include "app/UserDialogs.h"
 
 namespace
 {
@@ -43,23 +43,40 @@ void ProjectLoadLogger::logAction (const juce::String& step)
     root.writeTo (getLogFile());
 }
 
+void ProjectLoadLogger::askAboutLastAction (const std::function<bool (const juce::String&)>& willReach, std::function<void()> onAnswered)
+{
+    if (lastAction.isEmpty() || isSilent() || ! willReach (lastAction))
+    {
+        onAnswered();
+        return;
+    }
+
+    // Asked before the load starts, since the load does not wait in the middle of a step.
+    UserDialogs::getCurrent().askOkCancel (UserDialogs::Icon::info, "Potential problem?",
+                                           "The system seems to have crashed last time it tried to load: "
+                                               + lastAction + ". Do you want to skip this?",
+                                           [self = juce::WeakReference<ProjectLoadLogger> (this), onAnswered] (bool skip)
+                                           {
+                                               if (self == nullptr)
+                                                   return;
+
+                                               self->skipChosen = skip;
+                                               onAnswered();
+                                           },
+                                           "Yes", "No");
+}
+
 bool ProjectLoadLogger::shouldSkip (const juce::String& step)
 {
     if (lastAction.isEmpty() || step != lastAction)
         return false;
 
-    if (skipChosen || silentLoad)
-        return true;
+    return skipChosen || isSilent();
+}
 
-    if (appSettings != nullptr && appSettings->getBoolValue (SettingsKeys::silentProjectLoad, SettingsDefaults::silentProjectLoad))
-        return true;
-
-    const auto skip = RunLoopHeadroom::settled (juce::AlertWindow::showOkCancelBox (juce::MessageBoxIconType::InfoIcon, "Potential problem?",
-                                                          "The system seems to have crashed last time it tried to load: "
-                                                              + step + ". Do you want to skip this?",
-                                                          "Yes", "No", nullptr, nullptr));
-    skipChosen = skip;
-    return skip;
+bool ProjectLoadLogger::isSilent() const
+{
+    return silentLoad || (appSettings != nullptr && appSettings->getBoolValue (SettingsKeys::silentProjectLoad, SettingsDefaults::silentProjectLoad));
 }
 
 void ProjectLoadLogger::endLoad()

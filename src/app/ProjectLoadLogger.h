@@ -12,6 +12,7 @@
 
     @code
     logger.beginLoad (false);
+    logger.askAboutLastAction ([] (const juce::String&) { return true; }, [] {});
     logger.logAction ("plugin Reverb");
     if (! logger.shouldSkip ("plugin Reverb"))
         createThePlugin();
@@ -38,11 +39,16 @@ public:
         plug-ins. A silent load skips that step without asking, whatever the settings say. */
     void beginLoad (bool silent);
 
+    /** Asks whether to skip the step an earlier load died in, when this load will come to it
+        (willReach) and neither the load nor the setting "silentProjectLoad" is silent; then calls
+        onAnswered, at once when nothing is asked. The answer is kept for shouldSkip. */
+    void askAboutLastAction (const std::function<bool (const juce::String& step)>& willReach, std::function<void()> onAnswered);
+
     /** Records the step about to be attempted; does nothing outside a load. */
     void logAction (const juce::String& step);
 
     /** True when the step is the one an earlier load died in and the user (or a silent load, or the
-        setting "silentProjectLoad") chose to skip it. Asks once per load. */
+        setting "silentProjectLoad") chose to skip it. Asks nothing. */
     bool shouldSkip (const juce::String& step);
 
     /** Ends the load and deletes "ProjectLoad.xml". */
@@ -63,11 +69,15 @@ public:
     static juce::File getLogFile();
 
 private:
+    /** A silent load, or the setting "silentProjectLoad": skipped without asking. */
+    bool isSilent() const;
+
     bool loading = false;
     bool silentLoad = false;
     juce::String lastAction;
     bool skipChosen = false;
     juce::Array<MissingPluginInfo> missingPlugins;
 
+    JUCE_DECLARE_WEAK_REFERENCEABLE (ProjectLoadLogger)
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ProjectLoadLogger)
 };

@@ -1,12 +1,14 @@
 #include "app/ProjectManager.h"
-#include "app/RunLoopHeadroom.h"
 #include "app/AppGlobals.h"
 #include "app/AppSupportFolder.h"
 #include "app/BoundedTreeReader.h"
 #include "app/DataModule.h"
+#include "app/NextDispatch.h"
 #include "app/ProjectFolderLock.h"
 #include "app/ProjectIDs.h"
 #include "app/SettingsKeys.h"
+#include "app/UserDialogs.h"
+#include "app/WhileAlive.h"
 #include "controllers/ControllerManager.h"
 #include "cues/CueListManager.h"
 #include "engine/AudioCore.h"
@@ -22,7 +24,6 @@
 namespace
 {
     constexpr int writeBufferSize = 16384;
-    constexpr int closeDispatchMs = 100;
     const juce::String filePattern ("*.rack2");
 
     /** Writes the tree to a hidden temporary file beside the target and renames it over the target, so
@@ -71,6 +72,32 @@ namespace
         }
 
         return {};
+    }
+
+    /** The dialogs call nothing when a chooser is cancelled: onCancelled runs once the chooser lets go
+        of its callback without having called it. */
+    std::function<void (const juce::File&)> onChoiceOrCancel (std::function<void (const juce::File&)> onChosen,
+                                                              std::function<void()> onCancelled)
+    {
+        struct Cancel
+        {
+            ~Cancel()
+            {
+                if (onCancelled != nullptr)
+                    onCancelled();
+            }
+
+            std::function<void()> onCancelled;
+        };
+
+        auto cancel = std::make_shared<Cancel>();
+        cancel->onCancelled = std::move (onCancelled);
+
+        return [cancel, onChosen = std::move (onChosen)] (const juce::File& file)
+        {
+            cancel->onCancelled = nullptr;
+            onChosen (file);
+        };
     }
 }
 
@@ -230,30 +257,36 @@ juce::File ProjectManager::getRecentProjectFolder() const
     return getRecentProjectFile (0).getParentDirectory();
 }
 
-juce::File ProjectManager::chooseFileToSave (const juce::String& title, const juce::File& startFolder)
+void ProjectManager::chooseFileToSave (const juce::String& title, const juce::File& startFolder, Completion onDone)
 {
-    juce::FileChooser chooser (title, startFolder, filePattern);
+    auto cancelled = whileAlive (this, [onDone] { onDone (false); });
 
-    if (! chooser.browseForFileToSave (true))
-        return {};
-
-    return confirmSaveTarget (chooser.getResult());
+    UserDialogs::getCurrent().chooseFileToSave (title, startFolder, filePattern, onChoiceOrCancel (whileAlive (this, [this, onDone] (const juce::File& chosen)
+    {
+        confirmSaveTarget (chosen, whileAlive (this, [this, onDone] (const juce::File& target)
+        {
+            onDone (target != juce::File() && saveTo (target));
+        }));
+    }), cancelled));
 }
 
-juce::File ProjectManager::confirmSaveTarget (const juce::File& chosen)
+void ProjectManager::confirmSaveTarget (const juce::File& chosen, std::function<void (const juce::File&)> onAnswer)
 {
     const auto target = chosen.withFileExtension (fileExtension);
 
     // The chooser warned only about the name as typed: with the extension it may name another project.
-    if (target != chosen && target.existsAsFile()
-         && ! RunLoopHeadroom::settled (juce::AlertWindow::showOkCancelBox (juce::MessageBoxIconType::WarningIcon, "Replace Project?",
-                                                  "A file named " + target.getFileName() + " already exists in "
-                                                      + target.getParentDirectory().getFullPathName()
-                                                      + ".\nDo you want to replace it?",
-                                                  "Replace", "Cancel", nullptr, nullptr)))
-        return {};
+    if (target == chosen || ! target.existsAsFile())
+    {
+        onAnswer (target);
+        return;
+    }
 
-    return target;
+    UserDialogs::getCurrent().askOkCancel (UserDialogs::Icon::warning, "Replace Project?",
+                                           "A file named " + target.getFileName() + " already exists in "
+                                               + target.getParentDirectory().getFullPathName()
+                                               + ".\nDo you want to replace it?",
+                                           [target, onAnswer] (bool replace) { onAnswer (replace ? target : juce::File()); },
+                                           "Replace", "Cancel");
 }
 
 bool ProjectManager::saveTo (const juce::File& target)
@@ -270,72 +303,111 @@ bool ProjectManager::saveTo (const juce::File& target)
     return false;
 }
 
-bool ProjectManager::saveProject()
+bool ProjectManager::beginOperation (Completion& onDone)
 {
-    if (project.loadState != Project::idle)
+    // One at a time: a second request (from a remote, say) while a question is open is ignored.
+    if (busy)
         return false;
 
-    auto target = project.file;
-
-    if (! target.existsAsFile())
+    busy = true;
+    onDone = [this, onDone = std::move (onDone)] (bool done)
     {
-        const auto recent = getRecentProjectFolder();
-        target = chooseFileToSave ("Save project", recent.isDirectory() ? recent
-                                                                      : juce::File::getSpecialLocation (juce::File::userDocumentsDirectory));
-        if (target == juce::File())
-            return false;
-    }
+        busy = false;
 
-    return saveTo (target);
+        if (onDone != nullptr)
+            onDone (done);
+    };
+
+    return true;
 }
 
-bool ProjectManager::saveProjectAs()
+void ProjectManager::saveProject (Completion onDone)
+{
+    if (beginOperation (onDone))
+        saveWithoutCheck (std::move (onDone));
+}
+
+void ProjectManager::saveWithoutCheck (Completion onDone)
 {
     if (project.loadState != Project::idle)
-        return false;
+    {
+        onDone (false);
+        return;
+    }
+
+    if (project.file.existsAsFile())
+    {
+        onDone (saveTo (project.file));
+        return;
+    }
+
+    const auto recent = getRecentProjectFolder();
+    chooseFileToSave ("Save project", recent.isDirectory() ? recent : juce::File::getSpecialLocation (juce::File::userDocumentsDirectory),
+                      std::move (onDone));
+}
+
+void ProjectManager::saveProjectAs (Completion onDone)
+{
+    if (! beginOperation (onDone))
+        return;
+
+    if (project.loadState != Project::idle)
+    {
+        onDone (false);
+        return;
+    }
 
     const auto folder = project.file.getParentDirectory();
-    const auto target = chooseFileToSave ("Save project as", project.file != juce::File() && folder.isDirectory()
-                                                                 ? folder : juce::File::getSpecialLocation (juce::File::userHomeDirectory));
-    if (target == juce::File())
-        return false;
-
-    return saveTo (target);
+    chooseFileToSave ("Save project as", project.file != juce::File() && folder.isDirectory()
+                                             ? folder : juce::File::getSpecialLocation (juce::File::userHomeDirectory),
+                      std::move (onDone));
 }
 
 //==============================================================================
 void ProjectManager::userOpenProject()
 {
-    const auto recent = getRecentProjectFolder();
-    juce::FileChooser chooser ("Open project", recent.isDirectory() ? recent
-                                                                   : juce::File::getSpecialLocation (juce::File::userDocumentsDirectory),
-                               filePattern);
+    if (busy)
+        return;
 
-    if (chooser.browseForFileToOpen())
-        openProject (chooser.getResult(), true);
+    const auto recent = getRecentProjectFolder();
+    UserDialogs::getCurrent().chooseFileToOpen ("Open project", recent.isDirectory() ? recent
+                                                                                    : juce::File::getSpecialLocation (juce::File::userDocumentsDirectory),
+                                                filePattern, whileAlive (this, [this] (const juce::File& file) { openProject (file, true); }));
 }
 
-bool ProjectManager::openProject (const juce::File& file, bool askToSave)
+void ProjectManager::openProject (const juce::File& file, bool askToSave, Completion onDone)
+{
+    if (! beginOperation (onDone))
+        return;
+
+    if (file.existsAsFile() && ! isSilent() && AutoSave::findNewestBackup (file) != file)
+    {
+        UserDialogs::getCurrent().askOkCancel (UserDialogs::Icon::info, "Load From Backup?",
+                                               "A more recent backup project exists then the file you are loading.\n"
+                                               "Do you want to load the backup?",
+                                               whileAlive (this, [this, file, askToSave, onDone] (bool useBackup)
+                                               {
+                                                   openFile (file, askToSave, useBackup, onDone);
+                                               }),
+                                               "Yes", "No");
+        return;
+    }
+
+    openFile (file, askToSave, false, std::move (onDone));
+}
+
+void ProjectManager::openFile (const juce::File& file, bool askToSave, bool useBackup, Completion onDone)
 {
     const auto silent = isSilent();
     auto source = file;
     bool fromBackup = false;
 
-    if (file.existsAsFile() && ! silent)
+    if (useBackup)
     {
-        const auto backup = AutoSave::findNewestBackup (file);
-
-        if (backup != file
-             && RunLoopHeadroom::settled (juce::AlertWindow::showOkCancelBox (juce::MessageBoxIconType::InfoIcon, "Load From Backup?",
-                                                    "A more recent backup project exists then the file you are loading.\n"
-                                                    "Do you want to load the backup?",
-                                                    "Yes", "No", nullptr, nullptr)))
-        {
-            // The backup's content, but the project keeps its own file: later backups must not overwrite
-            // the file being worked on.
-            source = AutoSave::findNewestBackup (file);
-            fromBackup = source != file;
-        }
+        // The backup's content, but the project keeps its own file: later backups must not overwrite
+        // the file being worked on.
+        source = AutoSave::findNewestBackup (file);
+        fromBackup = source != file;
     }
 
     AutoSave::removeLeftTemporaryFiles (file);
@@ -351,18 +423,23 @@ bool ProjectManager::openProject (const juce::File& file, bool askToSave)
         if (backup == juce::File())
         {
             showError ("Can't load project", damage + "\nIt was not loaded.");
-            return false;
+            onDone (false);
+            return;
         }
 
-        if (! RunLoopHeadroom::settled (juce::AlertWindow::showOkCancelBox (juce::MessageBoxIconType::WarningIcon, "Can't load project",
-                                                  damage + "\n\nDo you want to load the newest backup, "
-                                                      + backup.getFileName() + " of "
-                                                      + backup.getLastModificationTime().toString (true, true) + "?",
-                                                  "Yes", "No", nullptr, nullptr)))
-            return false;
-
-        source = backup;
-        fromBackup = true;
+        UserDialogs::getCurrent().askOkCancel (UserDialogs::Icon::warning, "Can't load project",
+                                               damage + "\n\nDo you want to load the newest backup, "
+                                                   + backup.getFileName() + " of "
+                                                   + backup.getLastModificationTime().toString (true, true) + "?",
+                                               whileAlive (this, [this, file, askToSave, silent, root = read.tree, onDone] (bool load)
+                                               {
+                                                   if (load)
+                                                       loadTree (file, root, askToSave, silent, true, onDone);
+                                                   else
+                                                       onDone (false);
+                                               }),
+                                               "Yes", "No");
+        return;
     }
 
     if (read.status != BoundedTreeReader::ok)
@@ -371,63 +448,113 @@ bool ProjectManager::openProject (const juce::File& file, bool askToSave)
             showError ("Can't load project", read.status == BoundedTreeReader::otherKind
                                                  ? "The file " + source.getFileNameWithoutExtension() + " can not be loaded. Not a valid project file"
                                                  : "The project " + source.getFileNameWithoutExtension() + " can not be loaded. The file could not be accessed");
-        return false;
+        onDone (false);
+        return;
     }
 
-    auto root = read.tree;
+    loadTree (file, read.tree, askToSave, silent, fromBackup, std::move (onDone));
+}
 
+void ProjectManager::loadTree (const juce::File& file, juce::ValueTree root, bool askToSave, bool silent, bool fromBackup, Completion onDone)
+{
     if (! (bool) root.getProperty (ProjectIDs::isTemplate, false))
         addRecentProject (file);
 
     root.setProperty (ProjectIDs::projectFilePath, file.getFullPathName(), nullptr);
 
-    const juce::ScopedValueSetter<bool> opening (openingProject, true);
+    // Until the load has ended, questions and the wait before the reset included.
+    openingProject = true;
 
-    if (! closeProject (askToSave))
-        return false;
+    closeWithoutCheck (askToSave, whileAlive (this, [this, file, root, silent, fromBackup, onDone] (bool closed)
+    {
+        if (! closed)
+        {
+            openingProject = false;
+            onDone (false);
+            return;
+        }
 
-    project.file = file;
-    project.readFromValueTree (root, silent);
+        project.file = file;
+        project.readFromValueTree (root, silent, whileAlive (this, [this, fromBackup, onDone]
+        {
+            if (fromBackup)
+                project.changed = true;
 
-    if (fromBackup)
-        project.changed = true;
-
-    return true;
+            openingProject = false;
+            onDone (true);
+        }));
+    }));
 }
 
 //==============================================================================
-bool ProjectManager::closeProject (bool askToSave)
+void ProjectManager::closeProject (bool askToSave, Completion onDone)
+{
+    if (beginOperation (onDone))
+        closeWithoutCheck (askToSave, std::move (onDone));
+}
+
+void ProjectManager::closeWithoutCheck (bool askToSave, Completion onDone)
 {
     const auto wasPaused = autoSave->isPaused();
     autoSave->setPaused (true);
 
-    if (askToSave && project.changed
-         && (appSettings == nullptr || appSettings->getBoolValue (SettingsKeys::showSaveDialogOnClose, SettingsDefaults::showSaveDialogOnClose)))
+    if (! (askToSave && project.changed
+           && (appSettings == nullptr || appSettings->getBoolValue (SettingsKeys::showSaveDialogOnClose, SettingsDefaults::showSaveDialogOnClose))))
     {
-        const auto answer = RunLoopHeadroom::settled (juce::AlertWindow::showYesNoCancelBox (juce::MessageBoxIconType::QuestionIcon, "Save Project?",
-                                                                   "Do you want to save the changes to the current project?",
-                                                                   "Yes", "No", "Cancel", nullptr, nullptr));
-
-        // The work stays open, and its backups run on, unless it was saved or the user chose to drop it:
-        // a save that failed or whose file chooser was cancelled abandons the close (and a quit with it).
-        if (answer == 0 || (answer == 1 && ! saveProject()))
-        {
-            autoSave->setPaused (wasPaused);
-            return false;
-        }
-
-        if (answer == 2)
-            deleteBackupsNewerThanProject();
+        closeWindowsAndReset (std::move (onDone));
+        return;
     }
 
+    // The work stays open, and its backups run on, unless it was saved or the user chose to drop it:
+    // a save that failed or whose file chooser was cancelled abandons the close (and a quit with it).
+    auto abandon = [this, wasPaused, onDone]
+    {
+        autoSave->setPaused (wasPaused);
+        onDone (false);
+    };
+
+    UserDialogs::getCurrent().askYesNoCancel (UserDialogs::Icon::question, "Save Project?",
+                                              "Do you want to save the changes to the current project?",
+                                              whileAlive (this, [this, abandon, onDone] (UserDialogs::Answer answer)
+    {
+        if (answer == UserDialogs::Answer::cancel)
+        {
+            abandon();
+            return;
+        }
+
+        if (answer == UserDialogs::Answer::yes)
+        {
+            saveWithoutCheck (whileAlive (this, [this, abandon, onDone] (bool saved)
+            {
+                if (saved)
+                    closeWindowsAndReset (onDone);
+                else
+                    abandon();
+            }));
+            return;
+        }
+
+        deleteBackupsNewerThanProject();
+        closeWindowsAndReset (onDone);
+    }));
+}
+
+void ProjectManager::closeWindowsAndReset (Completion onDone)
+{
     if (progressCallback != nullptr)
         progressCallback ("Loading project");
 
-    RunLoopHeadroom::runNestedLoop (closeDispatchMs);
+    // The plug-in windows go first; the managers empty in a later round of the message loop, once
+    // what is pending (repaints, the progress text, the editors' own callbacks) has been handled.
+    project.closePluginWindows();
 
-    resetToEmptyProject();
-    fileListeners.call ([] (ProjectFileListener& l) { l.projectClosed(); });
-    return true;
+    NextDispatch::call (whileAlive (this, [this, onDone]
+    {
+        resetToEmptyProject();
+        fileListeners.call ([] (ProjectFileListener& l) { l.projectClosed(); });
+        onDone (true);
+    }));
 }
 
 void ProjectManager::resetToEmptyProject()
@@ -445,13 +572,15 @@ void ProjectManager::deleteBackupsNewerThanProject()
 
 void ProjectManager::userCloseProject()
 {
-    closeProject (true);
-
-    auto& audioCore = dataModule.getAudioCore();
-    audioCore.startAudioEngine();
-    sendChangeMessage();
-    autoSave->setPaused (false);
-    audioCore.getMidiHandler().sendSynchronousChangeMessage();
+    // The engine runs again whatever the answer: a cancelled close leaves it stopped otherwise.
+    closeProject (true, whileAlive (this, [this] (bool)
+    {
+        auto& audioCore = dataModule.getAudioCore();
+        audioCore.startAudioEngine();
+        sendChangeMessage();
+        autoSave->setPaused (false);
+        audioCore.getMidiHandler().sendSynchronousChangeMessage();
+    }));
 }
 
 //==============================================================================
@@ -459,8 +588,8 @@ void ProjectManager::renameProject()
 {
     auto name = project.file.existsAsFile() ? project.file.getFileNameWithoutExtension() : juce::String ("No Project");
 
-    if (askForName ("Rename Project", "New Name", name))
-        renameProjectTo (name);
+    UserDialogs::getCurrent().askForName ("Rename Project", "New Name", name,
+                                          whileAlive (this, [this] (const juce::String& newName) { renameProjectTo (newName); }));
 }
 
 bool ProjectManager::renameProjectTo (const juce::String& newName)
@@ -625,9 +754,12 @@ void ProjectManager::newProjectFromTemplateFile (const juce::File& templateFile)
 
     // Only a loaded template loses its file: after a cancelled or failed open the project that stays
     // open keeps its file, which its backups are written beside.
-    if (openProject (templateFile, true))
+    openProject (templateFile, true, whileAlive (this, [this] (bool loaded)
     {
+        if (! loaded)
+            return;
+
         project.file = juce::File();
         fileListeners.call ([] (ProjectFileListener& l) { l.projectFileChanged(); });
-    }
+    }));
 }

@@ -47,30 +47,40 @@ public:
     RecentProjects& getRecentProjects() noexcept            { return recentProjects; }
 
     //==============================================================================
+    /** What an operation that may ask the user reports when it has ended: true when it did its work. */
+    using Completion = std::function<void (bool done)>;
+
     /** Loads a project file, first offering a newer automatic backup (loaded as the project's content,
         the project keeping its own file and counting as changed). An unreadable file or one that is
-        not a project is reported (unless "silentProjectLoad" is set) and leaves the open project as it
-        was; so does Cancel at the save question. True when the file was loaded. */
-    bool openProject (const juce::File& file, bool askToSave);
+        not a project is reported (unless "silentProjectLoad") and leaves the open project as it was;
+        so does Cancel at the save question. onDone gets true when the file was loaded. The questions
+        are asked without waiting; while one is open, a second open, close or save is ignored (its
+        onDone is not called). */
+    void openProject (const juce::File& file, bool askToSave, Completion onDone = nullptr);
 
-    /** True from the close that an open starts with until its load has ended: the emptied project in
-        between is no state of the show. */
+    /** True from the close that an open starts with until its load has ended, questions included:
+        the emptied project in between is no state of the show. */
     bool isOpeningProject() const noexcept                  { return openingProject; }
+
+    /** True while an open, close or save waits on a question or on the round before its reset. */
+    bool isBusy() const noexcept                            { return busy; }
 
     /** The "Open project" chooser, then openProject. */
     void userOpenProject();
 
-    /** Writes the project to its file, or asks for one when it has none. True when it was written,
-        and the project then counts as unchanged. */
-    bool saveProject();
+    /** Writes the project to its file, or asks for one when it has none. onDone gets true when it was
+        written, and the project then counts as unchanged. */
+    void saveProject (Completion onDone = nullptr);
 
     /** Asks for a file and writes the project there. */
-    bool saveProjectAs();
+    void saveProjectAs (Completion onDone = nullptr);
 
-    /** Asks to save first when askToSave is set and the project has changes, then resets to an empty
-        project and pauses the automatic backups. False, with the project and its backups as they were,
-        when the user cancelled or the save after "Yes" failed or was cancelled. */
-    bool closeProject (bool askToSave);
+    /** Asks to save first when askToSave is set and the project has changes, pauses the automatic
+        backups, closes the plug-in windows and, in a later round of the message loop (what is
+        pending handled by then), resets to an empty project. onDone
+        gets false, with the project and its backups as they were, when the user cancelled or the save
+        after "Yes" failed or was cancelled. */
+    void closeProject (bool askToSave, Completion onDone = nullptr);
 
     /** Empties the system into a new, unchanged project; what the reset itself announces does not
         count as a change. */
@@ -103,8 +113,8 @@ public:
 
     /** The file a save chooser's choice names: the project extension added. When that makes it another
         existing file, which the chooser did not warn about, the user is asked before it is replaced;
-        empty when they decline. */
-    static juce::File confirmSaveTarget (const juce::File& chosen);
+        onAnswer gets the file, or an empty one when they decline. */
+    static void confirmSaveTarget (const juce::File& chosen, std::function<void (const juce::File&)> onAnswer);
 
     //==============================================================================
     void addProjectFileListener (ProjectFileListener*);
@@ -189,10 +199,19 @@ private:
         std::shared_ptr<char> currentRound;
     };
 
+    /** Starts an operation that may wait: false, and nothing started, while another one waits. The
+        returned completion ends it before handing on. */
+    bool beginOperation (Completion& onDone);
+
+    void openFile (const juce::File& file, bool askToSave, bool useBackup, Completion onDone);
+    void loadTree (const juce::File& file, juce::ValueTree root, bool askToSave, bool silent, bool fromBackup, Completion onDone);
+    void closeWithoutCheck (bool askToSave, Completion onDone);
+    void closeWindowsAndReset (Completion onDone);
+    void saveWithoutCheck (Completion onDone);
     void onLoadStateChanged (bool finished);
     void deleteBackupsNewerThanProject();
     bool saveTo (const juce::File& target);
-    juce::File chooseFileToSave (const juce::String& title, const juce::File& startFolder);
+    void chooseFileToSave (const juce::String& title, const juce::File& startFolder, Completion onDone);
     juce::File getRecentProjectFolder() const;
     void watchManagers (bool shouldWatch);
     static bool isSilent();
@@ -207,6 +226,8 @@ private:
     juce::ListenerList<ProjectFileListener> fileListeners;
     juce::ListenerList<ProjectDataListener> dataListeners;
     bool openingProject = false;
+    bool busy = false;
 
+    JUCE_DECLARE_WEAK_REFERENCEABLE (ProjectManager)
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ProjectManager)
 };

@@ -19,16 +19,31 @@ TestCommandHandler::TestCommandHandler (DataModule::Ptr dm)
 
 TestCommandHandler::~TestCommandHandler() = default;
 
+namespace
+{
+    // The command names in the order they are tested: the first name that the command's type
+    // contains decides.
+    const char* const commandNames[] = { "ApplicationCommand", "ChainPatch", "LoadProject", "ControllerMap", "ProjectName",
+                                         "PluginCount", "LoadPlugin", "ProcessingState", "PluginParameter" };
+
+    juce::String findCommandName (const vadozurev::e2e::Command& command)
+    {
+        for (auto* name : commandNames)
+            if (command.getType().contains (name))
+                return name;
+
+        return {};
+    }
+}
+
 std::optional<vadozurev::e2e::Response> TestCommandHandler::process (const Command& command)
 {
     using Handler = Response (TestCommandHandler::*) (const Command&);
 
-    // Tested in this order: the first name that the command's type contains decides.
     static const std::pair<const char*, Handler> handlers[] =
     {
         { "ApplicationCommand", &TestCommandHandler::invokeApplicationCommand },
         { "ChainPatch",         &TestCommandHandler::patchChain },
-        { "LoadProject",        &TestCommandHandler::loadProject },
         { "ControllerMap",      &TestCommandHandler::countMapAssignments },
         { "ProjectName",        &TestCommandHandler::reportProjectName },
         { "PluginCount",        &TestCommandHandler::countPlugins },
@@ -37,11 +52,22 @@ std::optional<vadozurev::e2e::Response> TestCommandHandler::process (const Comma
         { "PluginParameter",    &TestCommandHandler::setPluginParameter },
     };
 
-    for (auto& [name, handler] : handlers)
-        if (command.getType().contains (name))
+    const auto name = findCommandName (command);
+
+    for (auto& [handlerName, handler] : handlers)
+        if (name == handlerName)
             return (this->*handler) (command);
 
     return std::nullopt;
+}
+
+bool TestCommandHandler::processLater (const Command& command, std::function<void (Response)> answer)
+{
+    if (findCommandName (command) != "LoadProject")
+        return false;
+
+    loadProject (command, std::move (answer));
+    return true;
 }
 
 //==============================================================================
@@ -85,15 +111,26 @@ TestCommandHandler::Response TestCommandHandler::patchChain (const Command& comm
     return Response::ok();
 }
 
-TestCommandHandler::Response TestCommandHandler::loadProject (const Command& command)
+void TestCommandHandler::loadProject (const Command& command, std::function<void (Response)> answer)
 {
     const auto path = command.getString ("projectPath");
+    auto& projects = dataModule->getProjectManager();
+
+    // Another open, close or save is waiting on the user: this load would be ignored.
+    if (projects.isBusy())
+    {
+        answer (Response::fail ("a project operation is waiting for an answer"));
+        return;
+    }
 
     // A failed load is reported by the program itself (unless loading is silent); the answer names
     // the project that is open afterwards.
-    dataModule->getProjectManager().openProject (juce::File::getCurrentWorkingDirectory().getChildFile (path), false);
-
-    return Response::ok ({ { "path", path }, { "project", getProjectName() } });
+    projects.openProject (juce::File::getCurrentWorkingDirectory().getChildFile (path), false,
+                          [self = juce::WeakReference<TestCommandHandler> (this), path, answer] (bool)
+                          {
+                              if (self != nullptr)
+                                  answer (Response::ok ({ { "path", path }, { "project", self->getProjectName() } }));
+                          });
 }
 
 TestCommandHandler::Response TestCommandHandler::countMapAssignments (const Command&)

@@ -18,13 +18,16 @@ public:
 
     std::optional<vadozurev::e2e::Response> process (const vadozurev::e2e::Command&) override;
 
+    /** "LoadProject": answered once the load has ended, or was refused or cancelled. */
+    bool processLater (const vadozurev::e2e::Command&, std::function<void (vadozurev::e2e::Response)> answer) override;
+
 private:
     using Command = vadozurev::e2e::Command;
     using Response = vadozurev::e2e::Response;
 
     Response invokeApplicationCommand (const Command&);
     Response patchChain (const Command&);
-    Response loadProject (const Command&);
+    void loadProject (const Command&, std::function<void (Response)> answer);
     Response countMapAssignments (const Command&);
     Response reportProjectName (const Command&);
     Response countPlugins (const Command&);
@@ -37,5 +40,6 @@ private:
 
     DataModule::Ptr dataModule;
 
+    JUCE_DECLARE_WEAK_REFERENCEABLE (TestCommandHandler)
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TestCommandHandler)
 };

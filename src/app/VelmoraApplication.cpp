@@ -312,22 +312,32 @@ void VelmoraApplication::closeProjectAndQuit()
         return;
     }
 
+    auto& projects = mainWindow->getDataModule()->getProjectManager();
+
+    // A quit asked for while the save question (of this quit or of an open) is showing waits for
+    // that answer instead of asking again.
+    if (projects.isBusy())
+        return;
+
     appSettings->setValue ("APPRUNNING", false);
     appSettings->saveIfNeeded();
 
-    if (! mainWindow->getDataModule()->getProjectManager().closeProject (true))
+    projects.closeProject (true, [this] (bool closed)
     {
-        appSettings->setValue ("APPRUNNING", true);
-        appSettings->saveIfNeeded();
-        return;
-    }
+        if (! closed)
+        {
+            appSettings->setValue ("APPRUNNING", true);
+            appSettings->saveIfNeeded();
+            return;
+        }
 
-    quitting = true;
-    mainWindow->getDataModule()->getAudioCore().stopAudioEngine();
-    meterUpdater->stop();
+        quitting = true;
+        mainWindow->getDataModule()->getAudioCore().stopAudioEngine();
+        meterUpdater->stop();
 
-    // Queued message-thread work (timers, asynchronous updates) still runs before the loop stops.
-    juce::Timer::callAfterDelay (quitGraceMs, [] { juce::JUCEApplicationBase::quit(); });
+        // Queued message-thread work (timers, asynchronous updates) still runs before the loop stops.
+        juce::Timer::callAfterDelay (quitGraceMs, [] { juce::JUCEApplicationBase::quit(); });
+    });
 }
 
 void VelmoraApplication::unhandledException (const std::exception*, const juce::String&, int)

@@ -3,6 +3,7 @@
 #include "e2e/Command.h"
 #include "e2e/Response.h"
 
+#include <functional>
 #include <optional>
 
 namespace vadozurev::e2e
@@ -22,6 +23,16 @@ public:
         to let the next handler (and finally the kit's own commands) have it.
     */
     virtual std::optional<Response> process (const Command& command) = 0;
+
+    /** Called on the message thread before process, for a command whose work goes on after the call (a
+        question to the user, say). Returns true when this handler owns the command and will call answer
+        once, on the message thread, when the work has ended; the commands after it run meanwhile.
+    */
+    virtual bool processLater (const Command& command, std::function<void (Response)> answer)
+    {
+        juce::ignoreUnused (command, answer);
+        return false;
+    }
 };
 
 } // namespace vadozurev::e2e

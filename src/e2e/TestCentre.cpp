@@ -194,6 +194,18 @@ void TestCentre::connectionClosed()
 void TestCentre::execute (const Command& command)
 {
     log (2, "command " + command.getType());
+
+    // A copy, because a handler may remove itself (or another) while it runs.
+    for (auto* handler : juce::Array<CommandHandler*> (handlers))
+        if (handlers.contains (handler))
+            if (handler->processLater (command, [self = selfReference, uuid = command.getUuid()] (const Response& response)
+                                       {
+                                           if (auto* centre = self.get())
+                                               if (centre->connection != nullptr)
+                                                   centre->connection->send (response.toMessage (uuid));
+                                       }))
+                return;
+
     auto response = dispatch (command);
 
     if (connection != nullptr)

@@ -1,5 +1,6 @@
 #include "engine/AudioCore.h"
-#include "app/RunLoopHeadroom.h"
+#include "app/UserDialogs.h"
+#include "app/WhileAlive.h"
 #include "engine/AppSupportPropertiesFile.h"
 #include "engine/DefaultAudioLabelsIDs.h"
 #include "app/AppGlobals.h"
@@ -635,10 +636,12 @@ bool AudioCore::loadAudioChannelsSettings (const juce::File& file)
     auto xml = BoundedXmlReader::readFile (file, problem);
     const auto isChannelSetup = xml != nullptr && xml->hasTagName (audioChannelsId.toString());
 
+    // The listeners hear of it once the setup is read, a question about the device answered.
     if (isChannelSetup)
-        readDeviceProperties (juce::ValueTree::fromXml (*xml), true);
+        readDeviceProperties (juce::ValueTree::fromXml (*xml), true, false, whileAlive (this, [this] { sendChangeMessage(); }));
+    else
+        sendChangeMessage();
 
-    sendChangeMessage();
     return isChannelSetup;
 }
 
@@ -688,10 +691,24 @@ void AudioCore::writeChannelList (juce::ValueTree& parent, bool isInput)
     parent.appendChild (list, nullptr);
 }
 
-void AudioCore::readDeviceProperties (const juce::ValueTree& parent, bool allowDeviceChange, bool silent)
+void AudioCore::readDeviceProperties (const juce::ValueTree& parent, bool allowDeviceChange, bool silent, std::function<void()> onRead)
 {
+    auto finish = [this, parent, onRead]
+    {
+        updateChannelNames();
+        midiHandler->readDeviceSetup (parent.getChildWithName (midiDevicesId), true);
+
+        if (onRead != nullptr)
+            onRead();
+    };
+
     if (! parent.isValid())
+    {
+        if (onRead != nullptr)
+            onRead();
+
         return;
+    }
 
     offlineMode = false;
     storedDeviceProperties = parent;
@@ -700,26 +717,39 @@ void AudioCore::readDeviceProperties (const juce::ValueTree& parent, bool allowD
     const auto properties = parent.getChildWithName (ioDevicePropertiesId);
 
     if (properties.isValid())
-        applyDeviceProperties (properties, allowDeviceChange, silent || isSilentProjectLoad());
-
-    updateChannelNames();
-    midiHandler->readDeviceSetup (parent.getChildWithName (midiDevicesId), true);
+        applyDeviceProperties (properties, allowDeviceChange, silent || isSilentProjectLoad(), finish);
+    else
+        finish();
 }
 
-void AudioCore::applyDeviceProperties (const juce::ValueTree& properties, bool allowDeviceChange, bool silent)
+void AudioCore::applyDeviceProperties (const juce::ValueTree& properties, bool allowDeviceChange, bool silent, std::function<void()> then)
 {
     const auto storedOutputName = properties.getProperty (outputDeviceNameId).toString();
 
-    // Asked before anything is closed: the device plays on while the box is open, and after a "No".
-    if (allowDeviceChange && storedOutputName != getAudioDeviceSetup().outputDeviceName && ! silent
-         && RunLoopHeadroom::settled (juce::AlertWindow::showOkCancelBox (juce::MessageBoxIconType::InfoIcon, "Different audio device",
-                                                "This project was last saved with the audio device " + storedOutputName
-                                                  + " \nDo you want to load this audio device?",
-                                                "Yes", "No", nullptr, nullptr)))
+    if (! allowDeviceChange || storedOutputName == getAudioDeviceSetup().outputDeviceName || silent)
     {
-        switchToStoredDevice (properties);
+        applyStoredChannels (properties, allowDeviceChange, silent);
+        then();
+        return;
     }
 
+    // Asked before anything is closed: the device plays on while the box is open, and after a "No".
+    UserDialogs::getCurrent().askOkCancel (UserDialogs::Icon::info, "Different audio device",
+                                           "This project was last saved with the audio device " + storedOutputName
+                                               + " \nDo you want to load this audio device?",
+                                           whileAlive (this, [this, properties, allowDeviceChange, silent, then] (bool load)
+                                           {
+                                               if (load)
+                                                   switchToStoredDevice (properties);
+
+                                               applyStoredChannels (properties, allowDeviceChange, silent);
+                                               then();
+                                           }),
+                                           "Yes", "No");
+}
+
+void AudioCore::applyStoredChannels (const juce::ValueTree& properties, bool allowDeviceChange, bool silent)
+{
     auto setup = getAudioDeviceSetup();
     const int requiredIns = properties.getProperty (requiredInputsId, requiredInputs);
     const int requiredOuts = properties.getProperty (requiredOutputsId, requiredOutputs);

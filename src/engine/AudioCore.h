@@ -150,8 +150,10 @@ public:
         channels (with offline mode and a warning), and with allowDeviceChange the device itself. A
         stored device other than the current one is opened only when the user agrees; the current one
         plays on until then. A silent read (or the setting "silentProjectLoad") asks nothing, warns
-        about nothing and leaves offline mode off. */
-    void readDeviceProperties (const juce::ValueTree& parent, bool allowDeviceChange, bool silent = false);
+        about nothing and leaves offline mode off. The question is asked without waiting: the rest
+        follows its answer, then onRead is called (before returning when nothing is asked). */
+    void readDeviceProperties (const juce::ValueTree& parent, bool allowDeviceChange, bool silent = false,
+                               std::function<void()> onRead = nullptr);
 
     //==============================================================================
     // The channel model, read and written by the options pages.
@@ -196,7 +198,8 @@ private:
     void setRequiredChannelsOnRouter();
     void resizeLabelsForDevice (bool isInput);
     void writeChannelList (juce::ValueTree& parent, bool isInput);
-    void applyDeviceProperties (const juce::ValueTree& properties, bool allowDeviceChange, bool silent);
+    void applyDeviceProperties (const juce::ValueTree& properties, bool allowDeviceChange, bool silent, std::function<void()> then);
+    void applyStoredChannels (const juce::ValueTree& properties, bool allowDeviceChange, bool silent);
 
     /** Closes the device and opens the one stored in the properties; when that cannot be opened, the
         device that played before opens again and the log says so. */
@@ -252,5 +255,6 @@ private:
     juce::String awaitedType;
     AudioDeviceSetup awaitedSetup;
 
+    JUCE_DECLARE_WEAK_REFERENCEABLE (AudioCore)
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (AudioCore)
 };

@@ -67,6 +67,18 @@ std::optional<juce::uint32> ProjectMirrorModel::readId (const juce::ValueTree& p
 
 void ProjectMirrorModel::applyMessage (const MirroringEnvelope::Message& message)
 {
+    // What follows a project is meant for it: it waits while the close before that project's load does.
+    if (pendingProject.isValid() && message.kind != MirroringIDs::projectData)
+    {
+        waitingMessages.push_back (message);
+        return;
+    }
+
+    applyNow (message);
+}
+
+void ProjectMirrorModel::applyNow (const MirroringEnvelope::Message& message)
+{
     const auto& payload = message.payload;
 
     if (message.kind == MirroringIDs::projectData)
@@ -183,7 +195,26 @@ void ProjectMirrorModel::applyNextCue (const juce::ValueTree& payload)
 void ProjectMirrorModel::applyProject (const juce::ValueTree& payload)
 {
     // Quiet through the load's own flag: the user's "silentProjectLoad" stays as they set it.
-    auto& projects = dataModule.getProjectManager();
-    projects.closeProject (false);
-    projects.getProject().readFromValueTree (payload, true);
+    // The newest project wins: one that comes while the close before an earlier one waits replaces
+    // it, and the messages meant for the earlier one go with it.
+    const auto closing = pendingProject.isValid();
+    pendingProject = payload;
+    waitingMessages.clear();
+
+    if (closing)
+        return;
+
+    dataModule.getProjectManager().closeProject (false, [self = juce::WeakReference<ProjectMirrorModel> (this)] (bool closed)
+    {
+        if (self == nullptr)
+            return;
+
+        const auto project = std::exchange (self->pendingProject, {});
+
+        if (closed)
+            self->dataModule.getProjectManager().getProject().readFromValueTree (project, true);
+
+        for (const auto& message : std::exchange (self->waitingMessages, {}))
+            self->applyNow (message);
+    });
 }

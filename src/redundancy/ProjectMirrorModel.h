@@ -10,7 +10,9 @@ class ProjectChangeMirror;
     the transport here; the backup applies every kind of message here, the values of "Transport",
     "ProcessorState" and "PluginParams" checked by MirroredStateApplier. Messages for processors,
     plug-ins, cue lists or snapshots the backup does not have change nothing; those for processors
-    and plug-ins it lacks, and messages it cannot read, are reported in the log.
+    and plug-ins it lacks, and messages it cannot read, are reported in the log. A project loads once
+    the close before it has ended, a round of the message loop later; the messages that come meanwhile
+    are applied after it, in order.
 
     Message thread.
 */
@@ -29,6 +31,7 @@ public:
     void applyMessage (const MirroringEnvelope::Message& message) override;
 
 private:
+    void applyNow (const MirroringEnvelope::Message& message);
     void applyProject (const juce::ValueTree& payload);
     void applyRouting (const juce::ValueTree& payload);
     void applyPluginParams (const juce::ValueTree& payload, juce::uint32 id);
@@ -43,4 +46,11 @@ private:
 
     DataModule& dataModule;
     std::unique_ptr<ProjectChangeMirror> changeMirror;
+
+    /** The mirrored project to load once the close before it has ended, and the messages that came
+        after it meanwhile. */
+    juce::ValueTree pendingProject;
+    std::vector<MirroringEnvelope::Message> waitingMessages;
+
+    JUCE_DECLARE_WEAK_REFERENCEABLE (ProjectMirrorModel)
 };

@@ -82,8 +82,8 @@ TEST_F (AutoSaveBackups, ACounterFromAnOlderProjectFileContinuesAfterTheNewestBa
     // Reopening the file restores the counter it was saved with.
     {
         velmora::test::AlertAnswerer answer ({ "No" });
-        ASSERT_TRUE (projects().openProject (file, false));
-        EXPECT_EQ (answer.titles, juce::StringArray ({ "Load From Backup?" }));
+        ASSERT_TRUE (openProject (file, false));
+        EXPECT_EQ (answer.titles, juce::StringArray ({ "Load From Backup?" })) << answer.titles.joinIntoString ("|");
     }
 
     EXPECT_EQ (backups.getCounter(), 1);
@@ -242,7 +242,7 @@ TEST_F (AutoSaveBackups, OpeningAProjectRemovesTheTemporaryFilesOfAKilledSave)
             if (savingElsewhere)
                 otherInstance.emplace (folder, ProjectFolderLock::shared);
 
-            ASSERT_TRUE (projects().openProject (file, false));
+            ASSERT_TRUE (openProject (file, false));
         }
 
         EXPECT_EQ (left[0].exists(), savingElsewhere);

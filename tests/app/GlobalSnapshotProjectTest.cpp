@@ -48,7 +48,7 @@ namespace
 
         projects().resetToEmptyProject();
         transport.setTempo (120.0);
-        ASSERT_TRUE (projects().openProject (file, false));
+        ASSERT_TRUE (openProject (file, false));
 
         auto restored = chains().getChainById (chainId);
         ASSERT_NE (restored, nullptr);

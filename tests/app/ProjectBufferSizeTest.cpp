@@ -41,7 +41,9 @@ protected:
         root.getChildWithName (ProjectIDs::projectSettings).setProperty ("BufferSize", bufferSize, nullptr);
 
         AlertAnswerer answerer ({ "No" });
-        project().readFromValueTree (root, false);
+        bool loaded = false;
+        project().readFromValueTree (root, false, [&loaded] { loaded = true; });
+        EXPECT_TRUE (velmora::test::dispatchMessagesUntil ([&loaded] { return loaded; }, 20000));
         dispatchMessages();
         return answerer.titles;
     }

@@ -47,7 +47,7 @@ namespace
         /** Opens the saved project, which leaves it unchanged. */
         void reopen()
         {
-            ASSERT_TRUE (projects().openProject (file, false));
+            ASSERT_TRUE (openProject (file, false));
             ASSERT_TRUE (deliverPendingMessages());
             ASSERT_FALSE (project().changed);
         }

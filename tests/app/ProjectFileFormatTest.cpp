@@ -151,7 +151,7 @@ TEST_F (ProjectFileFormat, SaveReopenAndSaveAgainGivesTheSameSectionsAndValues)
     // Loading leaves no global snapshot active, so the second file names none.
     written.getChildWithName ("GlobalSnapshots").removeProperty ("ActiveSnapshot", nullptr);
 
-    ASSERT_TRUE (projects().openProject (first, false));
+    ASSERT_TRUE (openProject (first, false));
     const auto second_ = save ("ShowAgain");
     const auto rewritten = readTree (second_);
 
@@ -180,7 +180,7 @@ TEST_F (ProjectFileFormat, AnEmptyProjectsSectionsAreAllThere)
     dataModule->getCueListManager().addCueList();
     dataModule->getControllerManager().addMap();
 
-    ASSERT_TRUE (projects().closeProject (false));
+    ASSERT_TRUE (closeProject (false));
 
     EXPECT_EQ (dataModule->getAudioCore().getGraphProcessor().tempoBpm.load(), 120.0);
     EXPECT_EQ (dataModule->getCueListManager().getNumCueLists(), 0);
@@ -217,7 +217,7 @@ TEST_F (ProjectViewSets, AnEmptyProjectHasExactlyOneViewSetWhateverThePreviousPr
     windows().addNewViewSet (false);
     ASSERT_EQ (windows().getNumViewSets(), 3);
 
-    ASSERT_TRUE (projects().closeProject (false));
+    ASSERT_TRUE (closeProject (false));
     EXPECT_EQ (windows().getNumViewSets(), 1);
     EXPECT_EQ (windows().getCurrentViewSetIndex(), 0);
 
@@ -237,11 +237,11 @@ TEST_F (ProjectViewSets, ViewSetsComeBackByPositionWithTheirNamesAndIds)
     const auto file = save ("Sets");
     EXPECT_EQ (childTypes (readTree (file).getChildWithName ("WindowManager")), juce::StringArray ({ "ViewSet", "ViewSet" }));
 
-    ASSERT_TRUE (projects().closeProject (false));
+    ASSERT_TRUE (closeProject (false));
     ASSERT_EQ (windows().getNumViewSets(), 1);
 
     velmora::test::ChangeCounter changes (windows());
-    ASSERT_TRUE (projects().openProject (file, false));
+    ASSERT_TRUE (openProject (file, false));
     EXPECT_GE (changes.take(), 1);
 
     ASSERT_EQ (windows().getNumViewSets(), 2);

@@ -10,6 +10,8 @@
 #include "ui/shell/UiComponent.h"
 #include "DispatchMessages.h"
 
+#include <optional>
+
 namespace velmora::test
 {
     /** A data module with its global snapshot list (as the main component would make it), the private
@@ -49,6 +51,36 @@ namespace velmora::test
         }
 
         ProjectManager& projects()       { return dataModule->getProjectManager(); }
+
+        /** The project operations as a user starts them, awaited: delivers messages (and with them the
+            answers of the boxes that come up) until the operation has ended. True when it did its work;
+            false when it did not or did not end in time. */
+        bool openProject (const juce::File& file, bool askToSave)
+        {
+            return awaitCompletion ([&] (auto done) { projects().openProject (file, askToSave, done); });
+        }
+
+        bool closeProject (bool askToSave)
+        {
+            return awaitCompletion ([&] (auto done) { projects().closeProject (askToSave, done); });
+        }
+
+        bool saveProject()
+        {
+            return awaitCompletion ([&] (auto done) { projects().saveProject (done); });
+        }
+
+        bool saveProjectAs()
+        {
+            return awaitCompletion ([&] (auto done) { projects().saveProjectAs (done); });
+        }
+
+        static bool awaitCompletion (const std::function<void (ProjectManager::Completion)>& start, int timeoutMs = 20000)
+        {
+            auto result = std::make_shared<std::optional<bool>>();
+            start ([result] (bool done) { *result = done; });
+            return dispatchMessagesUntil ([result] { return result->has_value(); }, timeoutMs) && **result;
+        }
         Project& project()               { return projects().getProject(); }
         juce::File projectFile (const juce::String& name) const  { return folder.getChildFile (name + ".rack2"); }
 

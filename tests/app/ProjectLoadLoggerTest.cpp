@@ -33,6 +33,16 @@ namespace
             crashed.logAction (step);
         }
 
+        /** Starts a load as a project does: the question about the step an earlier load died in
+            (when the load reaches that step) is answered before the load goes on. */
+        void beginLoad (bool silent, std::function<bool (const juce::String&)> willReach = [] (const juce::String&) { return true; })
+        {
+            logger.beginLoad (silent);
+            bool answered = false;
+            logger.askAboutLastAction (willReach, [&answered] { answered = true; });
+            EXPECT_TRUE (velmora::test::dispatchMessagesUntil ([&answered] { return answered; }, 20000));
+        }
+
         juce::String recordedStep() const
         {
             auto xml = juce::parseXML (logFile);
@@ -50,7 +60,7 @@ TEST_F (ProjectLoadLog, TheFileExistsOnlyDuringALoadAndNamesTheStepInProgress)
     logger.logAction ("Cuelists");
     EXPECT_FALSE (logFile.exists()) << "outside a load nothing is written";
 
-    logger.beginLoad (false);
+    beginLoad (false);
     logger.logAction ("Audio & Midi settings");
     EXPECT_EQ (recordedStep(), "Audio & Midi settings");
 
@@ -73,7 +83,7 @@ TEST_F (ProjectLoadLog, AStepThatCrashedIsOfferedOnceAndYesSkipsEveryStepOfThatN
     leaveRecordOf ("plugin X");
 
     AlertAnswerer answer ({ "Yes" });
-    logger.beginLoad (false);
+    beginLoad (false);
     EXPECT_EQ (logger.getLastAction(), "plugin X");
 
     EXPECT_FALSE (logger.shouldSkip ("plugin Y"));
@@ -83,9 +93,20 @@ TEST_F (ProjectLoadLog, AStepThatCrashedIsOfferedOnceAndYesSkipsEveryStepOfThatN
     EXPECT_EQ (answer.titles, juce::StringArray ({ "Potential problem?" }));
     logger.endLoad();
 
-    logger.beginLoad (false);
+    beginLoad (false);
     EXPECT_TRUE (logger.getLastAction().isEmpty()) << "a finished load leaves no record";
     EXPECT_FALSE (logger.shouldSkip ("plugin X"));
+    logger.endLoad();
+}
+
+TEST_F (ProjectLoadLog, AStepThatThisLoadNeverReachesIsNotAskedAboutAndStaysRecordedUntilTheLoadEnds)
+{
+    leaveRecordOf ("plugin X");
+
+    AlertAnswerer answer ({ "Yes" });
+    beginLoad (false, [] (const juce::String& step) { return step != "plugin X"; });
+    EXPECT_TRUE (answer.titlesAfterNextLook().isEmpty());
+    EXPECT_FALSE (logger.shouldSkip ("plugin X")) << "nobody chose to skip it";
     logger.endLoad();
 }
 
@@ -95,7 +116,7 @@ TEST_F (ProjectLoadLog, NoLoadsTheStepAgainAndACrashThereRecordsItAgain)
 
     {
         AlertAnswerer answer ({ "No" });
-        logger.beginLoad (false);
+        beginLoad (false);
         logger.logAction ("Audio & Midi settings");
         EXPECT_FALSE (logger.shouldSkip ("Audio & Midi settings"));
         EXPECT_EQ (answer.titles.size(), 1);
@@ -114,7 +135,7 @@ TEST_F (ProjectLoadLog, SilentLoadsAndTheSilentSettingSkipWithoutAsking)
         appSettings->setValue (SettingsKeys::silentProjectLoad, c.silentSetting);
 
         AlertAnswerer answer ({ "No" });
-        logger.beginLoad (c.silentLoad);
+        beginLoad (c.silentLoad);
         EXPECT_TRUE (logger.shouldSkip ("plugin X"));
         EXPECT_TRUE (answer.titlesAfterNextLook().isEmpty());
         logger.endLoad();
@@ -128,7 +149,7 @@ TEST_F (ProjectLoadLog, AnUnreadableRecordAsksNothing)
     for (auto content : { "", "not xml at all", "<root/>", "<other lastAction=\"\"/>" })
     {
         ASSERT_TRUE (logFile.replaceWithText (content));
-        logger.beginLoad (false);
+        beginLoad (false);
         EXPECT_TRUE (logger.getLastAction().isEmpty()) << content;
         EXPECT_FALSE (logger.shouldSkip ({})) << content;
         logger.endLoad();
@@ -137,7 +158,7 @@ TEST_F (ProjectLoadLog, AnUnreadableRecordAsksNothing)
 
 TEST_F (ProjectLoadLog, MissingPluginsLastUntilTheNextLoadAndGoWhenReplaced)
 {
-    logger.beginLoad (false);
+    beginLoad (false);
     ProjectLoadLogger::MissingPluginInfo reverb;
     reverb.pluginUid = 200000;
     reverb.description.name = "Reverb";
@@ -153,7 +174,7 @@ TEST_F (ProjectLoadLog, MissingPluginsLastUntilTheNextLoadAndGoWhenReplaced)
     ASSERT_EQ (logger.getMissingPlugins().size(), 1);
     EXPECT_EQ (logger.getMissingPlugins()[0].pluginUid, 200001u);
 
-    logger.beginLoad (false);
+    beginLoad (false);
     EXPECT_FALSE (logger.hasMissingPlugins());
     logger.endLoad();
 }

@@ -79,7 +79,7 @@ TEST_F (ProjectManaging, OpeningAProjectLoadsItAndRecordsItAsRecent)
 
     FileEvents listener;
     projects().addProjectFileListener (&listener);
-    ASSERT_TRUE (projects().openProject (file, false));
+    ASSERT_TRUE (openProject (file, false));
     projects().removeProjectFileListener (&listener);
 
     EXPECT_EQ (tempo(), 140.0);
@@ -109,7 +109,7 @@ TEST_F (ProjectManaging, AFileThatIsNotAProjectIsRefusedAndTheOpenProjectStays)
         const auto bad = folder.getChildFile (c.name);
         c.make (bad);
 
-        EXPECT_FALSE (projects().openProject (bad, true)) << c.name;
+        EXPECT_FALSE (openProject (bad, true)) << c.name;
         EXPECT_EQ (closeMessageBoxes(), juce::StringArray ({ "Can't load project" })) << c.name;
         EXPECT_EQ (project().file, file) << c.name;
         EXPECT_EQ (tempo(), 140.0);
@@ -118,7 +118,7 @@ TEST_F (ProjectManaging, AFileThatIsNotAProjectIsRefusedAndTheOpenProjectStays)
     }
 
     appSettings->setValue (SettingsKeys::silentProjectLoad, true);
-    EXPECT_FALSE (projects().openProject (folder.getChildFile ("missing.rack2"), true));
+    EXPECT_FALSE (openProject (folder.getChildFile ("missing.rack2"), true));
     EXPECT_TRUE (closeMessageBoxes().isEmpty()) << "silent loading shows no box";
 }
 
@@ -143,7 +143,7 @@ TEST_F (ProjectManaging, ADamagedFileIsNamedAndNothingOfItIsLoaded)
         const auto bad = folder.getChildFile (c.name);
         ASSERT_TRUE (bad.replaceWithData (c.bytes.getData(), c.bytes.getSize()));
 
-        EXPECT_FALSE (projects().openProject (bad, true)) << c.name;
+        EXPECT_FALSE (openProject (bad, true)) << c.name;
         const auto message = shownMessage();
 
         EXPECT_EQ (closeMessageBoxes(), juce::StringArray ({ "Can't load project" })) << c.name;
@@ -157,7 +157,7 @@ TEST_F (ProjectManaging, ADamagedFileIsNamedAndNothingOfItIsLoaded)
     }
 
     appSettings->setValue (SettingsKeys::silentProjectLoad, true);
-    EXPECT_FALSE (projects().openProject (folder.getChildFile ("cut.rack2"), true));
+    EXPECT_FALSE (openProject (folder.getChildFile ("cut.rack2"), true));
     EXPECT_TRUE (closeMessageBoxes().isEmpty()) << "silent loading shows no box";
 }
 
@@ -179,7 +179,7 @@ TEST_F (ProjectManaging, ADamagedFileOffersTheNewestIntactBackup)
 
     {
         AlertAnswerer answer ({ "No" });
-        EXPECT_FALSE (projects().openProject (file, true));
+        EXPECT_FALSE (openProject (file, true));
         EXPECT_EQ (answer.titles, juce::StringArray ({ "Can't load project" }));
         EXPECT_EQ (tempo(), 160.0) << "the open project stays";
     }
@@ -188,7 +188,7 @@ TEST_F (ProjectManaging, ADamagedFileOffersTheNewestIntactBackup)
     juce::String message;
     AlertAnswerer answer ({ "Yes", "No" });
     answer.beforeAnswer = [&message] (juce::AlertWindow& box) { if (message.isEmpty()) message = messageOf (box); };
-    ASSERT_TRUE (projects().openProject (file, true));
+    ASSERT_TRUE (openProject (file, true));
 
     EXPECT_EQ (answer.titles, juce::StringArray ({ "Can't load project", "Save Project?" }));
     EXPECT_TRUE (message.startsWith ("The project file is damaged: ")) << message;
@@ -212,7 +212,7 @@ TEST_F (ProjectManaging, AFailedSaveAfterYesKeepsTheProjectOpenWithItsBackupsRun
 
     {
         AlertAnswerer answer ({ "Yes" });
-        EXPECT_FALSE (projects().closeProject (true));
+        EXPECT_FALSE (closeProject (true));
         EXPECT_EQ (answer.titles, juce::StringArray ({ "Save Project?" }));
     }
 
@@ -226,6 +226,13 @@ TEST_F (ProjectManaging, AFailedSaveAfterYesKeepsTheProjectOpenWithItsBackupsRun
     {
         AlertAnswerer answer ({ "Yes" });
         projects().newProjectFromTemplateFile ({});
+
+        // The failed save's report stays open: it is the last thing that comes.
+        EXPECT_TRUE (velmora::test::dispatchMessagesUntil ([]
+        {
+            auto* box = dynamic_cast<juce::AlertWindow*> (juce::Component::getCurrentlyModalComponent());
+            return box != nullptr && box->getName() == "Can't save project";
+        }, 20000));
     }
 
     EXPECT_EQ (closeMessageBoxes(), juce::StringArray ({ "Can't save project" }));
@@ -275,7 +282,7 @@ TEST_F (ProjectManaging, ASaveClearsTheChangedFlagSoThatClosingRightAfterItAsksN
 
     FileEvents listener;
     projects().addProjectFileListener (&listener);
-    EXPECT_TRUE (projects().saveProject());
+    EXPECT_TRUE (saveProject());
     projects().removeProjectFileListener (&listener);
     dispatchMessages();
 
@@ -285,7 +292,7 @@ TEST_F (ProjectManaging, ASaveClearsTheChangedFlagSoThatClosingRightAfterItAsksN
 
     {
         AlertAnswerer answer ({ "Cancel" });
-        EXPECT_TRUE (projects().closeProject (true));
+        EXPECT_TRUE (closeProject (true));
         EXPECT_EQ (answer.titles, juce::StringArray()) << "closing right after the save asks nothing";
     }
 
@@ -295,11 +302,11 @@ TEST_F (ProjectManaging, ASaveClearsTheChangedFlagSoThatClosingRightAfterItAsksN
 
     {
         AlertAnswerer answer ({ "Cancel" });
-        EXPECT_FALSE (projects().closeProject (true));
+        EXPECT_FALSE (closeProject (true));
         EXPECT_EQ (answer.titles, juce::StringArray ({ "Save Project?" })) << "an edit after the save asks again";
     }
 
-    ASSERT_TRUE (projects().openProject (file, false));
+    ASSERT_TRUE (openProject (file, false));
     dispatchMessages();
     EXPECT_FALSE (project().changed) << "a load clears it";
 
@@ -322,7 +329,7 @@ TEST_F (ProjectManaging, TheFirstSaveOfANewProjectThroughTheChooserLeavesNothing
     const auto file = projectFile ("First");
     {
         FileChooserAnswerer chooser (file.getFullPathName());
-        EXPECT_TRUE (projects().saveProject());
+        EXPECT_TRUE (saveProject());
         EXPECT_EQ (chooser.titles, juce::StringArray ({ "Save project" }));
     }
 
@@ -330,7 +337,7 @@ TEST_F (ProjectManaging, TheFirstSaveOfANewProjectThroughTheChooserLeavesNothing
     EXPECT_EQ (project().file, file);
 
     AlertAnswerer answer ({ "Cancel" });
-    EXPECT_TRUE (projects().closeProject (true));
+    EXPECT_TRUE (closeProject (true));
     EXPECT_EQ (answer.titles, juce::StringArray()) << "nothing changed since the save";
 }
 
@@ -345,7 +352,7 @@ TEST_F (ProjectManaging, ASaveThatFailsTellsTheUserKeepsTheOldFileAndRecordsNoth
     addCueList();
 
     const auto oldBytes = bytesOf (file);
-    EXPECT_FALSE (projects().saveProject());
+    EXPECT_FALSE (saveProject());
     EXPECT_EQ (closeMessageBoxes(), juce::StringArray ({ "Can't save project" }));
     EXPECT_EQ (bytesOf (file), oldBytes);
     EXPECT_EQ (project().file, file);
@@ -366,7 +373,7 @@ TEST_F (ProjectManaging, ASaveAsThatFailsTellsTheUserKeepsTheOldFileAndRecordsNo
     {
         FileChooserAnswerer chooser (target.getFullPathName());
         AlertAnswerer overwrite ({ "Overwrite" });   // the chooser's own question about the file typed
-        EXPECT_FALSE (projects().saveProjectAs());
+        EXPECT_FALSE (saveProjectAs());
         EXPECT_EQ (chooser.titles, juce::StringArray ({ "Save project as" }));
     }
 
@@ -392,9 +399,11 @@ TEST_F (ProjectManaging, AnExtensionAddedToTheChosenNameNeverReplacesAnotherFile
     for (auto& c : cases)
     {
         AlertAnswerer answer ({ c.answer });
-        const auto result = ProjectManager::confirmSaveTarget (folder.getChildFile (c.chosen));
+        std::optional<juce::File> result;
+        ProjectManager::confirmSaveTarget (folder.getChildFile (c.chosen), [&result] (const juce::File& f) { result = f; });
+        ASSERT_TRUE (velmora::test::dispatchMessagesUntil ([&result] { return result.has_value(); }, 20000)) << c.chosen;
 
-        EXPECT_EQ (result, juce::String (c.result).isEmpty() ? juce::File() : folder.getChildFile (c.result)) << c.chosen << " " << c.answer;
+        EXPECT_EQ (*result, juce::String (c.result).isEmpty() ? juce::File() : folder.getChildFile (c.result)) << c.chosen << " " << c.answer;
         EXPECT_EQ (answer.titles, c.asks ? juce::StringArray ({ "Replace Project?" }) : juce::StringArray()) << c.chosen;
     }
 }
@@ -417,7 +426,7 @@ TEST_F (ProjectManaging, SaveAsOntoAnotherProjectByItsBareNameAsksFirstAndCancel
         {
             FileChooserAnswerer chooser (folder.getChildFile ("Other").getFullPathName());
             AlertAnswerer answer ({ answerText });
-            EXPECT_EQ (projects().saveProjectAs(), replace) << answerText;
+            EXPECT_EQ (saveProjectAs(), replace) << answerText;
             EXPECT_EQ (chooser.titles, juce::StringArray ({ "Save project as" }));
             EXPECT_EQ (answer.titles, juce::StringArray ({ "Replace Project?" })) << answerText;
         }
@@ -447,7 +456,7 @@ TEST_F (ProjectManaging, EveryUserEditMarksTheProjectChangedButALoadDoesNot)
 
     for (auto& e : edits)
     {
-        ASSERT_TRUE (projects().openProject (file, false));
+        ASSERT_TRUE (openProject (file, false));
         dispatchMessages();
         EXPECT_FALSE (project().changed) << "after loading, before " << e.what;
 
@@ -465,7 +474,7 @@ TEST_F (ProjectManaging, ClosingWithChangesAsksAndCancelKeepsTheProject)
 
     {
         AlertAnswerer answer ({ "Cancel" });
-        EXPECT_FALSE (projects().closeProject (true));
+        EXPECT_FALSE (closeProject (true));
         EXPECT_EQ (answer.titles, juce::StringArray ({ "Save Project?" }));
     }
 
@@ -473,7 +482,7 @@ TEST_F (ProjectManaging, ClosingWithChangesAsksAndCancelKeepsTheProject)
     EXPECT_EQ (project().file, file);
 
     AlertAnswerer yes ({ "Yes" });
-    EXPECT_TRUE (projects().closeProject (true));
+    EXPECT_TRUE (closeProject (true));
     EXPECT_EQ (readTree (file).getChildWithName ("CueLists").getNumChildren(), 2) << "saved before closing";
     EXPECT_EQ (project().file, juce::File());
 }
@@ -487,7 +496,7 @@ TEST_F (ProjectManaging, NoAtTheQuestionDropsTheBackupsOfTheDiscardedWork)
     dispatchMessages();
 
     AlertAnswerer answer ({ "No" });
-    EXPECT_TRUE (projects().closeProject (true));
+    EXPECT_TRUE (closeProject (true));
     EXPECT_TRUE (AutoSave::findBackupNumbers (file).isEmpty());
     EXPECT_TRUE (file.existsAsFile());
 }
@@ -499,7 +508,7 @@ TEST_F (ProjectManaging, ANewerBackupIsLoadedButTheProjectKeepsItsOwnFile)
     ASSERT_TRUE (backup.existsAsFile());
 
     AlertAnswerer answer ({ "Yes" });
-    ASSERT_TRUE (projects().openProject (file, false));
+    ASSERT_TRUE (openProject (file, false));
     EXPECT_EQ (answer.titles, juce::StringArray ({ "Load From Backup?" }));
 
     EXPECT_EQ (tempo(), 150.0);
@@ -518,7 +527,7 @@ TEST_F (ProjectManaging, SilentLoadingOpensTheFileWithoutOfferingTheBackup)
 
     appSettings->setValue (SettingsKeys::silentProjectLoad, true);
     AlertAnswerer answer ({ "Yes" });
-    ASSERT_TRUE (projects().openProject (file, false));
+    ASSERT_TRUE (openProject (file, false));
     EXPECT_TRUE (answer.titlesAfterNextLook().isEmpty());
     EXPECT_EQ (tempo(), 100.0);
 }
@@ -560,30 +569,33 @@ TEST_F (ProjectManaging, BackupsPauseWhileAProjectClosesAndRunAgainAfterALoadOrA
 
     auto running = [&backups] { return ! backups.isPaused() && backups.isTimerRunning(); };
 
-    EXPECT_TRUE (projects().closeProject (false));
+    EXPECT_TRUE (closeProject (false));
     EXPECT_TRUE (backups.isPaused());
     EXPECT_FALSE (backups.isTimerRunning());
 
-    ASSERT_TRUE (projects().openProject (file, false));
+    ASSERT_TRUE (openProject (file, false));
     EXPECT_TRUE (running()) << "a finished load resumes them";
 
     dispatchMessages();
     addCueList();
     {
         AlertAnswerer answer ({ "Cancel" });
-        EXPECT_FALSE (projects().closeProject (true));
+        EXPECT_FALSE (closeProject (true));
     }
     EXPECT_TRUE (running()) << "a cancelled close leaves them running: the project stays open";
 
     {
         AlertAnswerer answer ({ "Cancel" });
         projects().userCloseProject();
+        EXPECT_TRUE (answer.awaitAnswers());
+        dispatchMessages();
         EXPECT_EQ (answer.titles, juce::StringArray ({ "Save Project?" }));
     }
     EXPECT_TRUE (running()) << "\"Close Project\" resumes them, even after Cancel";
 
-    projects().closeProject (false);
+    closeProject (false);
     projects().userCloseProject();
+    dispatchMessages();
     EXPECT_TRUE (running());
 }
 
@@ -602,12 +614,71 @@ TEST_F (ProjectManaging, ClosingByTheUserTellsTheMidiListenersAtOnceAfterTheBack
     midi.addChangeListener (&listener);
 
     // Messages pending from before are delivered while the project closes, with the backups paused.
+    FileEvents closing;
+    projects().addProjectFileListener (&closing);
     projects().userCloseProject();
+    const auto closed = velmora::test::dispatchMessagesUntil ([&closing] { return closing.events.contains ("closed"); }, 20000);
+    projects().removeProjectFileListener (&closing);
+    ASSERT_TRUE (closed);
     ASSERT_FALSE (listener.pausedWhenTold.isEmpty());
-    EXPECT_FALSE (listener.pausedWhenTold.getLast()) << "told before returning, after the backups resumed";
+    EXPECT_FALSE (listener.pausedWhenTold.getLast()) << "told as the close ends, after the backups resumed";
 
     const auto told = listener.pausedWhenTold.size();
     dispatchMessages();
     EXPECT_EQ (listener.pausedWhenTold.size(), told) << "no message left pending";
     midi.removeChangeListener (&listener);
+}
+
+TEST_F (ProjectManaging, ASecondOpenWhileTheSaveQuestionShowsIsIgnoredAndTheLoadStillCountsAsOpening)
+{
+    setTempo (120.0);
+    const auto first = save ("First");
+    setTempo (130.0);
+    const auto second = save ("Second");
+    addCueList();
+
+    std::optional<bool> firstDone, secondDone;
+    projects().openProject (first, true, [&firstDone] (bool done) { firstDone = done; });
+
+    auto* box = dynamic_cast<juce::AlertWindow*> (juce::Component::getCurrentlyModalComponent());
+    ASSERT_NE (box, nullptr);
+    EXPECT_EQ (box->getName(), "Save Project?");
+    EXPECT_TRUE (projects().isOpeningProject()) << "nothing of the open project may be mirrored meanwhile";
+
+    // As an "Open" from a remote would: the open that waits goes on alone.
+    projects().openProject (second, false, [&secondDone] (bool done) { secondDone = done; });
+    projects().closeProject (false, [&secondDone] (bool done) { secondDone = done; });
+    EXPECT_EQ (juce::Component::getCurrentlyModalComponent(), box) << "no second question";
+
+    AlertAnswerer answer ({ "No" });
+    ASSERT_TRUE (velmora::test::dispatchMessagesUntil ([&firstDone] { return firstDone.has_value(); }, 20000));
+    dispatchMessages();
+
+    EXPECT_TRUE (*firstDone);
+    EXPECT_FALSE (secondDone.has_value()) << "the ignored requests report nothing";
+    EXPECT_EQ (project().file, first);
+    EXPECT_EQ (tempo(), 120.0);
+    EXPECT_FALSE (projects().isOpeningProject());
+    EXPECT_FALSE (projects().isBusy());
+
+    EXPECT_TRUE (openProject (second, false)) << "once the first has ended, the next one runs";
+    EXPECT_EQ (tempo(), 130.0);
+}
+
+TEST_F (ProjectManaging, TheManagerGoneWhileItsSaveQuestionShowsTakesNoAnswer)
+{
+    const auto file = save ("Gig");
+    addCueList();
+
+    bool called = false;
+    projects().openProject (file, true, [&called] (bool) { called = true; });
+    ASSERT_NE (dynamic_cast<juce::AlertWindow*> (juce::Component::getCurrentlyModalComponent()), nullptr);
+
+    dataModule = nullptr;
+
+    AlertAnswerer answer ({ "Yes" });
+    EXPECT_TRUE (answer.awaitAnswers());
+    dispatchMessages();
+    EXPECT_EQ (answer.titles, juce::StringArray ({ "Save Project?" }));
+    EXPECT_FALSE (called);
 }

@@ -158,7 +158,7 @@ TEST_F (ProjectPlugins, FreeAndChainedPluginsComeBackWithTheirIdsStatesAndConnec
     EXPECT_EQ ((juce::int64) plugins.getChild (1)[ProjectIDs::pluginUid], (juce::int64) ids[1]);
     ASSERT_EQ (written.getChildWithName (ProjectIDs::chains).getNumChildren(), 1);
 
-    ASSERT_TRUE (projects().closeProject (false));
+    ASSERT_TRUE (closeProject (false));
     EXPECT_TRUE (processors().getPlugins().isEmpty());
     EXPECT_TRUE (processors().getProcessors().isEmpty());
     EXPECT_TRUE (chains().getChains().isEmpty());
@@ -167,7 +167,7 @@ TEST_F (ProjectPlugins, FreeAndChainedPluginsComeBackWithTheirIdsStatesAndConnec
     for (auto id : ids)
         EXPECT_EQ (router().getNodeForId ((int) id), nullptr) << id;
 
-    ASSERT_TRUE (projects().openProject (file, false));
+    ASSERT_TRUE (openProject (file, false));
     ASSERT_EQ (processors().getPlugins().size(), 4);
     ASSERT_EQ (chains().getChains().size(), 1);
 
@@ -235,8 +235,8 @@ TEST_F (ProjectPlugins, MissingPluginsBecomePlaceholdersThatSaveBackTheSameEleme
         root.writeToStream (out);
     }
 
-    ASSERT_TRUE (projects().closeProject (false));
-    ASSERT_TRUE (projects().openProject (file, false));
+    ASSERT_TRUE (closeProject (false));
+    ASSERT_TRUE (openProject (file, false));
 
     auto placeholder = processors().getPluginById (ids[0]);
     ASSERT_NE (placeholder, nullptr);
@@ -273,7 +273,7 @@ TEST_F (ProjectPlugins, APluginThatCrashedTheLastLoadCanBeSkipped)
     const auto file = save ("Rig");
     const auto stepName = "plugin " + readTree (file).getChildWithName (ProjectIDs::plugins).getChild (1)[ProjectIDs::pluginTypeName].toString();
 
-    ASSERT_TRUE (projects().closeProject (false));
+    ASSERT_TRUE (closeProject (false));
 
     const auto logFile = ProjectLoadLogger::getLogFile();
     juce::XmlElement record ("ProjectLoad");
@@ -281,13 +281,34 @@ TEST_F (ProjectPlugins, APluginThatCrashedTheLastLoadCanBeSkipped)
     ASSERT_TRUE (record.writeTo (logFile));
 
     velmora::test::AlertAnswerer answerer ({ "Yes" });
-    ASSERT_TRUE (projects().openProject (file, false));
+    ASSERT_TRUE (openProject (file, false));
 
     EXPECT_EQ (answerer.titles, juce::StringArray ({ "Potential problem?" }));
     EXPECT_EQ (processors().getPluginById (ids[1]), nullptr) << "the skipped instrument";
     EXPECT_NE (processors().getPluginById (ids[0]), nullptr);
     EXPECT_EQ (chains().getChainById (ids[2])->getNumProcessors(), 2);
     EXPECT_FALSE (logFile.exists()) << "a finished load removes its record";
+}
+
+// The question comes before the load, and only when the load will come to that step.
+TEST_F (ProjectPlugins, APluginStepThatThisProjectDoesNotHaveIsNotAskedAbout)
+{
+    const auto ids = buildProject();
+    const auto file = save ("Rig");
+    ASSERT_TRUE (closeProject (false));
+
+    juce::XmlElement record ("ProjectLoad");
+    record.setAttribute ("lastAction", "plugin Not In This Project");
+    ASSERT_TRUE (record.writeTo (ProjectLoadLogger::getLogFile()));
+
+    velmora::test::AlertAnswerer answerer ({ "Yes" });
+    ASSERT_TRUE (openProject (file, false));
+
+    EXPECT_TRUE (answerer.titlesAfterNextLook().isEmpty()) << answerer.titles.joinIntoString (", ");
+    EXPECT_NE (processors().getPluginById (ids[0]), nullptr);
+    EXPECT_NE (processors().getPluginById (ids[1]), nullptr);
+    EXPECT_EQ (chains().getChainById (ids[2])->getNumProcessors(), 2);
+    EXPECT_FALSE (ProjectLoadLogger::getLogFile().exists());
 }
 
 // Projects of old versions give every plug-in the gain fix; new ones none.
@@ -308,7 +329,7 @@ TEST_F (ProjectPlugins, TheGainFixOfOldProjectsReachesEveryPlugin)
             root.writeToStream (out);
         }
 
-        ASSERT_TRUE (projects().openProject (file, false));
+        ASSERT_TRUE (openProject (file, false));
         EXPECT_EQ (project().fixGainBug, expected) << version;
         ASSERT_EQ (processors().getPlugins().size(), 4);
 
@@ -354,8 +375,8 @@ TEST_F (ProjectPlugins, AResolvedMissingPluginKeepsStateSnapshotsAndWindowModeTh
         root.writeToStream (out);
     }
 
-    ASSERT_TRUE (projects().closeProject (false));
-    ASSERT_TRUE (projects().openProject (file, false));
+    ASSERT_TRUE (closeProject (false));
+    ASSERT_TRUE (openProject (file, false));
 
     const auto missing = project().getLoadLogger().getMissingPlugins();
     ASSERT_EQ (missing.size(), 2);
@@ -388,8 +409,8 @@ TEST_F (ProjectPlugins, AResolvedMissingPluginKeepsStateSnapshotsAndWindowModeTh
     expectKept ("resolved");
 
     const auto resolved = save ("Resolved");
-    ASSERT_TRUE (projects().closeProject (false));
-    ASSERT_TRUE (projects().openProject (resolved, false));
+    ASSERT_TRUE (closeProject (false));
+    ASSERT_TRUE (openProject (resolved, false));
     EXPECT_TRUE (project().getLoadLogger().getMissingPlugins().isEmpty());
     expectKept ("reopened");
 }

@@ -37,13 +37,13 @@ namespace
         /** A template holding the given number of cue lists. */
         juce::File makeTemplate (const juce::String& name, int numCueLists)
         {
-            projects().closeProject (false);
+            closeProject (false);
 
             for (int i = 0; i < numCueLists; ++i)
                 addCueList();
 
             EXPECT_TRUE (projects().writeTemplate (name, "made by the test"));
-            projects().closeProject (false);
+            closeProject (false);
             return templateFile (name);
         }
 
@@ -86,7 +86,7 @@ TEST_F (ProjectTemplates, ATemplateIsWrittenWithItsDescriptionWithoutTakingOverT
     EXPECT_TRUE (listener.events.isEmpty());
 
     // So a later save writes the project's own file and leaves the template alone.
-    ASSERT_TRUE (projects().saveProject());
+    ASSERT_TRUE (saveProject());
     EXPECT_FALSE ((bool) readTree (file)[ProjectIDs::isTemplate]);
     EXPECT_TRUE ((bool) readTree (templateFile ("Show Base"))[ProjectIDs::isTemplate]);
 }
@@ -143,6 +143,8 @@ TEST_F (ProjectTemplates, ChoosingATemplateGivesAnUntitledCopyOfIt)
     {
         AlertAnswerer answer ({ "No" });
         projects().newProjectFromTemplateFile (chosen);
+        EXPECT_TRUE (answer.awaitAnswers());
+        dispatchMessages();
         EXPECT_EQ (answer.titles, juce::StringArray ({ "Save Project?" }));
     }
     projects().removeProjectFileListener (&listener);
@@ -164,6 +166,8 @@ TEST_F (ProjectTemplates, ACancelledOrFailedChoiceKeepsTheOpenProjectWithItsFile
     {
         AlertAnswerer answer ({ "Cancel" });
         projects().newProjectFromTemplateFile (chosen);
+        EXPECT_TRUE (answer.awaitAnswers());
+        dispatchMessages();
         EXPECT_EQ (answer.titles, juce::StringArray ({ "Save Project?" }));
     }
 
@@ -171,6 +175,7 @@ TEST_F (ProjectTemplates, ACancelledOrFailedChoiceKeepsTheOpenProjectWithItsFile
     EXPECT_EQ (project().file, file) << "the backups of the open project need its file";
 
     projects().newProjectFromTemplateFile (notAProject);
+    dispatchMessages();
     EXPECT_EQ (closeMessageBoxes(), juce::StringArray ({ "Can't load project" }));
     EXPECT_EQ (cueLists(), 2);
     EXPECT_EQ (project().file, file);
@@ -186,6 +191,8 @@ TEST_F (ProjectTemplates, NoTemplateToOpenClosesTheProjectAsCloseProjectDoes)
         {
             AlertAnswerer answer ({ "No" });
             projects().newProjectFromTemplateFile (choice);
+            EXPECT_TRUE (answer.awaitAnswers());
+            dispatchMessages();
             EXPECT_EQ (answer.titles, juce::StringArray ({ "Save Project?" })) << choice.getFullPathName();
         }
 
@@ -203,6 +210,8 @@ TEST_F (ProjectTemplates, NewProjectOffersTheTemplatesOnlyWhenTheirFolderExists)
     {
         AlertAnswerer answer ({ "No" });
         projects().newProjectFromTemplate();
+        EXPECT_TRUE (answer.awaitAnswers());
+        dispatchMessages();
         EXPECT_EQ (answer.titles, juce::StringArray ({ "Save Project?" }));
     }
 

@@ -8,6 +8,7 @@
 #include "processors/ProcessorChain.h"
 #include "processors/ProcessorManager.h"
 #include "ProjectFixture.h"
+#include "AlertAnswerer.h"
 
 using velmora::test::ProjectFixture;
 using velmora::test::dispatchMessages;
@@ -95,4 +96,39 @@ TEST_F (TestCommandHandlerChainPatch, OtherRequestsChangeNoConnection)
     patch ("hw-output", viewOrder (first), "add", 0);
 
     EXPECT_TRUE (fromHardwareInput().empty());
+}
+
+// "LoadProject" answers once the load has ended, naming the project then open; while another open
+// waits on the user, it answers at once with an error and loads nothing.
+TEST_F (TestCommandHandlerChainPatch, LoadProjectAnswersAfterTheLoadAndRefusesWhileAnotherOpenWaits)
+{
+    const auto file = save ("Stage");
+    ASSERT_TRUE (project().changed) << "the chains of the fixture";
+
+    auto load = [this] (const juce::File& f)
+    {
+        auto* arguments = new juce::DynamicObject();
+        arguments->setProperty ("projectPath", f.getFullPathName());
+        auto answers = std::make_shared<std::vector<vadozurev::e2e::Response>>();
+        EXPECT_TRUE (handler.processLater (vadozurev::e2e::Command ("LoadProject", juce::var (arguments), "1"),
+                                           [answers] (vadozurev::e2e::Response r) { answers->push_back (r); }));
+        return answers;
+    };
+
+    // The open project has changes: the open asks first, and meanwhile a second load is refused.
+    projects().openProject (file, true);
+    ASSERT_NE (juce::Component::getCurrentlyModalComponent(), nullptr);
+    const auto refused = load (file);
+    ASSERT_EQ (refused->size(), 1u);
+    EXPECT_FALSE (refused->front().isSuccess());
+
+    velmora::test::AlertAnswerer answer ({ "No" });
+    ASSERT_TRUE (velmora::test::dispatchMessagesUntil ([this] { return ! projects().isBusy(); }, 20000));
+    EXPECT_EQ (answer.titles, juce::StringArray ({ "Save Project?" }));
+
+    const auto loaded = load (file);
+    EXPECT_TRUE (loaded->empty()) << "answered when the load has ended, not before";
+    ASSERT_TRUE (velmora::test::dispatchMessagesUntil ([loaded] { return ! loaded->empty(); }, 20000));
+    EXPECT_TRUE (loaded->front().isSuccess());
+    EXPECT_EQ (loaded->front().getData()["project"].toString(), "Stage");
 }

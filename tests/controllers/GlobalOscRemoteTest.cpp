@@ -663,7 +663,7 @@ TEST_F (GlobalOscRemoteInProjects, OpeningAProjectWithOtherPortsRebindsTheRunnin
     remote.setInputPort (runningPort);
     ASSERT_EQ (udpBindAddress (runningPort), "127.0.0.1");
 
-    ASSERT_TRUE (projects().openProject (file, false));
+    ASSERT_TRUE (openProject (file, false));
     dispatchMessages();
 
     EXPECT_TRUE (remote.enabled);

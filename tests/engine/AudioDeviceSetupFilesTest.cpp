@@ -170,7 +170,9 @@ TEST_F (AudioDeviceSetupFiles, ASilentProjectLoadAsksNothingAndStaysOnlineWhatev
         core().clearVirtualInputs();
 
         AlertAnswerer answerer ({ "No" });
-        jack.dataModule->getProjectManager().getProject().readFromValueTree (root, silent);
+        bool loaded = false;
+        jack.dataModule->getProjectManager().getProject().readFromValueTree (root, silent, [&loaded] { loaded = true; });
+        ASSERT_TRUE (velmora::test::dispatchMessagesUntil ([&loaded] { return loaded; }, 20000));
 
         EXPECT_EQ (answerer.titles, silent ? juce::StringArray() : juce::StringArray (differentDeviceTitle));
         EXPECT_EQ (countBoxes (missingChannelsTitle), silent ? 0 : 1);
@@ -367,7 +369,9 @@ TEST_F (AudioDeviceSetupFiles, AnotherStoredDeviceIsAskedForFirstAndOpenedOnlyOn
         LogCapture log;
         DeviceStopCounter counter (core());
 
-        core().readDeviceProperties (section, true);
+        bool read = false;
+        core().readDeviceProperties (section, true, false, [&read] { read = true; });
+        ASSERT_TRUE (velmora::test::dispatchMessagesUntil ([&read] { return read; }, 20000));
         deliverPendingMessages();
 
         EXPECT_EQ (answerer.titles, juce::StringArray (differentDeviceTitle));

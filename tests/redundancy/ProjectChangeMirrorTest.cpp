@@ -1,5 +1,6 @@
 #include "redundancy/ProjectChangeMirror.h"
 #include "redundancy/ProjectMirrorModel.h"
+#include "app/AlertAnswerer.h"
 #include "app/MirroringIDs.h"
 #include "app/ProjectFixture.h"
 #include "app/ProjectIDs.h"
@@ -13,6 +14,8 @@
 #include "processors/ProcessorManager.h"
 
 #include <gtest/gtest.h>
+
+#include <optional>
 
 using velmora::test::dispatchMessagesUntil;
 
@@ -233,7 +236,7 @@ TEST_F (ProjectChangeMirrorTest, ANewProcessorIsFollowedItsStateChangesTravelAnd
     chains.removeChain (chain);
 }
 
-TEST_F (ProjectChangeMirrorTest, AnOpenSendsTheLoadedProjectAndNeverTheEmptiedOneEvenWhenTheLoadRunsTheMessageLoop)
+TEST_F (ProjectChangeMirrorTest, AnOpenSendsTheLoadedProjectAndNeverTheEmptiedOneEvenWhileTheLoadWaitsOnAQuestion)
 {
     transport().setTempo (97.0);
     const auto file = save ("second-act");
@@ -241,23 +244,28 @@ TEST_F (ProjectChangeMirrorTest, AnOpenSendsTheLoadedProjectAndNeverTheEmptiedOn
     ASSERT_TRUE (connectBackup());
     const auto before = recorder.kinds.size();
 
-    // A question during the load (a buffer size that does not match, a step that crashed last time)
-    // runs the message loop while the project is still empty.
-    int sentDuringLoad = -1;
-    auto loadState = project().loadStateCallback;
-    project().loadStateCallback = [&, loadState] (bool finished)
+    // A question during the load (here about a step that crashed last time) leaves the message loop
+    // running while the project is still empty.
+    juce::XmlElement record ("ProjectLoad");
+    record.setAttribute ("lastAction", "Audio & Midi settings");
+    ASSERT_TRUE (record.writeTo (ProjectLoadLogger::getLogFile()));
+
+    std::optional<bool> opened;
+    projects().openProject (file, false, [&opened] (bool done) { opened = done; });
+    ASSERT_TRUE (dispatchMessagesUntil ([]
     {
-        loadState (finished);
+        auto* box = dynamic_cast<juce::AlertWindow*> (juce::Component::getCurrentlyModalComponent());
+        return box != nullptr && box->getName() == "Potential problem?";
+    }, waitMs));
+    EXPECT_EQ (project().loadState, Project::loading);
+    EXPECT_TRUE (projects().isOpeningProject());
 
-        if (! finished)
-        {
-            dispatchMessagesUntil ([] { return false; }, 2500);
-            sentDuringLoad = recorder.count ("ProjectData", before);
-        }
-    };
+    dispatchMessagesUntil ([] { return false; }, 2500);
+    EXPECT_EQ (recorder.count ("ProjectData", before), 0) << recorder.kinds.joinIntoString (" ");
 
-    ASSERT_TRUE (projects().openProject (file, false));
-    EXPECT_EQ (sentDuringLoad, 0) << recorder.kinds.joinIntoString (" ");
+    velmora::test::AlertAnswerer answer ({ "No" });
+    ASSERT_TRUE (dispatchMessagesUntil ([&opened] { return opened.has_value(); }, waitMs));
+    EXPECT_TRUE (*opened);
 
     // The first project the backup gets after the open is the loaded one, not the emptied one.
     ASSERT_TRUE (dispatchMessagesUntil ([&] { return recorder.count ("ProjectData", before) > 0; }, waitMs));
@@ -272,7 +280,7 @@ TEST_F (ProjectChangeMirrorTest, NothingLeavesWhileTheLoadingFlagIsSet)
     const auto before = recorder.kinds.size();
 
     // A close, then a load that has set its flag and runs the message loop.
-    projects().closeProject (false);
+    closeProject (false);
     appSettings->setValue (SettingsKeys::projectLoading, true);
     dispatchMessagesUntil ([] { return false; }, 2500);
     EXPECT_EQ (recorder.kinds.size(), before) << "sent while loading: " << recorder.kinds.joinIntoString (" ", before);
@@ -289,6 +297,7 @@ TEST_F (ProjectChangeMirrorTest, AMirroredProjectLoadsQuietlyAndLeavesTheUsersSe
     transport().setTempo (77.0);
 
     model.applyMessage ({ MirroringIDs::projectData, 1, sent });
+    velmora::test::dispatchMessages();
     EXPECT_DOUBLE_EQ (transport().tempoBpm.load(), 101.0);
 
     // A damaged project opened later must still be reported, with its backup offered.

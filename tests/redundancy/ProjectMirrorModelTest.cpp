@@ -1,6 +1,7 @@
 #include "redundancy/ProjectMirrorModel.h"
 #include "app/DataModule.h"
 #include "app/MirroringIDs.h"
+#include "app/DispatchMessages.h"
 #include "engine/AudioCore.h"
 #include "engine/GraphProcessor.h"
 #include "processors/TestProcessor.h"
@@ -73,6 +74,7 @@ TEST_F (ProjectMirrorModelTest, ProjectWrittenOnThePrimaryLoadsSilentlyOnTheBack
 
     transport().setTempoAndTimeSignature (4, 4, 77.0);
     model.applyMessage ({ MirroringIDs::projectData, 3, project });
+    velmora::test::dispatchMessages();
 
     EXPECT_EQ (comparable (model.writeProject()), comparable (project));
     EXPECT_DOUBLE_EQ (transport().tempoBpm.load(), 101.0);

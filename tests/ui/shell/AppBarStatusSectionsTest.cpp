@@ -32,11 +32,11 @@ TEST_F (AppBarStatusSectionsTest, ProjectShowsTheFileNameWithoutItsLastExtension
     dispatchMessages();
     EXPECT_EQ (projectLabel().getText(), "Renamed");
 
-    ASSERT_TRUE (projects().closeProject (false));
+    ASSERT_TRUE (closeProject (false));
     dispatchMessages();
     EXPECT_EQ (projectLabel().getText(), "No Project");
 
-    ASSERT_TRUE (projects().openProject (projectFile ("Renamed"), false));
+    ASSERT_TRUE (openProject (projectFile ("Renamed"), false));
     dispatchMessages();
     EXPECT_EQ (projectLabel().getText(), "Renamed");
 

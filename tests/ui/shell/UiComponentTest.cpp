@@ -26,7 +26,7 @@ TEST_F (UiComponentTest, IsDisabledWhileAProjectLoadsAndEnabledAgainWhenTheLoadE
             enabledDuringLoad.add (main->isEnabled());
     };
 
-    ASSERT_TRUE (projects().openProject (file, false));
+    ASSERT_TRUE (openProject (file, false));
     dispatchMessages();
 
     EXPECT_EQ (enabledDuringLoad, juce::Array<bool> (false));
@@ -34,7 +34,7 @@ TEST_F (UiComponentTest, IsDisabledWhileAProjectLoadsAndEnabledAgainWhenTheLoadE
     EXPECT_EQ (dataModule->getProcessorManager().getChainManager().getChains().size(), 1);
 
     // Each further load ends the same way.
-    ASSERT_TRUE (projects().openProject (file, false));
+    ASSERT_TRUE (openProject (file, false));
     EXPECT_TRUE (main->isEnabled());
 }
 
@@ -152,7 +152,7 @@ TEST_F (UiComponentTest, TheLoadOverlayShowsTheLatestMessageUntilTheProjectHasLo
     auto forward = projects().progressCallback;
     projects().progressCallback = [&] (const juce::String& m) { forward (m); seen.add (overlay.getMessage()); };
 
-    ASSERT_TRUE (projects().openProject (file, false));
+    ASSERT_TRUE (openProject (file, false));
     velmora::test::dispatchMessages();
 
     EXPECT_TRUE (seen.contains ("Loading project"));
@@ -187,13 +187,13 @@ TEST_F (UiComponentTest, ALoadThatMissedPluginsOpensTheMissingPluginsWindowOnce)
     projects().addProjectFileListener (&recorder);
     const auto file = save ("Show");
 
-    ASSERT_TRUE (projects().openProject (file, false));
+    ASSERT_TRUE (openProject (file, false));
     velmora::test::dispatchMessages();
     EXPECT_EQ (countWindowsTitled ("Missing Plugins"), 1);
     EXPECT_FALSE (main->getProgressOverlay().isVisible());
 
     recorder.record = false;
-    ASSERT_TRUE (projects().openProject (file, false));
+    ASSERT_TRUE (openProject (file, false));
     velmora::test::dispatchMessages();
     EXPECT_EQ (countWindowsTitled ("Missing Plugins"), 1);
 

@@ -289,7 +289,7 @@ TEST_F (WorkspaceManagerTest, WorkspacesAreSavedWithTheProjectAndReadBack)
 
     manager().addNewWorkspace();
     ChangeCounter changes (manager());
-    ASSERT_TRUE (projects().openProject (file, false));
+    ASSERT_TRUE (openProject (file, false));
 
     ASSERT_EQ (manager().getNumWorkspaces(), 2);
     EXPECT_EQ (manager().getWorkspace (0)->getId(), ids.first);

@@ -51,7 +51,7 @@ TEST_F (PatchGridProjectLoadTest, AfterALoadTheChainsStandInTheirViewOrderAndThe
     third->setViewOrder (0);
     const auto file = save ("Reordered");
 
-    ASSERT_TRUE (projects().openProject (file, false));
+    ASSERT_TRUE (openProject (file, false));
     deliverPendingMessages();
 
     auto& grid = main->getPatchGridView();
