@@ -201,7 +201,7 @@ TEST_F (ProjectFileFormat, AFileWithoutALastStateKeepsTheTransportItsOwnSectionS
         root.writeToStream (out);
     }
 
-    ASSERT_TRUE (projects().openProject (file, false));
+    ASSERT_TRUE (openProject (file, false));
 
     auto& transport = dataModule->getAudioCore().getGraphProcessor();
     EXPECT_EQ (transport.tempoBpm.load(), 133.0);
