@@ -226,7 +226,6 @@ namespace
     {
         NewUserWithPlugin()
         {
-            settings["OpenPluginWindowWhenAddingPlugin"] = "0";
             programArguments = { "splash" };
         }
 
