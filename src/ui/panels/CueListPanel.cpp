@@ -147,11 +147,13 @@ void CueListPanel::deleteSelectedList()
 
     // The question comes also without a selection; only the answer then does nothing. By its id
     // afterwards: the lists, or the panel, may have changed while the question was open.
-    juce::AlertWindow::showOkCancelBox (juce::MessageBoxIconType::QuestionIcon, question, question, "Yes", "No", this,
-                                        juce::ModalCallbackFunction::create ([safeThis = juce::Component::SafePointer<CueListPanel> (this),
-                                                                              selected = list != nullptr, uid = list != nullptr ? list->getUid() : 0u] (int result)
+    juce::AlertWindow::showAsync (juce::MessageBoxOptions().withIconType (juce::MessageBoxIconType::QuestionIcon)
+                                      .withTitle (question).withMessage (question).withButton ("Yes").withButton ("No")
+                                      .withAssociatedComponent (this),
+                                  [safeThis = juce::Component::SafePointer<CueListPanel> (this),
+                                   selected = list != nullptr, uid = list != nullptr ? list->getUid() : 0u] (int result)
     {
         if (auto* chosen = safeThis != nullptr && selected && result != 0 ? safeThis->cueListManager.getCueListById (uid) : nullptr)
             safeThis->cueListManager.removeCueList (chosen);
-    }));
+    });
 }

@@ -30,23 +30,27 @@ void WindowDialogs::askOkCancel (Icon icon, const juce::String& title, const juc
                                  std::function<void (bool)> onAnswer,
                                  const juce::String& okText, const juce::String& cancelText)
 {
-    juce::AlertWindow::showOkCancelBox (toBoxIcon (icon), title, message, okText, cancelText, nullptr,
-                                        juce::ModalCallbackFunction::create ([onAnswer] (int result)
-                                        {
-                                            if (onAnswer != nullptr)
-                                                onAnswer (result != 0);
-                                        }));
+    juce::AlertWindow::showAsync (juce::MessageBoxOptions().withIconType (toBoxIcon (icon)).withTitle (title).withMessage (message)
+                                      .withButton (okText.isEmpty() ? TRANS ("OK") : okText)
+                                      .withButton (cancelText.isEmpty() ? TRANS ("Cancel") : cancelText),
+                                  [onAnswer] (int result)
+                                  {
+                                      if (onAnswer != nullptr)
+                                          onAnswer (result != 0);
+                                  });
 }
 
 void WindowDialogs::askYesNoCancel (Icon icon, const juce::String& title, const juce::String& message,
                                     std::function<void (Answer)> onAnswer)
 {
-    juce::AlertWindow::showYesNoCancelBox (toBoxIcon (icon), title, message, {}, {}, {}, nullptr,
-                                           juce::ModalCallbackFunction::create ([onAnswer] (int result)
-                                           {
-                                               if (onAnswer != nullptr)
-                                                   onAnswer (result == 1 ? Answer::yes : result == 2 ? Answer::no : Answer::cancel);
-                                           }));
+    // The box's buttons answer 1, 2 and 0, in their order.
+    juce::AlertWindow::showAsync (juce::MessageBoxOptions().withIconType (toBoxIcon (icon)).withTitle (title).withMessage (message)
+                                      .withButton (TRANS ("Yes")).withButton (TRANS ("No")).withButton (TRANS ("Cancel")),
+                                  [onAnswer] (int result)
+                                  {
+                                      if (onAnswer != nullptr)
+                                          onAnswer (result == 1 ? Answer::yes : result == 2 ? Answer::no : Answer::cancel);
+                                  });
 }
 
 void WindowDialogs::showMessage (Icon icon, const juce::String& title, const juce::String& message)
