@@ -1,5 +1,4 @@
 #include "ui/look/AskForName.h"
-#include "app/RunLoopHeadroom.h"
 
 namespace
 {
@@ -22,17 +21,6 @@ namespace
 
         return window;
     }
-}
-
-bool askForName (const juce::String& title, const juce::String& labelText, juce::String& name)
-{
-    auto window = createNamePrompt (title, labelText, name);
-
-    if (RunLoopHeadroom::settled (window->runModalLoop()) == 0)
-        return false;
-
-    name = window->getTextEditorContents (editorName);
-    return true;
 }
 
 void askForNameAsync (const juce::String& title, const juce::String& labelText, const juce::String& name,

@@ -1,5 +1,6 @@
 #include "LookTestHelpers.h"
 
+#include "app/AlertAnswerer.h"
 #include "ui/look/AskForName.h"
 
 namespace
@@ -13,14 +14,34 @@ namespace
         return nullptr;
     }
 
-    // Runs askForName and, from inside its modal loop, hands the prompt to `answer`. A prompt that
-    // `answer` cannot close is cancelled after a while, so that a fault fails the test instead of hanging it.
+    // Asks for a name and hands the prompt to `answer`; true when the prompt answered with a name. A
+    // prompt that `answer` cannot close is cancelled, so that a fault fails the test instead of hanging it.
     bool askWith (juce::String& name, std::function<void (juce::AlertWindow&)> answer)
     {
-        const auto answered = looktest::answerModalAlert (answer);
-        const auto result = askForName ("Rename Snapshot", "Snapshot Name:", name);
-        EXPECT_TRUE (*answered);
-        return result;
+        bool accepted = false;
+        askForNameAsync ("Rename Snapshot", "Snapshot Name:", name, [&] (const juce::String& entered)
+        {
+            accepted = true;
+            name = entered;
+        });
+
+        auto* prompt = dynamic_cast<juce::AlertWindow*> (juce::Component::getCurrentlyModalComponent());
+        EXPECT_NE (prompt, nullptr);
+
+        if (prompt == nullptr)
+            return false;
+
+        juce::Component::SafePointer<juce::AlertWindow> open (prompt);
+        answer (*prompt);
+        EXPECT_TRUE (velmora::test::awaitBoxesClosed (5000));
+
+        if (open != nullptr)
+        {
+            open->exitModalState (0);
+            velmora::test::awaitBoxesClosed();
+        }
+
+        return accepted;
     }
 
     void pressButton (juce::AlertWindow& prompt, const char* testId)
