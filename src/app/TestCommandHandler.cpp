@@ -3,6 +3,8 @@
 #include "app/ProjectManager.h"
 #include "controllers/ControllerManager.h"
 #include "engine/AudioCore.h"
+#include "engine/MidiHandler.h"
+#include "engine/MidiPortLayer.h"
 #include "engine/Router.h"
 #include "processors/PluginContainer.h"
 #include "processors/PluginTypeManager.h"
@@ -24,7 +26,8 @@ namespace
     // The command names in the order they are tested: the first name that the command's type
     // contains decides.
     const char* const commandNames[] = { "ApplicationCommand", "ChainPatch", "LoadProject", "ControllerMap", "ProjectName",
-                                         "PluginCount", "LoadPlugin", "ProcessingState", "PluginParameter" };
+                                         "PluginCount", "LoadPlugin", "ProcessingState", "PluginParameter",
+                                         "CloseDevices" };
 
     juce::String findCommandName (const vadozurev::e2e::Command& command)
     {
@@ -50,6 +53,7 @@ std::optional<vadozurev::e2e::Response> TestCommandHandler::process (const Comma
         { "LoadPlugin",         &TestCommandHandler::loadPlugin },
         { "ProcessingState",    &TestCommandHandler::switchProcessingState },
         { "PluginParameter",    &TestCommandHandler::setPluginParameter },
+        { "CloseDevices",       &TestCommandHandler::closeDevices },
     };
 
     const auto name = findCommandName (command);
@@ -221,4 +225,14 @@ juce::String TestCommandHandler::getProjectName() const
 {
     const auto& file = dataModule->getProjectManager().getProject().file;
     return file.existsAsFile() ? file.getFileNameWithoutExtension() : juce::String ("No Project");
+}
+
+TestCommandHandler::Response TestCommandHandler::closeDevices (const Command&)
+{
+    // Before the driver ends the program: a client killed in the middle of a server cycle leaves the
+    // JACK server waiting for it, so that the test's own clients hang and the server does not stop.
+    auto& audioCore = dataModule->getAudioCore();
+    audioCore.closeAudioDevice();
+    audioCore.getMidiHandler().getPortLayer().closeJack();
+    return Response::ok();
 }

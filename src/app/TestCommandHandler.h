@@ -34,6 +34,7 @@ private:
     Response loadPlugin (const Command&);
     Response switchProcessingState (const Command&);
     Response setPluginParameter (const Command&);
+    Response closeDevices (const Command&);
 
     /** The open project's file name without extension, or "No Project" when it has no file. */
     juce::String getProjectName() const;

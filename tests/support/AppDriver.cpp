@@ -49,8 +49,8 @@ AppDriver::AppDriver()
 
 AppDriver::~AppDriver()
 {
+    end();
     connection.reset();
-    program.kill();
     jackServers.reset();
     xvfb.stop();
     removeTemporaryHome();
@@ -348,6 +348,15 @@ void AppDriver::kill()
 {
     program.kill();
     jackServers.reset();
+}
+
+void AppDriver::end()
+{
+    // A program that does not answer (stopped in a dialog's loop, hung) is killed as it is.
+    if (program.isRunning() && connection != nullptr && connection->isConnected())
+        send ("CloseDevices", {}, 5000);
+
+    kill();
 }
 
 std::optional<int> AppDriver::runSecondInstance (const juce::StringArray& args, int timeoutMs)

@@ -169,6 +169,12 @@ public:
     /** Kills the program at once (SIGKILL), as a crash would end it. */
     void kill();
 
+    /** Ends the program at the end of a test: it closes its audio and MIDI devices first, then it is
+        killed. A program killed in the middle of a JACK server's cycle leaves the server waiting for it:
+        the test's own clients hang when they close and the server does not stop.
+    */
+    void end();
+
     /** Runs another instance of the program with the same HOME and display but no test connection, and
         returns its exit code; nothing (and the instance is killed) when it runs past the time-out.
     */

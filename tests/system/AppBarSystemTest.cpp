@@ -30,10 +30,7 @@ namespace
     {
         void TearDown() override
         {
-            if (app.isRunning() && app.quit().ok())
-                app.waitForExit (AppDriver::exitTimeoutMs);
-
-            app.kill();
+            app.end();
         }
 
         void start()

@@ -54,11 +54,7 @@ namespace
 
         void TearDown() override
         {
-            if (app.isRunning())
-            {
-                app.kill();
-                app.waitForExit (AppDriver::exitTimeoutMs);
-            }
+            app.end();
         }
     };
 }

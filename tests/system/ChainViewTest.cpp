@@ -171,7 +171,7 @@ TEST_F (ChainView, ShowsTheLoadedChainsAndOpensTheTileMenuOnTheRightButtonOnly)
     ASSERT_TRUE (reply.ok()) << reply.error;
     EXPECT_EQ (pluginCount (app), before);
 
-    app.kill();
+    app.end();
 }
 
 // One program start serves the edits made in the chain view: tiles dragged between chains, and chains
@@ -247,7 +247,7 @@ TEST_F (ChainView, DragsTilesOntoAnotherChainAndAddsChainsThroughTheSettingsDial
     EXPECT_EQ (shot.getPixelAt (5 + 104, 5 + 2 * rowPitch + 100).toString(), "ff363636") << "the new chain's header";
     EXPECT_EQ (countTiles (shot, 2), 0);
 
-    app.kill();
+    app.end();
 }
 
 namespace
@@ -365,7 +365,7 @@ TEST_F (ChainView, TilesShowTheirActiveSnapshotNamesInsteadOfThumbnailsWhileTheO
         return showsThumbnail (view, 0) && showsThumbnail (view, 1) && countTextPixels (view, textBand (0)) == 0;
     }));
 
-    app.kill();
+    app.end();
 }
 
 namespace
@@ -496,7 +496,7 @@ TEST_F (ChainView, AChainSelectedBelowTheViewScrollsToTheTopAndItsHeaderTakesACo
     EXPECT_EQ (app.countComponents ("add-plugin-button-" + oldName + "-1"), 0);
     EXPECT_EQ (app.countComponents ("add-plugin-button-" + chains[(size_t) below + 1].name + "-1"), 1) << "the next row keeps its own";
 
-    app.kill();
+    app.end();
 }
 
 namespace
@@ -600,7 +600,7 @@ TEST_F (ChainView, TileDropsMoveInsideTheChainAppendCopiesWithCtrlAndInsertWhere
         EXPECT_TRUE (app.waitUntil ([&] { return buttonColour (button) == button.after; })) << button.name << ": " << buttonColour (button);
     }
 
-    app.kill();
+    app.end();
 }
 
 // One program start serves the tiles' own controls: the state buttons switch their plug-in's state

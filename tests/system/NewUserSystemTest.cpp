@@ -176,8 +176,7 @@ TEST (NewUser, TheFirstStartTakesJackFillsTheScreenAndEveryBoxOfTheFirstStepsRea
     })) << "no file chooser came up";
     EXPECT_GT (countLightPixelsOn (chooser, juce::Colour (0xff212125)), 50) << "the file names cannot be read";
 
-    app.kill();
-    app.waitForExit (AppDriver::exitTimeoutMs);
+    app.end();
 }
 
 namespace
@@ -242,8 +241,7 @@ namespace
             if (HasFailure())
                 std::cerr << app.getProgramOutput() << std::endl;
 
-            app.kill();
-            app.waitForExit (AppDriver::exitTimeoutMs);
+            app.end();
             GainProgramOnJack::TearDown();
         }
 

@@ -689,7 +689,7 @@ TEST_P (PluginPictureSystem, AnAddedPluginsEditorBecomesItsPictureAndIsUploadedO
     // One upload for each picture, none without consent.
     EXPECT_EQ (server.getNumRequests(), upload ? 2 : 0);
     EXPECT_EQ (folder.getNumberOfChildFiles (juce::File::findFilesAndDirectories), 1);
-    app.kill();
+    app.end();
 }
 
 INSTANTIATE_TEST_SUITE_P (Upload, PluginPictureSystem, ::testing::Bool(),

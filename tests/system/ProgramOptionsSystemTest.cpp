@@ -51,8 +51,7 @@ namespace
 
         void TearDown() override
         {
-            if (app.isRunning())
-                app.kill();
+            app.end();
         }
     };
 }

@@ -9,7 +9,7 @@
 namespace velmora::test
 {
     /** The program started with a known-plug-in list that holds the gain test plug-in and no thumbnail
-        making; it quits at the end of the test, or is killed. Skips the test when the test plug-ins
+        making; it is ended at the end of the test. Skips the test when the test plug-ins
         were not built. */
     struct ProgramWithTestGain  : public ::testing::Test
     {
@@ -38,10 +38,7 @@ namespace velmora::test
             if (HasFailure())
                 std::cerr << app.getProgramOutput() << std::endl;
 
-            if (app.isRunning() && app.quit().ok())
-                app.waitForExit (20000);
-
-            app.kill();
+            app.end();
         }
     };
 }

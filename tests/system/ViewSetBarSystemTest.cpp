@@ -34,15 +34,7 @@ namespace
 
         void TearDown() override
         {
-            if (app.isRunning() && app.quit().ok())
-            {
-                if (app.waitForComponent ("No", 3000, "Save Project?"))
-                    app.click ("No", "Save Project?");
-
-                app.waitForExit (AppDriver::exitTimeoutMs);
-            }
-
-            app.kill();
+            app.end();
         }
 
         void command (const char* id)

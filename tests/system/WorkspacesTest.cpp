@@ -35,13 +35,7 @@ namespace
 
         void TearDown() override
         {
-            if (app.isRunning() && app.quit().ok())
-            {
-                answerSaveQuestion ("No");
-                app.waitForExit (AppDriver::exitTimeoutMs);
-            }
-
-            app.kill();
+            app.end();
         }
 
         void startProgram()
