@@ -13,23 +13,27 @@
 
 #include <gtest/gtest.h>
 
-using namespace velmora::test;
-
-namespace
+// Named: the test sources are compiled in batches, where unnamed namespaces meet.
+namespace snapshotpanelsystemtest
 {
-    const juce::String triggerWindow ("Global Snapshot Trigger"), filterWindow ("Global Snapshot Filter");
-    constexpr int rowHeight = 36;
-
-    juce::ValueTree readProject (const juce::File& file)
-    {
-        juce::MemoryBlock bytes;
-        return file.loadFileAsData (bytes) ? juce::ValueTree::readFromData (bytes.getData(), bytes.getSize()) : juce::ValueTree();
-    }
+    using namespace velmora::test;
 
     /** The controller's sender is on the server before the program starts, so that the program's MIDI
         input takes its port. The user's stored default filter leaves tempo out of new snapshots. */
     struct GlobalSnapshotsOnJack  : public ::testing::Test
     {
+        using AppDriver = velmora::test::AppDriver;
+
+        static constexpr const char* triggerWindow = "Global Snapshot Trigger";
+        static constexpr const char* filterWindow = "Global Snapshot Filter";
+        static constexpr int rowHeight = 36;
+
+        static juce::ValueTree readProject (const juce::File& file)
+        {
+            juce::MemoryBlock bytes;
+            return file.loadFileAsData (bytes) ? juce::ValueTree::readFromData (bytes.getData(), bytes.getSize()) : juce::ValueTree();
+        }
+
         JackTestServer server;
         JackTestClient tester;
         AppDriver app;
@@ -123,6 +127,8 @@ namespace
     };
 }
 
+using GlobalSnapshotsOnJack = snapshotpanelsystemtest::GlobalSnapshotsOnJack;
+
 TEST_F (GlobalSnapshotsOnJack, TheUsersRoadThroughThePanelAndBackFromTheProject)
 {
     startAndOpenProject();
@@ -147,7 +153,7 @@ TEST_F (GlobalSnapshotsOnJack, TheUsersRoadThroughThePanelAndBackFromTheProject)
     EXPECT_TRUE (app.waitForText ("triggerLabel", "Controller 20 - 1", AppDriver::defaultTimeoutMs, triggerWindow))
         << app.getText ("triggerLabel", triggerWindow);
     EXPECT_TRUE (app.isVisible ("clearButton", triggerWindow));
-    EXPECT_TRUE (app.send ("key-press", args ({ { "key", "escape" }, { "window-id", triggerWindow } })).ok());
+    EXPECT_TRUE (app.send ("key-press", velmora::test::args ({ { "key", "escape" }, { "window-id", triggerWindow } })).ok());
     EXPECT_TRUE (app.waitUntil ([&] { return ! app.isVisible ("learnButton", triggerWindow); }));
 
     // A double click recalls Chorus; the controller then recalls Verse.
@@ -162,7 +168,7 @@ TEST_F (GlobalSnapshotsOnJack, TheUsersRoadThroughThePanelAndBackFromTheProject)
     clickFilter (1);
     ASSERT_TRUE (app.waitForComponent ("filterAllButton", AppDriver::defaultTimeoutMs, filterWindow)) << app.getProgramOutput();
     EXPECT_TRUE (app.click ("filterAllButton", filterWindow).ok());
-    EXPECT_TRUE (app.send ("key-press", args ({ { "key", "escape" }, { "window-id", filterWindow } })).ok());
+    EXPECT_TRUE (app.send ("key-press", velmora::test::args ({ { "key", "escape" }, { "window-id", filterWindow } })).ok());
 
     // A third one deleted from its menu after the question.
     command ("0x101200");

@@ -7,13 +7,9 @@
 #include <gtest/gtest.h>
 #include <juce_audio_basics/juce_audio_basics.h>
 
-namespace
+// Named: the test sources are compiled in batches, where unnamed namespaces meet.
+namespace midimessageeditortest
 {
-    std::vector<int> bytesOf (const juce::MidiMessage& m)
-    {
-        return { m.getRawData(), m.getRawData() + m.getRawDataSize() };
-    }
-
     /** The editor on the screen, pointed at a message the fixture keeps. */
     struct MidiMessageEditorTest  : public ::testing::Test
     {
@@ -44,12 +40,19 @@ namespace
             return lit;
         }
 
+        static std::vector<int> bytesOf (const juce::MidiMessage& m)
+        {
+            return { m.getRawData(), m.getRawData() + m.getRawDataSize() };
+        }
+
         MidiMessageEditor editor;
         widgettest::Window window { editor, { 0, 0, 300, 150 } };
         velmora::test::ChangeCounter changes { editor };
         juce::MidiMessage message;
     };
 }
+
+using MidiMessageEditorTest = midimessageeditortest::MidiMessageEditorTest;
 
 TEST_F (MidiMessageEditorTest, BuildsTheFormWithNoMessage)
 {

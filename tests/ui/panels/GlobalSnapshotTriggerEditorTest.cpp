@@ -9,10 +9,10 @@
 #include "ui/panels/GlobalSnapshotTriggerMessageBox.h"
 #include "ui/shell/WidgetWindow.h"
 
-using velmora::test::dispatchMessages;
-
-namespace
+// Named: the test sources are compiled in batches, where unnamed namespaces meet.
+namespace snapshottriggertest
 {
+
     /** One snapshot's trigger editor on the screen, over a real snapshot list; MIDI reaches the learn
         service as it does from the program's inputs. */
     struct GlobalSnapshotTriggerEditorTest  : public velmora::test::ProjectFixture
@@ -48,7 +48,7 @@ namespace
         void receive (const juce::MidiMessage& message)
         {
             dataModule->getAudioCore().getMidiHandler().getLearnSender().handleIncomingMidiMessage (nullptr, message);
-            dispatchMessages();
+            velmora::test::dispatchMessages();
         }
 
         juce::Array<juce::MidiMessage> triggersOf (GlobalSnapshot* s)
@@ -98,16 +98,18 @@ namespace
             return nullptr;
         }
 
+        static bool sameBytes (const juce::MidiMessage& a, const juce::MidiMessage& b)
+        {
+            return a.getRawDataSize() == b.getRawDataSize() && std::memcmp (a.getRawData(), b.getRawData(), (size_t) a.getRawDataSize()) == 0;
+        }
+
         GlobalSnapshot* snapshot = nullptr;
         std::unique_ptr<GlobalSnapshotTriggerEditor> editor;
         std::unique_ptr<widgettest::Window> window;
     };
-
-    bool sameBytes (const juce::MidiMessage& a, const juce::MidiMessage& b)
-    {
-        return a.getRawDataSize() == b.getRawDataSize() && std::memcmp (a.getRawData(), b.getRawData(), (size_t) a.getRawDataSize()) == 0;
-    }
 }
+
+using GlobalSnapshotTriggerEditorTest = snapshottriggertest::GlobalSnapshotTriggerEditorTest;
 
 TEST_F (GlobalSnapshotTriggerEditorTest, WithoutATriggerOnlyLearnAndTheLabelShow)
 {
@@ -199,14 +201,14 @@ TEST_F (GlobalSnapshotTriggerEditorTest, TheMessageEditorStoresItsOwnCopyThrough
     EXPECT_EQ (messageEditor.numberSlider.getValue(), 7.0);
 
     messageEditor.numberSlider.setValue (9, juce::sendNotificationSync);
-    dispatchMessages();
+    velmora::test::dispatchMessages();
     EXPECT_EQ (editor->messageLabel.getText(), "Controller 9 - 100") << "the label follows at once";
     EXPECT_TRUE (sameBytes (triggersOf (snapshot)[0], juce::MidiMessage::controllerEvent (1, 9, 100)));
 
     // The trigger removed while the box is open: the box edits its copy, and an edit stores it again.
     widgettest::click (editor->clearButton, { 5, 5 });
     messageEditor.valueSlider.setValue (5, juce::sendNotificationSync);
-    dispatchMessages();
+    velmora::test::dispatchMessages();
     ASSERT_EQ (triggersOf (snapshot).size(), 1);
     EXPECT_TRUE (sameBytes (triggersOf (snapshot)[0], juce::MidiMessage::controllerEvent (1, 9, 5)));
 
@@ -214,7 +216,7 @@ TEST_F (GlobalSnapshotTriggerEditorTest, TheMessageEditorStoresItsOwnCopyThrough
     widgettest::click (editor->learnButton, { 5, 5 });
     receive (juce::MidiMessage::noteOn (1, 60, (juce::uint8) 1));
     messageEditor.numberSlider.setValue (10, juce::sendNotificationSync);
-    dispatchMessages();
+    velmora::test::dispatchMessages();
     ASSERT_EQ (triggersOf (snapshot).size(), 1);
     EXPECT_TRUE (sameBytes (triggersOf (snapshot)[0], juce::MidiMessage::controllerEvent (1, 10, 5)));
 
@@ -222,17 +224,17 @@ TEST_F (GlobalSnapshotTriggerEditorTest, TheMessageEditorStoresItsOwnCopyThrough
     editor.reset();
     window.reset();
     messageEditor.valueSlider.setValue (6, juce::sendNotificationSync);
-    dispatchMessages();
+    velmora::test::dispatchMessages();
     EXPECT_TRUE (sameBytes (triggersOf (snapshot)[0], juce::MidiMessage::controllerEvent (1, 10, 6)));
 
     list().removeSnapshot (snapshot);
     messageEditor.valueSlider.setValue (7, juce::sendNotificationSync);
-    dispatchMessages();
+    velmora::test::dispatchMessages();
     EXPECT_TRUE (list().getMidiTriggers().isEmpty());
 
     projects().resetToEmptyProject();
     messageEditor.numberSlider.setValue (11, juce::sendNotificationSync);
-    dispatchMessages();
+    velmora::test::dispatchMessages();
     EXPECT_TRUE (list().getMidiTriggers().isEmpty());
     EXPECT_TRUE (sameBytes (box->getMessage(), juce::MidiMessage::controllerEvent (1, 11, 7)));
 }

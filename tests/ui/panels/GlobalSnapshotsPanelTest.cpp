@@ -17,12 +17,11 @@
 #include "ui/shell/UiComponent.h"
 #include "ui/shell/WidgetWindow.h"
 
-using velmora::test::dispatchMessages;
-using velmora::test::ScriptedDialogs;
-using Row = GlobalSnapshotTree::GlobalSnapshotTreeItem;
-
-namespace
+// Named: the test sources are compiled in batches, where unnamed namespaces meet.
+namespace snapshotpaneltest
 {
+    using Row = GlobalSnapshotTree::GlobalSnapshotTreeItem;
+
     /** Notes what the list tells its listeners beyond what the tree shows. */
     struct ListLog  : public GlobalSnapshotListener
     {
@@ -42,6 +41,9 @@ namespace
     struct GlobalSnapshotsPanelTest  : public velmora::test::ProjectFixture,
                                        private juce::ApplicationCommandTarget
     {
+        using Row = GlobalSnapshotTree::GlobalSnapshotTreeItem;
+        using ScriptedDialogs = velmora::test::ScriptedDialogs;
+
         struct Container  : public juce::Component, public juce::DragAndDropContainer {};
 
         GlobalSnapshotsPanelTest()
@@ -167,6 +169,38 @@ namespace
             return true;
         }
 
+        /** Compares colours allowing for the rounding of a translucent fill. */
+        static ::testing::AssertionResult near (juce::Colour expected, juce::Colour actual)
+        {
+            const auto close = [] (int a, int b) { return std::abs (a - b) <= 2; };
+
+            if (close (expected.getAlpha(), actual.getAlpha()) && close (expected.getRed(), actual.getRed())
+                && close (expected.getGreen(), actual.getGreen()) && close (expected.getBlue(), actual.getBlue()))
+                return ::testing::AssertionSuccess();
+
+            return ::testing::AssertionFailure() << "expected " << expected.toDisplayString (true) << ", got " << actual.toDisplayString (true);
+        }
+
+        /** The row painted alone, as wide and high as given. */
+        static juce::Image paintRow (Row& row, int width = 336, int height = 36)
+        {
+            juce::Image image (juce::Image::ARGB, width, height, true);
+            juce::Graphics g (image);
+            row.paintItem (g, width, height);
+            return image;
+        }
+
+        /** The enabled state of each item of a menu, by its text. */
+        static std::map<juce::String, bool> enabledItems (const juce::PopupMenu& menu)
+        {
+            std::map<juce::String, bool> items;
+
+            for (juce::PopupMenu::MenuItemIterator it (menu); it.next();)
+                items[it.getItem().text] = it.getItem().isEnabled;
+
+            return items;
+        }
+
         juce::ApplicationCommandManager commands;
         ListLog log;
         Container container;
@@ -174,27 +208,9 @@ namespace
         std::unique_ptr<widgettest::Window> window;
     };
 
-    /** Compares colours allowing for the rounding of a translucent fill. */
-    ::testing::AssertionResult near (juce::Colour expected, juce::Colour actual)
-    {
-        const auto close = [] (int a, int b) { return std::abs (a - b) <= 2; };
-
-        if (close (expected.getAlpha(), actual.getAlpha()) && close (expected.getRed(), actual.getRed())
-            && close (expected.getGreen(), actual.getGreen()) && close (expected.getBlue(), actual.getBlue()))
-            return ::testing::AssertionSuccess();
-
-        return ::testing::AssertionFailure() << "expected " << expected.toDisplayString (true) << ", got " << actual.toDisplayString (true);
-    }
-
-    /** The row painted alone, as wide and high as given. */
-    juce::Image paintRow (Row& row, int width = 336, int height = 36)
-    {
-        juce::Image image (juce::Image::ARGB, width, height, true);
-        juce::Graphics g (image);
-        row.paintItem (g, width, height);
-        return image;
-    }
 }
+
+using GlobalSnapshotsPanelTest = snapshotpaneltest::GlobalSnapshotsPanelTest;
 
 //==============================================================================
 TEST_F (GlobalSnapshotsPanelTest, LaysOutTheTreeAndTheSixButtons)
@@ -293,7 +309,7 @@ TEST_F (GlobalSnapshotsPanelTest, ACaptureFlashesTheRowForEightPaints)
 
     // Hidden, so that only the paints below count down the flash.
     window->setVisible (false);
-    dispatchMessages();
+    velmora::test::dispatchMessages();
     auto& row = rowOf (*s);
 
     // The capture at the snapshot's making flashed too: painted out here.
@@ -303,7 +319,7 @@ TEST_F (GlobalSnapshotsPanelTest, ACaptureFlashesTheRowForEightPaints)
     ASSERT_EQ (paintRow (row).getPixelAt (200, 3), juce::Colour (0xff282828));
 
     list().updateSnapshot (s);
-    dispatchMessages();
+    velmora::test::dispatchMessages();
 
     juce::StringArray alphas;
 
@@ -316,20 +332,6 @@ TEST_F (GlobalSnapshotsPanelTest, ACaptureFlashesTheRowForEightPaints)
     EXPECT_EQ (alphas.joinIntoString (" "), "255 255 255 255 255 191 128 64 none");
     EXPECT_EQ (log.updated, juce::Array<int> ({ (int) s->getId() }));
     EXPECT_EQ (list().getActiveSnapshot(), nullptr) << "an update does not make the snapshot active";
-}
-
-namespace
-{
-    /** The enabled state of each item of a menu, by its text. */
-    std::map<juce::String, bool> enabledItems (const juce::PopupMenu& menu)
-    {
-        std::map<juce::String, bool> items;
-
-        for (juce::PopupMenu::MenuItemIterator it (menu); it.next();)
-            items[it.getItem().text] = it.getItem().isEnabled;
-
-        return items;
-    }
 }
 
 TEST_F (GlobalSnapshotsPanelTest, RowMenuActsOnItsSnapshot)
