@@ -166,6 +166,10 @@ void GlobalSnapshotTree::deleteFolder (FolderItem* folder, bool askFirst)
 
 void GlobalSnapshotTree::itemMoved (juce::TreeViewItem* item, int newIndex)
 {
+    // Restoring the folders puts rows back where they were; the list's order was loaded as saved.
+    if (restoringFolders)
+        return;
+
     // The index within the folder is taken as the list position, as the user sees the top level.
     if (auto* snapshot = getSnapshotOf (item); snapshot != nullptr && list != nullptr)
         list->moveSnapshot (snapshot, newIndex);
@@ -215,6 +219,7 @@ void GlobalSnapshotTree::writeFolders (juce::ValueTree& section)
 
 void GlobalSnapshotTree::readFolders (const juce::ValueTree& section)
 {
+    const juce::ScopedValueSetter<bool> restoring (restoringFolders, true);
     rootFolder->readFromTree (section, rootFolder.get());
 }
 

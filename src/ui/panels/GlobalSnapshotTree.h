@@ -36,7 +36,7 @@ public:
     /** Deletes every snapshot in the folder and its sub-folders from the list, then the folder. */
     void deleteFolder (FolderItem* folder, bool askFirst) override;
 
-    /** A moved row moves its snapshot in the list to its index in its folder. */
+    /** A row the user moved moves its snapshot in the list to its index in its folder. */
     void itemMoved (juce::TreeViewItem* item, int newIndex) override;
 
     void globalSnapshotRecalled (GlobalSnapshot*, int index) override;
@@ -90,6 +90,7 @@ private:
     std::unique_ptr<FolderItem> rootFolder;
     std::unique_ptr<GlobalSnapshotFilterDialog> filterDialog;
     int repaintCountdown = 0;
+    bool restoringFolders = false;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (GlobalSnapshotTree)
 };

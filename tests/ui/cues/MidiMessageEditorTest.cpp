@@ -143,9 +143,11 @@ TEST_F (MidiMessageEditorTest, SlidersWriteByTheMessageType)
                   std::vector<int> bytes; int messages; };
 
     const Case cases[] = {
-        // A note keeps its status whatever the channel box shows.
-        { "note on velocity 0",      juce::MidiMessage (0x92, 60, 100), 5, false, 0,  { 0x92, 60, 0 }, 1 },
-        { "note number",             juce::MidiMessage (0x82, 60, 100), 5, true,  61, { 0x82, 61, 100 }, 1 },
+        // A note keeps its status whatever the channel box shows; the box then shows the note's
+        // channel again, which announces itself once more.
+        { "note on velocity 0",      juce::MidiMessage (0x92, 60, 100), 5, false, 0,  { 0x92, 60, 0 }, 2 },
+        { "note number",             juce::MidiMessage (0x82, 60, 100), 5, true,  61, { 0x82, 61, 100 }, 2 },
+        { "note on its own channel", juce::MidiMessage (0x92, 60, 100), 2, true,  62, { 0x92, 62, 100 }, 1 },
         { "controller value",        juce::MidiMessage (0xb0, 7, 100), 3, false, 64,  { 0xb3, 7, 64 }, 1 },
         { "program from value",      juce::MidiMessage (0xc1, 5), 1, false, 3,        { 0xc1, 5 }, 1 },
         { "pitch bend is left",      juce::MidiMessage (0xe0, 0, 64), 0, true, 10,    { 0xe0, 0, 64 }, 0 },

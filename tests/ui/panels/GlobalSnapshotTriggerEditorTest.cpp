@@ -205,15 +205,19 @@ TEST_F (GlobalSnapshotTriggerEditorTest, TheMessageEditorStoresItsOwnCopyThrough
     EXPECT_EQ (editor->messageLabel.getText(), "Controller 9 - 100") << "the label follows at once";
     EXPECT_TRUE (sameBytes (triggersOf (snapshot)[0], juce::MidiMessage::controllerEvent (1, 9, 100)));
 
-    // The trigger removed while the box is open: the box edits its copy, and an edit stores it again.
-    widgettest::click (editor->clearButton, { 5, 5 });
+    // The trigger removed while the box is open (a click elsewhere would close the box, so not by
+    // the mouse): the box edits its copy, and an edit stores it again.
+    editor->clearButton.triggerClick();
+    velmora::test::dispatchMessages();
+    ASSERT_TRUE (triggersOf (snapshot).isEmpty());
     messageEditor.valueSlider.setValue (5, juce::sendNotificationSync);
     velmora::test::dispatchMessages();
     ASSERT_EQ (triggersOf (snapshot).size(), 1);
     EXPECT_TRUE (sameBytes (triggersOf (snapshot)[0], juce::MidiMessage::controllerEvent (1, 9, 5)));
 
     // Relearned meanwhile: replaced, and the box's next edit replaces it again.
-    widgettest::click (editor->learnButton, { 5, 5 });
+    editor->learnButton.triggerClick();
+    velmora::test::dispatchMessages();
     receive (juce::MidiMessage::noteOn (1, 60, (juce::uint8) 1));
     messageEditor.numberSlider.setValue (10, juce::sendNotificationSync);
     velmora::test::dispatchMessages();

@@ -268,6 +268,11 @@ TEST_F (GlobalSnapshotsPanelTest, PaintsRowsByStateAndFilter)
     s->getFilter().setGlobalFilterFlag (SnapshotFilterIDs::audioPatch, 1);          // square 1 red ...
     s->getFilter().setGlobalFilterFlag (SnapshotFilterIDs::midiPatch, 1);           // ... as a whole group
     list().clearActiveSnapshot();
+    velmora::test::dispatchMessages();
+
+    // The capture at the snapshot's making flashes first.
+    for (int paint = 0; paint < Row::flashPaints; ++paint)
+        paintRow (row);
 
     struct Case { bool selected, active; juce::uint32 background; juce::uint8 redAlpha, greenAlpha; };
 
@@ -289,8 +294,9 @@ TEST_F (GlobalSnapshotsPanelTest, PaintsRowsByStateAndFilter)
 
         // V = (336 - 45 - 12) / 12 = 23: square k from x = 23 k + 2, 21 wide, at y 29 to 34.
         const auto squareColour = [&image] (int k) { return image.getPixelAt (23 * k + 2 + 10, 31); };
-        const auto red = juce::Colour (Row::notRecalledColour).withAlpha (c.redAlpha);
-        const auto green = juce::Colour (Row::recalledColour).withAlpha (c.greenAlpha);
+        const auto background = juce::Colour (c.background);
+        const auto red = background.overlaidWith (juce::Colour (Row::notRecalledColour).withAlpha (c.redAlpha));
+        const auto green = background.overlaidWith (juce::Colour (Row::recalledColour).withAlpha (c.greenAlpha));
 
         EXPECT_TRUE (near (green, squareColour (0))) << what;
         EXPECT_TRUE (near (red, squareColour (1))) << what;
@@ -361,7 +367,7 @@ TEST_F (GlobalSnapshotsPanelTest, RowMenuActsOnItsSnapshot)
 
     EXPECT_FALSE (enabledItems (tree().createRowMenu())["Paste Snapshot Filter"]) << "nothing copied yet";
     EXPECT_EQ (choose (*a, "Copy Snapshot Filter"),
-               "Rename Snapshot, Copy Snapshot Filter, Paste Snapshot Filter, Update Snapshot, Recall Snapshot, Delete Snapshot");
+               "Rename Snapshot, Copy Snapshot Filter, Update Snapshot, Recall Snapshot, Delete Snapshot") << "disabled entries are not offered";
 
     // The source's filter as it is when pasted, not when copied.
     a->getFilter().setGlobalFilterFlag (SnapshotFilterIDs::tempoSync, 1);
@@ -454,24 +460,28 @@ TEST_F (GlobalSnapshotsPanelTest, DraggingARowMovesItsSnapshotToItsIndexInTheFol
     for (int i = 0; i < 6; ++i)
         add ("S" + juce::String (i));
 
+    auto* s5 = list().getSnapshot (5);
     auto& f = folder ("F");
+
+    // Each row goes to its place in the folder, which is taken as its place in the list.
     moveInto (f, *list().getSnapshot (3));
     moveInto (f, *list().getSnapshot (4));
+    EXPECT_EQ (log.moves, 2);
     log.moves = 0;
     ASSERT_EQ (describe (root()), "S0 S1 S2 S5 F[ S3 S4 ]");
-    ASSERT_EQ (listOrder(), juce::StringArray ({ "S0", "S1", "S2", "S3", "S4", "S5" }));
+    ASSERT_EQ (listOrder(), juce::StringArray ({ "S3", "S4", "S0", "S1", "S2", "S5" }));
 
-    // S5 onto the closed folder: first in it, so first in the list.
-    auto& s5 = rowOf (*list().getSnapshot (5));
-    widgettest::click (rows(), middleOf (s5));
-    widgettest::drag (rows(), middleOf (s5), rows(), middleOf (f));
+    // S5 dragged onto the closed folder: first in it, so first in the list.
+    auto& row = rowOf (*s5);
+    widgettest::click (rows(), middleOf (row));
+    widgettest::drag (rows(), middleOf (row), rows(), middleOf (f));
     ASSERT_TRUE (velmora::test::dispatchMessagesUntil ([this] { return ! container.isDragAndDropActive(); }, 10000));
     settle();
 
     EXPECT_EQ (describe (root()), "S0 S1 S2 F[ S5 S3 S4 ]");
-    EXPECT_EQ (listOrder(), juce::StringArray ({ "S5", "S0", "S1", "S2", "S3", "S4" }));
+    EXPECT_EQ (listOrder(), juce::StringArray ({ "S5", "S3", "S4", "S0", "S1", "S2" }));
     EXPECT_EQ (log.moves, 1);
-    EXPECT_EQ (s5.getDragSourceDescription().toString(), "GlobalSnapshotTreeItem");
+    EXPECT_EQ (rowOf (*s5).getDragSourceDescription().toString(), "GlobalSnapshotTreeItem");
 }
 
 TEST_F (GlobalSnapshotsPanelTest, TheProjectKeepsTheFoldersUnderUiComp)
@@ -483,6 +493,7 @@ TEST_F (GlobalSnapshotsPanelTest, TheProjectKeepsTheFoldersUnderUiComp)
     moveInto (*g, *add ("In G"));
     folder ("Empty");
     const auto saved = describe (root());
+    const auto order = listOrder();
     ASSERT_EQ (saved, "Top F[ In F G[ In G ] ] Empty[ ]");
 
     const auto file = save ("Folders");
@@ -496,9 +507,12 @@ TEST_F (GlobalSnapshotsPanelTest, TheProjectKeepsTheFoldersUnderUiComp)
     settle();
     EXPECT_EQ (describe (root()), "");
 
+    log.moves = 0;
     ASSERT_TRUE (openProject (file, false));
     settle();
     EXPECT_EQ (describe (root()), saved);
+    EXPECT_EQ (listOrder(), order) << "restoring the folders leaves the list's order as saved";
+    EXPECT_EQ (log.moves, 0);
 
     // A project without the section: every row at the top level.
     auto withoutFolders = readTree (file);
@@ -510,7 +524,7 @@ TEST_F (GlobalSnapshotsPanelTest, TheProjectKeepsTheFoldersUnderUiComp)
     }
     ASSERT_TRUE (openProject (other, false));
     settle();
-    EXPECT_EQ (describe (root()), "Top In F In G");
+    EXPECT_EQ (describe (root()), order.joinIntoString (" "));
 }
 
 TEST_F (GlobalSnapshotsPanelTest, UpdateTakesTheActiveSnapshotUnlessTheSettingSaysTheSelectedOne)
@@ -556,8 +570,10 @@ TEST_F (GlobalSnapshotsPanelTest, RecallRenameAndDeleteActOnTheSelection)
     rowOf (*b).setSelected (true, true);
     widgettest::click (button ("recallButton"), { 5, 5 });
     EXPECT_EQ (list().getActiveSnapshot(), b);
+    EXPECT_EQ (tree().getNumSelectedItems(), 0) << "a recall deselects";
 
     {
+        rowOf (*b).setSelected (true, true);
         ScriptedDialogs dialogs ({ "Bee" });
         widgettest::click (button ("renameButton"), { 5, 5 });
         EXPECT_EQ (dialogs.titles, juce::StringArray ({ "Rename Global Snapshot" }));
