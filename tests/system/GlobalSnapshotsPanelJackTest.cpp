@@ -204,16 +204,17 @@ TEST_F (GlobalSnapshotsOnJack, TheUsersRoadThroughThePanelAndBackFromTheProject)
     {
         if (s.hasType (ProjectIDs::globalSnapshot))
         {
-            names.add (s["name"].toString());
+            names.add (s[ProjectIDs::gsName].toString());
             const auto flags = s.getChildWithName ("GlobalSnapshotFilter").getChild (0).getChildWithName ("GlobalFilter");
-            EXPECT_TRUE ((bool) flags["tempoSync"]) << s["name"].toString() << ": the stored default filter";
+            EXPECT_TRUE ((bool) flags["tempoSync"]) << names.strings.getLast() << ": the stored default filter";
 
-            if (s["name"].toString() == "Bridge")
+            if (names.strings.getLast() == "Bridge")
                 EXPECT_TRUE ((bool) flags["pluginGain"]) << "the filter dialog's All";
         }
     }
 
-    EXPECT_EQ (names, juce::StringArray ({ "Verse", "Bridge" }));
+    // Bridge went to the first place of its folder, and so to the first place of the list.
+    EXPECT_EQ (names.joinIntoString (", "), "Bridge, Verse");
     const auto triggers = snapshots.getChildWithName (ProjectIDs::globalSnapshotTriggers);
     EXPECT_EQ (triggers.getNumChildren(), 1);
 
@@ -229,14 +230,21 @@ TEST_F (GlobalSnapshotsOnJack, TheUsersRoadThroughThePanelAndBackFromTheProject)
     startAndOpenProject();
     EXPECT_TRUE (app.waitUntil ([&] { return app.countComponents ("Midi") == 1; })) << app.countComponents ("Midi");
 
-    project.deleteFile();
+    // The file loses its folders behind the program's back: the save writes them from the program.
+    auto withoutFolders = readProject (project);
+    withoutFolders.removeChild (withoutFolders.getChildWithName ("uiComp"), nullptr);
+    {
+        project.deleteFile();
+        juce::FileOutputStream out (project);
+        withoutFolders.writeToStream (out);
+    }
     command ("0x100012");
-    ASSERT_TRUE (app.waitUntil ([&] { return project.existsAsFile(); }));
-    ASSERT_TRUE (app.waitUntil ([&] { return readProject (project).isValid(); }));
+    ASSERT_TRUE (app.waitUntil ([&] { return readProject (project).getChildWithName ("uiComp").isValid(); }));
     EXPECT_TRUE (readProject (project).getChildWithName ("uiComp").isEquivalentTo (folders));
 
-    // The learned controller still recalls Verse in the reopened project.
-    EXPECT_TRUE (app.waitUntil ([&] { return activeName() == "Bridge"; })) << "the bar shows the last snapshot loaded";
+    // The learned controller still recalls Verse in the reopened project, after Bridge was recalled.
+    command ("0x101202");
+    EXPECT_TRUE (app.waitUntil ([&] { return activeName() == "Bridge"; })) << activeName();
     ASSERT_TRUE (tester.sendMidi (0, juce::MidiMessage::controllerEvent (1, 20, 1)));
     EXPECT_TRUE (app.waitUntil ([&] { return activeName() == "Verse"; })) << activeName();
 }

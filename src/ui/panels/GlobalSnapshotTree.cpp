@@ -93,6 +93,7 @@ GlobalSnapshotTree::GlobalSnapshotTree (DataModule& dm)
     }
 
     filterDialog = std::make_unique<GlobalSnapshotFilterDialog> (dataModule);
+    filterDialog->getProperties().set ("window-id", filterDialog->getName());
 }
 
 GlobalSnapshotTree::~GlobalSnapshotTree()
