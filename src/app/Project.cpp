@@ -63,6 +63,12 @@ namespace
     juce::var idVar (juce::uint32 id)                        { return (juce::int64) id; }
     juce::uint32 readId (const juce::var& v)                 { return (juce::uint32) (juce::int64) v; }
 
+    GlobalSnapshotFolderStore* globalSnapshotFolderStore (DataModule& dataModule)
+    {
+        auto* list = dataModule.getGlobalSnapshotList();
+        return list != nullptr ? list->getFolderStore() : nullptr;
+    }
+
     // A tree is a handle: the returned one is the section inside the root.
     juce::ValueTree appendSection (juce::ValueTree& root, const juce::Identifier& type)
     {
@@ -163,8 +169,11 @@ void Project::writeToValueTree (juce::ValueTree& root)
 
     writeWorkspaces (root);
 
-    // The global-snapshot panel's folder tree fills this.
-    appendSection (root, uiCompId);
+    auto snapshotFolders = appendSection (root, uiCompId);
+
+    if (auto* store = globalSnapshotFolderStore (dataModule))
+        store->writeFolders (snapshotFolders);
+
     writeWireView (root);
 }
 
@@ -386,7 +395,9 @@ void Project::readTheRest (const juce::ValueTree& root)
     readWireView (root);
     readWorkspaces (root);
 
-    // The global-snapshot folder tree reads its section here once it exists.
+    // After the snapshots: the folders find their rows by the snapshots' ids.
+    if (auto* store = globalSnapshotFolderStore (dataModule))
+        store->readFolders (root.getChildWithName (uiCompId));
 
     dataModule.getProjectManager().getAutoSave().setPaused (false);
 

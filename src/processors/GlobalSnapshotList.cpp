@@ -192,10 +192,7 @@ void GlobalSnapshotList::removeSnapshot (GlobalSnapshot* snapshot)
     if (snapshot == nullptr)
         return;
 
-    for (int i = triggers.size(); --i >= 0;)
-        if (triggers[i]->snapshot.get() == snapshot)
-            triggers.remove (i);
-
+    removeMidiTriggers (snapshot);
     listeners.call ([snapshot] (GlobalSnapshotListener& l) { l.globalSnapshotRemoved (snapshot); });
 
     const auto id = (int) snapshot->getId();
@@ -244,6 +241,16 @@ void GlobalSnapshotList::setMidiTrigger (const juce::MidiMessage& message, Globa
     trigger->message = message;
     trigger->snapshot = snapshot;
     trigger->snapId = snapshot != nullptr ? (int) snapshot->getId() : 0;
+}
+
+void GlobalSnapshotList::removeMidiTriggers (GlobalSnapshot* snapshot)
+{
+    if (snapshot == nullptr)
+        return;
+
+    for (int i = triggers.size(); --i >= 0;)
+        if (triggers[i]->snapshot.get() == snapshot)
+            triggers.remove (i);
 }
 
 void GlobalSnapshotList::handleIncomingMidiMessage (MidiInputDevice*, const juce::MidiMessage& message)

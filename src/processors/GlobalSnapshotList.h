@@ -3,6 +3,7 @@
 #include "engine/MidiListener.h"
 #include "engine/MidiMessageFifo.h"
 #include "processors/GlobalSnapshot.h"
+#include "processors/GlobalSnapshotFolderStore.h"
 #include "processors/GlobalSnapshotListener.h"
 #include "processors/ProcessorAddRemoveListener.h"
 
@@ -90,6 +91,9 @@ public:
     void setMidiTrigger (const juce::MidiMessage&, GlobalSnapshot*);
     const juce::OwnedArray<GlobalSnapshotMidiTrigger>& getMidiTriggers() const noexcept  { return triggers; }
 
+    /** Deletes every trigger of the snapshot; null does nothing. */
+    void removeMidiTriggers (GlobalSnapshot*);
+
     /** The section "GlobalSnapshots": snapshots, default filter, triggers and the active snapshot's id. */
     void writeToValueTree (juce::ValueTree&) const;
 
@@ -107,6 +111,10 @@ public:
     /** Registered by the user interface; snapshots capture and recall the windows through it. */
     void setWorkspaceHost (WorkspaceHost* host) noexcept         { workspaceHost = host; }
     WorkspaceHost* getWorkspaceHost() const noexcept             { return workspaceHost; }
+
+    /** Registered by the user interface's snapshot tree; the project keeps the folders through it. */
+    void setFolderStore (GlobalSnapshotFolderStore* store) noexcept   { folderStore = store; }
+    GlobalSnapshotFolderStore* getFolderStore() const noexcept       { return folderStore; }
 
     /** MIDI thread: only queues the message for the trigger timer. */
     void handleIncomingMidiMessage (MidiInputDevice*, const juce::MidiMessage&) override;
@@ -133,6 +141,7 @@ private:
     juce::OwnedArray<GlobalSnapshotMidiTrigger> triggers;
     MidiMessageFifo fifo;
     WorkspaceHost* workspaceHost = nullptr;
+    GlobalSnapshotFolderStore* folderStore = nullptr;
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (GlobalSnapshotList)
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (GlobalSnapshotList)

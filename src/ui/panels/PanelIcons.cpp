@@ -38,6 +38,30 @@ namespace
         { "TrashPink",
           R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 100 100">
             <path fill="#ff4295" d="M36 10 L64 10 L64 18 L86 18 L86 28 L14 28 L14 18 L36 18 Z M20 34 L80 34 L74 90 L26 90 Z"/></svg>)" },
+        { "UpdateBlue",
+          R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 100 100">
+            <path fill="none" stroke="#41aaf7" stroke-width="10" d="M20 50 A30 30 0 0 1 75 30 M80 50 A30 30 0 0 1 25 70"/>
+            <path fill="#41aaf7" d="M64 16 L90 22 L80 46 Z M36 84 L10 78 L20 54 Z"/></svg>)" },
+        { "RecallGreen",
+          R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 100 100">
+            <path fill="none" stroke="#48e87d" stroke-width="10" d="M30 30 A30 30 0 1 0 50 20"/>
+            <path fill="#48e87d" d="M16 14 L46 18 L24 42 Z"/></svg>)" },
+        { "Lettering",
+          R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 100 100">
+            <path fill="#000000" d="M10 78 L28 22 L40 22 L58 78 L46 78 L42 64 L26 64 L22 78 Z M29 54 L39 54 L34 36 Z M64 40 L90 40 L90 48 L64 48 Z M64 60 L90 60 L90 68 L64 68 Z"/></svg>)" },
+        { "FolderGreen",
+          R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 100 100">
+            <path fill="#48e87d" d="M10 22 L40 22 L48 32 L90 32 L90 80 L10 80 Z"/></svg>)" },
+        { "FunnelGreen",
+          R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 100 100">
+            <path fill="#48e87d" d="M10 14 L90 14 L58 52 L58 86 L42 76 L42 52 Z"/></svg>)" },
+        { "Cogwheel",
+          R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 100 100">
+            <path fill="#000000" fill-rule="evenodd" d="M44 8 L56 8 L58 22 L68 26 L79 17 L87 25 L78 36 L82 46 L92 48 L92 60 L78 62 L74 72 L83 83 L75 91 L64 82 L54 86 L52 96 L44 96 L42 86 L32 82 L21 91 L13 83 L22 72 L18 62 L8 60 L8 48 L18 46 L22 36 L13 25 L21 17 L32 26 L42 22 Z M50 36 A16 16 0 1 0 50.1 36 Z"/></svg>)" },
+        { "MidiBlue",
+          R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 100 100">
+            <path fill="#41aaf7" fill-rule="evenodd" d="M50 8 A42 42 0 1 0 50.1 8 Z M50 20 A30 30 0 1 1 49.9 20 Z"/>
+            <path fill="#41aaf7" d="M44 24 L56 24 L56 34 L44 34 Z M25 45 A5 5 0 1 0 25.1 45 Z M75 45 A5 5 0 1 0 75.1 45 Z M32 28 A5 5 0 1 0 32.1 28 Z M68 28 A5 5 0 1 0 68.1 28 Z M50 38 A5 5 0 1 0 50.1 38 Z"/></svg>)" },
     };
 }
 

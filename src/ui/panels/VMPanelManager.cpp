@@ -2,6 +2,7 @@
 #include "ui/panels/AudioPerformancePanel.h"
 #include "ui/panels/CueListPanel.h"
 #include "ui/panels/DockImages.h"
+#include "ui/panels/GlobalSnapshotsPanel.h"
 #include "ui/panels/PluginNavigator.h"
 #include "ui/panels/TransportPanel.h"
 #include "ui/panels/WorkspacePanel.h"
@@ -48,6 +49,7 @@ namespace
             case VMPanelManager::cueListsPanel:     return new CueListPanel (dataModule, cueListWindows);
             case VMPanelManager::transportPanel:    return new TransportPanel (dataModule);
             case VMPanelManager::performancePanel:  return new AudioPerformancePanel (dataModule);
+            case VMPanelManager::globalSnapshotsPanel:  return new GlobalSnapshotsPanel (dataModule);
             case VMPanelManager::midiPanel:         return new PluginMidiRoutingEditor (pluginWindows, dataModule, dataModule.getAudioCore().getRouter());
             default:                                break;
         }

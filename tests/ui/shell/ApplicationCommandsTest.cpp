@@ -17,6 +17,7 @@
 #include "processors/ProcessorManager.h"
 #include "ui/library/PluginMenuComponent.h"
 #include "ui/panels/DockablePanelComponent.h"
+#include "ui/panels/GlobalSnapshotFilterDialog.h"
 
 using velmora::test::ProjectFixture;
 using velmora::test::dispatchMessages;
@@ -39,10 +40,7 @@ namespace
 
         ~ApplicationCommandsTest() override
         {
-            for (int i = juce::TopLevelWindow::getNumTopLevelWindows(); --i >= 0;)
-                if (auto* w = dynamic_cast<juce::DialogWindow*> (juce::TopLevelWindow::getTopLevelWindow (i)))
-                    delete w;
-
+            deleteOpenedDialogs();
             commands.setFirstCommandTarget (nullptr);
             main.reset();
             commandManager = nullptr;
@@ -59,6 +57,16 @@ namespace
         bool isEnabled (juce::CommandID id)  { return (infoFor (id).flags & juce::ApplicationCommandInfo::isDisabled) == 0; }
 
         bool invoke (juce::CommandID id)     { return commands.invokeDirectly (id, false); }
+
+        /** Deletes the dialogs the commands opened; the global snapshot filter dialog is the snapshot
+            panel's own, hidden while unused, for the panel's lifetime. */
+        static void deleteOpenedDialogs()
+        {
+            for (int i = juce::TopLevelWindow::getNumTopLevelWindows(); --i >= 0;)
+                if (auto* w = dynamic_cast<juce::DialogWindow*> (juce::TopLevelWindow::getTopLevelWindow (i)))
+                    if (dynamic_cast<GlobalSnapshotFilterDialog*> (w) == nullptr)
+                        delete w;
+        }
 
         /** The open dialogs whose window-id is the id. */
         static juce::Array<juce::DialogWindow*> findDialogs (const juce::String& windowId)
@@ -722,9 +730,7 @@ TEST_F (ApplicationCommandsTest, EachCommandInvokedThroughTheManagerHasItsOwnEff
 
         dispatchMessages();
 
-        for (int i = juce::TopLevelWindow::getNumTopLevelWindows(); --i >= 0;)
-            if (auto* w = dynamic_cast<juce::DialogWindow*> (juce::TopLevelWindow::getTopLevelWindow (i)))
-                delete w;
+        deleteOpenedDialogs();
     }
 
     snapshots.removeGlobalSnapshotListener (&updateCounter);
