@@ -47,6 +47,10 @@ public:
     /** The cue's name, or its default name when it has none. */
     juce::String getDisplayName() const                      { return cueName.isNotEmpty() ? cueName : defaultName; }
 
+    /** An editor wrote a setting without a setter: the views and the list's manager hear of it, as
+        from a setter. */
+    void announceSettingsEdit()                              { settingChanged(); }
+
     //==============================================================================
     /** Milliseconds from the GO to the start of the action. */
     juce::int64 getPreWait() const noexcept                  { return preWait; }
