@@ -5,6 +5,7 @@
 #include "cues/CueTCTrigger.h"
 #include "cues/FormatCueTime.h"
 #include "ui/cues/CueIcons.h"
+#include "ui/cues/DropDownTimeEditor.h"
 
 namespace
 {
@@ -212,5 +213,21 @@ void CueListUiItem::CueListUiItemContent::paintTimes (juce::Graphics& g, Cue& cu
 
 void CueListUiItem::CueListUiItemContent::buttonClicked (juce::Button* button)
 {
-    juce::ignoreUnused (button);
+    auto* cue = item != nullptr ? item->getCue() : nullptr;
+
+    if (cue == nullptr)
+        return;
+
+    DropDownTimeEditor::TimeField field;
+
+    if (button == fadeButton.get())           field = DropDownTimeEditor::fadeTime;
+    else if (button == preWaitButton.get())   field = DropDownTimeEditor::preWait;
+    else if (button == postWaitButton.get())  field = DropDownTimeEditor::postWait;
+    else                                      return;
+
+    // The box owns the editor; the editor writes the time into the cue, which the row shows when
+    // it next paints.
+    auto editor = std::make_unique<DropDownTimeEditor> (cue, field);
+    editor->setSize (100, 50);
+    juce::CallOutBox::launchAsynchronously (std::move (editor), button->getScreenBounds(), nullptr);
 }

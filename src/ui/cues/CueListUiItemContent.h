@@ -21,10 +21,9 @@ public:
 
     void paint (juce::Graphics&) override;
     void resized() override;
-    void buttonClicked (juce::Button*) override;
 
-    // The kinds of time the buttons edit.
-    enum TimeKind { preWaitTime = 0, postWaitTime = 1, fadeTime = 2 };
+    /** Opens the editor of the button's time in a call-out box beside it. */
+    void buttonClicked (juce::Button*) override;
 
 private:
     void paintTimes (juce::Graphics&, Cue&);

@@ -742,3 +742,41 @@ TEST_F (CueListUiTest, ARunningPreWaitCountsDownWithABar)
 
     list->stopRunningCues();
 }
+
+// Each time button opens the editor of its own time beside it.
+TEST_F (CueListUiTest, TheTimeButtonsOpenTheEditorOfTheirTime)
+{
+    auto* group = addGroup (*list, "1");
+    auto* gain = addCue (*group, "1.0", 20);
+    settle();
+
+    struct Case { const char* button; const char* title; };
+
+    for (const auto& c : { Case { "preWaitButton", "Pre Wait Time" }, Case { "postWaitButton", "Post Wait Time" },
+                           Case { "fadeButton", "Fade Time" } })
+    {
+        auto* button = paneltest::findNamed (*rowComponent (gain), c.button);
+        ASSERT_NE (button, nullptr) << c.button;
+        widgettest::click (*button, { 10, 10 });
+
+        auto findBox = []() -> juce::CallOutBox*
+        {
+            for (int i = 0; i < juce::Desktop::getInstance().getNumComponents(); ++i)
+                if (auto* box = dynamic_cast<juce::CallOutBox*> (juce::Desktop::getInstance().getComponent (i)))
+                    return box;
+
+            return nullptr;
+        };
+
+        ASSERT_TRUE (dispatchMessagesUntil ([&findBox] { return findBox() != nullptr; }, 5000)) << c.button;
+        auto* box = findBox();
+        EXPECT_TRUE (box->getScreenBounds().expanded (40).intersects (button->getScreenBounds())) << "beside the button";
+
+        auto* title = paneltest::findNamed<juce::Label> (*box, "editor1Label");
+        ASSERT_NE (title, nullptr);
+        EXPECT_EQ (title->getText(), c.title) << c.button;
+
+        box->dismiss();
+        ASSERT_TRUE (dispatchMessagesUntil ([&findBox] { return findBox() == nullptr; }, 5000));
+    }
+}
