@@ -780,3 +780,58 @@ TEST_F (CueListUiTest, TheTimeButtonsOpenTheEditorOfTheirTime)
         ASSERT_TRUE (dispatchMessagesUntil ([&findBox] { return findBox() == nullptr; }, 5000));
     }
 }
+
+// Active triggers show as green marks at the row's right end, each in its own 18-pixel square; a
+// group's number is centred in its number area (24, 2, 60, 31 on a 35-pixel row), and a click left
+// of the indent opens and closes the group.
+TEST_F (CueListUiTest, TriggerMarksGroupNumbersAndTheOpenCloseClick)
+{
+    auto* group = addGroup (*list, "7");
+    auto* cue = addCue (*group, "7.0");
+    cue->getMidiTrigger().setActive (true);
+    settle();
+
+    auto* row = rowComponent (cue);
+    const auto image = paneltest::snapshot (*row);
+    const auto w = row->getWidth();
+    const juce::Colour green (0xff99eb3f);
+
+    auto countIn = [] (const juce::Image& picture, juce::Rectangle<int> area, std::function<bool (juce::Colour)> wanted)
+    {
+        int count = 0;
+
+        for (int y = area.getY(); y < area.getBottom(); ++y)
+            for (int x = area.getX(); x < area.getRight(); ++x)
+                if (wanted (picture.getPixelAt (x, y)))
+                    ++count;
+
+        return count;
+    };
+
+    const auto isGreen = [green] (juce::Colour c) { return near (c, green, 8); };
+    const juce::Rectangle<int> midiSquare (w - 18 - 10, 7, 18, 18), oscSquare (w - 48 - 5, 7, 18, 18);
+    EXPECT_GT (countIn (image, midiSquare, isGreen), 10) << "the MIDI mark";
+    EXPECT_EQ (countIn (image, midiSquare.expanded (2).withWidth (2).translated (-2, 0), isGreen), 0) << "within its square";
+    EXPECT_EQ (countIn (image, oscSquare, isGreen), 0) << "no OSC mark for an inactive trigger";
+
+    auto* groupRow = rowComponent (group);
+    const auto groupImage = paneltest::snapshot (*groupRow);
+    juce::Rectangle<int> textBounds;
+
+    for (int y = 0; y < groupRow->getHeight(); ++y)
+        for (int x = 0; x < 86; ++x)
+            if (groupImage.getPixelAt (x, y) == juce::Colours::white)
+                textBounds = textBounds.isEmpty() ? juce::Rectangle<int> (x, y, 1, 1) : textBounds.getUnion ({ x, y, 1, 1 });
+
+    ASSERT_FALSE (textBounds.isEmpty()) << "the number is drawn";
+    EXPECT_NEAR (textBounds.getCentreX(), 24 + 30, 3) << "centred in the number area";
+    EXPECT_NEAR (textBounds.getCentreY(), 2 + 15, 3);
+
+    ASSERT_TRUE (rowOf (group)->isOpen());
+    widgettest::click (view.tree, { 5, pointIn (group).y });
+    EXPECT_FALSE (rowOf (group)->isOpen()) << "closed by a click left of the indent";
+    widgettest::click (view.tree, { 5, pointIn (group).y });
+    EXPECT_TRUE (rowOf (group)->isOpen());
+    widgettest::click (view.tree, pointIn (group));
+    EXPECT_TRUE (rowOf (group)->isOpen()) << "a click on the row itself only selects it";
+}
