@@ -353,6 +353,11 @@ TEST_F (CueListUiTest, DraggedRowsMoveOrCopy)
     auto* x = addCue (*inner, "1.8.0");
     auto* b = addGroup (*list, "2");
     auto* b1 = addCue (*b, "2.0");
+    a1->getOscTrigger().setAddress ("/a1");
+
+    for (CueTrigger* trigger : { (CueTrigger*) &a1->getMidiTrigger(), (CueTrigger*) &a1->getOscTrigger(), (CueTrigger*) &a1->getTimecodeTrigger() })
+        trigger->setActive (true);
+
     settle();
 
     select ({ a1 });
@@ -362,6 +367,10 @@ TEST_F (CueListUiTest, DraggedRowsMoveOrCopy)
     EXPECT_NE (copy, a1);
     EXPECT_NE (copy->getUid(), a1->getUid());
     EXPECT_EQ (copy->getCueNumber(), "2.1") << "renumbered for its place";
+
+    for (CueTrigger* trigger : { (CueTrigger*) &copy->getMidiTrigger(), (CueTrigger*) &copy->getOscTrigger(), (CueTrigger*) &copy->getTimecodeTrigger() })
+        EXPECT_TRUE (trigger->isActive() && list->hasTrigger (trigger)) << "the copy's triggers are registered, kind " << trigger->getKind();
+
     EXPECT_EQ (a1->getParent(), a);
     EXPECT_EQ (a1->getCueNumber(), "1.7");
 
