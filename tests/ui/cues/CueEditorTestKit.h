@@ -1,0 +1,49 @@
+#pragma once
+
+#include "app/DispatchMessages.h"
+
+#include <gtest/gtest.h>
+#include <juce_gui_basics/juce_gui_basics.h>
+
+namespace cueeditortest
+{
+    /** The first component of that name below the parent, depth first. */
+    template <typename ComponentType = juce::Component>
+    ComponentType* find (juce::Component& parent, const juce::String& name)
+    {
+        for (auto* child : parent.getChildren())
+        {
+            if (child->getName() == name)
+                if (auto* typed = dynamic_cast<ComponentType*> (child))
+                    return typed;
+
+            if (auto* below = find<ComponentType> (*child, name))
+                return below;
+        }
+
+        return nullptr;
+    }
+
+    /** Each character as a key press reaching the field, its posted change delivered before the next. */
+    inline void typeKeys (juce::TextEditor& field, const juce::String& text)
+    {
+        for (auto character : text)
+        {
+            EXPECT_TRUE (field.keyPressed (juce::KeyPress ((int) character, {}, character)));
+            velmora::test::dispatchMessages();
+        }
+    }
+
+    /** Keys that select everything and then type over it, as the user replaces a field's text. */
+    inline void retype (juce::TextEditor& field, const juce::String& text)
+    {
+        field.selectAll();
+        typeKeys (field, text);
+    }
+
+    inline void pressKey (juce::TextEditor& field, int keyCode)
+    {
+        field.keyPressed (juce::KeyPress (keyCode));
+        velmora::test::dispatchMessages();
+    }
+}

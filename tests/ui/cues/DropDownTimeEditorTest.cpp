@@ -1,0 +1,115 @@
+#include "CueEditorTestKit.h"
+
+#include "cues/CueAction.h"
+#include "ui/cues/DropDownTimeEditor.h"
+
+using namespace cueeditortest;
+
+namespace
+{
+    /** The pop-up as a cue list row opens it: 100 x 50 in a call-out box that owns it. */
+    struct PopUp
+    {
+        PopUp (Cue& cue, DropDownTimeEditor::TimeField field)
+        {
+            auto content = std::make_unique<DropDownTimeEditor> (&cue, field);
+            content->setSize (100, 50);
+            editor = content.get();
+            box = &juce::CallOutBox::launchAsynchronously (std::move (content), { 200, 200, 20, 20 }, nullptr);
+            velmora::test::dispatchMessages();
+        }
+
+        ~PopUp()
+        {
+            if (box != nullptr)
+                delete box.getComponent();
+        }
+
+        juce::TextEditor& field()   { return *find<juce::TextEditor> (*editor, "editor1"); }
+
+        juce::Component::SafePointer<juce::CallOutBox> box;
+        juce::Component::SafePointer<DropDownTimeEditor> editor;
+    };
+}
+
+TEST (DropDownTimeEditor, ShowsTheTimeSelectedUnderItsTitleAndLaysOutTheField)
+{
+    CueAction cue (20);
+    cue.setPreWait (2500);
+    cue.setPostWait (61000);
+    cue.setFadeTime (1500);
+
+    const struct { DropDownTimeEditor::TimeField field; const char* title; const char* text; } cases[] = {
+        { DropDownTimeEditor::preWait,  "Pre Wait Time",  "00:02:50" },
+        { DropDownTimeEditor::postWait, "Post Wait Time", "01:01:00" },
+        { DropDownTimeEditor::fadeTime, "Fade Time",      "00:01:50" },
+    };
+
+    for (auto& c : cases)
+    {
+        PopUp popUp (cue, c.field);
+        ASSERT_NE (popUp.editor, nullptr) << c.title;
+        EXPECT_EQ (find<juce::Label> (*popUp.editor, "editor1Label")->getText(), c.title);
+        EXPECT_EQ (popUp.field().getText(), c.text) << c.title;
+        EXPECT_EQ (popUp.field().getHighlightedText(), c.text) << "selected, so that typing replaces it";
+        EXPECT_EQ (popUp.field().getBounds(), juce::Rectangle<int> (0, 15, 97, 24));
+    }
+}
+
+TEST (DropDownTimeEditor, EveryKeystrokeStoresAndReturnClosesThePopUp)
+{
+    CueAction cue (20);
+
+    const struct { DropDownTimeEditor::TimeField field; std::function<juce::int64()> stored; } cases[] = {
+        { DropDownTimeEditor::preWait,  [&] { return cue.getPreWait(); } },
+        { DropDownTimeEditor::postWait, [&] { return cue.getPostWait(); } },
+        { DropDownTimeEditor::fadeTime, [&] { return cue.getFadeTime(); } },
+    };
+
+    for (auto& c : cases)
+    {
+        PopUp popUp (cue, c.field);
+        typeKeys (popUp.field(), "1");
+        EXPECT_EQ (c.stored(), 1000);
+        typeKeys (popUp.field(), "5");
+        EXPECT_EQ (c.stored(), 15000);
+        typeKeys (popUp.field(), ":2");
+        EXPECT_EQ (c.stored(), 15020) << "seconds and hundredths";
+
+        pressKey (popUp.field(), juce::KeyPress::returnKey);
+        EXPECT_TRUE (velmora::test::dispatchMessagesUntil ([&] { return popUp.box == nullptr; }, 5000)) << "Return closes it";
+        EXPECT_EQ (c.stored(), 15020) << "Return only closes";
+    }
+}
+
+TEST (DropDownTimeEditor, AFadeTimeOfACueWithoutActionOrOfADeletedCueIsNotWritten)
+{
+    Cue plain (0);
+    PopUp fadeOfPlain (plain, DropDownTimeEditor::fadeTime);
+    typeKeys (fadeOfPlain.field(), "3");
+    EXPECT_EQ (plain.getFadeTime(), 0);
+
+    auto doomed = std::make_unique<CueAction> (20);
+    PopUp popUp (*doomed, DropDownTimeEditor::preWait);
+    doomed.reset();
+    typeKeys (popUp.field(), "3");
+    pressKey (popUp.field(), juce::KeyPress::returnKey);
+    EXPECT_TRUE (velmora::test::dispatchMessagesUntil ([&] { return popUp.box == nullptr; }, 5000));
+}
+
+TEST (TimecodeEditor, ReadsSecondsOrColonFieldsFromTheRight)
+{
+    const struct { const char* text; juce::int64 ms; } cases[] = {
+        { "1:30:00", 90000 }, { "1:30:50", 90500 }, { "30:50", 30500 }, { "2.5", 2500 }, { "0:5", 50 },
+        { "1:00:00:00", 3600000 }, { "9:1:00:00:00", 3600000 }, { "", 0 }, { "abc", 0 }, { "x:3:y", 3000 },
+        { "15", 15000 }, { "0.0015", 2 },
+    };
+
+    TimecodeEditor editor ("time");
+
+    for (auto& c : cases)
+    {
+        editor.setText (c.text, false);
+        EXPECT_EQ (editor.getTimeMs(), c.ms) << c.text;
+    }
+}
