@@ -5,7 +5,7 @@
 #include "engine/AudioCore.h"
 #include "engine/MidiHandler.h"
 #include "ui/cues/CueEditorContentBase.h"
-#include "ui/cues/MidiMessageToDescription.h"
+#include "ui/cues/MidiMessageEditor.h"
 
 CueMidiTriggerEditor::CueMidiTriggerEditor (Cue* c, DataModule& dm)
     : dataModule (dm), cue (c)
@@ -40,6 +40,7 @@ CueMidiTriggerEditor::CueMidiTriggerEditor (Cue* c, DataModule& dm)
 
 CueMidiTriggerEditor::~CueMidiTriggerEditor()
 {
+    closeMessageEditor();
     stopLearning();
 }
 
@@ -92,6 +93,8 @@ void CueMidiTriggerEditor::buttonClicked (juce::Button* button)
         toggleActive();
     else if (button == &learnButton)
         toggleLearning();
+    else if (button == &editButton)
+        openMessageEditor();
 }
 
 void CueMidiTriggerEditor::toggleActive()
@@ -160,4 +163,48 @@ void CueMidiTriggerEditor::comboBoxChanged (juce::ComboBox*)
 
     const auto id = cmbDevice.getSelectedId();
     CueEditorContentBase::writeCue<CueList> (list, [id] (CueList& l) { l.setMidiTriggerDevice (id < 0 ? 0u : (juce::uint32) id); });
+}
+
+//==============================================================================
+void CueMidiTriggerEditor::openMessageEditor()
+{
+    auto* c = cue.get();
+
+    if (c == nullptr || ! c->getMidiTrigger().isActive())
+        return;
+
+    closeMessageEditor();
+    editedMessage = c->getMidiTrigger().getMessage();
+
+    auto editor = std::make_unique<MidiMessageEditor>();
+    editor->message = &editedMessage;
+    editor->refreshFromMessage();
+    editor->addChangeListener (this);
+    messageEditor = editor.get();
+    juce::CallOutBox::launchAsynchronously (std::move (editor), editButton.getScreenBounds(), nullptr);
+}
+
+void CueMidiTriggerEditor::closeMessageEditor()
+{
+    // The box may outlive this section; its editor must then stop pointing at the copy.
+    if (auto* editor = messageEditor.getComponent())
+    {
+        editor->removeChangeListener (this);
+        editor->message = nullptr;
+
+        if (auto* box = editor->findParentComponentOfClass<juce::CallOutBox>())
+            box->dismiss();
+    }
+}
+
+void CueMidiTriggerEditor::changeListenerCallback (juce::ChangeBroadcaster* source)
+{
+    if (source != messageEditor.getComponent())
+    {
+        MidiLearnerObject::changeListenerCallback (source);
+        return;
+    }
+
+    CueEditorContentBase::writeCue<Cue> (cue, [this] (Cue& c) { c.getMidiTrigger().setMessage (editedMessage); });
+    updateFromCue();
 }

@@ -7,6 +7,7 @@
 class Cue;
 class CueTrigger;
 class DataModule;
+class MidiMessageEditor;
 
 /**
     The MIDI section of the "Triggers" page: switches the cue's MIDI trigger, learns its message from
@@ -31,6 +32,9 @@ public:
     void comboBoxChanged (juce::ComboBox*) override;
     void learned (const juce::MidiMessage&, int mode) override;
 
+    /** The learn sender's hand-over, or an edit in the open message editor. */
+    void changeListenerCallback (juce::ChangeBroadcaster*) override;
+
     /** The learn tag of the cue MIDI trigger. */
     static constexpr int learnTag = 11;
 
@@ -38,6 +42,8 @@ private:
     void toggleActive();
     void toggleLearning();
     void warnOfDuplicate (const CueTrigger& duplicate);
+    void openMessageEditor();
+    void closeMessageEditor();
 
     DataModule& dataModule;
     juce::WeakReference<Cue> cue;
@@ -48,6 +54,11 @@ private:
     juce::TextButton editButton { "editButton" };
     juce::ComboBox cmbDevice { "cmbDevice" };
     juce::Label deviceLabel { "deviceLabel" };
+
+    // The message editor edits this copy, which is stored into the trigger after each edit: the
+    // engine matches the trigger's own message on its thread. The call-out box owns the editor.
+    juce::MidiMessage editedMessage;
+    juce::Component::SafePointer<MidiMessageEditor> messageEditor;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (CueMidiTriggerEditor)
 };

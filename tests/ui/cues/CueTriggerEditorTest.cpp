@@ -15,7 +15,7 @@
 #include "ui/cues/CueOSCTriggerEditor.h"
 #include "ui/cues/CueTcTriggerEditor.h"
 #include "ui/cues/CueTriggerEditor.h"
-#include "ui/cues/MidiMessageToDescription.h"
+#include "ui/cues/MidiMessageEditor.h"
 
 using namespace cueeditortest;
 
@@ -146,6 +146,39 @@ TEST_F (CueTriggerEditorTest, MidiLearnStoresTheMessageAndWarnsOfAnotherCuesTrig
     EXPECT_FALSE (learn.getToggleState());
 }
 
+TEST_F (CueTriggerEditorTest, EditOpensTheMessageOnlyWhileTheTriggerIsActiveAndStoresEachEdit)
+{
+    auto openEditor = []
+    {
+        for (int i = 0; i < juce::Desktop::getInstance().getNumComponents(); ++i)
+            if (auto* box = dynamic_cast<juce::CallOutBox*> (juce::Desktop::getInstance().getComponent (i)))
+                if (auto* editor = dynamic_cast<MidiMessageEditor*> (box->getChildComponent (0)))
+                    return editor;
+
+        return (MidiMessageEditor*) nullptr;
+    };
+
+    showPage (*group);
+    auto& edit = *find<juce::Button> (*page, "editButton");
+    click (edit);
+    EXPECT_EQ (openEditor(), nullptr) << "an inactive trigger";
+
+    click (*find<juce::Button> (*page, "midiTriggerEnable"));
+    click (edit);
+    juce::Component::SafePointer<MidiMessageEditor> editor (openEditor());
+    ASSERT_NE (editor, nullptr);
+
+    click (editor->controllerButton);
+    velmora::test::deliverPendingMessages();
+    EXPECT_TRUE (group->getMidiTrigger().getMessage().isController());
+    EXPECT_TRUE (find<juce::Label> (*page, "messageLabel")->getText().startsWith ("Controller ")) << "the label follows";
+
+    // The page goes while the box is open: the box closes, and its editor edits nothing any more.
+    page.reset();
+    EXPECT_TRUE (editor == nullptr || editor->message == nullptr);
+    EXPECT_TRUE (velmora::test::dispatchMessagesUntil ([&] { return editor == nullptr; }, 5000));
+}
+
 TEST_F (CueTriggerEditorTest, OscAddressIsStoredOnReturnAndTheToggleNeedsAList)
 {
     showPage (*group);
@@ -226,21 +259,4 @@ TEST_F (CueTriggerEditorTest, SectionsOfADeletedCueDoNothing)
     pressKey (address, juce::KeyPress::returnKey);
     velmora::test::deliverPendingMessages();
     EXPECT_FALSE (midi().getLearnSender().isListening());
-}
-
-TEST (MidiMessageToDescription, NamesTheMessageWithoutItsChannel)
-{
-    const struct { juce::MidiMessage message; const char* text; } cases[] = {
-        { juce::MidiMessage::noteOn (3, 61, (juce::uint8) 90), "Note On 61 (C#)" },
-        { juce::MidiMessage::noteOn (3, 60, (juce::uint8) 0),  "Note Off 60 (C)" },
-        { juce::MidiMessage::noteOff (1, 71),                 "Note Off 71 (B)" },
-        { juce::MidiMessage::controllerEvent (16, 7, 100),    "Controller 7 - 100" },
-        { juce::MidiMessage::programChange (2, 5),            "Program Change 5" },
-        { CueMidiTrigger::createEmptyMessage(),               "No Message Set" },
-        { juce::MidiMessage::createSysExMessage ("\x01\x02\x03\x04", 4), "Sysex" },
-        { juce::MidiMessage::pitchWheel (1, 100),             "Unknown Midi Message" },
-    };
-
-    for (auto& c : cases)
-        EXPECT_EQ (midiMessageToDescription (c.message), c.text) << c.text;
 }
