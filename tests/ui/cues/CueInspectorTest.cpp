@@ -10,7 +10,6 @@
 #include "ui/cues/CueEditorBase.h"
 #include "ui/cues/GainToDecibelText.h"
 
-using namespace cueeditortest;
 
 namespace
 {
@@ -62,8 +61,8 @@ namespace
     {
         BasicsPageOnScreen (Cue& cue, DataModule& dataModule) : page (&cue, dataModule)   {}
 
-        juce::TextEditor& field (const char* name)   { return *find<juce::TextEditor> (page, name); }
-        juce::ToggleButton& toggle (const char* name) { return *find<juce::ToggleButton> (page, name); }
+        juce::TextEditor& field (const char* name)   { return *cueeditortest::find<juce::TextEditor> (page, name); }
+        juce::ToggleButton& toggle (const char* name) { return *cueeditortest::find<juce::ToggleButton> (page, name); }
 
         /** Gives the field the focus, then takes it away to another field, delivering what each posts. */
         void focus (juce::TextEditor& field)
@@ -130,15 +129,15 @@ TEST_F (CueInspectorTest, CuePageShowsTheCueAndStoresNameAndNumberOnEveryKeystro
     EXPECT_EQ (name.getText(), plain().getDefaultName()) << "an unnamed cue shows its default name";
 
     screen.focus (name);
-    retype (name, "In");
+    cueeditortest::retype (name, "In");
     EXPECT_EQ (plain().getCueName(), "In");
-    typeKeys (name, "tro");
+    cueeditortest::typeKeys (name, "tro");
     EXPECT_EQ (plain().getCueName(), "Intro");
 
     screen.focus (number);
-    retype (number, "4.");
+    cueeditortest::retype (number, "4.");
     EXPECT_EQ (plain().getCueNumber(), "4.");
-    typeKeys (number, "5");
+    cueeditortest::typeKeys (number, "5");
     EXPECT_EQ (plain().getCueNumber(), "4.5");
     EXPECT_EQ (number.getText(), "4.5") << "the refresh leaves the text as typed";
     EXPECT_EQ (number.getCaretPosition(), 3) << "and the caret where it was";
@@ -155,16 +154,16 @@ TEST_F (CueInspectorTest, ClearingTheNameKeepsTheFieldEmptyWhileItHasTheFocusAnd
 
     screen.focus (name);
     name.selectAll();
-    pressKey (name, juce::KeyPress::backspaceKey);
+    cueeditortest::pressKey (name, juce::KeyPress::backspaceKey);
     velmora::test::deliverPendingMessages();
     EXPECT_EQ (plain().getCueName(), juce::String());
     EXPECT_EQ (name.getText(), juce::String()) << "the default name does not come back under the caret";
 
-    typeKeys (name, "New");
+    cueeditortest::typeKeys (name, "New");
     EXPECT_EQ (plain().getCueName(), "New") << "what is typed next is the whole name";
 
     name.selectAll();
-    pressKey (name, juce::KeyPress::backspaceKey);
+    cueeditortest::pressKey (name, juce::KeyPress::backspaceKey);
     screen.focus (screen.field ("editCueNumber"));
     velmora::test::deliverPendingMessages();
     EXPECT_EQ (plain().getCueName(), juce::String());
@@ -179,29 +178,29 @@ TEST_F (CueInspectorTest, TimesAreStoredOnReturnOrWhenTheFieldIsLeftAndShownInTh
     auto& fade = screen.field ("editFadeTime");
 
     screen.focus (preWait);
-    retype (preWait, "1:30:00");
+    cueeditortest::retype (preWait, "1:30:00");
     EXPECT_EQ (gain().getPreWait(), 0) << "typing alone stores nothing";
-    pressKey (preWait, juce::KeyPress::returnKey);
+    cueeditortest::pressKey (preWait, juce::KeyPress::returnKey);
     velmora::test::deliverPendingMessages();
     EXPECT_EQ (gain().getPreWait(), 90000);
     EXPECT_EQ (preWait.getText(), "01:30:00");
 
     screen.focus (postWait);
-    retype (postWait, "2.5");
+    cueeditortest::retype (postWait, "2.5");
     screen.focus (fade);
     velmora::test::deliverPendingMessages();
     EXPECT_EQ (gain().getPostWait(), 2500) << "leaving the field commits it as Return";
     EXPECT_EQ (postWait.getText(), "00:02:50");
 
     EXPECT_TRUE (fade.isEnabled()) << "a gain cue's fade time can be edited";
-    retype (fade, "3");
-    pressKey (fade, juce::KeyPress::returnKey);
+    cueeditortest::retype (fade, "3");
+    cueeditortest::pressKey (fade, juce::KeyPress::returnKey);
     velmora::test::deliverPendingMessages();
     EXPECT_EQ (gain().getDuration(), 3000);
     EXPECT_EQ (fade.getText(), "00:03:00");
 
     EXPECT_FALSE (screen.toggle ("groupModeStepIn").isVisible()) << "no group mode for an action";
-    EXPECT_FALSE (find<juce::Label> (screen.page, "labelGroupMode")->isVisible());
+    EXPECT_FALSE (cueeditortest::find<juce::Label> (screen.page, "labelGroupMode")->isVisible());
 }
 
 TEST_F (CueInspectorTest, AGroupsFadeTimeIsDisabledAndItsGroupModeTogglesAreStoredAsEdits)
@@ -233,7 +232,7 @@ TEST_F (CueInspectorTest, AChangeOnOnePageRefreshesEveryPageOfTheCueOnce)
     velmora::test::deliverPendingMessages();
     other.refreshes = 0;
 
-    auto& name = *find<juce::TextEditor> (basics, "editName");
+    auto& name = *cueeditortest::find<juce::TextEditor> (basics, "editName");
     name.setText ("Typed in one go");
     velmora::test::deliverPendingMessages();
     EXPECT_EQ (plain().getCueName(), "Typed in one go");
@@ -246,9 +245,9 @@ TEST_F (CueInspectorTest, APageOfADeletedCueDoesNothing)
     CueBasicsEditor page (doomed, *dataModule);
     group().removeCue (doomed, true);
 
-    auto& name = *find<juce::TextEditor> (page, "editName");
+    auto& name = *cueeditortest::find<juce::TextEditor> (page, "editName");
     name.setText ("After");
-    page.textEditorReturnKeyPressed (*find<juce::TextEditor> (page, "editPreWait"));
+    page.textEditorReturnKeyPressed (*cueeditortest::find<juce::TextEditor> (page, "editPreWait"));
     velmora::test::deliverPendingMessages();
     EXPECT_EQ (name.getText(), "After");
 }

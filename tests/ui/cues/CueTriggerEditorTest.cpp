@@ -17,7 +17,6 @@
 #include "ui/cues/CueTriggerEditor.h"
 #include "ui/cues/MidiMessageEditor.h"
 
-using namespace cueeditortest;
 
 namespace
 {
@@ -101,7 +100,7 @@ TEST_F (CueTriggerEditorTest, TheDeviceChooserOffersNoDeviceAndTheEnabledInputsA
     ASSERT_NE (enabled, nullptr);
 
     showPage (*group);
-    auto& chooser = *find<juce::ComboBox> (*page, "cmbDevice");
+    auto& chooser = *cueeditortest::find<juce::ComboBox> (*page, "cmbDevice");
     ASSERT_EQ (chooser.getNumItems(), 2);
     EXPECT_EQ (chooser.getItemText (0), "No Device Selected");
     EXPECT_EQ (chooser.getItemId (0), -1);
@@ -124,11 +123,11 @@ TEST_F (CueTriggerEditorTest, MidiLearnStoresTheMessageAndWarnsOfAnotherCuesTrig
     other->getMidiTrigger().setActive (true);
 
     showPage (*group);
-    auto& learn = *find<juce::TextButton> (*page, "learnButton");
-    auto& label = *find<juce::Label> (*page, "messageLabel");
+    auto& learn = *cueeditortest::find<juce::TextButton> (*page, "learnButton");
+    auto& label = *cueeditortest::find<juce::Label> (*page, "messageLabel");
     EXPECT_EQ (label.getText(), "No Message Set");
 
-    click (*find<juce::Button> (*page, "midiTriggerEnable"));
+    click (*cueeditortest::find<juce::Button> (*page, "midiTriggerEnable"));
     EXPECT_TRUE (group->getMidiTrigger().isActive());
     EXPECT_TRUE (list->hasTrigger (&group->getMidiTrigger()));
 
@@ -159,11 +158,11 @@ TEST_F (CueTriggerEditorTest, EditOpensTheMessageOnlyWhileTheTriggerIsActiveAndS
     };
 
     showPage (*group);
-    auto& edit = *find<juce::Button> (*page, "editButton");
+    auto& edit = *cueeditortest::find<juce::Button> (*page, "editButton");
     click (edit);
     EXPECT_EQ (openEditor(), nullptr) << "an inactive trigger";
 
-    click (*find<juce::Button> (*page, "midiTriggerEnable"));
+    click (*cueeditortest::find<juce::Button> (*page, "midiTriggerEnable"));
     click (edit);
     juce::Component::SafePointer<MidiMessageEditor> editor (openEditor());
     ASSERT_NE (editor, nullptr);
@@ -171,7 +170,7 @@ TEST_F (CueTriggerEditorTest, EditOpensTheMessageOnlyWhileTheTriggerIsActiveAndS
     click (editor->controllerButton);
     velmora::test::deliverPendingMessages();
     EXPECT_TRUE (group->getMidiTrigger().getMessage().isController());
-    EXPECT_TRUE (find<juce::Label> (*page, "messageLabel")->getText().startsWith ("Controller ")) << "the label follows";
+    EXPECT_TRUE (cueeditortest::find<juce::Label> (*page, "messageLabel")->getText().startsWith ("Controller ")) << "the label follows";
 
     // The page goes while the box is open: the box closes, and its editor edits nothing any more.
     page.reset();
@@ -182,23 +181,23 @@ TEST_F (CueTriggerEditorTest, EditOpensTheMessageOnlyWhileTheTriggerIsActiveAndS
 TEST_F (CueTriggerEditorTest, OscAddressIsStoredOnReturnAndTheToggleNeedsAList)
 {
     showPage (*group);
-    auto& address = *find<juce::TextEditor> (*page, "addressEditor");
+    auto& address = *cueeditortest::find<juce::TextEditor> (*page, "addressEditor");
     EXPECT_EQ (address.getText(), "/");
 
     address.grabKeyboardFocus();
-    retype (address, "go");
+    cueeditortest::retype (address, "go");
     EXPECT_EQ (group->getOscTrigger().getAddress(), "/") << "typing alone stores nothing";
-    pressKey (address, juce::KeyPress::returnKey);
+    cueeditortest::pressKey (address, juce::KeyPress::returnKey);
     velmora::test::deliverPendingMessages();
     EXPECT_EQ (group->getOscTrigger().getAddress(), "/go");
     EXPECT_EQ (address.getText(), "/go");
 
-    click (*find<juce::Button> (*page, "oscTriggerEnable"));
+    click (*cueeditortest::find<juce::Button> (*page, "oscTriggerEnable"));
     EXPECT_TRUE (list->hasTrigger (&group->getOscTrigger()));
 
     CueGroup loose;
     showPage (loose);
-    auto& toggle = *find<juce::Button> (*page, "oscTriggerEnable");
+    auto& toggle = *cueeditortest::find<juce::Button> (*page, "oscTriggerEnable");
     click (toggle);
     EXPECT_FALSE (loose.getOscTrigger().isActive()) << "a group in no list";
     EXPECT_FALSE (toggle.getToggleState()) << "the toggle snaps back";
@@ -230,8 +229,8 @@ TEST_F (CueTriggerEditorTest, TimecodeShowsTheReadersFramesLearnsOneAndTakesType
     for (auto& c : cases)
     {
         time.grabKeyboardFocus();
-        retype (time, c.typed);
-        pressKey (time, juce::KeyPress::returnKey);
+        cueeditortest::retype (time, c.typed);
+        cueeditortest::pressKey (time, juce::KeyPress::returnKey);
         velmora::test::deliverPendingMessages();
         EXPECT_EQ (time.getText(), c.shown) << c.typed;
         EXPECT_EQ (group->getTimecodeTrigger().getFrameRate(), 30);
@@ -249,14 +248,14 @@ TEST_F (CueTriggerEditorTest, SectionsOfADeletedCueDoNothing)
     showPage (*doomed);
     list->removeCue (doomed, true);
 
-    click (*find<juce::Button> (*page, "midiTriggerEnable"));
-    click (*find<juce::Button> (*page, "oscTriggerEnable"));
-    click (*find<juce::Button> (*page, "learnButton"));
+    click (*cueeditortest::find<juce::Button> (*page, "midiTriggerEnable"));
+    click (*cueeditortest::find<juce::Button> (*page, "oscTriggerEnable"));
+    click (*cueeditortest::find<juce::Button> (*page, "learnButton"));
     click (timecodeChild<juce::ToggleButton>());
-    auto& address = *find<juce::TextEditor> (*page, "addressEditor");
+    auto& address = *cueeditortest::find<juce::TextEditor> (*page, "addressEditor");
     address.grabKeyboardFocus();
-    retype (address, "late");
-    pressKey (address, juce::KeyPress::returnKey);
+    cueeditortest::retype (address, "late");
+    cueeditortest::pressKey (address, juce::KeyPress::returnKey);
     velmora::test::deliverPendingMessages();
     EXPECT_FALSE (midi().getLearnSender().isListening());
 }

@@ -9,7 +9,7 @@
 
 namespace
 {
-    std::vector<int> bytesOf (const juce::MidiMessage& m)
+    std::vector<int> editedBytes (const juce::MidiMessage& m)
     {
         return { m.getRawData(), m.getRawData() + m.getRawDataSize() };
     }
@@ -103,7 +103,7 @@ TEST_F (MidiMessageEditorTest, ShowsTheMessageInTheControls)
         EXPECT_EQ (editor.valueSlider.getValue(), c.value) << c.what;
         EXPECT_EQ (editor.valueSlider.isVisible(), c.valueShown) << c.what;
         EXPECT_EQ (editor.channelBox.getText(), c.channel) << c.what;
-        EXPECT_EQ (bytesOf (message), bytesOf (c.message)) << c.what << ": showing changes nothing";
+        EXPECT_EQ (editedBytes (message), editedBytes (c.message)) << c.what << ": showing changes nothing";
     }
 }
 
@@ -127,7 +127,7 @@ TEST_F (MidiMessageEditorTest, TypeButtonsRebuildTheMessageFromTheControls)
 
         click (c.button);
 
-        EXPECT_EQ (bytesOf (message), c.bytes) << c.what;
+        EXPECT_EQ (editedBytes (message), c.bytes) << c.what;
         EXPECT_EQ (litButtons(), std::vector<const char*> { c.button }) << c.what;
         EXPECT_EQ (editor.valueSlider.isVisible(), c.valueShown) << c.what;
         EXPECT_EQ (changes.take(), 1) << c.what;
@@ -156,7 +156,7 @@ TEST_F (MidiMessageEditorTest, SlidersWriteByTheMessageType)
 
         (c.numberSlider ? editor.numberSlider : editor.valueSlider).setValue (c.to, juce::sendNotificationSync);
 
-        EXPECT_EQ (bytesOf (message), c.bytes) << c.what;
+        EXPECT_EQ (editedBytes (message), c.bytes) << c.what;
         EXPECT_EQ (changes.take(), c.messages) << c.what;
     }
 
@@ -169,14 +169,14 @@ TEST_F (MidiMessageEditorTest, TheChannelBoxChangesOnlyTheChannel)
 {
     show (juce::MidiMessage (0x90, 60, 100));
     editor.channelBox.setSelectedItemIndex (11, juce::sendNotificationSync);
-    EXPECT_EQ (bytesOf (message), (std::vector<int> { 0x9b, 60, 100 }));
+    EXPECT_EQ (editedBytes (message), (std::vector<int> { 0x9b, 60, 100 }));
     EXPECT_EQ (changes.take(), 1);
 
     // A system message keeps its status, yet the choice is still announced.
     show (juce::MidiMessage::createSysExMessage ("\x01\x02\x03", 3));
-    const auto sysex = bytesOf (message);
+    const auto sysex = editedBytes (message);
     editor.channelBox.setSelectedItemIndex (4, juce::sendNotificationSync);
-    EXPECT_EQ (bytesOf (message), sysex);
+    EXPECT_EQ (editedBytes (message), sysex);
     EXPECT_EQ (changes.take(), 1);
 }
 
@@ -189,7 +189,7 @@ TEST_F (MidiMessageEditorTest, ShowingAnotherChannelWritesItBackOnce)
 
     EXPECT_EQ (changes.take(), 1);
     EXPECT_EQ (editor.channelBox.getText(), "7");
-    EXPECT_EQ (bytesOf (message), (std::vector<int> { 0xb6, 7, 100 }));
+    EXPECT_EQ (editedBytes (message), (std::vector<int> { 0xb6, 7, 100 }));
 
     editor.refreshFromMessage();
     EXPECT_EQ (changes.take(), 0) << "the same channel again is no change";
