@@ -22,6 +22,7 @@ CueBasicsEditor::CueBasicsEditor (Cue* c, DataModule& dm)
                         "Fire all cues inside this group and continue to the next cue", { 132, 21, 184, 24 });
     addLabel (labelGroupMode, "Group Mode:", { 131, 1, 150, 24 });
 
+    setTestIdsFromNames (*this);
     refreshFromCue();
     setSize (600, 400);
 }

@@ -4,6 +4,8 @@
 CueEditorArea::CueEditorArea (DataModule& dm)
     : dataModule (dm)
 {
+    setName ("cueEditorArea");
+    getProperties().set ("test-id", "cueEditorArea");
 }
 
 CueEditorArea::~CueEditorArea() = default;

@@ -16,6 +16,10 @@ CueEditorBase::CueEditorBase (Cue* c, DataModule& dataModule)
     if (c->isGroup())
         addPage (std::make_unique<CueTriggerEditor> (c, dataModule), "Triggers");
 
+    // The test connection finds a tab's button by the tab's name.
+    for (int i = 0; i < getNumTabs(); ++i)
+        getTabbedButtonBar().getTabButton (i)->getProperties().set ("test-id", getTabNames()[i]);
+
     setCurrentTabIndex (0);
 }
 

@@ -34,6 +34,7 @@ CueMidiTriggerEditor::CueMidiTriggerEditor (Cue* c, DataModule& dm)
     deviceLabel.setText ("Midi Input Device", juce::dontSendNotification);
     addAndMakeVisible (deviceLabel);
 
+    CueEditorContentBase::setTestIdsFromNames (*this);
     updateFromCue();
     setSize (600, 400);
 }

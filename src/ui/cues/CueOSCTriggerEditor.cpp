@@ -19,6 +19,7 @@ CueOSCTriggerEditor::CueOSCTriggerEditor (Cue* c, DataModule&)
     lblAddress.setText ("OSC Trigger Address:", juce::dontSendNotification);
     addAndMakeVisible (lblAddress);
 
+    CueEditorContentBase::setTestIdsFromNames (*this);
     setSize (600, 400);
     updateFromCue();
 }

@@ -32,7 +32,6 @@ CueTcTriggerEditor::CueTcTriggerEditor (Cue* c, DataModule& dataModule)
                                     (juce::Component*) &statusLabel, (juce::Component*) &learnButton })
         addAndMakeVisible (child);
 
-    reader.removeListener (this);
     reader.addListener (this);
     updateFromCue();
 }

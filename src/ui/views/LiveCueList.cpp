@@ -32,6 +32,7 @@ LiveCueList::LiveCueList (DataModule&, CueListWindowManager& windows, CueListMan
     addButton->addListener (this);
     addAndMakeVisible (*addButton);
 
+    CueEditorContentBase::setTestIdsFromNames (*this);
     cueListManager.addChangeListener (this);
     windowManager.addChangeListener (this);
 

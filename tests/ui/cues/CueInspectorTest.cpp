@@ -84,7 +84,8 @@ TEST_F (CueInspectorTest, EachCueShowsItsTabsAndTheTabIndexCarriesOverWhenThereA
     area.cueSelectionChanged ({ &group() });
     EXPECT_EQ (tabNames(), juce::StringArray ({ "Cue", "Triggers" }));
     EXPECT_EQ (area.getEditor()->getBounds(), area.getLocalBounds()) << "the inspector fills the area";
-    EXPECT_EQ (area.getEditor()->getTabbedButtonBar().getTabButton (1)->getName(), "Triggers") << "tab buttons by tab name";
+    EXPECT_EQ (area.getEditor()->getTabbedButtonBar().getTabButton (1)->getProperties()["test-id"].toString(), "Triggers") << "tab buttons by tab name";
+    EXPECT_EQ (area.getProperties()["test-id"].toString(), "cueEditorArea");
 
     area.getEditor()->setCurrentTabIndex (1);
     area.cueSelectionChanged ({ &list() });
@@ -124,6 +125,9 @@ TEST_F (CueInspectorTest, CuePageShowsTheCueAndStoresNameAndNumberOnEveryKeystro
     BasicsPageOnScreen screen (plain(), *dataModule);
     auto& name = screen.field ("editName");
     auto& number = screen.field ("editCueNumber");
+
+    for (auto* id : { "editName", "editCueNumber", "editPreWait", "editPostWait", "editFadeTime", "groupModeStepIn", "groupModeFireAll" })
+        EXPECT_EQ (cueeditortest::find<juce::Component> (screen.page, id)->getProperties()["test-id"].toString(), id);
 
     EXPECT_EQ (plain().getCueName(), juce::String());
     EXPECT_EQ (name.getText(), plain().getDefaultName()) << "an unnamed cue shows its default name";
