@@ -155,6 +155,11 @@ public:
     /** The cue has a post-wait that has not passed yet in this run (or it has not run yet). */
     bool isHoldingBack() const noexcept                      { return postWait > 0 && (double) postWait > postWaitElapsed; }
 
+    /** Milliseconds of the pre-wait and the post-wait passed in the current run; the list views read
+        them while the engine advances them. */
+    double getPreWaitElapsed() const noexcept                { return preWaitElapsed; }
+    double getPostWaitElapsed() const noexcept               { return postWaitElapsed; }
+
     /** The cue is its list's next cue. */
     bool isNextCue() const noexcept                          { return isNext; }
     void setNextMark (bool shouldBeNext);
@@ -201,8 +206,10 @@ private:
     int typeId;
     juce::int64 preWait = 0, postWait = 0, fadeTime = 0;
 
-    // Engine thread, under the manager's lock; each wait starts on the first tick that times it.
-    double preWaitElapsed = 0, preWaitStart = 0, postWaitElapsed = 0, postWaitStart = 0;
+    // Engine thread, under the manager's lock; each wait starts on the first tick that times it. The
+    // elapsed times are read by the list views without the lock.
+    std::atomic<double> preWaitElapsed { 0 }, postWaitElapsed { 0 };
+    double preWaitStart = 0, postWaitStart = 0;
     bool preWaitStarted = false, postWaitStarted = false;
 
     std::atomic<bool> running { false }, done { false }, busy { false }, begun { false }, engineTaken { false };

@@ -49,6 +49,27 @@ void CueGroup::removeCue (Cue* cue, bool deleteCue)
     settingChanged();
 }
 
+int CueGroup::moveCueHere (Cue* cue, int index)
+{
+    auto* from = cue->getParent();
+    jassert (from != nullptr);
+
+    if (from == this && index > indexOf (cue))
+        --index;
+
+    auto* fromList = dynamic_cast<CueList*> (from->getParent() == nullptr ? from : from->getTopGroup());
+    auto* toList = dynamic_cast<CueList*> (getParent() == nullptr ? this : getTopGroup());
+
+    from->removeCue (cue, false);
+
+    // A trigger left in the old list would outlive the cue there once it is deleted.
+    if (fromList != nullptr && fromList != toList)
+        fromList->releaseCue (*cue, true);
+
+    insertCue (cue, index, false);
+    return indexOf (cue);
+}
+
 Cue* CueGroup::findCue (const std::function<bool (const Cue&)>& isWanted) const
 {
     for (auto* child : children)

@@ -68,6 +68,13 @@ public:
         deleted. The cue's parent is left as it was. */
     void removeCue (Cue* cue, bool deleteCue);
 
+    /** Moves a cue from the group that holds it into this group at the index, keeping its number. The
+        index counts this group's members before the move, so a cue that stood above it here lands
+        where the index pointed; a negative index or one past the end appends. When the cue comes from
+        another list, its triggers and those of the cues nested in it leave that list for this one.
+        Returns the cue's new index. */
+    int moveCueHere (Cue* cue, int index);
+
     /** The first cue with exactly that number, depth first, a group before its children; an empty
         number finds nothing. */
     Cue* findCueByNumber (const juce::String& number) const;

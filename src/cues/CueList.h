@@ -42,6 +42,7 @@ public:
     void readFromValueTree (const juce::ValueTree&, bool assignNewUid = false) override;
 
     CueListManager& getManager() const noexcept              { return manager; }
+    DataModule& getDataModule() const noexcept               { return dataModule; }
 
     /** The list views poll the rows of its cues, not the list. */
     bool needsRepaint() override                             { return false; }

@@ -1,0 +1,39 @@
+#pragma once
+
+#include "ui/cues/CueListUiItem.h"
+#include "ui/look/IconButton.h"
+
+/**
+    What a cue list row shows: the cue's state as its colour (next, running, current or idle), a group's
+    number and open/closed mark, the type's icon, the name, the active triggers and, for cues that are
+    no groups, the pre-wait, fade and post-wait times counting down while they run, each with a button
+    that opens an editor for that time. Clicks outside the buttons go through to the tree.
+
+    Everything is read from the cue at paint time; the engine writes the run state meanwhile, so a row
+    may show a value one engine tick old. Nothing is drawn once the item or its cue is gone.
+*/
+class CueListUiItem::CueListUiItemContent  : public juce::Component,
+                                             public juce::Button::Listener
+{
+public:
+    explicit CueListUiItemContent (CueListUiItem&);
+    ~CueListUiItemContent() override;
+
+    void paint (juce::Graphics&) override;
+    void resized() override;
+    void buttonClicked (juce::Button*) override;
+
+    // The kinds of time the buttons edit.
+    enum TimeKind { preWaitTime = 0, postWaitTime = 1, fadeTime = 2 };
+
+private:
+    void paintTimes (juce::Graphics&, Cue&);
+    std::unique_ptr<IconButton> makeButton (const juce::String& name, const juce::String& tooltip, const juce::Drawable&);
+
+    juce::WeakReference<CueListUiItem> item;
+    std::unique_ptr<IconButton> fadeButton, preWaitButton, postWaitButton;
+    std::unique_ptr<juce::Drawable> closedArrow, openArrow, midiTriggerIcon, oscTriggerIcon, timecodeTriggerIcon, typeIcon;
+    juce::Rectangle<int> numberArea, nameArea, fadeArea, preWaitArea, postWaitArea;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (CueListUiItemContent)
+};

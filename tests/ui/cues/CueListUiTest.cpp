@@ -1,0 +1,744 @@
+#include "app/AlertAnswerer.h"
+#include "app/ProjectFixture.h"
+#include "cues/AudioCue.h"
+#include "cues/CreateCueOfType.h"
+#include "cues/CueListManager.h"
+#include "cues/CueMidiTrigger.h"
+#include "cues/CueOscTrigger.h"
+#include "cues/CueTCTrigger.h"
+#include "cues/GlobalSnapshotCue.h"
+#include "cues/PluginSnapshotCue.h"
+#include "app/ListRowTexts.h"
+#include "processors/GlobalSnapshot.h"
+#include "ui/cues/CueListToolItem.h"
+#include "ui/cues/CueListUi.h"
+#include "ui/cues/CueListUiItemContent.h"
+#include "ui/cues/CuelistToolbar.h"
+#include "ui/cues/GlobalSnapshotDragSource.h"
+#include "ui/panels/PanelTestKit.h"
+#include "ui/plugins/ProcessorSnapshotComp.h"
+#include "ui/shell/MenuAnswerer.h"
+#include "ui/shell/WidgetWindow.h"
+
+using namespace velmora::test;
+
+namespace
+{
+    /** The toolbar over the tree, in a drag container as the cue list view puts them. */
+    struct ListView  : public juce::Component,
+                       public juce::DragAndDropContainer
+    {
+        ListView()
+        {
+            addAndMakeVisible (toolbar);
+            addAndMakeVisible (tree);
+            tree.setName ("cueListUiComp");
+        }
+
+        void resized() override
+        {
+            toolbar.setBounds (0, 0, getWidth(), 30);
+            tree.setBounds (getLocalBounds().withTrimmedTop (30));
+        }
+
+        CuelistToolbar toolbar;
+        CueListUi tree;
+    };
+
+    /** A dropped drag's picture goes with the container's next timer tick; a drag started before
+        that does not start. */
+    void awaitDragEnd (juce::DragAndDropContainer& container)
+    {
+        EXPECT_TRUE (dispatchMessagesUntil ([&container] { return ! container.isDragAndDropActive(); }, 10000));
+    }
+
+    struct SelectionRecorder  : public CueSelectionListener
+    {
+        void cueSelectionChanged (const juce::Array<Cue*>& cues) override   { last = cues; ++calls; }
+        juce::Array<Cue*> last;
+        int calls = 0;
+    };
+
+    /** A tree dragged as the global snapshot panel's is: its first selected row gives the snapshot. */
+    struct SnapshotTree  : public juce::TreeView,
+                           public juce::DragAndDropContainer
+    {
+        struct Row  : public juce::TreeViewItem,
+                      public GlobalSnapshotDragSource
+        {
+            bool mightContainSubItems() override                         { return false; }
+            juce::var getDragSourceDescription() override                { return "GlobalSnapshotTreeItem"; }
+            GlobalSnapshot* getDraggedGlobalSnapshot() const override    { return snapshot.get(); }
+            void paintItem (juce::Graphics& g, int w, int h) override    { g.fillAll (juce::Colours::grey); g.drawText ("snap", 0, 0, w, h, juce::Justification::centred); }
+            juce::WeakReference<GlobalSnapshot> snapshot;
+        };
+
+        SnapshotTree()
+        {
+            setRootItem (&root);
+            setRootItemVisible (false);
+            root.addSubItem (row = new Row());
+        }
+
+        ~SnapshotTree() override   { setRootItem (nullptr); }
+
+        Row root;
+        Row* row = nullptr;
+    };
+
+    struct CueListUiTest  : public ProjectFixture
+    {
+        CueListManager& cues()   { return dataModule->getCueListManager(); }
+
+        void SetUp() override
+        {
+            list = cues().addCueList();
+            view.tree.setCueList (list);
+            window = std::make_unique<widgettest::Window> (view, juce::Rectangle<int> (0, 0, 700, 400));
+        }
+
+        void TearDown() override
+        {
+            window.reset();
+        }
+
+        CueGroup* addGroup (CueGroup& parent, const juce::String& number)
+        {
+            auto* group = new CueGroup();
+            group->setCueNumber (number);
+            parent.insertCue (group, parent.getNumChildren(), false);
+            return group;
+        }
+
+        Cue* addCue (CueGroup& parent, const juce::String& number, int type = 27)
+        {
+            auto* cue = createCueOfType (type);
+            cue->setCueNumber (number);
+            parent.insertCue (cue, parent.getNumChildren(), false);
+            return cue;
+        }
+
+        /** Lets the groups' change messages rebuild the rows. */
+        void settle()
+        {
+            dispatchMessages();
+            view.tree.updateRoot (false);
+        }
+
+        static CueListUiItem* findRow (juce::TreeViewItem* item, const Cue* cue)
+        {
+            if (item == nullptr)
+                return nullptr;
+
+            if (static_cast<CueListUiItem*> (item)->getCue() == cue)
+                return static_cast<CueListUiItem*> (item);
+
+            for (int i = 0; i < item->getNumSubItems(); ++i)
+                if (auto* found = findRow (item->getSubItem (i), cue))
+                    return found;
+
+            return nullptr;
+        }
+
+        CueListUiItem* rowOf (const Cue* cue)    { return findRow (view.tree.getRootItem(), cue); }
+
+        /** A point of the cue's row in the tree's coordinates, at a fraction of its height. */
+        juce::Point<int> pointIn (const Cue* cue, float heightFraction = 0.5f)
+        {
+            auto* row = rowOf (cue);
+            EXPECT_NE (row, nullptr);
+
+            if (row == nullptr)
+                return {};
+
+            const auto area = row->getItemPosition (true);
+            return { area.getX() + 200, area.getY() + juce::roundToInt ((float) area.getHeight() * heightFraction) };
+        }
+
+        juce::Point<int> belowTheLastRow()    { return { 200, view.tree.getHeight() - 10 }; }
+
+        juce::Component* rowComponent (const Cue* cue)   { return view.tree.getItemComponent (rowOf (cue)); }
+
+        CueListToolItem* toolItem (int type)
+        {
+            for (int i = 0; i < view.toolbar.getNumItems(); ++i)
+                if (view.toolbar.getItemId (i) == type)
+                    return dynamic_cast<CueListToolItem*> (view.toolbar.getItemComponent (i));
+
+            return nullptr;
+        }
+
+        void dragTool (int type, juce::Point<int> to)
+        {
+            auto* item = toolItem (type);
+            ASSERT_NE (item, nullptr) << type;
+            widgettest::drag (*item, { 15, 15 }, view.tree, to);
+            awaitDragEnd (view);
+            settle();
+        }
+
+        /** Presses on a row and drags it, with the keys held, to a point of a tree. */
+        void dragRow (const Cue* cue, CueListUi& target, juce::Point<int> to, juce::ModifierKeys keys = {})
+        {
+            widgettest::Gesture gesture;
+            gesture.pressComponent = &view.tree;
+            gesture.pressPoint = pointIn (cue).toFloat();
+            gesture.keys = keys;
+
+            const auto end = view.tree.getLocalPoint (&target, to).toFloat();
+
+            for (int step = 1; step <= 5; ++step)
+                gesture.path.add (gesture.pressPoint + (end - gesture.pressPoint) * ((float) step / 5.0f));
+
+            gesture.releaseComponent = &target;
+            gesture.releasePoint = to.toFloat();
+            widgettest::perform (gesture);
+            ASSERT_TRUE (dispatchMessagesUntil ([] { return ! vadozurev::e2e::PointerGestures::isMakingGesture(); }, 20000));
+            awaitDragEnd (view);
+            settle();
+        }
+
+        void select (std::initializer_list<const Cue*> selected)
+        {
+            view.tree.clearSelectedItems();
+
+            for (auto* cue : selected)
+                rowOf (cue)->setSelected (true, false);
+        }
+
+        CueList* list = nullptr;
+        ListView view;
+        std::unique_ptr<widgettest::Window> window;
+    };
+
+    juce::String typesOf (const CueGroup& group)
+    {
+        juce::StringArray types;
+
+        for (int i = 0; i < group.getNumChildren(); ++i)
+            types.add (juce::String (group.getChild (i)->getTypeId()));
+
+        return types.joinIntoString (" ");
+    }
+
+    bool near (juce::Colour a, juce::Colour b, int tolerance = 2)
+    {
+        return std::abs (a.getRed() - b.getRed()) <= tolerance && std::abs (a.getGreen() - b.getGreen()) <= tolerance
+            && std::abs (a.getBlue() - b.getBlue()) <= tolerance;
+    }
+}
+
+//==============================================================================
+TEST_F (CueListUiTest, TheToolbarOffersEveryCueTypeAsASquareItem)
+{
+    struct Entry { int type; const char* label; };
+    const Entry order[] = { { 16, "Cue Group" }, { 18, "Global Snapshot" }, { 17, "Plugin Snapshot" }, { 25, "Midi Mute" },
+                            { 24, "Midi Patch" }, { 23, "Midi Send" }, { 34, "Send OSC" }, { 19, "Route Action" },
+                            { 20, "Gain Cue" }, { 21, "Plugin State Change" }, { 22, "Tempo Change" }, { 30, "Controller Map Cue" },
+                            { 29, "ViewSet Cue" }, { 28, "Workspace Cue" }, { 31, "Audio Playback Cue" }, { 32, "Stop Audio Cue" },
+                            { 33, "Fade Audio Cue" }, { 27, "Comment" }, { 26, "Cue List Cue" } };
+
+    ASSERT_EQ (view.toolbar.getNumItems(), 19);
+
+    for (int i = 0; i < 19; ++i)
+    {
+        auto* item = dynamic_cast<CueListToolItem*> (view.toolbar.getItemComponent (i));
+        ASSERT_NE (item, nullptr) << i;
+        EXPECT_EQ (item->getItemId(), order[i].type) << i;
+        EXPECT_EQ (item->getCueType(), order[i].type);
+        EXPECT_EQ (item->getName(), order[i].label);
+        EXPECT_EQ (item->getButtonText(), order[i].label);
+        EXPECT_EQ (item->getBounds().getWidth(), 30) << order[i].label;
+        EXPECT_EQ (item->getBounds().getHeight(), 30) << order[i].label;
+
+        std::unique_ptr<Cue> made (item->createCue());
+        std::unique_ptr<Cue> again (item->createCue());
+        ASSERT_NE (made, nullptr);
+        EXPECT_EQ (made->getTypeId(), order[i].type);
+        EXPECT_NE (made->getUid(), again->getUid()) << "each cue its own";
+    }
+
+    EXPECT_EQ (toolItem (16)->getTooltip(), "Drag to create a Cue Group\nThis cue can contain other cues ");
+    EXPECT_EQ (toolItem (32)->getTooltip(), "Drag to create an Stop Audio Cue\nThis cue lets you stop audio play back cues");
+    EXPECT_EQ (toolItem (26)->getTooltip(), "Drag to create a Cue List Cue\nThis cue lets you control this or other Cue Lists");
+
+    CueListToolFactory factory;
+
+    for (auto id : { 0, 15, 35 })
+        EXPECT_EQ (std::unique_ptr<juce::ToolbarItemComponent> (factory.createItem (id)), nullptr) << id;
+
+    // A press that does not move drops nothing.
+    widgettest::click (*toolItem (31), { 15, 15 });
+    settle();
+    EXPECT_EQ (list->getNumChildren(), 0);
+}
+
+// Below the last row an action is wrapped into a new group named after its place; a group goes in
+// as itself; onto the middle of a closed group row the cue joins the end of that group.
+TEST_F (CueListUiTest, DroppedCueTypesLandByTheRowTheyAreDroppedOn)
+{
+    auto* first = addGroup (*list, "1");
+    addCue (*first, "1.0");
+    addGroup (*list, "2");
+    settle();
+
+    dragTool (31, belowTheLastRow());
+    ASSERT_EQ (list->getNumChildren(), 3);
+    auto* wrapper = dynamic_cast<CueGroup*> (list->getChild (2));
+    ASSERT_NE (wrapper, nullptr);
+    EXPECT_EQ (wrapper->getCueName(), "Cue 3");
+    EXPECT_EQ (typesOf (*wrapper), "31");
+
+    dragTool (16, belowTheLastRow());
+    ASSERT_EQ (list->getNumChildren(), 4);
+    EXPECT_EQ (list->getChild (3)->getTypeId(), 16);
+    EXPECT_EQ (list->getChild (3)->getNumChildren(), 0) << "not wrapped";
+
+    rowOf (first)->setOpen (false);
+    dragTool (27, pointIn (first));
+    EXPECT_EQ (typesOf (*first), "27 27") << "appended to the group";
+    EXPECT_FALSE (rowOf (first)->isOpen());
+    dragTool (27, pointIn (first));
+    ASSERT_EQ (typesOf (*first), "27 27 27") << "appended to the group; list: " << typesOf (*list);
+    EXPECT_NE (first->getChild (1), first->getChild (2));
+    EXPECT_NE (first->getChild (1)->getUid(), first->getChild (2)->getUid());
+    EXPECT_EQ (list->getNumChildren(), 4);
+}
+
+// Files go by their extension, regardless of case; each goes to the same index, so they end up in
+// the reverse of the dropped order.
+TEST_F (CueListUiTest, DroppedAudioFilesBecomeAudioCuesInReverseOrder)
+{
+    auto* group = addGroup (*list, "1");
+    addGroup (*list, "2");
+    settle();
+
+    auto writeFile = [this] (const juce::String& name, juce::AudioFormat& format)
+    {
+        auto file = folder.getChildFile (name);
+        std::unique_ptr<juce::OutputStream> stream (file.createOutputStream().release());
+        std::unique_ptr<juce::AudioFormatWriter> writer (format.createWriterFor (stream.get(), 44100.0, 2, 16, {}, 0));
+        EXPECT_NE (writer, nullptr) << name;
+        stream.release();
+        juce::AudioBuffer<float> silence (2, 4410);
+        silence.clear();
+        writer->writeFromAudioSampleBuffer (silence, 0, silence.getNumSamples());
+        return file.getFullPathName();
+    };
+
+    juce::WavAudioFormat wav;
+    juce::FlacAudioFormat flac;
+    const auto notes = folder.getChildFile ("notes.txt");
+    notes.replaceWithText ("not audio");
+
+    view.tree.filesDropped ({ writeFile ("one.wav", wav), notes.getFullPathName(), writeFile ("two.FLAC", flac), writeFile ("three.wav", wav) },
+                            pointIn (group).x, pointIn (group).y);
+    settle();
+
+    ASSERT_EQ (group->getNumChildren(), 3) << "the text file is ignored";
+    EXPECT_EQ (typesOf (*group), "31 31 31");
+    EXPECT_EQ (group->getChild (0)->getDisplayName(), "three");
+    EXPECT_EQ (group->getChild (1)->getDisplayName(), "two");
+    EXPECT_EQ (group->getChild (2)->getDisplayName(), "one");
+    EXPECT_EQ (list->getNumChildren(), 2);
+}
+
+// A plain drag moves and keeps numbers; Ctrl copies under new ids and renumbers the copies; a group
+// is never moved into itself, while the other dragged cues still move.
+TEST_F (CueListUiTest, DraggedRowsMoveOrCopy)
+{
+    auto* a = addGroup (*list, "1");
+    auto* a1 = addCue (*a, "1.7");
+    auto* inner = addGroup (*a, "1.8");
+    auto* x = addCue (*inner, "1.8.0");
+    auto* b = addGroup (*list, "2");
+    auto* b1 = addCue (*b, "2.0");
+    settle();
+
+    select ({ a1 });
+    dragRow (a1, view.tree, pointIn (b1, 0.25f), juce::ModifierKeys::ctrlModifier);
+    ASSERT_EQ (b->getNumChildren(), 2);
+    auto* copy = b->getChild (1);
+    EXPECT_NE (copy, a1);
+    EXPECT_NE (copy->getUid(), a1->getUid());
+    EXPECT_EQ (copy->getCueNumber(), "2.1") << "renumbered for its place";
+    EXPECT_EQ (a1->getParent(), a);
+    EXPECT_EQ (a1->getCueNumber(), "1.7");
+
+    select ({ b1 });
+    dragRow (b1, view.tree, pointIn (a1, 0.75f));
+    EXPECT_EQ (b1->getParent(), a);
+    EXPECT_EQ (a->indexOf (b1), 1) << "below the row it was dropped on";
+    EXPECT_EQ (b1->getCueNumber(), "2.0") << "a move keeps the number";
+
+    select ({ a, copy });
+    dragRow (copy, view.tree, pointIn (x, 0.75f));
+    EXPECT_EQ (a->getParent(), list) << "not into its own member";
+    EXPECT_EQ (copy->getParent(), inner);
+    EXPECT_EQ (inner->indexOf (copy), 1);
+    EXPECT_EQ (b->getNumChildren(), 0);
+}
+
+// Moving a row down within its group puts it where it was dropped, not one row lower.
+TEST_F (CueListUiTest, ARowMovedDownLandsWhereItWasDropped)
+{
+    auto* group = addGroup (*list, "1");
+    juce::Array<Cue*> rows;
+
+    for (int i = 0; i < 4; ++i)
+        rows.add (addCue (*group, "1." + juce::String (i)));
+
+    settle();
+    select ({ rows[0] });
+    dragRow (rows[0], view.tree, pointIn (rows[2], 0.75f));
+
+    EXPECT_EQ (group->indexOf (rows[0]), 2) << "just below the row it was dropped on";
+    EXPECT_EQ (group->indexOf (rows[3]), 3);
+}
+
+// A row dragged into another list's tree (another window) moves with its triggers.
+TEST_F (CueListUiTest, ARowDraggedIntoAnotherListsWindowMovesWithItsTriggers)
+{
+    auto* group = addGroup (*list, "1");
+    auto* cue = addCue (*group, "1.0");
+    cue->getOscTrigger().setAddress ("/go");
+    cue->getOscTrigger().setActive (true);
+    cue->getMidiTrigger().setActive (true);
+
+    auto* other = cues().addCueList();
+    ListView otherView;
+    otherView.tree.setCueList (other);
+    widgettest::Window otherWindow (otherView, { 0, 0, 500, 300 }, { 900, 100 });
+    settle();
+
+    select ({ cue });
+    dragRow (cue, otherView.tree, { 200, 200 });
+    ASSERT_TRUE (dispatchMessagesUntil ([&] { return cue->getParent() == other; }, 10000));
+
+    for (CueTrigger* trigger : { (CueTrigger*) &cue->getOscTrigger(), (CueTrigger*) &cue->getMidiTrigger() })
+    {
+        EXPECT_TRUE (other->hasTrigger (trigger)) << trigger->getKind();
+        EXPECT_FALSE (list->hasTrigger (trigger)) << trigger->getKind();
+    }
+
+    settle();
+    EXPECT_EQ (group->getNumChildren(), 0);
+    EXPECT_EQ (rowOf (cue), nullptr) << "the row left the first tree";
+    otherView.tree.setCueList (nullptr);
+}
+
+// Snapshot rows of the plug-in snapshot list and of the global snapshot tree make snapshot cues.
+TEST_F (CueListUiTest, DroppedSnapshotRowsMakeSnapshotCues)
+{
+    addGroup (*list, "0");
+    auto* group = addGroup (*list, "1");
+    settle();
+
+    juce::String name ("Verse");
+    auto* snapshot = dataModule->getGlobalSnapshotList()->addNewSnapshot (name);
+    SnapshotTree snapshots;
+    snapshots.row->snapshot = snapshot;
+    snapshots.row->setSelected (true, true);
+    widgettest::Window snapshotWindow (snapshots, { 0, 0, 200, 100 }, { 900, 100 });
+
+    widgettest::drag (snapshots, { 50, 10 }, view.tree, pointIn (group));
+    ASSERT_TRUE (dispatchMessagesUntil ([&] { return group->getNumChildren() == 1; }, 10000));
+    awaitDragEnd (snapshots);
+    auto* globalCue = dynamic_cast<GlobalSnapshotCue*> (group->getChild (0));
+    ASSERT_NE (globalCue, nullptr);
+    EXPECT_EQ (globalCue->getDefaultName(), "Verse");
+
+    juce::ListBox snapshotList;
+    ProcessorSnapshotComp::SnapshotListItem pluginRow;
+    pluginRow.owner = &snapshotList;
+    pluginRow.processorId = 4711;
+
+    // Handed over as the framework hands over a drop: the list row's own drag does not end under
+    // the test's synthetic pointer.
+    rowOf (group)->setOpen (false);
+    view.tree.itemDropped ({ ListRowTexts::pluginSnapshotListItem, &pluginRow, pointIn (group) });
+    settle();
+    ASSERT_EQ (group->getNumChildren(), 2);
+    auto* pluginCue = dynamic_cast<PluginSnapshotCue*> (group->getChild (1));
+    ASSERT_NE (pluginCue, nullptr);
+    EXPECT_EQ (pluginCue->getPluginId(), 4711u);
+    EXPECT_EQ (pluginCue->getSnapshotId(), 0u) << "the row has no snapshot";
+    EXPECT_EQ (list->getNumChildren(), 2) << "nothing dropped elsewhere";
+}
+
+// Forward delete with any modifiers and Ctrl+Backspace ask first; plain Backspace does nothing. A
+// group selected with cues inside it is removed once.
+TEST_F (CueListUiTest, DeleteKeysAskBeforeRemovingTheSelectedCues)
+{
+    auto* group = addGroup (*list, "1");
+    auto* inside = addCue (*group, "1.0");
+    auto* kept = addGroup (*list, "2");
+    settle();
+
+    view.tree.setWantsKeyboardFocus (true);
+    select ({ group, inside });
+
+    // The question box takes the keyboard focus; the tree gets it back as a click would give it.
+    auto focusTree = [this]
+    {
+        view.tree.grabKeyboardFocus();
+        ASSERT_TRUE (dispatchMessagesUntil ([this] { return view.tree.hasKeyboardFocus (true); }, 5000));
+    };
+
+    struct Case { const char* key; bool asks; };
+
+    for (const auto& c : { Case { "delete", true }, Case { "shift + delete", true }, Case { "ctrl + backspace", true },
+                           Case { "backspace", false } })
+    {
+        focusTree();
+        AlertAnswerer answerer ({ "No" });
+        window->getPeer()->handleKeyPress (juce::KeyPress::createFromDescription (c.key));
+
+        if (c.asks)
+            ASSERT_TRUE (answerer.awaitAnswers()) << c.key;
+
+        EXPECT_EQ (answerer.titlesAfterNextLook(), c.asks ? juce::StringArray (CueListUi::deleteQuestion) : juce::StringArray()) << c.key;
+        EXPECT_EQ (list->getNumChildren(), 2) << c.key;
+    }
+
+    focusTree();
+    AlertAnswerer yes ({ "Yes" });
+    window->getPeer()->handleKeyPress (juce::KeyPress::createFromDescription ("delete"));
+    ASSERT_TRUE (yes.awaitAnswers());
+    settle();
+
+    ASSERT_EQ (list->getNumChildren(), 1);
+    EXPECT_EQ (list->getChild (0), kept);
+    EXPECT_EQ (view.tree.getNumSelectedItems(), 0);
+}
+
+// The menu's entries, renaming to an empty name, setting the next cue and closing and opening rows.
+TEST_F (CueListUiTest, TheRowMenuRenamesSetsNextAndOpensRows)
+{
+    auto* group = addGroup (*list, "1");
+    auto* cue = addCue (*group, "1.0");
+    cue->setCueName ("Intro");
+    settle();
+
+    {
+        widgettest::MenuAnswerer menu ("Rename Cue");
+        AlertAnswerer prompt ({ "OK" });
+        prompt.beforeAnswer = [] (juce::AlertWindow& box) { box.getTextEditor ("NameBox")->setText ({}); };
+        widgettest::click (view.tree, pointIn (cue), juce::ModifierKeys::rightButtonModifier);
+        ASSERT_TRUE (menu.waitForMenus());
+        EXPECT_EQ (menu.menus[0], "Set as next cue, Rename Cue, Remove Cue, Expand all cues, Contract all cues");
+        ASSERT_TRUE (prompt.awaitAnswers());
+        EXPECT_EQ (prompt.titles, juce::StringArray ("Rename Cue"));
+    }
+
+    EXPECT_EQ (cue->getCueName(), "");
+    EXPECT_EQ (cue->getDisplayName(), cue->getDefaultName());
+
+    {
+        widgettest::MenuAnswerer menu ("Set as next cue");
+        widgettest::click (view.tree, pointIn (cue), juce::ModifierKeys::rightButtonModifier);
+        ASSERT_TRUE (menu.waitForMenus());
+    }
+
+    EXPECT_EQ (list->getNextCue(), cue);
+
+    {
+        widgettest::MenuAnswerer menu ("Contract all cues");
+        widgettest::click (view.tree, pointIn (cue), juce::ModifierKeys::rightButtonModifier);
+        ASSERT_TRUE (menu.waitForMenus());
+    }
+
+    EXPECT_FALSE (rowOf (group)->isOpen());
+
+    {
+        widgettest::MenuAnswerer menu ("Expand all cues");
+        widgettest::click (view.tree, pointIn (group), juce::ModifierKeys::rightButtonModifier);
+        ASSERT_TRUE (menu.waitForMenus());
+    }
+
+    EXPECT_TRUE (rowOf (group)->isOpen());
+}
+
+// The selection as cues: a selected group stands for its members; listeners hear every click.
+TEST_F (CueListUiTest, ClicksTellTheSelectionWithoutMembersOfSelectedGroups)
+{
+    auto* group = addGroup (*list, "1");
+    auto* inside = addCue (*group, "1.0");
+    auto* other = addGroup (*list, "2");
+    auto* otherCue = addCue (*other, "2.0");
+    settle();
+
+    SelectionRecorder recorder;
+    view.tree.addListener (&recorder);
+    view.tree.addListener (&recorder);
+
+    widgettest::click (view.tree, pointIn (inside));
+    EXPECT_EQ (recorder.calls, 1) << "added once";
+    EXPECT_EQ (recorder.last, juce::Array<Cue*> (inside));
+
+    select ({ inside, group, otherCue });
+    EXPECT_EQ (view.tree.getSelectedCues(), juce::Array<Cue*> (group, otherCue));
+
+    view.tree.removeListener (&recorder);
+}
+
+// A double click fires the cue (GO); after a GO the tree scrolls the next cue's top-level row into view.
+TEST_F (CueListUiTest, ADoubleClickFiresAndTheTreeFollowsTheNextCue)
+{
+    juce::Array<CueGroup*> groups;
+
+    for (int i = 0; i < 20; ++i)
+        groups.add (addGroup (*list, juce::String (i)));
+
+    auto* last = addCue (*groups.getLast(), "19.0");
+    auto* first = addCue (*groups[0], "0.0");
+    settle();
+
+    widgettest::click (view.tree, pointIn (first), juce::ModifierKeys::leftButtonModifier, {}, 2);
+    EXPECT_EQ (list->getCurrentCue(), first);
+    EXPECT_EQ (list->getNextCue(), groups[1]);
+
+    list->fireCue (groups[18], true);
+    ASSERT_EQ (list->getNextCue(), groups[19]);
+    const auto* row = rowOf (groups[19]);
+
+    ASSERT_TRUE (dispatchMessagesUntil ([&]
+    {
+        const auto top = row->getItemPosition (false).getY();
+        const auto viewTop = view.tree.getViewport()->getViewPositionY();
+        return top >= viewTop && top + row->getItemHeight() <= viewTop + view.tree.getViewport()->getViewHeight();
+    }, 5000)) << "the next cue's row scrolled into view: row " << row->getItemPosition (false).toString()
+               << ", view from " << view.tree.getViewport()->getViewPositionY() << " height " << view.tree.getViewport()->getViewHeight();
+
+    juce::ignoreUnused (last);
+}
+
+// Group rows are taller in show mode, and each switch closes the top-level groups.
+TEST_F (CueListUiTest, ShowModeChangesGroupHeightsAndClosesGroups)
+{
+    auto* group = addGroup (*list, "1");
+    auto* cue = addCue (*group, "1.0");
+    settle();
+
+    EXPECT_EQ (rowOf (group)->getItemHeight(), 35);
+    EXPECT_EQ (rowOf (cue)->getItemHeight(), 30);
+    EXPECT_TRUE (rowOf (group)->isOpen());
+
+    for (const bool showMode : { true, true, false })
+    {
+        rowOf (group)->setOpen (true);
+        view.tree.setShowMode (showMode);
+        EXPECT_FALSE (rowOf (group)->isOpen()) << showMode;
+        EXPECT_EQ (rowOf (group)->getItemHeight(), showMode ? 63 : 35);
+        EXPECT_EQ (rowOf (cue)->getItemHeight(), 30);
+    }
+
+    EXPECT_EQ (widgettest::pixelAt (view.tree, { 350, 360 }), juce::Colour (0xff282832)) << "the tree's own fill";
+}
+
+//==============================================================================
+// Rows are coloured by state; the selection lightens them; the buttons and columns sit where the
+// row's height puts them.
+TEST_F (CueListUiTest, RowsShowTheCueStateInColour)
+{
+    auto* group = addGroup (*list, "1");
+    auto* idle = addCue (*group, "1.0");
+    auto* current = addCue (*group, "1.1");
+    auto* next = addCue (*group, "1.2");
+    idle->setPostWait (1500);
+    settle();
+
+    list->fireCue (current, false);
+    list->setNextCue (next);
+    list->stopRunningCues();
+    dispatchMessages();
+
+    const juce::Point<int> background (49, 3);
+    struct Case { const Cue* cue; juce::Colour state; };
+
+    for (const auto& c : { Case { idle, { 55, 55, 55 } }, Case { current, { 28, 173, 225 } }, Case { next, { 163, 231, 87 } } })
+    {
+        const auto pixel = widgettest::pixelAt (*rowComponent (c.cue), background);
+        EXPECT_TRUE (near (pixel, c.state.darker (0.1f))) << pixel.toDisplayString (false) << " for " << c.cue->getCueNumber();
+    }
+
+    auto* groupRow = rowComponent (group);
+    EXPECT_TRUE (near (widgettest::pixelAt (*groupRow, { groupRow->getWidth() - 5, groupRow->getHeight() - 3 }), juce::Colour (55, 55, 55).brighter (0.1f)));
+    EXPECT_TRUE (near (widgettest::pixelAt (*groupRow, { groupRow->getWidth() - 5, 1 }), juce::Colour (55, 55, 55).brighter (0.16f), 4));
+    EXPECT_EQ (paneltest::findNamed (*groupRow, "preWaitButton"), nullptr) << "no time columns on a group";
+
+    select ({ idle });
+    const auto selected = widgettest::pixelAt (*rowComponent (idle), background);
+    EXPECT_TRUE (near (selected, juce::Colour (55, 55, 55).darker (0.1f).overlaidWith (juce::Colour (0x33ffffff)))) << selected.toDisplayString (false);
+
+    auto* idleRow = rowComponent (idle);
+
+    for (auto name : { "preWaitButton", "postWaitButton" })
+    {
+        auto* button = paneltest::findNamed (*idleRow, name);
+        ASSERT_NE (button, nullptr) << name;
+        EXPECT_EQ (button->getBounds().withX (0), juce::Rectangle<int> (0, 4, 21, 21)) << name;
+    }
+
+    EXPECT_EQ (paneltest::findNamed (*idleRow, "fadeButton"), nullptr) << "a comment has no fade time";
+
+    // The zero pre-wait is grey, the post-wait white.
+    const auto image = paneltest::snapshot (*idleRow);
+    auto pre = paneltest::findNamed (*idleRow, "preWaitButton")->getBounds();
+    auto post = paneltest::findNamed (*idleRow, "postWaitButton")->getBounds();
+
+    auto hasColour = [&image] (juce::Rectangle<int> area, juce::Colour colour)
+    {
+        for (int y = area.getY(); y < area.getBottom(); ++y)
+            for (int x = area.getX(); x < area.getRight(); ++x)
+                if (image.getPixelAt (x, y) == colour)
+                    return true;
+
+        return false;
+    };
+
+    const juce::Rectangle<int> preText (pre.getRight(), 2, post.getX() - pre.getRight(), 26);
+    const juce::Rectangle<int> postText (post.getRight(), 2, idleRow->getWidth() - post.getRight() - 1, 26);
+    EXPECT_TRUE (hasColour (preText, juce::Colour (0xff828282))) << "00:00:00 in grey";
+    EXPECT_TRUE (hasColour (postText, juce::Colours::white)) << "a post-wait that is set is white";
+}
+
+// Half way through a real 2000 ms pre-wait the bar fills half its column.
+TEST_F (CueListUiTest, ARunningPreWaitCountsDownWithABar)
+{
+    auto* group = addGroup (*list, "1");
+    auto* cue = addCue (*group, "1.0");
+    addCue (*group, "1.1");
+    cue->setPreWait (2000);
+    settle();
+
+    list->fireCue (cue, true);
+    ASSERT_TRUE (dispatchMessagesUntil ([cue] { return cue->getPreWaitElapsed() >= 900.0; }, 20000));
+
+    auto* row = rowComponent (cue);
+    const auto before = cue->getPreWaitElapsed();
+    const auto image = paneltest::snapshot (*row);
+    const auto after = cue->getPreWaitElapsed();
+    ASSERT_LT (before, 2000.0) << "the machine was too slow to see the wait run";
+
+    EXPECT_TRUE (near (image.getPixelAt (49, 3), juce::Colour (113, 203, 236).darker (0.1f))) << "running";
+
+    const auto pre = paneltest::findNamed (*row, "preWaitButton")->getBounds();
+    const auto post = paneltest::findNamed (*row, "postWaitButton")->getBounds();
+    // The columns are m wide, each with its button (b = 21) at the left; the bar is the pre-wait text
+    // area less 4 pixels on each side, its right outline not counted.
+    const auto m = (post.getX() - pre.getX()) / 2;
+    const auto barX = pre.getX() + 21 + 4;
+    const auto barWidth = m - 21 - 8;
+
+    int filled = 0;
+
+    for (int x = barX; x < barX + barWidth - 1; ++x)
+        if (image.getPixelAt (x, 3) == juce::Colour (0xff323232))
+            ++filled;
+
+    EXPECT_GE (filled, juce::roundToInt (before / 2000.0 * barWidth) - 1);
+    EXPECT_LE (filled, juce::roundToInt (after / 2000.0 * barWidth) + 2);
+
+    list->stopRunningCues();
+}
