@@ -1,6 +1,7 @@
 #include "ui/views/LiveCueList.h"
 #include "cues/CueListManager.h"
 #include "ui/cues/CueEditorContentBase.h"
+#include "ui/cues/CueListUi.h"
 #include "ui/cues/CueListWindowManager.h"
 #include "ui/look/IconButton.h"
 #include "ui/look/SvgDrawable.h"
@@ -25,6 +26,10 @@ LiveCueList::LiveCueList (DataModule&, CueListWindowManager& windows, CueListMan
 
     CueEditorContentBase::styleLabel (caption);
     addAndMakeVisible (caption);
+
+    cueUi = std::make_unique<CueListUi>();
+    cueUi->setName ("cueUi");
+    addAndMakeVisible (*cueUi);
 
     addButton = std::make_unique<IconButton> ("addButton", "Add new cue list");
     const auto plus = createDrawableFromSvg (plusSvg);
@@ -58,6 +63,7 @@ void LiveCueList::resized()
     comboList.setBounds (w - 221, 2, 182, 24);
     caption.setBounds (w - 341, 2, 120, 24);
     addButton->setBounds (w - 34, 2, 30, 24);
+    cueUi->setBounds (0, 27, w, getHeight() - 28);
 }
 
 //==============================================================================
@@ -68,13 +74,14 @@ CueList* LiveCueList::findList (int uid) const
 
 void LiveCueList::showCueList (CueList* list)
 {
-    shownList = list;
+    cueUi->setCueList (list);
+    cueUi->setVisible (list != nullptr);
     windowManager.setSelectedLiveListId (list != nullptr ? (int) list->getUid() : 0);
 }
 
 void LiveCueList::updateCueListSelector()
 {
-    auto* shown = shownList.get();
+    auto* shown = cueUi->getCueList();
     const auto current = shown != nullptr && findList ((int) shown->getUid()) != nullptr ? (int) shown->getUid() : -1;
 
     comboList.clear (juce::dontSendNotification);

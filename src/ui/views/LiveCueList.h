@@ -2,16 +2,16 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
-class Cue;
 class CueList;
 class CueListManager;
+class CueListUi;
 class CueListWindowManager;
 class DataModule;
 class IconButton;
 
 /**
     Centre view 2: the live cue list, chosen from every cue list of the project or added with the plus
-    button, shown in a cue list editor. The window manager holds the live list's id, which workspaces
+    button, shown in a cue list tree. The window manager holds the live list's id, which workspaces
     store and recall; a recall reaches the view as the window manager's change message.
 */
 class LiveCueList  : public juce::Component,
@@ -41,10 +41,9 @@ private:
 
     CueListWindowManager& windowManager;
     CueListManager& cueListManager;
-    juce::WeakReference<Cue> shownList;
-
     juce::ComboBox comboList { "comboList" };
     juce::Label caption { "new label", "Active Cue List:" };
+    std::unique_ptr<CueListUi> cueUi;
     std::unique_ptr<IconButton> addButton;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (LiveCueList)

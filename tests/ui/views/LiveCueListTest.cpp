@@ -2,6 +2,7 @@
 
 #include "app/ProjectFixture.h"
 #include "cues/CueListManager.h"
+#include "ui/cues/CueListUi.h"
 #include "ui/cues/CueListWindowManager.h"
 #include "ui/views/LiveCueList.h"
 
@@ -35,6 +36,7 @@ namespace
 
         juce::ComboBox& chooser()            { return *findChild<juce::ComboBox> ("comboList"); }
         juce::Button& addButton()            { return *findChild<juce::Button> ("addButton"); }
+        CueListUi& editor()                  { return *findChild<CueListUi> ("cueUi"); }
 
         template <typename Type>
         Type* findChild (const juce::String& name)
@@ -70,6 +72,7 @@ TEST_F (LiveCueListTest, LaysOutItsControlsAtTheRightOverItsBackground)
     EXPECT_EQ (findChild<juce::Label> ("new label")->getText(), "Active Cue List:");
     EXPECT_EQ (addButton().getBounds(), juce::Rectangle<int> (800 - 34, 2, 30, 24));
     EXPECT_EQ (addButton().getTooltip(), "Add new cue list");
+    EXPECT_EQ (editor().getBounds(), juce::Rectangle<int> (0, 27, 800, 500 - 28));
     EXPECT_EQ (widgettest::pixelAt (*view, { 100, 200 }), juce::Colour (0xff1c1c20));
 }
 
@@ -79,6 +82,7 @@ TEST_F (LiveCueListTest, WithoutListsTheChooserHasNoChoicesAndThePlusButtonAddsA
     EXPECT_EQ (chooser().getNumItems(), 0);
     EXPECT_EQ (chooser().getTextWhenNoChoicesAvailable(), "(no choices)");
     EXPECT_EQ (windows->getSelectedLiveListId(), 0);
+    EXPECT_FALSE (editor().isVisible());
 
     widgettest::click (addButton(), { 15, 12 });
     widgettest::click (addButton(), { 15, 12 });
@@ -89,6 +93,8 @@ TEST_F (LiveCueListTest, WithoutListsTheChooserHasNoChoicesAndThePlusButtonAddsA
     EXPECT_EQ (chooserTexts(), juce::StringArray (cues().getCueList (0)->getDisplayName(), cues().getCueList (1)->getDisplayName()));
     EXPECT_EQ (chooser().getSelectedId(), second);
     EXPECT_EQ (windows->getSelectedLiveListId(), second);
+    EXPECT_TRUE (editor().isVisible());
+    EXPECT_EQ (editor().getCueList(), cues().getCueList (1)) << "the editor shows the second";
 }
 
 TEST_F (LiveCueListTest, AnUnnamedListIsListedByItsDefaultName)
@@ -120,15 +126,18 @@ TEST_F (LiveCueListTest, ChoosingSetsTheLiveListQuietlyAndARecallOfAnUnknownList
     velmora::test::deliverPendingMessages();
     EXPECT_EQ (windows->getSelectedLiveListId(), 0);
     EXPECT_EQ (chooser().getSelectedId(), 0);
+    EXPECT_FALSE (editor().isVisible()) << "an unknown live list hides the editor";
     windows->removeChangeListener (&heard);
 
     windows->setSelectedLiveListId ((int) second->getUid());
     windows->sendChangeMessage();
     velmora::test::deliverPendingMessages();
     EXPECT_EQ (chooser().getSelectedId(), (int) second->getUid()) << "a recall of a known list shows it";
+    EXPECT_EQ (editor().getCueList(), second);
 
     cues().removeCueList (second);
     velmora::test::deliverPendingMessages();
     EXPECT_EQ (chooser().getSelectedId(), 0) << "the shown list was deleted";
     EXPECT_EQ (windows->getSelectedLiveListId(), 0);
+    EXPECT_FALSE (editor().isVisible());
 }
