@@ -41,9 +41,11 @@ TEST_F (LiveCueListSystemTest, ThePlusButtonAddsListsAndTheChooserShowsTheLastAd
     ASSERT_TRUE (app.click ("cueListModeButton").ok());
     ASSERT_TRUE (app.waitForComponent ("comboList")) << "the view shows";
     EXPECT_EQ (app.getText ("comboList"), juce::String()) << "no lists yet";
+    EXPECT_FALSE (app.isVisible ("cueUi")) << "no list to show";
 
     ASSERT_TRUE (app.click ("addButton").ok());
     EXPECT_TRUE (app.waitForText ("comboList", "Cue List 1"));
     ASSERT_TRUE (app.click ("addButton").ok());
     EXPECT_TRUE (app.waitForText ("comboList", "Cue List 2")) << "the second list is shown";
+    EXPECT_TRUE (app.isVisible ("cueUi"));
 }
