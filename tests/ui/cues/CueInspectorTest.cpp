@@ -4,10 +4,12 @@
 #include "app/ProjectFixture.h"
 #include "cues/CueListManager.h"
 #include "cues/AddCue.h"
+#include "cues/CueOscTrigger.h"
 #include "cues/GainChangeCue.h"
 #include "ui/cues/CueBasicsEditor.h"
 #include "ui/cues/CueEditorArea.h"
 #include "ui/cues/CueEditorBase.h"
+#include "ui/cues/CueTriggerEditor.h"
 #include "ui/cues/GainToDecibelText.h"
 
 
@@ -227,6 +229,18 @@ TEST_F (CueInspectorTest, AGroupsFadeTimeIsDisabledAndItsGroupModeTogglesAreStor
     widgettest::click (fireAll, fireAll.getLocalBounds().getCentre());
     EXPECT_FALSE (group().isStepMode());
     EXPECT_TRUE (fireAll.getToggleState());
+}
+
+TEST_F (CueInspectorTest, ATriggerAddressTypedOnTheTriggersPageMarksTheProject)
+{
+    CueTriggerEditor page (&group(), *dataModule);
+    auto& address = *cueeditortest::find<juce::TextEditor> (page, "addressEditor");
+    cueeditortest::retype (address, "go");
+    cueeditortest::pressKey (address, juce::KeyPress::returnKey);
+
+    EXPECT_EQ (group().getOscTrigger().getAddress(), "/go");
+    EXPECT_TRUE (velmora::test::dispatchMessagesUntil ([this] { return project().changed; }, 20000))
+        << "the trigger's own setter tells nobody";
 }
 
 TEST_F (CueInspectorTest, AChangeOnOnePageRefreshesEveryPageOfTheCueOnce)
