@@ -55,6 +55,8 @@ TEST (DropDownTimeEditor, ShowsTheTimeSelectedUnderItsTitleAndLaysOutTheField)
         EXPECT_EQ (popUp.field().getText(), c.text) << c.title;
         EXPECT_EQ (popUp.field().getHighlightedText(), c.text) << "selected, so that typing replaces it";
         EXPECT_EQ (popUp.field().getBounds(), juce::Rectangle<int> (0, 15, 97, 24));
+        EXPECT_TRUE (velmora::test::dispatchMessagesUntil ([&] { return popUp.field().hasKeyboardFocus (false); }, 5000))
+            << "the keys typed next reach the field";
     }
 }
 
