@@ -19,6 +19,10 @@ public:
     void readFromValueTree (const juce::ValueTree&) override;
 
     void setPosition (int hours, int minutes, int seconds, int frames) noexcept;
+    int getHours() const noexcept                            { return hours; }
+    int getMinutes() const noexcept                          { return minutes; }
+    int getSeconds() const noexcept                          { return seconds; }
+    int getFrames() const noexcept                           { return frames; }
     void setFrameRate (int fps) noexcept                     { frameRate = fps; }
     int getFrameRate() const noexcept                        { return frameRate; }
 

@@ -58,6 +58,13 @@ void CueEditorContentBase::styleTextField (juce::TextEditor& field)
     field.setText ({}, false);
 }
 
+void CueEditorContentBase::setTestIdsFromNames (juce::Component& parent)
+{
+    for (auto* child : parent.getChildren())
+        if (child->getName().isNotEmpty())
+            child->getProperties().set ("test-id", child->getName());
+}
+
 void CueEditorContentBase::styleComboBox (juce::ComboBox& box, const juce::String& textWhenNothingSelected)
 {
     box.setEditableText (false);

@@ -63,6 +63,9 @@ public:
     /** The pages' chooser: not editable, centred left, "(no choices)" without items. */
     static void styleComboBox (juce::ComboBox&, const juce::String& textWhenNothingSelected = {});
 
+    /** Gives each named child its name as the test-id by which the test connection finds it. */
+    static void setTestIdsFromNames (juce::Component& parent);
+
 protected:
     juce::WeakReference<Cue> cue;
     DataModule& dataModule;

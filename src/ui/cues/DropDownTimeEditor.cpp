@@ -26,6 +26,7 @@ DropDownTimeEditor::DropDownTimeEditor (Cue* c, TimeField field)
         editor1.selectAll();
     }
 
+    CueEditorContentBase::setTestIdsFromNames (*this);
     setSize (600, 400);
 }
 

@@ -3,7 +3,6 @@
 #include "cues/CueAction.h"
 #include "ui/cues/DropDownTimeEditor.h"
 
-using namespace cueeditortest;
 
 namespace
 {
@@ -19,13 +18,16 @@ namespace
             velmora::test::dispatchMessages();
         }
 
+        // The box belongs to the modal manager's callback, which deletes it once it is dismissed.
         ~PopUp()
         {
             if (box != nullptr)
-                delete box.getComponent();
+                box->dismiss();
+
+            velmora::test::dispatchMessagesUntil ([this] { return box == nullptr; }, 5000);
         }
 
-        juce::TextEditor& field()   { return *find<juce::TextEditor> (*editor, "editor1"); }
+        juce::TextEditor& field()   { return *cueeditortest::find<juce::TextEditor> (*editor, "editor1"); }
 
         juce::Component::SafePointer<juce::CallOutBox> box;
         juce::Component::SafePointer<DropDownTimeEditor> editor;
@@ -49,10 +51,12 @@ TEST (DropDownTimeEditor, ShowsTheTimeSelectedUnderItsTitleAndLaysOutTheField)
     {
         PopUp popUp (cue, c.field);
         ASSERT_NE (popUp.editor, nullptr) << c.title;
-        EXPECT_EQ (find<juce::Label> (*popUp.editor, "editor1Label")->getText(), c.title);
+        EXPECT_EQ (cueeditortest::find<juce::Label> (*popUp.editor, "editor1Label")->getText(), c.title);
         EXPECT_EQ (popUp.field().getText(), c.text) << c.title;
         EXPECT_EQ (popUp.field().getHighlightedText(), c.text) << "selected, so that typing replaces it";
         EXPECT_EQ (popUp.field().getBounds(), juce::Rectangle<int> (0, 15, 97, 24));
+        EXPECT_TRUE (velmora::test::dispatchMessagesUntil ([&] { return popUp.field().hasKeyboardFocus (false); }, 5000))
+            << "the keys typed next reach the field";
     }
 }
 
@@ -69,14 +73,14 @@ TEST (DropDownTimeEditor, EveryKeystrokeStoresAndReturnClosesThePopUp)
     for (auto& c : cases)
     {
         PopUp popUp (cue, c.field);
-        typeKeys (popUp.field(), "1");
+        cueeditortest::typeKeys (popUp.field(), "1");
         EXPECT_EQ (c.stored(), 1000);
-        typeKeys (popUp.field(), "5");
+        cueeditortest::typeKeys (popUp.field(), "5");
         EXPECT_EQ (c.stored(), 15000);
-        typeKeys (popUp.field(), ":2");
+        cueeditortest::typeKeys (popUp.field(), ":2");
         EXPECT_EQ (c.stored(), 15020) << "seconds and hundredths";
 
-        pressKey (popUp.field(), juce::KeyPress::returnKey);
+        cueeditortest::pressKey (popUp.field(), juce::KeyPress::returnKey);
         EXPECT_TRUE (velmora::test::dispatchMessagesUntil ([&] { return popUp.box == nullptr; }, 5000)) << "Return closes it";
         EXPECT_EQ (c.stored(), 15020) << "Return only closes";
     }
@@ -86,14 +90,14 @@ TEST (DropDownTimeEditor, AFadeTimeOfACueWithoutActionOrOfADeletedCueIsNotWritte
 {
     Cue plain (0);
     PopUp fadeOfPlain (plain, DropDownTimeEditor::fadeTime);
-    typeKeys (fadeOfPlain.field(), "3");
+    cueeditortest::typeKeys (fadeOfPlain.field(), "3");
     EXPECT_EQ (plain.getFadeTime(), 0);
 
     auto doomed = std::make_unique<CueAction> (20);
     PopUp popUp (*doomed, DropDownTimeEditor::preWait);
     doomed.reset();
-    typeKeys (popUp.field(), "3");
-    pressKey (popUp.field(), juce::KeyPress::returnKey);
+    cueeditortest::typeKeys (popUp.field(), "3");
+    cueeditortest::pressKey (popUp.field(), juce::KeyPress::returnKey);
     EXPECT_TRUE (velmora::test::dispatchMessagesUntil ([&] { return popUp.box == nullptr; }, 5000));
 }
 

@@ -1,0 +1,143 @@
+#include "../shell/WidgetWindow.h"
+
+#include "app/ProjectFixture.h"
+#include "cues/CueListManager.h"
+#include "ui/cues/CueListUi.h"
+#include "ui/cues/CueListWindowManager.h"
+#include "ui/views/LiveCueList.h"
+
+namespace
+{
+    struct CountingListener  : public juce::ChangeListener
+    {
+        void changeListenerCallback (juce::ChangeBroadcaster*) override   { ++count; }
+        int count = 0;
+    };
+
+    /** The view over the project's cue lists, with its own window manager, in a window. */
+    struct LiveCueListTest  : public velmora::test::ProjectFixture
+    {
+        ~LiveCueListTest() override
+        {
+            window.reset();
+            view.reset();
+            windows.reset();
+        }
+
+        CueListManager& cues()   { return dataModule->getCueListManager(); }
+
+        void open()
+        {
+            windows = std::make_unique<CueListWindowManager> (*dataModule, cues());
+            view = std::make_unique<LiveCueList> (*dataModule, *windows, cues());
+            window = std::make_unique<widgettest::Window> (*view, juce::Rectangle<int> (0, 0, 800, 500));
+            velmora::test::deliverPendingMessages();
+        }
+
+        juce::ComboBox& chooser()            { return *findChild<juce::ComboBox> ("comboList"); }
+        juce::Button& addButton()            { return *findChild<juce::Button> ("addButton"); }
+        CueListUi& editor()                  { return *findChild<CueListUi> ("cueUi"); }
+
+        template <typename Type>
+        Type* findChild (const juce::String& name)
+        {
+            for (auto* child : view->getChildren())
+                if (child->getName() == name)
+                    return dynamic_cast<Type*> (child);
+
+            return nullptr;
+        }
+
+        juce::StringArray chooserTexts()
+        {
+            juce::StringArray texts;
+
+            for (int i = 0; i < chooser().getNumItems(); ++i)
+                texts.add (chooser().getItemText (i));
+
+            return texts;
+        }
+
+        std::unique_ptr<CueListWindowManager> windows;
+        std::unique_ptr<LiveCueList> view;
+        std::unique_ptr<widgettest::Window> window;
+    };
+}
+
+TEST_F (LiveCueListTest, LaysOutItsControlsAtTheRightOverItsBackground)
+{
+    open();
+    EXPECT_EQ (chooser().getBounds(), juce::Rectangle<int> (800 - 221, 2, 182, 24));
+    EXPECT_EQ (findChild<juce::Label> ("new label")->getBounds(), juce::Rectangle<int> (800 - 341, 2, 120, 24));
+    EXPECT_EQ (findChild<juce::Label> ("new label")->getText(), "Active Cue List:");
+    EXPECT_EQ (addButton().getBounds(), juce::Rectangle<int> (800 - 34, 2, 30, 24));
+    EXPECT_EQ (addButton().getTooltip(), "Add new cue list");
+    EXPECT_EQ (editor().getBounds(), juce::Rectangle<int> (0, 27, 800, 500 - 28));
+    EXPECT_EQ (widgettest::pixelAt (*view, { 100, 200 }), juce::Colour (0xff1c1c20));
+}
+
+TEST_F (LiveCueListTest, WithoutListsTheChooserHasNoChoicesAndThePlusButtonAddsAndShowsLists)
+{
+    open();
+    EXPECT_EQ (chooser().getNumItems(), 0);
+    EXPECT_EQ (chooser().getTextWhenNoChoicesAvailable(), "(no choices)");
+    EXPECT_EQ (windows->getSelectedLiveListId(), 0);
+    EXPECT_FALSE (editor().isVisible());
+
+    widgettest::click (addButton(), { 15, 12 });
+    widgettest::click (addButton(), { 15, 12 });
+    velmora::test::deliverPendingMessages();
+
+    ASSERT_EQ (cues().getNumCueLists(), 2);
+    const auto second = (int) cues().getCueList (1)->getUid();
+    EXPECT_EQ (chooserTexts(), juce::StringArray (cues().getCueList (0)->getDisplayName(), cues().getCueList (1)->getDisplayName()));
+    EXPECT_EQ (chooser().getSelectedId(), second);
+    EXPECT_EQ (windows->getSelectedLiveListId(), second);
+    EXPECT_TRUE (editor().isVisible());
+    EXPECT_EQ (editor().getCueList(), cues().getCueList (1)) << "the editor shows the second";
+}
+
+TEST_F (LiveCueListTest, AnUnnamedListIsListedByItsDefaultName)
+{
+    auto* list = cues().addCueList();
+    open();
+    list->setCueName ({});
+    velmora::test::deliverPendingMessages();
+    ASSERT_TRUE (list->getDefaultName().isNotEmpty());
+    EXPECT_EQ (chooserTexts(), juce::StringArray (list->getDefaultName()));
+}
+
+TEST_F (LiveCueListTest, ChoosingSetsTheLiveListQuietlyAndARecallOfAnUnknownListShowsNone)
+{
+    cues().addCueList();
+    auto* second = cues().addCueList();
+    open();
+
+    CountingListener heard;
+    windows->addChangeListener (&heard);
+    chooser().setSelectedId ((int) second->getUid(), juce::sendNotificationSync);
+    velmora::test::deliverPendingMessages();
+    EXPECT_EQ (windows->getSelectedLiveListId(), (int) second->getUid());
+    EXPECT_EQ (heard.count, 0) << "the window manager broadcasts nothing";
+
+    // As a workspace recalls its live list.
+    windows->setSelectedLiveListId (0x7ffffff0);
+    windows->sendChangeMessage();
+    velmora::test::deliverPendingMessages();
+    EXPECT_EQ (windows->getSelectedLiveListId(), 0);
+    EXPECT_EQ (chooser().getSelectedId(), 0);
+    EXPECT_FALSE (editor().isVisible()) << "an unknown live list hides the editor";
+    windows->removeChangeListener (&heard);
+
+    windows->setSelectedLiveListId ((int) second->getUid());
+    windows->sendChangeMessage();
+    velmora::test::deliverPendingMessages();
+    EXPECT_EQ (chooser().getSelectedId(), (int) second->getUid()) << "a recall of a known list shows it";
+    EXPECT_EQ (editor().getCueList(), second);
+
+    cues().removeCueList (second);
+    velmora::test::deliverPendingMessages();
+    EXPECT_EQ (chooser().getSelectedId(), 0) << "the shown list was deleted";
+    EXPECT_EQ (windows->getSelectedLiveListId(), 0);
+    EXPECT_FALSE (editor().isVisible());
+}
