@@ -4,7 +4,7 @@
 #include "ui/controllers/ControlTransformationEditor.h"
 #include "ui/shell/WidgetWindow.h"
 
-namespace
+namespace transformeditortest
 {
     using namespace controllertest;
 

@@ -5,7 +5,7 @@
 #include "ui/controllers/OSCcontrollerSettings.h"
 #include "ui/controllers/SettingsDialogKit.h"
 
-namespace
+namespace oscsettingstest
 {
     using namespace controllertest;
 

@@ -6,6 +6,7 @@
 
 namespace controllertest
 {
+
     /** The panel of the front-most open dialog window whose content is a Panel, or null. */
     template <typename Panel>
     Panel* findDialogPanel()
