@@ -6,7 +6,6 @@
 
 namespace controllertest
 {
-
     /** The panel of the front-most open dialog window whose content is a Panel, or null. */
     template <typename Panel>
     Panel* findDialogPanel()
