@@ -55,6 +55,7 @@ OSCcontrollerSettings::OSCcontrollerSettings (DataModule* dm, bool forExistingCo
         toggle->setRadioGroupId (1);
 
     acceptFromNetwork.setName ("acceptFromNetwork");
+    acceptFromNetwork.getProperties().set ("test-id", acceptFromNetwork.getName());
     acceptFromNetwork.setTooltip ("Listen on every network interface, not only for programs on this computer");
     acceptFromNetwork.setBounds (8, 171, 300, 24);
 
