@@ -123,11 +123,6 @@ void ControlTransformationEditor::setControl (VmControl* newControl)
 
     if (newControl != nullptr)
     {
-        const bool absolute = newControl->getTransform().relativeInputMode == 0;
-
-        for (auto* button : { &reverseButton, &toggleButton, &relativeButton, &curveButton })
-            button->setEnabled (absolute);
-
         const auto style = newControl->controlStyle;
 
         if (style == VmControl::knob || style == VmControl::fader || style == VmControl::button)
@@ -150,9 +145,9 @@ void ControlTransformationEditor::setTransform (ControllerTransformOptions* opti
 
     if (options != nullptr)
     {
-        if (options->relativeInputMode != 0)
-            for (auto* button : { &reverseButton, &toggleButton, &relativeButton, &curveButton })
-                button->setEnabled (false);
+        // An encoder's steps are no position to shape: the switches wait until it sends values again.
+        for (auto* button : { &reverseButton, &toggleButton, &relativeButton, &curveButton })
+            button->setEnabled (options->relativeInputMode == 0);
 
         // Shown without notification: the snapped thumbs must not be written back into the options.
         const auto scale = inputRange.getMaximum();

@@ -150,4 +150,7 @@ void MidiControllerInputEditor::comboBoxChanged (juce::ComboBox* box)
     // An encoder's steps are not a position: the value-shaping switches do not apply to them.
     if (transform.relativeInputMode > 0)
         transform.Reverse = transform.Toggle = transform.Relative = transform.expCurve = false;
+
+    // The transformation editor beside this one greys or frees its switches at once.
+    attached->sendChangeMessage();
 }

@@ -154,6 +154,15 @@ namespace transformeditortest
                 EXPECT_NEAR (switches[i]->getX(), i * quarter, 2) << what << ": hidden switches keep their quarter";
             }
         }
+
+        // Shown again after its mode went back to absolute values, a control's switches are free.
+        auto& control = addMidiControl (VmControl::knob);
+        control.getTransform().relativeInputMode = 1;
+        editor.setControl (&control);
+        EXPECT_FALSE (editor.reverseButton.isEnabled());
+        control.getTransform().relativeInputMode = 0;
+        editor.setTransform (&control.getTransform());
+        EXPECT_TRUE (editor.reverseButton.isEnabled());
     }
 
     TEST_F (ControlTransformationEditorTest, ClickedSwitchesWriteTheirFlagAndALinkedToggleStaysOn)
