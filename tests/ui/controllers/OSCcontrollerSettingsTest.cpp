@@ -4,6 +4,7 @@
 #include "app/DispatchMessages.h"
 #include "ui/controllers/OSCcontrollerSettings.h"
 #include "ui/controllers/SettingsDialogKit.h"
+#include "ui/shell/WidgetWindow.h"
 
 namespace oscsettingstest
 {
@@ -185,6 +186,10 @@ namespace oscsettingstest
         auto& panel = dynamic_cast<OSCcontrollerSettings&> (*component);
         EXPECT_FALSE (panel.acceptFromNetwork.getToggleState());
         EXPECT_EQ (panel.acceptFromNetwork.getBounds(), juce::Rectangle<int> (8, 171, 300, 24));
+        EXPECT_EQ (panel.getWidth(), 400);
+        EXPECT_EQ (panel.getHeight(), 500);
+        EXPECT_EQ (widgettest::pixelAt (panel, { 350, 210 }), juce::Colour (0xff2d2a2a)) << "the panel";
+        EXPECT_EQ (widgettest::pixelAt (panel, { 300, 240 }), juce::Colour (0xff3c3c3c)) << "the ping panel";
 
         const auto freePort = osctest::findFreeUdpPort();
 
