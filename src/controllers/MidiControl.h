@@ -49,6 +49,9 @@ public:
 
     const juce::MidiMessage& getLearnedMessage() const noexcept     { return learnedMessage; }
 
+    /** A message typed in an editor: taken as it is, without learning's rules or a change message. */
+    void setLearnedMessage (const juce::MidiMessage& message)       { learnedMessage = message; }
+
 private:
     static bool isIgnoredWhileLearning (const juce::MidiMessage&) noexcept;
     bool hasLearnedNothing() const noexcept;

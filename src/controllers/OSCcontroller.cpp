@@ -23,6 +23,13 @@ namespace
     const juce::Identifier outPortId ("OSCOutPort");
     const juce::Identifier hostIpId ("OSChostIp");
     const juce::Identifier pingAddressId ("PingAddress");
+    const juce::Identifier acceptFromNetworkId ("OSCAcceptFromNetwork");
+
+    /** Port 0 would bind a free port of the system's choosing and look connected: only real ports count. */
+    bool isUsablePort (int port) noexcept
+    {
+        return port >= 1 && port <= 65535;
+    }
 
     /** The value a control takes from a message: one float its value (none when it is not finite), one
         int 1, one string its leading whole number (kept within int), anything else 0. */
@@ -136,6 +143,7 @@ void OSCcontroller::writeToTree (juce::ValueTree& tree)
     tree.setProperty (outPortId, outputPort, nullptr);
     tree.setProperty (hostIpId, hostIp, nullptr);
     tree.setProperty (pingAddressId, pingAddress.toString(), nullptr);
+    tree.setProperty (acceptFromNetworkId, acceptFromNetwork, nullptr);
 }
 
 void OSCcontroller::restoreFromTree (const juce::ValueTree& tree, bool keepNewId)
@@ -148,6 +156,7 @@ void OSCcontroller::restoreFromTree (const juce::ValueTree& tree, bool keepNewId
     inputPort = tree.getProperty (inPortId, 0);
     outputPort = tree.getProperty (outPortId, 0);
     hostIp = tree.getProperty (hostIpId, juce::String()).toString();
+    acceptFromNetwork = tree.getProperty (acceptFromNetworkId, false);
     reconnect();
     sendRemoteState();
 }
@@ -172,6 +181,15 @@ void OSCcontroller::setOutputTarget (const juce::String& host, int port)
     connectOutput();
 }
 
+void OSCcontroller::setAcceptFromNetwork (bool shouldAccept)
+{
+    if (shouldAccept == acceptFromNetwork)
+        return;
+
+    acceptFromNetwork = shouldAccept;
+    bindInput();
+}
+
 void OSCcontroller::reconnect()
 {
     bindInput();
@@ -180,17 +198,28 @@ void OSCcontroller::reconnect()
 
 void OSCcontroller::bindInput()
 {
-    inputConnected = inputSocket.bind (inputPort, getListenAddress());
+    if (isUsablePort (inputPort))
+    {
+        inputConnected = inputSocket.bind (inputPort, getListenAddress());
+    }
+    else
+    {
+        inputSocket.close();
+        inputConnected = false;
+    }
 }
 
 void OSCcontroller::connectOutput()
 {
-    outputConnected = juce::isPositiveAndBelow (outputPort, 65536)
+    outputConnected = isUsablePort (outputPort)
                         && outputSocket.connect (GlobalOscController::sendableHost (hostIp), outputPort);
 }
 
 juce::String OSCcontroller::getListenAddress() const
 {
+    if (acceptFromNetwork)
+        return {};
+
     return OscInputSocket::getListenAddress();
 }
 

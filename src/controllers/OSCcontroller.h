@@ -19,8 +19,9 @@ class ControllerManager;
     feedback as float values; pings, quick-assign and touch'n turn states, and the snapshot, view-set and
     cue-list changes go to the controller's host and output port.
 
-    It listens on inputPort of the loopback address unless the user opened OSC to the network
-    (OscInputSocket). Owned by the controller manager. Message thread only.
+    It listens on inputPort (1 to 65535, else not at all) of the loopback address unless this
+    controller accepts input from the network or the user opened OSC to the network (OscInputSocket).
+    Owned by the controller manager. Message thread only.
 */
 class OSCcontroller  : public VmController,
                        public juce::OSCReceiver,
@@ -50,7 +51,8 @@ public:
     /** The value as a float to the control's address. */
     void sendValueToControl (VmControl&, float& value) override;
 
-    /** The base keys, then "OSCInPort", "OSCOutPort", "OSChostIp" and "PingAddress". */
+    /** The base keys, then "OSCInPort", "OSCOutPort", "OSChostIp", "PingAddress" and
+        "OSCAcceptFromNetwork". */
     void writeToTree (juce::ValueTree&) override;
 
     /** The base's, the ping address, ports and host; then it connects and sends the remote state. */
@@ -71,6 +73,10 @@ public:
 
     /** Aims the sender at the host and port unless both are the present ones. */
     void setOutputTarget (const juce::String& host, int port);
+
+    /** Listens on every interface instead of the loopback address alone; rebinds when it changes. */
+    void setAcceptFromNetwork (bool);
+    bool acceptsFromNetwork() const noexcept              { return acceptFromNetwork; }
 
     /** Connects receiver and sender again with the stored ports and host. */
     void reconnect();
@@ -128,7 +134,7 @@ private:
     juce::OSCMessage pingMessage { pingAddress };
     juce::String hostIp;
     int inputPort = 0, outputPort = 0;
-    bool inputConnected = false, outputConnected = false;
+    bool inputConnected = false, outputConnected = false, acceptFromNetwork = false;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (OSCcontroller)
 };

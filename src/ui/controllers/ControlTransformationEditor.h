@@ -1,19 +1,26 @@
 #pragma once
 
 #include "controllers/VmControl.h"
+#include "ui/shell/LiquidButtonBar.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
 //==============================================================================
 /**
     Edits one set of transform options: the used part of a control's input range, the output range and
-    the switches that shape the value. It writes straight into the options it is given. Shown by the
-    control editor for the selected control and by the map tree for one assignment. Message thread only.
+    the switches that shape the value. It writes straight into the options it is given, and only when
+    the user changes something: showing options never writes them, so limits between two MIDI steps
+    stay as stored. Shown by the control editor for the selected control and by the map tree for one
+    assignment. Message thread only.
 */
-class ControlTransformationEditor  : public juce::Component
+class ControlTransformationEditor  : public juce::Component,
+                                     private juce::Slider::Listener,
+                                     private juce::Button::Listener,
+                                     private juce::Label::Listener
 {
 public:
-    ControlTransformationEditor() = default;
+    ControlTransformationEditor();
+    ~ControlTransformationEditor() override;
 
     /** Adapts the editor to the control's kind and style and shows its own options (none for null). */
     void setControl (VmControl*);
@@ -21,9 +28,27 @@ public:
     /** The options to show and edit (null: none); they must outlive the editor or be replaced first. */
     void setTransform (ControllerTransformOptions*);
 
+    void resized() override;
+
+    juce::ToggleButton reverseButton { "Reverse" }, toggleButton { "Toggle" }, relativeButton { "Relative" },
+                       curveButton { "Logarithmic Curve" };
+    juce::Slider inputRange, outputRange;
+    juce::Label inputLowValue, inputHighValue, outputLowValue, outputHighValue;
+    LiquidButtonBar switchBar;
+
 private:
+    void sliderValueChanged (juce::Slider*) override;
+    void buttonClicked (juce::Button*) override;
+    void labelTextChanged (juce::Label*) override;
+
+    void showSliderValues();
+    juce::String formatInput (double) const;
+
     juce::WeakReference<VmControl> control;
     ControllerTransformOptions* transform = nullptr;
+    bool midi = false;
+
+    juce::Label heading, inputHeading, inputNote, outputHeading, outputNote;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ControlTransformationEditor)
 };

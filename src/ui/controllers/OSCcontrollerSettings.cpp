@@ -1,6 +1,7 @@
 #include "ui/controllers/OSCcontrollerSettings.h"
 
 #include "app/DataModule.h"
+#include "controllers/CompanionController.h"
 #include "controllers/ControllerManager.h"
 #include "ui/shell/DialogHelpers.h"
 
@@ -53,13 +54,18 @@ OSCcontrollerSettings::OSCcontrollerSettings (DataModule* dm, bool forExistingCo
     for (auto* toggle : { &pingParameterNone, &pingParameterInt, &pingParameterFloat })
         toggle->setRadioGroupId (1);
 
+    acceptFromNetwork.setName ("acceptFromNetwork");
+    acceptFromNetwork.getProperties().set ("test-id", acceptFromNetwork.getName());
+    acceptFromNetwork.setTooltip ("Listen on every network interface, not only for programs on this computer");
+    acceptFromNetwork.setBounds (8, 171, 300, 24);
+
     connectButton.setTooltip ("Connect to the controller, and start listening");
     connectButton.setBounds (256, 141, 118, 24);
     saveButton.setTooltip ("Save the hardware setup to a file so you can use it again in other projects");
 
     for (auto* button : { static_cast<juce::Button*> (&enablePing), static_cast<juce::Button*> (&pingParameterNone),
                           static_cast<juce::Button*> (&pingParameterInt), static_cast<juce::Button*> (&pingParameterFloat),
-                          static_cast<juce::Button*> (&connectButton) })
+                          static_cast<juce::Button*> (&connectButton), static_cast<juce::Button*> (&acceptFromNetwork) })
         addAndMakeVisible (button);
 
     addChildComponent (saveButton);
@@ -124,7 +130,11 @@ std::unique_ptr<juce::Component> OSCcontrollerSettings::createSettingsComponent 
     panel->ipEdit.setText (edited.getHostIp(), false);
     panel->inputPortEdit.setText (juce::String (edited.getInputPort()), false);
     panel->outputPortEdit.setText (juce::String (edited.getOutputPort()), false);
+    panel->acceptFromNetwork.setToggleState (edited.acceptsFromNetwork(), juce::dontSendNotification);
     panel->controller = &edited;
+
+    // Companion listens on the loopback address whatever is set.
+    panel->acceptFromNetwork.setVisible (dynamic_cast<CompanionController*> (&edited) == nullptr);
 
     const auto& ping = edited.getPingSender();
 
@@ -155,6 +165,7 @@ void OSCcontrollerSettings::applyToController (OSCcontroller* target)
 
     // The sender is connected again only when the host or the output port changed.
     target->setOutputTarget (ipEdit.getText(), target->getOutputPort());
+    target->setAcceptFromNetwork (acceptFromNetwork.getToggleState());
     target->setInputPort (leadingInteger (inputPortEdit.getText()));
     target->setOutputTarget (target->getHostIp(), leadingInteger (outputPortEdit.getText()));
 

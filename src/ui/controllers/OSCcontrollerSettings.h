@@ -11,7 +11,8 @@ class DataModule;
     The settings of an OSC controller: its name, host, input and output port and its keep-alive ping.
     For a new controller, OK hands the panel to the callback (which creates the controller and applies
     the panel to it); for an existing one OK applies the panel to the controller, "Reconnect" connects it
-    again with its stored ports and host, and "Save To File" saves it. The ping interval of an existing
+    again with its stored ports and host, and "Save To File" saves it. The controller listens on the
+    loopback address unless "Accept OSC from the network" is on. The ping interval of an existing
     controller follows the slider at once. OK and Cancel end the modal state of the window that holds the
     panel (1 and 0). Message thread only.
 */
@@ -46,7 +47,7 @@ public:
     juce::WeakReference<VmController> controller;
 
     juce::TextEditor controllerName, ipEdit, inputPortEdit, outputPortEdit, pingEdit;
-    juce::ToggleButton enablePing { "Enable Ping" };
+    juce::ToggleButton enablePing { "Enable Ping" }, acceptFromNetwork { "Accept OSC from the network" };
     juce::ToggleButton pingParameterNone { "None" }, pingParameterInt { "Int" }, pingParameterFloat { "Float" };
     juce::Slider pingSlider, pingValueSlider;
     juce::TextButton connectButton { "Reconnect" }, saveButton { "Save To File" };

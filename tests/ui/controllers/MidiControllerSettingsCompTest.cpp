@@ -5,7 +5,7 @@
 #include "ui/controllers/MidiControllerSettingsComp.h"
 #include "ui/controllers/SettingsDialogKit.h"
 
-namespace
+namespace midisettingstest
 {
     using namespace controllertest;
 

@@ -4,16 +4,11 @@
 #include "app/DispatchMessages.h"
 #include "ui/controllers/OSCcontrollerSettings.h"
 #include "ui/controllers/SettingsDialogKit.h"
+#include "ui/shell/WidgetWindow.h"
 
-namespace
+namespace oscsettingstest
 {
     using namespace controllertest;
-
-    struct ChangeCounter  : public juce::ChangeListener
-    {
-        void changeListenerCallback (juce::ChangeBroadcaster*) override   { ++count; }
-        int count = 0;
-    };
 
     class OSCcontrollerSettingsTest  : public ControllerFixture
     {
@@ -81,15 +76,13 @@ namespace
 
         for (const auto& c : cases)
         {
-            ChangeCounter changes;
-            manager().addChangeListener (&changes);
+            velmora::test::ChangeCounter changes (manager());
             auto* panel = openNewControllerDialog();
             ASSERT_NE (panel, nullptr);
 
             c.enter (*panel);
             clickAndClose (panel->okButtons.okButton);
             velmora::test::dispatchMessagesUntil ([&] { return changes.count > 0; }, 20000);
-            manager().removeChangeListener (&changes);
 
             auto* added = dynamic_cast<OSCcontroller*> (manager().getControllers().getLast());
             ASSERT_NE (added, nullptr) << c.name;
@@ -178,5 +171,125 @@ namespace
         panel.connectButton.triggerClick();
         panel.okButtons.okButton.triggerClick();
         velmora::test::deliverPendingMessages();
+    }
+
+    TEST_F (OSCcontrollerSettingsTest, OnlyAFreePortFrom1To65535IsListenedOnAndOnlyOnLoopbackUnlessOpened)
+    {
+        // A controller of the program that holds a port: no other receiver of the program takes it.
+        auto& holder = addOscController();
+        holder.setInputPort (osctest::findFreeUdpPort());
+        ASSERT_TRUE (holder.isInputConnected());
+        auto* held = static_cast<OSCcontrol*> (holder.addControl (VmControl::knob));
+
+        auto& controller = addOscController();
+        auto component = OSCcontrollerSettings::createSettingsComponent (controller);
+        auto& panel = dynamic_cast<OSCcontrollerSettings&> (*component);
+        EXPECT_FALSE (panel.acceptFromNetwork.getToggleState());
+        EXPECT_EQ (panel.acceptFromNetwork.getBounds(), juce::Rectangle<int> (8, 171, 300, 24));
+        EXPECT_EQ (panel.getWidth(), 400);
+        EXPECT_EQ (panel.getHeight(), 500);
+        EXPECT_EQ (widgettest::pixelAt (panel, { 350, 210 }), juce::Colour (0xff2d2a2a)) << "the panel";
+        EXPECT_EQ (widgettest::pixelAt (panel, { 300, 240 }), juce::Colour (0xff3c3c3c)) << "the ping panel";
+
+        const auto freePort = osctest::findFreeUdpPort();
+
+        struct Case { juce::String text; bool network; bool listening; const char* boundTo; };
+        const Case cases[] = {
+            { "port",                             false, false, "" },
+            { "0",                                false, false, "" },
+            { "70000",                            false, false, "" },
+            { "-5",                               false, false, "" },
+            { juce::String (freePort),            false, true,  "127.0.0.1" },
+            { juce::String (holder.getInputPort()), false, false, "" },
+            { "0",                                true,  false, "" },
+            { juce::String (freePort),            false, true,  "127.0.0.1" },
+        };
+
+        for (const auto& c : cases)
+        {
+            panel.inputPortEdit.setText (c.text);
+            panel.acceptFromNetwork.setToggleState (c.network, juce::dontSendNotification);
+            panel.okButtons.okButton.triggerClick();
+            velmora::test::deliverPendingMessages();
+
+            const auto what = c.text + (c.network ? " from the network" : "");
+            EXPECT_EQ (controller.isInputConnected(), c.listening) << what;
+            EXPECT_EQ (controller.getBoundInputPort() > 0, c.listening) << what;
+            EXPECT_EQ (controller.acceptsFromNetwork(), c.network) << what;
+
+            if (c.listening)
+                EXPECT_EQ (osctest::udpBindAddress (controller.getInputPort()), c.boundTo) << what;
+        }
+
+        // The holder keeps its port and its datagrams.
+        EXPECT_TRUE (holder.isInputConnected());
+        EXPECT_EQ (osctest::udpBindAddress (holder.getInputPort()), "127.0.0.1");
+        held->learning = true;
+        osctest::OscClient client (holder.getInputPort());
+        client.send ("/held", 1.0f);
+        EXPECT_TRUE (velmora::test::dispatchMessagesUntil ([&] { return ! held->learning; }, 20000));
+        EXPECT_EQ (held->address.toString(), "/held");
+
+        // Opened to the network, a controller listens on every interface (not bound here: tests stay
+        // on the loopback address); the setting is kept with the controller.
+        struct Listener  : public OSCcontroller
+        {
+            using OSCcontroller::OSCcontroller;
+            using OSCcontroller::getListenAddress;
+        };
+
+        Listener opened (getDataModule());
+        EXPECT_EQ (opened.getListenAddress(), "127.0.0.1");
+        opened.setAcceptFromNetwork (true);
+        EXPECT_EQ (opened.getListenAddress(), "");
+
+        juce::ValueTree tree ("VMController");
+        opened.writeToTree (tree);
+        auto* restored = dynamic_cast<OSCcontroller*> (manager().createControllerFromTree (tree, true));
+        ASSERT_NE (restored, nullptr);
+        EXPECT_TRUE (restored->acceptsFromNetwork());
+    }
+
+    TEST_F (OSCcontrollerSettingsTest, CancelKeepsAnIntervalAlreadyAppliedAndTheNewControllerPingsAt250MsWithItsInt)
+    {
+        auto& controller = addOscController();
+        controller.getPingSender().PingInterval = 1000;
+        auto* window = new juce::DialogWindow ("Settings", juce::Colours::grey, true);
+        window->setContentOwned (OSCcontrollerSettings::createSettingsComponent (controller).release(), true);
+        window->enterModalState (true, nullptr, true);
+        auto* panel = dynamic_cast<OSCcontrollerSettings*> (window->getContentComponent());
+        ASSERT_NE (panel, nullptr);
+
+        panel->pingSlider.setValue (4321.0, juce::sendNotificationSync);
+        panel->controllerName.setText ("Not taken");
+        clickAndClose (panel->okButtons.cancelButton);
+        EXPECT_EQ (controller.getPingSender().PingInterval, 4321);
+        EXPECT_NE (controller.name, "Not taken");
+
+        // A new controller pinging its host on 127.0.0.1 every 250 ms with an Int.
+        osctest::OscInbox inbox;
+        auto* newPanel = openNewControllerDialog();
+        ASSERT_NE (newPanel, nullptr);
+        newPanel->ipEdit.setText ("127.0.0.1");
+        newPanel->inputPortEdit.setText (juce::String (osctest::findFreeUdpPort()));
+        newPanel->outputPortEdit.setText (juce::String (inbox.getPort()));
+        newPanel->pingEdit.setText ("/alive");
+        newPanel->enablePing.setToggleState (true, juce::dontSendNotification);
+        newPanel->pingParameterInt.setToggleState (true, juce::dontSendNotification);
+        newPanel->pingValueSlider.setValue (7.0);
+        newPanel->pingSlider.setValue (250.0);
+        clickAndClose (newPanel->okButtons.okButton);
+
+        inbox.waitForAddress ("/alive");
+        inbox.take();
+        const auto start = juce::Time::getMillisecondCounterHiRes();
+        ASSERT_TRUE (inbox.waitFor (4, 20000));
+        const auto elapsed = juce::Time::getMillisecondCounterHiRes() - start;
+
+        for (auto& ping : inbox.messages)
+            EXPECT_EQ (osctest::describe (ping), "/alive i7");
+
+        EXPECT_GE (elapsed, 3 * 250.0 - 50.0) << "four pings take at least three intervals";
+        EXPECT_LT (elapsed, 20000.0);
     }
 }

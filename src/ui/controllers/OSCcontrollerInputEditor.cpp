@@ -1,0 +1,95 @@
+#include "ui/controllers/OSCcontrollerInputEditor.h"
+
+#include "app/AppGlobals.h"
+#include "app/SettingsKeys.h"
+#include "controllers/OSCcontrol.h"
+#include "ui/shell/DialogHelpers.h"
+
+namespace
+{
+    bool renamesOnLearn()
+    {
+        return appSettings == nullptr || appSettings->getBoolValue (SettingsKeys::renameOSCLearn, true);
+    }
+}
+
+OSCcontrollerInputEditor::OSCcontrollerInputEditor()
+{
+    addressLabel.setText ("OSC Address:", juce::dontSendNotification);
+    addressLabel.setFont (juce::Font (15.0f, juce::Font::plain).withTypefaceStyle ("Regular"));
+    addressLabel.setJustificationType (juce::Justification::centredLeft);
+    addressLabel.setEditable (false, false, false);
+    addressLabel.setBounds (6, 11, 302, 24);
+    addAndMakeVisible (addressLabel);
+
+    addressField.setName ("oscAddress");
+    addressField.setTooltip ("This should be the address of the control, like \"/Mixer/Fader1\" or such");
+    addressField.setMultiLine (false);
+    addressField.setReturnKeyStartsNewLine (false);
+    addressField.setReadOnly (false);
+    addressField.setScrollbarsShown (true);
+    addressField.setCaretVisible (true);
+    addressField.setPopupMenuEnabled (true);
+    addressField.addListener (this);
+    addDialogChild (*this, addressField);
+
+    learnButton.setName ("oscLearnButton");
+    learnButton.setBounds (10, 75, 87, 24);
+    addDialogChild (*this, learnButton, this);
+
+    renameSwitch.setName ("renameSwitch");
+    renameSwitch.setTooltip ("Rename the control to match the OSC Address");
+    renameSwitch.setBounds (105, 75, 150, 24);
+    addDialogChild (*this, renameSwitch, this);
+
+    setSize (600, 400);
+    updateFromControl();
+}
+
+OSCcontrollerInputEditor::~OSCcontrollerInputEditor() = default;
+
+void OSCcontrollerInputEditor::updateFromControl()
+{
+    if (auto* oscControl = dynamic_cast<OSCcontrol*> (getControl()))
+    {
+        addressField.setText (oscControl->address.toString(), false);
+        learnButton.setToggleState (oscControl->learning, juce::dontSendNotification);
+        setEnabled (true);
+    }
+    else
+    {
+        addressField.clear();
+        learnButton.setToggleState (false, juce::dontSendNotification);
+        setEnabled (false);
+    }
+
+    renameSwitch.setToggleState (renamesOnLearn(), juce::dontSendNotification);
+}
+
+void OSCcontrollerInputEditor::resized()
+{
+    addressField.setBounds (10, 43, getWidth() - 20, 24);
+}
+
+void OSCcontrollerInputEditor::buttonClicked (juce::Button* button)
+{
+    if (button == &learnButton)
+    {
+        if (auto* attached = getControl())
+        {
+            attached->learning = ! attached->learning;
+            attached->sendChangeMessage();
+        }
+    }
+    else if (button == &renameSwitch && appSettings != nullptr)
+    {
+        appSettings->setValue (SettingsKeys::renameOSCLearn, renameSwitch.getToggleState());
+    }
+}
+
+void OSCcontrollerInputEditor::textEditorTextChanged (juce::TextEditor& editor)
+{
+    // No change message: the field keeps exactly what the user typed.
+    if (auto* oscControl = dynamic_cast<OSCcontrol*> (getControl()))
+        oscControl->setAddress (editor.getText());
+}
