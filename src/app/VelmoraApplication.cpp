@@ -290,13 +290,14 @@ void VelmoraApplication::systemRequestedQuit()
         return;
     }
 
-    juce::AlertWindow::showOkCancelBox (juce::MessageBoxIconType::QuestionIcon, "Quit?",
-                                        "Do you want to shutdown the application?", "Yes", "No", nullptr,
-                                        juce::ModalCallbackFunction::create ([] (int result)
-                                        {
-                                            if (result == 1)
-                                                getApp().closeProjectAndQuit();
-                                        }));
+    juce::AlertWindow::showAsync (juce::MessageBoxOptions().withIconType (juce::MessageBoxIconType::QuestionIcon)
+                                      .withTitle ("Quit?").withMessage ("Do you want to shutdown the application?")
+                                      .withButton ("Yes").withButton ("No"),
+                                  [] (int result)
+                                  {
+                                      if (result == 1)
+                                          getApp().closeProjectAndQuit();
+                                  });
 }
 
 void VelmoraApplication::closeProjectAndQuit()
