@@ -4,7 +4,6 @@
 #include "app/PerUserXmlFile.h"
 #include "app/ApplicationWindow.h"
 #include "app/ProjectManager.h"
-#include "app/RunLoopHeadroom.h"
 #include "app/SettingsFile.h"
 #include "app/SettingsKeys.h"
 #include "app/SingleInstanceLock.h"
@@ -118,7 +117,6 @@ void VelmoraApplication::initialise (const juce::String&)
     }
 
     std::signal (SIGPIPE, SIG_IGN);
-    RunLoopHeadroom::reserve();
 
     juce::LookAndFeel::setDefaultLookAndFeel (&look);
     specialLooks = new SpecialLooks();
