@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
-#include "app/RunLoopHeadroom.h"
 #include "ui/shell/WindowDialogs.h"
 #include "ui/views/ProcessorDialogWindows.h"
 #include "support/XvfbServer.h"
@@ -68,7 +67,6 @@ int main (int argc, char** argv)
     int result = 0;
     {
         juce::ScopedJuceInitialiser_GUI juce;
-        RunLoopHeadroom::reserve();
 
         // The model's questions come up as the program's boxes, which tests answer as a user would; a
         // test of the model alone installs scripted answers instead.

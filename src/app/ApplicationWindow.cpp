@@ -141,10 +141,12 @@ void ApplicationWindow::maybeAskAboutPluginThumbnails()
         appSettings->saveIfNeeded();
     };
 
-    juce::AlertWindow::showYesNoCancelBox (juce::MessageBoxIconType::QuestionIcon, "Plugin Images",
-        describeThumbnailChoices (settings.getValue (SettingsKeys::pluginImageServiceHost)),
-        "Create and contribute", "Create only", "No thanks", nullptr,
-        juce::ModalCallbackFunction::create (onAnswer));
+    // The buttons answer 1, 2 and 0, in their order.
+    juce::AlertWindow::showAsync (juce::MessageBoxOptions().withIconType (juce::MessageBoxIconType::QuestionIcon)
+                                      .withTitle ("Plugin Images")
+                                      .withMessage (describeThumbnailChoices (settings.getValue (SettingsKeys::pluginImageServiceHost)))
+                                      .withButton ("Create and contribute").withButton ("Create only").withButton ("No thanks"),
+                                  onAnswer);
 }
 
 juce::String ApplicationWindow::describeThumbnailChoices (const juce::String& serviceHost)

@@ -4,6 +4,7 @@
 #include "app/Project.h"
 #include "app/ProjectManager.h"
 #include "app/SettingsKeys.h"
+#include "app/UserDialogs.h"
 
 namespace
 {
@@ -133,9 +134,9 @@ void AutoSave::timerCallback()
     {
         // Told once per run of failures, not at every tick; the older backups stay.
         if (! std::exchange (lastBackupFailed, true))
-            juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::WarningIcon, "Backup failed",
-                                                    "The automatic backup of the project could not be written to "
-                                                        + getBackupFolder (project).getFullPathName());
+            UserDialogs::getCurrent().showMessage (UserDialogs::Icon::warning, "Backup failed",
+                                                   "The automatic backup of the project could not be written to "
+                                                       + getBackupFolder (project).getFullPathName());
         return;
     }
 

@@ -15,7 +15,6 @@ class ProcessorManager;
 class ProgramWindow;
 class ProjectManager;
 class RedundancyModule;
-class UiComponent;
 
 /**
     The composition root of the model: it builds every model manager once, in a fixed order, wires them
@@ -51,10 +50,6 @@ public:
     /** The window registers itself here for its lifetime; null while there is no user interface. */
     void setProgramWindow (ProgramWindow* w) noexcept       { programWindow = w; }
     ProgramWindow* getProgramWindow() const noexcept        { return programWindow; }
-
-    /** The window as the main component, for code that still reaches into it; null without one.
-        Defined by the user interface. */
-    UiComponent* getMainComponent() const noexcept;
 
     /** Shows the plug-in's window in the current view set, or hides it there; without a window nothing
         happens. A plug-in's window-visibility control calls this. */

@@ -6,11 +6,13 @@ namespace juce
 {
     class ActionListener;
     class ApplicationCommandTarget;
+    class ValueTree;
 }
 
 /**
     What the model asks of the program's window: the plug-in windows and view sets, the processor
-    selection and the application commands. The main component implements it and registers itself with
+    selection, the application commands, and the window's own state in the project file, which the
+    window writes into the project's sections and reads back from them. The main component implements it and registers itself with
     the data module for its lifetime; without a window the model asks nothing. Message thread only.
 */
 class ProgramWindow
@@ -46,4 +48,31 @@ public:
 
     /** The first target of the program's application commands. */
     virtual juce::ApplicationCommandTarget& getCommandTarget() = 0;
+
+    /** Takes or gives back the user's input: a project being loaded or reset takes it. */
+    virtual void setWindowEnabled (bool shouldBeEnabled) = 0;
+
+    /** Starts or stops the level meters' refresh, which pauses while a project loads. */
+    virtual void setMetersRunning (bool shouldRun) = 0;
+
+    /** Closes the plug-in windows of the current view set. */
+    virtual void closePluginWindows() = 0;
+
+    /** Selects no processor and leaves one empty view set, as an empty project has. */
+    virtual void resetViewSets() = 0;
+
+    /** The view sets and the plug-in navigator's openness: written into the project's (empty)
+        "WindowManager" section; read from a loaded one into the sets there are. */
+    virtual void writeViewSets (juce::ValueTree& section) = 0;
+    virtual void readViewSets (const juce::ValueTree& section) = 0;
+
+    /** The boxes' places of the wire view: written into the project's (empty) "Nodes" tree; read from a
+        loaded one, which may be invalid (no places stored). */
+    virtual void writeNodePositions (juce::ValueTree& nodes) = 0;
+    virtual void readNodePositions (const juce::ValueTree& nodes) = 0;
+
+    /** The workspaces: written into the project's (empty) "Workspaces" section; read from a loaded one
+        (invalid: none), which replaces the ones there are. */
+    virtual void writeWorkspaces (juce::ValueTree& section) = 0;
+    virtual void readWorkspaces (const juce::ValueTree& section) = 0;
 };

@@ -4,6 +4,7 @@
 #include "app/DataModule.h"
 #include "app/ProjectIDs.h"
 #include "app/ProjectManager.h"
+#include "app/ProgramWindow.h"
 #include "app/SettingsKeys.h"
 #include "app/UserDialogs.h"
 #include "app/WhileAlive.h"
@@ -17,12 +18,6 @@
 #include "processors/ProcessorChain.h"
 #include "processors/ProcessorManager.h"
 #include "processors/VmProcessorBase.h"
-#include "ui/panels/MeterUpdater.h"
-#include "ui/panels/PluginNavigator.h"
-#include "ui/plugins/PluginWindowManager.h"
-#include "ui/shell/UiComponent.h"
-#include "ui/views/GraphView.h"
-#include "ui/views/WireView.h"
 
 namespace
 {
@@ -30,7 +25,6 @@ namespace
     const juce::Identifier fixGainBugId ("fixGainBug");
     const juce::Identifier bufferSizeId ("BufferSize");
     const juce::Identifier autoSaveCounterId ("AutoSaveCounter");
-    const juce::Identifier navigatorOpennessId ("navigatorOpenness");
     const juce::Identifier mscEnabledId ("MSCenabled");
     const juce::Identifier mscIdId ("MSCid");
     const juce::Identifier tcEnabledId ("TCenabled");
@@ -132,10 +126,10 @@ bool Project::isOfferedBufferSize (int numSamples)
     return device != nullptr && device->getAvailableBufferSizes().contains (numSamples);
 }
 
-void Project::setMainComponentEnabled (bool shouldBeEnabled)
+void Project::setWindowEnabled (bool shouldBeEnabled)
 {
-    if (auto* main = dataModule.getMainComponent())
-        main->setEnabled (shouldBeEnabled);
+    if (auto* window = dataModule.getProgramWindow())
+        window->setWindowEnabled (shouldBeEnabled);
 }
 
 void Project::setLoadingFlag (bool isLoading)
@@ -216,20 +210,8 @@ void Project::writeWindowManager (juce::ValueTree& root)
     auto section = appendSection (root, ProjectIDs::windowManager);
 
     // Without a user interface there are no view sets to write.
-    if (auto* main = dataModule.getMainComponent())
-    {
-        auto& windows = main->getPluginWindowManager();
-
-        for (int i = 0; i < windows.getNumViewSets(); ++i)
-        {
-            juce::ValueTree child (ProjectIDs::viewSet);
-            windows.getViewSet (i)->writeToValueTree (child);
-            section.appendChild (child, nullptr);
-        }
-
-        if (auto* navigator = windows.getNavigator())
-            section.setProperty (navigatorOpennessId, navigator->getList().getOpennessText(), nullptr);
-    }
+    if (auto* window = dataModule.getProgramWindow())
+        window->writeViewSets (section);
 }
 
 void Project::writeTempoAndSync (juce::ValueTree& root)
@@ -320,14 +302,14 @@ void Project::writeWireView (juce::ValueTree& root)
     appendSection (root, ProjectIDs::wireView).appendChild (nodes, nullptr);
 
     // Without a user interface there are no boxes to place.
-    if (auto* main = dataModule.getMainComponent())
-        main->getWireView().getGraphView().writePositions (nodes);
+    if (auto* window = dataModule.getProgramWindow())
+        window->writeNodePositions (nodes);
 }
 
 void Project::readWireView (const juce::ValueTree& root)
 {
-    if (auto* main = dataModule.getMainComponent())
-        main->getWireView().getGraphView().readPositions (root.getChildWithName (ProjectIDs::wireView).getChildWithName (nodesId));
+    if (auto* window = dataModule.getProgramWindow())
+        window->readNodePositions (root.getChildWithName (ProjectIDs::wireView).getChildWithName (nodesId));
 }
 
 void Project::readFromValueTree (const juce::ValueTree& root, bool silent, std::function<void()> onLoaded)
@@ -377,8 +359,8 @@ void Project::readTheRest (const juce::ValueTree& root)
     recallLastState (root);
     dataModule.getCueListManager().startEngine();
 
-    if (meterUpdater != nullptr)
-        meterUpdater->start();
+    if (auto* window = dataModule.getProgramWindow())
+        window->setMetersRunning (true);
 
     changed = false;
 
@@ -464,7 +446,7 @@ void Project::readProjectSettings (const juce::ValueTree& root, bool silent, std
         whileAlive (this, [this, saved, finish] (bool change)
         {
             if (change && ! dataModule.getAudioCore().setBufferSize (saved))
-                juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::WarningIcon, "Can't set buffer size",
+                UserDialogs::getCurrent().showMessage (UserDialogs::Icon::warning, "Can't set buffer size",
                     "The buffer size could not be changed, try to do it manually through the audio device' control panel");
 
             finish();
@@ -494,74 +476,23 @@ void Project::readWindowManager (const juce::ValueTree& root)
 {
     loadLogger.logAction (windowManagerStep);
     const auto section = root.getChildWithName (ProjectIDs::windowManager);
-    auto* main = dataModule.getMainComponent();
 
-    if (! section.isValid() || main == nullptr)
-        return;
-
-    auto& windows = main->getPluginWindowManager();
-
-    // The i-th stored set goes into the i-th set; sets beyond the stored ones stay.
-    for (int i = 0; i < section.getNumChildren(); ++i)
-    {
-        const auto child = section.getChild (i);
-
-        if (! child.hasType (ProjectIDs::viewSet))
-            continue;
-
-        auto* set = windows.getViewSet (i);
-
-        if (set == nullptr)
-            set = windows.addNewViewSet (false);
-
-        set->readFromValueTree (child, false, true);
-    }
-
-    // Restored once the rows of the loaded processors are there.
-    if (auto* navigator = windows.getNavigator(); navigator != nullptr && section.hasProperty (navigatorOpennessId))
-        navigator->getList().restoreOpennessLater (section[navigatorOpennessId].toString());
-
-    windows.sendChangeMessage();
+    if (auto* window = dataModule.getProgramWindow(); window != nullptr && section.isValid())
+        window->readViewSets (section);
 }
 
 void Project::writeWorkspaces (juce::ValueTree& root)
 {
     auto section = appendSection (root, ProjectIDs::workspaces);
 
-    if (auto* main = dataModule.getMainComponent())
-    {
-        auto& workspaces = main->getWorkspaceManager();
-
-        for (int i = 0; i < workspaces.getNumWorkspaces(); ++i)
-        {
-            juce::ValueTree element (ProjectIDs::workspace);
-            workspaces.getWorkspace (i)->writeToTree (element);
-            section.appendChild (element, nullptr);
-        }
-    }
+    if (auto* window = dataModule.getProgramWindow())
+        window->writeWorkspaces (section);
 }
 
 void Project::readWorkspaces (const juce::ValueTree& root)
 {
-    auto* main = dataModule.getMainComponent();
-
-    if (main == nullptr)
-        return;
-
-    auto& workspaces = main->getWorkspaceManager();
-    workspaces.clearWorkspaces();
-
-    for (const auto& element : root.getChildWithName (ProjectIDs::workspaces))
-    {
-        if (! element.hasType (ProjectIDs::workspace))
-            continue;
-
-        auto workspace = std::make_unique<Workspace> (*main);
-        workspace->readFromTree (element);
-        workspaces.appendWorkspace (std::move (workspace));
-    }
-
-    workspaces.sendChangeMessage();
+    if (auto* window = dataModule.getProgramWindow())
+        window->readWorkspaces (root.getChildWithName (ProjectIDs::workspaces));
 }
 
 void Project::readTempoAndSync (const juce::ValueTree& root)
@@ -732,25 +663,19 @@ void Project::recallLastState (const juce::ValueTree& root)
 //==============================================================================
 void Project::closePluginWindows()
 {
-    if (auto* main = dataModule.getMainComponent())
-        if (auto* set = main->getPluginWindowManager().getCurrentViewSet())
-            set->closeAllWindows();
+    if (auto* window = dataModule.getProgramWindow())
+        window->closePluginWindows();
 }
 
 void Project::initEmptyProject()
 {
     loadState = resetting;
-    setMainComponentEnabled (false);
-
-    auto* main = dataModule.getMainComponent();
-
-    if (main != nullptr)
-        main->getPluginWindowManager().selectProcessor (0);
+    setWindowEnabled (false);
 
     // No wait here: the close before every load has closed the windows and let pending messages
     // through a round earlier; the empty project at start-up has no plug-ins.
-    if (main != nullptr)
-        main->getPluginWindowManager().clearViewSets();
+    if (auto* window = dataModule.getProgramWindow())
+        window->resetViewSets();
 
     auto& audioCore = dataModule.getAudioCore();
     audioCore.stopAudioEngine();
@@ -800,7 +725,7 @@ void Project::initEmptyProject()
     transport.setTimeSignatureNumerator (4);
     transport.setApplyAverage (true);
 
-    setMainComponentEnabled (true);
+    setWindowEnabled (true);
 
     file = juce::File();
     fixGainBug = false;

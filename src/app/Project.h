@@ -99,7 +99,7 @@ private:
     void recallLastState (const juce::ValueTree& root);
 
     void setLoadingFlag (bool isLoading);
-    void setMainComponentEnabled (bool shouldBeEnabled);
+    void setWindowEnabled (bool shouldBeEnabled);
     int getCurrentBufferSize();
     /** True when the open device offers the size; without a device no size is offered. */
     bool isOfferedBufferSize (int numSamples);

@@ -6,6 +6,7 @@
 #include "app/NextDispatch.h"
 #include "app/ProjectFolderLock.h"
 #include "app/ProjectIDs.h"
+#include "app/ProgramWindow.h"
 #include "app/SettingsKeys.h"
 #include "app/UserDialogs.h"
 #include "app/WhileAlive.h"
@@ -15,11 +16,6 @@
 #include "processors/GlobalSnapshotList.h"
 #include "processors/ProcessorManager.h"
 #include "processors/VmProcessorBase.h"
-#include "ui/look/AskForName.h"
-#include "ui/panels/MeterUpdater.h"
-#include "ui/shell/NewTemplateComponent.h"
-#include "ui/shell/TemplateBrowser.h"
-#include "ui/shell/UiComponent.h"
 
 namespace
 {
@@ -155,7 +151,7 @@ bool ProjectManager::isSilent()
 
 void ProjectManager::showError (const juce::String& title, const juce::String& message)
 {
-    juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::WarningIcon, title, message);
+    UserDialogs::getCurrent().showMessage (UserDialogs::Icon::warning, title, message);
 }
 
 //==============================================================================
@@ -165,13 +161,15 @@ void ProjectManager::onLoadStateChanged (bool finished)
     {
         autoSave->setPaused (true);
 
-        if (auto* main = dataModule.getMainComponent())
-            main->setEnabled (false);
+        auto* window = dataModule.getProgramWindow();
+
+        if (window != nullptr)
+            window->setWindowEnabled (false);
 
         dataModule.getAudioCore().stopAudioEngine();
 
-        if (meterUpdater != nullptr)
-            meterUpdater->stop();
+        if (window != nullptr)
+            window->setMetersRunning (false);
 
         return;
     }
@@ -710,10 +708,10 @@ juce::String ProjectManager::toLegalFileName (const juce::String& typedName)
 
 void ProjectManager::saveProjectAsTemplate()
 {
-    NewTemplateComponent::launchAsync ([this] (const juce::String& name, const juce::String& description)
+    UserDialogs::getCurrent().askForNewTemplate (whileAlive (this, [this] (const juce::String& name, const juce::String& description)
     {
         writeTemplate (name, description);
-    });
+    }));
 }
 
 bool ProjectManager::writeTemplate (const juce::String& name, const juce::String& description)
@@ -741,7 +739,7 @@ void ProjectManager::newProjectFromTemplate()
         return;
     }
 
-    TemplateBrowser::launchAsync ([this] (const juce::File& file) { newProjectFromTemplateFile (file); }, folder);
+    UserDialogs::getCurrent().chooseTemplate (folder, whileAlive (this, [this] (const juce::File& file) { newProjectFromTemplateFile (file); }));
 }
 
 void ProjectManager::newProjectFromTemplateFile (const juce::File& templateFile)

@@ -17,6 +17,8 @@ namespace
                                std::function<void (const juce::File&)>) override                     {}
         void chooseFileToSave (const juce::String&, const juce::File&, const juce::String&,
                                std::function<void (const juce::File&)>) override                     {}
+        void askForNewTemplate (std::function<void (const juce::String&, const juce::String&)>) override {}
+        void chooseTemplate (const juce::File&, std::function<void (const juce::File&)>) override      {}
     };
 
     UserDialogs* current = nullptr;

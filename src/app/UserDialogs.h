@@ -5,7 +5,8 @@
 #include <functional>
 
 /**
-    The questions the program's model puts to the user: a name, a confirmation, a choice of three, a file.
+    The questions the program's model puts to the user: a name, a confirmation, a choice of three, a file,
+    a template.
 
     The model asks through the current instance and goes on in the callback; nothing waits, so no message
     loop runs inside a half-done operation. The window installs the instance that shows boxes at start;
@@ -42,6 +43,14 @@ public:
                                    std::function<void (const juce::File&)> onChosen) = 0;
     virtual void chooseFileToSave (const juce::String& title, const juce::File& initial, const juce::String& patterns,
                                    std::function<void (const juce::File&)> onChosen) = 0;
+
+    /** The "New Template" dialog: onSave gets the name and the description typed; a dialog closed
+        otherwise calls nothing. */
+    virtual void askForNewTemplate (std::function<void (const juce::String& name, const juce::String& description)> onSave) = 0;
+
+    /** The template browser over the folder: onChosen gets the template chosen, or no file for the
+        empty project; a dialog closed otherwise calls nothing. */
+    virtual void chooseTemplate (const juce::File& templatesFolder, std::function<void (const juce::File&)> onChosen) = 0;
 
     /** The installed instance, or one that declines every question. */
     static UserDialogs& getCurrent();

@@ -4,7 +4,6 @@
 #include "app/PerUserXmlFile.h"
 #include "app/ApplicationWindow.h"
 #include "app/ProjectManager.h"
-#include "app/RunLoopHeadroom.h"
 #include "app/SettingsFile.h"
 #include "app/SettingsKeys.h"
 #include "app/SingleInstanceLock.h"
@@ -118,7 +117,6 @@ void VelmoraApplication::initialise (const juce::String&)
     }
 
     std::signal (SIGPIPE, SIG_IGN);
-    RunLoopHeadroom::reserve();
 
     juce::LookAndFeel::setDefaultLookAndFeel (&look);
     specialLooks = new SpecialLooks();
@@ -290,13 +288,14 @@ void VelmoraApplication::systemRequestedQuit()
         return;
     }
 
-    juce::AlertWindow::showOkCancelBox (juce::MessageBoxIconType::QuestionIcon, "Quit?",
-                                        "Do you want to shutdown the application?", "Yes", "No", nullptr,
-                                        juce::ModalCallbackFunction::create ([] (int result)
-                                        {
-                                            if (result == 1)
-                                                getApp().closeProjectAndQuit();
-                                        }));
+    juce::AlertWindow::showAsync (juce::MessageBoxOptions().withIconType (juce::MessageBoxIconType::QuestionIcon)
+                                      .withTitle ("Quit?").withMessage ("Do you want to shutdown the application?")
+                                      .withButton ("Yes").withButton ("No"),
+                                  [] (int result)
+                                  {
+                                      if (result == 1)
+                                          getApp().closeProjectAndQuit();
+                                  });
 }
 
 void VelmoraApplication::closeProjectAndQuit()

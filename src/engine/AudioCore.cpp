@@ -776,11 +776,10 @@ void AudioCore::applyStoredChannels (const juce::ValueTree& properties, bool all
 
     if (isShortOfChannels && ! silent)
     {
-        juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::WarningIcon, "Missing inputs and outputs",
-                                                "The current audio device does not have enough inputs/outputs for this project. "
-                                                "Virtual I/O will be added and the project is now in offline-mode, "
-                                                "Audio & midi hardware settings will not be saved",
-                                                "OK");
+        UserDialogs::getCurrent().showMessage (UserDialogs::Icon::warning, "Missing inputs and outputs",
+                                               "The current audio device does not have enough inputs/outputs for this project. "
+                                               "Virtual I/O will be added and the project is now in offline-mode, "
+                                               "Audio & midi hardware settings will not be saved");
         offlineMode = true;
     }
 

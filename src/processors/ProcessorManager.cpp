@@ -4,6 +4,8 @@
 #include "app/ProjectIDs.h"
 #include "app/ProjectLoadLogger.h"
 #include "app/UniqueId.h"
+#include "app/UserDialogs.h"
+#include "app/WhileAlive.h"
 #include "engine/AudioCore.h"
 #include "engine/PatchContainer.h"
 #include "processors/DummyPlugin.h"
@@ -311,13 +313,15 @@ void ProcessorManager::tryRemovePlugin (juce::uint32 uid)
     if (plugin == nullptr)
         return;
 
-    juce::NativeMessageBox::showYesNoBox (juce::MessageBoxIconType::QuestionIcon, "Remove plugin?",
-                                          "Do you want to remove " + plugin->getName() + " from the project?", nullptr,
-                                          juce::ModalCallbackFunction::create ([this, plugin] (int result)
-                                          {
-                                              if (result == 1)
-                                                  removeProcessor (plugin);
-                                          }));
+    // Found again by its id when the answer comes: the manager or the plug-in may be gone by then.
+    UserDialogs::getCurrent().askOkCancel (UserDialogs::Icon::question, "Remove plugin?",
+                                           "Do you want to remove " + plugin->getName() + " from the project?",
+                                           whileAlive (this, [this, uid] (bool remove)
+                                           {
+                                               if (remove)
+                                                   removePluginById (uid);
+                                           }),
+                                           "Yes", "No");
 }
 
 void ProcessorManager::replacePlugin (juce::uint32 uid, juce::Rectangle<int> area)
@@ -541,8 +545,7 @@ bool ProcessorManager::isPluginFileMissing (const juce::PluginDescription& descr
 
 void ProcessorManager::showLoadError (const juce::PluginDescription& description)
 {
-    juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::WarningIcon, "Error loading plugin",
-                                            getLoadErrorMessage (description));
+    UserDialogs::getCurrent().showMessage (UserDialogs::Icon::warning, "Error loading plugin", getLoadErrorMessage (description));
 }
 
 std::shared_ptr<PluginContainer> ProcessorManager::duplicatePlugin (juce::uint32 uid, juce::uint32 chainId)

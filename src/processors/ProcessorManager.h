@@ -70,7 +70,8 @@ public:
     /** A uid that no plug-in has does nothing. */
     void removePluginById (juce::uint32 uid);
 
-    /** Asks "Remove plugin?" first. */
+    /** Asks "Remove plugin?" first, without waiting; "Yes" removes the plug-in that has the id then, if
+        any is left. */
     void tryRemovePlugin (juce::uint32 uid);
 
     /** Shows the plug-in menu at the area (screen coordinates); the chosen type replaces the plug-in.
@@ -160,5 +161,6 @@ private:
     std::unique_ptr<PluginSnapshot> settingsClipboard;
     juce::OwnedArray<PendingExchange> pendingExchanges;
 
+    JUCE_DECLARE_WEAK_REFERENCEABLE (ProcessorManager)
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ProcessorManager)
 };

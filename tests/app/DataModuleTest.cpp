@@ -74,7 +74,7 @@ TEST (DataModule, StartsWithEveryManagerInItsFirstState)
     EXPECT_EQ (dataModule->getAudioCore().getCurrentAudioDevice(), nullptr);
 
     EXPECT_EQ (dataModule->getGlobalSnapshotList(), nullptr) << "the main component creates it";
-    EXPECT_EQ (dataModule->getMainComponent(), nullptr);
+    EXPECT_EQ (dataModule->getProgramWindow(), nullptr);
     EXPECT_FALSE (dataModule->getGlobalOscController().enabled);
     EXPECT_EQ (dataModule->getGlobalOscController().inputPort, 50055);
     EXPECT_EQ (dataModule->getGlobalOscController().outputPort, 50056);

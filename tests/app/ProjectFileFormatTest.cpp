@@ -6,6 +6,10 @@
 #include "controllers/GlobalOscController.h"
 #include "cues/CueListManager.h"
 #include "engine/AudioCore.h"
+#include "engine/Router.h"
+#include "ui/views/GraphView.h"
+#include "ui/views/NodeBase.h"
+#include "ui/views/WireView.h"
 
 using velmora::test::ProjectFixture;
 using velmora::test::ProjectWithWindowsFixture;
@@ -248,6 +252,48 @@ TEST_F (ProjectViewSets, ViewSetsComeBackByPositionWithTheirNamesAndIds)
     EXPECT_EQ (windows().getViewSet (0)->getName(), "Front");
     EXPECT_EQ (windows().getViewSet (1)->getName(), "Back");
     EXPECT_EQ (std::make_pair (windows().getViewSet (0)->getId(), windows().getViewSet (1)->getId()), ids);
+}
+
+// The window's own sections (the view sets with the navigator's openness, the workspaces, the wire
+// view's places) are written by the window, come back with the file, and are written again byte for byte.
+TEST_F (ProjectViewSets, TheWindowsSectionsComeBackAndAreWrittenAgainUnchanged)
+{
+    const juce::StringArray windowSections { "WindowManager", "Workspaces", "WireView" };
+
+    auto bytesOf = [windowSections] (const juce::ValueTree& root)
+    {
+        juce::MemoryOutputStream out;
+
+        for (auto& name : windowSections)
+            root.getChildWithName (name).writeToStream (out);
+
+        return out.getMemoryBlock();
+    };
+
+    windows().getViewSet (0)->setName ("Front");
+    windows().addNewViewSet (false)->setName ("Back");
+    main->getWorkspaceManager().addNewWorkspace();
+    main->getWorkspaceManager().renameWorkspace (0, "Stage");
+    main->getWireView().getGraphView().findNode (AudioEngine::Router::hardwareOutputNodeId)->setTopLeftPosition (900, 40);
+
+    const auto file = save ("Window");
+    const auto written = readTree (file);
+    EXPECT_EQ (childTypes (written.getChildWithName ("WindowManager")), juce::StringArray ({ "ViewSet", "ViewSet" }));
+    EXPECT_TRUE (written.getChildWithName ("WindowManager").hasProperty ("navigatorOpenness"));
+    EXPECT_EQ (childTypes (written.getChildWithName ("Workspaces")), juce::StringArray ({ "Workspace" }));
+    EXPECT_GE (written.getChildWithName ("WireView").getChildWithName ("Nodes").getNumChildren(), 5);
+
+    ASSERT_TRUE (closeProject (false));
+    main->getWireView().getGraphView().findNode (AudioEngine::Router::hardwareOutputNodeId)->setTopLeftPosition (0, 0);
+    ASSERT_TRUE (openProject (file, false));
+    velmora::test::dispatchMessages();
+
+    EXPECT_EQ (windows().getViewSet (1)->getName(), "Back");
+    ASSERT_EQ (main->getWorkspaceManager().getNumWorkspaces(), 1);
+    EXPECT_EQ (main->getWorkspaceManager().getWorkspace (0)->getName(), "Stage");
+    EXPECT_EQ (main->getWireView().getGraphView().findNode (AudioEngine::Router::hardwareOutputNodeId)->getPosition(), juce::Point<int> (900, 40));
+
+    EXPECT_EQ (bytesOf (readTree (save ("WindowAgain"))), bytesOf (written));
 }
 
 TEST (ProjectFixGainBug, TheDefaultFollowsTheFirstVersionTextFound)

@@ -9,8 +9,10 @@ namespace velmora::test
     /** The model's questions answered from a script, without a window: while it lives it is the installed
         instance. Each question is noted by its title and takes the next answer in the list; with the list
         used up it is declined. A name prompt takes the answer's text (no text: cancelled), a box of two
-        buttons "ok" or "cancel", a box of three "yes", "no" or "cancel", a file chooser a full path (no
-        text: cancelled; "later": the chooser stays open, its callback kept in openChooser). */
+        buttons "ok" or "cancel" ("later": the box stays open, its callback kept in openQuestion), a box
+        of three "yes", "no" or "cancel", a file chooser or the template browser a full path (no text:
+        cancelled; "later": the chooser stays open, its callback kept in openChooser), the "New
+        Template" dialog "name|description" (no text: cancelled). */
     class ScriptedDialogs final  : public UserDialogs
     {
     public:
@@ -30,6 +32,9 @@ namespace velmora::test
         /** The messages of the boxes, in order. */
         juce::StringArray messages;
 
+        /** The callback of the box of two buttons answered "later", for the test to answer when it likes. */
+        std::function<void (bool)> openQuestion;
+
         /** The callback of the chooser answered "later", for the test to choose a file when it likes. */
         std::function<void (const juce::File&)> openChooser;
 
@@ -43,10 +48,12 @@ namespace velmora::test
         void askOkCancel (Icon, const juce::String& title, const juce::String& message, std::function<void (bool)> onAnswer,
                           const juce::String&, const juce::String&) override
         {
-            const auto ok = next (title, message) == "ok";
+            const auto text = next (title, message);
 
-            if (onAnswer != nullptr)
-                onAnswer (ok);
+            if (text == "later")
+                openQuestion = std::move (onAnswer);
+            else if (onAnswer != nullptr)
+                onAnswer (text == "ok");
         }
 
         void askYesNoCancel (Icon, const juce::String& title, const juce::String& message,
@@ -69,6 +76,18 @@ namespace velmora::test
 
         void chooseFileToSave (const juce::String& title, const juce::File&, const juce::String&,
                                std::function<void (const juce::File&)> onChosen) override    { choose (title, std::move (onChosen)); }
+
+        /** The name and description come as one answer, "name|description". */
+        void askForNewTemplate (std::function<void (const juce::String&, const juce::String&)> onSave) override
+        {
+            if (const auto text = next ("New Template", {}); text.isNotEmpty() && onSave != nullptr)
+                onSave (text.upToFirstOccurrenceOf ("|", false, false), text.fromFirstOccurrenceOf ("|", false, false));
+        }
+
+        void chooseTemplate (const juce::File&, std::function<void (const juce::File&)> onChosen) override
+        {
+            choose ("New Project", std::move (onChosen));
+        }
 
     private:
         juce::String next (const juce::String& title, const juce::String& message)

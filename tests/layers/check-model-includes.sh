@@ -8,12 +8,9 @@ cd "$src"
 
 allowed='^app/(VelmoraApplication|ApplicationWindow|AboutBox|Main)\.(h|cpp)$'
 
-# Model files that still reach into the window, to be freed; none may be added.
-pending='^(app/Project|app/ProjectManager)\.cpp$'
-
 status=0
 while IFS= read -r file; do
-    if [[ "$file" =~ $allowed || "$file" =~ $pending ]]; then
+    if [[ "$file" =~ $allowed ]]; then
         continue
     fi
 

@@ -4,6 +4,7 @@
 #include "TestPluginTypes.h"
 
 #include "app/ProjectIDs.h"
+#include "app/ScriptedDialogs.h"
 #include "app/ProjectLoadLogger.h"
 #include "engine/AudioCore.h"
 #include "processors/ChainManager.h"
@@ -522,5 +523,55 @@ namespace processortest
         EXPECT_FALSE (p->isMidiMuted());
         EXPECT_FLOAT_EQ (p->getInputGain(), 0.5f);
         EXPECT_FLOAT_EQ (p->getOutputGain(), 2.0f);
+    }
+
+    // "Remove plugin?" waits for its answer without a loop: "Yes" removes the plug-in that has the id
+    // when the answer comes, "No" keeps it, and a plug-in removed meanwhile takes no other with it.
+    TEST_F (ProcessorManagerTest, TheRemoveQuestionFindsThePluginAgainWhenAnswered)
+    {
+        velmora::test::ScriptedDialogs dialogs ({ "later", "later", "later" });
+        auto answer = [&dialogs] (bool remove) { std::exchange (dialogs.openQuestion, nullptr) (remove); };
+
+        const auto first = manager().createPlugin (missingType(), 0, nullptr, true)->getUid();
+        manager().tryRemovePlugin (first);
+        ASSERT_NE (dialogs.openQuestion, nullptr);
+        EXPECT_EQ (dialogs.titles, juce::StringArray ({ "Remove plugin?" }));
+        EXPECT_EQ (dialogs.messages[0], "Do you want to remove " + manager().getPluginById (first)->getName() + " from the project?");
+        EXPECT_NE (manager().getPluginById (first), nullptr) << "nothing happens before the answer";
+        answer (true);
+        EXPECT_EQ (manager().getPluginById (first), nullptr);
+
+        const auto second = manager().createPlugin (missingType(), 0, nullptr, true)->getUid();
+        manager().tryRemovePlugin (second);
+        answer (false);
+        EXPECT_NE (manager().getPluginById (second), nullptr) << "\"No\" keeps it";
+
+        manager().tryRemovePlugin (second);
+        manager().removePluginById (second);
+        const auto third = manager().createPlugin (missingType(), 0, nullptr, true)->getUid();
+        answer (true);
+        EXPECT_NE (manager().getPluginById (third), nullptr);
+        EXPECT_EQ (manager().getPlugins().size(), 1);
+
+        manager().tryRemovePlugin (0);
+        EXPECT_EQ (dialogs.titles.size(), 3) << "no question for an id without a plug-in";
+    }
+
+    // An answer that comes after the whole model has gone reaches nothing.
+    TEST (ProcessorManagerRemoval, AnAnswerAfterTheManagerHasGoneDoesNothing)
+    {
+        velmora::test::ScriptedDialogs dialogs ({ "later" });
+
+        {
+            DataModule::Ptr model (new DataModule());
+            auto& processors = model->getProcessorManager();
+            processors.tryRemovePlugin (processors.createPlugin (makeType ("VST3", "Gone", "/nowhere/Gone.vst3", 0x5151), 0, nullptr, true)->getUid());
+
+            while (! processors.getPlugins().isEmpty())
+                processors.removeProcessor (processors.getPlugins().getLast());
+        }
+
+        ASSERT_NE (dialogs.openQuestion, nullptr);
+        dialogs.openQuestion (true);
     }
 }

@@ -311,17 +311,19 @@ void PluginManagerComp::clearList()
 
 void PluginManagerComp::clearPluginImages()
 {
-    juce::AlertWindow::showOkCancelBox (juce::MessageBoxIconType::QuestionIcon, "Clear Plugin Thumbnails",
-                                        "Do you want to clear the plugin images in the plugin menu?", "OK", "Cancel", nullptr,
-                                        juce::ModalCallbackFunction::create ([] (int result)
-                                        {
-                                            if (result != 1)
-                                                return;
+    juce::AlertWindow::showAsync (juce::MessageBoxOptions().withIconType (juce::MessageBoxIconType::QuestionIcon)
+                                      .withTitle ("Clear Plugin Thumbnails")
+                                      .withMessage ("Do you want to clear the plugin images in the plugin menu?")
+                                      .withButton ("OK").withButton ("Cancel"),
+                                  [] (int result)
+                                  {
+                                      if (result != 1)
+                                          return;
 
-                                            const auto folder = getAppSupportFile ("Thumbnails/x").getParentDirectory();
-                                            folder.deleteRecursively();
-                                            folder.createDirectory();
-                                        }));
+                                      const auto folder = getAppSupportFile ("Thumbnails/x").getParentDirectory();
+                                      folder.deleteRecursively();
+                                      folder.createDirectory();
+                                  });
 }
 
 //==============================================================================

@@ -160,15 +160,16 @@ void MidiOptionsComponent::buttonClicked (juce::Button* button)
     else if (button == RestoreDefaultButton.get())
     {
         // Asked without waiting here: a box that waited would run a nested message loop.
-        juce::AlertWindow::showOkCancelBox (juce::MessageBoxIconType::WarningIcon, "Load Default Midi Devices",
-                                            "Loading the default midi devices will clear all midi routing in the current project\n"
-                                            "Are you sure you want to reset the patch and load the default devices?",
-                                            {}, {}, this,
-                                            juce::ModalCallbackFunction::forComponent (+[] (int result, MidiOptionsComponent* page)
-                                            {
-                                                if (page != nullptr)
-                                                    page->loadDefaultAnswered (result);
-                                            }, this));
+        juce::AlertWindow::showAsync (juce::MessageBoxOptions().withIconType (juce::MessageBoxIconType::WarningIcon)
+                                          .withTitle ("Load Default Midi Devices")
+                                          .withMessage ("Loading the default midi devices will clear all midi routing in the current project\n"
+                                                        "Are you sure you want to reset the patch and load the default devices?")
+                                          .withButton (TRANS ("OK")).withButton (TRANS ("Cancel")).withAssociatedComponent (this),
+                                      [page = juce::Component::SafePointer<MidiOptionsComponent> (this)] (int result)
+                                      {
+                                          if (page != nullptr)
+                                              page->loadDefaultAnswered (result);
+                                      });
     }
     else if (button == SaveDefaultButton.get())
     {

@@ -65,6 +65,6 @@ void PluginNavigatorList::PluginNavigatorFolder::moveChainInView (DataModule& da
     // The navigator's own chain rows hear this too and sort the top level by the new order.
     chain.callListeners ([&chain] (vmProcessorListener& l) { l.processorStructureChanged (&chain, 3); });
 
-    if (auto* main = dataModule.getMainComponent())
+    if (auto* main = UiComponent::of (dataModule))
         main->getPatchGridView().sortNodesByChainOrder();
 }

@@ -79,7 +79,7 @@ void PluginOptionsMenu::show (juce::Component& clicked)
 std::function<void (std::function<void (PluginOptionsMenu&)>)> PluginOptionsMenu::actLater() const
 {
     // The main component keeps the data module alive; without it there is nothing left to act on.
-    juce::Component::SafePointer<UiComponent> main (dataModule.getMainComponent());
+    juce::Component::SafePointer<UiComponent> main (UiComponent::of (dataModule));
 
     return [main, pluginUid = uid] (std::function<void (PluginOptionsMenu&)> act)
     {
@@ -130,13 +130,13 @@ void PluginOptionsMenu::toggleMinimalView() const
 
 void PluginOptionsMenu::updateThumbnail() const
 {
-    if (auto* main = dataModule.getMainComponent())
+    if (auto* main = UiComponent::of (dataModule))
         main->getPluginThumbnails().updateThumbnail (uid);
 }
 
 void PluginOptionsMenu::centreWindow() const
 {
-    if (auto* main = dataModule.getMainComponent())
+    if (auto* main = UiComponent::of (dataModule))
         main->getPluginWindowManager().centrePluginWindow (uid);
 }
 

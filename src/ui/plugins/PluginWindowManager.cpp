@@ -457,7 +457,7 @@ void PluginWindowManager::setHeaderWindowsOnTop (bool onTop)
     }
 
     if (! onTop)
-        if (auto* main = dataModule.getMainComponent())
+        if (auto* main = UiComponent::of (dataModule))
             if (auto* mainWindow = main->getTopLevelComponent())
                 mainWindow->toFront (true);
 }

@@ -15,6 +15,13 @@
 namespace
 {
     const juce::String noActiveSnapshot ("Active: No Snapshot");
+
+    /** A question with "OK" (answering 1) and "Cancel" (0). */
+    juce::MessageBoxOptions okCancelBox (const juce::String& title, const juce::String& question)
+    {
+        return juce::MessageBoxOptions().withIconType (juce::MessageBoxIconType::QuestionIcon).withTitle (title)
+                                        .withMessage (question).withButton (TRANS ("OK")).withButton (TRANS ("Cancel"));
+    }
 }
 
 //==============================================================================
@@ -416,9 +423,9 @@ void ProcessorSnapshotComp::updateSnapshot (int row)
         return;
     }
 
-    juce::AlertWindow::showOkCancelBox (juce::MessageBoxIconType::QuestionIcon, PluginSnapshot::updateSnapshotTitle,
-                                        PluginSnapshot::getUpdateQuestion (getList()->getSnapshots()[row]->name), {}, {}, nullptr,
-                                        juce::ModalCallbackFunction::create ([finish] (int result) { finish (result != 0); }));
+    juce::AlertWindow::showAsync (okCancelBox (PluginSnapshot::updateSnapshotTitle,
+                                               PluginSnapshot::getUpdateQuestion (getList()->getSnapshots()[row]->name)),
+                                  [finish] (int result) { finish (result != 0); });
 }
 
 void ProcessorSnapshotComp::renameSnapshot (int row)
@@ -434,13 +441,13 @@ void ProcessorSnapshotComp::renameSnapshot (int row)
 void ProcessorSnapshotComp::deleteSnapshot (int row)
 {
     if (auto later = actOnRowLater (row))
-        juce::AlertWindow::showOkCancelBox (juce::MessageBoxIconType::QuestionIcon, SnapshotListBase::deleteSnapshotTitle,
-                                            SnapshotListBase::getDeleteQuestion (getList()->getSnapshots()[row]->name),
-                                            {}, {}, nullptr, juce::ModalCallbackFunction::create ([later] (int result)
+        juce::AlertWindow::showAsync (okCancelBox (SnapshotListBase::deleteSnapshotTitle,
+                                                   SnapshotListBase::getDeleteQuestion (getList()->getSnapshots()[row]->name)),
+                                      [later] (int result)
         {
             if (result != 0)
                 later ([] (SnapshotListBase& list, int index) { list.removeSnapshot (index); });
-        }));
+        });
 }
 
 void ProcessorSnapshotComp::saveSnapshot (int row)

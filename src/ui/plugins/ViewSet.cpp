@@ -101,7 +101,7 @@ juce::Point<int> ViewSet::ViewSetItem::getCentredPosition() const
 {
     juce::Rectangle<int> area;
 
-    if (auto* main = owner.getDataModule().getMainComponent())
+    if (auto* main = UiComponent::of (owner.getDataModule()))
         area = main->getScreenBounds();
     else if (auto* display = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay())
         area = display->userArea;

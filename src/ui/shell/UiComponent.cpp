@@ -4,6 +4,7 @@
 #include "app/AppGlobals.h"
 #include "app/ApplicationWindow.h"
 #include "app/Project.h"
+#include "app/ProjectIDs.h"
 #include "app/ProjectManager.h"
 #include "app/SettingsKeys.h"
 #include "controllers/ProgramActionControl.h"
@@ -21,6 +22,8 @@
 #include "ui/options/PerformanceMonitor.h"
 #include "ui/options/ProgramOptionsWindow.h"
 #include "ui/options/ShortcutEditor.h"
+#include "ui/panels/MeterUpdater.h"
+#include "ui/panels/PluginNavigator.h"
 #include "ui/shell/ApplicationCommandTable.h"
 #include "ui/shell/DialogHelpers.h"
 #include "ui/shell/ViewSetBar.h"
@@ -32,6 +35,9 @@
 
 namespace
 {
+    // The plug-in navigator's openness, a property of the project's view-set section.
+    const juce::Identifier navigatorOpennessId ("navigatorOpenness");
+
     enum MenuIndices
     {
         projectMenuIndex,
@@ -184,9 +190,9 @@ UiComponent::~UiComponent()
 }
 
 //==============================================================================
-UiComponent* DataModule::getMainComponent() const noexcept
+UiComponent* UiComponent::of (const DataModule& dm) noexcept
 {
-    return dynamic_cast<UiComponent*> (programWindow);
+    return dynamic_cast<UiComponent*> (dm.getProgramWindow());
 }
 
 //==============================================================================
@@ -243,6 +249,104 @@ void UiComponent::addViewSetListener (juce::ActionListener* listener)
 void UiComponent::removeViewSetListener (juce::ActionListener* listener)
 {
     pluginWindowManager->removeActionListener (listener);
+}
+
+void UiComponent::setMetersRunning (bool shouldRun)
+{
+    if (meterUpdater == nullptr)
+        return;
+
+    if (shouldRun)
+        meterUpdater->start();
+    else
+        meterUpdater->stop();
+}
+
+void UiComponent::closePluginWindows()
+{
+    if (auto* viewSet = pluginWindowManager->getCurrentViewSet())
+        viewSet->closeAllWindows();
+}
+
+void UiComponent::resetViewSets()
+{
+    pluginWindowManager->selectProcessor (0);
+    pluginWindowManager->clearViewSets();
+}
+
+void UiComponent::writeViewSets (juce::ValueTree& section)
+{
+    for (int i = 0; i < pluginWindowManager->getNumViewSets(); ++i)
+    {
+        juce::ValueTree child (ProjectIDs::viewSet);
+        pluginWindowManager->getViewSet (i)->writeToValueTree (child);
+        section.appendChild (child, nullptr);
+    }
+
+    if (auto* navigator = pluginWindowManager->getNavigator())
+        section.setProperty (navigatorOpennessId, navigator->getList().getOpennessText(), nullptr);
+}
+
+void UiComponent::readViewSets (const juce::ValueTree& section)
+{
+    // The i-th stored set goes into the i-th set; sets beyond the stored ones stay.
+    for (int i = 0; i < section.getNumChildren(); ++i)
+    {
+        const auto child = section.getChild (i);
+
+        if (! child.hasType (ProjectIDs::viewSet))
+            continue;
+
+        auto* set = pluginWindowManager->getViewSet (i);
+
+        if (set == nullptr)
+            set = pluginWindowManager->addNewViewSet (false);
+
+        set->readFromValueTree (child, false, true);
+    }
+
+    // Restored once the rows of the loaded processors are there.
+    if (auto* navigator = pluginWindowManager->getNavigator(); navigator != nullptr && section.hasProperty (navigatorOpennessId))
+        navigator->getList().restoreOpennessLater (section[navigatorOpennessId].toString());
+
+    pluginWindowManager->sendChangeMessage();
+}
+
+void UiComponent::writeNodePositions (juce::ValueTree& nodes)
+{
+    wireView->getGraphView().writePositions (nodes);
+}
+
+void UiComponent::readNodePositions (const juce::ValueTree& nodes)
+{
+    wireView->getGraphView().readPositions (nodes);
+}
+
+void UiComponent::writeWorkspaces (juce::ValueTree& section)
+{
+    for (int i = 0; i < workspaceManager->getNumWorkspaces(); ++i)
+    {
+        juce::ValueTree element (ProjectIDs::workspace);
+        workspaceManager->getWorkspace (i)->writeToTree (element);
+        section.appendChild (element, nullptr);
+    }
+}
+
+void UiComponent::readWorkspaces (const juce::ValueTree& section)
+{
+    workspaceManager->clearWorkspaces();
+
+    for (const auto& element : section)
+    {
+        if (! element.hasType (ProjectIDs::workspace))
+            continue;
+
+        auto workspace = std::make_unique<Workspace> (*this);
+        workspace->readFromTree (element);
+        workspaceManager->appendWorkspace (std::move (workspace));
+    }
+
+    workspaceManager->sendChangeMessage();
 }
 
 //==============================================================================

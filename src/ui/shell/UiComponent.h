@@ -174,6 +174,9 @@ public:
         when not. */
     void applyToolTipSetting();
 
+    /** The data module's window as the main component; null while the data module has none. */
+    static UiComponent* of (const DataModule&) noexcept;
+
     /** The first selected processor's uid, 0 when nothing is selected. */
     juce::uint32 getSelectedPluginUid() const;
 
@@ -219,6 +222,16 @@ public:
     void addViewSetListener (juce::ActionListener*) override;
     void removeViewSetListener (juce::ActionListener*) override;
     juce::ApplicationCommandTarget& getCommandTarget() override   { return *this; }
+    void setWindowEnabled (bool shouldBeEnabled) override          { setEnabled (shouldBeEnabled); }
+    void setMetersRunning (bool shouldRun) override;
+    void closePluginWindows() override;
+    void resetViewSets() override;
+    void writeViewSets (juce::ValueTree& section) override;
+    void readViewSets (const juce::ValueTree& section) override;
+    void writeNodePositions (juce::ValueTree& nodes) override;
+    void readNodePositions (const juce::ValueTree& nodes) override;
+    void writeWorkspaces (juce::ValueTree& section) override;
+    void readWorkspaces (const juce::ValueTree& section) override;
 
 private:
     void projectLoaded (Project*) override;

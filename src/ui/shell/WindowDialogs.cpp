@@ -1,5 +1,7 @@
 #include "ui/shell/WindowDialogs.h"
 #include "ui/look/AskForName.h"
+#include "ui/shell/NewTemplateComponent.h"
+#include "ui/shell/TemplateBrowser.h"
 
 namespace
 {
@@ -71,6 +73,16 @@ void WindowDialogs::chooseFileToSave (const juce::String& title, const juce::Fil
     chooseFile (title, initial, patterns, juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::canSelectFiles
                                             | juce::FileBrowserComponent::warnAboutOverwriting,
                 std::move (onChosen));
+}
+
+void WindowDialogs::askForNewTemplate (std::function<void (const juce::String&, const juce::String&)> onSave)
+{
+    NewTemplateComponent::launchAsync (std::move (onSave));
+}
+
+void WindowDialogs::chooseTemplate (const juce::File& templatesFolder, std::function<void (const juce::File&)> onChosen)
+{
+    TemplateBrowser::launchAsync (std::move (onChosen), templatesFolder);
 }
 
 void WindowDialogs::chooseFile (const juce::String& title, const juce::File& initial, const juce::String& patterns,

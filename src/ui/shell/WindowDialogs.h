@@ -23,6 +23,8 @@ public:
                            std::function<void (const juce::File&)> onChosen) override;
     void chooseFileToSave (const juce::String& title, const juce::File& initial, const juce::String& patterns,
                            std::function<void (const juce::File&)> onChosen) override;
+    void askForNewTemplate (std::function<void (const juce::String&, const juce::String&)> onSave) override;
+    void chooseTemplate (const juce::File& templatesFolder, std::function<void (const juce::File&)> onChosen) override;
 
 private:
     void chooseFile (const juce::String& title, const juce::File& initial, const juce::String& patterns, int flags,

@@ -32,7 +32,7 @@ namespace
 
     juce::ChangeBroadcaster* findProcessorSelection (DataModule& dataModule)
     {
-        if (auto* main = dataModule.getMainComponent())
+        if (auto* main = UiComponent::of (dataModule))
             return &main->getPluginWindowManager().getSelection();
 
         return nullptr;

@@ -19,7 +19,7 @@ ProcessorView::ProcessorView (VmProcessorBase& p, AudioEngine::Router& r, GraphV
       powerButton ({}, {}), bypassButton ({}, {}), audioMuteButton ({}, {}), midiMuteButton ({}, {}),
       optionsButton ({}, {}), viewPluginButton ({}, {}), isolateButton ({}, {})
 {
-    if (auto* main = g.getDataModule().getMainComponent())
+    if (auto* main = UiComponent::of (g.getDataModule()))
         windowManager = &main->getPluginWindowManager();
 
     ProcessorView::updateProcessor();

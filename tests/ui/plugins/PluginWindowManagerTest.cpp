@@ -317,7 +317,7 @@ TEST_F (PluginWindowManagerTest, DataModuleWithoutMainComponentShowsNothing)
 {
     auto a = addPlugin ("Alpha");
     main.reset();
-    ASSERT_EQ (dataModule->getMainComponent(), nullptr);
+    ASSERT_EQ (dataModule->getProgramWindow(), nullptr);
 
     dataModule->setPluginWindowVisible (a->getUid(), true);
     dataModule->setPluginWindowVisible (a->getUid(), false);
