@@ -5,7 +5,7 @@
 
 namespace
 {
-    juce::Component* findByTestId (juce::Component& parent, const juce::String& id)
+    juce::Component* findInPrompt (juce::Component& parent, const juce::String& id)
     {
         for (auto* child : parent.getChildren())
             if (child->getProperties()["test-id"].toString() == id)
@@ -46,14 +46,14 @@ namespace
 
     void pressButton (juce::AlertWindow& prompt, const char* testId)
     {
-        auto* button = dynamic_cast<juce::Button*> (findByTestId (prompt, testId));
+        auto* button = dynamic_cast<juce::Button*> (findInPrompt (prompt, testId));
         ASSERT_NE (button, nullptr) << testId;
         button->triggerClick();
     }
 
     void typeName (juce::AlertWindow& prompt, const juce::String& text)
     {
-        auto* editor = dynamic_cast<juce::TextEditor*> (findByTestId (prompt, "NameBox"));
+        auto* editor = dynamic_cast<juce::TextEditor*> (findInPrompt (prompt, "NameBox"));
         ASSERT_NE (editor, nullptr);
         editor->setText (text);
     }
@@ -72,9 +72,9 @@ namespace
         {
             EXPECT_EQ (prompt.getName(), "Rename Snapshot");
             EXPECT_EQ (prompt.getTextEditorContents ("NameBox"), "Old Name");
-            EXPECT_NE (findByTestId (prompt, "NameBox"), nullptr);
-            EXPECT_NE (findByTestId (prompt, "OK"), nullptr);
-            EXPECT_NE (findByTestId (prompt, "Cancel"), nullptr);
+            EXPECT_NE (findInPrompt (prompt, "NameBox"), nullptr);
+            EXPECT_NE (findInPrompt (prompt, "OK"), nullptr);
+            EXPECT_NE (findInPrompt (prompt, "Cancel"), nullptr);
             pressButton (prompt, "Cancel");
         });
     }
