@@ -2,10 +2,13 @@
 // MIDI fader to a moving plug-in parameter: the window opens by its command, a MIDI controller is added
 // through the add button's menu and its dialog, a fader is added and learned from the test client's
 // CC 7, mapping mode maps it to the gain test plug-in's "Gain", and the fader then sets the level the
-// test client hears from the program.
+// test client hears from the program. Then an OSC controller from the same window learns a fader from
+// a sender on the loopback address.
 
 #include "GainProgramOnJack.h"
 #include "ScreenshotPixels.h"
+
+#include <juce_osc/juce_osc.h>
 
 using namespace velmora::test;
 
@@ -13,6 +16,15 @@ namespace
 {
     constexpr float inputLevel = 0.25f;
     constexpr int treeRowHeight = 24;
+
+    // What the "New OSC Controller" dialog offers as the input port.
+    constexpr int oscInputPort = 8000;
+
+    bool portIsFree (int port)
+    {
+        juce::DatagramSocket probe;
+        return probe.bindToPort (port, "127.0.0.1");
+    }
 
     /** The program on JACK with a MIDI sender that is up before it starts, so that the program's new
         project has an input device on the sender's port. */
@@ -124,4 +136,37 @@ TEST_F (ControllerWindowJack, ANewMidiFaderIsLearnedMappedAndMovesTheGain)
     EXPECT_TRUE (app.waitUntil ([&] { return ! app.isVisible ("controllersView", "Controllers"); }));
     ASSERT_TRUE (app.send ("ApplicationCommand", args ({ { "cmd", "0x100502" } })).ok());
     EXPECT_TRUE (app.waitForText ("controlLabel", "Mapping For Fader", 20000, "Controllers"));
+
+    // An OSC controller from the same menu, on its dialog's input port, learns a fader from a sender on
+    // the loopback address and names it after the address.
+    if (! portIsFree (oscInputPort))
+    {
+        std::cerr << "UDP port " << oscInputPort << " is in use: the OSC controller is not driven" << std::endl;
+        return;
+    }
+
+    ASSERT_TRUE (app.send ("ApplicationCommand", args ({ { "cmd", "0x100501" } })).ok());
+    ASSERT_TRUE (app.click ("add", "Controllers").ok());
+    ASSERT_TRUE (app.waitForComponent ("newOSCcontroller"));
+    ASSERT_TRUE (app.click ("newOSCcontroller").ok());
+    ASSERT_TRUE (app.waitForComponent ("ok-button", 20000, "New OSC Controller"));
+    ASSERT_TRUE (app.click ("ok-button", "New OSC Controller").ok());
+    ASSERT_TRUE (app.waitForText ("Button1", "New OSC Controller", 20000, "Controllers")) << app.getText ("Button1", "Controllers");
+
+    ASSERT_TRUE (app.click ("NewFaderButton", "Controllers").ok());
+    ASSERT_TRUE (app.waitUntil ([&] { return app.isVisible ("controlRow", "Controllers"); }));
+    ASSERT_TRUE (app.mouseGesture ("controlRow", {}, "Controllers").ok());
+    ASSERT_TRUE (app.waitForText ("editName", "Fader", 20000, "Controllers"));
+    ASSERT_TRUE (app.click ("Learn", "Controllers").ok());
+
+    juce::OSCSender sender;
+    ASSERT_TRUE (sender.connect ("127.0.0.1", oscInputPort));
+
+    EXPECT_TRUE (app.waitUntil ([&]
+    {
+        sender.send ("/stage/volume", 0.7f);
+        return countPixels (app.getScreenshot ("controlRow", "Controllers"), juce::Colour (0xff379bc0)) > 20;
+    }, 30000)) << "the OSC fader never showed a value\n" << app.getProgramOutput();
+
+    EXPECT_TRUE (app.waitForText ("editName", "volume", 20000, "Controllers")) << app.getText ("editName", "Controllers");
 }
