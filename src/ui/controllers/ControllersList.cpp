@@ -97,8 +97,15 @@ void ControllersList::updateControllerButtons()
 void ControllersList::removeController (VmController& controller)
 {
     for (auto* map : manager.getMaps())
+    {
+        const auto before = map->getNumAssignments();
+
         for (auto* control : controller.getControls())
             map->removeAssignmentsForControl (control);
+
+        if (map->getNumAssignments() != before)
+            map->sendChangeMessage();
+    }
 
     manager.removeController (&controller);
 }

@@ -134,8 +134,11 @@ namespace
         second->addAssignment (fader, processor.getControllableId(), 2);
         settle();
 
+        velmora::test::ChangeCounter secondMapChanges (*second);
+        secondMapChanges.take();
         popupChoose (*strip().getButton (0), "Remove controller");
         settle();
+        EXPECT_EQ (secondMapChanges.take(), 1) << "a map that lost links says so";
 
         EXPECT_EQ (manager().getControllers().size(), 1);
         EXPECT_EQ (activeMap().getNumAssignments(), 0);
