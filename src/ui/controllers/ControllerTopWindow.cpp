@@ -22,6 +22,7 @@ void ControllerTopWindow::showInMode (bool mapping, juce::Component& centreAroun
     view->getEditor().setMappingMode (mapping);
     setVisible (true);
 
+    // Never placed yet: centred once, afterwards it stays where the user put it.
     if (getX() == 0)
         centreAroundComponent (&centreAround, getWidth(), getHeight());
 
