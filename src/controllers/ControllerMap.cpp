@@ -80,6 +80,15 @@ void ControllerMap::removeAssignmentsForControllable (const juce::String& contro
     sendChangeMessage();
 }
 
+void ControllerMap::removeAssignment (ControlAssignment* assignment)
+{
+    if (! assignments.contains (assignment))
+        return;
+
+    assignments.removeObject (assignment);
+    sendChangeMessage();
+}
+
 void ControllerMap::removeAssignmentsForControl (VmControl* control)
 {
     removeAssignmentsWhere ([control] (ControlAssignment& a) { return a.getControl() == control; });

@@ -39,6 +39,9 @@ public:
     /** Deletes the controllable's assignments and sends a change message, also when none matched. */
     void removeAssignmentsForControllable (const juce::String& controllableId);
 
+    /** Deletes that one assignment of the map and sends a change message; another pointer does nothing. */
+    void removeAssignment (ControlAssignment*);
+
     /** Deletes the control's assignments; null deletes those whose control has gone. */
     void removeAssignmentsForControl (VmControl* control);
 

@@ -1,9 +1,11 @@
 #include "engine/MidiDeviceListModel.h"
+#include "engine/MidiHandler.h"
 
 namespace
 {
     constexpr int noDeviceItem = 1;
     constexpr int firstPortItem = 2;
+    constexpr int noDeviceSelectedId = -1;
 }
 
 MidiDeviceListModel::~MidiDeviceListModel() = default;
@@ -54,4 +56,17 @@ void MidiDeviceListModel::chooseHardware (int row, int menuResult)
         return;
 
     device->setHardwareDevice (menuResult - firstPortItem);
+}
+
+void MidiDeviceListModel::fillDeviceChoice (juce::ComboBox& box, const juce::String& allDevicesText) const
+{
+    box.clear (juce::dontSendNotification);
+    box.addItem ("No Device Selected", noDeviceSelectedId);
+
+    for (int row = 0; row < getNumDevices(); ++row)
+        if (auto* device = getDeviceProcessor (row); device != nullptr && device->isEnabled())
+            box.addItem (device->getName(), device->getId());
+
+    if (allDevicesText.isNotEmpty())
+        box.addItem (allDevicesText, MidiHandler::allDevicesId);
 }

@@ -29,6 +29,10 @@ public:
     void chooseHardware (int row, int menuResult);
 
 protected:
+    /** Clears the box without notification and offers "No Device Selected" (-1), every enabled device
+        under its label and id and, when given, the every-device choice (10001). Selects nothing. */
+    void fillDeviceChoice (juce::ComboBox&, const juce::String& allDevicesText) const;
+
     MidiDeviceListModel() = default;
 
 private:

@@ -1,11 +1,6 @@
 #include "engine/MidiInputDeviceList.h"
 #include "engine/MidiHandler.h"
 
-namespace
-{
-    constexpr int noDeviceSelectedId = -1;
-}
-
 MidiInputDeviceList::MidiInputDeviceList (MidiOutputDeviceList& outputs)
     : outputList (outputs)
 {
@@ -17,15 +12,7 @@ MidiInputDeviceList::~MidiInputDeviceList() = default;
 void MidiInputDeviceList::fillComboBox (juce::ComboBox* box, bool addAllDevices) const
 {
     jassert (box != nullptr);
-    box->clear (juce::dontSendNotification);
-    box->addItem ("No Device Selected", noDeviceSelectedId);
-
-    for (auto& device : devices)
-        if (device->isEnabled())
-            box->addItem (device->getName(), device->getId());
-
-    if (addAllDevices)
-        box->addItem ("All input devices", MidiHandler::allDevicesId);
+    fillDeviceChoice (*box, addAllDevices ? "All input devices" : "");
 }
 
 juce::PopupMenu MidiInputDeviceList::getThruMenu() const

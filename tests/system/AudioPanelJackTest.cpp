@@ -44,31 +44,6 @@ TEST_F (AudioPanelJack, RowMenusPatchThePluginAndTheClientHearsIt)
         ASSERT_TRUE (app.waitUntil ([&] { return chosen().ok(); })) << row << ": " << chosen().error;
     };
 
-    /** Succeeds once the first output has carried that level for a whole period; a failure says
-        what it carried last and what the program logged. */
-    auto heard = [&] (float expected) -> testing::AssertionResult
-    {
-        juce::String last = "nothing recorded";
-
-        const auto ok = JackTestClient::waitFor ([&]
-        {
-            tester.recordFor (0.3);
-            const auto level = tester.getLastPeriodLevel (0);
-
-            if (! level)
-                return false;
-
-            last = "the last period's peak " + juce::String (level->peak) + ", its first sample " + juce::String (level->first);
-            return level->isSteadyAt (expected);
-        }, 30000);
-
-        if (ok)
-            return testing::AssertionSuccess();
-
-        return testing::AssertionFailure() << "output 1 never carried " << expected << " (last: " << last
-                                           << "); the server's audio outputs: " << tester.getPortNames (false, true).joinIntoString (", ")
-                                           << "\n" << app.getProgramOutput();
-    };
 
     // Hardware input 1 into the plug-in's first input, its first output to hardware output 1, its
     // second side unconnected; whatever a new plug-in was given before is replaced.
@@ -79,19 +54,19 @@ TEST_F (AudioPanelJack, RowMenusPatchThePluginAndTheClientHearsIt)
     choose ("output1", "Not Connected", false);
     EXPECT_TRUE (app.waitForText ("input0", "01 - capture_1")) << app.getText ("input0") << " was " << firstInput;
     EXPECT_TRUE (app.waitForText ("output0", "01 - playback_1")) << app.getText ("output0");
-    EXPECT_TRUE (heard (firstLevel));
+    EXPECT_TRUE (heardOnFirstOutput (firstLevel));
 
     // Shift adds the second input: both are summed.
     choose ("input0", "capture_2", true);
     EXPECT_TRUE (app.waitForText ("input0", "01 - Summed from 2 sources")) << app.getText ("input0");
-    EXPECT_TRUE (heard (firstLevel + secondLevel));
+    EXPECT_TRUE (heardOnFirstOutput (firstLevel + secondLevel));
 
     // With two sources a plain choice toggles: the second goes again.
     choose ("input0", "capture_2", false);
     EXPECT_TRUE (app.waitForText ("input0", "01 - capture_1")) << app.getText ("input0");
-    EXPECT_TRUE (heard (firstLevel));
+    EXPECT_TRUE (heardOnFirstOutput (firstLevel));
 
     // The input gain at one half halves what is heard.
     ASSERT_TRUE (app.setSliderValue ("inputGainSlider", 0.5).ok());
-    EXPECT_TRUE (heard (firstLevel * 0.5f));
+    EXPECT_TRUE (heardOnFirstOutput (firstLevel * 0.5f));
 }

@@ -37,6 +37,7 @@ namespace velmora::test
                 GTEST_SKIP() << "the test plug-ins were not built (target velmora_test_plugins)";
 
             ASSERT_TRUE (server.start()) << server.getError();
+            serverStarted();
 
             app.setEnvironmentVariable ("JACK_DEFAULT_SERVER", server.getName());
             SettingsXml::write (app.appSupportFile ("settings.xml"), settings);
@@ -48,6 +49,36 @@ namespace velmora::test
             ASSERT_TRUE (JackTestClient::waitFor ([&] { return tester.getPortNames (false, false).contains (programJackPort ("in_2")); }, 20000))
                 << "the program opened no JACK device\n" << app.getProgramOutput();
         }
+
+        /** Succeeds once the test client's first input has carried that level for a whole period; a
+            failure says what it carried last and what the program logged. */
+        testing::AssertionResult heardOnFirstOutput (float expected)
+        {
+            juce::String last = "nothing recorded";
+
+            const auto ok = JackTestClient::waitFor ([&]
+            {
+                tester.recordFor (0.3);
+                const auto level = tester.getLastPeriodLevel (0);
+
+                if (! level)
+                    return false;
+
+                last = "the last period's peak " + juce::String (level->peak) + ", its first sample " + juce::String (level->first);
+                return level->isSteadyAt (expected);
+            }, 30000);
+
+            if (ok)
+                return testing::AssertionSuccess();
+
+            return testing::AssertionFailure() << "output 1 never carried " << expected << " (last: " << last
+                                               << "); the server's audio outputs: " << tester.getPortNames (false, true).joinIntoString (", ")
+                                               << "\n" << app.getProgramOutput();
+        }
+
+        /** Called once the server runs and before the program starts: a derived fixture's clients that the
+            program should find at its start go up here. */
+        virtual void serverStarted() {}
 
         void TearDown() override
         {

@@ -17,4 +17,16 @@ namespace velmora::test
 
         return true;
     }
+
+    /** How many pixels of the screenshot have exactly that colour. */
+    inline int countPixels (const juce::Image& image, juce::Colour colour)
+    {
+        int n = 0;
+
+        for (int y = 0; y < image.getHeight(); ++y)
+            for (int x = 0; x < image.getWidth(); ++x)
+                n += image.getPixelAt (x, y) == colour ? 1 : 0;
+
+        return n;
+    }
 }

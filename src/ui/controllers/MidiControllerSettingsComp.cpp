@@ -30,9 +30,11 @@ MidiControllerSettingsComp::MidiControllerSettingsComp (DataModule* dm, Callback
     }
 
     if (dataModule != nullptr)
-        dataModule->getAudioCore().getMidiHandler().getInputDevices().fillComboBox (&cmbMidiInput, true);
-
-    fillOutputChoice();
+    {
+        auto& midi = dataModule->getAudioCore().getMidiHandler();
+        midi.getInputDevices().fillComboBox (&cmbMidiInput, true);
+        midi.getOutputDevices().fillComboBox (&cmbMidiOutput, true);
+    }
     addAndMakeVisible (controllerName);
 
     saveButton.setTooltip ("Save the hardware setup to a file so you can use it again in other projects");
@@ -84,23 +86,6 @@ std::unique_ptr<juce::Component> MidiControllerSettingsComp::createSettingsCompo
     return panel;
 }
 
-void MidiControllerSettingsComp::fillOutputChoice()
-{
-    cmbMidiOutput.clear (juce::dontSendNotification);
-    cmbMidiOutput.addItem ("No Device Selected", -1);
-
-    if (dataModule != nullptr)
-    {
-        const auto& outputs = dataModule->getAudioCore().getMidiHandler().getOutputDevices();
-
-        for (int i = 0; i < outputs.getNumDevices(); ++i)
-            if (auto* device = outputs.getDeviceProcessor (i); device != nullptr && device->isEnabled())
-                cmbMidiOutput.addItem (device->getName(), device->getId());
-    }
-
-    cmbMidiOutput.addItem ("All output devices", MidiHandler::allDevicesId);
-}
-
 //==============================================================================
 void MidiControllerSettingsComp::comboBoxChanged (juce::ComboBox* box)
 {
@@ -130,8 +115,12 @@ void MidiControllerSettingsComp::confirm()
     {
         edited->name = controllerName.getText();
         edited->sendChangeMessage();
-        edited->setMidiInput (cmbMidiInput.getSelectedId());
-        edited->setMidiOutput (cmbMidiOutput.getSelectedId());
+        // A device that is disabled or gone shows no choice: the controller keeps it until one is made.
+        if (const auto input = cmbMidiInput.getSelectedId(); input != 0)
+            edited->setMidiInput (input);
+
+        if (const auto output = cmbMidiOutput.getSelectedId(); output != 0)
+            edited->setMidiOutput (output);
     }
 
     // The dialog window or call-out box that holds the panel closes and deletes it.

@@ -50,7 +50,6 @@ public:
     juce::ComboBox cmbMidiInput, cmbMidiOutput;
 
 private:
-    void fillOutputChoice();
     void confirm();
 
     DataModule* dataModule;

@@ -17,6 +17,7 @@
 #include "ui/library/PluginManagerComp.h"
 #include "ui/library/PluginMenuComponent.h"
 #include "ui/look/ThemeColours.h"
+#include "ui/controllers/ControllerTopWindow.h"
 #include "ui/shell/AppBar.h"
 #include "ui/options/AudioMidiOptionsWindow.h"
 #include "ui/options/PerformanceMonitor.h"
@@ -46,28 +47,6 @@ namespace
         viewMenuIndex,
         optionsMenuIndex,
         helpMenuIndex
-    };
-
-    /** The hardware-controller window: always on top, hidden until a controller command shows it, and
-        hidden again by its close button. Its editors are still to come. */
-    class ControllerWindow  : public juce::DocumentWindow
-    {
-    public:
-        ControllerWindow()
-            : juce::DocumentWindow ("Controllers", juce::Colour (0xff3b3b3b), juce::DocumentWindow::allButtons, true)
-        {
-            setUsingNativeTitleBar (false);
-            auto* view = new juce::Component ("controllersView");
-            view->getProperties().set ("test-id", "controllersView");
-            view->setSize (900, 800);
-            setContentOwned (view, true);
-            setResizable (true, false);
-            setAlwaysOnTop (true);
-            setTopLeftPosition (0, 0);
-            getProperties().set ("window-id", "Controllers");
-        }
-
-        void closeButtonPressed() override   { setVisible (false); }
     };
 }
 
@@ -124,7 +103,8 @@ UiComponent::UiComponent (DataModule::Ptr dm)
 
     programActionControl = std::make_unique<ProgramActionControl> (&dataModule->getControllerManager(), *this);
 
-    controllerWindow = std::make_unique<ControllerWindow>();
+    controllerWindow = std::make_unique<ControllerTopWindow> (dataModule->getControllerManager(), *dataModule);
+    controllerWindow->setAlwaysOnTop (true);
 
     setOpaque (true);
     setSize (1280, 800);
@@ -889,15 +869,9 @@ void UiComponent::viewControllerMapping()
     showControllerWindow (true);
 }
 
-void UiComponent::showControllerWindow (bool)
+void UiComponent::showControllerWindow (bool mapping)
 {
-    controllerWindow->setVisible (true);
-
-    // Never placed yet: centred here once, afterwards it stays where the user put it.
-    if (controllerWindow->getX() == 0)
-        controllerWindow->centreAroundComponent (this, controllerWindow->getWidth(), controllerWindow->getHeight());
-
-    controllerWindow->toFront (true);
+    controllerWindow->showInMode (mapping, *this);
 }
 
 void UiComponent::toggleFullScreen()

@@ -15,6 +15,7 @@
 
 class ApplicationWindow;
 class ChainViewComp;
+class ControllerTopWindow;
 class LiveCueList;
 class PatchGridView;
 class ProgramActionControl;
@@ -165,7 +166,7 @@ public:
         the first time it shows, then where the user left it. */
     void viewControllerSetup();
     void viewControllerMapping();
-    juce::DocumentWindow& getControllerWindow() noexcept   { return *controllerWindow; }
+    ControllerTopWindow& getControllerWindow() noexcept    { return *controllerWindow; }
 
     /** Switches the main window in or out of full screen; nothing outside the main window. */
     void toggleFullScreen();
@@ -266,7 +267,7 @@ private:
     int viewMode = chainViewMode;
     ProjectProgressWindow progressOverlay;
     juce::Array<juce::Component::SafePointer<juce::DialogWindow>> missingPluginsWindows;
-    std::unique_ptr<juce::DocumentWindow> controllerWindow;
+    std::unique_ptr<ControllerTopWindow> controllerWindow;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (UiComponent)
 };

@@ -137,8 +137,21 @@ namespace midisettingstest
 
         EXPECT_EQ (controller.name, "Stage Desk");
         EXPECT_EQ (controller.getMidiInputId(), 11);
-        EXPECT_EQ (controller.getMidiOutputId(), 0);
+        EXPECT_EQ (controller.getMidiOutputId(), 99) << "an output shown as no choice is kept, not dropped";
         EXPECT_TRUE (handler().getInputDeviceById (11)->hasMidiListener (&controller));
+
+        // A disabled input shows no choice either: OK keeps it too, and a real choice still applies.
+        handler().getInputDevices().toggleUse (1);
+        auto again = MidiControllerSettingsComp::createSettingsComponent (controller);
+        auto& second = dynamic_cast<MidiControllerSettingsComp&> (*again);
+        velmora::test::deliverPendingMessages();
+        EXPECT_EQ (second.cmbMidiInput.getSelectedId(), 0);
+        second.cmbMidiOutput.setSelectedId (-1, juce::sendNotificationSync);
+        click (second, "ok-button");
+        velmora::test::deliverPendingMessages();
+        EXPECT_EQ (controller.getMidiInputId(), 11);
+        EXPECT_EQ (controller.getMidiOutputId(), -1) << "\"No Device Selected\" is a choice";
+        handler().getInputDevices().toggleUse (1);
 
         // A controller removed while its panel is open is left alone.
         manager().removeController (&controller);

@@ -6,6 +6,8 @@
 #include "app/Project.h"
 #include "app/SettingsKeys.h"
 #include "controllers/ControllerManager.h"
+#include "ui/controllers/ControllerTopWindow.h"
+#include "ui/controllers/ControllersView.h"
 #include "cues/CueList.h"
 #include "cues/CueListManager.h"
 #include "engine/AudioCore.h"
@@ -578,9 +580,11 @@ TEST_F (ApplicationCommandsTest, TheControllerWindowIsCentredTheFirstTimeOnlyAnd
     // The user moves it; switching to mapping leaves it there.
     window.setTopLeftPosition (40, 30);
     window.setVisible (false);
+    EXPECT_FALSE (window.getView().getEditor().isMappingMode());
     ASSERT_TRUE (invoke (UiComponent::mapControllers));
     EXPECT_TRUE (window.isVisible());
     EXPECT_EQ (window.getPosition(), juce::Point<int> (40, 30));
+    EXPECT_TRUE (window.getView().getEditor().isMappingMode()) << "each command sets its mode";
 }
 
 TEST_F (ApplicationCommandsTest, TooltipsFollowTheProgramOptionsSettingAtOnce)

@@ -1,0 +1,47 @@
+#pragma once
+
+#include "controllers/VmControl.h"
+#include "ui/controllers/ControllerMapTreeItem.h"
+
+class ControllerManager;
+class DataModule;
+
+/**
+    Every parameter a control can drive: the program's commands under "Velmora Commands", the chains
+    with their plug-ins and the free plug-ins under "Plugins". A press on a parameter's "Map" badge
+    links the current control to it in the active controller map, or removes that link; the row colours
+    show what the current control and what any control drives. The tree is rebuilt 150 ms after the
+    last of a burst of the controller manager's change messages, keeping open rows open.
+    Message thread only.
+*/
+class ControllerMapTree  : public juce::TreeView,
+                           public juce::ChangeListener,
+                           private juce::Timer
+{
+public:
+    ControllerMapTree (ControllerManager&, DataModule&);
+    ~ControllerMapTree() override;
+
+    /** Lists the parameters and makes the rows anew. */
+    void rebuild();
+
+    void setCurrentControl (VmControl* control)     { currentControl = control; }
+    VmControl* getCurrentControl() const noexcept   { return currentControl.get(); }
+    ControllerManager& getControllerManager() noexcept  { return manager; }
+
+    /** Whether the active map links the current control to this parameter. */
+    bool isAssignedToCurrentControl (const juce::String& controllableId, int parameterId) const;
+
+    void changeListenerCallback (juce::ChangeBroadcaster*) override;
+
+private:
+    void timerCallback() override;
+    juce::ValueTree createParameterList() const;
+
+    ControllerManager& manager;
+    DataModule& dataModule;
+    ControllerMapTreeItem root { *this, {} };
+    juce::WeakReference<VmControl> currentControl;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ControllerMapTree)
+};

@@ -1,0 +1,45 @@
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+class ControllerMapTree;
+
+/**
+    One row of the controller map tree: a group, a processor or a parameter ("ControllerMapNode"). A
+    parameter row carries the "Map" badge that links the tree's current control to it.
+    Message thread only.
+*/
+class ControllerMapTreeItem  : public juce::TreeViewItem
+{
+public:
+    ControllerMapTreeItem (ControllerMapTree&, const juce::ValueTree& node);
+
+    /** The item of the node with the items of all its children below it. */
+    static std::unique_ptr<ControllerMapTreeItem> createFromNode (ControllerMapTree&, const juce::ValueTree& node);
+
+    bool isAssignedToCurrentControl() const;
+    bool hasAnyAssignment() const;
+    bool isParameter() const;
+
+    /** The width of the "Map" badge at the row's left. */
+    static constexpr int badgeWidth = 56;
+
+    bool mightContainSubItems() override        { return getNumSubItems() > 0; }
+    juce::String getUniqueName() const override;
+    int getItemHeight() const override          { return 24; }
+    void paintItem (juce::Graphics&, int width, int height) override;
+    void itemClicked (const juce::MouseEvent&) override;
+
+private:
+    template <typename Predicate>
+    bool anySubItem (Predicate&&) const;
+
+    juce::String getName() const;
+
+    ControllerMapTree& tree;
+    juce::ValueTree node;
+    juce::String controllableId;
+    int parameterId;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ControllerMapTreeItem)
+};

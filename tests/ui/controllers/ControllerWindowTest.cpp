@@ -1,0 +1,283 @@
+#include "ui/controllers/ControllerWindowKit.h"
+
+#include "app/ScriptedDialogs.h"
+#include "controllers/CompanionController.h"
+#include "controllers/OSCcontroller.h"
+#include "ui/controllers/MidiControllerSettingsComp.h"
+#include "ui/controllers/NewControllerMenu.h"
+#include "ui/controllers/OSCcontrollerSettings.h"
+#include "ui/controllers/SettingsDialogKit.h"
+#include "ui/shell/MenuAnswerer.h"
+#include "system/ScreenshotPixels.h"
+
+namespace
+{
+    using namespace controllertest;
+    using velmora::test::countPixels;
+
+    class ControllerWindowTest  : public ControllerWindowFixture
+    {
+    protected:
+        ~ControllerWindowTest() override
+        {
+            closeDialogs<MidiControllerSettingsComp>();
+            closeDialogs<OSCcontrollerSettings>();
+        }
+
+        juce::StringArray buttonTexts()
+        {
+            juce::StringArray texts;
+
+            for (int i = 0; i < strip().getNumButtons(); ++i)
+                texts.add (strip().getButton (i)->getName() + ":" + strip().getButton (i)->getButtonText());
+
+            return texts;
+        }
+
+        int selectedButton()
+        {
+            for (int i = 0; i < strip().getNumButtons(); ++i)
+                if (strip().getButton (i)->getToggleState())
+                    return i;
+
+            return -1;
+        }
+
+        /** The grid's children in order: the controller buttons, then the add button. */
+        static juce::StringArray gridOrder (ControllersList& list)
+        {
+            juce::StringArray names;
+
+            for (auto* c : list.getAddButton().getParentComponent()->getChildren())
+                names.add (c->getName());
+
+            return names;
+        }
+
+        /** A popup click on the button, answered with the entry. */
+        static void popupChoose (juce::Component& button, const juce::String& entry)
+        {
+            widgettest::MenuAnswerer answerer (entry);
+            button.mouseDown (widgettest::rightClickOn (button));
+            EXPECT_TRUE (answerer.waitForMenus());
+            EXPECT_EQ (answerer.menus[0], "Remove controller, Controller settings, Save controller to file");
+        }
+    };
+
+    //==============================================================================
+    TEST_F (ControllerWindowTest, TheWindowIsBuiltHiddenAndShowsInTheCommandsModeKeepingItsPlace)
+    {
+        EXPECT_FALSE (window->isVisible());
+        EXPECT_EQ (window->getName(), "Controllers");
+        EXPECT_EQ (window->getProperties()["window-id"].toString(), "Controllers");
+        EXPECT_FALSE (window->isResizable());
+        EXPECT_EQ (view().getBounds().withZeroOrigin(), juce::Rectangle<int> (900, 800));
+        EXPECT_EQ (strip().getBounds(), juce::Rectangle<int> (0, 0, 900, 60));
+        EXPECT_EQ (editor().getBounds(), juce::Rectangle<int> (0, 62, 900, 703));
+        EXPECT_EQ (childAs<juce::Button> (view(), "closeButton").getBounds(), juce::Rectangle<int> (748, 771, 150, 24));
+        EXPECT_EQ (gridOrder (strip()), juce::StringArray ({ "add" })) << "no controllers: only the add button";
+        EXPECT_FALSE (editor().isEnabled());
+
+        show (true);
+        EXPECT_TRUE (window->isVisible());
+        EXPECT_TRUE (editor().isMappingMode());
+        EXPECT_NE (window->getX(), 0) << "centred the first time";
+        EXPECT_EQ (childAs<juce::Button> (editor(), "ControllerMapsButton").getButtonText(), "Default Controller Map")
+            << "mapping mode names the active map without a controller";
+
+        // "Close" hides it; it comes back where it was, in the mode asked for.
+        window->setTopLeftPosition (40, 50);
+        childAs<juce::Button> (view(), "closeButton").triggerClick();
+        settle();
+        EXPECT_FALSE (window->isVisible());
+
+        show (false);
+        EXPECT_EQ (window->getPosition(), juce::Point<int> (40, 50));
+        EXPECT_FALSE (editor().isMappingMode());
+
+        window->closeButtonPressed();
+        EXPECT_FALSE (window->isVisible());
+    }
+
+    TEST_F (ControllerWindowTest, TheStripFollowsTheManagerSelectsTheNewestAndRemovesWithTheAssignments)
+    {
+        show (false);
+        auto& desk = addMidiController();
+        desk.name = "Desk";
+        auto& mackie = addMidiController<MackieMCU>();
+        mackie.name = "Surface";
+        settle();
+
+        EXPECT_EQ (buttonTexts(), juce::StringArray ({ "Button0:Desk", "Button1:Surface" }));
+        EXPECT_EQ (gridOrder (strip()), juce::StringArray ({ "Button0", "Button1", "add" }));
+        EXPECT_EQ (editor().getCurrentController(), &mackie) << "the newest controller is selected";
+        EXPECT_EQ (selectedButton(), 1);
+        EXPECT_EQ (strip().getButton (0)->getBounds(), juce::Rectangle<int> (0, 1, 84, 60));
+        EXPECT_EQ (strip().getAddButton().getBounds(), juce::Rectangle<int> (168, 1, 84, 60));
+
+        // The selected Mackie button shows its pressed drawing: the light grey is black on green.
+        const auto image = strip().getButton (1)->createComponentSnapshot (strip().getButton (1)->getLocalBounds());
+        EXPECT_EQ (countPixels (image, juce::Colour (0xffdddddd)), 0);
+        EXPECT_GT (countPixels (image, juce::Colour (0xff99eb3f)), 100);
+        EXPECT_GT (countPixels (image, juce::Colours::black), 100);
+
+        strip().getButton (0)->triggerClick();
+        settle();
+        EXPECT_EQ (editor().getCurrentController(), &desk);
+        EXPECT_EQ (selectedButton(), 0);
+
+        // Removing asks nothing and takes the controller's assignments out of every map.
+        auto* fader = desk.addControl (VmControl::fader);
+        auto& processor = addProcessor (4711);
+        auto* second = manager().addMap();
+        activeMap().addAssignment (fader, processor.getControllableId(), 1);
+        second->addAssignment (fader, processor.getControllableId(), 2);
+        settle();
+
+        velmora::test::ChangeCounter secondMapChanges (*second);
+        secondMapChanges.take();
+        popupChoose (*strip().getButton (0), "Remove controller");
+        settle();
+        EXPECT_EQ (secondMapChanges.take(), 1) << "a map that lost links says so";
+
+        EXPECT_EQ (manager().getControllers().size(), 1);
+        EXPECT_EQ (activeMap().getNumAssignments(), 0);
+        EXPECT_EQ (second->getNumAssignments(), 0);
+        EXPECT_EQ (buttonTexts(), juce::StringArray ({ "Button0:Surface" }));
+        EXPECT_EQ (selectedButton(), -1) << "the removed controller was the selected one";
+        EXPECT_EQ (editor().getCurrentController(), nullptr);
+        EXPECT_FALSE (editor().isEnabled());
+    }
+
+    TEST_F (ControllerWindowTest, TwelveControllersScrollSidewaysAndAProjectLoadRepointsEveryButton)
+    {
+        for (int i = 0; i < 12; ++i)
+            addMidiController().name = "C" + juce::String (i);
+
+        settle();
+        EXPECT_EQ (strip().getNumButtons(), 12);
+        EXPECT_EQ (strip().getAddButton().getParentComponent()->getWidth(), 13 * 84);
+        EXPECT_EQ (strip().getButton (11)->getName(), "Button11");
+        EXPECT_EQ (selectedButton(), 11) << "of several that arrived together the last is selected";
+
+        // A load that leaves as many controllers: every button shows its new one, none is selected.
+        manager().removeAllMapsAndControllers();
+
+        for (int i = 0; i < 12; ++i)
+            addMidiController().name = "L" + juce::String (i);
+
+        settle();
+        EXPECT_EQ (strip().getButton (3)->getButtonText(), "L3");
+        EXPECT_EQ (strip().getButton (3)->getController(), manager().getControllers()[3]);
+    }
+
+    TEST_F (ControllerWindowTest, TheSettingsPanelOfAButtonRenamesItAndKeepsADeviceItCannotShow)
+    {
+        show (false);
+        auto& desk = addMidiController();
+        desk.name = "Desk";
+        desk.setMidiInput (10);
+        desk.setMidiOutput (64);
+        handler().getOutputDevices().toggleUse (0);
+        settle();
+
+        popupChoose (*strip().getButton (0), "Controller settings");
+        auto* panel = findCallOutContent<MidiControllerSettingsComp>();
+        ASSERT_NE (panel, nullptr);
+        settle();
+        EXPECT_EQ (panel->cmbMidiOutput.getSelectedId(), 0) << "a disabled output shows no choice";
+
+        panel->controllerName.setText ("Stage Desk");
+        childAs<juce::Button> (*panel, "ok-button").triggerClick();
+        settle();
+        handler().getOutputDevices().toggleUse (0);
+
+        EXPECT_EQ (strip().getButton (0)->getButtonText(), "Stage Desk");
+        EXPECT_EQ (desk.getMidiInputId(), 10);
+        EXPECT_EQ (desk.getMidiOutputId(), 64) << "OK without a choice keeps the device";
+        EXPECT_EQ (findCallOutContent<MidiControllerSettingsComp>(), nullptr) << "OK closes the call-out";
+    }
+
+    //==============================================================================
+    class NewControllerMenuTest  : public ControllerWindowTest
+    {
+    protected:
+        /** Opens the menu from the add button and presses one of its buttons. */
+        void press (const juce::String& testId)
+        {
+            strip().getAddButton().triggerClick();
+            velmora::test::dispatchMessagesUntil ([] { return findCallOutContent<NewControllerMenu>() != nullptr; }, 10000);
+            auto* menu = findCallOutContent<NewControllerMenu>();
+            ASSERT_NE (menu, nullptr);
+            EXPECT_EQ (menu->getBounds().withZeroOrigin(), juce::Rectangle<int> (490, 90));
+            childAs<juce::Button> (*menu, testId).triggerClick();
+            settle();
+            velmora::test::dispatchMessagesUntil ([] { return findCallOutContent<NewControllerMenu>() == nullptr; }, 10000);
+        }
+
+        juce::TemporaryFile file { ".ctrl2" };
+    };
+
+    TEST_F (NewControllerMenuTest, EachKindIsAddedFromTheMenuAndTheNewestIsSelected)
+    {
+        show (false);
+
+        press ("newMidiController");
+        auto* midi = findDialogPanel<MidiControllerSettingsComp>();
+        ASSERT_NE (midi, nullptr);
+        EXPECT_EQ (midi->getBounds().withZeroOrigin(), juce::Rectangle<int> (400, 300));
+        EXPECT_EQ (midi->controllerName.getText(), "New Midi Controller");
+        EXPECT_EQ (midi->cmbMidiOutput.getItemText (midi->cmbMidiOutput.getNumItems() - 1), "All output devices");
+        clickAndClose<MidiControllerSettingsComp> (childAs<juce::Button> (*midi, "ok-button"));
+        settle();
+
+        press ("newMCU");
+        press ("newCompanion");
+        press ("newOSCcontroller");
+        auto* osc = findDialogPanel<OSCcontrollerSettings>();
+        ASSERT_NE (osc, nullptr);
+        osc->inputPortEdit.setText ("0");
+        EXPECT_EQ (osc->findParentComponentOfClass<juce::DialogWindow>()->getName(), "New OSC Controller");
+        clickAndClose<OSCcontrollerSettings> (osc->okButtons.okButton);
+        settle();
+
+        ASSERT_EQ (manager().getControllers().size(), 4);
+        auto* added = dynamic_cast<MidiController*> (manager().getControllers()[0]);
+        ASSERT_NE (added, nullptr);
+        EXPECT_EQ (added->getMidiInputId(), -1);
+        EXPECT_EQ (added->getMidiOutputId(), -1);
+        EXPECT_EQ (buttonTexts(), juce::StringArray ({ "Button0:New Midi Controller", "Button1:Mackie MCU",
+                                                       "Button2:Companion", "Button3:New OSC Controller" }));
+        EXPECT_NE (dynamic_cast<MackieMCU*> (manager().getControllers()[1]), nullptr);
+        EXPECT_NE (dynamic_cast<CompanionController*> (manager().getControllers()[2]), nullptr);
+        EXPECT_EQ (selectedButton(), 3);
+        EXPECT_EQ (editor().getCurrentController(), manager().getControllers()[3]);
+    }
+
+    TEST_F (NewControllerMenuTest, AControllerFileLoadsTwiceWithNewIdsAndAnotherFileIsReportedInWords)
+    {
+        auto& stored = addMidiController();
+        stored.name = "Stored";
+        stored.addControl (VmControl::fader);
+        ASSERT_EQ (stored.saveToFile (file.getFile()), juce::String());
+        manager().removeController (&stored);
+        settle();
+
+        juce::TemporaryFile other { ".ctrl2" };
+        ASSERT_TRUE (other.getFile().replaceWithText ("<Project/>"));
+
+        velmora::test::ScriptedDialogs dialogs { file.getFile().getFullPathName(), file.getFile().getFullPathName(),
+                                                 other.getFile().getFullPathName() };
+        press ("loadControllerButton");
+        press ("loadControllerButton");
+        press ("loadControllerButton");
+
+        ASSERT_EQ (manager().getControllers().size(), 2);
+        EXPECT_EQ (manager().getControllers()[0]->name, "Stored");
+        EXPECT_EQ (manager().getControllers()[1]->getControls().size(), 1);
+        EXPECT_NE (manager().getControllers()[0]->getUid(), manager().getControllers()[1]->getUid());
+        EXPECT_EQ (dialogs.titles, juce::StringArray ({ "Load Controller From File", "Load Controller From File",
+                                                        "Load Controller From File", "Can't load controller" }));
+        EXPECT_TRUE (dialogs.messages[3].contains ("is not a controller file")) << dialogs.messages[3];
+    }
+}
