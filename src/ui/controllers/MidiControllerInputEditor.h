@@ -3,6 +3,8 @@
 #include "ui/controllers/ControllerInputEditor.h"
 #include "ui/cues/MidiMessageEditor.h"
 
+#include <juce_audio_basics/juce_audio_basics.h>
+
 //==============================================================================
 /**
     The input editor of MIDI controllers and Mackie surfaces: MIDI learn of the control's message,

@@ -2,6 +2,7 @@
 
 #include "processors/GlobalSnapshotFolderStore.h"
 #include "processors/GlobalSnapshotListener.h"
+#include "ui/cues/GlobalSnapshotDragSource.h"
 #include "ui/shell/FolderTree.h"
 #include "ui/shell/FolderTreeItem.h"
 
@@ -97,6 +98,7 @@ private:
 
 /** One snapshot's row. It flashes whenever the snapshot captures the present state. */
 class GlobalSnapshotTree::GlobalSnapshotTreeItem  : public FolderTreeItem,
+                                                    public GlobalSnapshotDragSource,
                                                     public juce::ChangeListener
 {
 public:
@@ -118,6 +120,7 @@ public:
     void changeListenerCallback (juce::ChangeBroadcaster*) override;
 
     GlobalSnapshot* getSnapshot() const noexcept              { return snapshot.get(); }
+    GlobalSnapshot* getDraggedGlobalSnapshot() const override { return snapshot.get(); }
 
     static constexpr int rowHeight = 36;
     static constexpr int flashPaints = 8;

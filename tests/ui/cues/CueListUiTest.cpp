@@ -14,7 +14,7 @@
 #include "ui/cues/CueListUi.h"
 #include "ui/cues/CueListUiItemContent.h"
 #include "ui/cues/CuelistToolbar.h"
-#include "ui/cues/GlobalSnapshotDragSource.h"
+#include "ui/panels/GlobalSnapshotTree.h"
 #include "ui/panels/PanelTestKit.h"
 #include "ui/plugins/ProcessorSnapshotComp.h"
 #include "ui/shell/MenuAnswerer.h"
@@ -59,31 +59,18 @@ namespace
         int calls = 0;
     };
 
-    /** A tree dragged as the global snapshot panel's is: its first selected row gives the snapshot. */
-    struct SnapshotTree  : public juce::TreeView,
-                           public juce::DragAndDropContainer
+    /** The global snapshots panel's tree in a drag container of its own, as the panel's window is. */
+    struct SnapshotTreeWindowContent  : public juce::Component,
+                                        public juce::DragAndDropContainer
     {
-        struct Row  : public juce::TreeViewItem,
-                      public GlobalSnapshotDragSource
+        explicit SnapshotTreeWindowContent (DataModule& dm) : tree (dm)
         {
-            bool mightContainSubItems() override                         { return false; }
-            juce::var getDragSourceDescription() override                { return "GlobalSnapshotTreeItem"; }
-            GlobalSnapshot* getDraggedGlobalSnapshot() const override    { return snapshot.get(); }
-            void paintItem (juce::Graphics& g, int w, int h) override    { g.fillAll (juce::Colours::grey); g.drawText ("snap", 0, 0, w, h, juce::Justification::centred); }
-            juce::WeakReference<GlobalSnapshot> snapshot;
-        };
-
-        SnapshotTree()
-        {
-            setRootItem (&root);
-            setRootItemVisible (false);
-            root.addSubItem (row = new Row());
+            addAndMakeVisible (tree);
         }
 
-        ~SnapshotTree() override   { setRootItem (nullptr); }
+        void resized() override   { tree.setBounds (getLocalBounds()); }
 
-        Row root;
-        Row* row = nullptr;
+        GlobalSnapshotTree tree;
     };
 
     struct CueListUiTest  : public ProjectFixture
@@ -445,12 +432,12 @@ TEST_F (CueListUiTest, DroppedSnapshotRowsMakeSnapshotCues)
 
     juce::String name ("Verse");
     auto* snapshot = dataModule->getGlobalSnapshotList()->addNewSnapshot (name);
-    SnapshotTree snapshots;
-    snapshots.row->snapshot = snapshot;
-    snapshots.row->setSelected (true, true);
-    widgettest::Window snapshotWindow (snapshots, { 0, 0, 200, 100 }, { 900, 100 });
-
-    widgettest::drag (snapshots, { 50, 10 }, view.tree, pointIn (group));
+    SnapshotTreeWindowContent snapshots (*dataModule);
+    auto* snapshotRow = snapshots.tree.findRow (*snapshot);
+    ASSERT_NE (snapshotRow, nullptr);
+    snapshotRow->setSelected (true, true);
+    widgettest::Window snapshotWindow (snapshots, { 0, 0, 336, 100 }, { 900, 100 });
+    widgettest::drag (snapshots.tree, snapshotRow->getItemPosition (true).getCentre(), view.tree, pointIn (group));
     ASSERT_TRUE (dispatchMessagesUntil ([&] { return group->getNumChildren() == 1; }, 10000));
     awaitDragEnd (snapshots);
     auto* globalCue = dynamic_cast<GlobalSnapshotCue*> (group->getChild (0));
