@@ -28,7 +28,7 @@ TEST (MainWindowFrame, TheSidePanelsStartOpenOrRolledUpWithTheirHeadersAndBodies
     {
         { "Audio", 272 }, { "MIDI", 22 }, { "Plugin Snapshots", 206, { 100, 60 }, "ff212125" /* its list */ }, { "Plugin Presets", 22 },
         { "Navigator", 222, { 180, 207 }, "ff3b3b3b" }, { "Cue Lists", 222, { 100, 60 }, "ff212125" /* its list */ },
-        { "Global Snapshots", 222 },
+        { "Global Snapshots", 222, { 100, 60 }, "ff212125" /* its tree */ },
         { "Transport & Tempo", 22 }, { "Workspaces", 22 }, { "Audio Performance", 22 }
     };
 
