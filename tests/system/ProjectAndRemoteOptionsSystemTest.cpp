@@ -6,6 +6,7 @@
 
 #include "support/AppDriver.h"
 #include "SettingsXml.h"
+#include "SystemTestPlugins.h"
 
 #include <gtest/gtest.h>
 
@@ -19,8 +20,8 @@ namespace
 {
     struct ProjectAndRemoteOptionsSystem  : public ::testing::Test
     {
-        inline static const juce::String projectWindow ("Project Options"), oscWindow ("OSC Control Options"),
-                                         redundancyWindow ("Redundancy Options");
+        inline static const juce::String projectWindow { "Project Options" }, oscWindow { "OSC Control Options" },
+                                         redundancyWindow { "Redundancy Options" };
 
         /** A port on loopback that nothing holds now, of the protocol. */
         static int freePort (bool udp)
