@@ -234,8 +234,10 @@ bool RedundancyModule::setSharedSecret (const juce::String& secret)
     return true;
 }
 
-void RedundancyModule::choosePartner (const NetworkDevice& device)
+void RedundancyModule::choosePartner (const NetworkDevice& chosen)
 {
+    // A copy: the choice may be the pending request, which is cleared here.
+    const auto device = chosen;
     pendingPrimary = {};
     storeAndSave (SettingsKeys::red_backupdevice, device.name);
     storeAndSave (SettingsKeys::red_backupid, device.id);

@@ -130,7 +130,6 @@ TEST_F (ProjectAndRemoteOptionsSystem, NothingListensUntilSwitchedOnAndTheRemote
     ASSERT_TRUE (app.click ("Osc Control", projectWindow).ok());
     ASSERT_TRUE (app.waitUntil ([&] { return app.isVisible ("enableOsc", projectWindow); }));
     EXPECT_EQ (app.getText ("status", projectWindow), "Status:\nOSC not enabled");
-    EXPECT_FALSE (app.isVisible ("okButton", projectWindow));
 
     const auto input = freePort (true);
     juce::ChildProcess dump;

@@ -170,7 +170,8 @@ void RedundancyOptionsWindow::changeListenerCallback (juce::ChangeBroadcaster*)
 
 void RedundancyOptionsWindow::timerCallback()
 {
-    const auto text = buildDiagnosticsText();
+    // The editor keeps the line feeds of the CR LF pairs only.
+    const auto text = buildDiagnosticsText().replace ("\r\n", "\n");
 
     if (diagnostics.getText() != text)
         diagnostics.setText (text, false);

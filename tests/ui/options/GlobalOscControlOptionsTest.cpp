@@ -113,6 +113,16 @@ namespace
             return juce::String (buffer);
         }
 
+        /** Reads feedback until the last message a tempo change sends arrives; false when it does not. */
+        static bool receiveTempoFeedback (juce::DatagramSocket& socket)
+        {
+            for (auto address = receiveAddress (socket, waitMs); address.isNotEmpty(); address = receiveAddress (socket, waitMs))
+                if (address == "/Velmora/TempoChange")
+                    return true;
+
+            return false;
+        }
+
         void changeTempo (double bpm)
         {
             dataModule->getAudioCore().getGraphProcessor().setTempo (bpm);
@@ -222,7 +232,7 @@ TEST_F (GlobalOscControlOptionsTest, FeedbackGoesToTheHostAndPortTypedInAndStops
     typeAndReturn ("outputPort", juce::String (first.getBoundPort()));
     EXPECT_EQ (status(), "Status:\nInput connected\nOutput connected\n");
     changeTempo (133.0);
-    EXPECT_TRUE (receiveAddress (first, waitMs).startsWith ("/"));
+    EXPECT_TRUE (receiveTempoFeedback (first));
 
     // An empty host: the old sender must not go on sending.
     typeAndReturn ("hostIp", "");
@@ -235,7 +245,7 @@ TEST_F (GlobalOscControlOptionsTest, FeedbackGoesToTheHostAndPortTypedInAndStops
 
     typeAndReturn ("outputPort", juce::String (second.getBoundPort()));
     changeTempo (136.0);
-    EXPECT_TRUE (receiveAddress (second, waitMs).startsWith ("/"));
+    EXPECT_TRUE (receiveTempoFeedback (second));
 
     // Everything sent before the second socket's datagram has arrived by now.
     int late = 0;
@@ -250,6 +260,7 @@ TEST_F (GlobalOscControlOptionsTest, UnchangedValuesDoNothing)
 {
     remote().setEnabled (true);
     open();
+    dispatchMessages();
     project().changed = false;
     ChangeCounter changes (remote());
 

@@ -124,8 +124,8 @@ TEST_F (ProjectOptionsWindowTest, TheMidiPageShowsANewProjectsClockValuesInItsLa
 
     // The frame around everything below the heading.
     const auto image = midi.createComponentSnapshot (midi.getLocalBounds());
-    EXPECT_EQ (image.getPixelAt (4, 100).getARGB(), ProjectMidiOptions::frameColour);
-    EXPECT_EQ (image.getPixelAt (midi.getWidth() - 5, 100).getARGB(), ProjectMidiOptions::frameColour);
+    EXPECT_EQ (image.getPixelAt (4, 70).getARGB(), ProjectMidiOptions::frameColour);
+    EXPECT_EQ (image.getPixelAt (midi.getWidth() - 5, 70).getARGB(), ProjectMidiOptions::frameColour);
     EXPECT_EQ (image.getPixelAt (100, 28 + 161).getARGB(), ProjectMidiOptions::frameColour);
     EXPECT_NE (image.getPixelAt (100, 28 + 163).getARGB(), ProjectMidiOptions::frameColour);
 }

@@ -166,8 +166,9 @@ TEST_F (RedundancyOptionsWindowTest, SwitchedOffEveryControlButTheSwitchAndTheSe
     EXPECT_EQ (p.child ("resync").getButtonText(), "Refresh Project");
     EXPECT_FALSE (p.child<juce::Component> ("partnerChoice").isVisible());
     EXPECT_EQ (p.child<juce::Label> ("status").getText(), "System is running as Standalone");
-    EXPECT_EQ (p.child<juce::TextEditor> ("diagnostics").getText(),
-               juce::String (juce::CharPointer_UTF8 ("This machine: primary-host \xe2\x80\x94 Standalone\r\nStandalone.")));
+    const juce::String diagnostics (juce::CharPointer_UTF8 ("This machine: primary-host \xe2\x80\x94 Standalone\r\nStandalone."));
+    EXPECT_EQ (p.diagnostics(), diagnostics);
+    EXPECT_EQ (p.child<juce::TextEditor> ("diagnostics").getText(), diagnostics.replace ("\r\n", "\n"));
 }
 
 TEST_F (RedundancyOptionsWindowTest, RoleButtonsSetTheRoleEvenWhenItIsInForceAndTheTextsFollow)
