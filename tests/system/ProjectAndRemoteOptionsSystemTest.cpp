@@ -5,6 +5,7 @@
 // window shows a machine that is switched off. The texts are read through the test connection.
 
 #include "support/AppDriver.h"
+#include "support/Subprocess.h"
 #include "SettingsXml.h"
 #include "SystemTestPlugins.h"
 
@@ -65,7 +66,8 @@ namespace
 
             for (auto& line : lines)
             {
-                const auto fields = juce::StringArray::fromTokens (line.trim(), " ", {});
+                auto fields = juce::StringArray::fromTokens (line, " ", {});
+                fields.removeEmptyStrings();
 
                 if (fields.size() > 9 && fields[1].fromFirstOccurrenceOf (":", false, false).getHexValue32() == port
                     && inodes.contains (fields[9]))
@@ -132,10 +134,15 @@ TEST_F (ProjectAndRemoteOptionsSystem, NothingListensUntilSwitchedOnAndTheRemote
     EXPECT_EQ (app.getText ("status", projectWindow), "Status:\nOSC not enabled");
 
     const auto input = freePort (true);
-    juce::ChildProcess dump;
     const auto feedbackPort = freePort (true);
-    ASSERT_TRUE (dump.start (juce::StringArray { "oscdump", "-L", juce::String (feedbackPort) }));
-    const juce::ScopeGuard stopDump { [&] { dump.kill(); } };
+    const auto dumped = app.getHome().getChildFile ("oscdump.txt");
+    velmora::test::Subprocess dump;
+    velmora::test::Subprocess::Options dumpOptions;
+    dumpOptions.command = { "oscdump", "-L", juce::String (feedbackPort) };
+    dumpOptions.output = dumped;
+    ASSERT_TRUE (dump.start (dumpOptions)) << dump.getError();
+    ASSERT_TRUE (app.waitUntil ([&] { return ! programSockets ((int) dump.getPid(), "udp", feedbackPort).isEmpty()
+                                             || ! programSockets ((int) dump.getPid(), "udp6", feedbackPort).isEmpty(); }));
 
     ASSERT_TRUE (enter ("inputPort", juce::String (input), projectWindow));
     ASSERT_TRUE (enter ("hostIp", "127.0.0.1", projectWindow));
@@ -153,15 +160,13 @@ TEST_F (ProjectAndRemoteOptionsSystem, NothingListensUntilSwitchedOnAndTheRemote
     ASSERT_TRUE (send.start (juce::StringArray { "oscsend", "127.0.0.1", juce::String (input), "/Transport/Tempo", "f", "97" }));
     send.waitForProcessToFinish (10000);
 
-    juce::String heard;
-    EXPECT_TRUE (app.waitUntil ([&] {
-        char buffer[512];
-        const auto n = dump.readProcessOutput (buffer, (int) sizeof (buffer));
-        heard += juce::String::fromUTF8 (buffer, juce::jmax (0, n));
-        return heard.contains ("97");
-    }, 10000)) << heard;
+    EXPECT_TRUE (app.waitUntil ([&] { return dumped.loadFileAsString().contains ("/Transport/Tempo f 97"); }, 10000))
+        << dumped.loadFileAsString();
+    dump.kill();
 
-    ASSERT_TRUE (closeWithEscape (projectWindow));
+    // A field has the keyboard focus and keeps Escape for itself: OK closes the window.
+    ASSERT_TRUE (app.click ("okButton", projectWindow).ok());
+    ASSERT_TRUE (app.waitUntil ([&] { return ! isOpen (projectWindow); }));
 
     // The remote's own dialog shows the same remote.
     ASSERT_TRUE (invokeCommand ("100503"));
@@ -176,7 +181,7 @@ TEST_F (ProjectAndRemoteOptionsSystem, NothingListensUntilSwitchedOnAndTheRemote
     ASSERT_TRUE (invokeCommand ("100533"));
     ASSERT_TRUE (app.waitForComponent ("diagnostics", 20000, redundancyWindow)) << app.getProgramOutput();
     EXPECT_EQ (app.getText ("status", redundancyWindow), "System is running as Standalone");
-    EXPECT_TRUE (app.getText ("diagnostics", redundancyWindow).endsWith ("\r\nStandalone."));
+    EXPECT_TRUE (app.getText ("diagnostics", redundancyWindow).endsWith ("\nStandalone."));
     EXPECT_FALSE (app.isEnabled ("primary", redundancyWindow));
     EXPECT_TRUE (closeWithEscape (redundancyWindow));
 
