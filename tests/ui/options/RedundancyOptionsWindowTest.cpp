@@ -27,8 +27,11 @@ namespace
         // Pairing takes a few discovery rounds of 500 ms and the primary's request repeats every 2 s.
         static constexpr int waitMs = 30000;
 
+        /** An empty project that counts the full projects a backup applies. */
         struct NoProject : public SessionSyncer::Model
         {
+            explicit NoProject (std::shared_ptr<int> counter) : projectsApplied (std::move (counter)) {}
+
             bool isLoadingProject() override                                { return false; }
             juce::ValueTree writeProject() override                         { return juce::ValueTree (MirroringIDs::projectData); }
 
@@ -37,18 +40,25 @@ namespace
                 return juce::ValueTree (MirroringIDs::transport, { { "tempo", 120.0 }, { "playing", false }, { "tsNum", 4 }, { "tsDen", 4 } });
             }
 
-            void applyMessage (const MirroringEnvelope::Message&) override  {}
+            void applyMessage (const MirroringEnvelope::Message& message) override
+            {
+                *projectsApplied += message.kind == MirroringIDs::projectData ? 1 : 0;
+            }
+
+            std::shared_ptr<int> projectsApplied;
         };
 
         /** One machine: its module on its own discovery port and the window over it. */
         struct Machine
         {
             Machine (const RedundancyModule::Network& network, const juce::String& id, const juce::String& name)
-                : module (std::make_unique<NoProject>(), network, id, name)
+                : module (std::make_unique<NoProject> (projectsApplied), network, id, name)
             {
             }
 
             void open()     { window = std::make_unique<RedundancyOptionsWindow> (module); }
+
+            std::shared_ptr<int> projectsApplied = std::make_shared<int> (0);
 
             template <typename T = juce::Button>
             T& child (const juce::String& id)
@@ -227,6 +237,12 @@ TEST_F (RedundancyOptionsWindowTest, APrimaryChoosesItsBackupAndTheBackupAccepts
     EXPECT_TRUE (primary->diagnostics().contains ("\r\n  TCP sync link: connected\r\n"));
     EXPECT_TRUE (backup->diagnostics().contains ("\r\n  Liveness probe misses: 0 / 3\r\n"));
     EXPECT_EQ (primary->combo().getText(), "backup-host");
+
+    // "Refresh Project" on the backup asks its primary for the whole project again.
+    EXPECT_EQ (primary->child ("resync").getButtonText(), "Refresh Project");
+    const auto before = *backup->projectsApplied;
+    backup->click ("resync");
+    EXPECT_TRUE (waitUntil ([&] { return *backup->projectsApplied > before; }));
 }
 
 TEST_F (RedundancyOptionsWindowTest, ABackupChoosesItsPrimaryFromThePrimariesItHearsWithASharedSecret)
