@@ -76,9 +76,22 @@ void GlobalOscController::setOutputTarget (const juce::String& host, int port)
     sendChangeMessage();
 }
 
+void GlobalOscController::rebindInput()
+{
+    if (! enabled)
+        return;
+
+    bindInput();
+}
+
 void GlobalOscController::bindInput()
 {
-    inputConnected = inputSocket.bind (inputPort, OscInputSocket::getListenAddress());
+    // Port 0 would bind a port of the system's choosing, which no remote device knows.
+    inputConnected = juce::isPositiveAndBelow (inputPort - 1, 65535)
+                       && inputSocket.bind (inputPort, OscInputSocket::getListenAddress());
+
+    if (! inputConnected)
+        inputSocket.close();
 }
 
 void GlobalOscController::connectOutput()

@@ -14,8 +14,9 @@ class DataModule;
     The global OSC remote: an OSC client runs the show through the program's OSC address space
     (handleGlobalOscMessage) and hears of tempo and global-snapshot changes at one destination.
 
-    It listens only while it is switched on, on inputPort of the loopback address unless the user opened
-    OSC to the network (OscInputSocket); feedback goes to hostIp and outputPort once both are usable.
+    It listens only while it is switched on, on inputPort (1 to 65535) of the loopback address unless
+    the user opened OSC to the network (OscInputSocket); feedback goes to hostIp and outputPort once
+    both are usable.
     The data module owns it for the whole run; its settings belong to the project. Cue lists with OSC
     triggers hear every message it receives. Its change message says that it was switched, rebound or
     aimed elsewhere. Message thread only.
@@ -44,8 +45,13 @@ public:
     /** A new input port; while switched on the receiver is bound to it at once. */
     void setInputPort (int port);
 
-    /** A new feedback destination; while switched on the sender is aimed at it at once. */
+    /** A new feedback destination; while switched on the sender is aimed at it at once, and a
+        destination without a host or with a port below lowestOutputPort leaves it disconnected. */
     void setOutputTarget (const juce::String& host, int port);
+
+    /** While switched on, binds the input again on the address the listen setting now names; the
+        setting is the user's, not the project's, so no change message follows. */
+    void rebindInput();
 
     bool isInputConnected() const noexcept              { return inputConnected; }
     bool isOutputConnected() const noexcept             { return outputConnected; }

@@ -51,6 +51,9 @@ public:
     /** Closes the connection and stops listening; no linkLost follows. */
     void close();
 
+    /** Signs and checks with this secret from now on; only while closed and with nothing being sent. */
+    void setSharedSecret (const juce::String& secret)       { authenticator = MessageAuthenticator (secret); }
+
     /** Sends one message as a frame; false when not connected, too large, or the write failed. */
     bool send (const void* message, size_t numBytes);
 
@@ -73,7 +76,7 @@ private:
     void handleAsyncUpdate() override;
 
     Listener& listener;
-    const MessageAuthenticator authenticator;
+    MessageAuthenticator authenticator;
     const juce::uint32 maxMessageSize;
 
     mutable juce::CriticalSection connectionLock;

@@ -221,6 +221,47 @@ void RedundancyModule::requestBackup (const NetworkDevice& device)
     lastRequestMs = now();
 }
 
+bool RedundancyModule::setSharedSecret (const juce::String& secret)
+{
+    if (enabled)
+        return false;
+
+    authenticated = secret.isNotEmpty();
+    discovery->setSharedSecret (secret);
+    syncer.setSharedSecret (secret);
+    storeAndSave (SettingsKeys::red_secret, secret);
+    sendChangeMessage();
+    return true;
+}
+
+void RedundancyModule::choosePartner (const NetworkDevice& chosen)
+{
+    // A copy: the choice may be the pending request, which is cleared here.
+    const auto device = chosen;
+    pendingPrimary = {};
+    storeAndSave (SettingsKeys::red_backupdevice, device.name);
+    storeAndSave (SettingsKeys::red_backupid, device.id);
+
+    if (role == primary)
+    {
+        requestBackup (device);
+    }
+    else
+    {
+        // Its next request pairs the two: the policy takes words from the partner alone.
+        const auto another = device.id != partner.id;
+        partner = device;
+
+        if (another && state == PartnerPolicy::backupSyncing)
+        {
+            stopLink();
+            enterIdleBackup();
+        }
+    }
+
+    sendChangeMessage();
+}
+
 void RedundancyModule::forceResync()
 {
     if (role != primary || partner.id.isEmpty())
@@ -361,6 +402,13 @@ void RedundancyModule::handleMessage (const juce::String& word, const NetworkDev
             break;
 
         case Action::ignore:
+            // A primary that chose this machine is shown, for the user to accept; it pairs nothing.
+            if (role == backup && word == RedundancyWords::requestBackup && sender.id != partner.id
+                && sender.id != pendingPrimary.id)
+            {
+                pendingPrimary = sender;
+                sendChangeMessage();
+            }
             break;
     }
 }

@@ -77,6 +77,19 @@ public:
     void setRole (int newRole);
     int getRole() const noexcept                                     { return role; }
 
+    /** Stores and applies the pair's shared secret ("red_secret", empty for none). Only while switched
+        off, when neither discovery nor the mirroring link runs; false otherwise. */
+    bool setSharedSecret (const juce::String& secret);
+
+    /** Chooses the partner from a peer heard on discovery and stores it as "red_backupdevice" and
+        "red_backupid": on a primary the backup, which is then asked to pair; on a backup the primary
+        whose request it will follow. */
+    void choosePartner (const NetworkDevice& device);
+
+    /** Backup: the last primary that asked this machine to be its backup without being its partner
+        (an empty id when none); the user may accept it with choosePartner. */
+    const NetworkDevice& getPendingPrimary() const noexcept          { return pendingPrimary; }
+
     /** The partner's stored id and name; its address is learnt from discovery. */
     void setBackupId (const juce::String& id)                        { partner.id = id; }
     const juce::String& getBackupId() const noexcept                 { return partner.id; }
@@ -116,6 +129,9 @@ public:
     const NetworkDevice& getPartner() const noexcept                 { return partner; }
     int getMissedProbes() const noexcept                             { return missedProbes; }
     juce::int64 getProbeRoundTripMs() const noexcept                 { return probeRoundTripMs; }
+
+    /** The millisecond counter when the primary was last heard; 0 when never. */
+    juce::uint32 getLastHeardMs() const noexcept                     { return lastHeardMs; }
     const juce::String& getComputerName() const noexcept             { return discovery->getComputerName(); }
     const juce::String& getOwnId() const noexcept                    { return discovery->getOwnId(); }
     juce::Array<NetworkDevice> getDevices() const                    { return discovery->getDevices(); }
@@ -158,10 +174,10 @@ private:
     bool enabled = false;
     int state = PartnerPolicy::standalone;
     int role = standalone;
-    NetworkDevice partner;
+    NetworkDevice partner, pendingPrimary;
     bool backupActive = false, backupTookOver = false, projectApplied = false;
     int lastShownState = PartnerPolicy::standalone;
-    const bool authenticated;
+    bool authenticated;
     juce::String notice;
     bool projectTooLarge = false;       // the notice is of a project too large to mirror
     bool watchingLeftPrimary = false;   // backup: told the primary leaves, not yet seen to

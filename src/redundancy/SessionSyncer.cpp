@@ -148,6 +148,12 @@ void SessionSyncer::connectAsBackup (const juce::String& primaryAddress)
     link.connect (primaryAddress, config.port);
 }
 
+void SessionSyncer::setSharedSecret (const juce::String& secret)
+{
+    jassert (! active);
+    link.setSharedSecret (secret);
+}
+
 void SessionSyncer::stop()
 {
     link.close();

@@ -90,6 +90,10 @@ public:
     /** Backup: connected, and a message (a keep-alive at least) arrived within primarySilenceMs. */
     bool hearsPrimary() const;
 
+    /** Signs and checks the frames with this secret from now on; only while not active, when no
+        thread of the link runs. */
+    void setSharedSecret (const juce::String& secret);
+
     /** Backup: a new partner starts its own numbering. */
     void forgetSequence()                               { lastSeq = 0; }
     Mode getMode() const noexcept                       { return mode; }

@@ -84,6 +84,12 @@ void TarnwickNetworkDiscovery::sendIdMessage()
     broadcast (DiscoveryDatagram::buildIdentity (describeSelf(), authenticator));
 }
 
+void TarnwickNetworkDiscovery::setSharedSecret (const juce::String& secret)
+{
+    authenticator = MessageAuthenticator (secret);
+    freshness.clear();
+}
+
 void TarnwickNetworkDiscovery::sendControl (const juce::IPAddress& peerAddress, const juce::String& word)
 {
     const auto datagram = DiscoveryDatagram::buildControl (describeSelf(), word, authenticator);

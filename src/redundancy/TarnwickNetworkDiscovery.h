@@ -73,6 +73,10 @@ public:
     const juce::String& getOwnId() const noexcept                   { return self.id; }
     const juce::String& getComputerName() const noexcept            { return self.name; }
 
+    /** Signs and checks with this secret from now on (empty: neither); the peers' counters taken so far
+        are forgotten, since they were checked with the old one. */
+    void setSharedSecret (const juce::String& secret);
+
     void setProtocol (int newProtocol)                              { self.protocol = newProtocol; }
     void setPendingHellos (int count)                               { pendingHellos = count; }
 
@@ -97,7 +101,7 @@ private:
 
     Config config;
     juce::StringArray broadcastTargets;
-    const MessageAuthenticator authenticator;
+    MessageAuthenticator authenticator;
     DiscoveryDatagram::Sender self;
     PeerList peers;
     juce::CriticalSection devicesLock;

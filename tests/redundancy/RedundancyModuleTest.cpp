@@ -1,4 +1,5 @@
 #include "redundancy/RedundancyModule.h"
+#include "LoopbackPair.h"
 #include "app/AppGlobals.h"
 #include "app/DispatchMessages.h"
 #include "app/MirroringIDs.h"
@@ -10,6 +11,8 @@
 #include <gtest/gtest.h>
 
 using velmora::test::dispatchMessagesUntil;
+using redundancytest::freeTcpPort;
+using redundancytest::freeUdpPort;
 
 namespace
 {
@@ -75,21 +78,6 @@ namespace
         juce::StringArray lines;
     };
 
-    /** A port nobody uses right now, on loopback. */
-    int freeUdpPort()
-    {
-        juce::DatagramSocket socket (false);
-        socket.bindToPort (0, "127.0.0.1");
-        return socket.getBoundPort();
-    }
-
-    int freeTcpPort()
-    {
-        juce::StreamingSocket socket;
-        socket.createListener (0, "127.0.0.1");
-        return socket.getBoundPort();
-    }
-
     /** "settings.xml" of the private test home, published as the program's settings while it lives. */
     struct ScopedSettings
     {
@@ -131,16 +119,7 @@ namespace
     {
         RedundancyModulePairTest()
         {
-            primaryNetwork.discoveryPort = backupNetwork.peerDiscoveryPort = freeUdpPort();
-            backupNetwork.discoveryPort = primaryNetwork.peerDiscoveryPort = freeUdpPort();
-            primaryNetwork.mirroringPort = backupNetwork.mirroringPort = freeTcpPort();
-
-            for (auto* network : { &primaryNetwork, &backupNetwork })
-            {
-                network->bindAddress = "127.0.0.1";
-                network->broadcastAddresses = { "127.0.0.1" };
-            }
-
+            redundancytest::makeLoopbackPair (primaryNetwork, backupNetwork);
         }
 
         void startBackup()

@@ -166,6 +166,9 @@ public:
     */
     std::optional<int> waitForExit (int timeoutMs);
 
+    /** The running program's process id, to find what it holds (its sockets, its files). */
+    int getProcessId() const noexcept                       { return (int) program.getPid(); }
+
     /** Kills the program at once (SIGKILL), as a crash would end it. */
     void kill();
 

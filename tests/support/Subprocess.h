@@ -46,6 +46,9 @@ public:
     */
     std::optional<int> waitForExit (int timeoutMs);
 
+    /** The process's id while it runs; -1 before it was started. */
+    pid_t getPid() const noexcept                       { return pid; }
+
     /** Sends the signal to the process's group. */
     void sendSignal (int signal);
 

@@ -1,6 +1,7 @@
 #include "ui/shell/RedundancyStatusComponent.h"
 
 #include "redundancy/RedundancyModule.h"
+#include "ui/options/RedundancyOptionsWindow.h"
 
 RedundancyStatusComponent::RedundancyStatusComponent (RedundancyModule& module)
     : redundancy (module)
@@ -77,16 +78,5 @@ void RedundancyStatusComponent::changeListenerCallback (juce::ChangeBroadcaster*
 
 void RedundancyStatusComponent::appBarSectionClicked (AppBarSection*, const juce::MouseEvent&)
 {
-    // The options themselves are the redundancy options page's; the dialog owns whatever it shows.
-    auto content = std::make_unique<juce::Component> ("Redundancy Options");
-    content->setSize (500, 400);
-
-    juce::DialogWindow::LaunchOptions options;
-    options.content.setOwned (content.release());
-    options.dialogTitle = "Redundancy Options";
-    options.componentToCentreAround = this;
-    options.escapeKeyTriggersCloseButton = true;
-    options.useNativeTitleBar = false;
-    options.resizable = true;
-    options.launchAsync();
+    RedundancyOptionsWindow::launch (redundancy, this);
 }

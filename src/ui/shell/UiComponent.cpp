@@ -20,8 +20,11 @@
 #include "ui/controllers/ControllerTopWindow.h"
 #include "ui/shell/AppBar.h"
 #include "ui/options/AudioMidiOptionsWindow.h"
+#include "ui/options/GlobalOscControlOptions.h"
 #include "ui/options/PerformanceMonitor.h"
 #include "ui/options/ProgramOptionsWindow.h"
+#include "ui/options/ProjectOptionsWindow.h"
+#include "ui/options/RedundancyOptionsWindow.h"
 #include "ui/options/ShortcutEditor.h"
 #include "ui/panels/MeterUpdater.h"
 #include "ui/panels/PluginNavigator.h"
@@ -780,19 +783,6 @@ ApplicationWindow* UiComponent::findApplicationWindow() const
 }
 
 //==============================================================================
-namespace
-{
-    /** The page of a dialog whose content is still to come: the right title and size, nothing in it. */
-    std::unique_ptr<juce::Component> makeEmptyPage (const juce::String& title, int width, int height)
-    {
-        auto page = std::make_unique<juce::Component> (title);
-        page->setSize (width, height);
-        return page;
-    }
-
-    constexpr int ownPageWidth = 600, ownPageHeight = 500;
-}
-
 void UiComponent::viewAudioMidiOptions()
 {
     AudioMidiOptionsWindow::launch (*dataModule, this);
@@ -844,19 +834,17 @@ void UiComponent::applyToolTipSetting()
 
 void UiComponent::viewProjectOptions()
 {
-    launchDialogAsync ("Project Options", makeEmptyPage ("Project Options", ownPageWidth, ownPageHeight), true, this);
+    ProjectOptionsWindow::launch (*dataModule, this);
 }
 
 void UiComponent::viewRedundancyOptions()
 {
-    launchDialogAsync ("Redundancy Options", makeEmptyPage ("Redundancy Options", ownPageWidth, ownPageHeight), true, this);
+    RedundancyOptionsWindow::launch (dataModule->getRedundancyModule(), this);
 }
 
 void UiComponent::viewOscControlOptions()
 {
-    // Untitled and centred on the screen; the test kit still finds it by the command's name.
-    launchDialogAsync ({}, makeEmptyPage ("OSC Control Options", ownPageWidth, ownPageHeight), true, nullptr,
-                       juce::Colour (0xff3b3b3b), "OSC Control Options");
+    GlobalOscControlOptions::launch (dataModule->getGlobalOscController());
 }
 
 void UiComponent::viewControllerSetup()

@@ -20,6 +20,22 @@ namespace optionstest
         return nullptr;
     }
 
+    /** Shows the tab's page, as a click on its tab button does, and returns it. */
+    inline juce::Component& showTab (juce::TabbedComponent& tabs, int tab)
+    {
+        tabs.setCurrentTabIndex (tab);
+        return *tabs.getTabContentComponent (tab);
+    }
+
+    /** The child with that test-id on the tab's page, which is shown first; the test-id must exist. */
+    template <typename T>
+    T& childOnTab (juce::TabbedComponent& tabs, int tab, const juce::String& id)
+    {
+        auto* found = findByTestId<T> (showTab (tabs, tab), id);
+        jassert (found != nullptr);
+        return *found;
+    }
+
     /** The text of the label attached to the left of a component. */
     inline juce::String captionOf (juce::Component& component)
     {

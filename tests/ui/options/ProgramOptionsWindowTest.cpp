@@ -35,19 +35,10 @@ namespace
             window = std::make_unique<ProgramOptionsWindow> ([this] { ++okCalls; }, dataModule.get());
         }
 
-        juce::Component& page (int tab)
-        {
-            window->tabbedComponent->setCurrentTabIndex (tab);
-            return *window->tabbedComponent->getTabContentComponent (tab);
-        }
+        juce::Component& page (int tab)                                 { return optionstest::showTab (*window->tabbedComponent, tab); }
 
         template <typename T = juce::ToggleButton>
-        T& child (int tab, const juce::String& testId)
-        {
-            auto* found = findByTestId<T> (page (tab), testId);
-            jassert (found != nullptr);
-            return *found;
-        }
+        T& child (int tab, const juce::String& testId)                  { return optionstest::childOnTab<T> (*window->tabbedComponent, tab, testId); }
 
         /** A click as the user makes it (delivered as a message), on an enabled button only. */
         static void click (juce::Button& button)

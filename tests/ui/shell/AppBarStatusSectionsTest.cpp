@@ -4,6 +4,7 @@
 #include "engine/AudioCore.h"
 #include "processors/GlobalSnapshot.h"
 #include "redundancy/RedundancyModule.h"
+#include "ui/options/RedundancyOptionsWindow.h"
 
 using namespace velmora::test;
 
@@ -253,5 +254,8 @@ TEST_F (RedundancyStatusTest, AClickAnywhereOnTheSectionOpensTheRedundancyOption
     // On the label, which lets the click through, with the right button.
     widgettest::click (status, status.getLabel().getBounds().getCentre(), juce::ModifierKeys::rightButtonModifier);
     ASSERT_TRUE (dispatchMessagesUntil ([&] { return findOptions() != nullptr; }, 10000));
-    delete findOptions();
+    auto* dialog = dynamic_cast<juce::DialogWindow*> (findOptions());
+    ASSERT_NE (dialog, nullptr);
+    EXPECT_NE (dynamic_cast<RedundancyOptionsWindow*> (dialog->getContentComponent()), nullptr) << "an empty dialog opened";
+    delete dialog;
 }

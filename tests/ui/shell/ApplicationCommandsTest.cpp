@@ -506,9 +506,9 @@ TEST_F (ApplicationCommandsTest, OpenersLaunchAnotherDialogOfTheirTitleAndSizeAt
         { UiComponent::pluginManager, "Plugin Manager", "Plugin Manager", 900, 800, 0xffd3d3d3, true },
         { UiComponent::performanceMonitor, "Performance Monitor", "Performance Monitor", 600, 600, 0xffd3d3d3, true },
         { UiComponent::programOptions, "Program Options", "Program Options", 0, 0, 0xffd3d3d3, true },
-        { UiComponent::projectOptions, "Project Options", "Project Options", 0, 0, 0xffd3d3d3, true },
-        { UiComponent::redundancyOptions, "Redundancy Options", "Redundancy Options", 0, 0, 0xffd3d3d3, true },
-        { UiComponent::oscControlOptions, "OSC Control Options", "", 0, 0, 0xff3b3b3b, false },
+        { UiComponent::projectOptions, "Project Options", "Project Options", 600, 500, 0xffd3d3d3, true },
+        { UiComponent::redundancyOptions, "Redundancy Options", "Redundancy Options", 700, 620, 0xffd3d3d3, true },
+        { UiComponent::oscControlOptions, "OSC Control Options", "", 400, 500, 0xff3b3b3b, false },
     };
 
     for (const auto& c : cases)

@@ -1,0 +1,36 @@
+#pragma once
+
+#include "redundancy/RedundancyModule.h"
+
+namespace redundancytest
+{
+    /** A port nobody uses right now, on loopback. */
+    inline int freeUdpPort()
+    {
+        juce::DatagramSocket socket (false);
+        socket.bindToPort (0, "127.0.0.1");
+        return socket.getBoundPort();
+    }
+
+    inline int freeTcpPort()
+    {
+        juce::StreamingSocket socket;
+        socket.createListener (0, "127.0.0.1");
+        return socket.getBoundPort();
+    }
+
+    /** A primary and a backup on loopback: each listens on a discovery port of its own and sends to the
+        other's, and both use one mirroring port. */
+    inline void makeLoopbackPair (RedundancyModule::Network& primary, RedundancyModule::Network& backup)
+    {
+        primary.discoveryPort = backup.peerDiscoveryPort = freeUdpPort();
+        backup.discoveryPort = primary.peerDiscoveryPort = freeUdpPort();
+        primary.mirroringPort = backup.mirroringPort = freeTcpPort();
+
+        for (auto* network : { &primary, &backup })
+        {
+            network->bindAddress = "127.0.0.1";
+            network->broadcastAddresses = { "127.0.0.1" };
+        }
+    }
+}

@@ -1,0 +1,308 @@
+// The global OSC remote's page over the data module's real remote: the status texts, fields applied on
+// Return and on focus loss (through the text editors' own messages), the ports the remote accepts, the
+// loopback binding that the page's network switch opens, feedback reaching the host and port typed in
+// and stopping when they are emptied, the address list, the edits marking the project changed, and the
+// dialog of its own with its OK button.
+
+#include "app/ProjectFixture.h"
+#include "ui/options/OptionsTestKit.h"
+
+#include "app/SettingsKeys.h"
+#include "controllers/GlobalOscController.h"
+#include "engine/AudioCore.h"
+#include "engine/GraphProcessor.h"
+#include "ui/options/GlobalOscControlOptions.h"
+
+using namespace velmora::test;
+using optionstest::findByTestId;
+
+namespace
+{
+    struct GlobalOscControlOptionsTest  : public ProjectFixture
+    {
+        static constexpr int waitMs = 10000;
+
+        /** A UDP port on loopback that nothing holds now. */
+        static int freePort()
+        {
+            juce::DatagramSocket socket (false);
+            socket.bindToPort (0, "127.0.0.1");
+            return socket.getBoundPort();
+        }
+
+        /** The local address ("127.0.0.1", "0.0.0.0") the socket table shows bound to the UDP port, or
+            empty when none. */
+        static juce::String boundAddress (int port)
+        {
+            juce::StringArray lines;
+            lines.addLines (juce::File ("/proc/net/udp").loadFileAsString());
+
+            for (auto& line : lines)
+            {
+                const auto local = juce::StringArray::fromTokens (line.trim(), " ", {})[1];
+
+                if (local.fromFirstOccurrenceOf (":", false, false).getHexValue32() != port)
+                    continue;
+
+                const auto ip = (juce::uint32) local.upToFirstOccurrenceOf (":", false, false).getHexValue64();
+                return juce::String (ip & 0xff) + "." + juce::String ((ip >> 8) & 0xff) + "."
+                     + juce::String ((ip >> 16) & 0xff) + "." + juce::String (ip >> 24);
+            }
+
+            return {};
+        }
+
+        void SetUp() override
+        {
+            ASSERT_TRUE (deliverPendingMessages());
+            ASSERT_FALSE (project().changed);
+        }
+
+        ~GlobalOscControlOptionsTest() override
+        {
+            page.reset();
+            remote().setEnabled (false);
+        }
+
+        GlobalOscController& remote()       { return dataModule->getGlobalOscController(); }
+
+        void open (bool withOk = false)     { page = std::make_unique<GlobalOscControlOptions> (remote(), withOk); }
+
+        template <typename T>
+        T& child (const juce::String& id)
+        {
+            auto* found = findByTestId<T> (*page, id);
+            jassert (found != nullptr);
+            return *found;
+        }
+
+        juce::String status()               { return child<juce::Label> ("status").getText(); }
+
+        /** Types the text over the field's content and presses Return, as the user does. */
+        void typeAndReturn (const juce::String& field, const juce::String& text)
+        {
+            auto& editor = child<juce::TextEditor> (field);
+            editor.setText (text, true);
+            editor.keyPressed (juce::KeyPress (juce::KeyPress::returnKey));
+            dispatchMessages();
+        }
+
+        /** Types the text and moves the focus elsewhere. */
+        void typeAndLeave (const juce::String& field, const juce::String& text)
+        {
+            auto& editor = child<juce::TextEditor> (field);
+            editor.setText (text, true);
+            editor.focusLost (juce::Component::focusChangedByMouseClick);
+            dispatchMessages();
+        }
+
+        void click (const juce::String& id)
+        {
+            child<juce::Button> (id).triggerClick();
+            dispatchMessages();
+        }
+
+        /** The next feedback datagram's OSC address that the socket reads within the time, or empty. */
+        static juce::String receiveAddress (juce::DatagramSocket& socket, int timeoutMs)
+        {
+            char buffer[1024] = {};
+
+            if (socket.waitUntilReady (true, timeoutMs) <= 0 || socket.read (buffer, (int) sizeof (buffer) - 1, false) <= 0)
+                return {};
+
+            return juce::String (buffer);
+        }
+
+        /** Reads feedback until the last message a tempo change sends arrives; false when it does not. */
+        static bool receiveTempoFeedback (juce::DatagramSocket& socket)
+        {
+            for (auto address = receiveAddress (socket, waitMs); address.isNotEmpty(); address = receiveAddress (socket, waitMs))
+                if (address == "/Velmora/TempoChange")
+                    return true;
+
+            return false;
+        }
+
+        void changeTempo (double bpm)
+        {
+            dataModule->getAudioCore().getGraphProcessor().setTempo (bpm);
+            dispatchMessages();
+        }
+
+        std::unique_ptr<GlobalOscControlOptions> page;
+    };
+}
+
+TEST_F (GlobalOscControlOptionsTest, ADisabledRemoteSaysSoAndANewInputPortIsStoredButNotBound)
+{
+    open();
+    EXPECT_EQ (status(), "Status:\nOSC not enabled");
+    EXPECT_FALSE (child<juce::ToggleButton> ("enableOsc").getToggleState());
+    EXPECT_EQ (child<juce::TextEditor> ("inputPort").getText(), "50055");
+    EXPECT_EQ (child<juce::TextEditor> ("outputPort").getText(), "50056");
+    EXPECT_EQ (child<juce::TextEditor> ("hostIp").getText(), "");
+    EXPECT_EQ (page->getWidth(), 400);
+    EXPECT_EQ (page->getHeight(), 500);
+
+    const auto port = freePort();
+    typeAndReturn ("inputPort", juce::String (port));
+    EXPECT_EQ (remote().inputPort, port);
+    EXPECT_EQ (boundAddress (port), "") << "a switched-off remote bound its receiver";
+    EXPECT_EQ (status(), "Status:\nOSC not enabled");
+    EXPECT_TRUE (project().changed) << "the new port is saved with the project";
+}
+
+TEST_F (GlobalOscControlOptionsTest, SwitchedOnItListensOnLoopbackUntilTheNetworkSwitchOpensIt)
+{
+    const auto port = freePort();
+    remote().setInputPort (port);
+    project().changed = false;
+    open();
+
+    click ("enableOsc");
+    EXPECT_TRUE (remote().enabled);
+    EXPECT_TRUE (project().changed);
+    EXPECT_EQ (status(), "Status:\nInput connected\nOutput not connected\n");
+    EXPECT_EQ (boundAddress (port), "127.0.0.1");
+
+    auto& network = child<juce::ToggleButton> ("listenOnNetwork");
+    EXPECT_FALSE (network.getToggleState());
+    EXPECT_GT (network.getY(), child<juce::TextEditor> ("inputPort").getBottom()) << "the switch sits under the ports";
+
+    click ("listenOnNetwork");
+    EXPECT_TRUE (appSettings->getBoolValue (SettingsKeys::oscListenOnAllInterfaces, false));
+    EXPECT_EQ (boundAddress (port), "0.0.0.0");
+
+    click ("listenOnNetwork");
+    EXPECT_EQ (boundAddress (port), "127.0.0.1");
+
+    click ("enableOsc");
+    EXPECT_EQ (status(), "Status:\nOSC not enabled");
+    EXPECT_EQ (boundAddress (port), "");
+}
+
+TEST_F (GlobalOscControlOptionsTest, OnlyUsableInputPortsAreBound)
+{
+    remote().setEnabled (true);
+    open();
+
+    // A port another receiver holds: the framework's sockets share ports, ours are refused.
+    juce::DatagramSocket other (false);
+    ASSERT_TRUE (other.bindToPort (0, "127.0.0.1"));
+    const auto held = other.getBoundPort();
+    const auto port = freePort();
+
+    struct Case { juce::String typed; int stored; bool connected; };
+    const Case cases[] = {
+        { juce::String (port) + "x", port, true },
+        { "no digits", 0, false },
+        { juce::String (port), port, true },
+        { "70000", 70000, false },
+        { juce::String (held), held, false },
+        { " " + juce::String (port), port, true },
+    };
+
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE (c.typed);
+        typeAndLeave ("inputPort", c.typed);
+        EXPECT_EQ (remote().inputPort, c.stored);
+        EXPECT_EQ (remote().isInputConnected(), c.connected);
+        EXPECT_EQ (status(), juce::String ("Status:\n") + (c.connected ? "Input connected\n" : "Input not connected\n")
+                             + "Output not connected\n");
+    }
+
+}
+
+TEST_F (GlobalOscControlOptionsTest, FeedbackGoesToTheHostAndPortTypedInAndStopsWhenEitherIsUnusable)
+{
+    remote().setEnabled (true);
+    open();
+
+    juce::DatagramSocket first (false), second (false);
+    ASSERT_TRUE (first.bindToPort (0, "127.0.0.1"));
+    ASSERT_TRUE (second.bindToPort (0, "127.0.0.1"));
+    ASSERT_GE (first.getBoundPort(), 1000);
+    ASSERT_GE (second.getBoundPort(), 1000);
+
+    typeAndReturn ("hostIp", "127.0.0.1");
+    typeAndReturn ("outputPort", "999");
+    EXPECT_EQ (status(), "Status:\nInput connected\nOutput not connected\n");
+
+    typeAndReturn ("outputPort", juce::String (first.getBoundPort()));
+    EXPECT_EQ (status(), "Status:\nInput connected\nOutput connected\n");
+    changeTempo (133.0);
+    EXPECT_TRUE (receiveTempoFeedback (first));
+
+    // An empty host: the old sender must not go on sending.
+    typeAndReturn ("hostIp", "");
+    EXPECT_EQ (status(), "Status:\nInput connected\nOutput not connected\n");
+    changeTempo (134.0);
+
+    typeAndReturn ("hostIp", "127.0.0.1");
+    typeAndReturn ("outputPort", "999");
+    changeTempo (135.0);
+
+    typeAndReturn ("outputPort", juce::String (second.getBoundPort()));
+    changeTempo (136.0);
+    EXPECT_TRUE (receiveTempoFeedback (second));
+
+    // Everything sent before the second socket's datagram has arrived by now.
+    int late = 0;
+
+    while (receiveAddress (first, 0).isNotEmpty())
+        ++late;
+
+    EXPECT_EQ (late, 0) << "feedback went on to the old destination after it was made unusable";
+}
+
+TEST_F (GlobalOscControlOptionsTest, UnchangedValuesDoNothing)
+{
+    remote().setEnabled (true);
+    open();
+    dispatchMessages();
+    project().changed = false;
+    ChangeCounter changes (remote());
+
+    typeAndReturn ("inputPort", juce::String (remote().inputPort));
+    typeAndLeave ("outputPort", juce::String (remote().outputPort));
+    typeAndLeave ("hostIp", remote().hostIp);
+    EXPECT_EQ (changes.take(), 0);
+    EXPECT_FALSE (project().changed);
+}
+
+TEST_F (GlobalOscControlOptionsTest, TheAddressListNamesEveryIPv4AddressOnceInInterfaceOrder)
+{
+    open();
+    juce::StringArray expected;
+
+    for (auto& address : juce::IPAddress::getAllAddresses (false))
+        expected.addIfNotAlreadyThere (address.toString());
+
+    ASSERT_TRUE (expected.contains ("127.0.0.1"));
+    EXPECT_EQ (child<juce::Label> ("addressList").getText(), "Local Ip Address:\n\n" + expected.joinIntoString ("\n"));
+}
+
+TEST_F (GlobalOscControlOptionsTest, ItsOwnDialogIsUntitledWithItsOkButtonWhichClosesIt)
+{
+    juce::Component::SafePointer<juce::DialogWindow> dialog (GlobalOscControlOptions::launch (remote()));
+    ASSERT_NE (dialog, nullptr);
+    dispatchMessages();
+
+    EXPECT_EQ (dialog->getProperties()["window-id"].toString(), "OSC Control Options");
+    EXPECT_EQ (dialog->getName(), "");
+    EXPECT_EQ (dialog->getBackgroundColour(), juce::Colour (0xff3b3b3b));
+
+    auto* content = dynamic_cast<GlobalOscControlOptions*> (dialog->getContentComponent());
+    ASSERT_NE (content, nullptr);
+    EXPECT_EQ (content->getWidth(), 400);
+    EXPECT_EQ (content->getHeight(), 500);
+
+    auto* ok = findByTestId<juce::Button> (*content, "okButton");
+    ASSERT_NE (ok, nullptr);
+    EXPECT_TRUE (ok->isVisible());
+    EXPECT_EQ (ok->getBounds(), juce::Rectangle<int> (content->getWidth() - 100, content->getHeight() - 40, 90, 32));
+
+    ok->triggerClick();
+    EXPECT_TRUE (dispatchMessagesUntil ([&] { return dialog == nullptr; }, waitMs));
+}

@@ -1,0 +1,329 @@
+// "Redundancy Options" over real redundancy modules on loopback: the controls by state and role, the
+// diagnostics texts, the partner choice by item position, and two machines paired from their windows
+// alone (a primary choosing its backup, the backup accepting it or choosing its primary), with and
+// without a shared secret.
+
+#include "ui/options/OptionsTestKit.h"
+
+#include "app/AppGlobals.h"
+#include "app/DispatchMessages.h"
+#include "app/MirroringIDs.h"
+#include "app/SettingsFile.h"
+#include "app/SettingsKeys.h"
+#include "redundancy/LoopbackPair.h"
+#include "redundancy/RedundancyModule.h"
+#include "ui/options/RedundancyOptionsWindow.h"
+
+#include <gtest/gtest.h>
+
+using velmora::test::dispatchMessages;
+using velmora::test::dispatchMessagesUntil;
+using optionstest::findByTestId;
+
+namespace
+{
+    struct RedundancyOptionsWindowTest  : public ::testing::Test
+    {
+        // Pairing takes a few discovery rounds of 500 ms and the primary's request repeats every 2 s.
+        static constexpr int waitMs = 30000;
+
+        /** An empty project that counts the full projects a backup applies. */
+        struct NoProject : public SessionSyncer::Model
+        {
+            explicit NoProject (std::shared_ptr<int> counter) : projectsApplied (std::move (counter)) {}
+
+            bool isLoadingProject() override                                { return false; }
+            juce::ValueTree writeProject() override                         { return juce::ValueTree (MirroringIDs::projectData); }
+
+            juce::ValueTree readTransport() override
+            {
+                return juce::ValueTree (MirroringIDs::transport, { { "tempo", 120.0 }, { "playing", false }, { "tsNum", 4 }, { "tsDen", 4 } });
+            }
+
+            void applyMessage (const MirroringEnvelope::Message& message) override
+            {
+                *projectsApplied += message.kind == MirroringIDs::projectData ? 1 : 0;
+            }
+
+            std::shared_ptr<int> projectsApplied;
+        };
+
+        /** One machine: its module on its own discovery port and the window over it. */
+        struct Machine
+        {
+            Machine (const RedundancyModule::Network& network, const juce::String& id, const juce::String& name)
+                : module (std::make_unique<NoProject> (projectsApplied), network, id, name)
+            {
+            }
+
+            void open()     { window = std::make_unique<RedundancyOptionsWindow> (module); }
+
+            std::shared_ptr<int> projectsApplied = std::make_shared<int> (0);
+
+            template <typename T = juce::Button>
+            T& child (const juce::String& id)
+            {
+                auto* found = findByTestId<T> (*window, id);
+                jassert (found != nullptr);
+                return *found;
+            }
+
+            void click (const juce::String& id)
+            {
+                child (id).triggerClick();
+                dispatchMessages();
+            }
+
+            void typeSecret (const juce::String& secret)
+            {
+                auto& field = child<juce::TextEditor> ("secret");
+                field.setText (secret, true);
+                field.keyPressed (juce::KeyPress (juce::KeyPress::returnKey));
+                dispatchMessages();
+            }
+
+            juce::ComboBox& combo()                 { return child<juce::ComboBox> ("partnerChoice"); }
+            juce::String diagnostics()              { return window->buildDiagnosticsText(); }
+
+            /** The position of the named peer in the partner combo, or -1. */
+            int comboIndexOf (const juce::String& name)
+            {
+                for (int i = 0; i < combo().getNumItems(); ++i)
+                    if (combo().getItemText (i) == name)
+                        return i;
+
+                return -1;
+            }
+
+            RedundancyModule module;
+            std::unique_ptr<RedundancyOptionsWindow> window;
+        };
+
+        RedundancyOptionsWindowTest()
+        {
+            appSettings = settingsFile.get();
+            redundancytest::makeLoopbackPair (primaryNetwork, backupNetwork);
+        }
+
+        ~RedundancyOptionsWindowTest() override
+        {
+            for (auto* m : { primary.get(), backup.get() })
+                if (m != nullptr)
+                    m->window.reset();
+
+            primary.reset();
+            backup.reset();
+            appSettings = nullptr;
+            const auto file = settingsFile->getFile();
+            settingsFile.reset();
+            file.deleteFile();
+        }
+
+        void makeMachines()
+        {
+            primary = std::make_unique<Machine> (primaryNetwork, "PRIMARY", "primary-host");
+            backup = std::make_unique<Machine> (backupNetwork, "BACKUP", "backup-host");
+            primary->open();
+            backup->open();
+        }
+
+        /** Both switched on in their roles from their windows. */
+        void switchOn()
+        {
+            backup->click ("enableRedundancy");
+            backup->click ("backup");
+            primary->click ("enableRedundancy");
+            primary->click ("primary");
+        }
+
+        static bool waitUntil (const std::function<bool()>& condition)    { return dispatchMessagesUntil (condition, waitMs); }
+
+        bool paired()
+        {
+            return waitUntil ([this] { return primary->module.isBackupActive()
+                                              && backup->module.getState() == RedundancyModule::State::backupSyncing; });
+        }
+
+        /** The primary chooses the backup in its combo once it hears it. */
+        void primaryChoosesBackup()
+        {
+            ASSERT_TRUE (waitUntil ([this] { return primary->comboIndexOf ("backup-host") >= 0; }));
+            primary->combo().setSelectedItemIndex (primary->comboIndexOf ("backup-host"), juce::sendNotificationSync);
+            dispatchMessages();
+        }
+
+        std::unique_ptr<SettingsFile> settingsFile = openSettingsFile();
+        RedundancyModule::Network primaryNetwork, backupNetwork;
+        std::unique_ptr<Machine> primary, backup;
+    };
+}
+
+TEST_F (RedundancyOptionsWindowTest, SwitchedOffEveryControlButTheSwitchAndTheSecretIsDisabled)
+{
+    makeMachines();
+    auto& p = *primary;
+    EXPECT_EQ (p.window->getWidth(), 700);
+    EXPECT_EQ (p.window->getHeight(), 620);
+    EXPECT_FALSE (p.child<juce::ToggleButton> ("enableRedundancy").getToggleState());
+
+    for (auto id : { "standalone", "primary", "backup", "resync", "peers" })
+        EXPECT_FALSE (p.child<juce::Component> (id).isEnabled()) << id;
+
+    EXPECT_TRUE (p.child<juce::Component> ("secret").isEnabled());
+    EXPECT_EQ (p.child<juce::TextEditor> ("secret").getPasswordCharacter(), (juce::juce_wchar) 0x2022);
+    EXPECT_EQ (p.child<juce::TextEditor> ("secret").getText(), "") << "no secret by default";
+    EXPECT_TRUE (p.child ("standalone").getToggleState());
+    EXPECT_EQ (p.child ("resync").getButtonText(), "Refresh Project");
+    EXPECT_FALSE (p.child<juce::Component> ("partnerChoice").isVisible());
+    EXPECT_EQ (p.child<juce::Label> ("status").getText(), "System is running as Standalone");
+    const juce::String diagnostics (juce::CharPointer_UTF8 ("This machine: primary-host \xe2\x80\x94 Standalone\r\nStandalone."));
+    EXPECT_EQ (p.diagnostics(), diagnostics);
+    EXPECT_EQ (p.child<juce::TextEditor> ("diagnostics").getText(), diagnostics.replace ("\r\n", "\n"));
+}
+
+TEST_F (RedundancyOptionsWindowTest, RoleButtonsSetTheRoleEvenWhenItIsInForceAndTheTextsFollow)
+{
+    makeMachines();
+    auto& p = *primary;
+    p.click ("enableRedundancy");
+    EXPECT_TRUE (p.module.isEnabled());
+    EXPECT_TRUE (p.child<juce::Component> ("primary").isEnabled());
+    EXPECT_FALSE (p.child<juce::Component> ("secret").isEnabled()) << "the secret changes only while off";
+
+    p.click ("primary");
+    EXPECT_EQ (p.module.getRole(), RedundancyModule::primary);
+    EXPECT_TRUE (p.child ("primary").getToggleState());
+    EXPECT_FALSE (p.child ("standalone").getToggleState());
+    EXPECT_TRUE (p.child<juce::Component> ("partnerChoice").isVisible());
+    EXPECT_EQ (p.child<juce::Label> ("partnerLabel").getText(), "Selected backup system:");
+    EXPECT_EQ (p.child<juce::Label> ("status").getText(), "System is running as primary machine with no backup selected");
+    EXPECT_TRUE (p.diagnostics().endsWith ("\r\nNo backup selected."));
+
+    // The module stores the role on every call: a click on the role in force still reaches it.
+    appSettings->removeValue (SettingsKeys::red_role);
+    p.click ("primary");
+    EXPECT_EQ (appSettings->getValue (SettingsKeys::red_role), "1");
+
+    p.click ("backup");
+    EXPECT_EQ (p.child<juce::Label> ("partnerLabel").getText(), "Selected primary system:");
+    EXPECT_TRUE (p.diagnostics().endsWith ("\r\nWaiting to be adopted by a primary."));
+    EXPECT_EQ (p.child ("resync").getButtonText(), "Refresh Project");
+
+    p.click ("standalone");
+    EXPECT_FALSE (p.child<juce::Component> ("partnerChoice").isVisible());
+    EXPECT_TRUE (p.diagnostics().endsWith ("\r\nStandalone."));
+}
+
+TEST_F (RedundancyOptionsWindowTest, APrimaryChoosesItsBackupAndTheBackupAcceptsTheRequestShownToIt)
+{
+    makeMachines();
+    switchOn();
+    primaryChoosesBackup();
+    EXPECT_EQ (appSettings->getValue (SettingsKeys::red_backupid), "BACKUP");
+    EXPECT_EQ (appSettings->getValue (SettingsKeys::red_backupdevice), "backup-host");
+
+    // The backup does not follow a primary it has not chosen: it shows the request for the user.
+    ASSERT_TRUE (waitUntil ([this] { return backup->child ("accept").isVisible(); }));
+    EXPECT_TRUE (backup->child<juce::Label> ("request").getText().contains ("PRIMARY"));
+    EXPECT_NE (backup->module.getState(), RedundancyModule::State::backupSyncing);
+
+    backup->click ("accept");
+    EXPECT_EQ (appSettings->getValue (SettingsKeys::red_backupid), "PRIMARY") << "the backup's partner is stored";
+    ASSERT_TRUE (paired()) << backup->diagnostics() << "\n" << primary->diagnostics();
+    EXPECT_FALSE (backup->child ("accept").isVisible());
+
+    ASSERT_TRUE (waitUntil ([this] { return primary->diagnostics().endsWith ("  Backup active: yes"); })) << primary->diagnostics();
+    EXPECT_TRUE (primary->diagnostics().contains ("\r\nBonded peer: backup-host (127.0.0.1)\r\n"));
+    EXPECT_TRUE (primary->diagnostics().contains ("\r\n  TCP sync link: connected\r\n"));
+    EXPECT_TRUE (backup->diagnostics().contains ("\r\n  Liveness probe misses: 0 / 3\r\n"));
+    EXPECT_EQ (primary->combo().getText(), "backup-host");
+
+    // "Refresh Project" on the backup asks its primary for the whole project again.
+    EXPECT_EQ (primary->child ("resync").getButtonText(), "Refresh Project");
+    const auto before = *backup->projectsApplied;
+    backup->click ("resync");
+    EXPECT_TRUE (waitUntil ([&] { return *backup->projectsApplied > before; }));
+}
+
+TEST_F (RedundancyOptionsWindowTest, ABackupChoosesItsPrimaryFromThePrimariesItHearsWithASharedSecret)
+{
+    makeMachines();
+
+    for (auto* m : { primary.get(), backup.get() })
+        m->typeSecret ("s3cret");
+
+    EXPECT_EQ (appSettings->getValue (SettingsKeys::red_secret), "s3cret");
+    EXPECT_TRUE (primary->module.isAuthenticated());
+    EXPECT_TRUE (backup->module.isAuthenticated());
+
+    switchOn();
+    primaryChoosesBackup();
+
+    ASSERT_TRUE (waitUntil ([this] { return backup->comboIndexOf ("primary-host") >= 0; }));
+    EXPECT_EQ (backup->comboIndexOf ("backup-host"), -1);
+    backup->combo().setSelectedItemIndex (backup->comboIndexOf ("primary-host"), juce::sendNotificationSync);
+    ASSERT_TRUE (paired()) << backup->diagnostics() << "\n" << primary->diagnostics();
+}
+
+TEST_F (RedundancyOptionsWindowTest, MachinesWithDifferentSecretsDoNotPair)
+{
+    makeMachines();
+    primary->typeSecret ("one");
+    backup->typeSecret ("two");
+    switchOn();
+
+    // A machine signing with the primary's secret speaks after the backup announced itself: once the
+    // primary lists it, it has read the backup's announcement, and refused it.
+    juce::DatagramSocket stranger (false);
+    ASSERT_TRUE (stranger.bindToPort (0, "127.0.0.1"));
+    DiscoveryDatagram::Sender self;
+    self.id = "STRANGER";
+    self.name = "stranger";
+    self.status = "Idle Backup";
+    self.statusCode = RedundancyModule::State::idleBackup;
+    self.counter = juce::Time::currentTimeMillis();
+    const auto datagram = DiscoveryDatagram::buildIdentity (self, MessageAuthenticator ("one"));
+    stranger.write ("127.0.0.1", primaryNetwork.discoveryPort, datagram.getData(), (int) datagram.getSize());
+
+    ASSERT_TRUE (waitUntil ([this] { return primary->comboIndexOf ("stranger") >= 0; }));
+    EXPECT_EQ (primary->comboIndexOf ("backup-host"), -1);
+    EXPECT_EQ (primary->module.getDevices().size(), 1);
+}
+
+TEST_F (RedundancyOptionsWindowTest, PeersOfTheSameNameAreToldApartByTheirPositionInTheCombo)
+{
+    primary = std::make_unique<Machine> (primaryNetwork, "PRIMARY", "primary-host");
+    primary->open();
+    primary->click ("enableRedundancy");
+    primary->click ("primary");
+
+    juce::DatagramSocket twins (false);
+    ASSERT_TRUE (twins.bindToPort (0, "127.0.0.1"));
+
+    for (auto id : { "TWIN-A", "TWIN-B" })
+    {
+        DiscoveryDatagram::Sender self;
+        self.id = id;
+        self.name = "twin";
+        self.status = "Idle Backup";
+        self.statusCode = RedundancyModule::State::idleBackup;
+        const auto datagram = DiscoveryDatagram::buildIdentity (self);
+        twins.write ("127.0.0.1", primaryNetwork.discoveryPort, datagram.getData(), (int) datagram.getSize());
+    }
+
+    auto& combo = primary->combo();
+    ASSERT_TRUE (waitUntil ([&] { return combo.getNumItems() == 2; }));
+    EXPECT_EQ (combo.getItemText (0), "twin");
+    EXPECT_EQ (combo.getItemText (1), "twin");
+
+    const auto second = primary->module.getDevices()[1].id;
+    combo.setSelectedItemIndex (1, juce::sendNotificationSync);
+    EXPECT_EQ (appSettings->getValue (SettingsKeys::red_backupid), second);
+    EXPECT_EQ (primary->module.getPartner().id, second);
+
+    // Choosing the partner again writes nothing.
+    appSettings->removeValue (SettingsKeys::red_backupid);
+    combo.setSelectedItemIndex (0, juce::dontSendNotification);
+    combo.setSelectedItemIndex (1, juce::sendNotificationSync);
+    EXPECT_FALSE (appSettings->containsKey (SettingsKeys::red_backupid));
+}
