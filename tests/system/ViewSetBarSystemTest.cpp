@@ -21,7 +21,9 @@ namespace
 
         void SetUp() override
         {
-            SettingsXml::write (app.appSupportFile ("settings.xml"), { { "CreatePluginThumnails", "0" } });
+            // An added plug-in opens no window of itself: half a second later, it could fall among the steps.
+            SettingsXml::write (app.appSupportFile ("settings.xml"), { { "CreatePluginThumnails", "0" },
+                                                                       { "OpenPluginWindowWhenAddingPlugin", "0" } });
             const auto bundle = findTestPlugin ("VelmoraTestSizedEditor");
 
             if (! bundle.exists())
