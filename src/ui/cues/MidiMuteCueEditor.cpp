@@ -31,6 +31,7 @@ MidiMuteCueEditor::MidiMuteCueEditor (Cue* c, DataModule& dm)
 
     setTestIdsFromNames (*this);
     setSize (600, 400);
+    refreshFromCue();
 }
 
 MidiMuteCueEditor::~MidiMuteCueEditor()

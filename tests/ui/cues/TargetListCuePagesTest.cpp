@@ -275,7 +275,8 @@ TEST_F (TargetListCuePagesTest, GlobalSnapshotPageMarksTheRecalledSnapshot)
 TEST_F (TargetListCuePagesTest, CueControlChoosesCommandListAndCue)
 {
     list->setCueName ("Main");
-    auto* other = cues().addCueList();   // unnamed: listed by its default name
+    auto* other = cues().addCueList();
+    other->setCueName ({});   // listed by its default name
     auto& first = addCue<Cue> (*list);
     first.setCueNumber ("1");
     first.setCueName ("Opening");
@@ -296,7 +297,7 @@ TEST_F (TargetListCuePagesTest, CueControlChoosesCommandListAndCue)
     EXPECT_FALSE (targets.isVisible());
     EXPECT_EQ (lists.getSelectedId(), 0);
     EXPECT_EQ (lists.getTextWhenNothingSelected(), "Select List");
-    EXPECT_EQ (itemTexts (lists), juce::StringArray (juce::String ("Main"), other->getDefaultName()));
+    EXPECT_EQ (itemTexts (lists).joinIntoString ("|"), "Main|" + other->getDefaultName());
 
     const std::pair<int, int> actions[] = { { 1, 1 }, { 2, 0 }, { 3, 2 }, { 4, 3 } };
 
@@ -350,7 +351,7 @@ TEST_F (TargetListCuePagesTest, CueControlChoiceStoresTheShownTarget)
     choose (lists, 3);
     EXPECT_EQ (control.externalListId, thirdId);
 
-    choose (lists, 2);
+    choose (lists, 1);   // the chooser now shows the lists as they are
     ASSERT_EQ (control.externalListId, second->getUid());
     ASSERT_EQ (targets.getNumItems(), 2);
 
@@ -488,12 +489,20 @@ TEST_F (TargetListCuePagesTest, ViewSetAndWorkspaceChooseByTheShownId)
         choose (box, base + 4);
         EXPECT_EQ (target.getTargetId(), spareId);
 
-        // "Spare", shown and chosen, goes elsewhere: choosing it again changes nothing.
-        c.removeAt (*this, base + 2);
+        // The first "Same", still shown, goes elsewhere: choosing it changes nothing, and the chooser
+        // shows the lists as they are now.
+        c.removeAt (*this, base);
         dispatchMessages();
-        choose (box, base + 3);
+        choose (box, base + 1);
         EXPECT_EQ (target.getTargetId(), spareId);
-        EXPECT_EQ (box.getSelectedId(), 0);
         EXPECT_EQ (box.getNumItems(), base + 2);
+        EXPECT_EQ (box.getSelectedId(), base + 2);
+
+        // The chosen one deleted: nothing shown, the id kept.
+        c.removeAt (*this, base + 1);
+        cue.setCueNumber ("9");   // any change of the cue refreshes the page
+        dispatchMessages();
+        EXPECT_EQ (box.getSelectedId(), 0);
+        EXPECT_EQ (target.getTargetId(), spareId);
     }
 }
