@@ -506,3 +506,23 @@ TEST_F (TargetListCuePagesTest, ViewSetAndWorkspaceChooseByTheShownId)
         EXPECT_EQ (target.getTargetId(), spareId);
     }
 }
+
+// Without the main window there is nothing to choose from, and a page of another cue type neither
+// lists nor writes.
+TEST_F (TargetListCuePagesTest, RecallPagesWithoutMainWindowOrOwnCueTypeStayEmpty)
+{
+    auto& workspaceCue = addCue<WorkspaceCue> (*list);
+    ViewSetCueEditor wrongType (&workspaceCue, *dataModule);
+    EXPECT_EQ (cueeditortest::find<juce::ComboBox> (wrongType, "cmbWorkspace")->getNumItems(), 0);
+
+    auto& cue = addCue<ViewSetCue> (*list);
+    main.reset();
+    ViewSetCueEditor page (&cue, *dataModule);
+    auto& box = *cueeditortest::find<juce::ComboBox> (page, "cmbWorkspace");
+    EXPECT_EQ (box.getNumItems(), 0);
+
+    box.addItem ("Stray", 1);
+    choose (box, 1);
+    EXPECT_EQ (cue.getTargetId(), 0u);
+    EXPECT_EQ (cue.getDefaultName(), "Recall View Set");
+}
