@@ -72,8 +72,9 @@ TEST_F (TargetChoosingCuePagesTest, TheStopPageOffersGroupsBeforeTheirAudioCuesA
 TEST_F (TargetChoosingCuePagesTest, TheRoutingPageCapturesThePresentConnectionsAndEditsOnlyTheCuesPatch)
 {
     auto& router = dataModule->getAudioCore().getRouter();
-    router.addConnection (AudioEngine::Router::hardwareInputNodeId, soloId, 0, 0, false);
-    router.addConnection (soloId, AudioEngine::Router::hardwareOutputNodeId, 0, 1, false);
+    router.setHardwareChannelCounts (2, 2);
+    ASSERT_TRUE (router.addConnection (AudioEngine::Router::hardwareInputNodeId, soloId, 0, 0, false));
+    ASSERT_TRUE (router.addConnection (soloId, AudioEngine::Router::hardwareOutputNodeId, 0, 1, false));
 
     auto& route = addCue<AudioRouteCue>();
     route.setPluginId ((juce::uint32) chainId);
@@ -94,7 +95,8 @@ TEST_F (TargetChoosingCuePagesTest, TheRoutingPageCapturesThePresentConnectionsA
 
     auto& patch = route.getAudioPatch();
     EXPECT_EQ (route.getPluginId(), (juce::uint32) soloId);
-    EXPECT_TRUE (patch.containsConnection (AudioEngine::Router::hardwareInputNodeId, 0, (juce::uint32) soloId, 0));
+    EXPECT_TRUE (patch.containsConnection (AudioEngine::Router::hardwareInputNodeId, 0, (juce::uint32) soloId, 0))
+        << router.getConnections().size() << " live connections";
     EXPECT_TRUE (patch.containsConnection ((juce::uint32) soloId, 0, AudioEngine::Router::hardwareOutputNodeId, 1));
     EXPECT_FALSE (patch.containsConnection ((juce::uint32) chainId, 0, AudioEngine::Router::hardwareOutputNodeId, 0))
         << "the patch of the processor chosen before is gone";
@@ -143,7 +145,7 @@ TEST_F (TargetChoosingCuePagesTest, TheControllerMapPageShowsTheActiveMapForANew
     EXPECT_EQ (mapCue.getTargetId(), 0u) << "without changing the cue";
 
     const auto defaultName = mapCue.getDefaultName();
-    widgettest::click (*maps.getComponentForRowNumber (0), { 20, 5 });
+    widgettest::click (maps, { 20, maps.getRowHeight() / 2 });
     velmora::test::dispatchMessages();
     EXPECT_EQ (mapCue.getTargetId(), first->getMapId());
     EXPECT_EQ (maps.getSelectedRow(), 0);

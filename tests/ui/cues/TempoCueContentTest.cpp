@@ -25,10 +25,12 @@ namespace
 
         juce::TextEditor& field (const char* name)   { return *find<juce::TextEditor> (*page, name); }
 
-        /** Types the text over the field's and presses Return. */
+        /** Clicks into the field, types the text over the field's and presses Return. */
         void enter (const char* name, const juce::String& text)
         {
+            // The field left commits first; its refresh comes before the typing, as between a user's clicks.
             field (name).grabKeyboardFocus();
+            velmora::test::dispatchMessages();
             retype (field (name), text);
             pressKey (field (name), juce::KeyPress::returnKey);
             velmora::test::dispatchMessages();
