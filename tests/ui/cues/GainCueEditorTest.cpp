@@ -6,17 +6,16 @@
 #include "ui/cues/GainToDecibelText.h"
 #include "ui/look/IconButton.h"
 
-using namespace cueeditortest;
 
 namespace
 {
     /** A gain cue of the project, saved and reopened so that the project counts as unchanged, and its
         page in a window. */
-    struct GainCueEditorTest  : public ProcessorCuePageFixture
+    struct GainCueEditorTest  : public cueeditortest::ProcessorCuePageFixture
     {
         void SetUp() override
         {
-            ProcessorCuePageFixture::SetUp();
+            cueeditortest::ProcessorCuePageFixture::SetUp();
 
             if (IsSkipped())
                 return;
@@ -39,10 +38,10 @@ namespace
         }
 
         GainChangeCue& cue()              { return *dynamic_cast<GainChangeCue*> (list->getChild (0)); }
-        juce::ComboBox& chooser()         { return *find<juce::ComboBox> (*page, "comboPlugin"); }
-        juce::Slider& knob (const char* n) { return *find<juce::Slider> (*page, n); }
-        juce::Label& label (const char* n) { return *find<juce::Label> (*page, n); }
-        IconButton& muteButton()          { return *find<IconButton> (*page, "audioMuteButton"); }
+        juce::ComboBox& chooser()         { return *cueeditortest::find<juce::ComboBox> (*page, "comboPlugin"); }
+        juce::Slider& knob (const char* n) { return *cueeditortest::find<juce::Slider> (*page, n); }
+        juce::Label& label (const char* n) { return *cueeditortest::find<juce::Label> (*page, n); }
+        IconButton& muteButton()          { return *cueeditortest::find<IconButton> (*page, "audioMuteButton"); }
 
         /** Double-clicks the value label and types the text with Return, as the user does. */
         void typeInto (juce::Label& valueLabel, const juce::String& text)
@@ -50,8 +49,8 @@ namespace
             widgettest::click (valueLabel, { 10, 7 }, juce::ModifierKeys::leftButtonModifier, {}, 2);
             auto* field = valueLabel.getCurrentTextEditor();
             ASSERT_NE (field, nullptr) << "a double click opens the editor";
-            retype (*field, text);
-            pressKey (*field, juce::KeyPress::returnKey);
+            cueeditortest::retype (*field, text);
+            cueeditortest::pressKey (*field, juce::KeyPress::returnKey);
         }
 
         std::unique_ptr<GainCueEditor> page;

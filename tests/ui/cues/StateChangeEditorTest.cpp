@@ -4,15 +4,14 @@
 #include "ui/cues/StateChangeEditor.h"
 #include "ui/look/IconButton.h"
 
-using namespace cueeditortest;
 
 namespace
 {
-    struct StateChangeEditorTest  : public ProcessorCuePageFixture
+    struct StateChangeEditorTest  : public cueeditortest::ProcessorCuePageFixture
     {
         void SetUp() override
         {
-            ProcessorCuePageFixture::SetUp();
+            cueeditortest::ProcessorCuePageFixture::SetUp();
 
             if (IsSkipped())
                 return;
@@ -29,8 +28,8 @@ namespace
                 cue->removeChangeListener (&changes);
         }
 
-        IconButton& button (const char* name)   { return *find<IconButton> (*page, name); }
-        juce::ComboBox& chooser()               { return *find<juce::ComboBox> (*page, "comboPlugin"); }
+        IconButton& button (const char* name)   { return *cueeditortest::find<IconButton> (*page, name); }
+        juce::ComboBox& chooser()               { return *cueeditortest::find<juce::ComboBox> (*page, "comboPlugin"); }
 
         PluginStateCue* cue = nullptr;
         std::unique_ptr<StateChangeEditor> page;
@@ -51,7 +50,7 @@ TEST_F (StateChangeEditorTest, FourStateButtonsInARowWithTheirOnColours)
         EXPECT_EQ (button (c.name).getProperties()["test-id"].toString(), c.name);
     }
 
-    EXPECT_EQ (find<juce::ComboBox> (*page, "comboPlugin")->getTooltip(), "Plugin to change MIDI routing on");
+    EXPECT_EQ (cueeditortest::find<juce::ComboBox> (*page, "comboPlugin")->getTooltip(), "Plugin to change MIDI routing on");
 }
 
 TEST_F (StateChangeEditorTest, ChoosingABypassedPluginCapturesItsStates)

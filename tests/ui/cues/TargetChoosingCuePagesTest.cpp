@@ -13,11 +13,10 @@
 #include "ui/cues/StopAudioCueEditor.h"
 #include "ui/plugins/AudioPatchComponent.h"
 
-using namespace cueeditortest;
 
 namespace
 {
-    using TargetChoosingCuePagesTest = ProcessorCuePageFixture;
+    using TargetChoosingCuePagesTest = cueeditortest::ProcessorCuePageFixture;
 
     template <typename CueType>
     CueType* namedCue (CueType* cue, const char* name)
@@ -32,7 +31,7 @@ TEST_F (TargetChoosingCuePagesTest, TheStopPageOffersGroupsBeforeTheirAudioCuesA
 {
     auto& stop = addCue<AudioStopCue>();
     StopAudioCueEditor emptyPage (&stop, *dataModule);
-    auto& emptyBox = *find<juce::ComboBox> (emptyPage, "targetCombo");
+    auto& emptyBox = *cueeditortest::find<juce::ComboBox> (emptyPage, "targetCombo");
     EXPECT_EQ (emptyBox.getNumItems(), 0);
     EXPECT_EQ (emptyBox.getTextWhenNoChoicesAvailable(), "(no choices)");
 
@@ -44,8 +43,8 @@ TEST_F (TargetChoosingCuePagesTest, TheStopPageOffersGroupsBeforeTheirAudioCuesA
     list->insertCue (namedCue (new Cue (0), "plain"), 2, false);
 
     StopAudioCueEditor page (&stop, *dataModule);
-    auto& box = *find<juce::ComboBox> (page, "targetCombo");
-    EXPECT_EQ (find<juce::Label> (page, "new label")->getText(), "Cue Or Group To Stop:");
+    auto& box = *cueeditortest::find<juce::ComboBox> (page, "targetCombo");
+    EXPECT_EQ (cueeditortest::find<juce::Label> (page, "new label")->getText(), "Cue Or Group To Stop:");
 
     juce::StringArray items;
 
@@ -82,7 +81,7 @@ TEST_F (TargetChoosingCuePagesTest, TheRoutingPageCapturesThePresentConnectionsA
 
     AudioRouteEditor page (&route, *dataModule);
     widgettest::Window window { page, { 0, 0, 600, 400 } };
-    auto& box = *find<juce::ComboBox> (page, "comboPlugin");
+    auto& box = *cueeditortest::find<juce::ComboBox> (page, "comboPlugin");
 
     juce::StringArray expected;
     expected.add ("Solo=" + juce::String (soloId));
@@ -101,7 +100,7 @@ TEST_F (TargetChoosingCuePagesTest, TheRoutingPageCapturesThePresentConnectionsA
     EXPECT_FALSE (patch.containsConnection ((juce::uint32) chainId, 0, AudioEngine::Router::hardwareOutputNodeId, 0))
         << "the patch of the processor chosen before is gone";
 
-    auto& editor = *find<AudioPatchComponent> (page, {});
+    auto& editor = *cueeditortest::find<AudioPatchComponent> (page, {});
     ASSERT_GT (editor.getInputsPatch().getNumRows(), 0);
     editor.getInputsPatch().chooseConnection (0, -1, false);
     velmora::test::dispatchMessages();
@@ -137,7 +136,7 @@ TEST_F (TargetChoosingCuePagesTest, TheControllerMapPageShowsTheActiveMapForANew
     auto& mapCue = addCue<ControllerMapCue>();
     ControllerMapCueEditor page (&mapCue, *dataModule);
     widgettest::Window window { page, { 0, 0, 600, 400 } };
-    auto& maps = *find<juce::ListBox> (page, "mapList");
+    auto& maps = *cueeditortest::find<juce::ListBox> (page, "mapList");
 
     EXPECT_EQ (maps.getBounds(), juce::Rectangle<int> (2, 28, 300, 370));
     EXPECT_EQ (maps.getModel()->getNumRows(), 2);

@@ -7,7 +7,6 @@
 #include "cues/TempoChangeCue.h"
 #include "ui/cues/TempoCueContent.h"
 
-using namespace cueeditortest;
 
 namespace
 {
@@ -23,7 +22,7 @@ namespace
             velmora::test::dispatchMessages();
         }
 
-        juce::TextEditor& field (const char* name)   { return *find<juce::TextEditor> (*page, name); }
+        juce::TextEditor& field (const char* name)   { return *cueeditortest::find<juce::TextEditor> (*page, name); }
 
         /** Clicks into the field, types the text over the field's and presses Return. */
         void enter (const char* name, const juce::String& text)
@@ -31,8 +30,8 @@ namespace
             // The field left commits first; its refresh comes before the typing, as between a user's clicks.
             field (name).grabKeyboardFocus();
             velmora::test::dispatchMessages();
-            retype (field (name), text);
-            pressKey (field (name), juce::KeyPress::returnKey);
+            cueeditortest::retype (field (name), text);
+            cueeditortest::pressKey (field (name), juce::KeyPress::returnKey);
             velmora::test::dispatchMessages();
         }
 
@@ -100,13 +99,13 @@ TEST_F (TempoCueContentTest, SignatureNumbersMustBeAboveZero)
 TEST_F (TempoCueContentTest, FadeTimeAndTempoCommitWhenTheFocusMovesOn)
 {
     field ("editFadeTime").grabKeyboardFocus();
-    retype (field ("editFadeTime"), "25");
+    cueeditortest::retype (field ("editFadeTime"), "25");
     field ("editTempo").grabKeyboardFocus();
     velmora::test::dispatchMessages();
     EXPECT_EQ (cue->getFadeTime(), 25000);
     EXPECT_EQ (field ("editFadeTime").getText(), "00:25:00");
 
-    retype (field ("editTempo"), "90");
+    cueeditortest::retype (field ("editTempo"), "90");
     field ("editTimeSignUpper").grabKeyboardFocus();
     velmora::test::dispatchMessages();
     EXPECT_FLOAT_EQ (cue->getTempo(), 90.0f) << "leaving the field commits as Return does";
