@@ -38,6 +38,13 @@ void GainChangeCue::setTargets (float newInputGain, float newOutputGain, bool sh
     settingChanged();
 }
 
+void GainChangeCue::setGainsSilently (float newInputGain, float newOutputGain)
+{
+    inputGain = newInputGain;
+    outputGain = newOutputGain;
+    announceEdit();
+}
+
 Cue* GainChangeCue::clone() const
 {
     return cloneAs<GainChangeCue> (*this);

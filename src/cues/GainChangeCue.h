@@ -22,6 +22,10 @@ public:
     /** Linear gains (1 is unity) and the mute the ramp ends with. */
     void setTargets (float newInputGain, float newOutputGain, bool shouldMute);
 
+    /** Stores the gains as an edit of the project but sends no change message: a dragged knob writes
+        at every step, and the views need not follow each one. */
+    void setGainsSilently (float newInputGain, float newOutputGain);
+
     float getInputStep() const noexcept                      { return inputStep; }
     float getOutputStep() const noexcept                     { return outputStep; }
 

@@ -1,16 +1,28 @@
 #include "ui/cues/CueEditorBase.h"
 #include "ui/cues/CueBasicsEditor.h"
 #include "ui/cues/CueTriggerEditor.h"
+#include "cues/AudioRouteCue.h"
+#include "cues/AudioStopCue.h"
 #include "cues/CommentCue.h"
+#include "cues/ControllerMapCue.h"
 #include "cues/CueControlCue.h"
+#include "cues/GainChangeCue.h"
 #include "cues/GlobalSnapshotCue.h"
 #include "cues/MidiMuteCue.h"
+#include "cues/PluginStateCue.h"
+#include "cues/TempoChangeCue.h"
 #include "cues/ViewSetCue.h"
 #include "cues/WorkspaceCue.h"
+#include "ui/cues/AudioRouteEditor.h"
 #include "ui/cues/CommentCueEditor.h"
+#include "ui/cues/ControllerMapCueEditor.h"
 #include "ui/cues/CueControlCueEditor.h"
+#include "ui/cues/GainCueEditor.h"
 #include "ui/cues/GlobalsnapshotCueEditor.h"
 #include "ui/cues/MidiMuteCueEditor.h"
+#include "ui/cues/StateChangeEditor.h"
+#include "ui/cues/StopAudioCueEditor.h"
+#include "ui/cues/TempoCueContent.h"
 #include "ui/cues/ViewSetCueEditor.h"
 #include "ui/cues/WorkspaceCueEditor.h"
 
@@ -46,6 +58,12 @@ void CueEditorBase::addTypePages (DataModule& dataModule)
     // The type pages come here, one case per CueTypeId, each page added with addPage in tab order.
     switch (cue->getTypeId())
     {
+        case GainChangeCue::gainChangeCueTypeId:         addPage (std::make_unique<GainCueEditor> (cue, dataModule), "Change Gain"); break;
+        case PluginStateCue::pluginStateCueTypeId:       addPage (std::make_unique<StateChangeEditor> (cue, dataModule), "Processing States"); break;
+        case TempoChangeCue::tempoChangeCueTypeId:       addPage (std::make_unique<TempoCueContent> (cue, dataModule), "Tempo Settings"); break;
+        case AudioStopCue::audioStopCueTypeId:           addPage (std::make_unique<StopAudioCueEditor> (cue, dataModule), "Stop Audio Cue"); break;
+        case AudioRouteCue::audioRouteCueTypeId:         addPage (std::make_unique<AudioRouteEditor> (cue, dataModule), "Change Routing"); break;
+        case ControllerMapCue::controllerMapCueTypeId:   addPage (std::make_unique<ControllerMapCueEditor> (cue, dataModule), "Controller Map"); break;
         case MidiMuteCue::midiMuteCueTypeId:             addPage (std::make_unique<MidiMuteCueEditor> (cue, dataModule), "Midi Mute"); break;
         case GlobalSnapshotCue::globalSnapshotCueTypeId: addPage (std::make_unique<GlobalsnapshotCueEditor> (cue, dataModule), "Global Snapshot"); break;
         case CueControlCue::cueControlCueTypeId:         addPage (std::make_unique<CueControlCueEditor> (cue, dataModule), "Control Cues"); break;
