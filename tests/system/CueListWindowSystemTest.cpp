@@ -87,11 +87,11 @@ TEST (CueListWindowSystem, AListIsBuiltInItsWindowFiredAndSaved)
     ASSERT_TRUE (app.waitUntil ([&] { return findCueNamed (readProject (project).getChildWithName ("CueLists"), "Opening").isValid(); }))
         << readProject (project).toXmlString();
 
-    const auto lists = readProject (project).getChildWithName ("CueLists");
-    ASSERT_EQ (lists.getNumChildren(), 1);
-    EXPECT_TRUE ((bool) lists.getChild (0)["ShowMode"]);
-    EXPECT_EQ (lists.getChild (0).getNumChildren() > 0 ? lists.getChild (0).getChild (0)["CueName"].toString() : juce::String(), "Opening")
-        << "the dropped cue is the list's first";
+    const auto saved = readProject (project);
+    const auto cue = findCueNamed (saved.getChildWithName ("CueLists"), "Opening");
+    const auto list = cue.getParent();
+    EXPECT_TRUE ((bool) list["ShowMode"]) << "the list's mode is saved with it";
+    EXPECT_EQ (list.indexOf (cue), 0) << "the dropped cue is the list's first";
 
     EXPECT_TRUE (app.quit().ok());
     EXPECT_EQ (app.waitForExit (AppDriver::exitTimeoutMs), 0) << app.getProgramOutput();

@@ -36,6 +36,7 @@ CueListComponent::CueListComponent (CueListManager& manager, DataModule& dataMod
 
     tree->addListener (editorArea.get());
     CueEditorContentBase::setTestIdsFromNames (*this);
+    setCueList (nullptr);
     setSize (600, 750);
 }
 

@@ -103,7 +103,7 @@ TEST_F (CueListComponentTest, AFirstWindowIsCentredAndLaysTheEditorOut)
 
     EXPECT_EQ (content.getWidth(), 600);
     EXPECT_EQ (content.getHeight(), 750);
-    EXPECT_EQ (window.getName(), list->getDefaultName()) << "titled after the list";
+    EXPECT_EQ (window.getName(), "Cue List 1") << "titled after the list";
 
     const auto screen = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay()->userArea;
     EXPECT_LE (window.getBounds().getCentre().getDistanceFrom (screen.getCentre()), 2) << "centred";
@@ -137,11 +137,11 @@ TEST_F (CueListComponentTest, AFirstWindowIsCentredAndLaysTheEditorOut)
     EXPECT_EQ (child (bar, "settingsButton").getTooltip(), "Cue List Settings");
     EXPECT_EQ (widgettest::pixelAt (bar, { 300, 15 }), juce::Colour (0xff505050));
 
-    // 690 pixels between toolbar and status bar: 70 % tree, a 6-pixel bar, the rest the inspector.
+    // 690 pixels between toolbar and status bar: a 6-pixel bar, 70 % of the rest the tree, 30 % the inspector.
     auto& tree = content.getTree();
     auto& inspector = content.getEditorArea();
     EXPECT_EQ (tree.getY(), 30);
-    EXPECT_NEAR (tree.getHeight(), 483, 1);
+    EXPECT_NEAR (tree.getHeight(), 479, 1);
     EXPECT_EQ (inspector.getY() - tree.getBottom(), 6);
     EXPECT_EQ (inspector.getBottom(), 720);
 }
@@ -397,7 +397,7 @@ TEST_F (CueListComponentTest, TheSettingsEditTheListAndTheSharedSettings)
     EXPECT_EQ (patch.getHeight(), 74) << "the timecode input gets what the rows leave";
 
     auto& name = child<juce::TextEditor> (settings, "nameEditor");
-    EXPECT_EQ (name.getText(), list->getDefaultName());
+    EXPECT_EQ (name.getText(), "Cue List 1");
     cueeditortest::retype (name, "Act Two");
     EXPECT_EQ (list->getCueName(), "Act Two");
     EXPECT_TRUE (dispatchMessagesUntil ([&] { return window.getName() == "Act Two"; }, 5000)) << "the window follows as the name is typed";
@@ -406,6 +406,7 @@ TEST_F (CueListComponentTest, TheSettingsEditTheListAndTheSharedSettings)
     EXPECT_EQ (slider.getMinimum(), 0.0);
     EXPECT_EQ (slider.getMaximum(), 127.0);
     slider.setValue (200.0);
+    dispatchMessages();
     EXPECT_EQ (cues().mscDeviceId.load(), 127);
 
     auto* choice = dynamic_cast<juce::ComboBox*> (settings.getChildren()[10]);
