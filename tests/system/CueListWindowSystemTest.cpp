@@ -89,9 +89,9 @@ TEST (CueListWindowSystem, AListIsBuiltInItsWindowFiredAndSaved)
 
     const auto saved = readProject (project);
     const auto cue = findCueNamed (saved.getChildWithName ("CueLists"), "Opening");
-    const auto list = cue.getParent();
-    EXPECT_TRUE ((bool) list["ShowMode"]) << "the list's mode is saved with it";
-    EXPECT_EQ (list.indexOf (cue), 0) << "the dropped cue is the list's first";
+    const auto members = cue.getParent();
+    EXPECT_TRUE ((bool) members.getParent()["ShowMode"]) << "the list's mode is saved with it";
+    EXPECT_EQ (members.indexOf (cue), 0) << "the dropped cue is the list's first";
 
     EXPECT_TRUE (app.quit().ok());
     EXPECT_EQ (app.waitForExit (AppDriver::exitTimeoutMs), 0) << app.getProgramOutput();
