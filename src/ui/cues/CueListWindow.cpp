@@ -1,6 +1,9 @@
 #include "ui/cues/CueListWindow.h"
+#include "app/AppGlobals.h"
 #include "cues/CueList.h"
 #include "cues/CueListManager.h"
+#include "ui/cues/CueListComponent.h"
+#include "ui/cues/CueListUi.h"
 
 namespace
 {
@@ -9,14 +12,34 @@ namespace
     const juce::Identifier opennessProperty ("CueListOpennessState");
 }
 
-CueListWindow::CueListWindow (CueList& list)
-    : juce::DocumentWindow (list.getDisplayName(), juce::Colour (0xff3b3b3b), juce::DocumentWindow::closeButton),
+CueListWindow::CueListWindow (CueList& list, DataModule& dataModule)
+    : ToolBoxStyleWindow ("Cue List", juce::Colours::black, juce::DocumentWindow::allButtons),
       cueListManager (list.getManager()),
       cueListUid (list.getUid())
 {
     getProperties().set ("window-id", "CueListWindow");
+    setAlwaysOnTop (true);
+    setMinimumSize (480, 480);
+    setConstrainer (this);
+
+    content = new CueListComponent (cueListManager, dataModule);
+    setContentOwned (content, true);
     setResizable (true, false);
-    setSize (400, 500);
+
+    if (commandManager != nullptr)
+        addKeyListener (commandManager->getKeyMappings());
+
+    content->setCueList (&list);
+}
+
+CueListWindow::~CueListWindow()
+{
+    if (commandManager != nullptr)
+        removeKeyListener (commandManager->getKeyMappings());
+
+    // The content and the window's borders use bases of this window that go before the document window.
+    clearContentComponent();
+    setConstrainer (nullptr);
 }
 
 void CueListWindow::closeButtonPressed()
@@ -37,10 +60,11 @@ void CueListWindow::saveState()
     if (list == nullptr)
         return;
 
-    // The window shows no cue tree yet, so its openness is stored empty, which a restore ignores.
     juce::ValueTree state (stateType);
     state.setProperty (windowStateProperty, getWindowStateAsString(), nullptr);
-    state.setProperty (opennessProperty, juce::String(), nullptr);
+
+    const auto openness = content->getTree().getOpennessState (true);
+    state.setProperty (opennessProperty, openness != nullptr ? openness->toString() : juce::String(), nullptr);
     list->setWindowState (state);
 }
 
@@ -51,8 +75,12 @@ void CueListWindow::restoreState()
     if (list == nullptr)
         return;
 
-    const auto windowState = list->getWindowState()[windowStateProperty].toString();
+    const auto& state = list->getWindowState();
+    const auto windowState = state[windowStateProperty].toString();
 
     if (windowState.isEmpty() || ! restoreWindowStateFromString (windowState))
         centreWithSize (getWidth(), getHeight());
+
+    if (const auto openness = juce::parseXML (state[opennessProperty].toString()))
+        content->getTree().restoreOpennessState (*openness, true);
 }

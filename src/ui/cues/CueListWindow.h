@@ -1,26 +1,34 @@
 #pragma once
 
-#include <juce_gui_basics/juce_gui_basics.h>
+#include "ui/look/ToolBoxStyleWindow.h"
 
 class CueList;
+class CueListComponent;
 class CueListManager;
+class DataModule;
 
 /**
-    The window that shows one cue list, titled with the list's name. It remembers the list by its id, so
-    that its manager can tell when the list is gone.
+    The floating window that edits one cue list in a cue list component, titled with the list's name and
+    never smaller than 480 × 480. It remembers the list by its id, so that its manager can tell when the
+    list is gone. Message thread only.
 */
-class CueListWindow  : public juce::DocumentWindow
+class CueListWindow  : public ToolBoxStyleWindow,
+                       public juce::DragAndDropContainer,
+                       public juce::ComponentBoundsConstrainer
 {
 public:
-    explicit CueListWindow (CueList&);
+    CueListWindow (CueList&, DataModule&);
+    ~CueListWindow() override;
 
     juce::uint32 getCueListUid() const noexcept             { return cueListUid; }
+    CueListComponent& getContent() const noexcept           { return *content; }
 
-    /** Stores the window's place and size in its list as a "CueListWindowState" tree. */
+    /** Stores the window's place and size and its tree's open rows and scroll position in its list as a
+        "CueListWindowState" tree. */
     void saveState();
 
-    /** Applies the place and size its list keeps; without one the window is centred. Nothing when the
-        list is gone. */
+    /** Applies what its list keeps: the place and size (centred without one) and the tree's open rows
+        and scroll position (every row open without one). Nothing when the list is gone. */
     void restoreState();
 
     void closeButtonPressed() override;
@@ -31,6 +39,7 @@ public:
 private:
     CueList* findList() const;
 
+    CueListComponent* content = nullptr;
     CueListManager& cueListManager;
     const juce::uint32 cueListUid;
 

@@ -1,8 +1,8 @@
 #include "ui/cues/CueListWindowManager.h"
 #include "cues/CueListManager.h"
 
-CueListWindowManager::CueListWindowManager (DataModule&, CueListManager& cues)
-    : cueListManager (cues)
+CueListWindowManager::CueListWindowManager (DataModule& dm, CueListManager& cues)
+    : dataModule (dm), cueListManager (cues)
 {
     cueListManager.addChangeListener (this);
     cueListManager.addCueListListener (this);
@@ -18,17 +18,22 @@ CueListWindowManager::~CueListWindowManager()
 
 void CueListWindowManager::showWindowForList (CueList& list)
 {
-    for (auto* window : windows)
+    CueListWindow* window = nullptr;
+
+    for (auto* open : windows)
+        if (open->getCueListUid() == list.getUid())
+            window = open;
+
+    if (window == nullptr)
     {
-        if (window->getCueListUid() == list.getUid())
-        {
-            window->toFront (true);
-            return;
-        }
+        window = windows.add (new CueListWindow (list, dataModule));
+        window->onClose = [this] (CueListWindow& w) { closeWindow (&w); };
     }
 
-    auto* window = windows.add (new CueListWindow (list));
-    window->onClose = [this] (CueListWindow& w) { closeWindow (&w); };
+    // A window already on screen stays where the user put it, behind whatever is in front of it.
+    if (window->isVisible())
+        return;
+
     window->restoreState();
     window->setVisible (true);
     sendChangeMessage();
@@ -65,5 +70,5 @@ void CueListWindowManager::cueListChanged (int changeType, int value)
 
     for (int i = windows.size(); --i >= 0;)
         if (windows.getUnchecked (i)->getCueListUid() == (juce::uint32) value)
-            closeWindow (windows.getUnchecked (i));
+            windows.remove (i);
 }

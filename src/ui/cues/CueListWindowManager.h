@@ -9,7 +9,7 @@ class DataModule;
 /**
     Keeps the open cue-list windows, one per shown list, and closes those whose list has been removed:
     a list's windows as soon as the cue list manager announces its removal, before the list is
-    deleted, and any left over at the manager's next change message. Owned by the main component, which deletes the windows before the manager. Message thread only.
+    deleted, and any left over at the manager's next change message, without saving their state. Owned by the main component, which deletes the windows before the manager. Message thread only.
 */
 class CueListWindowManager  : public juce::ChangeBroadcaster,
                               private juce::ChangeListener,
@@ -19,7 +19,8 @@ public:
     CueListWindowManager (DataModule&, CueListManager&);
     ~CueListWindowManager() override;
 
-    /** Brings the list's window to the front, opening it when there is none. */
+    /** Shows the list's window, opening it when there is none; a window already shown is neither moved
+        nor raised. */
     void showWindowForList (CueList&);
 
     /** Saves the window's state into its list, then removes and deletes it. */
@@ -38,6 +39,7 @@ private:
     void changeListenerCallback (juce::ChangeBroadcaster*) override;
     void cueListChanged (int changeType, int value) override;
 
+    DataModule& dataModule;
     CueListManager& cueListManager;
     juce::OwnedArray<CueListWindow> windows;
     int selectedLiveListId = 0;

@@ -313,7 +313,7 @@ TEST_F (WorkspaceTest, CueListWindowsFollowTheWorkspace)
 
     windows.showWindowForList (*shown);
     ASSERT_EQ (windows.getWindows().size(), 1);
-    windows.getWindows()[0]->setBounds (140, 160, 420, 510);
+    windows.getWindows()[0]->setBounds (140, 160, 520, 510);
     windows.setSelectedLiveListId ((int) hidden->getUid());
 
     Workspace workspace (*main);
@@ -347,7 +347,7 @@ TEST_F (WorkspaceTest, CueListWindowsFollowTheWorkspace)
 
     for (auto* w : windows.getWindows())
         if (w->getCueListUid() == shown->getUid())
-            EXPECT_EQ (w->getBounds(), juce::Rectangle<int> (140, 160, 420, 510));
+            EXPECT_EQ (w->getBounds(), juce::Rectangle<int> (140, 160, 520, 510));
 }
 
 // The stored view set is recalled by its id; when no set has that id any more, the current set takes

@@ -1,0 +1,447 @@
+#include "app/ProjectFixture.h"
+#include "controllers/GlobalOscController.h"
+#include "cues/CreateCueOfType.h"
+#include "cues/CueListManager.h"
+#include "engine/AudioCore.h"
+#include "engine/LTCreader.h"
+#include "ui/cues/CueEditorArea.h"
+#include "ui/cues/CueEditorTestKit.h"
+#include "ui/cues/CueListComponent.h"
+#include "ui/cues/CueListSettingsWindow.h"
+#include "ui/cues/CueListToolItem.h"
+#include "ui/cues/CueListUi.h"
+#include "ui/cues/CueListUiItem.h"
+#include "ui/cues/CueListWindowManager.h"
+#include "ui/cues/CuelistToolbar.h"
+#include "ui/shell/WidgetWindow.h"
+
+using namespace velmora::test;
+using cueeditortest::find;
+
+namespace
+{
+    /** Cue list windows as the program opens them, over a real data module under the test's X server. */
+    struct CueListComponentTest  : public ProjectFixture
+    {
+        CueListManager& cues()   { return dataModule->getCueListManager(); }
+
+        void SetUp() override
+        {
+            windows = std::make_unique<CueListWindowManager> (*dataModule, cues());
+        }
+
+        void TearDown() override
+        {
+            windows.reset();
+        }
+
+        CueListWindow& open (CueList& list)
+        {
+            windows->showWindowForList (list);
+
+            for (auto* w : windows->getWindows())
+                if (w->getCueListUid() == list.getUid())
+                {
+                    dispatchMessagesUntil ([w] { return w->isShowing() && w->getPeer() != nullptr; }, 10000);
+                    return *w;
+                }
+
+            ADD_FAILURE() << "no window";
+            return *windows->getWindows().getFirst();
+        }
+
+        static Cue* addCue (CueGroup& parent, int type = 27)
+        {
+            auto* cue = createCueOfType (type);
+            parent.insertCue (cue, parent.getNumChildren(), false);
+            return cue;
+        }
+
+        template <typename Type = juce::Button>
+        static Type& child (juce::Component& parent, const juce::String& name)
+        {
+            auto* found = find<Type> (parent, name);
+            EXPECT_NE (found, nullptr) << name;
+            return *found;
+        }
+
+        /** A click at the middle of a child, through its window's peer. */
+        static void press (juce::Component& c)
+        {
+            widgettest::click (c, c.getLocalBounds().getCentre());
+        }
+
+        std::unique_ptr<CueListWindowManager> windows;
+    };
+
+    CueListSettingsWindow* findOpenSettings()
+    {
+        for (int i = juce::Desktop::getInstance().getNumComponents(); --i >= 0;)
+            if (auto* box = dynamic_cast<juce::CallOutBox*> (juce::Desktop::getInstance().getComponent (i)))
+                if (auto* settings = box->getNumChildComponents() > 0 ? dynamic_cast<CueListSettingsWindow*> (box->getChildComponent (0)) : nullptr)
+                    return settings;
+
+        return nullptr;
+    }
+
+    void dismissSettings()
+    {
+        for (int i = juce::Desktop::getInstance().getNumComponents(); --i >= 0;)
+            if (auto* box = dynamic_cast<juce::CallOutBox*> (juce::Desktop::getInstance().getComponent (i)))
+                box->dismiss();
+
+        dispatchMessagesUntil ([] { return findOpenSettings() == nullptr; }, 5000);
+    }
+}
+
+//==============================================================================
+TEST_F (CueListComponentTest, AFirstWindowIsCentredAndLaysTheEditorOut)
+{
+    auto* list = cues().addCueList();
+    auto& window = open (*list);
+    auto& content = window.getContent();
+
+    EXPECT_EQ (content.getWidth(), 600);
+    EXPECT_EQ (content.getHeight(), 750);
+    EXPECT_EQ (window.getName(), "Cue List 1") << "titled after the list";
+
+    const auto screen = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay()->userArea;
+    EXPECT_LE (window.getBounds().getCentre().getDistanceFrom (screen.getCentre()), 2) << "centred";
+
+    window.setBoundsConstrained (window.getBounds().withSize (100, 100));
+    EXPECT_EQ (window.getWidth(), 480);
+    EXPECT_EQ (window.getHeight(), 480);
+    content.setSize (600, 750);
+
+    EXPECT_EQ (child<juce::Component> (content, "toolBar").getBounds(), juce::Rectangle<int> (0, 0, 600, 30));
+    auto& bar = child<juce::Component> (content, "statusBar");
+    EXPECT_EQ (bar.getBounds(), juce::Rectangle<int> (0, 719, 600, 30));
+
+    const struct { const char* name; juce::Rectangle<int> bounds; const char* text; } buttons[] =
+    {
+        { "goButton",       { 2, 0, 166, 30 },  "Go Next" },
+        { "stopAllButton",  { 174, 0, 72, 30 }, "Stop All" },
+        { "showModeButton", { 406, 0, 84, 30 }, "Edit Mode" },
+        { "armButton",      { 492, 0, 74, 30 }, "Armed" },
+        { "settingsButton", { 568, 0, 32, 30 }, "" },
+    };
+
+    for (const auto& b : buttons)
+    {
+        auto& button = child (bar, b.name);
+        EXPECT_EQ (button.getBounds(), b.bounds) << b.name;
+        EXPECT_EQ (button.getButtonText(), b.text) << b.name;
+    }
+
+    EXPECT_EQ (child (bar, "stopAllButton").getTooltip(), "Stops all audio cues");
+    EXPECT_EQ (child (bar, "settingsButton").getTooltip(), "Cue List Settings");
+    EXPECT_EQ (widgettest::pixelAt (bar, { 300, 15 }), juce::Colour (0xff505050));
+
+    // 690 pixels between toolbar and status bar: a 6-pixel bar, 70 % of the rest the tree, 30 % the inspector.
+    auto& tree = content.getTree();
+    auto& inspector = content.getEditorArea();
+    EXPECT_EQ (tree.getY(), 30);
+    EXPECT_NEAR (tree.getHeight(), 479, 1);
+    EXPECT_EQ (inspector.getY() - tree.getBottom(), 6);
+    EXPECT_EQ (inspector.getBottom(), 720);
+}
+
+// The user's road: a cue type dragged from the toolbar, the row selected, the inspector shows the cue.
+TEST_F (CueListComponentTest, ADraggedCueTypeIsSelectedAndInspected)
+{
+    auto* list = cues().addCueList();
+    auto& content = open (*list).getContent();
+    auto& toolbar = child<CuelistToolbar> (content, "toolBar");
+    CueListToolItem* item = nullptr;
+
+    for (int i = 0; i < toolbar.getNumItems(); ++i)
+        if (toolbar.getItemId (i) == 27)
+            item = dynamic_cast<CueListToolItem*> (toolbar.getItemComponent (i));
+
+    ASSERT_NE (item, nullptr);
+    auto& tree = content.getTree();
+    widgettest::drag (*item, { 15, 15 }, tree, { 200, 100 });
+    ASSERT_TRUE (dispatchMessagesUntil ([&] { return ! content.isDragAndDropActive() && list->getNumChildren() == 1; }, 10000));
+    dispatchMessages();
+    tree.updateRoot (false);
+
+    auto* row = tree.getRootItem() != nullptr && tree.getRootItem()->getNumSubItems() > 0 ? tree.getRootItem()->getSubItem (0) : nullptr;
+    ASSERT_NE (row, nullptr);
+    widgettest::click (tree, row->getItemPosition (true).getCentre());
+    ASSERT_TRUE (dispatchMessagesUntil ([&] { return content.getEditorArea().getEditor() != nullptr; }, 5000)) << "the inspector follows";
+
+    auto& name = child<juce::TextEditor> (content.getEditorArea(), "editName");
+    cueeditortest::retype (name, "Opening");
+    cueeditortest::pressKey (name, juce::KeyPress::returnKey);
+    EXPECT_EQ (list->getChild (0)->getCueName(), "Opening");
+}
+
+TEST_F (CueListComponentTest, GoNextFiresTheFirstCueWhenNoneIsNext)
+{
+    auto* list = cues().addCueList();
+    auto& window = open (*list);
+    auto& go = child (window.getContent(), "goButton");
+
+    EXPECT_TRUE (go.isEnabled());
+    press (go);
+    EXPECT_EQ (list->getCurrentCue(), nullptr) << "nothing on an empty list";
+    EXPECT_EQ (list->getNextCue(), nullptr);
+
+    auto* first = addCue (*list);
+    auto* second = addCue (*list);
+    list->setNextCue (nullptr);
+    dispatchMessages();
+
+    press (go);
+    EXPECT_EQ (list->getCurrentCue(), first);
+    EXPECT_EQ (list->getNextCue(), second);
+
+    press (go);
+    EXPECT_EQ (list->getCurrentCue(), second) << "the next cue fires";
+}
+
+TEST_F (CueListComponentTest, GoNextAndSettingsWaitForAList)
+{
+    CueListComponent component (cues(), *dataModule);
+    EXPECT_FALSE (child (component, "goButton").isEnabled());
+    EXPECT_FALSE (child (component, "settingsButton").isEnabled());
+    EXPECT_FALSE (component.getTree().isEnabled());
+
+    auto* list = cues().addCueList();
+    component.setCueList (list);
+    EXPECT_TRUE (child (component, "goButton").isEnabled());
+    EXPECT_TRUE (child (component, "settingsButton").isEnabled());
+
+    cues().removeCueList (list);
+    dispatchMessages();
+    EXPECT_FALSE (child (component, "goButton").isEnabled()) << "a deleted list is no list";
+}
+
+TEST_F (CueListComponentTest, ArmingMovesBetweenWindows)
+{
+    auto* first = cues().addCueList();
+    auto* second = cues().addCueList();
+    auto& firstBar = child<juce::Component> (open (*first).getContent(), "statusBar");
+    auto& secondBar = child<juce::Component> (open (*second).getContent(), "statusBar");
+    ASSERT_EQ (windows->getWindows().size(), 2) << "two lists, two windows";
+    ASSERT_EQ (cues().getArmedList(), first);
+    dispatchMessages();
+    EXPECT_TRUE (child (firstBar, "armButton").getToggleState());
+
+    press (child (secondBar, "armButton"));
+    EXPECT_EQ (cues().getArmedList(), second);
+    ASSERT_TRUE (dispatchMessagesUntil ([&] { return ! child (firstBar, "armButton").getToggleState(); }, 5000)) << "the other list's button goes off";
+    EXPECT_TRUE (child (secondBar, "armButton").getToggleState());
+
+    press (child (secondBar, "armButton"));
+    EXPECT_EQ (cues().getArmedList(), nullptr) << "pressed on the armed list it disarms";
+    EXPECT_TRUE (dispatchMessagesUntil ([&] { return ! child (secondBar, "armButton").getToggleState(); }, 5000));
+}
+
+TEST_F (CueListComponentTest, ShowModeReachesEveryComponentOfTheListAndKeepsTheSplit)
+{
+    auto* list = cues().addCueList();
+    auto* other = cues().addCueList();
+    auto& content = open (*list).getContent();
+    CueListComponent sameList (cues(), *dataModule), otherList (cues(), *dataModule);
+    sameList.setCueList (list);
+    otherList.setCueList (other);
+
+    auto& tree = content.getTree();
+    const auto editSplit = tree.getBounds();
+    auto& mode = child (content, "showModeButton");
+    press (mode);
+    ASSERT_TRUE (dispatchMessagesUntil ([&] { return sameList.getTree().isShowMode(); }, 5000));
+    dispatchMessages();
+
+    EXPECT_TRUE (list->isShowMode());
+    EXPECT_EQ (mode.getButtonText(), "Show Mode");
+    EXPECT_TRUE (mode.getToggleState());
+    EXPECT_FALSE (child<juce::Component> (content, "toolBar").isVisible());
+    EXPECT_FALSE (content.getEditorArea().isVisible());
+    EXPECT_EQ (tree.getBounds(), juce::Rectangle<int> (0, 0, content.getWidth(), content.getHeight() - 30));
+    EXPECT_FALSE (sameList.getEditorArea().isVisible());
+    EXPECT_TRUE (otherList.getEditorArea().isVisible()) << "another list is untouched";
+    EXPECT_EQ (child (otherList, "showModeButton").getButtonText(), "Edit Mode");
+
+    press (mode);
+    ASSERT_TRUE (dispatchMessagesUntil ([&] { return ! sameList.getTree().isShowMode(); }, 5000));
+    dispatchMessages();
+    EXPECT_EQ (tree.getBounds(), editSplit) << "edit mode comes back with the same split";
+    EXPECT_TRUE (content.getEditorArea().isVisible());
+    EXPECT_EQ (mode.getButtonText(), "Edit Mode");
+}
+
+TEST_F (CueListComponentTest, TheTitleFollowsTheListsName)
+{
+    auto* list = cues().addCueList();
+    auto& window = open (*list);
+    list->setCueName ("Act One");
+    list->sendChangeMessage();
+    EXPECT_TRUE (dispatchMessagesUntil ([&] { return window.getName() == "Act One"; }, 5000));
+
+    list->setCueName ({});
+    list->sendChangeMessage();
+    EXPECT_TRUE (dispatchMessagesUntil ([&] { return window.getName() == list->getDefaultName(); }, 5000));
+}
+
+// Closing keeps place, open rows and scroll in the list; reopening brings them back; showing an open
+// window leaves it where it is.
+TEST_F (CueListComponentTest, AReopenedWindowComesBackAsItWasClosed)
+{
+    auto* list = cues().addCueList();
+    juce::Array<Cue*> groups;
+
+    for (int g = 0; g < 4; ++g)
+    {
+        auto* group = static_cast<CueGroup*> (addCue (*list, 16));
+        groups.add (group);
+
+        for (int i = 0; i < 15; ++i)
+            addCue (*group);
+    }
+
+    auto* window = &open (*list);
+    dispatchMessages();
+    auto* tree = &window->getContent().getTree();
+    tree->updateRoot (false);
+    ASSERT_EQ (tree->getRootItem()->getNumSubItems(), 4);
+
+    window->setTopLeftPosition (window->getX() - 40, window->getY() - 30);
+    const auto moved = window->getBounds();
+    windows->showWindowForList (*list);
+    EXPECT_EQ (window->getBounds(), moved) << "an open window is not moved";
+
+    tree->getRootItem()->getSubItem (1)->setOpen (false);
+    tree->getRootItem()->getSubItem (3)->setOpen (false);
+    tree->getViewport()->setViewPosition (0, 120);
+    const auto scroll = tree->getViewport()->getViewPositionY();
+    ASSERT_GT (scroll, 0);
+
+    window->closeButtonPressed();
+    ASSERT_TRUE (windows->getWindows().isEmpty());
+    const auto& state = list->getWindowState();
+    EXPECT_TRUE (state.hasType ("CueListWindowState"));
+    EXPECT_TRUE (state["WindowState"].toString().isNotEmpty());
+    EXPECT_TRUE (state["CueListOpennessState"].toString().contains ("<?xml"));
+
+    window = &open (*list);
+    tree = &window->getContent().getTree();
+    dispatchMessages();
+    EXPECT_EQ (window->getBounds(), moved);
+    EXPECT_TRUE (tree->getRootItem()->getSubItem (0)->isOpen());
+    EXPECT_FALSE (tree->getRootItem()->getSubItem (1)->isOpen());
+    EXPECT_FALSE (tree->getRootItem()->getSubItem (3)->isOpen());
+    EXPECT_EQ (tree->getViewport()->getViewPositionY(), scroll);
+}
+
+TEST_F (CueListComponentTest, ADeletedListsWindowClosesUnsaved)
+{
+    auto* list = cues().addCueList();
+    auto* kept = cues().addCueList();
+    open (*list);
+    open (*kept);
+
+    struct Witness  : public CueListListener
+    {
+        void cueListChanged (int type, int value) override
+        {
+            if (type == CueListListener::cueListRemoved)
+                if (auto* l = manager->getCueListById ((juce::uint32) value))
+                    saved = l->getWindowState().isValid();
+        }
+
+        CueListManager* manager = nullptr;
+        bool saved = true;
+    } witness;
+
+    witness.manager = &cues();
+    cues().addCueListListener (&witness);
+    cues().removeCueList (list);
+    cues().removeCueListListener (&witness);
+
+    EXPECT_FALSE (witness.saved);
+    ASSERT_EQ (windows->getWindows().size(), 1);
+    EXPECT_EQ (windows->getWindows().getFirst()->getCueListUid(), kept->getUid());
+}
+
+//==============================================================================
+TEST_F (CueListComponentTest, TheSettingsEditTheListAndTheSharedSettings)
+{
+    auto* list = cues().addCueList();
+    auto& window = open (*list);
+    press (child (window.getContent(), "settingsButton"));
+    ASSERT_TRUE (dispatchMessagesUntil ([] { return findOpenSettings() != nullptr; }, 5000));
+    auto& settings = *findOpenSettings();
+
+    EXPECT_EQ (settings.getWidth(), 350);
+    EXPECT_EQ (settings.getHeight(), 600);
+
+    juce::StringArray texts;
+
+    for (auto* c : settings.getChildren())
+    {
+        if (auto* label = dynamic_cast<juce::Label*> (c))
+            texts.add (label->getText());
+        else if (auto* button = dynamic_cast<juce::Button*> (c))
+            texts.add (button->getButtonText());
+    }
+
+    EXPECT_EQ (texts.joinIntoString ("|"),
+               "Cue List Settings:|List Name:|List Number:|Triggers Sets Next Cue|Midi Settings:|Midi Trigger & MSC Input Device:|"
+               "List must be Armed to be triggered|Midi Show Control Settings: (For all lists)|Enable Midi Show Control|"
+               "Midi Show Control ID:|OSC Settings:|Enable OSC Triggers|Used by custom cue triggers|OSC Control Settings|"
+               "Timecode Settings:|Enable Timecode Triggers");
+
+    auto& patch = *settings.getChildren().getLast();
+    EXPECT_EQ (patch.getHeight(), 74) << "the timecode input gets what the rows leave";
+
+    auto& name = child<juce::TextEditor> (settings, "nameEditor");
+    EXPECT_EQ (name.getText(), "Cue List 1");
+    cueeditortest::retype (name, "Act Two");
+    EXPECT_EQ (list->getCueName(), "Act Two");
+    EXPECT_TRUE (dispatchMessagesUntil ([&] { return window.getName() == "Act Two"; }, 5000)) << "the window follows as the name is typed";
+
+    auto& slider = child<juce::Slider> (settings, "sliderMSCid");
+    EXPECT_EQ (slider.getMinimum(), 0.0);
+    EXPECT_EQ (slider.getMaximum(), 127.0);
+    slider.setValue (200.0);
+    dispatchMessages();
+    EXPECT_EQ (cues().mscDeviceId.load(), 127);
+
+    auto* choice = dynamic_cast<juce::ComboBox*> (settings.getChildren()[10]);
+    ASSERT_NE (choice, nullptr);
+    auto& device = *choice;
+    ASSERT_GT (device.getNumItems(), 0);
+    EXPECT_EQ (device.getItemText (0), "No Device Selected");
+    device.setSelectedId (-1);
+    EXPECT_EQ (list->getMidiTriggerDevice(), CueList::noMidiDevice);
+
+    auto& osc = dataModule->getGlobalOscController();
+    osc.setEnabled (false);
+    auto* oscToggle = dynamic_cast<juce::ToggleButton*> (settings.getChildren()[18]);
+    ASSERT_NE (oscToggle, nullptr);
+    press (*oscToggle);
+    EXPECT_TRUE (list->isOscActive());
+    EXPECT_TRUE (osc.enabled) << "the remote is switched on with the triggers";
+    press (*oscToggle);
+    EXPECT_FALSE (list->isOscActive());
+    EXPECT_TRUE (osc.enabled) << "and left on without them";
+    osc.setEnabled (false);
+
+    auto& ltc = dataModule->getAudioCore().getLtcReader();
+    const auto timecodeWas = ltc.isEnabled();
+    auto* timecodeToggle = dynamic_cast<juce::ToggleButton*> (settings.getChildren()[23]);
+    ASSERT_NE (timecodeToggle, nullptr);
+    press (*timecodeToggle);
+    EXPECT_NE (ltc.isEnabled(), timecodeWas);
+    dismissSettings();
+
+    // Timecode belongs to every list: another list's settings show the new state.
+    auto* other = cues().addCueList();
+    press (child (open (*other).getContent(), "settingsButton"));
+    ASSERT_TRUE (dispatchMessagesUntil ([] { return findOpenSettings() != nullptr; }, 5000));
+    EXPECT_EQ (dynamic_cast<juce::ToggleButton*> (findOpenSettings()->getChildren()[23])->getToggleState(), ltc.isEnabled());
+    dismissSettings();
+    ltc.setEnabled (timecodeWas);
+}
