@@ -29,6 +29,9 @@ public:
     /** Rebuilds once, 150 ms after the last of a burst of requests, or when next shown. */
     void requestRebuild();
 
+    /** Whether a requested rebuild has not run yet. */
+    bool isRebuildPending() const noexcept          { return isTimerRunning() || rebuildWhenShown; }
+
     /** How many times the rows were made: one per rebuild. */
     int getNumRebuilds() const noexcept              { return numRebuilds; }
 

@@ -7,6 +7,7 @@
 #include "processors/ProcessorManager.h"
 #include "processors/TestPluginTypes.h"
 #include "ui/controllers/ControlTransformationEditor.h"
+#include "ui/controllers/ControllerMapListComp.h"
 #include "ui/controllers/ControllerMapParentItem.h"
 #include "ui/controllers/ControllerMapPresetListBox.h"
 #include "ui/controllers/ControllerMapTreeItem.h"
@@ -41,6 +42,9 @@ namespace
             show (true);
             editor().setController (controller);
             settle();
+
+            // The rows must not be made anew under the test's feet by a rebuild its set-up requested.
+            ASSERT_TRUE (velmora::test::dispatchMessagesUntil ([this] { return ! tree().isRebuildPending(); }, 5000));
             tree().rebuild();
             openAll (*tree().getRootItem());
             settle();
@@ -142,7 +146,7 @@ namespace
             widgettest::x11Click (tree(), inTree (row, x), juce::ModifierKeys::leftButtonModifier, keys);
         }
 
-        juce::Colour rowPixel (ControllerMapTreeItem& row, int x, int y = 12)
+        juce::Colour rowPixel (ControllerMapTreeItem& row, int x, int y = 2)
         {
             tree().repaint();
             return widgettest::pixelAt (tree(), inTree (row, x, y));
@@ -202,6 +206,20 @@ namespace
         EXPECT_TRUE (plugins.isOpen());
         clickRow (plugins, 5);
         EXPECT_FALSE (plugins.isOpen());
+    }
+
+    TEST_F (ControllerMapTreeTest, TheMapsButtonOpensTheMapListWhoseMapEditorButtonClosesIt)
+    {
+        auto& mapsButton = childAs<juce::Button> (editor(), "ControllerMapsButton");
+        ASSERT_TRUE (mapsButton.isShowing());
+        widgettest::x11Click (mapsButton, { 10, 10 }, juce::ModifierKeys::leftButtonModifier);
+        ASSERT_TRUE (velmora::test::dispatchMessagesUntil ([] { return findCallOutContent<ControllerMapListComp>() != nullptr; }, 5000));
+
+        auto* list = findCallOutContent<ControllerMapListComp>();
+        EXPECT_EQ (list->getNumRows(), manager().getMaps().size());
+        widgettest::x11Click (list->mapEditorButton, { 5, 5 }, juce::ModifierKeys::leftButtonModifier);
+        EXPECT_TRUE (velmora::test::dispatchMessagesUntil ([] { return findCallOutContent<ControllerMapListComp>() == nullptr
+                                                                       || ! findCallOutContent<ControllerMapListComp>()->isShowing(); }, 5000));
     }
 
     //==============================================================================
@@ -288,6 +306,7 @@ namespace
         auto* transformEditor = findCallOutContent<ControlTransformationEditor>();
         EXPECT_EQ (transformEditor->inputRange.getMaximum(), 1.0);
         transformEditor->reverseButton.triggerClick();
+        settle();
         EXPECT_TRUE (activeMap().findAssignment (knob, gain1->getControllableId(), parameter)->getTransform().Reverse);
         dynamic_cast<juce::CallOutBox*> (transformEditor->getParentComponent())->dismiss();
         settle();
@@ -361,7 +380,7 @@ namespace
         EXPECT_EQ (strip.applyToAllButton.getBounds(), juce::Rectangle<int> (strip.getWidth() - 2 * h - 207, 0, 100, h));
 
         const auto id = gain1->getControllableId();
-        auto* link = activeMap().addAssignment (knob, id, 0x3001);
+        auto* link = activeMap().addAssignment (knob, id, parameterRow (*gain1, 2).getParameterId());
         EXPECT_FALSE (strip.selectedModeButton.getToggleState());
 
         widgettest::x11Click (strip.selectedModeButton, { 50, 10 }, juce::ModifierKeys::leftButtonModifier);
