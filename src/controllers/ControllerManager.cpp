@@ -86,6 +86,27 @@ ControllerMap* ControllerManager::addMap()
     return maps.add (new ControllerMap (dataModule));
 }
 
+bool ControllerManager::removeMap (ControllerMap* map)
+{
+    if (maps.size() < 2 || ! maps.contains (map))
+        return false;
+
+    const auto wasActive = map == activeMap.get();
+
+    if (wasActive)
+        map->disconnectAssignments();
+
+    maps.removeObject (map);
+
+    // Only the map that drove the controls is replaced: switching maps mid-show changes what they drive.
+    if (wasActive)
+        setActiveMap (maps.getFirst());
+    else
+        sendChangeMessage();
+
+    return true;
+}
+
 ControllerMap* ControllerManager::findMapById (juce::uint32 mapId) const noexcept
 {
     for (auto* map : maps)

@@ -42,6 +42,10 @@ public:
     /** Appends a new, empty map. */
     ControllerMap* addMap();
 
+    /** Deletes the map unless it is the last one; when it was active the first remaining map becomes
+        active, else the active map stays. Sends a change message. Returns whether it was deleted. */
+    bool removeMap (ControllerMap*);
+
     /** The first map with the id, or null. */
     ControllerMap* findMapById (juce::uint32 mapId) const noexcept;
 

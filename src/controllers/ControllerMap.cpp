@@ -5,6 +5,8 @@
 #include "controllers/ControllerTreeIDs.h"
 #include "controllers/ItemListTree.h"
 #include "controllers/VmController.h"
+#include "processors/ChainManager.h"
+#include "processors/ProcessorManager.h"
 
 ControllerMap::ControllerMap (DataModule& dm)
     : mapId (juce::Time::getMillisecondCounter() + (juce::uint32) juce::Random::getSystemRandom().nextInt (300000)),
@@ -125,6 +127,44 @@ bool ControllerMap::getSelectMode (const juce::String& controllableId) const
 void ControllerMap::setSelectMode (const juce::String& controllableId, bool onlyIfSelected)
 {
     selectModeTable.set (controllableId, onlyIfSelected);
+}
+
+void ControllerMap::setSelectModeWithAssignments (const juce::String& controllableId, bool onlyIfSelected)
+{
+    setSelectMode (controllableId, onlyIfSelected);
+
+    for (auto* assignment : getAssignmentsForControllable (controllableId))
+        assignment->getTransform().selectMode = onlyIfSelected;
+}
+
+void ControllerMap::applyToAllOfSameType (const juce::String& sourceId)
+{
+    auto* source = dataModule->getControllerManager().findControllable (sourceId);
+
+    if (source == nullptr)
+        return;
+
+    const auto type = source->getControllableType();
+    const auto links = getAssignmentsForControllable (sourceId);
+    auto& processors = dataModule->getProcessorManager();
+    const auto& candidates = type == "ProcessorChain" ? processors.getChainManager().getChains()
+                                                      : processors.getPlugins();
+
+    setSelectModeWithAssignments (sourceId, true);
+
+    for (const auto& target : candidates)
+    {
+        if (target.get() == source || target->getControllableType() != type)
+            continue;
+
+        const auto targetId = target->getControllableId();
+        removeAssignmentsForControllable (targetId);
+        setSelectMode (targetId, true);
+
+        for (auto* link : links)
+            if (auto* control = link->getControl())
+                addAssignment (control, targetId, link->getParameterId());
+    }
 }
 
 //==============================================================================

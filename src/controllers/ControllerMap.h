@@ -60,6 +60,15 @@ public:
     bool getSelectMode (const juce::String& controllableId) const;
     void setSelectMode (const juce::String& controllableId, bool onlyIfSelected);
 
+    /** Sets the controllable's "Only If Selected" flag and that of each of its assignments. No change
+        message: the colours of the editors do not depend on it. */
+    void setSelectModeWithAssignments (const juce::String& controllableId, bool onlyIfSelected);
+
+    /** Gives every other chain (for a chain) or every other hosted plug-in of the same controllable type
+        the controllable's links, with default transforms, in place of their own, and switches the source
+        and every target to "Only If Selected". An unknown controllable changes nothing. */
+    void applyToAllOfSameType (const juce::String& controllableId);
+
     //==============================================================================
     /** "Name", "mapId" and the "Assignments" child into the tree, whose type the caller chose. */
     void writeToTree (juce::ValueTree&) const;

@@ -57,3 +57,40 @@ bool ControllerMapPresetList::applyPreset (int row)
 
     return true;
 }
+
+MapPreset& ControllerMapPresetList::storePreset (const juce::String& presetName, const ControllerMap& map, VmControllable& source)
+{
+    MapPreset* preset = nullptr;
+
+    for (auto* existing : presets)
+        if (existing->name == presetName)
+            preset = existing;
+
+    if (preset == nullptr)
+        preset = presets.add (std::make_unique<MapPreset>());
+
+    const auto sourceId = source.getControllableId();
+    preset->name = presetName;
+    preset->typeId = source.getControllableType();
+    preset->controllerId = owner.getUid();
+
+    using namespace ControllerTreeIDs;
+    juce::ValueTree tree (controllerMapPresetType);
+    tree.setProperty (typeIdId, preset->typeId, nullptr);
+    tree.setProperty (controllerId, (juce::int64) preset->controllerId, nullptr);
+    tree.setProperty (nameId, presetName, nullptr);
+    tree.setProperty (presetSelectModeId, map.getSelectMode (sourceId), nullptr);
+
+    juce::ValueTree links (assignmentsType);
+
+    for (auto* assignment : map.getAssignmentsForControllable (sourceId))
+    {
+        juce::ValueTree link (assignmentType);
+        assignment->writeToTree (link);
+        links.appendChild (link, nullptr);
+    }
+
+    tree.appendChild (links, nullptr);
+    preset->presetTree = tree;
+    return *preset;
+}

@@ -2,6 +2,8 @@
 
 #include "controllers/MapPreset.h"
 
+class ControllerMap;
+class VmControllable;
 class VmController;
 
 /**
@@ -24,6 +26,10 @@ public:
         preset was applied.
     */
     bool applyPreset (int row);
+
+    /** Stores the map's links of the controllable as the preset of that name, replacing a preset of the
+        same name whatever its type, else appended. */
+    MapPreset& storePreset (const juce::String& name, const ControllerMap&, VmControllable&);
 
     juce::OwnedArray<MapPreset> presets;
     juce::String currentControllableId;

@@ -187,8 +187,23 @@ void ControlTransformationEditor::resized()
 }
 
 //==============================================================================
+void ControlTransformationEditor::setAssignment (ControlAssignment& edited)
+{
+    assignment = &edited;
+    ownedByAssignment = true;
+    setTransform (&edited.getTransform());
+}
+
+void ControlTransformationEditor::forgetTransformOfDeletedAssignment()
+{
+    if (ownedByAssignment && assignment == nullptr)
+        transform = nullptr;
+}
+
 void ControlTransformationEditor::sliderValueChanged (juce::Slider* slider)
 {
+    forgetTransformOfDeletedAssignment();
+
     if (transform != nullptr && slider == &inputRange)
     {
         const auto scale = inputRange.getMaximum();
@@ -206,6 +221,8 @@ void ControlTransformationEditor::sliderValueChanged (juce::Slider* slider)
 
 void ControlTransformationEditor::buttonClicked (juce::Button* button)
 {
+    forgetTransformOfDeletedAssignment();
+
     if (transform == nullptr)
         return;
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "controllers/VmControl.h"
+#include "controllers/ControlAssignment.h"
 #include "ui/shell/LiquidButtonBar.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -28,6 +28,9 @@ public:
     /** The options to show and edit (null: none); they must outlive the editor or be replaced first. */
     void setTransform (ControllerTransformOptions*);
 
+    /** The options of one assignment, held weakly: once the assignment is deleted the editor writes nothing. */
+    void setAssignment (ControlAssignment&);
+
     void resized() override;
 
     juce::ToggleButton reverseButton { "Reverse" }, toggleButton { "Toggle" }, relativeButton { "Relative" },
@@ -42,10 +45,13 @@ private:
     void labelTextChanged (juce::Label*) override;
 
     void showSliderValues();
+    void forgetTransformOfDeletedAssignment();
     juce::String formatInput (double) const;
 
     juce::WeakReference<VmControl> control;
     ControllerTransformOptions* transform = nullptr;
+    juce::WeakReference<ControlAssignment> assignment;
+    bool ownedByAssignment = false;
     bool midi = false;
 
     juce::Label heading, inputHeading, inputNote, outputHeading, outputNote;

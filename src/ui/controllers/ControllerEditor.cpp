@@ -4,6 +4,7 @@
 #include "ui/controllers/ControlListItem.h"
 #include "ui/controllers/ControllerEditorFactory.h"
 #include "ui/controllers/ControllerImages.h"
+#include "ui/controllers/ControllerMapListComp.h"
 #include "ui/look/PaintListBoxRow.h"
 #include "ui/shell/DialogHelpers.h"
 
@@ -210,6 +211,8 @@ void ControllerEditor::buttonClicked (juce::Button* button)
         current->addControl (VmControl::fader);
     else if (button == &modeButton)
         setMappingMode (! mappingMode);
+    else if (button == &mapsButton)
+        juce::CallOutBox::launchAsynchronously (std::make_unique<ControllerMapListComp> (manager), mapsButton.getScreenBounds(), nullptr);
     else if (button == &settingsButton)
         if (auto panel = ControllerEditorFactory::createSettingsComponent (*current))
             juce::CallOutBox::launchAsynchronously (std::move (panel), settingsButton.getScreenBounds(), nullptr).toFront (true);

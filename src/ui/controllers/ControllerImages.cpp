@@ -39,6 +39,24 @@ juce::String ControllerImages::getBody (const juce::String& name)
         return "<g id=\"Trash\" fill=\"#ff4295\"><rect x=\"16\" y=\"16\" width=\"68\" height=\"10\"/><rect x=\"40\" y=\"6\" width=\"20\" height=\"10\"/>"
                "<path d=\"M22 30 L78 30 L72 94 L28 94 Z\"/></g>";
 
+    if (name == "Save")
+        return "<path id=\"Save\" fill=\"#ddd\" fill-rule=\"evenodd\" d=\"M10 10 L76 10 L90 24 L90 90 L10 90 Z M26 14 L26 38 L70 38 L70 14 Z M26 54 L26 84 L74 84 L74 54 Z\"/>";
+
+    if (name == "Recall")
+        return "<path id=\"Recall\" fill=\"#48e87d\" d=\"M50 8 L88 48 L64 48 L64 92 L36 92 L36 48 L12 48 Z\"/>";
+
+    if (name == "Rename")
+        return "<g id=\"Rename\" fill=\"#ddd\"><rect x=\"8\" y=\"34\" width=\"84\" height=\"32\" rx=\"4\"/><rect x=\"66\" y=\"18\" width=\"8\" height=\"64\"/></g>";
+
+    if (name == "Copy")
+        return "<g id=\"Copy\" fill=\"#41aaf7\"><rect x=\"10\" y=\"10\" width=\"54\" height=\"60\" rx=\"4\"/><rect x=\"36\" y=\"30\" width=\"54\" height=\"60\" rx=\"4\"/></g>";
+
+    if (name == "QuickAssign")
+        return "<path id=\"QuickAssign\" fill=\"#eac778\" d=\"M58 6 L18 56 L46 56 L38 94 L82 40 L54 40 Z\"/>";
+
+    if (name == "MapEditor")
+        return "<path id=\"MapEditor\" fill=\"#ddd\" d=\"M8 20 L36 10 L64 20 L92 10 L92 80 L64 90 L36 80 L8 90 Z\"/>";
+
     return {};
 }
 

@@ -8,7 +8,8 @@ class VmController;
     The built-in drawings of the controller editors, each an SVG document on a 100 x 100 view box:
     "Plus" (the add button), the controller kinds "Midi-Blue" (#41aaf7), "MCU" (#ddd), "Companion"
     (#ff4295 and #ddd) and "OSC" (#ddd), the control styles "HC_Button" (#48e87d), "HC_Knob" (#eac778)
-    and "HC_Fader" (#41aaf7), and "Trash" (#ff4295). Each call parses a fresh drawable the caller owns;
+    and "HC_Fader" (#41aaf7), "Trash" (#ff4295), and the map tools "Save", "Recall" (#48e87d), "Rename", "Copy" (#41aaf7),
+    "QuickAssign" and "MapEditor". Each call parses a fresh drawable the caller owns;
     an unknown name gives null.
 */
 class ControllerImages

@@ -90,7 +90,25 @@ void ControllerMapTree::rebuild()
     if (openness != nullptr)
         restoreOpennessState (*openness, false);
 
+    ++numRebuilds;
     repaint();
+}
+
+void ControllerMapTree::requestRebuild()
+{
+    startTimer (mapTreeRebuildDelayMs);
+}
+
+void ControllerMapTree::paint (juce::Graphics& g)
+{
+    TreeView::paint (g);
+
+    // Painted again after being hidden: the waiting rebuild runs now, outside the paint.
+    if (rebuildWhenShown)
+    {
+        rebuildWhenShown = false;
+        startTimer (1);
+    }
 }
 
 bool ControllerMapTree::isAssignedToCurrentControl (const juce::String& controllableId, int parameterId) const
@@ -102,11 +120,16 @@ bool ControllerMapTree::isAssignedToCurrentControl (const juce::String& controll
 
 void ControllerMapTree::changeListenerCallback (juce::ChangeBroadcaster*)
 {
-    startTimer (mapTreeRebuildDelayMs);
+    requestRebuild();
 }
 
 void ControllerMapTree::timerCallback()
 {
     stopTimer();
-    rebuild();
+
+    // Nobody sees a hidden tree: listing every parameter of every plug-in waits until it is shown.
+    if (isShowing())
+        rebuild();
+    else
+        rebuildWhenShown = true;
 }

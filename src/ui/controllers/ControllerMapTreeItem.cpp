@@ -3,6 +3,8 @@
 #include "app/ControllerMapIDs.h"
 #include "controllers/ControlAssignment.h"
 #include "controllers/ControllerManager.h"
+#include "ui/controllers/ControlTransformationEditor.h"
+#include "ui/controllers/ControllerMapParentItem.h"
 #include "ui/controllers/ControllerMapTree.h"
 
 namespace
@@ -75,6 +77,20 @@ juce::String ControllerMapTreeItem::getUniqueName() const
     return controllableId + "-" + juce::String (parameterId) + getName();
 }
 
+juce::Rectangle<int> ControllerMapTreeItem::getTransformBox (int width, int height)
+{
+    return { width - 4 * height, 1, 4 * height, height - 2 };
+}
+
+std::unique_ptr<juce::Component> ControllerMapTreeItem::createItemComponent()
+{
+    if ((bool) node.getProperty (ControllerMapIDs::ctrlIsProcessor, false)
+         || node.getProperty (ControllerMapIDs::ctrlParameterName).toString() == "Velmora Commands")
+        return std::make_unique<ControllerMapParentItem> (tree, node);
+
+    return nullptr;
+}
+
 //==============================================================================
 void ControllerMapTreeItem::paintItem (juce::Graphics& g, int width, int height)
 {
@@ -105,6 +121,15 @@ void ControllerMapTreeItem::paintItem (juce::Graphics& g, int width, int height)
         g.setFont ((float) height * 0.6f);
         g.drawText ("Map", badge, juce::Justification::centred, false);
         offset = 55;
+
+        if (current)
+        {
+            const auto box = getTransformBox (width, height).toFloat();
+            g.setColour (juce::Colour (0xff3c3c3c));
+            g.fillRoundedRectangle (box, 2.0f);
+            g.setColour (juce::Colours::white);
+            g.drawText ("Transform", box, juce::Justification::centred, false);
+        }
     }
 
     g.setColour (textColour);
@@ -117,15 +142,27 @@ void ControllerMapTreeItem::paintItem (juce::Graphics& g, int width, int height)
 
 void ControllerMapTreeItem::itemClicked (const juce::MouseEvent& event)
 {
-    if (juce::roundToInt (event.position.x) >= badgeWidth)
-        return;
+    const auto x = juce::roundToInt (event.position.x);
 
-    if (getNumSubItems() > 0)
+    if (x < badgeWidth)
     {
-        setOpen (! isOpen());
+        if (getNumSubItems() > 0)
+            setOpen (! isOpen());
+        else
+            pressBadge (event.mods);
+
         return;
     }
 
+    // Pressed where the box is drawn: at the right edge of this row, whatever its indent.
+    const auto row = getItemPosition (false);
+
+    if (getTransformBox (row.getWidth(), row.getHeight()).contains (x, juce::roundToInt (event.position.y)))
+        openTransform();
+}
+
+void ControllerMapTreeItem::pressBadge (const juce::ModifierKeys& mods)
+{
     auto* control = tree.getCurrentControl();
     auto* map = tree.getControllerManager().getActiveMap();
 
@@ -140,7 +177,7 @@ void ControllerMapTreeItem::itemClicked (const juce::MouseEvent& event)
     {
         // A plain press replaces the control's links; with Shift or Command, or for a processor mapped
         // only while selected, it adds one.
-        const auto keepOthers = event.mods.isShiftDown() || event.mods.isCommandDown() || map->getSelectMode (controllableId);
+        const auto keepOthers = mods.isShiftDown() || mods.isCommandDown() || map->getSelectMode (controllableId);
 
         if (! keepOthers)
             map->removeAssignmentsForControl (control);
@@ -149,4 +186,25 @@ void ControllerMapTreeItem::itemClicked (const juce::MouseEvent& event)
     }
 
     tree.repaint();
+}
+
+void ControllerMapTreeItem::openTransform()
+{
+    auto* map = tree.getControllerManager().getActiveMap();
+    auto* control = tree.getCurrentControl();
+
+    if (map == nullptr || control == nullptr || ! isParameter())
+        return;
+
+    auto* assignment = map->findAssignment (control, controllableId, parameterId);
+
+    if (assignment == nullptr)
+        return;
+
+    auto editor = std::make_unique<ControlTransformationEditor>();
+    editor->setAssignment (*assignment);
+
+    const auto area = tree.getViewport()->getViewedComponent()->localAreaToGlobal (getItemPosition (false));
+    auto& box = juce::CallOutBox::launchAsynchronously (std::move (editor), area, nullptr);
+    box.toFront (true);
 }

@@ -21,12 +21,19 @@ public:
     bool hasAnyAssignment() const;
     bool isParameter() const;
 
+    const juce::String& getControllableId() const noexcept  { return controllableId; }
+    int getParameterId() const noexcept                     { return parameterId; }
+
     /** The width of the "Map" badge at the row's left. */
     static constexpr int badgeWidth = 56;
+
+    /** The "Transform" box at the right of a row of that size, shown while the current control drives it. */
+    static juce::Rectangle<int> getTransformBox (int width, int height);
 
     bool mightContainSubItems() override        { return getNumSubItems() > 0; }
     juce::String getUniqueName() const override;
     int getItemHeight() const override          { return 24; }
+    std::unique_ptr<juce::Component> createItemComponent() override;
     void paintItem (juce::Graphics&, int width, int height) override;
     void itemClicked (const juce::MouseEvent&) override;
 
@@ -35,6 +42,8 @@ private:
     bool anySubItem (Predicate&&) const;
 
     juce::String getName() const;
+    void pressBadge (const juce::ModifierKeys&);
+    void openTransform();
 
     ControllerMapTree& tree;
     juce::ValueTree node;

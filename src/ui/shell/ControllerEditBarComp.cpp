@@ -3,6 +3,7 @@
 #include "app/AppGlobals.h"
 #include "controllers/ControllerManager.h"
 #include "controllers/ControllerMap.h"
+#include "ui/controllers/ControllerMapListComp.h"
 #include "ui/shell/AppBarImages.h"
 #include "ui/shell/UiComponent.h"
 
@@ -44,10 +45,8 @@ void ControllerEditBarComp::mouseDown (const juce::MouseEvent& e)
         return;
     }
 
-    // The controller maps are listed by the controller editors; the call-out box owns what it shows.
-    auto mapList = std::make_unique<juce::Component> ("ControllerMapListComp");
-    mapList->setSize (300, 200);
-    juce::CallOutBox::launchAsynchronously (std::move (mapList), getScreenBounds(), nullptr);
+    // The call-out box owns what it shows.
+    juce::CallOutBox::launchAsynchronously (std::make_unique<ControllerMapListComp> (controllers), getScreenBounds(), nullptr);
 }
 
 void ControllerEditBarComp::resized()

@@ -1,0 +1,533 @@
+#include "ui/controllers/ControllerWindowKit.h"
+
+#include "app/ScriptedDialogs.h"
+#include "processors/ChainManager.h"
+#include "processors/ChainRig.h"
+#include "processors/PluginContainer.h"
+#include "processors/ProcessorManager.h"
+#include "processors/TestPluginTypes.h"
+#include "ui/controllers/ControlTransformationEditor.h"
+#include "ui/controllers/ControllerMapListComp.h"
+#include "ui/controllers/ControllerMapParentItem.h"
+#include "ui/controllers/ControllerMapPresetListBox.h"
+#include "ui/controllers/ControllerMapTreeItem.h"
+#include "ui/shell/WidgetWindow.h"
+
+namespace
+{
+    using namespace controllertest;
+
+    /** The map editor of the controller window in mapping mode, over two chains ("A" with two gain
+        plug-ins of one type, "B" empty) and one free gain plug-in, with a MIDI controller's knob and
+        fader; the knob is the control being mapped. */
+    class ControllerMapTreeTest  : public ControllerWindowFixture
+    {
+    protected:
+        void SetUp() override
+        {
+            gainType = processortest::addKnownTestPlugin (getDataModule(), "VelmoraTestGain");
+
+            if (gainType == nullptr)
+                GTEST_SKIP() << "the in-tree test plug-ins were not built";
+
+            chainA = processortest::addStereoChain (chains(), "A");
+            chainB = processortest::addStereoChain (chains(), "B");
+            gain1 = addGain ("Gain 1", chainA.get());
+            gain2 = addGain ("Gain 2", chainA.get());
+            gain3 = addGain ("Gain 3", nullptr);
+
+            controller = &addMidiController();
+            knob = controller->addControl (VmControl::knob);
+            fader = controller->addControl (VmControl::fader);
+            show (true);
+            editor().setController (controller);
+            settle();
+
+            // The rows must not be made anew under the test's feet by a rebuild its set-up requested.
+            ASSERT_TRUE (velmora::test::dispatchMessagesUntil ([this] { return ! tree().isRebuildPending(); }, 5000));
+            tree().rebuild();
+            openAll (*tree().getRootItem());
+            settle();
+        }
+
+        /** Every row open: more rows than the window shows, so the tree has a scroll bar. */
+        static void openAll (juce::TreeViewItem& item)
+        {
+            item.setOpen (true);
+
+            for (int i = 0; i < item.getNumSubItems(); ++i)
+                openAll (*item.getSubItem (i));
+        }
+
+        void TearDown() override
+        {
+            if (gainType == nullptr)
+                return;
+
+            window->setVisible (false);
+            chains().removeAllChains();
+
+            for (const auto& plugin : juce::Array<std::shared_ptr<VmProcessorBase>> (processors().getPlugins()))
+                processors().removeProcessor (plugin);
+
+            settle();
+        }
+
+        std::shared_ptr<PluginContainer> addGain (const juce::String& name, ProcessorChain* chain)
+        {
+            auto plugin = processors().createPlugin (*gainType, 0, chain, false);
+            plugin->setName (name, false);
+
+            if (chain != nullptr)
+                chain->addProcessor (plugin, -1);
+
+            return plugin;
+        }
+
+        static ProcessorManager& processors()   { return getDataModule().getProcessorManager(); }
+        static ChainManager& chains()           { return processors().getChainManager(); }
+        ControllerMapTree& tree()               { return editor().getControlMapEditor().getTree(); }
+
+        static ControllerMapTreeItem& sub (juce::TreeViewItem& parent, int index)
+        {
+            return *static_cast<ControllerMapTreeItem*> (parent.getSubItem (index));
+        }
+
+        ControllerMapTreeItem& top (int index)  { return sub (*tree().getRootItem(), index); }
+
+        /** The processor's row under "Plugins", opened down to it. */
+        ControllerMapTreeItem& processorRow (VmProcessorBase& processor)
+        {
+            auto& plugins = top (1);
+            plugins.setOpen (true);
+            const auto name = processor.getControllableId() + "--1" + processor.getName();
+
+            for (int i = 0; i < plugins.getNumSubItems(); ++i)
+            {
+                auto& row = sub (plugins, i);
+
+                if (row.getUniqueName() == name)
+                    return row;
+
+                for (int j = 0; j < row.getNumSubItems(); ++j)
+                {
+                    if (sub (row, j).getUniqueName() == name)
+                    {
+                        row.setOpen (true);
+                        return sub (row, j);
+                    }
+                }
+            }
+
+            ADD_FAILURE() << "no row of " << name;
+            return plugins;
+        }
+
+        /** The first parameter of the processor's "Processing State", its rows opened and scrolled to. */
+        ControllerMapTreeItem& parameterRow (VmProcessorBase& processor, int index = 0)
+        {
+            auto& group = sub (processorRow (processor), 0);
+            group.getParentItem()->setOpen (true);
+            group.setOpen (true);
+            auto& row = sub (group, index);
+            tree().scrollToKeepItemVisible (&row);
+            settle();
+            return row;
+        }
+
+        /** A point of the row in the tree's coordinates. */
+        juce::Point<int> inTree (ControllerMapTreeItem& row, int x, int y = 12)
+        {
+            return row.getItemPosition (true).getPosition() + juce::Point<int> (x, y);
+        }
+
+        void clickRow (ControllerMapTreeItem& row, int x, juce::ModifierKeys keys = {})
+        {
+            widgettest::x11Click (tree(), inTree (row, x), juce::ModifierKeys::leftButtonModifier, keys);
+        }
+
+        juce::Colour rowPixel (ControllerMapTreeItem& row, int x, int y = 2)
+        {
+            tree().repaint();
+            return widgettest::pixelAt (tree(), inTree (row, x, y));
+        }
+
+        ControllerMapParentItem& tools (ControllerMapTreeItem& row)
+        {
+            tree().scrollToKeepItemVisible (&row);
+            settle();
+            auto* component = tree().getItemComponent (&row);
+            auto* found = component != nullptr ? dynamic_cast<ControllerMapParentItem*> (component->getChildComponent (0)) : nullptr;
+            EXPECT_NE (found, nullptr);
+            return *found;
+        }
+
+        /** Lets the rebuild requested now run: one comes 150 ms after the last request. */
+        void waitForRebuild (int before)
+        {
+            EXPECT_TRUE (velmora::test::dispatchMessagesUntil ([&] { return tree().getNumRebuilds() > before; }, 5000));
+        }
+
+        std::unique_ptr<juce::PluginDescription> gainType;
+        std::shared_ptr<ProcessorChain> chainA, chainB;
+        std::shared_ptr<PluginContainer> gain1, gain2, gain3;
+        MidiController* controller = nullptr;
+        VmControl* knob = nullptr;
+        VmControl* fader = nullptr;
+    };
+
+    //==============================================================================
+    TEST_F (ControllerMapTreeTest, ListsTheCommandsThenEachChainWithItsPluginsThenTheFreePlugins)
+    {
+        EXPECT_EQ (tree().getName(), "mapTree");
+        EXPECT_FALSE (tree().isRootItemVisible());
+        EXPECT_EQ (tree().getIndentSize(), 10);
+        ASSERT_EQ (tree().getRootItem()->getNumSubItems(), 2);
+        EXPECT_EQ (top (0).getUniqueName(), "ProgramActions-0Velmora Commands");
+        EXPECT_EQ (top (1).getUniqueName(), "unknown-0Plugins");
+        EXPECT_EQ (top (1).getItemHeight(), 24);
+
+        // The chains in their order, each with its own group then its plug-ins; then the free plug-in.
+        auto& plugins = top (1);
+        ASSERT_EQ (plugins.getNumSubItems(), 3) << "no built-in processor is listed";
+        EXPECT_EQ (sub (plugins, 0).getUniqueName(), chainA->getControllableId() + "--1A");
+        EXPECT_EQ (sub (plugins, 1).getUniqueName(), chainB->getControllableId() + "--1B");
+        EXPECT_EQ (sub (plugins, 2).getUniqueName(), gain3->getControllableId() + "--1Gain 3");
+
+        auto& a = sub (plugins, 0);
+        ASSERT_EQ (a.getNumSubItems(), 3);
+        EXPECT_EQ (sub (a, 1).getUniqueName(), gain1->getControllableId() + "--1Gain 1");
+        EXPECT_EQ (sub (a, 2).getUniqueName(), gain2->getControllableId() + "--1Gain 2");
+
+        // Groups open and close with their own sign at the left.
+        plugins.setOpen (false);
+        settle();
+        clickRow (plugins, 5);
+        EXPECT_TRUE (plugins.isOpen());
+        clickRow (plugins, 5);
+        EXPECT_FALSE (plugins.isOpen());
+    }
+
+    TEST_F (ControllerMapTreeTest, TheMapsButtonOpensTheMapListWhoseMapEditorButtonClosesIt)
+    {
+        auto& mapsButton = childAs<juce::Button> (editor(), "ControllerMapsButton");
+        ASSERT_TRUE (mapsButton.isShowing());
+        widgettest::x11Click (mapsButton, { 10, 10 }, juce::ModifierKeys::leftButtonModifier);
+        ASSERT_TRUE (velmora::test::dispatchMessagesUntil ([] { return findCallOutContent<ControllerMapListComp>() != nullptr; }, 5000));
+
+        auto* list = findCallOutContent<ControllerMapListComp>();
+        EXPECT_EQ (list->getNumRows(), manager().getMaps().size());
+        widgettest::x11Click (list->mapEditorButton, { 5, 5 }, juce::ModifierKeys::leftButtonModifier);
+        EXPECT_TRUE (velmora::test::dispatchMessagesUntil ([] { return findCallOutContent<ControllerMapListComp>() == nullptr
+                                                                       || ! findCallOutContent<ControllerMapListComp>()->isShowing(); }, 5000));
+    }
+
+    //==============================================================================
+    struct BadgeCase
+    {
+        const char* what;
+        juce::ModifierKeys keys;
+        bool onlyIfSelected;
+        bool keepsTheOtherLink;
+    };
+
+    TEST_F (ControllerMapTreeTest, BadgePressesReplaceAddAndRemoveTheControlsLinks)
+    {
+        const BadgeCase cases[] = {
+            { "a plain press replaces",             {},                                 false, false },
+            { "Shift adds",                         juce::ModifierKeys::shiftModifier,  false, true },
+            { "only-if-selected adds",              {},                                 true,  true },
+        };
+
+        const auto id1 = gain1->getControllableId();
+
+        for (const auto& c : cases)
+        {
+            SCOPED_TRACE (c.what);
+            activeMap().removeAssignmentsForControl (knob);
+            activeMap().setSelectMode (id1, c.onlyIfSelected);
+            activeMap().addAssignment (knob, gain3->getControllableId(), 0x3001);
+
+            auto& row = parameterRow (*gain1);
+            ASSERT_TRUE (row.isParameter());
+            clickRow (row, 20, c.keys);
+            EXPECT_TRUE (row.isAssignedToCurrentControl());
+            EXPECT_EQ (activeMap().hasAssignment (knob, gain3->getControllableId(), 0x3001), c.keepsTheOtherLink);
+
+            // A second press removes that one link only.
+            clickRow (row, 20, c.keys);
+            EXPECT_FALSE (row.isAssignedToCurrentControl());
+            EXPECT_EQ (activeMap().hasAssignment (knob, gain3->getControllableId(), 0x3001), c.keepsTheOtherLink);
+        }
+
+        activeMap().setSelectMode (id1, false);
+
+        // A group row and a row without a controllable change no link.
+        const auto before = activeMap().getNumAssignments();
+        clickRow (processorRow (*gain1), 20);
+        clickRow (top (1), 20);
+        EXPECT_EQ (activeMap().getNumAssignments(), before);
+
+        // Without a current control nothing changes either.
+        tree().setCurrentControl (nullptr);
+        clickRow (parameterRow (*gain1), 20);
+        EXPECT_EQ (activeMap().getNumAssignments(), before);
+    }
+
+    TEST_F (ControllerMapTreeTest, RowColoursBadgesAndTheTransformBoxShowWhatTheActiveMapDrives)
+    {
+        auto& row = parameterRow (*gain1);
+        auto& group = processorRow (*chainA);
+        const int width = row.getItemPosition (false).getWidth();
+
+        EXPECT_EQ (rowPixel (row, 100), juce::Colour (0xff282828));
+        EXPECT_EQ (rowPixel (row, 20, 3), juce::Colour (0xff3c3c3c)) << "the badge";
+        EXPECT_EQ (rowPixel (group, 100), juce::Colour (0xff595959));
+        EXPECT_EQ (rowPixel (row, width - 40, 3), juce::Colour (0xff282828)) << "no transform box";
+
+        // Driven from another control.
+        const auto parameter = row.getParameterId();
+        activeMap().addAssignment (fader, gain1->getControllableId(), parameter);
+        EXPECT_EQ (rowPixel (row, 100), juce::Colour (0xff164725));
+        EXPECT_EQ (rowPixel (group, 100), juce::Colour (0xff164725));
+
+        // Driven from the current control: the chain above the plug-in shows it too.
+        clickRow (row, 20, juce::ModifierKeys::shiftModifier);
+        ASSERT_TRUE (row.isAssignedToCurrentControl());
+        EXPECT_EQ (rowPixel (row, 100), juce::Colour (0xff99eb3f));
+        EXPECT_EQ (rowPixel (row, 20, 3), juce::Colour (0xff646464));
+        EXPECT_EQ (rowPixel (group, 100), juce::Colour (0xfffca525));
+        EXPECT_EQ (rowPixel (row, width - 40, 3), juce::Colour (0xff3c3c3c)) << "the transform box";
+
+        // The box is pressed where it is drawn, at the row's right edge below the indent and scroll bar.
+        ASSERT_LT (row.getItemPosition (true).getRight(), tree().getWidth() - 4) << "the scroll bar narrows the rows";
+        clickRow (row, width - 4 * 24 + 4);
+        ASSERT_TRUE (velmora::test::dispatchMessagesUntil ([] { return findCallOutContent<ControlTransformationEditor>() != nullptr; }, 5000));
+        auto* transformEditor = findCallOutContent<ControlTransformationEditor>();
+        EXPECT_EQ (transformEditor->inputRange.getMaximum(), 1.0);
+        transformEditor->reverseButton.triggerClick();
+        settle();
+        EXPECT_TRUE (activeMap().findAssignment (knob, gain1->getControllableId(), parameter)->getTransform().Reverse);
+        dynamic_cast<juce::CallOutBox*> (transformEditor->getParentComponent())->dismiss();
+        settle();
+
+        // A row the control does not drive opens nothing.
+        auto& other = parameterRow (*gain1, 1);
+        clickRow (other, other.getItemPosition (false).getWidth() - 40);
+        settle();
+        EXPECT_EQ (findCallOutContent<ControlTransformationEditor>(), nullptr);
+    }
+
+    //==============================================================================
+    TEST_F (ControllerMapTreeTest, ABurstOfChangesRebuildsOnceKeepingOpenRowsAndHiddenTreesWait)
+    {
+        processorRow (*gain1);
+        tree().getViewport()->setViewPosition (0, 48);
+        settle();
+        const auto rebuilds = tree().getNumRebuilds();
+
+        // Five change messages: one rebuild, 150 ms after the last.
+        for (int i = 0; i < 5; ++i)
+            manager().sendChangeMessage();
+
+        settle();
+        const auto lastMessage = juce::Time::getMillisecondCounterHiRes();
+        addGain ("Gain 4", nullptr);
+        waitForRebuild (rebuilds);
+        const auto elapsed = juce::Time::getMillisecondCounterHiRes() - lastMessage;
+        EXPECT_GE (elapsed, 100.0);
+        EXPECT_LT (elapsed, 3000.0);
+        EXPECT_EQ (tree().getNumRebuilds(), rebuilds + 1);
+
+        EXPECT_TRUE (top (1).isOpen());
+        EXPECT_TRUE (sub (top (1), 0).isOpen()) << "chain A stayed open";
+        EXPECT_EQ (tree().getViewport()->getViewPositionY(), 48);
+        ASSERT_EQ (top (1).getNumSubItems(), 4);
+        EXPECT_EQ (sub (top (1), 3).getUniqueName(), processors().getPlugins().getLast()->getControllableId() + "--1Gain 4");
+
+        // Typing a name in set-up mode, where the map editor is hidden, rebuilds nothing...
+        editor().setMappingMode (false);
+        settle();
+        auto& nameField = childAs<juce::TextEditor> (editor(), "editName");
+        const auto hidden = tree().getNumRebuilds();
+
+        for (auto character : juce::String ("A twenty chars name!"))
+        {
+            nameField.insertTextAtCaret (juce::String::charToString (character));
+            settle();
+        }
+
+        const auto start = juce::Time::getMillisecondCounter();
+        velmora::test::dispatchMessagesUntil ([&] { return juce::Time::getMillisecondCounter() - start > 400; }, 1000);
+        EXPECT_EQ (tree().getNumRebuilds(), hidden);
+        EXPECT_TRUE (knob->name.endsWith ("A twenty chars name!"));
+
+        // ...until the tree is shown again: then once.
+        editor().setMappingMode (true);
+        waitForRebuild (hidden);
+        EXPECT_EQ (tree().getNumRebuilds(), hidden + 1);
+    }
+
+    //==============================================================================
+    TEST_F (ControllerMapTreeTest, OnlyIfSelectedFlipsTheMapsFlagAndEachLink)
+    {
+        auto& row = processorRow (*gain1);
+        auto& strip = tools (row);
+        const auto h = strip.getHeight();
+        EXPECT_EQ (strip.selectedModeButton.getBounds(), juce::Rectangle<int> (strip.getWidth() - 105, 0, 100, h));
+        EXPECT_EQ (strip.loadButton.getBounds(), juce::Rectangle<int> (strip.getWidth() - h - 105, 0, h, h));
+        EXPECT_EQ (strip.saveButton.getBounds(), juce::Rectangle<int> (strip.getWidth() - 2 * h - 105, 0, h, h));
+        EXPECT_EQ (strip.applyToAllButton.getBounds(), juce::Rectangle<int> (strip.getWidth() - 2 * h - 207, 0, 100, h));
+
+        const auto id = gain1->getControllableId();
+        auto* link = activeMap().addAssignment (knob, id, parameterRow (*gain1, 2).getParameterId());
+        EXPECT_FALSE (strip.selectedModeButton.getToggleState());
+
+        widgettest::x11Click (strip.selectedModeButton, { 50, 10 }, juce::ModifierKeys::leftButtonModifier);
+        EXPECT_TRUE (activeMap().getSelectMode (id));
+        EXPECT_TRUE (link->getTransform().selectMode);
+        EXPECT_TRUE (strip.selectedModeButton.getToggleState());
+
+        // A badge press on that plug-in now adds.
+        activeMap().addAssignment (knob, gain3->getControllableId(), 0x3001);
+        clickRow (parameterRow (*gain1, 1), 20);
+        EXPECT_EQ (activeMap().getNumAssignments(), 3);
+
+        widgettest::x11Click (tools (processorRow (*gain1)).selectedModeButton, { 50, 10 }, juce::ModifierKeys::leftButtonModifier);
+        EXPECT_FALSE (activeMap().getSelectMode (id));
+        EXPECT_FALSE (link->getTransform().selectMode);
+
+        // The commands row carries only save and load.
+        auto& commands = tools (top (0));
+        EXPECT_FALSE (commands.selectedModeButton.isVisible());
+        EXPECT_FALSE (commands.applyToAllButton.isVisible());
+        EXPECT_TRUE (commands.saveButton.isVisible());
+        EXPECT_TRUE (commands.loadButton.isVisible());
+        EXPECT_EQ (processorRow (*gain1).createItemComponent() != nullptr, true);
+        EXPECT_EQ (parameterRow (*gain1).createItemComponent(), nullptr);
+    }
+
+    TEST_F (ControllerMapTreeTest, SavedPresetsApplyToPluginsOfTheSameTypeOnly)
+    {
+        const auto id1 = gain1->getControllableId(), id2 = gain2->getControllableId();
+        activeMap().addAssignment (knob, id1, 0x3001)->getTransform().Reverse = true;
+        activeMap().addAssignment (fader, id1, 0x3002);
+        activeMap().addAssignment (fader, gain3->getControllableId(), 0x3003);
+        activeMap().setSelectMode (id1, true);
+
+        velmora::test::ScriptedDialogs dialogs { "", "Gains", "Gains" };
+        auto& presets = controller->getMapPresets();
+
+        widgettest::x11Click (tools (processorRow (*gain1)).saveButton, { 5, 5 }, juce::ModifierKeys::leftButtonModifier);
+        EXPECT_EQ (presets.getNumRows(), 0) << "cancelled";
+        EXPECT_EQ (dialogs.titles[0], "New Preset Name");
+
+        widgettest::x11Click (tools (processorRow (*gain1)).saveButton, { 5, 5 }, juce::ModifierKeys::leftButtonModifier);
+        activeMap().addAssignment (knob, id1, 0x3003);
+        widgettest::x11Click (tools (processorRow (*gain1)).saveButton, { 5, 5 }, juce::ModifierKeys::leftButtonModifier);
+        ASSERT_EQ (presets.getNumRows(), 1) << "the same name overwrites";
+
+        const auto& stored = presets.presets[0]->presetTree;
+        EXPECT_EQ (stored.getType().toString(), "ControllerMapPreset");
+        ASSERT_EQ (stored.getNumProperties(), 4);
+        EXPECT_EQ (stored.getPropertyName (0).toString(), "TypeId");
+        EXPECT_EQ (stored.getPropertyName (1).toString(), "ControllerId");
+        EXPECT_EQ (stored.getPropertyName (2).toString(), "Name");
+        EXPECT_EQ (stored.getPropertyName (3).toString(), "SelectMode");
+        EXPECT_EQ (stored["TypeId"].toString(), gain1->getControllableType());
+        EXPECT_EQ ((juce::int64) stored["ControllerId"], (juce::int64) controller->getUid());
+        EXPECT_TRUE ((bool) stored["SelectMode"]);
+        ASSERT_EQ (stored.getNumChildren(), 1);
+        EXPECT_EQ (stored.getChild (0).getNumChildren(), 3) << "the second save's links of this plug-in only";
+
+        // A preset of another type, to be drawn grey and refused.
+        auto* other = presets.presets.add (std::make_unique<MapPreset>());
+        other->name = "Chains";
+        other->typeId = "ProcessorChain";
+
+        // The load button lists the presets for gain 2; a double-click applies one.
+        activeMap().addAssignment (knob, id2, 0x3005);
+        widgettest::x11Click (tools (processorRow (*gain2)).loadButton, { 5, 5 }, juce::ModifierKeys::leftButtonModifier);
+        ASSERT_TRUE (velmora::test::dispatchMessagesUntil ([] { return findCallOutContent<ControllerMapPresetListBox>() != nullptr; }, 5000));
+        auto& listBox = *findCallOutContent<ControllerMapPresetListBox>();
+        EXPECT_EQ (listBox.getBounds().getWidth(), 300);
+        EXPECT_EQ (listBox.getBounds().getHeight(), 350);
+        auto& list = listBox.getList();
+        ASSERT_EQ (listBox.getNumRows(), 2);
+
+        const auto rowImage = [&] (int row)
+        {
+            juce::Image image (juce::Image::ARGB, list.getWidth(), list.getRowHeight(), true);
+            juce::Graphics g (image);
+            listBox.paintListBoxItem (row, g, image.getWidth(), image.getHeight(), false);
+            return image;
+        };
+
+        const auto hasColour = [] (const juce::Image& image, juce::Colour colour)
+        {
+            for (int y = 0; y < image.getHeight(); ++y)
+                for (int x = 0; x < image.getWidth(); ++x)
+                    if (image.getPixelAt (x, y) == colour)
+                        return true;
+
+            return false;
+        };
+
+        EXPECT_TRUE (hasColour (rowImage (0), juce::Colours::white));
+        EXPECT_FALSE (hasColour (rowImage (1), juce::Colours::white));
+        EXPECT_TRUE (hasColour (rowImage (1), juce::Colour (0xff555555)));
+
+        // The other type leaves gain 2's links alone.
+        const auto doubleClick = [&] (int row)
+        {
+            widgettest::click (list, list.getRowPosition (row, true).getCentre(), juce::ModifierKeys::leftButtonModifier, {}, 2);
+        };
+
+        doubleClick (1);
+        EXPECT_TRUE (activeMap().hasAssignment (knob, id2, 0x3005));
+
+        doubleClick (0);
+        EXPECT_FALSE (activeMap().hasAssignment (knob, id2, 0x3005));
+        EXPECT_TRUE (activeMap().hasAssignment (knob, id2, 0x3001));
+        EXPECT_TRUE (activeMap().hasAssignment (fader, id2, 0x3002));
+        EXPECT_TRUE (activeMap().hasAssignment (knob, id2, 0x3003));
+        EXPECT_TRUE (activeMap().findAssignment (knob, id2, 0x3001)->getTransform().Reverse) << "with the preset's transforms";
+        dynamic_cast<juce::CallOutBox*> (listBox.getParentComponent())->dismiss();
+        settle();
+    }
+
+    TEST_F (ControllerMapTreeTest, ApplyToAllReachesEveryPluginOfTheTypeOrEveryChain)
+    {
+        const auto id1 = gain1->getControllableId();
+        activeMap().addAssignment (knob, id1, 0x3001)->getTransform().Reverse = true;
+        activeMap().addAssignment (fader, id1, 0x3002);
+        activeMap().addAssignment (fader, gain3->getControllableId(), 0x3003);
+
+        widgettest::x11Click (tools (processorRow (*gain1)).applyToAllButton, { 50, 10 }, juce::ModifierKeys::leftButtonModifier);
+
+        for (auto& target : { gain2, gain3 })
+        {
+            const auto id = target->getControllableId();
+            SCOPED_TRACE (id);
+            EXPECT_TRUE (activeMap().getSelectMode (id));
+            auto links = activeMap().getAssignmentsForControllable (id);
+            ASSERT_EQ (links.size(), 2) << "its own links replaced";
+            EXPECT_TRUE (activeMap().hasAssignment (knob, id, 0x3001));
+            EXPECT_TRUE (activeMap().hasAssignment (fader, id, 0x3002));
+            EXPECT_FALSE (activeMap().findAssignment (knob, id, 0x3001)->getTransform().Reverse) << "default transforms";
+
+            for (auto* link : links)
+                EXPECT_TRUE (link->getTransform().selectMode);
+        }
+
+        EXPECT_TRUE (activeMap().getSelectMode (id1));
+        EXPECT_TRUE (activeMap().findAssignment (knob, id1, 0x3001)->getTransform().selectMode);
+        EXPECT_TRUE (activeMap().getAssignmentsForControllable (chainA->getControllableId()).isEmpty()) << "no chain";
+
+        // A chain reaches every other chain.
+        activeMap().addAssignment (knob, chainB->getControllableId(), 0x3004);
+        widgettest::x11Click (tools (processorRow (*chainB)).applyToAllButton, { 50, 10 }, juce::ModifierKeys::leftButtonModifier);
+        EXPECT_TRUE (activeMap().hasAssignment (knob, chainA->getControllableId(), 0x3004));
+        EXPECT_EQ (activeMap().getAssignmentsForControllable (id1).size(), 2) << "plug-ins untouched";
+    }
+}
