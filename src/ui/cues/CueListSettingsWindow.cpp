@@ -7,6 +7,7 @@
 #include "engine/MidiHandler.h"
 #include "engine/MidiInputDeviceList.h"
 #include "ui/cues/CueEditorContentBase.h"
+#include "ui/options/GlobalOscControlOptions.h"
 #include "ui/plugins/AudioPatchComponent.h"
 
 namespace
@@ -101,8 +102,6 @@ CueListSettingsWindow::CueListSettingsWindow (CueList& list, DataModule& dm)
     oscNote.setText ("Used by custom cue triggers", juce::dontSendNotification);
     oscNote.setFont (juce::Font (10.0f));
     oscControlButton.setButtonText ("OSC Control Settings");
-    // The program's OSC remote settings have no panel of their own yet; the project options edit them.
-    oscControlButton.setEnabled (false);
 
     header (timecodeHeader, "Timecode Settings:");
     timecodeToggle.setButtonText ("Enable Timecode Triggers");
@@ -195,6 +194,12 @@ void CueListSettingsWindow::buttonClicked (juce::Button* button)
     else if (button == &oscTriggerToggle)
     {
         cueList.setOscActive (oscTriggerToggle.getToggleState());
+    }
+    else if (button == &oscControlButton)
+    {
+        auto options = std::make_unique<GlobalOscControlOptions> (dataModule.getGlobalOscController(), false);
+        options->setSize (300, 400);
+        juce::CallOutBox::launchAsynchronously (std::move (options), getScreenBounds(), nullptr);
     }
     else if (button == &timecodeToggle)
     {

@@ -7,6 +7,7 @@
 #include "ui/cues/CueEditorArea.h"
 #include "ui/cues/CueEditorTestKit.h"
 #include "ui/cues/CueListComponent.h"
+#include "ui/options/GlobalOscControlOptions.h"
 #include "ui/cues/CueListSettingsWindow.h"
 #include "ui/cues/CueListToolItem.h"
 #include "ui/cues/CueListUi.h"
@@ -428,6 +429,26 @@ TEST_F (CueListComponentTest, TheSettingsEditTheListAndTheSharedSettings)
     EXPECT_FALSE (list->isOscActive());
     EXPECT_TRUE (osc.enabled) << "and left on without them";
     osc.setEnabled (false);
+
+    // The remote's own settings come up beside the window, without an OK button of their own.
+    auto* oscControl = dynamic_cast<juce::TextButton*> (settings.getChildren()[20]);
+    ASSERT_NE (oscControl, nullptr);
+    EXPECT_EQ (oscControl->getButtonText(), "OSC Control Settings");
+    press (*oscControl);
+    const auto findOscOptions = [] () -> GlobalOscControlOptions*
+    {
+        for (int i = 0; i < juce::Desktop::getInstance().getNumComponents(); ++i)
+            if (auto* box = dynamic_cast<juce::CallOutBox*> (juce::Desktop::getInstance().getComponent (i)))
+                if (auto* options = dynamic_cast<GlobalOscControlOptions*> (box->getChildComponent (0)))
+                    return options;
+
+        return nullptr;
+    };
+    ASSERT_TRUE (dispatchMessagesUntil ([&] { return findOscOptions() != nullptr; }, 5000));
+    EXPECT_EQ (findOscOptions()->getWidth(), 300);
+    EXPECT_EQ (findOscOptions()->getHeight(), 400);
+    dynamic_cast<juce::CallOutBox*> (findOscOptions()->getParentComponent())->dismiss();
+    EXPECT_TRUE (dispatchMessagesUntil ([&] { return findOscOptions() == nullptr; }, 5000));
 
     auto& ltc = dataModule->getAudioCore().getLtcReader();
     const auto timecodeWas = ltc.isEnabled();
