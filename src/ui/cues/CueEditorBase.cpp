@@ -1,4 +1,8 @@
 #include "ui/cues/CueEditorBase.h"
+#include "cues/AudioCue.h"
+#include "cues/AudioFadeCue.h"
+#include "ui/cues/AudioCueLevelsEditor.h"
+#include "ui/cues/AudioCueSourceEditor.h"
 #include "ui/cues/CueBasicsEditor.h"
 #include "ui/cues/CueTriggerEditor.h"
 
@@ -29,9 +33,12 @@ CueEditorBase::~CueEditorBase()
     clearTabs();
 }
 
-void CueEditorBase::addTypePages (DataModule&)
+void CueEditorBase::addTypePages (DataModule& dataModule)
 {
     // The type pages come here, one case per CueTypeId, each page added with addPage in tab order.
+    if (cue->getTypeId() == AudioCue::audioCueTypeId)      addPage (std::make_unique<AudioCueSourceEditor> (cue, dataModule), "Source");
+    if (cue->getTypeId() == AudioCue::audioCueTypeId)      addPage (std::make_unique<AudioCueLevelsEditor> (cue, dataModule, false), "Levels");
+    if (cue->getTypeId() == AudioFadeCue::audioFadeCueTypeId) addPage (std::make_unique<AudioCueLevelsEditor> (cue, dataModule, true), "Levels");
 }
 
 void CueEditorBase::addPage (std::unique_ptr<CueEditorContentBase> page, const juce::String& tabName)
