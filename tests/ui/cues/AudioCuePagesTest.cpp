@@ -82,6 +82,16 @@ namespace
 
         void click (juce::Component& c)               { widgettest::click (c, c.getLocalBounds().getCentre()); }
 
+        /** Types into the time field's editor, which commits as it closes. */
+        void type (juce::Label& field, const juce::String& text)
+        {
+            field.showEditor();
+            ASSERT_NE (field.getCurrentTextEditor(), nullptr);
+            field.getCurrentTextEditor()->setText (text);
+            field.hideEditor (false);
+            velmora::test::dispatchMessages();
+        }
+
         AudioCueSourceEditor page;
         widgettest::Window window { page, { 0, 0, 720, 220 } };
     };
@@ -242,8 +252,13 @@ TEST_F (AudioCuePagesTest, WaveformDrawsSecondsShadingAndTheWave)
 
         const auto shadedBand = juce::Colour (0xff737373).interpolatedWith (juce::Colours::black, 0xb2 / 255.0f).getARGB();
 
+        // The play head out of the way of the others.
+        audio().getPlayer()->setPositionSeconds (7.0);
+        ASSERT_TRUE (velmora::test::dispatchMessagesUntil ([&] { return sameColour (widgettest::pixelAt (view, { 350, 10 }), 0xff61acec); }, 2000)) << name;
+
         for (int x = 150; x <= 450; x += 50)
-            EXPECT_TRUE (sameColour (widgettest::pixelAt (view, { x, 10 }), 0xff3b3b3b)) << name << " line at " << x;
+            if (x != 350)
+                EXPECT_TRUE (sameColour (widgettest::pixelAt (view, { x, 10 }), 0xff3b3b3b)) << name << " line at " << x;
 
         EXPECT_TRUE (sameColour (widgettest::pixelAt (view, { 175, 10 }), 0xff737373)) << name;
         EXPECT_TRUE (sameColour (widgettest::pixelAt (view, { 175, middle }), 0xff379bc0)) << name << " the wave";
@@ -251,7 +266,7 @@ TEST_F (AudioCuePagesTest, WaveformDrawsSecondsShadingAndTheWave)
         EXPECT_TRUE (sameColour (widgettest::pixelAt (view, { 75, 10 }), shadedBand, 3)) << name << " shaded before the in point";
         EXPECT_TRUE (sameColour (widgettest::pixelAt (view, { 50, 10 }), juce::Colour (0xff3b3b3b).interpolatedWith (juce::Colours::black, 0xb2 / 255.0f).getARGB(), 3)) << name;
         EXPECT_TRUE (sameColour (widgettest::pixelAt (view, { 120, 3 }), 0xff737373)) << name << " not shaded after it";
-        EXPECT_TRUE (sameColour (widgettest::pixelAt (view, { 250, 0 }), 0xff808080)) << name << " outline";
+        EXPECT_TRUE (sameColour (widgettest::pixelAt (view, { 275, 0 }), 0xff808080)) << name << " outline";
         EXPECT_TRUE (sameColour (widgettest::pixelAt (view, { 100, 10 }), 0xff99eb3f)) << name << " start head";
         EXPECT_TRUE (sameColour (widgettest::pixelAt (view, { 498, 3 }), 0xffca0088)) << name << " end head";
     }
@@ -274,8 +289,13 @@ TEST_F (AudioCuePagesTest, MarkerDragsAndClicksKeepThePointsInTheirLimits)
 
     const auto dragHead = [&] (juce::Component& head, int toX)
     {
-        widgettest::drag (head, { 10, 10 }, view, { toX, 10 });
-        velmora::test::dispatchMessagesUntil ([&] { return head.getY() == 0; }, 2000);
+        // Pressed on the half that the view shows: a head on an edge is half outside.
+        const auto pressX = head.getX() < 0 ? 15 : 5;
+        widgettest::drag (head, { pressX, 10 }, view, { toX - 10 + pressX, 10 });
+
+        // The next tick puts the head onto the x of its stored time.
+        const auto seconds = &head == &start ? audio().getInPoint() : &head == &end ? audio().getOutPoint() : player->getPositionSeconds();
+        EXPECT_TRUE (velmora::test::dispatchMessagesUntil ([&] { return head.getBounds().getCentreX() == juce::roundToInt (seconds * 50.0); }, 2000));
     };
 
     // The play head out of the way of the others.
@@ -290,6 +310,14 @@ TEST_F (AudioCuePagesTest, MarkerDragsAndClicksKeepThePointsInTheirLimits)
     dragHead (start, 400);
     EXPECT_DOUBLE_EQ (audio().getInPoint(), audio().getOutPoint()) << "held to the out point";
 
+    // The two heads now lie on each other: the fields part them.
+    screen.type (screen.inField(), "1");
+    screen.type (screen.outField(), "10");
+    ASSERT_TRUE (velmora::test::dispatchMessagesUntil ([&] { return start.getBounds().getCentreX() == 50 && end.getBounds().getCentreX() == 500; }, 2000));
+    EXPECT_EQ (play.getBounds().getCentreX(), 300) << "the play position is held within the section";
+
+    dragHead (end, 400);
+    EXPECT_NEAR (audio().getOutPoint(), 8.0, 0.03);
     dragHead (end, 560);
     EXPECT_DOUBLE_EQ (audio().getOutPoint(), 10.0) << "held to the file's length";
     EXPECT_DOUBLE_EQ (player->getOutPoint(), 10.0);
@@ -303,7 +331,7 @@ TEST_F (AudioCuePagesTest, MarkerDragsAndClicksKeepThePointsInTheirLimits)
     EXPECT_NEAR (audio().getInPoint(), 2.0, 0.03);
     EXPECT_DOUBLE_EQ (audio().getOutPoint(), audio().getInPoint()) << "held to the in point";
 
-    dragHead (end, 500);
+    screen.type (screen.outField(), "10");
     widgettest::click (view, { 150, 100 });
     EXPECT_NEAR (player->getPositionSeconds(), 3.0, 0.01) << "a click seeks";
     EXPECT_NEAR (audio().getInPoint(), 2.0, 0.03) << "the points stay";
@@ -334,12 +362,7 @@ TEST_F (AudioCuePagesTest, TypedTimesCommitWithinTheMarkersLimits)
 
     for (auto& c : cases)
     {
-        auto& field = c.in ? screen.inField() : screen.outField();
-        field.showEditor();
-        ASSERT_NE (field.getCurrentTextEditor(), nullptr);
-        field.getCurrentTextEditor()->setText (c.text);
-        field.hideEditor (false);
-        velmora::test::dispatchMessages();
+        screen.type (c.in ? screen.inField() : screen.outField(), c.text);
 
         EXPECT_DOUBLE_EQ (audio().getInPoint(), c.in_) << c.text;
         EXPECT_DOUBLE_EQ (audio().getOutPoint(), c.out) << c.text;
