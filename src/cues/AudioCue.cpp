@@ -93,6 +93,12 @@ void AudioCue::setAudioFile (DataModule& dataModule, const juce::String& path)
     }
 }
 
+double AudioCue::getEffectiveOutPoint()
+{
+    getDuration();
+    return outPoint;
+}
+
 juce::int64 AudioCue::getDuration()
 {
     // A player that cannot read the file knows no length: the stored out point is kept then.

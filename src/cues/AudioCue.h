@@ -41,6 +41,10 @@ public:
     double getOutPoint() const noexcept                                 { return outPoint; }
     void setOutPoint (double seconds) noexcept                          { outPoint = seconds; }
 
+    /** The out point that plays: with a player that reads the file, an out point of 0 or past the end
+        becomes the file's end (and is kept so). */
+    double getEffectiveOutPoint();
+
     bool isLooping() const noexcept                                     { return looping; }
     void setLooping (bool shouldLoop) noexcept                          { looping = shouldLoop; }
 

@@ -200,6 +200,36 @@ void AudioCuePlayer::detachSource()
     sourceAttached = false;
 }
 
+void AudioCuePlayer::setLooping (bool shouldLoop)
+{
+    looping = shouldLoop;
+    updateSection();
+}
+
+void AudioCuePlayer::setInPoint (double seconds)
+{
+    inPoint = seconds;
+    updateSection();
+}
+
+void AudioCuePlayer::setOutPoint (double seconds)
+{
+    outPoint = seconds;
+    updateSection();
+}
+
+void AudioCuePlayer::setPositionSeconds (double seconds)
+{
+    if (sourceAttached)
+        transport.setPosition (seconds);
+}
+
+void AudioCuePlayer::updateSection()
+{
+    if (sourceAttached)
+        applySection();
+}
+
 void AudioCuePlayer::applySection()
 {
     const auto rate = stream.getFileSampleRate();

@@ -74,6 +74,13 @@ public:
     double getLengthSeconds() const                         { return transport.getLengthInSeconds(); }
     int getFileChannels() const noexcept                    { return fileChannels.load(); }
 
+    /** Live edits from the cue's page while the file plays: each takes effect in the next block,
+        without a reload. The seek does nothing before a file is attached. */
+    void setLooping (bool shouldLoop);
+    void setInPoint (double seconds);
+    void setOutPoint (double seconds);
+    void setPositionSeconds (double seconds);
+
     /** True when the file's audio from the play position on is read ahead for the next numSamples. */
     bool isBuffered (int numSamples) const noexcept         { return stream.isBuffered (numSamples); }
 
@@ -131,6 +138,7 @@ private:
     void settleOutPoint (AudioCue&);
     void detachSource();
     void applySection();
+    void updateSection();
     void prepareTransport();
     void computeGains (std::array<float, numOutputs>&) noexcept;
 

@@ -1,6 +1,6 @@
 #include "ui/cues/CueEditorBase.h"
-#include "ui/cues/CueBasicsEditor.h"
-#include "ui/cues/CueTriggerEditor.h"
+#include "cues/AudioCue.h"
+#include "cues/AudioFadeCue.h"
 #include "cues/AudioRouteCue.h"
 #include "cues/AudioStopCue.h"
 #include "cues/CommentCue.h"
@@ -13,10 +13,14 @@
 #include "cues/TempoChangeCue.h"
 #include "cues/ViewSetCue.h"
 #include "cues/WorkspaceCue.h"
+#include "ui/cues/AudioCueLevelsEditor.h"
+#include "ui/cues/AudioCueSourceEditor.h"
 #include "ui/cues/AudioRouteEditor.h"
 #include "ui/cues/CommentCueEditor.h"
 #include "ui/cues/ControllerMapCueEditor.h"
+#include "ui/cues/CueBasicsEditor.h"
 #include "ui/cues/CueControlCueEditor.h"
+#include "ui/cues/CueTriggerEditor.h"
 #include "ui/cues/GainCueEditor.h"
 #include "ui/cues/GlobalsnapshotCueEditor.h"
 #include "ui/cues/MidiMuteCueEditor.h"
@@ -58,6 +62,9 @@ void CueEditorBase::addTypePages (DataModule& dataModule)
     // The type pages come here, one case per CueTypeId, each page added with addPage in tab order.
     switch (cue->getTypeId())
     {
+        case AudioCue::audioCueTypeId:                   addPage (std::make_unique<AudioCueSourceEditor> (cue, dataModule), "Source");
+                                                         addPage (std::make_unique<AudioCueLevelsEditor> (cue, dataModule, false), "Levels"); break;
+        case AudioFadeCue::audioFadeCueTypeId:           addPage (std::make_unique<AudioCueLevelsEditor> (cue, dataModule, true), "Levels"); break;
         case GainChangeCue::gainChangeCueTypeId:         addPage (std::make_unique<GainCueEditor> (cue, dataModule), "Change Gain"); break;
         case PluginStateCue::pluginStateCueTypeId:       addPage (std::make_unique<StateChangeEditor> (cue, dataModule), "Processing States"); break;
         case TempoChangeCue::tempoChangeCueTypeId:       addPage (std::make_unique<TempoCueContent> (cue, dataModule), "Tempo Settings"); break;

@@ -1,0 +1,246 @@
+#include "ui/cues/AudioCueThumbnail.h"
+#include "app/DataModule.h"
+#include "cues/AudioCue.h"
+#include "engine/AudioCore.h"
+#include "engine/AudioCueEngine.h"
+#include "engine/AudioCuePlayer.h"
+#include "ui/cues/CueEditorContentBase.h"
+
+namespace
+{
+    /** A pin 35 × 65 units: a flat top, straight sides for the upper third, then a point at the bottom. */
+    std::unique_ptr<juce::Drawable> makePin (const char* fill)
+    {
+        const auto svg = juce::String ("<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"35\" height=\"65\" viewBox=\"0 0 35 65\">"
+                                       "<path d=\"M0.5 0.5 H34.5 V22 C34.5 40 17.5 50 17.5 64.5 C17.5 50 0.5 40 0.5 22 Z\" fill=\"")
+                         + fill + "\" stroke=\"#000000\" stroke-width=\"1\"/></svg>";
+        return juce::Drawable::createFromSVG (*juce::parseXML (svg));
+    }
+
+    AudioCuePlayer* playerWithRate (AudioCue& audioCue)
+    {
+        auto* player = audioCue.getPlayer();
+        return player != nullptr && player->isLoaded() && player->getLengthSeconds() > 0.0 ? player : nullptr;
+    }
+}
+
+AudioCueThumbnail::AudioCueThumbnail (Cue* c, DataModule& dataModule)
+    : cue (c)
+{
+    setOpaque (true);
+
+    startMarker = std::make_unique<MarkerHead> (*this, *makePin ("#99eb3f"));
+    endMarker = std::make_unique<MarkerHead> (*this, *makePin ("#ca0088"));
+    playMarker = std::make_unique<MarkerHead> (*this, *makePin ("#61acec"));
+
+    for (auto* head : { startMarker.get(), endMarker.get(), playMarker.get() })
+        addAndMakeVisible (head);
+
+    formatManager.registerBasicFormats();
+    thumbnail = std::make_unique<juce::AudioThumbnail> (512, formatManager, dataModule.getAudioCore().getAudioCueEngine().getThumbnailCache());
+    thumbnail->addChangeListener (this);
+}
+
+AudioCueThumbnail::~AudioCueThumbnail()
+{
+    stopTimer();
+    thumbnail->removeChangeListener (this);
+}
+
+AudioCue* AudioCueThumbnail::getAudioCue() const
+{
+    return dynamic_cast<AudioCue*> (cue.get());
+}
+
+//==============================================================================
+void AudioCueThumbnail::reloadSource()
+{
+    if (cue == nullptr)
+        return;
+
+    auto* audioCue = getAudioCue();
+
+    if (audioCue == nullptr)
+    {
+        stopTimer();
+        return;
+    }
+
+    thumbnail->setSource (new juce::FileInputSource (juce::File::createFileWithoutCheckingPath (audioCue->getAudioFileName()), false));
+    startTimer (50);
+    totalLength = thumbnail->getTotalLength();
+}
+
+int AudioCueThumbnail::timeToX (double seconds) const
+{
+    return totalLength > 0.0 ? waveArea.getX() + juce::roundToInt (seconds * waveArea.getWidth() / totalLength) : waveArea.getX();
+}
+
+std::optional<double> AudioCueThumbnail::xToTime (int x) const
+{
+    const auto extent = waveArea.getX() + waveArea.getWidth();
+
+    if (extent <= 0 || totalLength <= 0.0)
+        return std::nullopt;
+
+    return x / (double) extent * totalLength;
+}
+
+void AudioCueThumbnail::positionMarkers()
+{
+    auto* audioCue = getAudioCue();
+
+    if (audioCue == nullptr)
+        return;
+
+    const auto* player = audioCue->getPlayer();
+    const auto times = { std::make_pair (playMarker.get(), player != nullptr ? player->getPositionSeconds() : 0.0),
+                         std::make_pair (startMarker.get(), audioCue->getInPoint()),
+                         std::make_pair (endMarker.get(), audioCue->getEffectiveOutPoint()) };
+
+    for (auto [head, seconds] : times)
+        head->setBounds (timeToX (seconds) - playMarker->getWidth() / 2, 0, headHeight, headHeight + waveArea.getHeight());
+}
+
+//==============================================================================
+void AudioCueThumbnail::commitInPoint (const juce::WeakReference<Cue>& target, double seconds)
+{
+    CueEditorContentBase::writeCue<AudioCue> (target, [seconds] (AudioCue& c)
+    {
+        c.setInPoint (juce::jmin (c.getEffectiveOutPoint(), juce::jmax (seconds, 0.0)));
+
+        if (auto* player = c.getPlayer())
+            player->setInPoint (c.getInPoint());
+    });
+}
+
+void AudioCueThumbnail::commitOutPoint (const juce::WeakReference<Cue>& target, double seconds)
+{
+    CueEditorContentBase::writeCue<AudioCue> (target, [seconds] (AudioCue& c)
+    {
+        // A section of negative length would stop the player at once.
+        auto out = seconds;
+
+        if (auto* player = playerWithRate (c))
+            out = juce::jmin (out, player->getLengthSeconds());
+
+        c.setOutPoint (juce::jmax (out, c.getInPoint()));
+
+        if (auto* player = c.getPlayer())
+            player->setOutPoint (c.getOutPoint());
+    });
+}
+
+void AudioCueThumbnail::seekPlayer (double seconds)
+{
+    if (auto* audioCue = getAudioCue())
+        if (auto* player = playerWithRate (*audioCue))
+            player->setPositionSeconds (juce::jmax (0.0, seconds));
+}
+
+void AudioCueThumbnail::headMoved (MarkerHead& head)
+{
+    // The head's centre, as the heads are placed; nothing while there is no extent to divide by.
+    const auto seconds = xToTime (head.getX() + playMarker->getWidth() / 2);
+
+    if (getAudioCue() == nullptr || ! seconds.has_value())
+        return;
+
+    if (&head == playMarker.get())
+        seekPlayer (*seconds);
+    else if (&head == startMarker.get())
+        commitInPoint (cue, *seconds);
+    else
+        commitOutPoint (cue, *seconds);
+
+    repaint();
+}
+
+void AudioCueThumbnail::mouseDown (const juce::MouseEvent& e)
+{
+    const auto seconds = xToTime (juce::roundToInt (e.position.x));
+
+    if (seconds.has_value())
+        seekPlayer (*seconds);
+}
+
+//==============================================================================
+void AudioCueThumbnail::paint (juce::Graphics& g)
+{
+    g.fillAll (juce::Colour (0xff272727));
+    g.setColour (juce::Colour (0xff737373));
+    g.fillRect (0, 0, getWidth(), headHeight);
+    g.setColour (juce::Colour (0xff808080));
+    g.drawRect (getLocalBounds(), 1);
+
+    g.setColour (juce::Colour (0xff3b3b3b));
+
+    for (int s = 0; (double) s < totalLength; ++s)
+        g.fillRect (juce::roundToInt (s * waveArea.getWidth() / totalLength), 0, 1, getHeight());
+
+    auto* audioCue = getAudioCue();
+
+    if (audioCue == nullptr)
+        return;
+
+    g.setColour (juce::Colour (0xff379bc0));
+    thumbnail->drawChannels (g, waveArea, 0.0, totalLength, 1.0f);
+
+    const auto inX = juce::jlimit (0, waveArea.getWidth(), timeToX (audioCue->getInPoint()));
+    const auto outX = juce::jlimit (0, waveArea.getWidth(), timeToX (audioCue->getEffectiveOutPoint()));
+    g.setColour (juce::Colours::black.withAlpha ((juce::uint8) 0xb2));
+    g.fillRect (0, 0, inX, getHeight());
+    g.fillRect (outX, 0, getWidth() - outX, getHeight());
+}
+
+void AudioCueThumbnail::resized()
+{
+    waveArea = { 0, headHeight, getWidth(), juce::jmax (getHeight() - headHeight, 0) };
+    positionMarkers();
+}
+
+void AudioCueThumbnail::changeListenerCallback (juce::ChangeBroadcaster*)
+{
+    // The cache reads a file's levels in the background; its length is known once it has begun.
+    totalLength = thumbnail->getTotalLength();
+    repaint();
+}
+
+void AudioCueThumbnail::timerCallback()
+{
+    positionMarkers();
+}
+
+//==============================================================================
+AudioCueThumbnail::MarkerHead::MarkerHead (AudioCueThumbnail& o, const juce::Drawable& d)
+    : drawing (d.createCopy()), owner (o)
+{
+}
+
+void AudioCueThumbnail::MarkerHead::mouseDown (const juce::MouseEvent& e)
+{
+    dragger.startDraggingComponent (this, e);
+}
+
+void AudioCueThumbnail::MarkerHead::mouseDrag (const juce::MouseEvent& e)
+{
+    dragger.dragComponent (this, e, nullptr);
+    owner.headMoved (*this);
+}
+
+void AudioCueThumbnail::MarkerHead::paint (juce::Graphics& g)
+{
+    if (getHeight() > 20)
+    {
+        const auto middle = getWidth() / 2;
+        const juce::Colour lines[] = { juce::Colours::black, juce::Colour (0xffffffff), juce::Colour (0xff696969) };
+
+        for (int i = 0; i < 3; ++i)
+        {
+            g.setColour (lines[i]);
+            g.fillRect (middle - 1 + i, 20, 1, getHeight() - 20);
+        }
+    }
+
+    drawing->drawWithin (g, { 0.0f, 0.0f, 20.0f, 20.0f }, juce::RectanglePlacement::centred, 1.0f);
+}
