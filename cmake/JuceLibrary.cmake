@@ -40,6 +40,9 @@ set(_juce_definitions
     JUCE_USE_XRANDR=1
     JUCE_STRICT_REFCOUNTEDPOINTER=1)
 target_compile_definitions(velmora_juce PUBLIC ${_juce_definitions})
+# Audio cues offer MP3 files: the framework's basic formats read MP3 only with its own decoder switched
+# on. Nothing outside the module names the format, so only the module's sources need the switch.
+target_compile_definitions(velmora_juce PRIVATE JUCE_USE_MP3AUDIOFORMAT=1)
 target_include_directories(velmora_juce BEFORE PRIVATE "${VELMORA_VST2_SHIM_DIR}")
 
 # A library that compiles the modules it links privately hands its users what the modules' interface

@@ -20,6 +20,8 @@
 #include "ui/shell/MenuAnswerer.h"
 #include "ui/shell/WidgetWindow.h"
 
+#include <juce_audio_formats/juce_audio_formats.h>
+
 using namespace velmora::test;
 
 namespace
