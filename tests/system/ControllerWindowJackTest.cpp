@@ -107,8 +107,28 @@ TEST_F (ControllerWindowJack, ANewMidiFaderIsLearnedMappedAndMovesTheGain)
     ASSERT_TRUE (app.click ("modeButton", "Controllers").ok());
     ASSERT_TRUE (app.waitForText ("controlLabel", "Mapping For Fader", 20000, "Controllers")) << app.getText ("controlLabel", "Controllers");
 
+    // A row is listed once something is drawn in it: empty rows below the last show only the background.
+    const auto rowIsListed = [&] (int row)
+    {
+        const auto image = app.getScreenshot ("mapTree", "Controllers");
+
+        if (! image.isValid() || image.getHeight() < (row + 1) * treeRowHeight)
+            return false;
+
+        const auto background = image.getPixelAt (image.getWidth() - 3, row * treeRowHeight + 2);
+        int drawn = 0;
+
+        for (int y = row * treeRowHeight + 2; y < (row + 1) * treeRowHeight - 2; ++y)
+            for (int x = 0; x < image.getWidth() / 2; ++x)
+                drawn += image.getPixelAt (x, y) != background ? 1 : 0;
+
+        return drawn > 30;
+    };
+
+    // The tree lists the plug-in some time after it shows; each press waits for the row it needs.
     const auto pressRow = [&] (int row)
     {
+        ASSERT_TRUE (app.waitUntil ([&] { return rowIsListed (row); })) << "row " << row << " is not listed";
         // 40 pixels in: inside the badge of every row up to the parameters, which are indented by 30.
         AppDriver::Gesture press;
         press.point = juce::Point<float> (40.0f, (float) (row * treeRowHeight + treeRowHeight / 2));

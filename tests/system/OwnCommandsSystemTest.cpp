@@ -49,8 +49,6 @@ namespace
 
     struct OwnCommandsSystem  : public velmora::test::ProgramWithTestGain
     {
-        OwnCommandsSystem()     { settings["OpenPluginWindowWhenAddingPlugin"] = "0"; }
-
         /** Sends the command without waiting: several of them hold a modal prompt open until it is answered. */
         juce::String postCommand (int id)
         {

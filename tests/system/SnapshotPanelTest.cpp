@@ -12,12 +12,7 @@ namespace
     const juce::String createButton ("plugin-snapshot-panel-create-button"), updateButton ("plugin-snapshot-panel-update-button"),
                        deleteButton ("plugin-snapshot-panel-delete-button"), firstRow ("plugin-snapshot-row-0");
 
-    /** The last plug-in added would open its windows half a second later, beside those the test opens:
-        on a busy machine in the middle of the test, with a header bar of the same name. */
-    struct SnapshotPanel  : public velmora::test::ProgramWithTestGain
-    {
-        SnapshotPanel()     { settings["OpenPluginWindowWhenAddingPlugin"] = "0"; }
-    };
+    using SnapshotPanel = velmora::test::ProgramWithTestGain;
 }
 
 TEST_F (SnapshotPanel, SnapshotsAreMadeAnsweredThroughTheDialogsAndDraggedOntoAnotherPluginsHeader)
