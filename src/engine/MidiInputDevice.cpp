@@ -1,6 +1,8 @@
 #include "engine/MidiInputDevice.h"
 #include "engine/AudioProcessorNode.h"
 
+#include <algorithm>
+
 namespace
 {
     constexpr double defaultSampleRate = 44100.0;
@@ -197,8 +199,11 @@ void MidiInputDevice::handleIncomingMidiMessage (MidiInputPort&, const juce::Mid
         if (current->thru != nullptr)
             current->thru->sendMessageNow (message);
 
-        for (auto i = current->listeners.size(); i-- > 0;)
-            current->listeners[i]->handleIncomingMidiMessage (this, message);
+        const auto& listeners = current->listeners;
+
+        if (std::none_of (listeners.rbegin(), listeners.rend(), [&] (auto* l) { return l->catchMidiMessage (this, message); }))
+            for (auto i = listeners.size(); i-- > 0;)
+                listeners[i]->handleIncomingMidiMessage (this, message);
     }
 
     fanOutReaders.exit (phase);

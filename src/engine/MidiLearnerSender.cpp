@@ -8,9 +8,9 @@ MidiLearnerSender::~MidiLearnerSender()
     masterReference.clear();
 }
 
-void MidiLearnerSender::handleIncomingMidiMessage (MidiInputDevice*, const juce::MidiMessage& message)
+bool MidiLearnerSender::catchMidiMessage (MidiInputDevice*, const juce::MidiMessage& message)
 {
-    offerMessage (message);
+    return offerMessage (message);
 }
 
 bool MidiLearnerSender::offerMessage (const juce::MidiMessage& message) noexcept

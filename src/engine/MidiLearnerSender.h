@@ -11,9 +11,10 @@ class MidiLearnerObject;
     Catches one MIDI message for the learner that is waiting, and hands it over on the message thread.
 
     The learner is set on the message thread; messages are offered on the MIDI thread (as a MidiListener
-    of every input) or, for a processor's own sender, on the audio thread. Offering never waits: the
-    first message the learner accepts is kept in the sender and announced with the change message, and
-    the learner takes it on the message thread. Only one learner waits at a time.
+    of every input, which keeps a caught message from its other listeners) or, for a processor's own
+    sender, on the audio thread. Offering never waits: the first message the learner accepts is kept in
+    the sender and announced with the change message, and the learner takes it on the message thread.
+    Only one learner waits at a time.
 */
 class MidiLearnerSender  : public juce::ChangeBroadcaster,
                            public MidiListener
@@ -22,8 +23,11 @@ public:
     MidiLearnerSender() = default;
     ~MidiLearnerSender() override;
 
-    /** MIDI thread. */
-    void handleIncomingMidiMessage (MidiInputDevice* source, const juce::MidiMessage& message) override;
+    /** MIDI thread: offers the message; one taken reaches none of the input's other listeners. */
+    bool catchMidiMessage (MidiInputDevice* source, const juce::MidiMessage& message) override;
+
+    /** MIDI thread: nothing to do, every message was offered when the input asked for catches. */
+    void handleIncomingMidiMessage (MidiInputDevice*, const juce::MidiMessage&) override {}
 
     /** MIDI or audio thread; never waits or allocates for messages of up to 8 bytes. Offers the message
         to the waiting learner; when it accepts, the learn ends and the change message is sent. With no

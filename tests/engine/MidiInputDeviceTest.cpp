@@ -3,6 +3,8 @@
 
 #include "engine/AudioProcessorNode.h"
 #include "engine/MidiInputDevice.h"
+#include "engine/MidiLearnerObject.h"
+#include "engine/MidiLearnerSender.h"
 
 #include <gtest/gtest.h>
 
@@ -247,4 +249,32 @@ TEST_F (MidiInputDeviceTest, ABurstNeverOutgrowsTheNodesBufferAndTheRestFollowsI
     }
 
     EXPECT_EQ (total, numMessages);
+}
+
+TEST_F (MidiInputDeviceTest, AMessageCaughtForALearnReachesNoOtherListenerButStillTheGraph)
+{
+    struct Learner  : public MidiLearnerObject
+    {
+        void learned (const juce::MidiMessage&, int) override {}
+    };
+
+    // The counter, like a trigger list that listened before the learn began, is heard before the sender.
+    MidiLearnerSender sender;
+    Learner learner;
+    device->removeMidiListener (&arrived);
+    device->addMidiListener (&sender);
+    device->addMidiListener (&arrived);
+    learner.startLearning (&sender, 12, nullptr);
+
+    device->prepareToPlay (48000.0, 480);
+    const auto start = nowMs() + 1.0;
+    port.send (juce::MidiMessage::controllerEvent (1, 20, 1), start);
+    port.wake();
+    feed ({ { midiInputDeviceNote (61), start + 1.0 } });
+
+    EXPECT_FALSE (sender.isListening()) << "the learn took the controller";
+    EXPECT_EQ (arrived.count.load(), 1) << "only the note after the learn reached the trigger listener";
+    EXPECT_EQ (takeBlock (480, start + 10).size(), 2u) << "plug-ins play both";
+
+    device->removeMidiListener (&sender);
 }

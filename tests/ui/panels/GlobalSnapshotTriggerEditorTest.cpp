@@ -47,7 +47,7 @@ namespace snapshottriggertest
         /** A message from an input, as the MIDI thread hands it to the learn service. */
         void receive (const juce::MidiMessage& message)
         {
-            dataModule->getAudioCore().getMidiHandler().getLearnSender().handleIncomingMidiMessage (nullptr, message);
+            dataModule->getAudioCore().getMidiHandler().getLearnSender().catchMidiMessage (nullptr, message);
             velmora::test::dispatchMessages();
         }
 
