@@ -63,7 +63,7 @@ namespace snapshotpanelsystemtest
             if (HasFailure())
                 std::cerr << app.getProgramOutput() << std::endl;
 
-            app.kill();
+            app.end();
             tester.close();
         }
 
