@@ -153,8 +153,20 @@ bool JackTestServer::takesClients() const
     if (client == nullptr)
         return false;
 
+    // The server answers clients before its driver has registered the system ports; a device opened
+    // in between would make no ports of its own.
+    int numSystemPorts = 0;
+
+    if (auto** ports = jack_get_ports (client, "^system:", nullptr, 0))
+    {
+        while (ports[numSystemPorts] != nullptr)
+            ++numSystemPorts;
+
+        jack_free (ports);
+    }
+
     jack_client_close (client);
-    return true;
+    return numSystemPorts >= device.numInputs + device.numOutputs;
 }
 
 juce::String JackTestServer::describeFailure (const juce::String& what) const

@@ -254,8 +254,8 @@ TEST (MidiKeyZoneSection, CueModeLearnsFromEveryMidiInput)
     EXPECT_TRUE (shared.isListening());
     EXPECT_FALSE (cueCopy.learnSender.isListening());
 
-    // As an input device hands its messages to its listeners.
-    shared.handleIncomingMidiMessage (nullptr, noteOn (36));
+    // As an input device offers each message to its listeners before handing it on.
+    shared.catchMidiMessage (nullptr, noteOn (36));
     ASSERT_TRUE (dispatchMessagesUntil ([&] { return cueCopy.keyZone.lowerNote.load() == 36; }, waitMs));
     dispatchMessages();
     EXPECT_EQ (tab.labelActiveZone.getText(), "C2 - G9");
