@@ -248,15 +248,14 @@ namespace
             activeMap().setSelectMode (id1, c.onlyIfSelected);
             activeMap().addAssignment (knob, gain3->getControllableId(), 0x3001);
 
-            auto& row = parameterRow (*gain1);
-            ASSERT_TRUE (row.isParameter());
-            clickRow (row, 20, c.keys);
-            EXPECT_TRUE (row.isAssignedToCurrentControl());
+            ASSERT_TRUE (parameterRow (*gain1).isParameter());
+            clickRow (parameterRow (*gain1), 20, c.keys);
+            EXPECT_TRUE (parameterRow (*gain1).isAssignedToCurrentControl());
             EXPECT_EQ (activeMap().hasAssignment (knob, gain3->getControllableId(), 0x3001), c.keepsTheOtherLink);
 
             // A second press removes that one link only.
-            clickRow (row, 20, c.keys);
-            EXPECT_FALSE (row.isAssignedToCurrentControl());
+            clickRow (parameterRow (*gain1), 20, c.keys);
+            EXPECT_FALSE (parameterRow (*gain1).isAssignedToCurrentControl());
             EXPECT_EQ (activeMap().hasAssignment (knob, gain3->getControllableId(), 0x3001), c.keepsTheOtherLink);
         }
 
@@ -276,32 +275,34 @@ namespace
 
     TEST_F (ControllerMapTreeTest, RowColoursBadgesAndTheTransformBoxShowWhatTheActiveMapDrives)
     {
-        auto& row = parameterRow (*gain1);
-        auto& group = processorRow (*chainA);
-        const int width = row.getItemPosition (false).getWidth();
+        // A new link gives the control a listener, whose change message rebuilds the rows: each is found
+        // again after every step.
+        const auto row = [this]() -> ControllerMapTreeItem& { return parameterRow (*gain1); };
+        const auto group = [this]() -> ControllerMapTreeItem& { return processorRow (*chainA); };
+        const int width = row().getItemPosition (false).getWidth();
 
-        EXPECT_EQ (rowPixel (row, 100), juce::Colour (0xff282828));
-        EXPECT_EQ (rowPixel (row, 20, 3), juce::Colour (0xff3c3c3c)) << "the badge";
-        EXPECT_EQ (rowPixel (group, 100), juce::Colour (0xff595959));
-        EXPECT_EQ (rowPixel (row, width - 40, 3), juce::Colour (0xff282828)) << "no transform box";
+        EXPECT_EQ (rowPixel (row(), 100), juce::Colour (0xff282828));
+        EXPECT_EQ (rowPixel (row(), 20, 3), juce::Colour (0xff3c3c3c)) << "the badge";
+        EXPECT_EQ (rowPixel (group(), 100), juce::Colour (0xff595959));
+        EXPECT_EQ (rowPixel (row(), width - 40, 3), juce::Colour (0xff282828)) << "no transform box";
 
         // Driven from another control.
-        const auto parameter = row.getParameterId();
+        const auto parameter = row().getParameterId();
         activeMap().addAssignment (fader, gain1->getControllableId(), parameter);
-        EXPECT_EQ (rowPixel (row, 100), juce::Colour (0xff164725));
-        EXPECT_EQ (rowPixel (group, 100), juce::Colour (0xff164725));
+        EXPECT_EQ (rowPixel (row(), 100), juce::Colour (0xff164725));
+        EXPECT_EQ (rowPixel (group(), 100), juce::Colour (0xff164725));
 
         // Driven from the current control: the chain above the plug-in shows it too.
-        clickRow (row, 20, juce::ModifierKeys::shiftModifier);
-        ASSERT_TRUE (row.isAssignedToCurrentControl());
-        EXPECT_EQ (rowPixel (row, 100), juce::Colour (0xff99eb3f));
-        EXPECT_EQ (rowPixel (row, 20, 3), juce::Colour (0xff646464));
-        EXPECT_EQ (rowPixel (group, 100), juce::Colour (0xfffca525));
-        EXPECT_EQ (rowPixel (row, width - 40, 3), juce::Colour (0xff3c3c3c)) << "the transform box";
+        clickRow (row(), 20, juce::ModifierKeys::shiftModifier);
+        ASSERT_TRUE (row().isAssignedToCurrentControl());
+        EXPECT_EQ (rowPixel (row(), 100), juce::Colour (0xff99eb3f));
+        EXPECT_EQ (rowPixel (row(), 20, 3), juce::Colour (0xff646464));
+        EXPECT_EQ (rowPixel (group(), 100), juce::Colour (0xfffca525));
+        EXPECT_EQ (rowPixel (row(), width - 40, 3), juce::Colour (0xff3c3c3c)) << "the transform box";
 
         // The box is pressed where it is drawn, at the row's right edge below the indent and scroll bar.
-        ASSERT_LT (row.getItemPosition (true).getRight(), tree().getWidth() - 4) << "the scroll bar narrows the rows";
-        clickRow (row, width - 4 * 24 + 4);
+        ASSERT_LT (row().getItemPosition (true).getRight(), tree().getWidth() - 4) << "the scroll bar narrows the rows";
+        clickRow (row(), width - 4 * 24 + 4);
         ASSERT_TRUE (velmora::test::dispatchMessagesUntil ([] { return findCallOutContent<ControlTransformationEditor>() != nullptr; }, 5000));
         auto* transformEditor = findCallOutContent<ControlTransformationEditor>();
         EXPECT_EQ (transformEditor->inputRange.getMaximum(), 1.0);
