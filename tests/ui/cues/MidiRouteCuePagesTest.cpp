@@ -130,11 +130,14 @@ TEST_F (MidiRouteCuePagesTest, ChoosingAProcessorCapturesItsMidiConnectionsAndPr
     router().removeConnection ({ keysId, 4096, samplerId, 4096 }, true);
     ASSERT_TRUE (router().addConnection (padsId, samplerId, 4096, 4096, true));
     live.setMidiChannel (8, true, false);
+    live.keyZone.setLowerNote (36);
+    live.keyZone.setUpperNote (60);
     widgettest::click (routePage->btnGetSettings, { 10, 10 });
     dispatchMessages();
     EXPECT_FALSE (storedInput (keysId));
     EXPECT_TRUE (storedInput (padsId));
     EXPECT_EQ (routePage->channelLabel.getText(), "8");
+    EXPECT_EQ (filterPage->keyZoneTab.labelActiveZone.getText(), "C2 - C4") << "the other page shows the new zone";
 }
 
 TEST_F (MidiRouteCuePagesTest, PlainChoicesReplaceAnInputAndShiftOrCommandAddOrRemove)

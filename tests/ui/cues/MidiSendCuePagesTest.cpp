@@ -274,7 +274,15 @@ TEST_F (MidiSendCueEditorTest, RawTextIsStoredOnlyWhenItMakesMoreThanTwoBytes)
         EXPECT_EQ (page->messageEditor.message, editedObject) << "the message editor still points at the cue's message";
     }
 
-    typeRaw ("F0 7E 7F 06 01 F7");
+    // Leaving the field commits it as Return does.
+    cue().setMainMessage (juce::MidiMessage (start, 3));
+    dispatchMessages();
+    page->rawDataEditor.grabKeyboardFocus();
+    cueeditortest::retype (page->rawDataEditor, "F0 7E 7F 06 01 F7");
+    page->learnButton.grabKeyboardFocus();
+    dispatchMessages();
+    EXPECT_EQ (bytesOf (cue().getMainMessage()), (std::vector<int> { 0xf0, 0x7e, 0x7f, 0x06, 0x01, 0xf7 }));
+
     page->refreshFromCue();
     EXPECT_EQ (page->rawDataEditor.getText(), "f0 7e 7f 06 01 f7");
     EXPECT_TRUE (project().changed);
