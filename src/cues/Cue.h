@@ -51,6 +51,10 @@ public:
         from a setter. */
     void announceSettingsEdit()                              { settingChanged(); }
 
+    /** An editor wrote a setting that its page already shows: the list's manager hears of the edit,
+        the views get no change message. */
+    void announceEditWithoutRefresh()                        { announceEdit(); }
+
     //==============================================================================
     /** Milliseconds from the GO to the start of the action. */
     juce::int64 getPreWait() const noexcept                  { return preWait; }

@@ -32,6 +32,10 @@ public:
     const juce::MidiMessage& getMainMessage() const noexcept { return mainMessage; }
     void setMainMessage (const juce::MidiMessage&);
 
+    /** The main message itself, for editors that write into it in place; the object lives as long as
+        the cue. */
+    juce::MidiMessage& getEditableMainMessage() noexcept     { return mainMessage; }
+
     const juce::Array<juce::MidiMessage>& getExtraMessages() const noexcept { return extraMessages; }
 
     /** Replaces the extra message at the index, or appends it for an index outside the array. */

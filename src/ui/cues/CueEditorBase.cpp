@@ -9,6 +9,8 @@
 #include "cues/GainChangeCue.h"
 #include "cues/GlobalSnapshotCue.h"
 #include "cues/MidiMuteCue.h"
+#include "cues/MidiRouteCue.h"
+#include "cues/MidiSendCue.h"
 #include "cues/PluginStateCue.h"
 #include "cues/TempoChangeCue.h"
 #include "cues/ViewSetCue.h"
@@ -24,6 +26,9 @@
 #include "ui/cues/GainCueEditor.h"
 #include "ui/cues/GlobalsnapshotCueEditor.h"
 #include "ui/cues/MidiMuteCueEditor.h"
+#include "ui/cues/MidiRouteEditor.h"
+#include "ui/cues/MidiRouteKeyFilter.h"
+#include "ui/cues/MidiSendCueEditor.h"
 #include "ui/cues/StateChangeEditor.h"
 #include "ui/cues/StopAudioCueEditor.h"
 #include "ui/cues/TempoCueContent.h"
@@ -71,6 +76,9 @@ void CueEditorBase::addTypePages (DataModule& dataModule)
         case AudioStopCue::audioStopCueTypeId:           addPage (std::make_unique<StopAudioCueEditor> (cue, dataModule), "Stop Audio Cue"); break;
         case AudioRouteCue::audioRouteCueTypeId:         addPage (std::make_unique<AudioRouteEditor> (cue, dataModule), "Change Routing"); break;
         case ControllerMapCue::controllerMapCueTypeId:   addPage (std::make_unique<ControllerMapCueEditor> (cue, dataModule), "Controller Map"); break;
+        case MidiSendCue::midiSendCueTypeId:             addPage (std::make_unique<MidiSendCueEditor> (cue, dataModule), "Send Midi Message"); break;
+        case MidiRouteCue::midiRouteCueTypeId:           addPage (std::make_unique<MidiRouteEditor> (cue, dataModule), "Midi Routing");
+                                                         addPage (std::make_unique<MidiRouteKeyFilter> (cue, dataModule), "Key Zones & Filter"); break;
         case MidiMuteCue::midiMuteCueTypeId:             addPage (std::make_unique<MidiMuteCueEditor> (cue, dataModule), "Midi Mute"); break;
         case GlobalSnapshotCue::globalSnapshotCueTypeId: addPage (std::make_unique<GlobalsnapshotCueEditor> (cue, dataModule), "Global Snapshot"); break;
         case CueControlCue::cueControlCueTypeId:         addPage (std::make_unique<CueControlCueEditor> (cue, dataModule), "Control Cues"); break;

@@ -11,16 +11,6 @@ namespace midimessageeditor
 
     /** A data byte of the message, 0 where the message is too short to hold it. */
     int dataByte (const juce::MidiMessage& m, int index)   { return index < m.getRawDataSize() ? m.getRawData()[index] : 0; }
-
-    void setUpNumberSlider (juce::Component& parent, juce::Slider& slider, juce::Rectangle<int> bounds, juce::Slider::Listener* listener)
-    {
-        slider.setRange (0.0, 127.0, 1.0);
-        slider.setSliderStyle (juce::Slider::IncDecButtons);
-        slider.setTextBoxStyle (juce::Slider::TextBoxLeft, false, 40, 20);
-        slider.addListener (listener);
-        slider.setBounds (bounds);
-        addDialogChild (parent, slider);
-    }
 }
 
 MidiMessageEditor::MidiMessageEditor()
@@ -41,22 +31,11 @@ MidiMessageEditor::MidiMessageEditor()
         y += 28;
     }
 
-    midimessageeditor::setUpNumberSlider (*this, numberSlider, { 158, 21, 88, 24 }, this);
-    midimessageeditor::setUpNumberSlider (*this, valueSlider, { 158, 65, 88, 24 }, this);
+    setUpNumberSlider (*this, numberSlider, { 158, 21, 88, 24 }, 40, this);
+    setUpNumberSlider (*this, valueSlider, { 158, 65, 88, 24 }, 40, this);
     setUpDialogLabel (*this, numberLabel, 15.0f, { 152, 0, 120, 24 });
     setUpDialogLabel (*this, channelLabel, 15.0f, { 153, 86, 82, 24 });
-
-    for (int channel = 1; channel <= 16; ++channel)
-        channelBox.addItem (juce::String (channel), channel);
-
-    channelBox.setEditableText (false);
-    channelBox.setJustificationType (juce::Justification::centredLeft);
-    channelBox.setTextWhenNothingSelected ({});
-    channelBox.setTextWhenNoChoicesAvailable ("(no choices)");
-    channelBox.addListener (this);
-    channelBox.setSelectedItemIndex (0, juce::dontSendNotification);
-    channelBox.setBounds (158, 108, 83, 24);
-    addDialogChild (*this, channelBox);
+    setUpChannelBox (*this, channelBox, { 158, 108, 83, 24 }, this);
 
     setUpDialogLabel (*this, valueLabel, 15.0f, { 152, 43, 114, 24 });
 
@@ -64,6 +43,33 @@ MidiMessageEditor::MidiMessageEditor()
 }
 
 MidiMessageEditor::~MidiMessageEditor() = default;
+
+void MidiMessageEditor::setUpNumberSlider (juce::Component& parent, juce::Slider& slider, juce::Rectangle<int> bounds,
+                                           int textBoxWidth, juce::Slider::Listener* listener)
+{
+    slider.setRange (0.0, 127.0, 1.0);
+    slider.setSliderStyle (juce::Slider::IncDecButtons);
+    slider.setTextBoxStyle (juce::Slider::TextBoxLeft, false, textBoxWidth, 20);
+    slider.addListener (listener);
+    slider.setBounds (bounds);
+    addDialogChild (parent, slider);
+}
+
+void MidiMessageEditor::setUpChannelBox (juce::Component& parent, juce::ComboBox& box, juce::Rectangle<int> bounds,
+                                         juce::ComboBox::Listener* listener)
+{
+    for (int channel = 1; channel <= 16; ++channel)
+        box.addItem (juce::String (channel), channel);
+
+    box.setEditableText (false);
+    box.setJustificationType (juce::Justification::centredLeft);
+    box.setTextWhenNothingSelected ({});
+    box.setTextWhenNoChoicesAvailable ("(no choices)");
+    box.addListener (listener);
+    box.setSelectedItemIndex (0, juce::dontSendNotification);
+    box.setBounds (bounds);
+    addDialogChild (parent, box);
+}
 
 void MidiMessageEditor::paint (juce::Graphics&)   {}
 void MidiMessageEditor::resized()                  {}

@@ -35,6 +35,16 @@ public:
         message changed elsewhere. */
     void refreshFromMessage();
 
+    /** The number sliders of the MIDI forms: 0 to 127 in steps of 1, increment and decrement buttons,
+        an editable text box on the left; added visible to the parent. */
+    static void setUpNumberSlider (juce::Component& parent, juce::Slider&, juce::Rectangle<int> bounds,
+                                   int textBoxWidth, juce::Slider::Listener*);
+
+    /** The channel boxes of the MIDI forms: items "1" to "16" with ids 1 to 16, the first shown, an
+        empty text when nothing is selected; added visible to the parent. */
+    static void setUpChannelBox (juce::Component& parent, juce::ComboBox&, juce::Rectangle<int> bounds,
+                                 juce::ComboBox::Listener*);
+
     void paint (juce::Graphics&) override;
     void resized() override;
     void buttonClicked (juce::Button*) override;

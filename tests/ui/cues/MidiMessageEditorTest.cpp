@@ -94,6 +94,8 @@ TEST_F (MidiMessageEditorTest, ShowsTheMessageInTheControls)
         { "controller",      juce::MidiMessage::controllerEvent (16, 7, 127), false, { "msgTypeController" }, 7, 127, true, "16" },
         { "program change",  juce::MidiMessage::programChange (2, 5), false, { "msgTypeProgramChange" }, 5, 127, false, "2" },
         { "value hidden",    juce::MidiMessage::controllerEvent (1, 20, 30), true, { "msgTypeController" }, 20, 30, false, "1" },
+        // No type of the form: every button off, the sliders keep what they showed, the channel shows.
+        { "pitch bend",      juce::MidiMessage (0xe2, 0, 64), false, {}, 20, 30, false, "3" },
     };
 
     show (juce::MidiMessage::controllerEvent (1, 99, 127));   // earlier values the sysex case must clear

@@ -40,6 +40,20 @@ namespace cueeditortest
             velmora::test::dispatchMessages();
         }
 
+        /** Adds the in-tree plug-in that takes MIDI as a free plug-in "Sampler", or skips the test when
+            the plug-in is not built. */
+        void addSampler()
+        {
+            auto type = processortest::addKnownTestPlugin (*dataModule, "VelmoraTestNoteLevel");
+
+            if (type == nullptr)
+                GTEST_SKIP() << "the in-tree test plug-ins are not built";
+
+            auto sampler = processors().createPlugin (*type, 0, nullptr, false);
+            sampler->setName ("Sampler", false);
+            samplerId = (int) sampler->getUid();
+        }
+
         ProcessorManager& processors()   { return dataModule->getProcessorManager(); }
         CueListManager& cues()           { return dataModule->getCueListManager(); }
         VmProcessorBase& processor (int id)  { return *processors().getProcessorById ((juce::uint32) id); }
@@ -79,7 +93,7 @@ namespace cueeditortest
             return items;
         }
 
-        int soloId = 0, chainId = 0, leadId = 0;
+        int soloId = 0, chainId = 0, leadId = 0, samplerId = 0;
         CueList* list = nullptr;
     };
 }
