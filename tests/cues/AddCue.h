@@ -1,6 +1,7 @@
 #pragma once
 
 #include "cues/CueGroup.h"
+#include "cues/CueListListener.h"
 
 namespace velmora::test
 {
@@ -12,4 +13,16 @@ namespace velmora::test
         group.insertCue (cue, group.getNumChildren(), false);
         return cue;
     }
+
+    /** The ids of the cues fired in the lists of the manager it listens to, in firing order. */
+    struct FiredCueRecorder  : public CueListListener
+    {
+        void cueListChanged (int type, int value) override
+        {
+            if (type == CueListListener::cueFired)
+                fired.add ((juce::uint32) value);
+        }
+
+        juce::Array<juce::uint32> fired;
+    };
 }

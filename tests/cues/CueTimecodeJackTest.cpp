@@ -26,16 +26,7 @@ TEST_F (CueTimecodeJackTest, TimecodePassingATriggerFiresItsCueOnce)
     for (auto* cue : { passed, notReached })
         cue->getTimecodeTrigger().setActive (true);
 
-    struct Recorder  : public CueListListener
-    {
-        void cueListChanged (int type, int value) override
-        {
-            if (type == CueListListener::cueFired)
-                fired.add ((juce::uint32) value);
-        }
-
-        juce::Array<juce::uint32> fired;
-    } recorder;
+    FiredCueRecorder recorder;
 
     manager.addCueListListener (&recorder);
 

@@ -47,28 +47,8 @@ namespace
 
 TEST_F (ControllerWindowJack, ANewMidiFaderIsLearnedMappedAndMovesTheGain)
 {
-    juce::AudioBuffer<float> signal (1, JackTestServer::periodFrames);
-    juce::FloatVectorOperations::fill (signal.getWritePointer (0), inputLevel, signal.getNumSamples());
-    tester.playAudio (0, signal, true);
-    ASSERT_TRUE (JackTestClient::waitFor ([&] { return tester.connect (tester.getAudioOutputName (0), programJackPort ("in_1"))
-                                                     && tester.connect (programJackPort ("out_1"), tester.getAudioInputName (0)); }, 20000));
-
-    const auto loaded = app.send ("LoadPlugin", args ({ { "pluginName", "test gain" } }));
-    ASSERT_TRUE (loaded.ok()) << loaded.error << app.getProgramOutput();
-    ASSERT_TRUE (app.send ("ApplicationCommand", args ({ { "cmd", "0x100805" } })).ok());
-    ASSERT_TRUE (app.waitUntil ([&] { return app.isVisible ("busConfigButton"); })) << app.getProgramOutput();
-
-    const auto choose = [&] (const juce::String& row, const juce::String& entry)
-    {
-        ASSERT_TRUE (app.mouseGesture (row, {}).ok()) << row;
-        ASSERT_TRUE (app.waitUntil ([&] { return app.choosePopupItem (entry).ok(); })) << row << ": " << entry;
-    };
-
-    choose ("input0", "capture_1");
-    choose ("input1", "Not Connected");
-    choose ("output0", "playback_1");
-    choose ("output1", "Not Connected");
-
+    loadGainBetweenFirstPorts (inputLevel);
+    ASSERT_FALSE (HasFatalFailure());
     EXPECT_TRUE (heardOnFirstOutput (inputLevel)) << "the plug-in starts at unity gain";
 
     // The window opens hidden-at-start by its command, with no controller yet.

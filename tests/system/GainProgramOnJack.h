@@ -50,6 +50,30 @@ namespace velmora::test
                 << "the program opened no JACK device\n" << app.getProgramOutput();
         }
 
+        /** Plays a steady level from the test client into the program's first input and loads the gain
+            plug-in between the program's first input and first output, which the client's first input
+            records; the plug-in's second input and output stay unconnected. */
+        void loadGainBetweenFirstPorts (float level)
+        {
+            juce::AudioBuffer<float> signal (1, JackTestServer::periodFrames);
+            juce::FloatVectorOperations::fill (signal.getWritePointer (0), level, signal.getNumSamples());
+            tester.playAudio (0, signal, true);
+            ASSERT_TRUE (JackTestClient::waitFor ([&] { return tester.connect (tester.getAudioOutputName (0), programJackPort ("in_1"))
+                                                             && tester.connect (programJackPort ("out_1"), tester.getAudioInputName (0)); }, 20000));
+
+            const auto loaded = app.send ("LoadPlugin", args ({ { "pluginName", "test gain" } }));
+            ASSERT_TRUE (loaded.ok()) << loaded.error << app.getProgramOutput();
+            ASSERT_TRUE (app.send ("ApplicationCommand", args ({ { "cmd", "0x100805" } })).ok());
+            ASSERT_TRUE (app.waitUntil ([&] { return app.isVisible ("busConfigButton"); })) << app.getProgramOutput();
+
+            for (auto [row, entry] : { std::pair ("input0", "capture_1"), std::pair ("input1", "Not Connected"),
+                                       std::pair ("output0", "playback_1"), std::pair ("output1", "Not Connected") })
+            {
+                ASSERT_TRUE (app.mouseGesture (row, {}).ok()) << row;
+                ASSERT_TRUE (app.waitUntil ([&] { return app.choosePopupItem (entry).ok(); })) << row << ": " << entry;
+            }
+        }
+
         /** Succeeds once the test client's first input has carried that level for a whole period; a
             failure says what it carried last and what the program logged. */
         testing::AssertionResult heardOnFirstOutput (float expected)

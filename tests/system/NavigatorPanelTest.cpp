@@ -2,26 +2,15 @@
 
 #include "support/AppDriver.h"
 #include "ProgramWithTestGain.h"
+#include "ScreenshotPixels.h"
 #include "app/ProjectIDs.h"
 
 using velmora::test::AppDriver;
 using velmora::test::args;
+using velmora::test::countPixels;
 
 namespace
 {
-    /** How many pixels of the image have exactly that colour. */
-    int countPixels (const juce::Image& image, juce::Colour colour)
-    {
-        int count = 0;
-
-        for (int y = 0; y < image.getHeight(); ++y)
-            for (int x = 0; x < image.getWidth(); ++x)
-                if (image.getPixelAt (x, y) == colour)
-                    ++count;
-
-        return count;
-    }
-
     /** The program with the gain test plug-in known, its navigator panel open on the right. */
     struct NavigatorPanel  : public velmora::test::ProgramWithTestGain
     {

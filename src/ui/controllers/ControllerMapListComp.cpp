@@ -34,7 +34,9 @@ ControllerMapListComp::ControllerMapListComp (ControllerManager& cm)
         buttonBar.addAndMakeVisible (button);
     }
 
-    // The command itself switches quick assign; its ticked flag drives the button's toggle state.
+    // The command itself switches quick assign. Its tick reaches the button only when the command manager
+    // is told of a status change, which neither the command nor the mode's time-out does: the button
+    // follows the manager's change messages instead.
     quickAssignButton.setColour (IconButton::backgroundOnColourId, juce::Colour (0xff99eb3f));
 
     if (commandManager != nullptr)
@@ -42,7 +44,7 @@ ControllerMapListComp::ControllerMapListComp (ControllerManager& cm)
 
     manager.addChangeListener (this);
     setSize (300, 340);
-    listBox.updateContent();
+    changeListenerCallback (&manager);
 }
 
 ControllerMapListComp::~ControllerMapListComp()
@@ -84,6 +86,7 @@ void ControllerMapListComp::listBoxItemDoubleClicked (int row, const juce::Mouse
 
 void ControllerMapListComp::changeListenerCallback (juce::ChangeBroadcaster*)
 {
+    quickAssignButton.setToggleState (manager.isQuickAssignMode(), juce::dontSendNotification);
     listBox.updateContent();
     listBox.repaint();
 }

@@ -1,7 +1,7 @@
 #include "ui/views/LiveCueList.h"
 #include "cues/CueListManager.h"
 #include "ui/cues/CueEditorContentBase.h"
-#include "ui/cues/CueListUi.h"
+#include "ui/cues/CueListComponent.h"
 #include "ui/cues/CueListWindowManager.h"
 #include "ui/look/IconButton.h"
 #include "ui/look/SvgDrawable.h"
@@ -14,7 +14,7 @@ namespace
     </svg>)";
 }
 
-LiveCueList::LiveCueList (DataModule&, CueListWindowManager& windows, CueListManager& lists)
+LiveCueList::LiveCueList (DataModule& dataModule, CueListWindowManager& windows, CueListManager& lists)
     : windowManager (windows), cueListManager (lists)
 {
     setName ("LiveCueList");
@@ -27,7 +27,7 @@ LiveCueList::LiveCueList (DataModule&, CueListWindowManager& windows, CueListMan
     CueEditorContentBase::styleLabel (caption);
     addAndMakeVisible (caption);
 
-    cueUi = std::make_unique<CueListUi>();
+    cueUi = std::make_unique<CueListComponent> (cueListManager, dataModule);
     cueUi->setName ("cueUi");
     addAndMakeVisible (*cueUi);
 

@@ -4,15 +4,16 @@
 
 class CueList;
 class CueListManager;
-class CueListUi;
+class CueListComponent;
 class CueListWindowManager;
 class DataModule;
 class IconButton;
 
 /**
     Centre view 2: the live cue list, chosen from every cue list of the project or added with the plus
-    button, shown in a cue list tree. The window manager holds the live list's id, which workspaces
-    store and recall; a recall reaches the view as the window manager's change message.
+    button, shown in the cue list editor (toolbar, tree, inspector and status bar). The window manager
+    holds the live list's id, which workspaces store and recall; a recall reaches the view as the window
+    manager's change message.
 */
 class LiveCueList  : public juce::Component,
                      public juce::ChangeListener,
@@ -43,7 +44,7 @@ private:
     CueListManager& cueListManager;
     juce::ComboBox comboList { "comboList" };
     juce::Label caption { "new label", "Active Cue List:" };
-    std::unique_ptr<CueListUi> cueUi;
+    std::unique_ptr<CueListComponent> cueUi;
     std::unique_ptr<IconButton> addButton;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (LiveCueList)

@@ -66,6 +66,18 @@ namespace
             return *found;
         }
 
+        /** The toolbar's item of that cue type, or null. */
+        static CueListToolItem* toolItem (CueListComponent& content, int type)
+        {
+            auto& toolbar = child<CuelistToolbar> (content, "toolBar");
+
+            for (int i = 0; i < toolbar.getNumItems(); ++i)
+                if (toolbar.getItemId (i) == type)
+                    return dynamic_cast<CueListToolItem*> (toolbar.getItemComponent (i));
+
+            return nullptr;
+        }
+
         /** A click at the middle of a child, through its window's peer. */
         static void press (juce::Component& c)
         {
@@ -152,13 +164,7 @@ TEST_F (CueListComponentTest, ADraggedCueTypeIsSelectedAndInspected)
 {
     auto* list = cues().addCueList();
     auto& content = open (*list).getContent();
-    auto& toolbar = child<CuelistToolbar> (content, "toolBar");
-    CueListToolItem* item = nullptr;
-
-    for (int i = 0; i < toolbar.getNumItems(); ++i)
-        if (toolbar.getItemId (i) == 27)
-            item = dynamic_cast<CueListToolItem*> (toolbar.getItemComponent (i));
-
+    auto* item = toolItem (content, 27);
     ASSERT_NE (item, nullptr);
     auto& tree = content.getTree();
     widgettest::drag (*item, { 15, 15 }, tree, { 200, 100 });
@@ -175,6 +181,22 @@ TEST_F (CueListComponentTest, ADraggedCueTypeIsSelectedAndInspected)
     cueeditortest::retype (name, "Opening");
     cueeditortest::pressKey (name, juce::KeyPress::returnKey);
     EXPECT_EQ (list->getChild (0)->getCueName(), "Opening");
+}
+
+// The same cue type dragged twice, as an operator builds a list of like cues: each drop makes a cue.
+TEST_F (CueListComponentTest, OneCueTypeDraggedTwiceMakesTwoCues)
+{
+    auto* list = cues().addCueList();
+    auto& content = open (*list).getContent();
+    auto* item = toolItem (content, 20);
+    ASSERT_NE (item, nullptr);
+
+    for (int drop = 1; drop <= 2; ++drop)
+    {
+        widgettest::drag (*item, { 15, 15 }, content.getTree(), { 200, 400 });
+        EXPECT_TRUE (dispatchMessagesUntil ([&] { return ! content.isDragAndDropActive() && list->getNumChildren() == drop; }, 10000))
+            << "drop " << drop << " made " << list->getNumChildren() << " cues";
+    }
 }
 
 TEST_F (CueListComponentTest, GoNextFiresTheFirstCueWhenNoneIsNext)

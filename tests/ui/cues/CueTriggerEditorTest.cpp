@@ -259,3 +259,58 @@ TEST_F (CueTriggerEditorTest, SectionsOfADeletedCueDoNothing)
     velmora::test::deliverPendingMessages();
     EXPECT_FALSE (midi().getLearnSender().isListening());
 }
+
+// A second click on Learn ends the learn without storing anything; a later learn replaces the message.
+TEST_F (CueTriggerEditorTest, LearnClickedTwiceKeepsTheMessageAndALaterLearnReplacesIt)
+{
+    group->getMidiTrigger().setMessage (juce::MidiMessage::noteOn (1, 61, (juce::uint8) 100));
+    showPage (*group);
+    auto& learn = *cueeditortest::find<juce::TextButton> (*page, "learnButton");
+    auto& label = *cueeditortest::find<juce::Label> (*page, "messageLabel");
+    ASSERT_EQ (label.getText(), "Note On 61 (C#)");
+
+    click (learn);
+    EXPECT_EQ (learn.getButtonText(), "Listening..");
+    click (learn);
+    EXPECT_EQ (learn.getButtonText(), "Learn");
+    EXPECT_FALSE (learn.getToggleState());
+    EXPECT_FALSE (midi().getLearnSender().offerMessage (juce::MidiMessage::controllerEvent (1, 7, 20))) << "no learn is left listening";
+    velmora::test::deliverPendingMessages();
+    EXPECT_TRUE (group->getMidiTrigger().getMessage().isNoteOn());
+    EXPECT_EQ (group->getMidiTrigger().getMessage().getNoteNumber(), 61);
+    EXPECT_EQ (label.getText(), "Note On 61 (C#)");
+
+    click (learn);
+    EXPECT_TRUE (midi().getLearnSender().offerMessage (juce::MidiMessage::controllerEvent (1, 7, 127)));
+    ASSERT_TRUE (velmora::test::dispatchMessagesUntil ([&] { return label.getText() == "Controller 7 - 127"; }, 5000));
+    EXPECT_TRUE (group->getMidiTrigger().getMessage().isController());
+    EXPECT_EQ (learn.getButtonText(), "Learn");
+}
+
+// The time learned from the reader's signal fires the cue when the same timecode comes in again.
+TEST_F (CueTriggerEditorTest, ALearnedTimecodeFiresTheCue)
+{
+    velmora::test::FiredCueRecorder recorder;
+
+    showPage (*group);
+    auto& time = timecodeChild<juce::TextEditor>();
+    auto& learn = timecodeChild<juce::TextButton>();
+    click (learn);
+    feedTimecode (2, 30, 15);
+    ASSERT_TRUE (velmora::test::dispatchMessagesUntil ([&] { return ! learn.getToggleState(); }, 10000));
+    ASSERT_TRUE (time.getText().startsWith ("02:30:15:")) << time.getText();
+    EXPECT_FALSE (group->isRunning()) << "learning fires nothing";
+
+    click (timecodeChild<juce::ToggleButton>());
+    ASSERT_TRUE (list->hasTrigger (&group->getTimecodeTrigger()));
+    cues().addCueListListener (&recorder);
+
+    feedTimecode (2, 30, 15);
+    const auto firedOnce = velmora::test::dispatchMessagesUntil ([&] { return recorder.fired.contains (group->getUid()); }, 10000);
+    velmora::test::deliverPendingMessages();
+    cues().removeCueListListener (&recorder);
+    dataModule->getAudioCore().getLtcReader().setEnabled (false);
+
+    ASSERT_TRUE (firedOnce) << "the learned time fires the cue";
+    EXPECT_EQ (recorder.fired, juce::Array<juce::uint32> ({ group->getUid() })) << "once";
+}

@@ -1,37 +1,16 @@
 // The default keys of every command the program registers: no key is bound twice, so the key-command
 // editor shows no conflict, and the keys users reach for act where they expect.
 
-#include "app/ProjectFixture.h"
+#include "MainComponentFixture.h"
 
-#include "app/AppGlobals.h"
 #include "ui/plugins/PluginWindowManager.h"
-#include "ui/shell/UiComponent.h"
 
 #include <map>
 
-using velmora::test::ProjectFixture;
-
 namespace
 {
-    /** The main component with the global command manager, as the program registers its commands. */
-    struct DefaultKeysTest  : public ProjectFixture
+    struct DefaultKeysTest  : public velmora::test::MainComponentFixture
     {
-        DefaultKeysTest()
-        {
-            commandManager = &commands;
-            main = std::make_unique<UiComponent> (dataModule);
-            commands.setFirstCommandTarget (main.get());
-        }
-
-        ~DefaultKeysTest() override
-        {
-            commands.setFirstCommandTarget (nullptr);
-            main.reset();
-            commandManager = nullptr;
-        }
-
-        juce::ApplicationCommandManager commands;
-        std::unique_ptr<UiComponent> main;
     };
 }
 

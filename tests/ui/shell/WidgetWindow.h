@@ -34,6 +34,18 @@ namespace widgettest
 
     using Gesture = vadozurev::e2e::PointerGestures::Gesture;
 
+    /** The call-out box on the desktop, or null. */
+    inline juce::CallOutBox* findCallOut()
+    {
+        auto& desktop = juce::Desktop::getInstance();
+
+        for (int i = 0; i < desktop.getNumComponents(); ++i)
+            if (auto* box = dynamic_cast<juce::CallOutBox*> (desktop.getComponent (i)))
+                return box;
+
+        return nullptr;
+    }
+
     /** Sends the gesture through the window's peer, then delivers what it left pending. */
     inline void perform (const Gesture& gesture)
     {

@@ -2,7 +2,11 @@
 
 #include "app/ProjectFixture.h"
 #include "cues/CueListManager.h"
+#include "cues/CreateCueOfType.h"
+#include "ui/cues/CueEditorArea.h"
+#include "ui/cues/CueListComponent.h"
 #include "ui/cues/CueListUi.h"
+#include "ui/cues/CueEditorTestKit.h"
 #include "ui/cues/CueListWindowManager.h"
 #include "ui/views/LiveCueList.h"
 
@@ -36,7 +40,7 @@ namespace
 
         juce::ComboBox& chooser()            { return *findChild<juce::ComboBox> ("comboList"); }
         juce::Button& addButton()            { return *findChild<juce::Button> ("addButton"); }
-        CueListUi& editor()                  { return *findChild<CueListUi> ("cueUi"); }
+        CueListComponent& editor()           { return *findChild<CueListComponent> ("cueUi"); }
 
         template <typename Type>
         Type* findChild (const juce::String& name)
@@ -140,4 +144,40 @@ TEST_F (LiveCueListTest, ChoosingSetsTheLiveListQuietlyAndARecallOfAnUnknownList
     EXPECT_EQ (chooser().getSelectedId(), 0) << "the shown list was deleted";
     EXPECT_EQ (windows->getSelectedLiveListId(), 0);
     EXPECT_FALSE (editor().isVisible());
+}
+
+// The live list is run in the list's whole editor: toolbar, tree, inspector and status bar.
+TEST_F (LiveCueListTest, TheChosenListIsShownInTheWholeEditorAndRunsFromItsStatusBar)
+{
+    auto* list = cues().addCueList();
+    auto* first = createCueOfType (27);
+    auto* second = createCueOfType (27);
+    list->insertCue (first, 0, false);
+    list->insertCue (second, 1, false);
+    list->setNextCue (nullptr);
+    open();
+    chooser().setSelectedId ((int) list->getUid(), juce::sendNotificationSync);
+    velmora::test::deliverPendingMessages();
+
+    auto& shown = editor();
+    ASSERT_EQ (shown.getCueList(), list);
+    ASSERT_TRUE (shown.isShowing());
+    EXPECT_EQ (shown.getBounds(), juce::Rectangle<int> (0, 27, 800, 500 - 28));
+
+    auto* toolbar = cueeditortest::find (shown, "toolBar");
+    auto* statusBar = cueeditortest::find (shown, "statusBar");
+    ASSERT_NE (toolbar, nullptr);
+    ASSERT_NE (statusBar, nullptr);
+    EXPECT_TRUE (toolbar->isShowing());
+    EXPECT_TRUE (shown.getTree().isShowing());
+    EXPECT_TRUE (shown.getEditorArea().isShowing()) << "the inspector shows in edit mode";
+    EXPECT_TRUE (statusBar->isShowing());
+    EXPECT_EQ (statusBar->getBounds(), juce::Rectangle<int> (0, shown.getHeight() - 31, 800, 30));
+
+    auto* go = cueeditortest::find<juce::Button> (*statusBar, "goButton");
+    ASSERT_NE (go, nullptr);
+    ASSERT_TRUE (go->isEnabled());
+    widgettest::click (*go, go->getLocalBounds().getCentre());
+    EXPECT_EQ (list->getCurrentCue(), first) << "Go Next in the view fires the live list";
+    EXPECT_EQ (list->getNextCue(), second);
 }
