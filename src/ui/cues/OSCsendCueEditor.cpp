@@ -68,6 +68,13 @@ void OSCsendCueEditor::changeListenerCallback (juce::ChangeBroadcaster*)
     refreshFromCue();
 }
 
+juce::String OSCsendCueEditor::shownText (const OSCsendCue& oscCue)
+{
+    // The cue writes the root address as nothing; the field shows it, so that it reads as an address.
+    const auto text = oscCue.getMessageText();
+    return text.startsWithChar ('/') ? text : "/" + text;
+}
+
 void OSCsendCueEditor::refreshFromCue()
 {
     auto* oscCue = dynamic_cast<OSCsendCue*> (cue.get());
@@ -75,7 +82,7 @@ void OSCsendCueEditor::refreshFromCue()
     if (oscCue == nullptr)
         return;
 
-    addressEditor.setText (oscCue->getMessageText(), false);
+    addressEditor.setText (shownText (*oscCue), false);
 
     cmbDestination.clear (juce::dontSendNotification);
 
@@ -91,7 +98,7 @@ void OSCsendCueEditor::textEditorReturnKeyPressed (juce::TextEditor&)
 {
     // Text that already shows the cue's message is no edit.
     if (auto* oscCue = dynamic_cast<OSCsendCue*> (cue.get()))
-        if (addressEditor.getText() != oscCue->getMessageText())
+        if (addressEditor.getText() != shownText (*oscCue))
             oscCue->setMessageFromText (addressEditor.getText());
 }
 

@@ -2,6 +2,8 @@
 
 #include "ui/cues/CueEditorContentBase.h"
 
+class OSCsendCue;
+
 /**
     The page "OSC" of an OSC send cue: the message as one line of text (committed on Return or when
     the field loses the focus), "Test" to send it now, the project's destination it goes to, and
@@ -27,6 +29,8 @@ public:
     void textEditorReturnKeyPressed (juce::TextEditor&) override;
 
 private:
+    static juce::String shownText (const OSCsendCue&);
+
     juce::TextEditor addressEditor;
     juce::Label addressCaption, exampleCaption;
     juce::TextButton testButton;

@@ -139,8 +139,10 @@ void OscDestinationEditor::buttonClicked (juce::Button* button)
         if (juce::isPositiveAndBelow (row, list->size()))
             manager.removeOscDestination (row);
 
+        // Nothing shows selected then: no row would be edited by typing, nor removed by a second press.
         selectedDestination = nullptr;
         listBox.updateContent();
+        listBox.deselectAllRows();
     }
 }
 

@@ -227,6 +227,7 @@ TEST_F (OscSendCuePageTest, ChoosingADestinationMarksTheProjectChangedAndIsSaved
 {
     cues().addOscDestination ("127.0.0.1", 9000, 5, "Desk");
     cues().addOscDestination ("127.0.0.1", 9001, 6, "Lights");
+    velmora::test::dispatchMessages();
     ASSERT_TRUE (saveProject());
     ASSERT_FALSE (project().changed);
 
@@ -308,7 +309,7 @@ TEST_F (OscDestinationEditorTest, RemoveTakesTheClickedRowAwayAndEveryOpenPageRe
     rows().updateContent();
     velmora::test::dispatchMessages();
 
-    widgettest::click (*rows().getComponentForRowNumber (1), { 10, 5 });
+    cueeditortest::clickRow (rows(), 1);
     EXPECT_EQ (edit ("nameEditor").getText(), "Two");
     EXPECT_EQ (edit ("ipEditor").getText(), "10.0.0.2");
     EXPECT_EQ (edit ("portEditor").getText(), "2");
@@ -344,7 +345,7 @@ TEST_F (OscDestinationEditorTest, OnceTheCueIsDeletedTheEditorShowsAndChangesNot
     velmora::test::dispatchMessages();
     rows().updateContent();
 
-    EXPECT_EQ (rows().getListBoxModel()->getNumRows(), 0);
+    EXPECT_EQ (rows().getModel()->getNumRows(), 0);
     widgettest::click (editorButton ("btnAddNew"), { 10, 10 });
     EXPECT_EQ (destinations().size(), 1);
 }

@@ -69,6 +69,16 @@ namespace
             return 0;
         }
 
+        static juce::StringArray strings (std::initializer_list<juce::String> texts)
+        {
+            juce::StringArray result;
+
+            for (auto& text : texts)
+                result.add (text);
+
+            return result;
+        }
+
         /** The box's items as "text=id". */
         static juce::StringArray items (juce::ComboBox& b)
         {
@@ -104,7 +114,7 @@ namespace
 //==============================================================================
 TEST_F (PluginSnapshotCuePagesTest, ANewCueShowsEveryPluginNothingChosenChunksLoadedAndNoFade)
 {
-    EXPECT_EQ (items (box ("comboPlugin")), juce::StringArray ({ "Solo=" + juce::String (soloId), "Lead=" + juce::String (leadId) }))
+    EXPECT_EQ (items (box ("comboPlugin")), strings ({ "Solo=" + juce::String (soloId), "Lead=" + juce::String (leadId) }))
         << "free plug-ins and those in chains, but no chain";
     EXPECT_EQ (box ("comboPlugin").getSelectedId(), 0);
     EXPECT_EQ (box ("comboSnapshot").getNumItems(), 0);
@@ -113,7 +123,7 @@ TEST_F (PluginSnapshotCuePagesTest, ANewCueShowsEveryPluginNothingChosenChunksLo
     EXPECT_EQ (fadeTime().getText(), formatCueTime (0));
     EXPECT_EQ (box ("comboPlugin").getTooltip(), "Select Plugin To Recall");
     EXPECT_EQ (box ("comboSnapshot").getTooltip(), "Select Snapshot To Recall");
-    EXPECT_EQ (rows().getListBoxModel()->getNumRows(), 0);
+    EXPECT_EQ (rows().getModel()->getNumRows(), 0);
 
     CueEditorBase inspector (&cue(), *dataModule);
     EXPECT_EQ (inspector.getTabbedButtonBar().getTabNames().joinIntoString ("|"),
@@ -126,8 +136,8 @@ TEST_F (PluginSnapshotCuePagesTest, ChoosingPluginAndSnapshotStoresTheirIdsAndAn
     EXPECT_EQ (cue().getPluginId(), (juce::uint32) soloId);
     EXPECT_TRUE (project().changed);
     EXPECT_EQ (items (box ("comboSnapshot")),
-               juce::StringArray ({ "Loud=" + juce::String ((int) snapshotId (soloId, "Loud")),
-                                    "Soft=" + juce::String ((int) snapshotId (soloId, "Soft")) }));
+               strings ({ "Loud=" + juce::String ((int) snapshotId (soloId, "Loud")),
+                          "Soft=" + juce::String ((int) snapshotId (soloId, "Soft")) }));
 
     const auto soft = snapshotId (soloId, "Soft");
     choose ("comboSnapshot", (int) soft);
@@ -217,7 +227,7 @@ TEST_F (PluginSnapshotCuePagesTest, WithoutPluginAndSnapshotTheFilterShowsNothin
     velmora::test::dispatchMessages();
     EXPECT_EQ (changes.changes, 1);
     EXPECT_EQ (cue().excludedParameters.size(), 1u);
-    EXPECT_EQ (rows().getListBoxModel()->getNumRows(), 0);
+    EXPECT_EQ (rows().getModel()->getNumRows(), 0);
 
     widgettest::click (filterButton ("btnClear"), { 10, 10 });
     velmora::test::dispatchMessages();
@@ -236,20 +246,20 @@ TEST_F (PluginSnapshotCuePagesTest, AClickTogglesARowBetweenRecalledAndExcluded)
     choose ("comboPlugin", soloId);
     choose ("comboSnapshot", (int) snapshotId (soloId, "Loud"));
     const auto count = PluginSnapshot::getParametersOf (plugin (soloId)).size();
-    ASSERT_EQ (rows().getListBoxModel()->getNumRows(), count);
+    ASSERT_EQ (rows().getModel()->getNumRows(), count);
     ASSERT_GE (count, 2);
 
     for (int i = 0; i < count; ++i)
         EXPECT_EQ (rowColour (i), PluginSnapshotFilterEditor::recalledRowColour) << i;
 
     ASSERT_TRUE (saveProject());
-    widgettest::click (*rows().getComponentForRowNumber (1), { 150, 5 });
+    cueeditortest::clickRow (rows(), 1);
     EXPECT_EQ (cue().excludedParameters.at (1), true);
     EXPECT_EQ (rowColour (1), PluginSnapshotFilterEditor::excludedRowColour);
     EXPECT_EQ (rowColour (0), PluginSnapshotFilterEditor::recalledRowColour);
     EXPECT_TRUE (project().changed);
 
-    widgettest::click (*rows().getComponentForRowNumber (1), { 150, 5 });
+    cueeditortest::clickRow (rows(), 1);
     ASSERT_EQ (cue().excludedParameters.count (1), 1u);
     EXPECT_EQ (cue().excludedParameters.at (1), false) << "the entry stays, as false";
     EXPECT_EQ (rowColour (1), PluginSnapshotFilterEditor::recalledRowColour);
@@ -279,7 +289,7 @@ TEST_F (PluginSnapshotCuePagesTest, FilterAllMarksTheStoredValuesOfTheResolvedSn
     list = cues().getCueList (0);
     filter = std::make_unique<PluginSnapshotFilterEditor> (&cue(), *dataModule);
     filterWindow = std::make_unique<widgettest::Window> (*filter, juce::Rectangle<int> (0, 0, 600, 400), juce::Point<int> (750, 100));
-    EXPECT_GT (rows().getListBoxModel()->getNumRows(), 0) << "the list shows the parameters";
+    EXPECT_GT (rows().getModel()->getNumRows(), 0) << "the list shows the parameters";
 
     widgettest::click (filterButton ("btnAll"), { 10, 10 });
     EXPECT_TRUE (cue().excludedParameters.empty()) << "no snapshot resolved yet";
@@ -301,11 +311,12 @@ TEST_F (PluginSnapshotCuePagesTest, FiredWithAFadeAnExcludedParameterKeepsItsVal
     choose ("comboPlugin", soloId);
     parameter (soloId, 1).setValue (1.0f);
     addSnapshot (soloId, "Inverted", 0.7f);
+    velmora::test::dispatchMessages();
     choose ("comboSnapshot", (int) snapshotId (soloId, "Inverted"));
     cue().setFadeTime (12);
     velmora::test::dispatchMessages();
 
-    widgettest::click (*rows().getComponentForRowNumber (0), { 150, 5 });
+    cueeditortest::clickRow (rows(), 0);
     ASSERT_TRUE (cue().excludedParameters.at (0));
 
     parameter (soloId, 0).setValue (0.25f);
