@@ -53,4 +53,17 @@ namespace cueeditortest
     {
         widgettest::click (listBox, listBox.getRowPosition (row, true).getCentre());
     }
+
+    /** The first tree of the type below the root, itself included, depth first; invalid when none. */
+    inline juce::ValueTree findTree (const juce::ValueTree& root, const juce::Identifier& type)
+    {
+        if (root.hasType (type))
+            return root;
+
+        for (const auto& child : root)
+            if (auto found = findTree (child, type); found.isValid())
+                return found;
+
+        return {};
+    }
 }

@@ -284,6 +284,14 @@ TEST_F (OscDestinationEditorTest, AddAppendsTheFieldsAsANewSelectedDestinationTh
     EXPECT_EQ (destinations(), juce::StringArray ({ "Stage - 10.0.0.5:9000", "Stage - 10.0.0.5:9100" }))
         << "only the destination just added is edited";
     EXPECT_NE (cues().getOscDestinations()[0]->uid, cues().getOscDestinations()[1]->uid);
+
+    ASSERT_TRUE (saveProject());
+    const auto saved = cueeditortest::findTree (readTree (projectFile ("Osc")), "OSCdestinations");
+    ASSERT_EQ (saved.getNumChildren(), 2) << saved.toXmlString();
+    EXPECT_EQ (saved.getChild (1)["name"].toString(), "Stage");
+    EXPECT_EQ (saved.getChild (1)["ip"].toString(), "10.0.0.5");
+    EXPECT_EQ ((int) saved.getChild (1)["port"], 9100);
+    EXPECT_EQ ((juce::int64) saved.getChild (1)["uid"], (juce::int64) cues().getOscDestinations()[1]->uid);
 }
 
 TEST_F (OscDestinationEditorTest, PortsAreReadAsAtoiReadsThem)
@@ -360,4 +368,30 @@ TEST (OSCCueSender, ANewDestinationsUidIsNeverZeroNorOneInUse)
     size_t next = 0;
     EXPECT_EQ (sender.drawUnusedUid ([&] { return draws[next++]; }), 41u);
     EXPECT_EQ (next, draws.size());
+}
+
+// "Edit Destinations" opens the editor for the page's cue in a call-out box, without waiting for it;
+// the box owns the editor and deletes it when dismissed.
+TEST_F (OscSendCuePageTest, EditDestinationsOpensTheEditorInACallOutBox)
+{
+    auto findBox = []
+    {
+        for (int i = 0; i < juce::Desktop::getInstance().getNumComponents(); ++i)
+            if (auto* box = dynamic_cast<juce::CallOutBox*> (juce::Desktop::getInstance().getComponent (i)))
+                return box;
+
+        return (juce::CallOutBox*) nullptr;
+    };
+
+    widgettest::click (button ("btnDestination"), { 10, 10 });
+    ASSERT_TRUE (velmora::test::dispatchMessagesUntil ([&] { return findBox() != nullptr; }, 10000));
+
+    juce::Component::SafePointer<OscDestinationEditor> editor (cueeditortest::find<OscDestinationEditor> (*findBox(), {}));
+    ASSERT_NE (editor, nullptr);
+    EXPECT_EQ (editor->getWidth(), 380);
+    EXPECT_EQ (editor->getHeight(), 300);
+
+    findBox()->dismiss();
+    EXPECT_TRUE (velmora::test::dispatchMessagesUntil ([&] { return findBox() == nullptr; }, 10000));
+    EXPECT_EQ (editor, nullptr);
 }

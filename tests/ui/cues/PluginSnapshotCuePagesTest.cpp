@@ -264,6 +264,13 @@ TEST_F (PluginSnapshotCuePagesTest, AClickTogglesARowBetweenRecalledAndExcluded)
     EXPECT_EQ (cue().excludedParameters.at (1), false) << "the entry stays, as false";
     EXPECT_EQ (rowColour (1), PluginSnapshotFilterEditor::recalledRowColour);
 
+    cueeditortest::clickRow (rows(), 0);
+    ASSERT_TRUE (saveProject());
+    const auto saved = cueeditortest::findTree (readTree (projectFile ("Snapshots")), "SnapshotFilter");
+    ASSERT_EQ (saved.getNumChildren(), 2) << saved.toXmlString();
+    EXPECT_EQ (saved.getChild (0)["id"].toString() + "=" + saved.getChild (0)["state"].toString(), "0=1");
+    EXPECT_EQ (saved.getChild (1)["id"].toString() + "=" + saved.getChild (1)["state"].toString(), "1=0");
+
     // The row's text: the parameter's name, at most 30 characters, in black.
     juce::Image image (juce::Image::ARGB, 400, 20, true);
     juce::Graphics g (image);
