@@ -140,6 +140,22 @@ void CueListManager::addOscDestination (const juce::String& ip, int port, juce::
     sendChangeMessage();
 }
 
+void CueListManager::removeOscDestination (int index)
+{
+    if (! juce::isPositiveAndBelow (index, oscSender.getDestinations().size()))
+        return;
+
+    oscSender.removeDestination (index);
+    sendChangeMessage();
+}
+
+void CueListManager::editOscDestination (const OscDestination& destination, const juce::String& ip, int port,
+                                         const juce::String& name)
+{
+    if (oscSender.editDestination (destination, ip, port, name))
+        sendChangeMessage();
+}
+
 //==============================================================================
 void CueListManager::goNext (CueList& list)
 {

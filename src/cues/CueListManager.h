@@ -69,6 +69,15 @@ public:
     /** Appends the destination to the sender's and sends the change message. */
     void addOscDestination (const juce::String& ip, int port, juce::uint32 uid, const juce::String& name);
 
+    /** Removes the destination at the index through the sender (whose change message refills the
+        editors) and sends the change message; an index outside the list changes nothing. */
+    void removeOscDestination (int index);
+
+    /** Rewrites the destination in place, when it is still in the list, and sends the manager's change
+        message only: the project is changed, but the editors showing the list are not refilled at
+        every keystroke. */
+    void editOscDestination (const OscDestination&, const juce::String& ip, int port, const juce::String& name);
+
     //==============================================================================
     /** The operator's commands: on the armed list (nothing without one), "Stop All Cues" on all. */
     void fireNextCue();

@@ -14,10 +14,32 @@ void OSCCueSender::removeDestination (int index)
     sendChangeMessage();
 }
 
+bool OSCCueSender::editDestination (const OscDestination& destination, const juce::String& ip, int port,
+                                    const juce::String& name)
+{
+    const auto index = destinations.indexOf (&destination);
+
+    if (index < 0)
+        return false;
+
+    auto& edited = *destinations.getUnchecked (index);
+    edited.ip = ip;
+    edited.port = port;
+    edited.name = name;
+    return true;
+}
+
 void OSCCueSender::clearDestinations()
 {
     while (! destinations.isEmpty())
         destinations.removeLast();
+}
+
+juce::uint32 OSCCueSender::drawUnusedUid (const std::function<juce::uint32()>& draw) const
+{
+    for (;;)
+        if (const auto uid = draw(); uid != 0 && findDestination (uid) == nullptr)
+            return uid;
 }
 
 const OSCCueSender::OscDestination* OSCCueSender::findDestination (juce::uint32 uid) const noexcept

@@ -4,6 +4,8 @@
 
 #include <juce_osc/juce_osc.h>
 
+#include <functional>
+
 /**
     Sends the OSC send cues' messages, one datagram each, to the project's OSC destinations. Each send
     goes through a socket of its own (OscOutputSocket), open only to that destination and closed right
@@ -33,8 +35,16 @@ public:
     /** Removes the destination (cues naming its uid then send nothing) and sends the change message. */
     void removeDestination (int index);
 
+    /** Rewrites the destination, when it is one of the list's, without a change message; false when
+        it is not. */
+    bool editDestination (const OscDestination&, const juce::String& ip, int port, const juce::String& name);
+
     /** Deletes every destination (last first) without a change message: the project is being cleared. */
     void clearDestinations();
+
+    /** A uid for a new destination: drawn again while it is 0 (which names none) or another
+        destination's. */
+    juce::uint32 drawUnusedUid (const std::function<juce::uint32()>& draw) const;
 
     /** The last destination with the uid, or null. */
     const OscDestination* findDestination (juce::uint32 uid) const noexcept;

@@ -96,6 +96,12 @@ void OSCsendCue::setDestination (juce::uint32 uid)
     settingChanged();
 }
 
+void OSCsendCue::setDestinationSilently (juce::uint32 uid)
+{
+    destination = uid;
+    announceEdit();
+}
+
 bool OSCsendCue::applyAddress (juce::String& text)
 {
     text = text.trimCharactersAtEnd ("/").removeCharacters ("*?{}[]");

@@ -23,6 +23,10 @@ public:
     juce::uint32 getDestination() const noexcept             { return destination; }
     void setDestination (juce::uint32 uid);
 
+    /** The editor's choice: stored and the project marked changed, without the cue's change message,
+        so that the chooser is not refilled under the user's hand. */
+    void setDestinationSilently (juce::uint32 uid);
+
     /** Cleans the text in place (trailing slashes and pattern characters go, a leading slash is
         added) and, when it is a valid address, makes it the message's address with no arguments.
         False, with the cue unchanged, for an address holding a blank, a "#" or a character outside

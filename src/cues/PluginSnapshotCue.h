@@ -26,6 +26,9 @@ public:
     /** Targets the snapshot (null: none) and names the cue after it and its plug-in. */
     void setSnapshot (PluginSnapshot*);
 
+    /** The snapshot found by setSnapshot or the last begin, while it exists; null before either. */
+    SnapshotBase* getResolvedSnapshot() const noexcept       { return snapshot.get(); }
+
     /** Whether the snapshot's plug-in state chunk is loaded, which a morph cannot move. */
     bool loadChunks = true;
 

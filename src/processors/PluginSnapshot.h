@@ -73,9 +73,12 @@ public:
     /** "Do you want to update " and the name and "?". */
     static juce::String getUpdateQuestion (const juce::String& snapshotName);
 
+    /** The parameters a snapshot stores, by index: the hosted instance's, or the container's own when it
+        hosts none. */
+    static const juce::Array<juce::AudioProcessorParameter*>& getParametersOf (PluginContainer&);
+
 private:
     void capture (VmProcessorBase& processor, bool notify);
-    static const juce::Array<juce::AudioProcessorParameter*>& getParametersOf (PluginContainer&);
     static DummyPlugin* getPlaceholder (PluginContainer&);
     static bool isForcingSnapshots();
 

@@ -11,6 +11,8 @@
 #include "cues/MidiMuteCue.h"
 #include "cues/MidiRouteCue.h"
 #include "cues/MidiSendCue.h"
+#include "cues/OSCsendCue.h"
+#include "cues/PluginSnapshotCue.h"
 #include "cues/PluginStateCue.h"
 #include "cues/TempoChangeCue.h"
 #include "cues/ViewSetCue.h"
@@ -29,6 +31,9 @@
 #include "ui/cues/MidiRouteEditor.h"
 #include "ui/cues/MidiRouteKeyFilter.h"
 #include "ui/cues/MidiSendCueEditor.h"
+#include "ui/cues/OSCsendCueEditor.h"
+#include "ui/cues/PluginSnapshotCueContent.h"
+#include "ui/cues/PluginSnapshotFilterEditor.h"
 #include "ui/cues/StateChangeEditor.h"
 #include "ui/cues/StopAudioCueEditor.h"
 #include "ui/cues/TempoCueContent.h"
@@ -84,6 +89,9 @@ void CueEditorBase::addTypePages (DataModule& dataModule)
         case CueControlCue::cueControlCueTypeId:         addPage (std::make_unique<CueControlCueEditor> (cue, dataModule), "Control Cues"); break;
         case CommentCue::commentCueTypeId:               addPage (std::make_unique<CommentCueEditor> (cue, dataModule), "Comment"); break;
         case ViewSetCue::viewSetCueTypeId:               addPage (std::make_unique<ViewSetCueEditor> (cue, dataModule), "Recall View Set"); break;
+        case OSCsendCue::oscSendCueTypeId:               addPage (std::make_unique<OSCsendCueEditor> (cue, dataModule), "OSC"); break;
+        case PluginSnapshotCue::pluginSnapshotCueTypeId: addPage (std::make_unique<PluginSnapshotCueContent> (cue, dataModule), "Plugin Snapshot Settings");
+                                                         addPage (std::make_unique<PluginSnapshotFilterEditor> (cue, dataModule), "Snapshot Filter"); break;
         case WorkspaceCue::workspaceCueTypeId:           addPage (std::make_unique<WorkspaceCueEditor> (cue, dataModule), "Change Workspace"); break;
         default: break;
     }

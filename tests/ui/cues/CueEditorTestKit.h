@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/DispatchMessages.h"
+#include "../shell/WidgetWindow.h"
 
 #include <gtest/gtest.h>
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -45,5 +46,24 @@ namespace cueeditortest
     {
         field.keyPressed (juce::KeyPress (keyCode));
         velmora::test::dispatchMessages();
+    }
+
+    /** A click in the middle of the list's row, through the window, as the user clicks it. */
+    inline void clickRow (juce::ListBox& listBox, int row)
+    {
+        widgettest::click (listBox, listBox.getRowPosition (row, true).getCentre());
+    }
+
+    /** The first tree of the type below the root, itself included, depth first; invalid when none. */
+    inline juce::ValueTree findTree (const juce::ValueTree& root, const juce::Identifier& type)
+    {
+        if (root.hasType (type))
+            return root;
+
+        for (const auto& child : root)
+            if (auto found = findTree (child, type); found.isValid())
+                return found;
+
+        return {};
     }
 }

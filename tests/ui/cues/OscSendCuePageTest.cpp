@@ -1,0 +1,397 @@
+// The "OSC" page of an OSC send cue and the destination editor it opens: the message typed as one
+// line, "Test" sending it to a real socket on the loopback address, and the project's destinations
+// edited in place.
+
+#include "CueEditorTestKit.h"
+#include "../shell/WidgetWindow.h"
+#include "../../controllers/OscTestKit.h"
+#include "../../processors/ChangeCounter.h"
+
+#include "app/ProjectFixture.h"
+#include "cues/CueList.h"
+#include "cues/CueListManager.h"
+#include "cues/OSCsendCue.h"
+#include "ui/cues/CueEditorBase.h"
+#include "ui/cues/OSCsendCueEditor.h"
+#include "ui/cues/OscDestinationEditor.h"
+
+namespace
+{
+    /** An OSC send cue of a saved and reopened project (so that it counts as unchanged) and its page in
+        a window. */
+    struct OscSendCuePageTest  : public velmora::test::ProjectFixture
+    {
+        void SetUp() override
+        {
+            cues().addCueList()->insertCue (new OSCsendCue(), 0, false);
+            ASSERT_TRUE (openProject (save ("Osc"), false));
+            ASSERT_TRUE (velmora::test::deliverPendingMessages());
+            ASSERT_FALSE (project().changed);
+
+            list = cues().getCueList (0);
+            page = std::make_unique<OSCsendCueEditor> (&cue(), *dataModule);
+            window = std::make_unique<widgettest::Window> (*page, juce::Rectangle<int> (0, 0, 600, 400));
+        }
+
+        CueListManager& cues()              { return dataModule->getCueListManager(); }
+        OSCsendCue& cue()                   { return *dynamic_cast<OSCsendCue*> (list->getChild (0)); }
+        juce::TextEditor& field()           { return *cueeditortest::find<juce::TextEditor> (*page, "addressEditor"); }
+        juce::ComboBox& box()               { return *cueeditortest::find<juce::ComboBox> (*page, "cmbDestination"); }
+        juce::Button& button (const char* n) { return *cueeditortest::find<juce::Button> (*page, n); }
+
+        /** Replaces the field's text by typing and commits it with Return, as the user does. */
+        void commit (const juce::String& text)
+        {
+            field().grabKeyboardFocus();
+            cueeditortest::retype (field(), text);
+            cueeditortest::pressKey (field(), juce::KeyPress::returnKey);
+            velmora::test::dispatchMessages();
+        }
+
+        /** The destination box's items as "name=id". */
+        juce::StringArray boxItems()
+        {
+            juce::StringArray items;
+
+            for (int i = 0; i < box().getNumItems(); ++i)
+                items.add (box().getItemText (i) + "=" + juce::String (box().getItemId (i)));
+
+            return items;
+        }
+
+        CueList* list = nullptr;
+        std::unique_ptr<OSCsendCueEditor> page;
+        std::unique_ptr<widgettest::Window> window;
+    };
+
+    /** The destination editor opened for the page's cue, in a window of its own. */
+    struct OscDestinationEditorTest  : public OscSendCuePageTest
+    {
+        void SetUp() override
+        {
+            OscSendCuePageTest::SetUp();
+
+            if (HasFatalFailure())
+                return;
+
+            editor = std::make_unique<OscDestinationEditor> (cue(), cues());
+            editorWindow = std::make_unique<widgettest::Window> (*editor, editor->getLocalBounds(), juce::Point<int> (800, 100));
+        }
+
+        juce::TextEditor& edit (const char* n)    { return *cueeditortest::find<juce::TextEditor> (*editor, n); }
+        juce::Button& editorButton (const char* n) { return *cueeditortest::find<juce::Button> (*editor, n); }
+        juce::ListBox& rows()                      { return *cueeditortest::find<juce::ListBox> (*editor, "listBox"); }
+
+        void type (const char* fieldName, const juce::String& text)
+        {
+            cueeditortest::retype (edit (fieldName), text);
+        }
+
+        juce::StringArray destinations()
+        {
+            juce::StringArray result;
+
+            for (auto* d : cues().getOscDestinations())
+                result.add (OscDestinationEditor::describe (*d));
+
+            return result;
+        }
+
+        std::unique_ptr<OscDestinationEditor> editor;
+        std::unique_ptr<widgettest::Window> editorWindow;
+    };
+
+    juce::String describeCueMessage (const OSCsendCue& cue)
+    {
+        return osctest::describe (cue.getMessage());
+    }
+}
+
+//==============================================================================
+TEST_F (OscSendCuePageTest, ANewCueShowsTheRootAddressAndNoDestinationUnderTheInspectorsTabOSC)
+{
+    EXPECT_EQ (field().getText(), "/");
+    EXPECT_EQ (box().getSelectedId(), 0);
+    EXPECT_EQ (box().getText(), "");
+    EXPECT_EQ (box().getTextWhenNoChoicesAvailable(), "(no choices)");
+    EXPECT_EQ (button ("testButton").getButtonText(), "Test");
+    EXPECT_EQ (button ("btnDestination").getButtonText(), "Edit Destinations");
+
+    juce::StringArray captions;
+    for (auto* child : page->getChildren())
+        if (auto* label = dynamic_cast<juce::Label*> (child))
+            captions.add (label->getText());
+    EXPECT_TRUE (captions.contains ("Example: /Path/Command/Start \"text with Space\" number 1 floats 1.0"));
+    EXPECT_TRUE (captions.contains ("OSC Address and parameters:"));
+    EXPECT_TRUE (captions.contains ("Destination"));
+
+    EXPECT_EQ (field().getBounds(), juce::Rectangle<int> (5, 32, 600 - 117, 24));
+    EXPECT_EQ (button ("testButton").getBounds(), juce::Rectangle<int> (600 - 96, 32, 79, 24));
+    EXPECT_EQ (box().getProperties()["test-id"].toString(), "cmbDestination");
+
+    CueEditorBase inspector (&cue(), *dataModule);
+    EXPECT_EQ (inspector.getTabbedButtonBar().getTabNames().joinIntoString ("|"), "OSC|Cue");
+}
+
+// Each line is typed into the field and committed with Return; the cue keeps the message it reads,
+// and the field then shows the cue's own form of it.
+TEST_F (OscSendCuePageTest, TypedLinesBecomeTheCuesMessageAndAreShownInItsForm)
+{
+    struct Case { const char* typed; const char* stored; const char* shown; };
+
+    const Case cases[] = {
+        { "/a/b 3 2.5 hello",  "/a/b i3 f2.5 shello",      "/a/b 3 2.50 hello" },
+        { "/a 1,5",            "/a f1",                    "/a 1.00" },
+        { "/a -1",             "/a s-1",                   "/a -1" },
+        { "/a 1e3",            "/a s1e3",                  "/a 1e3" },
+        { "/a  1",             "/a i0 i1",                 "/a 0 1" },
+        { "/a 1 ",             "/a i1 i0",                 "/a 1 0" },
+        { "a/b//",             "/a/b",                     "/a/b" },
+        { "/x*y",              "/xy",                      "/xy" },
+        { "/a 'it''s'",        "/a sit''s",                "/a it''s" },
+        { "/a it's fine",      "/a sit's fine",            "/a \"it's fine\"" },
+        { "/a \"x.y\" \"w\"",  "/a sx.y sw",               "/a \"x.y\" w" },
+        { "/Path/Command/Start \"text with Space\" number 1 floats 1.0",
+          "/Path/Command/Start stext with Space snumber i1 sfloats f1",
+          "/Path/Command/Start \"text with Space\" number 1 floats 1.00" },
+    };
+
+    for (const auto& c : cases)
+    {
+        commit (c.typed);
+        EXPECT_EQ (describeCueMessage (cue()), c.stored) << c.typed;
+        EXPECT_EQ (field().getText(), c.shown) << c.typed;
+    }
+
+    EXPECT_TRUE (project().changed);
+}
+
+TEST_F (OscSendCuePageTest, AnInvalidAddressKeepsTheCuesMessage)
+{
+    commit ("/keep 1 two");
+    ASSERT_EQ (describeCueMessage (cue()), "/keep i1 stwo");
+    const auto name = cue().getDefaultName();
+
+    for (auto* invalid : { "/with#hash 5", "/caf\xc3\xa9 5" })
+    {
+        commit (juce::CharPointer_UTF8 (invalid));
+        EXPECT_EQ (describeCueMessage (cue()), "/keep i1 stwo") << invalid;
+        EXPECT_EQ (cue().getDefaultName(), name);
+    }
+
+    page->refreshFromCue();
+    EXPECT_EQ (field().getText(), "/keep 1 two") << "the next refresh shows the cue's message again";
+}
+
+// "Test" sends the typed text (committed first) once to the chosen destination, and nothing when that
+// destination is gone; the cue does not run and the list's next cue stays. A marker sent after each
+// press shows that no other datagram came before it.
+TEST_F (OscSendCuePageTest, TestSendsTheTypedMessageOnceToTheChosenDestinationNow)
+{
+    osctest::OscInbox inbox;
+    osctest::OscClient marker (inbox.getPort());
+    cues().addOscDestination ("127.0.0.1", inbox.getPort(), 77, "Here");
+    velmora::test::dispatchMessages();
+    ASSERT_EQ (boxItems(), juce::StringArray ("Here=77")) << "the new destination refills the box";
+    EXPECT_EQ (box().getSelectedId(), 0);
+
+    box().setSelectedId (77, juce::sendNotificationSync);
+    EXPECT_EQ (cue().getDestination(), 77u);
+    const auto nextCue = list->getNextCue();
+
+    field().grabKeyboardFocus();
+    cueeditortest::retype (field(), "/t/x 5 0.5 word");
+    widgettest::click (button ("testButton"), { 10, 10 });
+    marker.send ("/marker");
+
+    ASSERT_TRUE (inbox.waitFor (2));
+    EXPECT_EQ (osctest::describe (inbox.take()), juce::StringArray ({ "/t/x i5 f0.5 sword", "/marker" }));
+    EXPECT_EQ (describeCueMessage (cue()), "/t/x i5 f0.5 sword") << "the typed text was committed";
+    EXPECT_FALSE (cue().isRunning());
+    EXPECT_EQ (list->getNextCue(), nextCue);
+
+    cues().removeOscDestination (0);
+    velmora::test::dispatchMessages();
+    EXPECT_TRUE (boxItems().isEmpty());
+    EXPECT_EQ (cue().getDestination(), 77u) << "the cue keeps the uid of the removed destination";
+
+    widgettest::click (button ("testButton"), { 10, 10 });
+    marker.send ("/marker");
+    ASSERT_TRUE (inbox.waitFor (1));
+    EXPECT_EQ (osctest::describe (inbox.take()), juce::StringArray ("/marker"));
+}
+
+// The box's choice is written without the cue's change message, yet the project counts as changed,
+// so that it is saved; the saved project names the destination.
+TEST_F (OscSendCuePageTest, ChoosingADestinationMarksTheProjectChangedAndIsSaved)
+{
+    cues().addOscDestination ("127.0.0.1", 9000, 5, "Desk");
+    cues().addOscDestination ("127.0.0.1", 9001, 6, "Lights");
+    velmora::test::dispatchMessages();
+    ASSERT_TRUE (saveProject());
+    ASSERT_FALSE (project().changed);
+
+    processortest::ChangeCounter changes;
+    cue().addChangeListener (&changes);
+    box().setSelectedId (6, juce::sendNotificationSync);
+    velmora::test::dispatchMessages();
+    cue().removeChangeListener (&changes);
+
+    EXPECT_EQ (changes.changes, 0);
+    EXPECT_TRUE (project().changed);
+    EXPECT_EQ (box().getText(), "Lights");
+
+    ASSERT_TRUE (saveProject());
+    page = nullptr;
+    ASSERT_TRUE (openProject (projectFile ("Osc"), false));
+    list = cues().getCueList (0);
+    EXPECT_EQ (cue().getDestination(), 6u);
+}
+
+//==============================================================================
+TEST_F (OscDestinationEditorTest, AddAppendsTheFieldsAsANewSelectedDestinationThatFurtherTypingEdits)
+{
+    EXPECT_EQ (editor->getWidth(), 380);
+    EXPECT_EQ (editor->getHeight(), 300);
+    EXPECT_EQ (editor->createComponentSnapshot ({ 2, 2, 1, 1 }).getPixelAt (0, 0).getARGB(), OscDestinationEditor::backgroundColour);
+    EXPECT_EQ (rows().getBounds(), juce::Rectangle<int> (8, 80, 365, 172));
+
+    type ("nameEditor", "Desk");
+    type ("ipEditor", "10.0.0.5");
+    type ("portEditor", "9000");
+    EXPECT_TRUE (destinations().isEmpty()) << "typing with no row chosen changes nothing";
+    EXPECT_FALSE (project().changed);
+
+    widgettest::click (editorButton ("btnAddNew"), { 10, 10 });
+    ASSERT_EQ (destinations(), juce::StringArray ("Desk - 10.0.0.5:9000"));
+    EXPECT_EQ (rows().getSelectedRow(), 0);
+    EXPECT_TRUE (project().changed);
+    EXPECT_EQ (boxItems(), juce::StringArray ("Desk=" + juce::String ((int) cues().getOscDestinations()[0]->uid)))
+        << "the open page refilled its box";
+    EXPECT_EQ (edit ("nameEditor").getText(), "Desk") << "the fields keep their text";
+
+    ASSERT_TRUE (saveProject());
+    type ("nameEditor", "Stage");
+    EXPECT_EQ (destinations(), juce::StringArray ("Stage - 10.0.0.5:9000"));
+    EXPECT_TRUE (project().changed) << "an edit of a destination is saved too";
+    velmora::test::dispatchMessages();
+    EXPECT_EQ (box().getItemText (0), "Desk") << "the page shows the new name only at its next refresh";
+
+    widgettest::click (editorButton ("btnAddNew"), { 10, 10 });
+    ASSERT_EQ (destinations(), juce::StringArray ({ "Stage - 10.0.0.5:9000", "Stage - 10.0.0.5:9000" }));
+    EXPECT_EQ (rows().getSelectedRow(), 1);
+    type ("portEditor", "9100");
+    EXPECT_EQ (destinations(), juce::StringArray ({ "Stage - 10.0.0.5:9000", "Stage - 10.0.0.5:9100" }))
+        << "only the destination just added is edited";
+    EXPECT_NE (cues().getOscDestinations()[0]->uid, cues().getOscDestinations()[1]->uid);
+
+    ASSERT_TRUE (saveProject());
+    const auto saved = cueeditortest::findTree (readTree (projectFile ("Osc")), "OSCdestinations");
+    ASSERT_EQ (saved.getNumChildren(), 2) << saved.toXmlString();
+    EXPECT_EQ (saved.getChild (1)["name"].toString(), "Stage");
+    EXPECT_EQ (saved.getChild (1)["ip"].toString(), "10.0.0.5");
+    EXPECT_EQ ((int) saved.getChild (1)["port"], 9100);
+    EXPECT_EQ ((juce::int64) saved.getChild (1)["uid"], (juce::int64) cues().getOscDestinations()[1]->uid);
+}
+
+TEST_F (OscDestinationEditorTest, PortsAreReadAsAtoiReadsThem)
+{
+    struct Case { const char* typed; int port; };
+
+    for (auto c : { Case { "8000abc", 8000 }, Case { "abc", 0 }, Case { "-5", -5 }, Case { "  +12", 12 },
+                    Case { "", 0 }, Case { "- 5", 0 } })
+        EXPECT_EQ (OscDestinationEditor::readPort (c.typed), c.port) << c.typed;
+
+    type ("portEditor", "8000abc");
+    widgettest::click (editorButton ("btnAddNew"), { 10, 10 });
+    ASSERT_EQ (destinations(), juce::StringArray (" - :8000")) << "empty fields are taken as they are";
+}
+
+TEST_F (OscDestinationEditorTest, RemoveTakesTheClickedRowAwayAndEveryOpenPageRefills)
+{
+    cues().addOscDestination ("10.0.0.1", 1, 11, "One");
+    cues().addOscDestination ("10.0.0.2", 2, 12, "Two");
+    cues().addOscDestination ("10.0.0.3", 3, 13, "Three");
+    cue().setDestination (12);
+    OSCsendCueEditor secondPage (&cue(), *dataModule);
+    rows().updateContent();
+    velmora::test::dispatchMessages();
+
+    cueeditortest::clickRow (rows(), 1);
+    EXPECT_EQ (edit ("nameEditor").getText(), "Two");
+    EXPECT_EQ (edit ("ipEditor").getText(), "10.0.0.2");
+    EXPECT_EQ (edit ("portEditor").getText(), "2");
+
+    ASSERT_TRUE (saveProject());
+    widgettest::click (editorButton ("btnRemove"), { 10, 10 });
+    EXPECT_EQ (destinations(), juce::StringArray ({ "One - 10.0.0.1:1", "Three - 10.0.0.3:3" }));
+    EXPECT_TRUE (project().changed);
+    velmora::test::dispatchMessages();
+
+    for (auto* shown : { page.get(), &secondPage })
+    {
+        auto& shownBox = *cueeditortest::find<juce::ComboBox> (*shown, "cmbDestination");
+        EXPECT_EQ (shownBox.getNumItems(), 2);
+        EXPECT_EQ (shownBox.getSelectedId(), 0) << "the cue's destination is gone";
+    }
+
+    EXPECT_EQ (cue().getDestination(), 12u);
+
+    type ("nameEditor", "Typed");
+    EXPECT_EQ (destinations(), juce::StringArray ({ "One - 10.0.0.1:1", "Three - 10.0.0.3:3" }))
+        << "after a removal no destination is being edited";
+
+    widgettest::click (editorButton ("btnRemove"), { 10, 10 });
+    EXPECT_EQ (destinations().size(), 2) << "without a selected row nothing is removed";
+}
+
+TEST_F (OscDestinationEditorTest, OnceTheCueIsDeletedTheEditorShowsAndChangesNothing)
+{
+    cues().addOscDestination ("10.0.0.1", 1, 11, "One");
+    page = nullptr;
+    list->removeCue (&cue(), true);
+    velmora::test::dispatchMessages();
+    rows().updateContent();
+
+    EXPECT_EQ (rows().getModel()->getNumRows(), 0);
+    widgettest::click (editorButton ("btnAddNew"), { 10, 10 });
+    EXPECT_EQ (destinations().size(), 1);
+}
+
+// Uid 0 names no destination and a uid in use would make two destinations one: both are drawn again.
+TEST (OSCCueSender, ANewDestinationsUidIsNeverZeroNorOneInUse)
+{
+    OSCCueSender sender;
+    sender.addDestination ("127.0.0.1", 1, 40, "a");
+
+    std::vector<juce::uint32> draws { 0, 40, 0, 41 };
+    size_t next = 0;
+    EXPECT_EQ (sender.drawUnusedUid ([&] { return draws[next++]; }), 41u);
+    EXPECT_EQ (next, draws.size());
+}
+
+// "Edit Destinations" opens the editor for the page's cue in a call-out box, without waiting for it;
+// the box owns the editor and deletes it when dismissed.
+TEST_F (OscSendCuePageTest, EditDestinationsOpensTheEditorInACallOutBox)
+{
+    auto findBox = []
+    {
+        for (int i = 0; i < juce::Desktop::getInstance().getNumComponents(); ++i)
+            if (auto* box = dynamic_cast<juce::CallOutBox*> (juce::Desktop::getInstance().getComponent (i)))
+                return box;
+
+        return (juce::CallOutBox*) nullptr;
+    };
+
+    widgettest::click (button ("btnDestination"), { 10, 10 });
+    ASSERT_TRUE (velmora::test::dispatchMessagesUntil ([&] { return findBox() != nullptr; }, 10000));
+
+    juce::Component::SafePointer<OscDestinationEditor> editor (cueeditortest::find<OscDestinationEditor> (*findBox(), {}));
+    ASSERT_NE (editor, nullptr);
+    EXPECT_EQ (editor->getWidth(), 380);
+    EXPECT_EQ (editor->getHeight(), 300);
+
+    findBox()->dismiss();
+    EXPECT_TRUE (velmora::test::dispatchMessagesUntil ([&] { return findBox() == nullptr; }, 10000));
+    EXPECT_EQ (editor, nullptr);
+}
