@@ -266,7 +266,9 @@ TEST_F (PluginSnapshotCuePagesTest, AClickTogglesARowBetweenRecalledAndExcluded)
 
     cueeditortest::clickRow (rows(), 0);
     ASSERT_TRUE (saveProject());
-    const auto saved = cueeditortest::findTree (readTree (projectFile ("Snapshots")), "SnapshotFilter");
+    // The cue's own filter: the project's global snapshot defaults are a "SnapshotFilter" too.
+    const auto savedCue = cueeditortest::findTree (readTree (projectFile ("Snapshots")), "VMCue");
+    const auto saved = cueeditortest::findTree (savedCue, "SnapshotFilter");
     ASSERT_EQ (saved.getNumChildren(), 2) << saved.toXmlString();
     EXPECT_EQ (saved.getChild (0)["id"].toString() + "=" + saved.getChild (0)["state"].toString(), "0=1");
     EXPECT_EQ (saved.getChild (1)["id"].toString() + "=" + saved.getChild (1)["state"].toString(), "1=0");
