@@ -23,10 +23,8 @@ namespace velmora::test
         AppDriver app;
         JackTestClient tester;
 
-        /** The program's settings and arguments; a derived fixture adds to them in its constructor. A plug-in
-            the test adds opens no window of itself: half a second later, it could fall among the test's steps. */
-        std::map<juce::String, juce::String> settings { { "CreatePluginThumnails", "0" },
-                                                        { "OpenPluginWindowWhenAddingPlugin", "0" } };
+        /** The program's settings and arguments; a derived fixture adds to them in its constructor. */
+        std::map<juce::String, juce::String> settings { SettingsXml::withQuietPlugins() };
         juce::StringArray programArguments;
 
         void SetUp() override

@@ -21,10 +21,8 @@ namespace
 TEST (PluginWindows, TheWindowAndViewSetCommandsOpenCloseAndKeepThePluginWindows)
 {
     AppDriver app;
-    // The windows open by the commands only: a plug-in the user adds would otherwise open its window half a
-    // second later, whenever that falls among the steps below.
-    SettingsXml::write (app.appSupportFile ("settings.xml"), { { "CreatePluginThumnails", "0" },
-                                                               { "OpenPluginWindowWhenAddingPlugin", "0" } });
+    // The windows open by the commands only.
+    SettingsXml::write (app.appSupportFile ("settings.xml"), SettingsXml::withQuietPlugins());
 
     const auto bundle = findTestPlugin ("VelmoraTestSizedEditor");
 

@@ -15,10 +15,8 @@ namespace velmora::test
     {
         AppDriver app;
 
-        /** The settings the program starts with; a test's fixture may add its own. A plug-in the test adds
-            opens no window of itself: half a second later, it could fall among the test's steps. */
-        std::map<juce::String, juce::String> settings { { "CreatePluginThumnails", "0" },
-                                                        { "OpenPluginWindowWhenAddingPlugin", "0" } };
+        /** The settings the program starts with; a test's fixture may add its own. */
+        std::map<juce::String, juce::String> settings { SettingsXml::withQuietPlugins() };
 
         void SetUp() override
         {

@@ -27,6 +27,15 @@ struct SettingsXml
         return found != values.end() ? std::optional<juce::String> (found->second) : std::nullopt;
     }
 
+    /** The settings of a program test that adds plug-ins, with the others given: no pictures of their
+        windows, and no window that opens of itself half a second after a plug-in was added, when it could
+        fall among the test's steps. */
+    static std::map<juce::String, juce::String> withQuietPlugins (std::map<juce::String, juce::String> values = {})
+    {
+        values.insert ({ { "CreatePluginThumnails", "0" }, { "OpenPluginWindowWhenAddingPlugin", "0" } });
+        return values;
+    }
+
     /** Writes a settings file as a previous run would have left it. */
     static void write (const juce::File& file, const std::map<juce::String, juce::String>& values)
     {

@@ -21,9 +21,7 @@ namespace
 
         void SetUp() override
         {
-            // An added plug-in opens no window of itself: half a second later, it could fall among the steps.
-            SettingsXml::write (app.appSupportFile ("settings.xml"), { { "CreatePluginThumnails", "0" },
-                                                                       { "OpenPluginWindowWhenAddingPlugin", "0" } });
+            SettingsXml::write (app.appSupportFile ("settings.xml"), SettingsXml::withQuietPlugins());
             const auto bundle = findTestPlugin ("VelmoraTestSizedEditor");
 
             if (! bundle.exists())
