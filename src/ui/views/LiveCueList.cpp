@@ -96,7 +96,14 @@ void LiveCueList::updateCueListSelector()
 //==============================================================================
 void LiveCueList::comboBoxChanged (juce::ComboBox*)
 {
-    showCueList (findList (comboList.getSelectedId()));
+    auto* list = findList (comboList.getSelectedId());
+
+    // The box is refilled on every change of the lists, and then announces the list already shown:
+    // showing it again would rebuild all its rows on each edit of a cue.
+    if (list != nullptr && list == cueUi->getCueList())
+        return;
+
+    showCueList (list);
 }
 
 void LiveCueList::changeListenerCallback (juce::ChangeBroadcaster* source)
