@@ -66,7 +66,13 @@ void AudioCueThumbnail::reloadSource()
         return;
     }
 
-    thumbnail->setSource (new juce::FileInputSource (juce::File::createFileWithoutCheckingPath (audioCue->getAudioFileName()), false));
+    auto source = std::make_unique<juce::FileInputSource> (juce::File::createFileWithoutCheckingPath (audioCue->getAudioFileName()), false);
+
+    // The page refreshes on every edit of the cue (each step of a marker drag): a file already read is
+    // not read and scanned again from the start.
+    if (source->hashCode() != thumbnail->getHashCode() || thumbnail->getTotalLength() <= 0.0)
+        thumbnail->setSource (source.release());
+
     startTimer (50);
     totalLength = thumbnail->getTotalLength();
 }
