@@ -131,12 +131,18 @@ void CueListManager::clear()
     mscEnabled = false;
     mscDeviceId = 0;
 
+    const juce::ScopedLock sl (lock);
     oscSender.clearDestinations();
 }
 
+// The destinations change under the lock: a cue the engine fires reads them in its tick.
 void CueListManager::addOscDestination (const juce::String& ip, int port, juce::uint32 uid, const juce::String& name)
 {
-    oscSender.addDestination (ip, port, uid, name);
+    {
+        const juce::ScopedLock sl (lock);
+        oscSender.addDestination (ip, port, uid, name);
+    }
+
     sendChangeMessage();
 }
 
@@ -145,14 +151,25 @@ void CueListManager::removeOscDestination (int index)
     if (! juce::isPositiveAndBelow (index, oscSender.getDestinations().size()))
         return;
 
-    oscSender.removeDestination (index);
+    {
+        const juce::ScopedLock sl (lock);
+        oscSender.removeDestination (index);
+    }
+
     sendChangeMessage();
 }
 
 void CueListManager::editOscDestination (const OscDestination& destination, const juce::String& ip, int port,
                                          const juce::String& name)
 {
-    if (oscSender.editDestination (destination, ip, port, name))
+    bool edited;
+
+    {
+        const juce::ScopedLock sl (lock);
+        edited = oscSender.editDestination (destination, ip, port, name);
+    }
+
+    if (edited)
         sendChangeMessage();
 }
 
