@@ -288,14 +288,13 @@ void VelmoraApplication::systemRequestedQuit()
         return;
     }
 
-    juce::AlertWindow::showAsync (juce::MessageBoxOptions().withIconType (juce::MessageBoxIconType::QuestionIcon)
-                                      .withTitle ("Quit?").withMessage ("Do you want to shutdown the application?")
-                                      .withButton ("Yes").withButton ("No"),
-                                  [] (int result)
-                                  {
-                                      if (result == 1)
-                                          getApp().closeProjectAndQuit();
-                                  });
+    dialogs->askOkCancel (UserDialogs::Icon::question, "Quit?", "Do you want to shutdown the application?",
+                          [] (bool yes)
+                          {
+                              if (yes)
+                                  getApp().closeProjectAndQuit();
+                          },
+                          "Yes", "No");
 }
 
 void VelmoraApplication::closeProjectAndQuit()

@@ -1,4 +1,5 @@
 #include "ui/controllers/ControllerImages.h"
+#include "ui/look/SvgDrawable.h"
 
 #include "controllers/VmControl.h"
 #include "controllers/VmController.h"
@@ -67,8 +68,7 @@ std::unique_ptr<juce::Drawable> ControllerImages::create (const juce::String& na
     if (body.isEmpty())
         return {};
 
-    const auto xml = juce::parseXML ("<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"0 0 100 100\">" + body + "</svg>");
-    return xml != nullptr ? juce::Drawable::createFromSVG (*xml) : nullptr;
+    return createDrawableFromSvg ("<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"0 0 100 100\">" + body + "</svg>");
 }
 
 std::unique_ptr<juce::Drawable> ControllerImages::forController (VmController& controller)

@@ -2,7 +2,7 @@
 #include "cues/AudioCue.h"
 #include "cues/AudioFadeCue.h"
 #include "ui/cues/CueEditorContentBase.h"
-#include "ui/cues/GainToDecibelText.h"
+#include "ui/look/GainToDecibelText.h"
 
 AudioCueLevelChannel::AudioCueLevelChannel (int index, const juce::WeakReference<Cue>& c)
     : channelIndex (index), cue (c)

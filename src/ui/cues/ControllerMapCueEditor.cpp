@@ -46,11 +46,7 @@ void ControllerMapCueEditor::refreshFromCue()
 
     auto& manager = dataModule.getControllerManager();
     const auto& maps = manager.getMaps();
-    ControllerMap* shown = nullptr;
-
-    for (auto* map : maps)
-        if (map->getMapId() == mapCue->getTargetId())
-            shown = map;
+    auto* shown = manager.findMapById (mapCue->getTargetId());
 
     if (shown == nullptr && mapCue->getTargetId() == 0)
         shown = manager.getActiveMap();

@@ -71,14 +71,8 @@ void CueListToolItem::mouseDown (const juce::MouseEvent&)
         return;
 
     // The toolbar is itself a container, but the drag belongs to the view around it.
-    for (auto* p = toolbar->getParentComponent(); p != nullptr; p = p->getParentComponent())
-    {
-        if (auto* container = dynamic_cast<juce::DragAndDropContainer*> (p))
-        {
-            container->startDragging (dragDescription, this, juce::ScaledImage(), false);
-            return;
-        }
-    }
+    if (auto* container = juce::DragAndDropContainer::findParentDragContainerFor (toolbar))
+        container->startDragging (dragDescription, this, juce::ScaledImage(), false);
 }
 
 bool CueListToolItem::getToolbarItemSizes (int toolbarDepth, bool, int& preferredSize, int& minSize, int& maxSize)

@@ -2,7 +2,7 @@
 
 #include "cues/GainChangeCue.h"
 #include "processors/VmProcessorBase.h"
-#include "ui/cues/GainToDecibelText.h"
+#include "ui/look/GainToDecibelText.h"
 #include "ui/look/IconButton.h"
 #include "ui/look/ProcessorStateButtonSpecs.h"
 #include "ui/panels/NavigatorImages.h"

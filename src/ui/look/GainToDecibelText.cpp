@@ -1,4 +1,4 @@
-#include "ui/cues/GainToDecibelText.h"
+#include "ui/look/GainToDecibelText.h"
 
 #include <cmath>
 

@@ -11,7 +11,6 @@ namespace
 
     constexpr juce::uint32 standaloneButtonOnColour = 0xFF00FF00, roleButtonOnColour = 0xFF99EB3F;
     constexpr juce::uint32 peerRowColour = 0xFF808080, peerTextColour = 0xFF000000, peerOfflineColour = 0xFF8B0000;
-    constexpr int probeMissesBeforeTakeOver = 3;
     constexpr const char* diagnosticsLineBreak = "\r\n";
 
     const juce::String emDash (juce::CharPointer_UTF8 ("\xe2\x80\x94"));
@@ -208,7 +207,7 @@ juce::String RedundancyOptionsWindow::buildDiagnosticsText() const
     if (role == RedundancyModule::backup)
     {
         const auto misses = module.getMissedProbes();
-        text << "  Liveness probe misses: " << misses << " / " << probeMissesBeforeTakeOver;
+        text << "  Liveness probe misses: " << misses << " / " << RedundancyModule::takeOverAfterSeconds;
 
         if (misses > 0)
             text << "  (VERIFYING " << emDash << " will take over at threshold)";

@@ -2,6 +2,7 @@
 #include "app/DataModule.h"
 #include "processors/PluginContainer.h"
 #include "processors/ProcessorManager.h"
+#include "ui/look/GainToDecibelText.h"
 #include "ui/look/ThemeColours.h"
 #include "ui/plugins/AudioRoutingImages.h"
 #include "ui/plugins/IOConfigurationWindow.h"
@@ -119,14 +120,6 @@ void ProcessorAudioRoutingEditor::setUpValueLabel (juce::Label& label, const juc
     addAndMakeVisible (label);
 }
 
-juce::String ProcessorAudioRoutingEditor::gainToText (float gain)
-{
-    if (gain <= 0.0f)
-        return "-oodB";
-
-    return juce::String (20.0 * std::log10 ((double) gain), 2) + "dB";
-}
-
 //==============================================================================
 void ProcessorAudioRoutingEditor::updateForProcessor()
 {
@@ -182,8 +175,8 @@ void ProcessorAudioRoutingEditor::showGains()
 
     inputGainSlider.setValue (inputGain, juce::dontSendNotification);
     outputGainSlider.setValue (outputGain, juce::dontSendNotification);
-    inputValue.setText (gainToText (inputGain), juce::dontSendNotification);
-    outputValue.setText (gainToText (outputGain), juce::dontSendNotification);
+    inputValue.setText (gainToDecibelText (inputGain), juce::dontSendNotification);
+    outputValue.setText (gainToDecibelText (outputGain), juce::dontSendNotification);
 }
 
 void ProcessorAudioRoutingEditor::processorChanged (VmProcessorBase*)
@@ -219,7 +212,7 @@ void ProcessorAudioRoutingEditor::sliderValueChanged (juce::Slider* slider)
             processor->setOutputGain (gain, true);
     }
 
-    (isInput ? inputValue : outputValue).setText (gainToText (gain), juce::dontSendNotification);
+    (isInput ? inputValue : outputValue).setText (gainToDecibelText (gain), juce::dontSendNotification);
 }
 
 void ProcessorAudioRoutingEditor::labelTextChanged (juce::Label* label)
@@ -230,7 +223,7 @@ void ProcessorAudioRoutingEditor::labelTextChanged (juce::Label* label)
         slider.setValue (*gain, juce::sendNotificationSync);
 
     // The read-out always ends in the standard form, also when the text named no value.
-    label->setText (gainToText ((float) slider.getValue()), juce::dontSendNotification);
+    label->setText (gainToDecibelText ((float) slider.getValue()), juce::dontSendNotification);
 }
 
 void ProcessorAudioRoutingEditor::buttonClicked (juce::Button*)

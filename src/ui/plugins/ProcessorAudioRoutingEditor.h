@@ -23,9 +23,6 @@ public:
     ProcessorAudioRoutingEditor (PluginWindowManager&, DataModule&);
     ~ProcessorAudioRoutingEditor() override;
 
-    /** "-6.02dB" for a gain of 0.5; "-oodB" for no gain. */
-    static juce::String gainToText (float gain);
-
     //==============================================================================
     void updateForProcessor() override;
     void updateForNoProcessor() override;

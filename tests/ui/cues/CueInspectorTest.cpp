@@ -10,7 +10,7 @@
 #include "ui/cues/CueEditorArea.h"
 #include "ui/cues/CueEditorBase.h"
 #include "ui/cues/CueTriggerEditor.h"
-#include "ui/cues/GainToDecibelText.h"
+#include "ui/look/GainToDecibelText.h"
 
 
 namespace

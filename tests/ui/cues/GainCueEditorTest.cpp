@@ -3,7 +3,7 @@
 #include "cues/GainChangeCue.h"
 #include "ui/cues/CueEditorBase.h"
 #include "ui/cues/GainCueEditor.h"
-#include "ui/cues/GainToDecibelText.h"
+#include "ui/look/GainToDecibelText.h"
 #include "ui/look/IconButton.h"
 
 
