@@ -206,13 +206,17 @@ CueGroup* Cue::getTopGroup() const noexcept
     return top;
 }
 
+CueList* Cue::findList()
+{
+    auto* top = getTopGroup();
+    return dynamic_cast<CueList*> (top != nullptr ? static_cast<Cue*> (top) : this);
+}
+
 void Cue::announceEdit()
 {
     // A cue's own change message also marks runs and the next cue, which are no edits of the project.
     // A list has no parent: its own edits count too.
-    auto* root = getTopGroup();
-
-    if (auto* list = dynamic_cast<CueList*> (root != nullptr ? static_cast<Cue*> (root) : this))
+    if (auto* list = findList())
         list->announceContentsEdited();
 }
 

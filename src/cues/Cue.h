@@ -7,6 +7,7 @@
 #include <memory>
 
 class CueGroup;
+class CueList;
 class CueListManager;
 class CueMidiTrigger;
 class CueOscTrigger;
@@ -174,6 +175,9 @@ public:
 
     /** The top-most group above the cue (its list when it stands in one), or null. */
     CueGroup* getTopGroup() const noexcept;
+
+    /** The list the cue stands in (the cue itself when it is a list), or null. */
+    CueList* findList();
 
     /** The group or list holding the cue; null for a list and a cue not yet inserted. */
     CueGroup* getParent() const noexcept                     { return parent; }

@@ -34,12 +34,7 @@ void CueGroup::removeCue (Cue* cue, bool deleteCue)
 {
     if (children.contains (cue))
     {
-        Cue* root = this;
-
-        while (root->getParent() != nullptr)
-            root = root->getParent();
-
-        if (auto* list = dynamic_cast<CueList*> (root))
+        if (auto* list = findList())
             list->releaseCue (*cue, deleteCue);
 
         children.removeObject (cue, deleteCue);
@@ -57,8 +52,8 @@ int CueGroup::moveCueHere (Cue* cue, int index)
     if (from == this && index > indexOf (cue))
         --index;
 
-    auto* fromList = dynamic_cast<CueList*> (from->getParent() == nullptr ? from : from->getTopGroup());
-    auto* toList = dynamic_cast<CueList*> (getParent() == nullptr ? this : getTopGroup());
+    auto* fromList = from->findList();
+    auto* toList = findList();
 
     from->removeCue (cue, false);
 

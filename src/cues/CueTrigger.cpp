@@ -21,15 +21,8 @@ Cue* CueTrigger::getCue() const noexcept
 
 CueList* CueTrigger::findList() const
 {
-    auto* root = cue.get();
-
-    if (root == nullptr)
-        return nullptr;
-
-    while (root->getParent() != nullptr)
-        root = root->getParent();
-
-    return dynamic_cast<CueList*> (root);
+    auto* owner = cue.get();
+    return owner != nullptr ? owner->findList() : nullptr;
 }
 
 void CueTrigger::setActive (bool shouldBeActive)

@@ -66,12 +66,6 @@ bool CueListUiItem::isInside (const Cue* cue, const Cue* group)
     return false;
 }
 
-CueList* CueListUiItem::findListOf (Cue& cue)
-{
-    auto* top = cue.getTopGroup();
-    return dynamic_cast<CueList*> (top != nullptr ? top : &cue);
-}
-
 Cue* CueListUiItem::getCue() const
 {
     return cue.get();
@@ -381,7 +375,7 @@ void CueListUiItem::filesDropped (const juce::StringArray& files, int insertInde
         if (! insertNewCue (audioCue, insertIndex))
             continue;
 
-        if (auto* list = findListOf (*audioCue))
+        if (auto* list = audioCue->findList())
             audioCue->setAudioFile (list->getDataModule(), path);
     }
 }

@@ -45,9 +45,6 @@ public:
     /** Whether the cue stands somewhere inside the group. */
     static bool isInside (const Cue* cue, const Cue* group);
 
-    /** The list the cue stands in (the cue itself when it is a list), or null. */
-    static CueList* findListOf (Cue&);
-
     bool mightContainSubItems() override;
     juce::String getUniqueName() const override;
     int getItemHeight() const override;

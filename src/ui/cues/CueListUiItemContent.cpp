@@ -147,7 +147,7 @@ void CueListUiItem::CueListUiItemContent::paint (juce::Graphics& g)
         g.fillRect (getLocalBounds());
     }
 
-    auto* list = findListOf (*cue);
+    auto* list = cue->findList();
 
     if (cue->isGroup() && (list == nullptr || ! list->isShowMode()))
         (owner->isOpen() ? openArrow : closedArrow)->drawWithin (g, { hf / 8, hf / 4, hf / 2, hf / 2 }, juce::RectanglePlacement::centred, 1.0f);
