@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Configures and builds into build/ at the repository's root. Extra arguments go to the configure step.
+# Configures and builds into build/ at the repository's root. Extra arguments go to the configure step;
+# VELMORA_BUILD_JOBS sets how many compile at once (default: one for each core).
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 
@@ -10,4 +11,4 @@ export CCACHE_SLOPPINESS=time_macros
 export CCACHE_MAXSIZE="${CCACHE_MAXSIZE:-5G}"
 
 cmake -S "$root" -B "$root/build" -G Ninja "$@"
-cmake --build "$root/build" --parallel "$(nproc)"
+cmake --build "$root/build" --parallel "${VELMORA_BUILD_JOBS:-$(nproc)}"
