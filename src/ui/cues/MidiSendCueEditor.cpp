@@ -7,6 +7,7 @@
 #include "engine/MidiOutputDevice.h"
 #include "engine/MidiOutputDeviceList.h"
 #include "engine/Node.h"
+#include "engine/PatchContainer.h"
 #include "engine/Router.h"
 
 MidiSendCueEditor::MidiSendCueEditor (Cue* c, DataModule& dm)
