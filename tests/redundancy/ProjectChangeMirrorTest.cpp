@@ -270,9 +270,12 @@ TEST_F (ProjectChangeMirrorTest, ARouterChangeSendsTheRoutingAndAMovedKnobThePlu
         const auto from = recorder.kinds.size();
         row.change();
 
-        ASSERT_TRUE (dispatchMessagesUntil ([&] { return recorder.count (row.kind.toString(), from) > 0; }, projectChangeMirrorWaitMs))
-            << "nothing of the change went out: " << recorder.kinds.joinIntoString (" ", from);
-        EXPECT_TRUE (row.carriesTheChange (recorder.last (row.kind)));
+        const auto sent = dispatchMessagesUntil ([&] { return recorder.count (row.kind.toString(), from) > 0; },
+                                                 projectChangeMirrorWaitMs);
+        EXPECT_TRUE (sent) << "nothing of the change went out: " << recorder.kinds.joinIntoString (" ", from);
+
+        if (sent)
+            EXPECT_TRUE (row.carriesTheChange (recorder.last (row.kind)));
     }
 
     // A transport change queued now goes out with a later collection: by then the still plug-in, and the
