@@ -666,7 +666,7 @@ TEST_F (RedundancyModulePairTest, ABackupWhoseLinkFallsSilentWhileDiscoveryHears
     EXPECT_EQ (log.count ("No mirroring frame from primary stranger"), 1) << log.lines.joinIntoString ("\n");
 }
 
-TEST_F (RedundancyModulePairTest, APrimaryDropsABackupWhoseLinkTakesNothingAndAsksItAgain)
+TEST_F (RedundancyModulePairTest, APrimaryDropsTheLinkOfABackupThatTakesNothing)
 {
     // A project far larger than what the kernel buffers between the two ends.
     Stranger backupAnnouncing ("127.0.0.1");
