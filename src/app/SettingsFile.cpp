@@ -4,6 +4,7 @@
 #include "app/PerUserXmlFile.h"
 
 #include <map>
+#include <sys/stat.h>
 
 namespace
 {
@@ -13,6 +14,12 @@ namespace
     const juce::Identifier valueAttribute ("val");
 
     using ScopedProcessLock = std::unique_ptr<juce::InterProcessLock::ScopedLockType>;
+
+    /** Readable and writable by the owner alone: these files may hold the redundancy pair's secret. */
+    bool restrictToOwner (const juce::File& f)
+    {
+        return ::chmod (f.getFullPathName().toRawUTF8(), S_IRUSR | S_IWUSR) == 0;
+    }
 
     ScopedProcessLock lockProcess (juce::InterProcessLock* lock)
     {
@@ -36,6 +43,11 @@ bool SettingsFile::reload()
     const auto scopedLock = lockProcess (processLock);
     std::map<juce::String, juce::String> values;
     const auto existed = file.exists();
+
+    // A file an earlier version left readable by everyone is closed before it is read.
+    if (file.existsAsFile())
+        restrictToOwner (file);
+
     auto xml = PerUserXmlFile::read (file, fileTag);
 
     if (xml != nullptr)
@@ -95,7 +107,27 @@ bool SettingsFile::save()
     auto doc = createXml();
     const auto scopedLock = lockProcess (processLock);
 
-    if (! doc->writeTo (file))
+    // Owner-only before the first byte is written, so the values are never readable by others, not
+    // even for a moment; the rename keeps the mode.
+    juce::TemporaryFile temp (file);
+
+    if (! temp.getFile().create() || ! restrictToOwner (temp.getFile()))
+        return false;
+
+    {
+        juce::FileOutputStream out (temp.getFile());
+
+        if (! out.openedOk())
+            return false;
+
+        doc->writeTo (out);
+        out.flush();
+
+        if (out.getStatus().failed())
+            return false;
+    }
+
+    if (! temp.overwriteTargetFileWithTemporary())
         return false;
 
     needsWriting = false;

@@ -1,6 +1,46 @@
 #include "redundancy/MirroringLink.h"
 
+#include <cerrno>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <poll.h>
 #include <sys/socket.h>
+
+namespace
+{
+    /** Writes every byte, waiting while the peer's window is full; false once a write fails or has made
+        no progress for stallMs. The socket may be in either blocking mode. */
+    bool writeAll (int handle, const char* data, size_t numBytes, int stallMs)
+    {
+        auto lastProgressMs = juce::Time::getMillisecondCounter();
+
+        while (numBytes > 0)
+        {
+            const auto n = ::send (handle, data, numBytes, MSG_DONTWAIT | MSG_NOSIGNAL);
+
+            if (n > 0)
+            {
+                data += n;
+                numBytes -= (size_t) n;
+                lastProgressMs = juce::Time::getMillisecondCounter();
+                continue;
+            }
+
+            if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR)
+                return false;
+
+            const auto waitedMs = (int) (juce::Time::getMillisecondCounter() - lastProgressMs);
+
+            if (waitedMs >= stallMs)
+                return false;
+
+            pollfd ready { handle, POLLOUT, 0 };
+            ::poll (&ready, 1, stallMs - waitedMs);
+        }
+
+        return true;
+    }
+}
 
 struct MirroringLink::Event
 {
@@ -88,6 +128,7 @@ public:
             if (n <= 0)
                 break;
 
+            link.received();
             decoder.append (buffer.data(), (size_t) n);
 
             bool authentic = true;
@@ -217,6 +258,12 @@ bool MirroringLink::adopt (std::unique_ptr<juce::StreamingSocket> socket)
         if (connection != nullptr)
             return false;
 
+        // Sent bytes that stay unacknowledged (a peer that moved or vanished) end the connection, where
+        // the kernel would otherwise keep them queued and the connection established for good.
+        const int userTimeoutMs = stallTimeoutMs;
+        ::setsockopt (socket->getRawSocketHandle(), IPPROTO_TCP, TCP_USER_TIMEOUT, &userTimeoutMs, sizeof (userTimeoutMs));
+        received();
+
         // A reader left from a connection that ended has finished its work; it is joined below.
         endedReader = std::move (reader);
         connection = std::move (socket);
@@ -265,7 +312,14 @@ bool MirroringLink::send (const void* message, size_t numBytes)
         return false;
 
     const juce::ScopedLock sl (writeLock);
-    return socket->write (frame.getData(), (int) frame.getSize()) == (int) frame.getSize();
+
+    if (writeAll (socket->getRawSocketHandle(), static_cast<const char*> (frame.getData()), frame.getSize(), stallTimeoutMs))
+        return true;
+
+    // A frame cut short breaks the stream, and a stalled peer takes nothing more: the reading thread
+    // sees the connection end and reports its loss.
+    ::shutdown (socket->getRawSocketHandle(), SHUT_RDWR);
+    return false;
 }
 
 size_t MirroringLink::getMaxMessageSize() const noexcept

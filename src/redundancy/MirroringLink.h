@@ -5,6 +5,7 @@
 
 #include <juce_events/juce_events.h>
 
+#include <atomic>
 #include <deque>
 #include <memory>
 
@@ -13,7 +14,9 @@
 
     On the primary it listens and takes exactly one connection, and only from the partner's address:
     a connection from any other address, or a second one while the first lasts, is closed at once,
-    before anything is sent on it. On the backup it connects to the primary it is paired with. Bytes
+    before anything is sent on it. On the backup it connects to the primary it is paired with. A
+    connection whose writes stall, or whose sent bytes stay unacknowledged, for stallTimeoutMs is
+    closed: a peer that moved or hung must not keep the link looking alive. Bytes
     are framed by MirroringFrameCodec with its maximum message size; only complete frames are handed
     on, and a broken stream closes the connection. With a shared secret each frame's message ends
     with its HMAC, and a message that fails the check closes the connection as well.
@@ -27,6 +30,10 @@ class MirroringLink : private juce::AsyncUpdater
 public:
     static constexpr int defaultPort = 54182;
     static constexpr int connectTimeoutMs = 3000;
+
+    /** How long a write may make no progress, or sent bytes wait for their acknowledgement, before the
+        connection counts as dead. */
+    static constexpr int stallTimeoutMs = 3000;
 
     struct Listener
     {
@@ -54,8 +61,13 @@ public:
     /** Signs and checks with this secret from now on; only while closed and with nothing being sent. */
     void setSharedSecret (const juce::String& secret)       { authenticator = MessageAuthenticator (secret); }
 
-    /** Sends one message as a frame; false when not connected, too large, or the write failed. */
+    /** Sends one message as a frame; false when not connected, too large, or the write failed. A write
+        that fails or stalls closes the connection, since the stream is then broken. */
     bool send (const void* message, size_t numBytes);
+
+    /** The millisecond counter when bytes last arrived on, or a connection was made for, this link;
+        0 when never. Any thread. */
+    juce::uint32 getLastReceivedMs() const noexcept         { return lastReceivedMs.load(); }
 
     /** The largest message that fits in one frame, its authentication included. */
     size_t getMaxMessageSize() const noexcept;
@@ -72,6 +84,7 @@ private:
     bool adopt (std::unique_ptr<juce::StreamingSocket> socket);
     bool stripValidTag (juce::MemoryBlock& message) const;
     void post (Event event);
+    void received() noexcept                                { lastReceivedMs = juce::jmax (1u, juce::Time::getMillisecondCounter()); }
     void connectionEnded (ReadThread& reader);
     void handleAsyncUpdate() override;
 
@@ -86,6 +99,7 @@ private:
     std::unique_ptr<ConnectThread> connecting;
     juce::CriticalSection writeLock;
     int generation = 0;   // events of a closed connection are dropped
+    std::atomic<juce::uint32> lastReceivedMs { 0 };
 
     juce::CriticalSection eventLock;
     std::deque<Event> events;

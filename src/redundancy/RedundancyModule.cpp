@@ -478,6 +478,12 @@ void RedundancyModule::superviseBackup()
         }
 
         lastHeardMs = now();
+
+        // Heard on discovery while its link carries nothing: the primary moved, or the connection died
+        // without either end seeing it, and this machine mirrors nothing while all looks well.
+        if (state == PartnerPolicy::backupSyncing && known && found.online && syncer.isLinkSilent())
+            reconnectToPrimary();
+
         return;
     }
 
@@ -528,6 +534,14 @@ void RedundancyModule::supervisePrimary()
 
     if (syncer.isConnected())
     {
+        // The backup moved: what is still written to its old address reaches nobody.
+        if (found.address != syncer.getServedAddress())
+        {
+            showNotice ("Backup " + found.name + " moved to " + found.address.toString() + ": asked to connect again");
+            requestBackup (found);
+            return;
+        }
+
         if (! backupActive)
         {
             backupActive = true;
@@ -570,6 +584,23 @@ void RedundancyModule::connectToPrimary (const NetworkDevice& sender, bool force
 
     sendMessage (RedundancyWords::backupAccepted, sender.address);
     discovery->sendIdMessage();
+}
+
+void RedundancyModule::reconnectToPrimary()
+{
+    const auto seconds = juce::String ((int) (SessionSyncer::primarySilenceMs / 1000));
+    stopLink();
+    syncer.connectAsBackup (partner.address.toString());
+
+    // Shown not in sync until a project has come again; the primary learns it from the announcement.
+    // Told once an outage: the attempts repeat every few seconds until one is taken.
+    if (! std::exchange (relinking, true))
+        showNotice ("No mirroring frame from primary " + partner.name + " for " + seconds
+                    + " s: not in sync, connecting again to " + partner.address.toString());
+
+    lastShownState = getState();
+    discovery->sendIdMessage();
+    sendChangeMessage();
 }
 
 void RedundancyModule::enterIdleBackup()
@@ -615,7 +646,7 @@ void RedundancyModule::applyMessage (const MirroringEnvelope::Message& message)
 
     projectModel->applyMessage (message);
 
-    if (message.kind == MirroringIDs::projectData && projectTooLarge)
+    if (message.kind == MirroringIDs::projectData && (projectTooLarge || relinking))
         clearNotice();
 
     if (message.kind == MirroringIDs::projectData && ! projectApplied)
@@ -677,7 +708,7 @@ void RedundancyModule::showNotice (const juce::String& text)
 
 void RedundancyModule::clearNotice()
 {
-    projectTooLarge = false;
+    projectTooLarge = relinking = false;
 
     if (notice.isNotEmpty())
     {

@@ -12,9 +12,14 @@
 
     A primary serves its project to the one backup it has chosen; the backup follows it and takes over
     once nothing has been heard from the primary for three whole seconds, neither on discovery nor on
-    the mirroring link. Only the paired partner, known by its stored id and the address of its newest
-    identity message, can pair, resync, probe or release this machine; with a shared secret every word
-    and frame must carry its authentication, and words must be fresh, too. Without a secret the pair is
+    the mirroring link. A backup whose link carries nothing for as long while discovery still hears the
+    primary connects again, to the address the primary announces now, and shows that it is not in sync
+    until the project has come again; a primary drops a link whose writes stall or whose backup
+    announces another address, and asks its backup again.
+
+    Only the paired partner, known by its stored id and the address of its newest identity message,
+    can pair, resync, probe or release this machine; with a shared secret every word and frame must
+    carry its authentication, and words must be fresh, too. Without a secret the pair is
     unauthenticated and says so.
 
     What changes the pair from outside the user's hands (a word that changes this machine's role, the
@@ -148,6 +153,7 @@ private:
     void supervisePrimary();
     bool findPartner (NetworkDevice& out);
     void connectToPrimary (const NetworkDevice& sender, bool force);
+    void reconnectToPrimary();
     void enterIdleBackup();
     void takeOver();
     void showNotice (const juce::String& text);
@@ -180,6 +186,7 @@ private:
     bool authenticated;
     juce::String notice;
     bool projectTooLarge = false;       // the notice is of a project too large to mirror
+    bool relinking = false;             // the notice is of a silent link, until a project arrives again
     bool watchingLeftPrimary = false;   // backup: told the primary leaves, not yet seen to
     bool resyncRequested = false;       // primary: the backup's return to syncing was asked for here
     int lastPartnerStatus = -1;         // the partner's state as last announced

@@ -138,6 +138,7 @@ void SessionSyncer::startServer (const juce::IPAddress& partnerAddress)
 {
     link.close();
     mode = Mode::server;
+    servedAddress = partnerAddress;
     link.listen (config.port, config.bindAddress, partnerAddress);
 }
 
@@ -145,6 +146,7 @@ void SessionSyncer::connectAsBackup (const juce::String& primaryAddress)
 {
     stop();
     mode = Mode::client;
+    connectTriedMs = juce::Time::getMillisecondCounter();
     link.connect (primaryAddress, config.port);
 }
 
@@ -159,6 +161,7 @@ void SessionSyncer::stop()
     link.close();
     connected = false;
     mode = Mode::none;
+    servedAddress = {};
     pending.clear();
     sender->clear();
     heldBackMessages.clear();
@@ -234,6 +237,15 @@ bool SessionSyncer::hearsPrimary() const
 {
     return mode == Mode::client && connected
         && juce::Time::getMillisecondCounter() - lastTakenMs < primarySilenceMs;
+}
+
+bool SessionSyncer::isLinkSilent() const
+{
+    const auto nowMs = juce::Time::getMillisecondCounter();
+    const auto receivedMs = link.getLastReceivedMs();
+    auto quietSince = [nowMs] (juce::uint32 ms) { return nowMs - ms >= primarySilenceMs; };
+
+    return mode == Mode::client && quietSince (connectTriedMs) && (receivedMs == 0 || quietSince (receivedMs));
 }
 
 //==============================================================================

@@ -17,7 +17,8 @@
     Sequence numbers start from the primary's clock, so they grow across its restarts too; a backup
     refuses every message whose number is not above the last it took, on this connection or an
     earlier one, so that a recorded message cannot take the show back. The keep-alives tell a backup
-    that its primary still runs, whatever discovery hears.
+    that its primary still runs, whatever discovery hears; their absence, that the link is dead, however
+    established it looks.
 
     The model is reached through Model, so that the link does not depend on how the project is stored.
 
@@ -79,6 +80,9 @@ public:
     /** Primary: listens for the backup at partnerAddress only. */
     void startServer (const juce::IPAddress& partnerAddress);
 
+    /** Primary: the address startServer listens for; null when none. */
+    const juce::IPAddress& getServedAddress() const noexcept   { return servedAddress; }
+
     /** Backup: connects to the primary in the background. */
     void connectAsBackup (const juce::String& primaryAddress);
 
@@ -89,6 +93,11 @@ public:
 
     /** Backup: connected, and a message (a keep-alive at least) arrived within primarySilenceMs. */
     bool hearsPrimary() const;
+
+    /** Backup: for primarySilenceMs neither a connection was tried nor a byte arrived. A connection that
+        looks established may be dead (the primary moved, or vanished without a word): only a new one
+        tells. */
+    bool isLinkSilent() const;
 
     /** Signs and checks the frames with this secret from now on; only while not active, when no
         thread of the link runs. */
@@ -140,7 +149,8 @@ private:
     juce::ValueTree lastTransport;
     std::deque<juce::MemoryBlock> heldBackMessages;
     juce::int64 lastSeq = 0;
-    juce::uint32 lastTakenMs = 0;
+    juce::uint32 lastTakenMs = 0, connectTriedMs = 0;
+    juce::IPAddress servedAddress;
     MirroringLink link;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SessionSyncer)

@@ -4,6 +4,8 @@
 #include "app/SettingsFile.h"
 #include "app/DispatchMessages.h"
 
+#include <sys/stat.h>
+
 namespace
 {
     struct SettingsFileTest  : public ::testing::Test
@@ -92,4 +94,38 @@ TEST_F (SettingsFileTest, ADamagedFileStartsEmptyIsSetAsideAndIsReplacedByTheNex
     ASSERT_EQ (copies.size(), 1);
     EXPECT_EQ (copies[0].loadFileAsString(), deep);
     EXPECT_EQ (SettingsFile (file).getValue ("after"), "the damage");
+}
+
+TEST_F (SettingsFileTest, OnlyTheOwnerCanReadTheFileNewOldOrSavedAgain)
+{
+    auto modeOf = [] (const juce::File& f) {
+        struct stat info {};
+        return ::stat (f.getFullPathName().toRawUTF8(), &info) == 0 ? (int) (info.st_mode & 0777) : -1;
+    };
+
+    // Made under a permissive mask, as a desktop session may have.
+    const auto oldMask = ::umask (0);
+
+    {
+        SettingsFile settings (file);
+        settings.setValue ("red_secret", "stage secret");
+        ASSERT_TRUE (settings.save());
+    }
+
+    EXPECT_EQ (modeOf (file), 0600) << "written readable by others";
+
+    // A file an earlier version left open to everyone is closed when read, and stays so when saved.
+    ASSERT_EQ (::chmod (file.getFullPathName().toRawUTF8(), 0644), 0);
+    {
+        SettingsFile settings (file);
+        EXPECT_EQ (modeOf (file), 0600) << "left readable by others";
+        EXPECT_EQ (settings.getValue ("red_secret"), "stage secret");
+        settings.setValue ("red_secret", "another");
+        ASSERT_TRUE (settings.save());
+        EXPECT_EQ (modeOf (file), 0600);
+    }
+
+    ::umask (oldMask);
+    EXPECT_EQ (SettingsFile (file).getValue ("red_secret"), "another");
+    EXPECT_EQ (folder.findChildFiles (juce::File::findFiles, false).size(), 1) << "a temporary file was left behind";
 }

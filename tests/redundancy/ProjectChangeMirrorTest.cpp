@@ -9,6 +9,11 @@
 #include "cues/CueListManager.h"
 #include "engine/AudioCore.h"
 #include "engine/GraphProcessor.h"
+#include "engine/PatchContainer.h"
+#include "engine/Router.h"
+#include "processors/ChainRig.h"
+#include "processors/PluginContainer.h"
+#include "processors/TestPluginTypes.h"
 #include "processors/ChainManager.h"
 #include "processors/ProcessorChain.h"
 #include "processors/ProcessorManager.h"
@@ -202,6 +207,88 @@ TEST_F (ProjectChangeMirrorTest, TheNextCueOfTheArmedListTravelsAndIsArmedAndMar
         EXPECT_EQ (cueLists.getArmedList(), c.armed) << c.why;
         EXPECT_EQ (show->getNextCue(), c.next) << c.why;
     }
+}
+
+// What the backup applies without a full project, as the primary sends it: a change in the router sends
+// the whole routing; the once-a-second collection sends every parameter of a plug-in whose knob moved,
+// and nothing for one whose knobs stayed.
+TEST_F (ProjectChangeMirrorTest, ARouterChangeSendsTheRoutingAndAMovedKnobThePluginsParameters)
+{
+    const auto gainType = processortest::addKnownTestPlugin (*dataModule, "VelmoraTestGain");
+    ASSERT_NE (gainType, nullptr) << "the in-tree test plug-ins are not built";
+    auto& processors = dataModule->getProcessorManager();
+    auto moved = processors.createPlugin (*gainType, 0, nullptr, false);
+    auto still = processors.createPlugin (*gainType, 0, nullptr, false);
+    ASSERT_TRUE (moved != nullptr && still != nullptr);
+    auto a = processortest::addStereoChain (processors.getChainManager(), "A");
+    auto b = processortest::addStereoChain (processors.getChainManager(), "B");
+    ASSERT_TRUE (connectBackup());
+
+    auto& router = dataModule->getAudioCore().getRouter();
+    auto* knob = moved->getHostedInstance()->getParameters()[1];
+    const auto knobIndex = knob->getParameterIndex();
+
+    struct Row
+    {
+        const char* what;
+        std::function<void()> change;
+        juce::Identifier kind;
+        std::function<bool (const juce::ValueTree&)> carriesTheChange;
+    };
+
+    const Row rows[] = {
+        { "a connection made in the router",
+          [&] { ASSERT_TRUE (router.addConnection ((int) a->getUid(), (int) b->getUid(), 1, 0, false)); },
+          MirroringIDs::routing,
+          [&] (const juce::ValueTree& payload) {
+              PatchContainer audio;
+              audio.readFromValueTree (payload.getChildWithName (MirroringIDs::audioPatch));
+              return payload.getChildWithName (MirroringIDs::midiPatch).isValid()
+                  && audio.containsConnection (a->getUid(), 1, b->getUid(), 0);
+          } },
+        { "a knob of a plug-in turned",
+          [&] { knob->setValueNotifyingHost (0.75f); },
+          MirroringIDs::pluginParams,
+          [&] (const juce::ValueTree& payload) {
+              const auto* values = payload["values"].getBinaryData();
+              const auto count = (int) payload["count"];
+              juce::MemoryInputStream in (*values, false);
+              std::vector<float> floats;
+
+              while (! in.isExhausted())
+                  floats.push_back (in.readFloat());
+
+              return (juce::int64) payload["id"] == (juce::int64) moved->getUid()
+                  && count == moved->getHostedInstance()->getParameters().size()
+                  && (int) floats.size() == count && floats[(size_t) knobIndex] == 0.75f;
+          } },
+    };
+
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE (row.what);
+        const auto from = recorder.kinds.size();
+        row.change();
+
+        const auto sent = dispatchMessagesUntil ([&] { return recorder.count (row.kind.toString(), from) > 0; },
+                                                 projectChangeMirrorWaitMs);
+        EXPECT_TRUE (sent) << "nothing of the change went out: " << recorder.kinds.joinIntoString (" ", from);
+
+        if (sent)
+            EXPECT_TRUE (row.carriesTheChange (recorder.last (row.kind)));
+    }
+
+    // A transport change queued now goes out with a later collection: by then the still plug-in, and the
+    // moved one since its message, would have had their turn.
+    const auto from = recorder.kinds.size();
+    transport().setTempo (transport().tempoBpm.load() + 1.0);
+    ASSERT_TRUE (dispatchMessagesUntil ([&] { return recorder.count ("Transport", from) > 0; }, projectChangeMirrorWaitMs));
+    EXPECT_EQ (recorder.count ("PluginParams"), 1) << recorder.kinds.joinIntoString (" ");
+
+    processors.removeProcessor (moved);
+    processors.removeProcessor (still);
+    processors.getChainManager().removeChain (a);
+    processors.getChainManager().removeChain (b);
 }
 
 TEST_F (ProjectChangeMirrorTest, ANewProcessorIsFollowedItsStateChangesTravelAndTheProjectFollowsOnce)

@@ -10,6 +10,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 using velmora::test::dispatchMessagesUntil;
 using redundancytest::freeTcpPort;
 using redundancytest::freeUdpPort;
@@ -111,6 +116,109 @@ namespace
         }
 
         juce::DatagramSocket socket { false };
+    };
+
+    /** The mirroring end of a primary that moved away: it takes every connection and, when it answers,
+        sends one project on it; after that nothing more comes, though the connection stays open. */
+    struct SilentPrimaryLink : public juce::Thread
+    {
+        explicit SilentPrimaryLink (int port) : juce::Thread ("SilentPrimaryLink")
+        {
+            listening = listener.createListener (port, "127.0.0.1");
+            startThread();
+        }
+
+        ~SilentPrimaryLink() override
+        {
+            signalThreadShouldExit();
+            listener.close();
+            stopThread (4000);
+        }
+
+        void run() override
+        {
+            while (! threadShouldExit())
+            {
+                std::unique_ptr<juce::StreamingSocket> peer (listener.waitForNextConnection());
+
+                if (peer == nullptr)
+                {
+                    if (! listener.isConnected())
+                        return;
+
+                    continue;
+                }
+
+                juce::StreamingSocket* answered = nullptr;
+                {
+                    const juce::ScopedLock sl (lock);
+                    acceptedMs.push_back (juce::Time::getMillisecondCounter());
+                    peers.push_back (std::move (peer));
+                    answered = answering ? peers.back().get() : nullptr;
+                }
+
+                if (answered != nullptr)
+                    sendProject (*answered);
+            }
+        }
+
+        void sendProject (juce::StreamingSocket& peer)
+        {
+            const auto envelope = MirroringEnvelope::write (MirroringIDs::projectData, ++seq, juce::ValueTree (MirroringIDs::projectData));
+            const auto frame = MirroringFrameCodec().encode (envelope.getData(), envelope.getSize());
+            peer.write (frame.getData(), (int) frame.getSize());
+        }
+
+        /** Answers the newest connection, and from now on every new one. */
+        void answer()
+        {
+            juce::StreamingSocket* newest = nullptr;
+            {
+                const juce::ScopedLock sl (lock);
+                answering = true;
+                newest = peers.empty() ? nullptr : peers.back().get();
+            }
+
+            if (newest != nullptr)
+                sendProject (*newest);
+        }
+
+        /** The millisecond counter at each connection taken, just before its project went out. */
+        std::vector<juce::uint32> accepted()
+        {
+            const juce::ScopedLock sl (lock);
+            return acceptedMs;
+        }
+
+        juce::StreamingSocket listener;
+        bool listening = false;
+        juce::CriticalSection lock;
+        std::vector<juce::uint32> acceptedMs;
+        std::vector<std::unique_ptr<juce::StreamingSocket>> peers;
+        bool answering = true;
+        std::atomic<juce::int64> seq { 0 };
+    };
+
+    /** A backup that connects to a primary's mirroring port and never reads: the primary's writes stall
+        once the small window and the primary's buffers are full. */
+    struct StalledBackupSocket
+    {
+        ~StalledBackupSocket()      { if (handle >= 0) ::close (handle); }
+
+        bool connect (int port)
+        {
+            handle = ::socket (AF_INET, SOCK_STREAM, 0);
+            const int smallWindow = 4096;
+            ::setsockopt (handle, SOL_SOCKET, SO_RCVBUF, &smallWindow, sizeof (smallWindow));
+
+            sockaddr_in address {};
+            address.sin_family = AF_INET;
+            address.sin_port = htons ((uint16_t) port);
+            address.sin_addr.s_addr = htonl (INADDR_LOOPBACK);
+            return ::connect (handle, reinterpret_cast<sockaddr*> (&address), sizeof (address)) == 0;
+        }
+
+        int handle = -1;
     };
 
     /** A primary and a backup on loopback, each with its own discovery port and both with one mirroring
@@ -499,6 +607,107 @@ TEST_F (RedundancyModulePairTest, ABackupToldThePrimaryLeavesStillTakesOverWhenT
     ASSERT_TRUE (waitUntil ([this] { return backup->getNotice().contains ("forced a resync"); }));
     EXPECT_TRUE (waitUntil ([this] { return log.contains ("Backup backup-host gave up its take-over without a resync"); }));
     EXPECT_TRUE (paired());
+}
+
+TEST_F (RedundancyModulePairTest, ABackupWhoseLinkFallsSilentWhileDiscoveryHearsThePrimaryConnectsAgainAndSaysItIsNotInSync)
+{
+    // As after the primary moved to another address: discovery hears it at once, its old connection
+    // stays established, and no frame comes on it any more.
+    SilentPrimaryLink link (backupNetwork.mirroringPort);
+    ASSERT_TRUE (link.listening);
+    Stranger primaryAnnouncing ("127.0.0.1");
+    const auto port = backupNetwork.discoveryPort;
+    startBackup();
+
+    juce::uint32 lastIdentityMs = 0;
+    auto whileAnnounced = [&] (const std::function<bool()>& condition) {
+        return waitUntil ([&] {
+            if (juce::Time::getMillisecondCounter() - lastIdentityMs >= 250)
+            {
+                primaryAnnouncing.send (port, "PRIMARY", "idMessage");
+                lastIdentityMs = juce::Time::getMillisecondCounter();
+            }
+
+            return condition();
+        });
+    };
+
+    ASSERT_TRUE (whileAnnounced ([this] { return listedOnline (*backup, "PRIMARY"); }));
+    primaryAnnouncing.send (port, "PRIMARY", "generic", RedundancyWords::requestBackup);
+    ASSERT_TRUE (whileAnnounced ([this] { return backup->getState() == RedundancyModule::State::backupSyncing; }));
+    EXPECT_EQ (link.accepted().size(), 1u);
+
+    // The next connection is taken but not answered, so that the state in between can be seen.
+    {
+        const juce::ScopedLock sl (link.lock);
+        link.answering = false;
+    }
+
+    ASSERT_TRUE (whileAnnounced ([&] { return link.accepted().size() >= 2; }))
+        << "the backup still trusts a link that has carried nothing for long";
+    const auto accepted = link.accepted();
+    const auto silentMs = accepted[1] - accepted[0];
+    std::cout << "connected again " << silentMs << " ms after the last frame" << std::endl;
+    EXPECT_GE (silentMs, SessionSyncer::primarySilenceMs);
+    EXPECT_LE (silentMs, SessionSyncer::primarySilenceMs + 15000u);
+
+    // Not in sync, and saying so, yet the primary, heard all along, is still followed, not replaced.
+    ASSERT_TRUE (whileAnnounced ([this] { return backup->getStatusText (false) == "Idle Backup"; }));
+    EXPECT_EQ (backup->getPairingState(), (int) RedundancyModule::State::backupSyncing);
+    EXPECT_TRUE (backup->getNotice().contains ("not in sync")) << backup->getNotice();
+    EXPECT_FALSE (tookOver());
+
+    // The project comes again on the new connection: in sync once more.
+    link.answer();
+    ASSERT_TRUE (whileAnnounced ([this] { return backup->getState() == RedundancyModule::State::backupSyncing; }));
+    EXPECT_GE (backupApplied->size(), 2);
+    EXPECT_EQ (backupApplied->size(), (int) std::count (backupApplied->begin(), backupApplied->end(), juce::String ("ProjectData"))) << backupApplied->joinIntoString (" ");
+    EXPECT_TRUE (backup->getNotice().isEmpty()) << backup->getNotice();
+    EXPECT_EQ (log.count ("No mirroring frame from primary stranger"), 1) << log.lines.joinIntoString ("\n");
+}
+
+TEST_F (RedundancyModulePairTest, APrimaryDropsTheLinkOfABackupThatTakesNothing)
+{
+    // A project far larger than what the kernel buffers between the two ends.
+    Stranger backupAnnouncing ("127.0.0.1");
+    startPrimary();
+    *primaryProjectSize = 24 * 1024 * 1024;
+    backupAnnouncing.send (primaryNetwork.discoveryPort, "BACKUP", "idMessage");
+    ASSERT_TRUE (waitUntil ([this] { return primary->getSyncer().getServedAddress().toString() == "127.0.0.1"; }));
+
+    StalledBackupSocket stalled;
+    ASSERT_TRUE (stalled.connect (primaryNetwork.mirroringPort));
+    ASSERT_TRUE (waitUntil ([this] { return primary->getSyncer().isConnected(); }));
+    const auto connectedMs = juce::Time::getMillisecondCounter();
+
+    // The first flush writes the project; the writes stall and the connection is dropped.
+    ASSERT_TRUE (waitUntil ([this] { return ! primary->getSyncer().isConnected(); }))
+        << "a backup that takes nothing holds the primary's link for good";
+    const auto heldMs = juce::Time::getMillisecondCounter() - connectedMs;
+    EXPECT_GE (heldMs, (juce::uint32) MirroringLink::stallTimeoutMs);
+    EXPECT_LE (heldMs, (juce::uint32) (MirroringLink::stallTimeoutMs + SessionSyncer::flushIntervalMs + 15000));
+    EXPECT_FALSE (primary->isBackupActive());
+}
+
+TEST_F (RedundancyModulePairTest, APrimaryDropsTheLinkOfABackupThatNowAnnouncesAnotherAddress)
+{
+    startPair();
+    ASSERT_TRUE (paired());
+
+    // The backup comes up on another address (a new lease, another interface) and announces it.
+    backup->getDiscovery().stop();
+    Stranger movedBackup ("127.0.0.2");
+    ASSERT_GT (movedBackup.socket.getBoundPort(), 0) << "127.0.0.2 is on loopback";
+    movedBackup.send (primaryNetwork.discoveryPort, "BACKUP", "idMessage");
+
+    ASSERT_TRUE (waitUntil ([this] { return primary->getSyncer().getServedAddress().toString() == "127.0.0.2"; }))
+        << "the primary still writes to the old address";
+    EXPECT_FALSE (primary->getSyncer().isConnected());
+    EXPECT_FALSE (primary->isBackupActive());
+    EXPECT_TRUE (primary->getNotice().contains ("moved to 127.0.0.2: asked to connect again")) << primary->getNotice();
+
+    // The old connection is closed, so the backup does not go on believing in it.
+    EXPECT_TRUE (waitUntil ([this] { return ! backup->getSyncer().isConnected(); }));
 }
 
 TEST (RedundancyModuleTest, StatusTextsFollowRoleAndSwitchWithoutTheNetwork)

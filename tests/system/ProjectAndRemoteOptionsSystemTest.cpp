@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <sys/stat.h>
 
 using velmora::test::AppDriver;
 using velmora::test::args;
@@ -183,7 +184,20 @@ TEST_F (ProjectAndRemoteOptionsSystem, NothingListensUntilSwitchedOnAndTheRemote
     EXPECT_EQ (app.getText ("status", redundancyWindow), "System is running as Standalone");
     EXPECT_TRUE (app.getText ("diagnostics", redundancyWindow).endsWith ("\nStandalone."));
     EXPECT_FALSE (app.isEnabled ("primary", redundancyWindow));
-    EXPECT_TRUE (closeWithEscape (redundancyWindow));
+
+    // The pair's secret, typed in, is saved in a settings file that only its owner can read.
+    ASSERT_TRUE (enter ("secret", "stage secret", redundancyWindow));
+    const auto settings = app.appSupportFile ("settings.xml");
+    ASSERT_TRUE (app.waitUntil ([&] { return settings.loadFileAsString().contains ("stage secret"); }))
+        << settings.loadFileAsString();
+    struct stat info {};
+    ASSERT_EQ (::stat (settings.getFullPathName().toRawUTF8(), &info), 0);
+    EXPECT_EQ (info.st_mode & 0777, 0600u) << "the secret is readable by other users";
+
+    // The field keeps Escape for itself: the switch, which does not, takes the focus and passes it on.
+    ASSERT_TRUE (app.send ("key-press", args ({ { "key", "escape" }, { "component-id", "enableRedundancy" },
+                                                { "window-id", redundancyWindow } })).ok());
+    EXPECT_TRUE (app.waitUntil ([&] { return ! isOpen (redundancyWindow); }));
 
     EXPECT_TRUE (programSockets (pid, "udp", 54152).isEmpty());
     EXPECT_TRUE (programSockets (pid, "tcp", 54182).isEmpty());

@@ -14,7 +14,7 @@ namespace
 {
     const juce::File scripts (VELMORA_REDUNDANCY_SCRIPTS);
     const juce::String primaryId ("11111111111111111111111111111111"), backupId ("22222222222222222222222222222222");
-    const juce::String primaryAddress ("10.231.0.1"), backupAddress ("10.231.0.2");
+    const juce::String primaryAddress ("10.231.0.1"), backupAddress ("10.231.0.2"), movedPrimaryAddress ("10.231.0.4");
 
     bool canMakeNamespaces()
     {
@@ -113,7 +113,7 @@ namespace
     struct Heard
     {
         juce::int64 timeMs;
-        juce::String id;
+        juce::String address, id;
         int statusCode;
     };
 
@@ -128,7 +128,7 @@ namespace
             const auto fields = juce::StringArray::fromTokens (line, " ", {});
 
             if (fields.size() == 5 && fields[3] == "idMessage")
-                heard.push_back ({ fields[0].getLargeIntValue(), fields[2], fields[4].getIntValue() });
+                heard.push_back ({ fields[0].getLargeIntValue(), fields[1], fields[2], fields[4].getIntValue() });
         }
 
         return heard;
@@ -144,7 +144,7 @@ namespace
     }
 }
 
-TEST (RedundancyNetwork, ABackupMirrorsItsPrimaryIgnoresAStrangerAndTakesOverWhenThePrimaryDies)
+TEST (RedundancyNetwork, ABackupMirrorsItsPrimaryIgnoresAStrangerFollowsItToANewAddressAndTakesOverWhenItDies)
 {
     if (! canMakeNamespaces())
         GTEST_SKIP() << "unshare -Urn is not allowed here";
@@ -198,6 +198,47 @@ TEST (RedundancyNetwork, ABackupMirrorsItsPrimaryIgnoresAStrangerAndTakesOverWhe
         return n;
     };
     ASSERT_TRUE (waitFor ([&] { return backupMessagesSince() >= 3; }, 20000));
+
+    // The primary moves to another address while the pair runs (a new lease, a cable on another
+    // interface). Its old connection stays established and carries nothing more: the backup must say
+    // it is out of sync, connect to the new address and take the project again, never take over.
+    const auto beforeMove = (int) identitiesHeard (heardLog).size();
+    juce::ChildProcess move;
+    auto moveCommand = network.enter ("a");
+    moveCommand.addArray ({ "sh", "-c", "ip addr del " + primaryAddress + "/24 dev eth0 && ip addr add " + movedPrimaryAddress
+                                        + "/24 dev eth0 && ip route add default dev eth0" });
+    ASSERT_TRUE (move.start (moveCommand));
+    ASSERT_TRUE (move.waitForProcessToFinish (20000));
+    ASSERT_EQ (move.getExitCode(), 0u);
+
+    auto backupCodesSinceMove = [&] {
+        const auto heard = identitiesHeard (heardLog);
+        juce::StringArray codes;
+
+        for (size_t i = (size_t) beforeMove; i < heard.size(); ++i)
+            if (heard[i].id == backupId && (codes.isEmpty() || codes[codes.size() - 1] != juce::String (heard[i].statusCode)))
+                codes.add (juce::String (heard[i].statusCode));
+
+        return codes.joinIntoString (" ");
+    };
+
+    ASSERT_TRUE (waitFor ([&] { return backupCodesSinceMove().contains ("2 3"); }, 60000))
+        << "backup states since the move: " << backupCodesSinceMove() << "\n"
+        << backup.home.getChildFile ("velmora-stderr.log").loadFileAsString().getLastCharacters (2000);
+    EXPECT_FALSE (backupCodesSinceMove().contains ("4"));
+
+    const auto primaryNow = lastFrom (identitiesHeard (heardLog), primaryId);
+    ASSERT_TRUE (primaryNow.has_value());
+    EXPECT_EQ (primaryNow->address, movedPrimaryAddress);
+
+    // The primary holds no connection from its old address any more.
+    juce::ChildProcess sockets;
+    auto socketsCommand = network.enter ("a");
+    socketsCommand.addArray ({ "ss", "-tnH", "state", "established" });
+    ASSERT_TRUE (sockets.start (socketsCommand));
+    const auto established = sockets.readAllProcessOutput();
+    EXPECT_FALSE (established.contains (primaryAddress + ":54182")) << established;
+    EXPECT_TRUE (established.contains (movedPrimaryAddress + ":54182")) << established;
 
     // The primary dies without a word.
     primary.program.kill();
