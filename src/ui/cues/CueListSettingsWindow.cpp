@@ -56,34 +56,33 @@ namespace
 }
 
 CueListSettingsWindow::CueListSettingsWindow (CueList& list, DataModule& dm)
-    : cueList (list), dataModule (dm),
+    : cueList (&list), listUid (list.getUid()), manager (list.getManager()), dataModule (dm),
       divider1 (juce::Colours::white), divider2 (juce::Colours::white), divider3 (juce::Colours::white), divider4 (juce::Colours::white)
 {
-    auto& manager = cueList.getManager();
     auto& ltc = dataModule.getAudioCore().getLtcReader();
 
     header (settingsHeader, "Cue List Settings:");
     textLabel (listNameLabel, "new label", "List Name:");
     textLabel (listNumberLabel, "lblListNumber", "List Number:");
-    textField (nameEditor, "nameEditor", cueList.getDisplayName());
-    textField (numberEditor, "numberEditor", cueList.getListNumber());
+    textField (nameEditor, "nameEditor", list.getDisplayName());
+    textField (numberEditor, "numberEditor", list.getListNumber());
     numberEditor.setTooltip ("Cue list number is used by Midi Show Control");
 
     triggerSetsNextToggle.setName ("triggerSetsNextToggle");
     triggerSetsNextToggle.setButtonText ("Triggers Sets Next Cue");
-    triggerSetsNextToggle.setToggleState (cueList.doTriggersSetNext(), juce::dontSendNotification);
+    triggerSetsNextToggle.setToggleState (list.doTriggersSetNext(), juce::dontSendNotification);
 
     header (midiHeader, "Midi Settings:");
     textLabel (midiDeviceLabel, "midiDeviceLabel", "Midi Trigger & MSC Input Device:");
     midiDeviceLabel.setTooltip ("The Midi Device used to midiTrigger cues in this cue list. The same device is used for Midi Show Control");
     dataModule.getAudioCore().getMidiHandler().getInputDevices().fillComboBox (&midiDeviceChoice, false);
 
-    if (const auto deviceId = cueList.getMidiTriggerDevice(); deviceId != 0)
+    if (const auto deviceId = list.getMidiTriggerDevice(); deviceId != 0)
         midiDeviceChoice.setSelectedId ((int) deviceId, juce::dontSendNotification);
 
     toggleMidiArm.setName ("toggleMidiArm");
     toggleMidiArm.setButtonText ("List must be Armed to be triggered");
-    toggleMidiArm.setToggleState (cueList.isArmedMidi(), juce::dontSendNotification);
+    toggleMidiArm.setToggleState (list.isArmedMidi(), juce::dontSendNotification);
 
     textLabel (mscSettingsLabel, "mscSettingsLabel", "Midi Show Control Settings: (For all lists)");
     mscEnableButton.setName ("mscEnableButton");
@@ -98,7 +97,7 @@ CueListSettingsWindow::CueListSettingsWindow (CueList& list, DataModule& dm)
 
     header (oscHeader, "OSC Settings:");
     oscTriggerToggle.setButtonText ("Enable OSC Triggers");
-    oscTriggerToggle.setToggleState (cueList.isOscActive(), juce::dontSendNotification);
+    oscTriggerToggle.setToggleState (list.isOscActive(), juce::dontSendNotification);
     oscNote.setText ("Used by custom cue triggers", juce::dontSendNotification);
     oscNote.setFont (juce::Font (10.0f));
     oscControlButton.setButtonText ("OSC Control Settings");
@@ -127,9 +126,35 @@ CueListSettingsWindow::CueListSettingsWindow (CueList& list, DataModule& dm)
 
     CueEditorContentBase::setTestIdsFromNames (*this);
     setSize (350, 600);
+    manager.addCueListListener (this);
 }
 
-CueListSettingsWindow::~CueListSettingsWindow() = default;
+CueListSettingsWindow::~CueListSettingsWindow()
+{
+    // The manager belongs to the data module, which outlives every window of the program.
+    manager.removeCueListListener (this);
+}
+
+CueList* CueListSettingsWindow::getList() const
+{
+    return isEnabled() ? static_cast<CueList*> (cueList.get()) : nullptr;
+}
+
+void CueListSettingsWindow::cueListChanged (int changeType, int value)
+{
+    const bool listGoes = changeType == CueListListener::cueListsCleared
+                           || (changeType == CueListListener::cueListRemoved && (juce::uint32) value == listUid);
+
+    if (! listGoes)
+        return;
+
+    // The call-out goes later, from its own message: until then nothing here takes a click or a key,
+    // and nothing writes, not even the settings every list shares, which belong to the next project.
+    setEnabled (false);
+
+    if (auto* box = findParentComponentOfClass<juce::CallOutBox>())
+        box->dismiss();
+}
 
 void CueListSettingsWindow::resized()
 {
@@ -155,45 +180,57 @@ void CueListSettingsWindow::resized()
 
 void CueListSettingsWindow::textEditorTextChanged (juce::TextEditor& editor)
 {
+    auto* list = getList();
+
+    if (list == nullptr)
+        return;
+
     if (&editor == &nameEditor)
     {
-        cueList.setCueName (nameEditor.getText());
-        cueList.sendChangeMessage();
+        list->setCueName (nameEditor.getText());
+        list->sendChangeMessage();
     }
     else if (&editor == &numberEditor)
     {
-        cueList.setListNumber (numberEditor.getText());
+        list->setListNumber (numberEditor.getText());
     }
 }
 
 void CueListSettingsWindow::sliderValueChanged (juce::Slider*)
 {
-    cueList.getManager().mscDeviceId = (int) sliderMscId.getValue();
+    if (getList() != nullptr)
+        manager.mscDeviceId = (int) sliderMscId.getValue();
 }
 
 void CueListSettingsWindow::comboBoxChanged (juce::ComboBox*)
 {
-    cueList.setMidiTriggerDevice ((juce::uint32) midiDeviceChoice.getSelectedId());
+    if (auto* list = getList())
+        list->setMidiTriggerDevice ((juce::uint32) midiDeviceChoice.getSelectedId());
 }
 
 void CueListSettingsWindow::buttonClicked (juce::Button* button)
 {
+    auto* list = getList();
+
+    if (list == nullptr)
+        return;
+
     if (button == &mscEnableButton)
     {
-        cueList.getManager().mscEnabled = mscEnableButton.getToggleState();
+        manager.mscEnabled = mscEnableButton.getToggleState();
     }
     else if (button == &toggleMidiArm)
     {
-        cueList.setArmedMidi (! cueList.isArmedMidi());
-        cueList.sendChangeMessage();
+        list->setArmedMidi (! list->isArmedMidi());
+        list->sendChangeMessage();
     }
     else if (button == &triggerSetsNextToggle)
     {
-        cueList.setTriggersSetNext (triggerSetsNextToggle.getToggleState());
+        list->setTriggersSetNext (triggerSetsNextToggle.getToggleState());
     }
     else if (button == &oscTriggerToggle)
     {
-        cueList.setOscActive (oscTriggerToggle.getToggleState());
+        list->setOscActive (oscTriggerToggle.getToggleState());
     }
     else if (button == &oscControlButton)
     {

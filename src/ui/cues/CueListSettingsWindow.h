@@ -1,22 +1,28 @@
 #pragma once
 
+#include "cues/Cue.h"
+#include "cues/CueListListener.h"
 #include "ui/cues/SectionDivider.h"
 
 class AudioPatchComponent;
 class CueList;
+class CueListManager;
 class DataModule;
 
 /**
     The settings of one cue list in a column, opened in a call-out box: its name, number, MIDI trigger
     device and arming, OSC triggers and whether triggers set the next cue, and the settings every list
     shares: MIDI Show Control and the timecode reader with its audio input. Every control writes at once;
-    the window does not follow changes made elsewhere while it is open. Message thread only.
+    the window does not follow changes made elsewhere while it is open. It holds its list weakly: when
+    the list is removed or the lists are cleared (a project closed, new or opened) it stops writing and
+    closes its call-out. Message thread only.
 */
 class CueListSettingsWindow  : public juce::Component,
                                public juce::TextEditor::Listener,
                                public juce::Slider::Listener,
                                public juce::Button::Listener,
-                               public juce::ComboBox::Listener
+                               public juce::ComboBox::Listener,
+                               private CueListListener
 {
 public:
     CueListSettingsWindow (CueList&, DataModule&);
@@ -30,7 +36,14 @@ public:
     void comboBoxChanged (juce::ComboBox*) override;
 
 private:
-    CueList& cueList;
+    void cueListChanged (int changeType, int value) override;
+
+    /** The list, or null once it is gone (or while the window is closing after it went). */
+    CueList* getList() const;
+
+    juce::WeakReference<Cue> cueList;
+    const juce::uint32 listUid;
+    CueListManager& manager;
     DataModule& dataModule;
 
     juce::Label settingsHeader, listNameLabel, listNumberLabel, midiHeader, midiDeviceLabel, mscSettingsLabel,

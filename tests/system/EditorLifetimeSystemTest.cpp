@@ -1,0 +1,159 @@
+// Windows and call-outs that edit one object of the project, in the real program: each is opened, its
+// object is removed another way (the OSC remote's "/Command/Project/CloseProject", another window, a
+// new or an opened project), and then a key is typed and a click made in it. The program lives, the
+// window closes or stops editing, and nothing reaches the project file or the next project.
+#include "support/AppDriver.h"
+#include "SettingsXml.h"
+
+#include <juce_osc/juce_osc.h>
+
+#include <gtest/gtest.h>
+
+// Named: the test sources are compiled in batches, where unnamed namespaces meet.
+namespace editorlifetimesystemtest
+{
+    using namespace velmora::test;
+
+    constexpr const char* listWindow = "CueListWindow";
+
+    int freeUdpPort()
+    {
+        juce::DatagramSocket socket (false);
+        socket.bindToPort (0, "127.0.0.1");
+        return socket.getBoundPort();
+    }
+
+    /** A project with no list, whose OSC remote listens on the port: every row starts from it. */
+    void writeProject (const juce::File& file, int remotePort)
+    {
+        juce::ValueTree root ("VelmoraProjectFile", { { "isTemplate", false } });
+        root.appendChild (juce::ValueTree ("GlobalOscController", { { "enabled", true }, { "hostIp", "127.0.0.1" },
+                                                                     { "inputPort", remotePort }, { "outputPort", freeUdpPort() } }), nullptr);
+        juce::FileOutputStream out (file);
+        out.setPosition (0);
+        out.truncate();
+        root.writeToStream (out);
+    }
+
+    struct EditorLifetimeSystem  : public ::testing::Test
+    {
+        void SetUp() override
+        {
+            SettingsXml::write (app.appSupportFile ("settings.xml"), { { "CreatePluginThumnails", "0" }, { "ShowSaveDialogOnClose", "0" },
+                                                                       { "OpenPluginWindowWhenAddingPlugin", "0" } });
+            writeProject (project, remotePort);
+            project.loadFileAsData (projectBytes);
+
+            ASSERT_TRUE (app.start ({ "splash" })) << app.getError();
+            ASSERT_TRUE (app.waitForComponent ("createButton")) << app.getProgramOutput();
+        }
+
+        void TearDown() override
+        {
+            if (app.isRunning())
+            {
+                EXPECT_TRUE (app.quit().ok());
+                EXPECT_EQ (app.waitForExit (AppDriver::exitTimeoutMs), 0) << app.getProgramOutput();
+            }
+        }
+
+        bool loadProject()
+        {
+            return app.send ("LoadProject", args ({ { "projectPath", project.getFullPathName() } })).ok();
+        }
+
+        /** The program still answers, and its project file is as the test wrote it. */
+        void expectUnharmed()
+        {
+            ASSERT_TRUE (app.isRunning()) << app.getProgramOutput();
+            EXPECT_TRUE (app.send ("ProjectName").ok()) << app.getProgramOutput();
+
+            juce::MemoryBlock now;
+            project.loadFileAsData (now);
+            EXPECT_TRUE (now == projectBytes) << "the project file was written";
+        }
+
+        //==============================================================================
+        /** The ways an object goes without its editor's doing. */
+        enum class Removal { oscCloseProject, newProject, openProject, otherWindow };
+
+        static const char* describe (Removal removal)
+        {
+            switch (removal)
+            {
+                case Removal::oscCloseProject: return "closed through the OSC remote";
+                case Removal::newProject:      return "a new project";
+                case Removal::openProject:     return "another project opened";
+                case Removal::otherWindow:     return "removed in another window";
+            }
+
+            return "";
+        }
+
+        bool closeProjectThroughRemote()
+        {
+            juce::OSCSender sender;
+            return sender.connect ("127.0.0.1", remotePort) && sender.send ("/Command/Project/CloseProject");
+        }
+
+        bool removeProjectWide (Removal removal)
+        {
+            switch (removal)
+            {
+                case Removal::oscCloseProject: return closeProjectThroughRemote();
+                case Removal::newProject:      return app.send ("ApplicationCommand", args ({ { "cmd", "0x100010" } })).ok();
+                case Removal::openProject:     return loadProject();
+                case Removal::otherWindow:     break;
+            }
+
+            return false;
+        }
+
+        /** Types into the field and clicks the button, when each is still there; a closed window is a
+            good answer too. */
+        void typeAndClick (const juce::String& field, const juce::String& button)
+        {
+            if (app.countComponents (field) > 0)
+            {
+                app.pressKey ("x", field);
+                app.pressKey ("backspace", field);
+                app.pressKey ("return", field);
+            }
+
+            if (app.countComponents (button) > 0)
+                app.click (button);
+
+            // The clicks and keys are delivered after their answers: a round trip behind them.
+            app.send ("ProjectName");
+        }
+
+        AppDriver app;
+        const int remotePort = freeUdpPort();
+        const juce::File project = app.appSupportFile ("Lifetime.rack2");
+        juce::MemoryBlock projectBytes;
+    };
+}
+
+using namespace editorlifetimesystemtest;
+
+TEST_F (EditorLifetimeSystem, AnEditorWhoseObjectGoesNeitherCrashesNorWrites)
+{
+    // A cue list's settings call-out, opened from its window's status bar. It is modal: a click into
+    // another window closes it, so only the remote, a cue or a project change take its list away.
+    for (auto removal : { Removal::oscCloseProject, Removal::newProject, Removal::openProject })
+    {
+        SCOPED_TRACE (juce::String ("cue list settings, the list ") + describe (removal));
+        ASSERT_TRUE (loadProject()) << app.getProgramOutput();
+        ASSERT_TRUE (app.click ("createButton").ok());
+        ASSERT_TRUE (app.waitForComponent ("settingsButton", AppDriver::defaultTimeoutMs, listWindow)) << app.getProgramOutput();
+        ASSERT_TRUE (app.click ("settingsButton", listWindow).ok());
+        ASSERT_TRUE (app.waitForComponent ("nameEditor")) << app.getProgramOutput();
+
+        ASSERT_TRUE (removeProjectWide (removal));
+        ASSERT_TRUE (app.waitUntil ([&] { return app.countComponents ("settingsButton", listWindow) == 0; })) << "the list's window closes";
+
+        typeAndClick ("nameEditor", "triggerSetsNextToggle");
+        expectUnharmed();
+        EXPECT_TRUE (app.waitUntil ([&] { return app.countComponents ("nameEditor") == 0; })) << "the call-out closes";
+    }
+}
