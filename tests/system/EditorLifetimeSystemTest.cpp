@@ -111,20 +111,29 @@ namespace editorlifetimesystemtest
 
         /** Types into the field and clicks the button, when each is still there; a closed window is a
             good answer too. */
-        void typeAndClick (const juce::String& field, const juce::String& button)
+        void typeAndClick (const juce::String& field, const juce::String& button, const juce::String& window = {})
         {
-            if (app.countComponents (field) > 0)
+            if (field.isNotEmpty() && app.countComponents (field, window) > 0)
             {
                 app.pressKey ("x", field);
                 app.pressKey ("backspace", field);
                 app.pressKey ("return", field);
             }
 
-            if (app.countComponents (button) > 0)
-                app.click (button);
+            if (app.countComponents (button, window) > 0)
+                app.click (button, window);
 
             // The clicks and keys are delivered after their answers: a round trip behind them.
             app.send ("ProjectName");
+        }
+
+        /** Types the name into the open prompt of that title and presses OK. */
+        void answerPrompt (const juce::String& title, const juce::String& name)
+        {
+            ASSERT_TRUE (app.waitForComponent ("NameBox", AppDriver::defaultTimeoutMs, title)) << title << app.getProgramOutput();
+            ASSERT_TRUE (app.setText ("NameBox", name, title).ok());
+            ASSERT_TRUE (app.click ("OK", title).ok());
+            ASSERT_TRUE (app.waitUntil ([&] { return ! app.isVisible ("NameBox", title); })) << title;
         }
 
         AppDriver app;
@@ -138,6 +147,9 @@ using namespace editorlifetimesystemtest;
 
 TEST_F (EditorLifetimeSystem, AnEditorWhoseObjectGoesNeitherCrashesNorWrites)
 {
+    const juce::String triggerWindow ("Global Snapshot Trigger"), filterWindow ("Global Snapshot Filter"), chainWindow ("Chain Settings"),
+                       controllers ("Controllers");
+
     // A cue list's settings call-out, opened from its window's status bar. It is modal: a click into
     // another window closes it, so only the remote, a cue or a project change take its list away.
     for (auto removal : { Removal::oscCloseProject, Removal::newProject, Removal::openProject })
@@ -155,5 +167,81 @@ TEST_F (EditorLifetimeSystem, AnEditorWhoseObjectGoesNeitherCrashesNorWrites)
         typeAndClick ("nameEditor", "triggerSetsNextToggle");
         expectUnharmed();
         EXPECT_TRUE (app.waitUntil ([&] { return app.countComponents ("nameEditor") == 0; })) << "the call-out closes";
+    }
+
+    // A global snapshot's trigger call-out, and the filter window, opened from the snapshot's row.
+    for (auto removal : { Removal::oscCloseProject, Removal::openProject })
+    {
+        for (const auto& [button, window, field, control] : { std::tuple { "Midi", triggerWindow, "", "learnButton" },
+                                                              std::tuple { "filterButton", filterWindow, "", "filterAllButton" } })
+        {
+            SCOPED_TRACE (juce::String ("global snapshot ") + window + ", the snapshot " + describe (removal));
+            ASSERT_TRUE (loadProject()) << app.getProgramOutput();
+            ASSERT_TRUE (app.click ("createbutton").ok());
+            answerPrompt ("New Global Snapshot", "Verse");
+            ASSERT_TRUE (app.waitForComponent (button)) << app.getProgramOutput();
+            ASSERT_TRUE (app.click (button).ok());
+            ASSERT_TRUE (app.waitUntil ([&] { return app.countComponents ({}, window) > 0; })) << app.getProgramOutput();
+
+            ASSERT_TRUE (removeProjectWide (removal));
+            ASSERT_TRUE (app.waitUntil ([&] { return app.countComponents ("Midi") == 0; })) << "the snapshot's row goes";
+
+            typeAndClick (field, control, window);
+            expectUnharmed();
+            EXPECT_TRUE (app.waitUntil ([&] { return ! app.isVisible (control, window); })) << "the editor closes";
+        }
+    }
+
+    // A chain's settings dialog, opened from its header's menu; "OK" after the chain went.
+    for (auto removal : { Removal::oscCloseProject, Removal::newProject })
+    {
+        SCOPED_TRACE (juce::String ("chain settings, the chain ") + describe (removal));
+        ASSERT_TRUE (loadProject()) << app.getProgramOutput();
+        ASSERT_TRUE (app.click ("add-new-chain-button").ok());
+        ASSERT_TRUE (app.waitForComponent ("nameEditor", AppDriver::defaultTimeoutMs, chainWindow)) << app.getProgramOutput();
+        ASSERT_TRUE (app.setText ("nameEditor", "Keys", chainWindow).ok());
+        ASSERT_TRUE (app.click ("ok-button", chainWindow).ok());
+        ASSERT_TRUE (app.waitUntil ([&] { return app.countComponents ("ListenButton") == 1; })) << app.getProgramOutput();
+
+        ASSERT_TRUE (app.click ("optionsButton").ok());
+        ASSERT_TRUE (app.waitUntil ([&] { return app.choosePopupItem ("Settings").ok(); }));
+        ASSERT_TRUE (app.waitForComponent ("nameEditor", AppDriver::defaultTimeoutMs, chainWindow)) << app.getProgramOutput();
+
+        ASSERT_TRUE (removeProjectWide (removal));
+        ASSERT_TRUE (app.waitUntil ([&] { return app.countComponents ("ListenButton") == 0; })) << "the chain goes";
+
+        if (app.countComponents ("nameEditor", chainWindow) > 0)
+            app.setText ("nameEditor", "Lost", chainWindow);
+
+        typeAndClick ({}, "ok-button", chainWindow);
+        expectUnharmed();
+        EXPECT_EQ (app.countComponents ("ListenButton"), 0) << "no chain comes back";
+    }
+
+    // The controller window's editors of an OSC controller and of its fader, both left open.
+    for (auto removal : { Removal::oscCloseProject, Removal::newProject, Removal::openProject })
+    {
+        SCOPED_TRACE (juce::String ("controller and control editors, the controller ") + describe (removal));
+        ASSERT_TRUE (loadProject()) << app.getProgramOutput();
+        ASSERT_TRUE (app.send ("ApplicationCommand", args ({ { "cmd", "0x100501" } })).ok());
+        ASSERT_TRUE (app.waitForComponent ("controllersView", AppDriver::defaultTimeoutMs, controllers)) << app.getProgramOutput();
+        ASSERT_TRUE (app.click ("add", controllers).ok());
+        ASSERT_TRUE (app.waitForComponent ("newOSCcontroller"));
+        ASSERT_TRUE (app.click ("newOSCcontroller").ok());
+        ASSERT_TRUE (app.waitForComponent ("ok-button", AppDriver::defaultTimeoutMs, "New OSC Controller"));
+        ASSERT_TRUE (app.click ("ok-button", "New OSC Controller").ok());
+        ASSERT_TRUE (app.waitForText ("Button0", "New OSC Controller", AppDriver::defaultTimeoutMs, controllers));
+        ASSERT_TRUE (app.click ("NewFaderButton", controllers).ok());
+        ASSERT_TRUE (app.waitUntil ([&] { return app.isVisible ("controlRow", controllers); }));
+        ASSERT_TRUE (app.mouseGesture ("controlRow", {}, controllers).ok());
+        ASSERT_TRUE (app.waitForText ("editName", "Fader", AppDriver::defaultTimeoutMs, controllers));
+
+        ASSERT_TRUE (removeProjectWide (removal));
+        ASSERT_TRUE (app.waitUntil ([&] { return app.countComponents ("Button0", controllers) == 0; })) << "the controller goes";
+
+        typeAndClick ("editName", "Learn", controllers);
+        typeAndClick ({}, "NewFaderButton", controllers);
+        expectUnharmed();
+        EXPECT_EQ (app.countComponents ("Button0", controllers), 0) << "no controller comes back";
     }
 }

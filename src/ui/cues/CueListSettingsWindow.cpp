@@ -9,6 +9,7 @@
 #include "ui/cues/CueEditorContentBase.h"
 #include "ui/options/GlobalOscControlOptions.h"
 #include "ui/plugins/AudioPatchComponent.h"
+#include "ui/shell/DialogHelpers.h"
 
 namespace
 {
@@ -148,12 +149,9 @@ void CueListSettingsWindow::cueListChanged (int changeType, int value)
     if (! listGoes)
         return;
 
-    // The call-out goes later, from its own message: until then nothing here takes a click or a key,
-    // and nothing writes, not even the settings every list shares, which belong to the next project.
-    setEnabled (false);
-
-    if (auto* box = findParentComponentOfClass<juce::CallOutBox>())
-        box->dismiss();
+    // Until the call-out has gone nothing writes, not even the settings every list shares, which
+    // belong to the next project.
+    closeCallOutOf (*this);
 }
 
 void CueListSettingsWindow::resized()
