@@ -3,6 +3,7 @@
 // new or an opened project), and then a key is typed and a click made in it. The program lives, the
 // window closes or stops editing, and nothing reaches the project file or the next project.
 #include "support/AppDriver.h"
+#include "CueToolDrag.h"
 #include "SettingsXml.h"
 
 #include <juce_osc/juce_osc.h>
@@ -120,7 +121,7 @@ namespace editorlifetimesystemtest
                 app.pressKey ("return", field);
             }
 
-            if (app.countComponents (button, window) > 0)
+            if (button.isNotEmpty() && app.countComponents (button, window) > 0)
                 app.click (button, window);
 
             // The clicks and keys are delivered after their answers: a round trip behind them.
@@ -167,6 +168,39 @@ TEST_F (EditorLifetimeSystem, AnEditorWhoseObjectGoesNeitherCrashesNorWrites)
         typeAndClick ("nameEditor", "triggerSetsNextToggle");
         expectUnharmed();
         EXPECT_TRUE (app.waitUntil ([&] { return app.countComponents ("nameEditor") == 0; })) << "the call-out closes";
+    }
+
+    // Call-outs of a cue in a list's window: the OSC destination editor of a "Send OSC" cue's page, and
+    // the pre-wait pop-up of its row.
+    for (auto removal : { Removal::oscCloseProject, Removal::openProject })
+    {
+        for (const auto& [opener, field, control] : { std::tuple { "btnDestination", "ipEditor", "btnAddNew" },
+                                                      std::tuple { "preWaitButton", "editor1", "" } })
+        {
+            SCOPED_TRACE (juce::String ("cue call-out of ") + opener + ", the list " + describe (removal));
+            ASSERT_TRUE (loadProject()) << app.getProgramOutput();
+            ASSERT_TRUE (app.click ("createButton").ok());
+            ASSERT_TRUE (app.waitForComponent ("cueListUiComp", AppDriver::defaultTimeoutMs, listWindow)) << app.getProgramOutput();
+
+            // The toolbar's seventh type, "Send OSC".
+            ASSERT_TRUE (app.mouseGesture ("toolBar", dragCueToolOntoList (6, listWindow), listWindow).ok()) << app.getProgramOutput();
+
+            AppDriver::Gesture cueRow;
+            cueRow.point = juce::Point<float> (150.0f, 50.0f);
+            ASSERT_TRUE (app.waitUntil ([&] { return app.mouseGesture ("cueListUiComp", cueRow, listWindow).ok()
+                                                     && app.waitForComponent ("btnDestination", 1000, listWindow); }))
+                << app.getProgramOutput();
+            ASSERT_TRUE (app.waitForComponent (opener, AppDriver::defaultTimeoutMs, listWindow));
+            ASSERT_TRUE (app.click (opener, listWindow).ok());
+            ASSERT_TRUE (app.waitForComponent (field)) << app.getProgramOutput();
+
+            ASSERT_TRUE (removeProjectWide (removal));
+            ASSERT_TRUE (app.waitUntil ([&] { return app.countComponents ("cueListUiComp", listWindow) == 0; })) << "the list's window closes";
+
+            typeAndClick (field, control);
+            expectUnharmed();
+            EXPECT_TRUE (app.waitUntil ([&] { return app.countComponents (field) == 0; })) << "the call-out closes";
+        }
     }
 
     // A global snapshot's trigger call-out, and the filter window, opened from the snapshot's row.

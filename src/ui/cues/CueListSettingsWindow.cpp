@@ -9,7 +9,6 @@
 #include "ui/cues/CueEditorContentBase.h"
 #include "ui/options/GlobalOscControlOptions.h"
 #include "ui/plugins/AudioPatchComponent.h"
-#include "ui/shell/DialogHelpers.h"
 
 namespace
 {
@@ -57,8 +56,9 @@ namespace
 }
 
 CueListSettingsWindow::CueListSettingsWindow (CueList& list, DataModule& dm)
-    : cueList (&list), listUid (list.getUid()), manager (list.getManager()), dataModule (dm),
-      divider1 (juce::Colours::white), divider2 (juce::Colours::white), divider3 (juce::Colours::white), divider4 (juce::Colours::white)
+    : cueList (&list), manager (list.getManager()), dataModule (dm),
+      divider1 (juce::Colours::white), divider2 (juce::Colours::white), divider3 (juce::Colours::white), divider4 (juce::Colours::white),
+      closer (*this, list)
 {
     auto& ltc = dataModule.getAudioCore().getLtcReader();
 
@@ -127,31 +127,15 @@ CueListSettingsWindow::CueListSettingsWindow (CueList& list, DataModule& dm)
 
     CueEditorContentBase::setTestIdsFromNames (*this);
     setSize (350, 600);
-    manager.addCueListListener (this);
 }
 
-CueListSettingsWindow::~CueListSettingsWindow()
-{
-    // The manager belongs to the data module, which outlives every window of the program.
-    manager.removeCueListListener (this);
-}
+CueListSettingsWindow::~CueListSettingsWindow() = default;
 
 CueList* CueListSettingsWindow::getList() const
 {
+    // Disabled when its list went: until the call-out has gone nothing writes, not even the settings
+    // every list shares, which belong to the next project.
     return isEnabled() ? static_cast<CueList*> (cueList.get()) : nullptr;
-}
-
-void CueListSettingsWindow::cueListChanged (int changeType, int value)
-{
-    const bool listGoes = changeType == CueListListener::cueListsCleared
-                           || (changeType == CueListListener::cueListRemoved && (juce::uint32) value == listUid);
-
-    if (! listGoes)
-        return;
-
-    // Until the call-out has gone nothing writes, not even the settings every list shares, which
-    // belong to the next project.
-    closeCallOutOf (*this);
 }
 
 void CueListSettingsWindow::resized()

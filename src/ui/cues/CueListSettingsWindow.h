@@ -1,7 +1,7 @@
 #pragma once
 
 #include "cues/Cue.h"
-#include "cues/CueListListener.h"
+#include "ui/cues/CueCallOutCloser.h"
 #include "ui/cues/SectionDivider.h"
 
 class AudioPatchComponent;
@@ -21,8 +21,7 @@ class CueListSettingsWindow  : public juce::Component,
                                public juce::TextEditor::Listener,
                                public juce::Slider::Listener,
                                public juce::Button::Listener,
-                               public juce::ComboBox::Listener,
-                               private CueListListener
+                               public juce::ComboBox::Listener
 {
 public:
     CueListSettingsWindow (CueList&, DataModule&);
@@ -36,13 +35,10 @@ public:
     void comboBoxChanged (juce::ComboBox*) override;
 
 private:
-    void cueListChanged (int changeType, int value) override;
-
     /** The list, or null once it is gone (or while the window is closing after it went). */
     CueList* getList() const;
 
     juce::WeakReference<Cue> cueList;
-    const juce::uint32 listUid;
     CueListManager& manager;
     DataModule& dataModule;
 
@@ -55,6 +51,7 @@ private:
     juce::Slider sliderMscId;
     juce::TextButton oscControlButton;
     std::unique_ptr<AudioPatchComponent> timecodePatch;
+    CueCallOutCloser closer;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (CueListSettingsWindow)
 };
