@@ -5,6 +5,7 @@
 #include "support/AppDriver.h"
 #include "CueToolDrag.h"
 #include "SettingsXml.h"
+#include "SystemTestPlugins.h"
 
 #include <juce_osc/juce_osc.h>
 
@@ -42,6 +43,9 @@ namespace editorlifetimesystemtest
         {
             SettingsXml::write (app.appSupportFile ("settings.xml"), { { "CreatePluginThumnails", "0" }, { "ShowSaveDialogOnClose", "0" },
                                                                        { "OpenPluginWindowWhenAddingPlugin", "0" } });
+            if (pluginBundle.exists())
+                ASSERT_TRUE (writeKnownPluginList (app.appSupportFile ("Plugins.xml"), pluginBundle));
+
             writeProject (project, remotePort);
             project.loadFileAsData (projectBytes);
 
@@ -141,6 +145,7 @@ namespace editorlifetimesystemtest
         const int remotePort = freeUdpPort();
         const juce::File project = app.appSupportFile ("Lifetime.rack2");
         juce::MemoryBlock projectBytes;
+        const juce::File pluginBundle = findTestPlugin ("VelmoraTestSizedEditor");
     };
 }
 
@@ -224,6 +229,32 @@ TEST_F (EditorLifetimeSystem, AnEditorWhoseObjectGoesNeitherCrashesNorWrites)
             expectUnharmed();
             EXPECT_TRUE (app.waitUntil ([&] { return ! app.isVisible (control, window); })) << "the editor closes";
         }
+    }
+
+    // A plug-in's window (its header bar above its editor), opened by its commands.
+    for (auto removal : { Removal::oscCloseProject, Removal::openProject })
+    {
+        if (! pluginBundle.exists())
+        {
+            ADD_FAILURE() << "the test plug-ins were not built (target velmora_test_plugins)";
+            break;
+        }
+
+        SCOPED_TRACE (juce::String ("plug-in window, the plug-in ") + describe (removal));
+        const juce::String powerButton ("plugin-window-powerbutton");
+        ASSERT_TRUE (loadProject()) << app.getProgramOutput();
+        const auto loaded = app.send ("LoadPlugin", args ({ { "pluginName", "Sized Editor" } }));
+        ASSERT_TRUE (loaded.ok()) << loaded.error << app.getProgramOutput();
+        ASSERT_TRUE (app.send ("ApplicationCommand", args ({ { "cmd", "0x100805" } })).ok());
+        ASSERT_TRUE (app.send ("ApplicationCommand", args ({ { "cmd", "0x100600" } })).ok());
+        ASSERT_TRUE (app.waitUntil ([&] { return app.countComponents (powerButton) == 1; })) << app.getProgramOutput();
+
+        ASSERT_TRUE (removeProjectWide (removal));
+        ASSERT_TRUE (app.waitUntil ([&] { return (int) app.send ("PluginCount").data["plugincount"] == 0; }));
+
+        typeAndClick ({}, powerButton);
+        expectUnharmed();
+        EXPECT_TRUE (app.waitUntil ([&] { return app.countComponents (powerButton) == 0; })) << "the window closes";
     }
 
     // A chain's settings dialog, opened from its header's menu; "OK" after the chain went.
