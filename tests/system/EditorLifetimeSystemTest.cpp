@@ -141,6 +141,21 @@ namespace editorlifetimesystemtest
             ASSERT_TRUE (app.waitUntil ([&] { return ! app.isVisible ("NameBox", title); })) << title;
         }
 
+        /** The fixture's project opened again, with a new OSC controller made in the controller window. */
+        void addOscControllerInItsWindow()
+        {
+            const juce::String controllers ("Controllers");
+            ASSERT_TRUE (loadProject()) << app.getProgramOutput();
+            ASSERT_TRUE (app.send ("ApplicationCommand", args ({ { "cmd", "0x100501" } })).ok());
+            ASSERT_TRUE (app.waitForComponent ("controllersView", AppDriver::defaultTimeoutMs, controllers)) << app.getProgramOutput();
+            ASSERT_TRUE (app.click ("add", controllers).ok());
+            ASSERT_TRUE (app.waitForComponent ("newOSCcontroller"));
+            ASSERT_TRUE (app.click ("newOSCcontroller").ok());
+            ASSERT_TRUE (app.waitForComponent ("ok-button", AppDriver::defaultTimeoutMs, "New OSC Controller"));
+            ASSERT_TRUE (app.click ("ok-button", "New OSC Controller").ok());
+            ASSERT_TRUE (app.waitForText ("Button0", "New OSC Controller", AppDriver::defaultTimeoutMs, controllers));
+        }
+
         AppDriver app;
         const int remotePort = freeUdpPort();
         const juce::File project = app.appSupportFile ("Lifetime.rack2");
@@ -287,15 +302,8 @@ TEST_F (EditorLifetimeSystem, AnEditorWhoseObjectGoesNeitherCrashesNorWrites)
     for (auto removal : { Removal::oscCloseProject, Removal::newProject, Removal::openProject })
     {
         SCOPED_TRACE (juce::String ("controller and control editors, the controller ") + describe (removal));
-        ASSERT_TRUE (loadProject()) << app.getProgramOutput();
-        ASSERT_TRUE (app.send ("ApplicationCommand", args ({ { "cmd", "0x100501" } })).ok());
-        ASSERT_TRUE (app.waitForComponent ("controllersView", AppDriver::defaultTimeoutMs, controllers)) << app.getProgramOutput();
-        ASSERT_TRUE (app.click ("add", controllers).ok());
-        ASSERT_TRUE (app.waitForComponent ("newOSCcontroller"));
-        ASSERT_TRUE (app.click ("newOSCcontroller").ok());
-        ASSERT_TRUE (app.waitForComponent ("ok-button", AppDriver::defaultTimeoutMs, "New OSC Controller"));
-        ASSERT_TRUE (app.click ("ok-button", "New OSC Controller").ok());
-        ASSERT_TRUE (app.waitForText ("Button0", "New OSC Controller", AppDriver::defaultTimeoutMs, controllers));
+        addOscControllerInItsWindow();
+        ASSERT_FALSE (HasFatalFailure());
         ASSERT_TRUE (app.click ("NewFaderButton", controllers).ok());
         ASSERT_TRUE (app.waitUntil ([&] { return app.isVisible ("controlRow", controllers); }));
         ASSERT_TRUE (app.mouseGesture ("controlRow", {}, controllers).ok());
@@ -308,5 +316,22 @@ TEST_F (EditorLifetimeSystem, AnEditorWhoseObjectGoesNeitherCrashesNorWrites)
         typeAndClick ({}, "NewFaderButton", controllers);
         expectUnharmed();
         EXPECT_EQ (app.countComponents ("Button0", controllers), 0) << "no controller comes back";
+    }
+    // The settings call-out of an OSC controller, opened from the controller window's editor.
+    for (auto removal : { Removal::oscCloseProject, Removal::openProject })
+    {
+        SCOPED_TRACE (juce::String ("controller settings, the controller ") + describe (removal));
+        addOscControllerInItsWindow();
+        ASSERT_FALSE (HasFatalFailure());
+        ASSERT_TRUE (app.waitForComponent ("settingsButton", AppDriver::defaultTimeoutMs, controllers));
+        ASSERT_TRUE (app.click ("settingsButton", controllers).ok());
+        ASSERT_TRUE (app.waitForComponent ("acceptFromNetwork")) << app.getProgramOutput();
+
+        ASSERT_TRUE (removeProjectWide (removal));
+        ASSERT_TRUE (app.waitUntil ([&] { return app.countComponents ("Button0", controllers) == 0; })) << "the controller goes";
+
+        typeAndClick ({}, "acceptFromNetwork");
+        expectUnharmed();
+        EXPECT_TRUE (app.waitUntil ([&] { return app.countComponents ("acceptFromNetwork") == 0; })) << "the call-out closes";
     }
 }
