@@ -34,7 +34,6 @@ set(_juce_definitions
     JUCE_ALSA=1
     JUCE_WEB_BROWSER=0
     JUCE_USE_CURL=1
-    JUCE_MODAL_LOOPS_PERMITTED=1
     JUCE_DISPLAY_SPLASH_SCREEN=0
     JUCE_REPORT_APP_USAGE=0
     JUCE_USE_XRANDR=1
@@ -47,9 +46,16 @@ target_include_directories(velmora_juce BEFORE PRIVATE "${VELMORA_VST2_SHIM_DIR}
 
 # A library that compiles the modules it links privately hands its users what the modules' interface
 # targets give theirs (include folders and definitions), without the modules' sources.
+# The modal loop switch stays with the library: each user states its own (see below).
 function(velmora_export_module_usage target)
     target_include_directories(${target} INTERFACE $<TARGET_PROPERTY:${target},INCLUDE_DIRECTORIES>)
-    target_compile_definitions(${target} INTERFACE $<TARGET_PROPERTY:${target},COMPILE_DEFINITIONS>)
+    target_compile_definitions(${target} INTERFACE
+        $<FILTER:$<TARGET_PROPERTY:${target},COMPILE_DEFINITIONS>,EXCLUDE,^JUCE_MODAL_LOOPS_PERMITTED=>)
 endfunction()
 
 velmora_export_module_usage(velmora_juce)
+
+# The program runs no nested message loop, so its sources and its model see the framework without
+# modal loops and a new one does not compile. The modules are built with them only because the test
+# support's waits (runDispatchLoopUntil) call into them; the test support target asks for them itself.
+target_compile_definitions(velmora_juce PRIVATE JUCE_MODAL_LOOPS_PERMITTED=1)

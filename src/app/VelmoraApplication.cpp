@@ -20,6 +20,10 @@
 #include <csignal>
 #include <iostream>
 
+// Prompts, menus and dialogs answer through callbacks: a nested message loop would let the audio
+// controls, the cue engine's messages and a project close run under a half-finished call.
+static_assert (! JUCE_MODAL_LOOPS_PERMITTED, "The program is built without nested message loops");
+
 namespace
 {
     constexpr int meterInterval = 83;

@@ -176,11 +176,16 @@ void ChainManager::showSettingsWindowForChain (juce::uint32 uid)
     ProcessorChain::ChainSettings settings;
     chain->getChainSettings (settings);
 
-    // A chain removed while its dialog is open still takes the settings: the dialog holds it.
-    ProcessorDialogs::getCurrent().editChainSettings (settings, nullptr, [chain] (const ProcessorChain::ChainSettings& edited)
-    {
-        chain->applyChainSettings (edited, true, true);
-    });
+    // The answer may come after the chain went (removed, or its project closed or replaced by the
+    // remote or a cue while the dialog was open): it then belongs to nothing and is dropped.
+    ProcessorDialogs::getCurrent().editChainSettings (settings, nullptr,
+        [dataModule = DataModule::Ptr (&dataModule), edits = std::weak_ptr<ProcessorChain> (chain), uid] (const ProcessorChain::ChainSettings& edited)
+        {
+            const auto present = dataModule->getProcessorManager().getChainManager().getChainById (uid);
+
+            if (present != nullptr && present == edits.lock())
+                present->applyChainSettings (edited, true, true);
+        });
 }
 
 juce::PopupMenu ChainManager::createChainMenu (bool withAnchor)

@@ -3,6 +3,7 @@
 // with "Test", the cue fired, and the project saved with the destination. A UDP socket of the test on
 // the loopback address receives what is sent.
 #include "support/AppDriver.h"
+#include "CueToolDrag.h"
 #include "SettingsXml.h"
 
 #include <gtest/gtest.h>
@@ -87,17 +88,7 @@ TEST (OscSendCueSystem, AMessageIsTypedTestedFiredAndSentToADestinationAddedInPl
     ASSERT_TRUE (app.click ("createButton").ok());
     ASSERT_TRUE (app.waitForComponent ("cueListUiComp", AppDriver::defaultTimeoutMs, window)) << app.getProgramOutput();
 
-    AppDriver::Gesture drag;
-    constexpr float toolX = 6 * 30 + 15.0f;
-    drag.point = juce::Point<float> (toolX, 15.0f);
-
-    for (int step = 1; step <= 5; ++step)
-        drag.path.add ({ toolX + 10.0f * (float) step, 15.0f + 30.0f * (float) step });
-
-    drag.releaseComponentId = "cueListUiComp";
-    drag.releaseWindowId = window;
-    drag.releasePoint = juce::Point<float> (200.0f, 100.0f);
-    ASSERT_TRUE (app.mouseGesture ("toolBar", drag, window).ok()) << app.getProgramOutput();
+    ASSERT_TRUE (app.mouseGesture ("toolBar", dragCueToolOntoList (6, window), window).ok()) << app.getProgramOutput();
 
     // The drop puts the cue into a new group: its row is the second.
     AppDriver::Gesture cueRow;

@@ -189,21 +189,11 @@ void ControlTransformationEditor::resized()
 //==============================================================================
 void ControlTransformationEditor::setAssignment (ControlAssignment& edited)
 {
-    assignment = &edited;
-    ownedByAssignment = true;
     setTransform (&edited.getTransform());
-}
-
-void ControlTransformationEditor::forgetTransformOfDeletedAssignment()
-{
-    if (ownedByAssignment && assignment == nullptr)
-        transform = nullptr;
 }
 
 void ControlTransformationEditor::sliderValueChanged (juce::Slider* slider)
 {
-    forgetTransformOfDeletedAssignment();
-
     if (transform != nullptr && slider == &inputRange)
     {
         const auto scale = inputRange.getMaximum();
@@ -221,8 +211,6 @@ void ControlTransformationEditor::sliderValueChanged (juce::Slider* slider)
 
 void ControlTransformationEditor::buttonClicked (juce::Button* button)
 {
-    forgetTransformOfDeletedAssignment();
-
     if (transform == nullptr)
         return;
 
@@ -234,7 +222,7 @@ void ControlTransformationEditor::buttonClicked (juce::Button* button)
     else if (button == &curveButton)     transform->expCurve = on;
 
     // A flag the linked control options also hold shows on again.
-    setTransform (transform);
+    setTransform (transform.get());
 }
 
 void ControlTransformationEditor::labelTextChanged (juce::Label* label)

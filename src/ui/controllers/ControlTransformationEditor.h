@@ -45,13 +45,12 @@ private:
     void labelTextChanged (juce::Label*) override;
 
     void showSliderValues();
-    void forgetTransformOfDeletedAssignment();
     juce::String formatInput (double) const;
 
     juce::WeakReference<VmControl> control;
-    ControllerTransformOptions* transform = nullptr;
-    juce::WeakReference<ControlAssignment> assignment;
-    bool ownedByAssignment = false;
+    // Weakly: the options belong to a control or an assignment, which another window, a cue or a
+    // project change may delete while this editor is open.
+    juce::WeakReference<ControllerTransformOptions> transform;
     bool midi = false;
 
     juce::Label heading, inputHeading, inputNote, outputHeading, outputNote;

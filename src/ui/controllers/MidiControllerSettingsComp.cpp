@@ -83,6 +83,7 @@ std::unique_ptr<juce::Component> MidiControllerSettingsComp::createSettingsCompo
     panel->cmbMidiInput.setSelectedId (edited.getMidiInputId(), juce::sendNotificationAsync);
     panel->cmbMidiOutput.setSelectedId (edited.getMidiOutputId(), juce::sendNotificationAsync);
     panel->controller = &edited;
+    panel->closer = std::make_unique<ControllerCallOutCloser> (*panel, edited);
     return panel;
 }
 

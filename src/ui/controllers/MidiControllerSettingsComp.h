@@ -3,6 +3,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include "controllers/MidiController.h"
+#include "ui/controllers/ControllerCallOutCloser.h"
 #include "ui/shell/OkCancelButtons.h"
 
 class DataModule;
@@ -59,6 +60,9 @@ private:
     juce::Label nameLabel { {}, "Controller Name:" }, labelInput { {}, "Input Device:" }, labelOutput { {}, "Output Device:" };
     juce::TextButton saveButton { "Save To File" };
     OkCancelButtons okButtons { nullptr };
+
+    // Only the panel of an existing controller, in its call-out, closes with it.
+    std::unique_ptr<ControllerCallOutCloser> closer;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MidiControllerSettingsComp)
 };

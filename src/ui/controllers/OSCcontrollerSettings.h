@@ -3,6 +3,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include "controllers/OSCcontroller.h"
+#include "ui/controllers/ControllerCallOutCloser.h"
 #include "ui/shell/OkCancelButtons.h"
 
 class DataModule;
@@ -65,6 +66,9 @@ private:
                 pingAddressLabel { {}, "Keep-alive command:" }, pingIntervalLabel { {}, "Ping interval (ms)" },
                 pingLabel { {}, "OSC Ping" }, parameterLabel { {}, "Parameter:" },
                 parameterValueLabel { {}, "Parameter value:" };
+
+    // Only the panel of an existing controller, in its call-out, closes with it.
+    std::unique_ptr<ControllerCallOutCloser> closer;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (OSCcontrollerSettings)
 };

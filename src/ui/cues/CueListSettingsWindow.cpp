@@ -56,34 +56,34 @@ namespace
 }
 
 CueListSettingsWindow::CueListSettingsWindow (CueList& list, DataModule& dm)
-    : cueList (list), dataModule (dm),
-      divider1 (juce::Colours::white), divider2 (juce::Colours::white), divider3 (juce::Colours::white), divider4 (juce::Colours::white)
+    : cueList (&list), manager (list.getManager()), dataModule (dm),
+      divider1 (juce::Colours::white), divider2 (juce::Colours::white), divider3 (juce::Colours::white), divider4 (juce::Colours::white),
+      closer (*this, list)
 {
-    auto& manager = cueList.getManager();
     auto& ltc = dataModule.getAudioCore().getLtcReader();
 
     header (settingsHeader, "Cue List Settings:");
     textLabel (listNameLabel, "new label", "List Name:");
     textLabel (listNumberLabel, "lblListNumber", "List Number:");
-    textField (nameEditor, "nameEditor", cueList.getDisplayName());
-    textField (numberEditor, "numberEditor", cueList.getListNumber());
+    textField (nameEditor, "nameEditor", list.getDisplayName());
+    textField (numberEditor, "numberEditor", list.getListNumber());
     numberEditor.setTooltip ("Cue list number is used by Midi Show Control");
 
     triggerSetsNextToggle.setName ("triggerSetsNextToggle");
     triggerSetsNextToggle.setButtonText ("Triggers Sets Next Cue");
-    triggerSetsNextToggle.setToggleState (cueList.doTriggersSetNext(), juce::dontSendNotification);
+    triggerSetsNextToggle.setToggleState (list.doTriggersSetNext(), juce::dontSendNotification);
 
     header (midiHeader, "Midi Settings:");
     textLabel (midiDeviceLabel, "midiDeviceLabel", "Midi Trigger & MSC Input Device:");
     midiDeviceLabel.setTooltip ("The Midi Device used to midiTrigger cues in this cue list. The same device is used for Midi Show Control");
     dataModule.getAudioCore().getMidiHandler().getInputDevices().fillComboBox (&midiDeviceChoice, false);
 
-    if (const auto deviceId = cueList.getMidiTriggerDevice(); deviceId != 0)
+    if (const auto deviceId = list.getMidiTriggerDevice(); deviceId != 0)
         midiDeviceChoice.setSelectedId ((int) deviceId, juce::dontSendNotification);
 
     toggleMidiArm.setName ("toggleMidiArm");
     toggleMidiArm.setButtonText ("List must be Armed to be triggered");
-    toggleMidiArm.setToggleState (cueList.isArmedMidi(), juce::dontSendNotification);
+    toggleMidiArm.setToggleState (list.isArmedMidi(), juce::dontSendNotification);
 
     textLabel (mscSettingsLabel, "mscSettingsLabel", "Midi Show Control Settings: (For all lists)");
     mscEnableButton.setName ("mscEnableButton");
@@ -98,7 +98,7 @@ CueListSettingsWindow::CueListSettingsWindow (CueList& list, DataModule& dm)
 
     header (oscHeader, "OSC Settings:");
     oscTriggerToggle.setButtonText ("Enable OSC Triggers");
-    oscTriggerToggle.setToggleState (cueList.isOscActive(), juce::dontSendNotification);
+    oscTriggerToggle.setToggleState (list.isOscActive(), juce::dontSendNotification);
     oscNote.setText ("Used by custom cue triggers", juce::dontSendNotification);
     oscNote.setFont (juce::Font (10.0f));
     oscControlButton.setButtonText ("OSC Control Settings");
@@ -131,6 +131,13 @@ CueListSettingsWindow::CueListSettingsWindow (CueList& list, DataModule& dm)
 
 CueListSettingsWindow::~CueListSettingsWindow() = default;
 
+CueList* CueListSettingsWindow::getList() const
+{
+    // Disabled when its list went: until the call-out has gone nothing writes, not even the settings
+    // every list shares, which belong to the next project.
+    return isEnabled() ? static_cast<CueList*> (cueList.get()) : nullptr;
+}
+
 void CueListSettingsWindow::resized()
 {
     // Placeholders for the three rows of two: the column places them, then each is split.
@@ -155,45 +162,57 @@ void CueListSettingsWindow::resized()
 
 void CueListSettingsWindow::textEditorTextChanged (juce::TextEditor& editor)
 {
+    auto* list = getList();
+
+    if (list == nullptr)
+        return;
+
     if (&editor == &nameEditor)
     {
-        cueList.setCueName (nameEditor.getText());
-        cueList.sendChangeMessage();
+        list->setCueName (nameEditor.getText());
+        list->sendChangeMessage();
     }
     else if (&editor == &numberEditor)
     {
-        cueList.setListNumber (numberEditor.getText());
+        list->setListNumber (numberEditor.getText());
     }
 }
 
 void CueListSettingsWindow::sliderValueChanged (juce::Slider*)
 {
-    cueList.getManager().mscDeviceId = (int) sliderMscId.getValue();
+    if (getList() != nullptr)
+        manager.mscDeviceId = (int) sliderMscId.getValue();
 }
 
 void CueListSettingsWindow::comboBoxChanged (juce::ComboBox*)
 {
-    cueList.setMidiTriggerDevice ((juce::uint32) midiDeviceChoice.getSelectedId());
+    if (auto* list = getList())
+        list->setMidiTriggerDevice ((juce::uint32) midiDeviceChoice.getSelectedId());
 }
 
 void CueListSettingsWindow::buttonClicked (juce::Button* button)
 {
+    auto* list = getList();
+
+    if (list == nullptr)
+        return;
+
     if (button == &mscEnableButton)
     {
-        cueList.getManager().mscEnabled = mscEnableButton.getToggleState();
+        manager.mscEnabled = mscEnableButton.getToggleState();
     }
     else if (button == &toggleMidiArm)
     {
-        cueList.setArmedMidi (! cueList.isArmedMidi());
-        cueList.sendChangeMessage();
+        list->setArmedMidi (! list->isArmedMidi());
+        list->sendChangeMessage();
     }
     else if (button == &triggerSetsNextToggle)
     {
-        cueList.setTriggersSetNext (triggerSetsNextToggle.getToggleState());
+        list->setTriggersSetNext (triggerSetsNextToggle.getToggleState());
     }
     else if (button == &oscTriggerToggle)
     {
-        cueList.setOscActive (oscTriggerToggle.getToggleState());
+        list->setOscActive (oscTriggerToggle.getToggleState());
     }
     else if (button == &oscControlButton)
     {

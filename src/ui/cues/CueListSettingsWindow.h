@@ -1,16 +1,21 @@
 #pragma once
 
+#include "cues/Cue.h"
+#include "ui/cues/CueCallOutCloser.h"
 #include "ui/cues/SectionDivider.h"
 
 class AudioPatchComponent;
 class CueList;
+class CueListManager;
 class DataModule;
 
 /**
     The settings of one cue list in a column, opened in a call-out box: its name, number, MIDI trigger
     device and arming, OSC triggers and whether triggers set the next cue, and the settings every list
     shares: MIDI Show Control and the timecode reader with its audio input. Every control writes at once;
-    the window does not follow changes made elsewhere while it is open. Message thread only.
+    the window does not follow changes made elsewhere while it is open. It holds its list weakly: when
+    the list is removed or the lists are cleared (a project closed, new or opened) it stops writing and
+    closes its call-out. Message thread only.
 */
 class CueListSettingsWindow  : public juce::Component,
                                public juce::TextEditor::Listener,
@@ -30,7 +35,11 @@ public:
     void comboBoxChanged (juce::ComboBox*) override;
 
 private:
-    CueList& cueList;
+    /** The list, or null once it is gone (or while the window is closing after it went). */
+    CueList* getList() const;
+
+    juce::WeakReference<Cue> cueList;
+    CueListManager& manager;
     DataModule& dataModule;
 
     juce::Label settingsHeader, listNameLabel, listNumberLabel, midiHeader, midiDeviceLabel, mscSettingsLabel,
@@ -42,6 +51,7 @@ private:
     juce::Slider sliderMscId;
     juce::TextButton oscControlButton;
     std::unique_ptr<AudioPatchComponent> timecodePatch;
+    CueCallOutCloser closer;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (CueListSettingsWindow)
 };

@@ -89,6 +89,7 @@ std::unique_ptr<IconButton> CueListUiItem::CueListUiItemContent::makeButton (con
                                                                             const juce::Drawable& image)
 {
     auto button = std::make_unique<IconButton> (name, tooltip);
+    button->getProperties().set ("test-id", name);
     button->setImages (&image, &image, nullptr);
     button->addListener (this);
     addAndMakeVisible (*button);

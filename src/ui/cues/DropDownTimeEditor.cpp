@@ -6,6 +6,9 @@
 DropDownTimeEditor::DropDownTimeEditor (Cue* c, TimeField field)
     : cue (c), timeField (field)
 {
+    if (c != nullptr)
+        closer = std::make_unique<CueCallOutCloser> (*this, *c);
+
     CueEditorContentBase::styleTextField (editor1);
     editor1.addListener (this);
     addAndMakeVisible (editor1);

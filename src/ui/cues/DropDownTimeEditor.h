@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ui/cues/CueCallOutCloser.h"
 #include "ui/cues/TimecodeEditor.h"
 
 class Cue;
@@ -7,7 +8,7 @@ class Cue;
 /**
     The small pop-up in which a cue list row edits one of its cue's times: every keystroke stores the
     time typed so far, and Return closes the call-out box that holds it. It refers to its cue weakly,
-    so a cue deleted while the pop-up is open is left alone.
+    so a cue deleted while the pop-up is open is left alone, and it closes when the cue's list goes.
 */
 class DropDownTimeEditor  : public juce::Component,
                             private juce::TextEditor::Listener
@@ -33,6 +34,7 @@ private:
     const TimeField timeField;
     TimecodeEditor editor1 { "editor1" };
     juce::Label editor1Label { "editor1Label" };
+    std::unique_ptr<CueCallOutCloser> closer;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (DropDownTimeEditor)
 };

@@ -4,7 +4,7 @@
 #include "ui/look/PaintListBoxRow.h"
 
 OscDestinationEditor::OscDestinationEditor (Cue& openedFor, CueListManager& m)
-    : cue (&openedFor), manager (m)
+    : cue (&openedFor), manager (m), closer (*this, openedFor)
 {
     btnAddNew.setName ("btnAddNew");
     btnRemove.setName ("btnRemove");

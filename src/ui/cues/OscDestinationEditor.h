@@ -1,6 +1,7 @@
 #pragma once
 
 #include "cues/OSCCueSender.h"
+#include "ui/cues/CueCallOutCloser.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -12,7 +13,8 @@ class CueListManager;
     name, IP address and port. "Add New Destination" appends the fields as a new destination and
     selects it, further typing rewrites the selected destination at once, "Remove Destination" removes
     the selected row. No input is refused. Lives in the call-out box opened by an OSC send cue's page;
-    it does nothing once that cue is deleted. Message thread only.
+    it does nothing once that cue is deleted, and closes when the cue's list goes or the lists are
+    cleared (with the project's destinations). Message thread only.
 */
 class OscDestinationEditor  : public juce::Component,
                               public juce::ListBoxModel,
@@ -47,6 +49,7 @@ private:
     juce::WeakReference<Cue> cue;
     CueListManager& manager;
     const OSCCueSender::OscDestination* selectedDestination = nullptr;
+    CueCallOutCloser closer;
 
     juce::ListBox listBox { "listBox", this };
     juce::TextEditor ipEditor { "ipEditor" };

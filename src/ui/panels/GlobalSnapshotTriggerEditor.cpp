@@ -27,9 +27,36 @@ GlobalSnapshotTriggerEditor::GlobalSnapshotTriggerEditor (juce::WeakReference<Gl
 
     setSize (152, 92);
     updateDisplay();
+
+    listenedTo = getList();
+
+    if (auto* list = listenedTo.get())
+        list->addGlobalSnapshotListener (this);
 }
 
-GlobalSnapshotTriggerEditor::~GlobalSnapshotTriggerEditor() = default;
+GlobalSnapshotTriggerEditor::~GlobalSnapshotTriggerEditor()
+{
+    if (auto* list = listenedTo.get())
+        list->removeGlobalSnapshotListener (this);
+}
+
+void GlobalSnapshotTriggerEditor::globalSnapshotRemoved (GlobalSnapshot* removed)
+{
+    if (removed == snapshot.get())
+        snapshotGone();
+}
+
+void GlobalSnapshotTriggerEditor::globalSnapshotsCleared()
+{
+    snapshotGone();
+}
+
+void GlobalSnapshotTriggerEditor::snapshotGone()
+{
+    // A message learned now would belong to no snapshot.
+    stopLearning();
+    closeCallOutOf (*this);
+}
 
 void GlobalSnapshotTriggerEditor::paint (juce::Graphics& g)
 {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/MidiLearnerObject.h"
+#include "processors/GlobalSnapshotListener.h"
 
 class DataModule;
 class GlobalSnapshot;
@@ -10,11 +11,13 @@ class GlobalSnapshotList;
     The MIDI trigger of one global snapshot, in a box of its own: the trigger as text, "Learn" to take
     the next MIDI message from any input as the trigger, "Edit" to open a message editor on it and
     "Remove Trigger". It keeps no copy of the trigger but looks it up in the list at each refresh, so
-    that it shows changes made elsewhere. Message thread only.
+    that it shows changes made elsewhere. When its snapshot is removed or the list cleared (a project
+    closed, new or opened) it stops learning and closes its call-out. Message thread only.
 */
 class GlobalSnapshotTriggerEditor  : public juce::Component,
                                      public MidiLearnerObject,
-                                     public juce::Button::Listener
+                                     public juce::Button::Listener,
+                                     private GlobalSnapshotListener
 {
 public:
     GlobalSnapshotTriggerEditor (juce::WeakReference<GlobalSnapshot>, DataModule&);
@@ -43,6 +46,14 @@ public:
     static constexpr const char* messageWindowId = "Global Snapshot Trigger Message";
 
 private:
+    void globalSnapshotRemoved (GlobalSnapshot*) override;
+    void globalSnapshotsCleared() override;
+    void globalSnapshotsChanged() override                   {}
+    void globalSnapshotRecalled (GlobalSnapshot*, int) override {}
+
+    /** The snapshot went: nothing here acts any more, and the call-out closes. */
+    void snapshotGone();
+
     GlobalSnapshotList* getList() const;
 
     /** The snapshot's first trigger message, or null. */
@@ -52,6 +63,7 @@ private:
 
     juce::WeakReference<GlobalSnapshot> snapshot;
     DataModule& dataModule;
+    juce::WeakReference<GlobalSnapshotList> listenedTo;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (GlobalSnapshotTriggerEditor)
 };

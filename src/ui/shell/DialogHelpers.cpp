@@ -47,3 +47,11 @@ void closeDialogOf (juce::Component& content, int result)
     if (auto* dialog = content.findParentComponentOfClass<juce::DialogWindow>())
         dialog->exitModalState (result);
 }
+
+void closeCallOutOf (juce::Component& content)
+{
+    content.setEnabled (false);
+
+    if (auto* box = content.findParentComponentOfClass<juce::CallOutBox>())
+        box->dismiss();
+}

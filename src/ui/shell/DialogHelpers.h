@@ -22,3 +22,7 @@ juce::DialogWindow* launchDialogAsync (const juce::String& title, std::unique_pt
 
 /** Ends the modal state of the dialog that holds the component, which closes and deletes it. */
 void closeDialogOf (juce::Component& content, int result);
+
+/** For the content of a call-out whose object went: it takes no more clicks or keys at once, and its
+    call-out closes from its own message. */
+void closeCallOutOf (juce::Component& content);

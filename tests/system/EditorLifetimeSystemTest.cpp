@@ -1,0 +1,337 @@
+// Windows and call-outs that edit one object of the project, in the real program: each is opened, its
+// object is removed another way (the OSC remote's "/Command/Project/CloseProject", another window, a
+// new or an opened project), and then a key is typed and a click made in it. The program lives, the
+// window closes or stops editing, and nothing reaches the project file or the next project.
+#include "support/AppDriver.h"
+#include "CueToolDrag.h"
+#include "SettingsXml.h"
+#include "SystemTestPlugins.h"
+
+#include <juce_osc/juce_osc.h>
+
+#include <gtest/gtest.h>
+
+// Named: the test sources are compiled in batches, where unnamed namespaces meet.
+namespace editorlifetimesystemtest
+{
+    using namespace velmora::test;
+
+    constexpr const char* listWindow = "CueListWindow";
+
+    int freeUdpPort()
+    {
+        juce::DatagramSocket socket (false);
+        socket.bindToPort (0, "127.0.0.1");
+        return socket.getBoundPort();
+    }
+
+    /** A project with no list, whose OSC remote listens on the port: every row starts from it. */
+    void writeProject (const juce::File& file, int remotePort)
+    {
+        juce::ValueTree root ("VelmoraProjectFile", { { "isTemplate", false } });
+        root.appendChild (juce::ValueTree ("GlobalOscController", { { "enabled", true }, { "hostIp", "127.0.0.1" },
+                                                                     { "inputPort", remotePort }, { "outputPort", freeUdpPort() } }), nullptr);
+        juce::FileOutputStream out (file);
+        out.setPosition (0);
+        out.truncate();
+        root.writeToStream (out);
+    }
+
+    struct EditorLifetimeSystem  : public ::testing::Test
+    {
+        void SetUp() override
+        {
+            SettingsXml::write (app.appSupportFile ("settings.xml"), { { "CreatePluginThumnails", "0" }, { "ShowSaveDialogOnClose", "0" },
+                                                                       { "OpenPluginWindowWhenAddingPlugin", "0" } });
+            if (pluginBundle.exists())
+                ASSERT_TRUE (writeKnownPluginList (app.appSupportFile ("Plugins.xml"), pluginBundle));
+
+            writeProject (project, remotePort);
+            project.loadFileAsData (projectBytes);
+
+            ASSERT_TRUE (app.start ({ "splash" })) << app.getError();
+            ASSERT_TRUE (app.waitForComponent ("createButton")) << app.getProgramOutput();
+        }
+
+        void TearDown() override
+        {
+            if (app.isRunning())
+            {
+                EXPECT_TRUE (app.quit().ok());
+                EXPECT_EQ (app.waitForExit (AppDriver::exitTimeoutMs), 0) << app.getProgramOutput();
+            }
+        }
+
+        bool loadProject()
+        {
+            return app.send ("LoadProject", args ({ { "projectPath", project.getFullPathName() } })).ok();
+        }
+
+        /** The program still answers, and its project file is as the test wrote it. */
+        void expectUnharmed()
+        {
+            ASSERT_TRUE (app.isRunning()) << app.getProgramOutput();
+            EXPECT_TRUE (app.send ("ProjectName").ok()) << app.getProgramOutput();
+
+            juce::MemoryBlock now;
+            project.loadFileAsData (now);
+            EXPECT_TRUE (now == projectBytes) << "the project file was written";
+        }
+
+        //==============================================================================
+        /** The ways an object goes without its editor's doing. */
+        enum class Removal { oscCloseProject, newProject, openProject, otherWindow };
+
+        static const char* describe (Removal removal)
+        {
+            switch (removal)
+            {
+                case Removal::oscCloseProject: return "closed through the OSC remote";
+                case Removal::newProject:      return "a new project";
+                case Removal::openProject:     return "another project opened";
+                case Removal::otherWindow:     return "removed in another window";
+            }
+
+            return "";
+        }
+
+        bool closeProjectThroughRemote()
+        {
+            juce::OSCSender sender;
+            return sender.connect ("127.0.0.1", remotePort) && sender.send ("/Command/Project/CloseProject");
+        }
+
+        bool removeProjectWide (Removal removal)
+        {
+            switch (removal)
+            {
+                case Removal::oscCloseProject: return closeProjectThroughRemote();
+                case Removal::newProject:      return app.send ("ApplicationCommand", args ({ { "cmd", "0x100010" } })).ok();
+                case Removal::openProject:     return loadProject();
+                case Removal::otherWindow:     break;
+            }
+
+            return false;
+        }
+
+        /** Types into the field and clicks the button, when each is still there; a closed window is a
+            good answer too. */
+        void typeAndClick (const juce::String& field, const juce::String& button, const juce::String& window = {})
+        {
+            if (field.isNotEmpty() && app.countComponents (field, window) > 0)
+            {
+                app.pressKey ("x", field);
+                app.pressKey ("backspace", field);
+                app.pressKey ("return", field);
+            }
+
+            if (button.isNotEmpty() && app.countComponents (button, window) > 0)
+                app.click (button, window);
+
+            // The clicks and keys are delivered after their answers: a round trip behind them.
+            app.send ("ProjectName");
+        }
+
+        /** Types the name into the open prompt of that title and presses OK. */
+        void answerPrompt (const juce::String& title, const juce::String& name)
+        {
+            ASSERT_TRUE (app.waitForComponent ("NameBox", AppDriver::defaultTimeoutMs, title)) << title << app.getProgramOutput();
+            ASSERT_TRUE (app.setText ("NameBox", name, title).ok());
+            ASSERT_TRUE (app.click ("OK", title).ok());
+            ASSERT_TRUE (app.waitUntil ([&] { return ! app.isVisible ("NameBox", title); })) << title;
+        }
+
+        /** The fixture's project opened again, with a new OSC controller made in the controller window. */
+        void addOscControllerInItsWindow()
+        {
+            const juce::String controllers ("Controllers");
+            ASSERT_TRUE (loadProject()) << app.getProgramOutput();
+            ASSERT_TRUE (app.send ("ApplicationCommand", args ({ { "cmd", "0x100501" } })).ok());
+            ASSERT_TRUE (app.waitForComponent ("controllersView", AppDriver::defaultTimeoutMs, controllers)) << app.getProgramOutput();
+            ASSERT_TRUE (app.click ("add", controllers).ok());
+            ASSERT_TRUE (app.waitForComponent ("newOSCcontroller"));
+            ASSERT_TRUE (app.click ("newOSCcontroller").ok());
+            ASSERT_TRUE (app.waitForComponent ("ok-button", AppDriver::defaultTimeoutMs, "New OSC Controller"));
+            ASSERT_TRUE (app.click ("ok-button", "New OSC Controller").ok());
+            ASSERT_TRUE (app.waitForText ("Button0", "New OSC Controller", AppDriver::defaultTimeoutMs, controllers));
+        }
+
+        AppDriver app;
+        const int remotePort = freeUdpPort();
+        const juce::File project = app.appSupportFile ("Lifetime.rack2");
+        juce::MemoryBlock projectBytes;
+        const juce::File pluginBundle = findTestPlugin ("VelmoraTestSizedEditor");
+    };
+}
+
+using namespace editorlifetimesystemtest;
+
+TEST_F (EditorLifetimeSystem, AnEditorWhoseObjectGoesNeitherCrashesNorWrites)
+{
+    const juce::String triggerWindow ("Global Snapshot Trigger"), filterWindow ("Global Snapshot Filter"), chainWindow ("Chain Settings"),
+                       controllers ("Controllers");
+
+    // A cue list's settings call-out, opened from its window's status bar. It is modal: a click into
+    // another window closes it, so only the remote, a cue or a project change take its list away.
+    for (auto removal : { Removal::oscCloseProject, Removal::newProject, Removal::openProject })
+    {
+        SCOPED_TRACE (juce::String ("cue list settings, the list ") + describe (removal));
+        ASSERT_TRUE (loadProject()) << app.getProgramOutput();
+        ASSERT_TRUE (app.click ("createButton").ok());
+        ASSERT_TRUE (app.waitForComponent ("settingsButton", AppDriver::defaultTimeoutMs, listWindow)) << app.getProgramOutput();
+        ASSERT_TRUE (app.click ("settingsButton", listWindow).ok());
+        ASSERT_TRUE (app.waitForComponent ("nameEditor")) << app.getProgramOutput();
+
+        ASSERT_TRUE (removeProjectWide (removal));
+        ASSERT_TRUE (app.waitUntil ([&] { return app.countComponents ("settingsButton", listWindow) == 0; })) << "the list's window closes";
+
+        typeAndClick ("nameEditor", "triggerSetsNextToggle");
+        expectUnharmed();
+        EXPECT_TRUE (app.waitUntil ([&] { return app.countComponents ("nameEditor") == 0; })) << "the call-out closes";
+    }
+
+    // Call-outs of a cue in a list's window: the OSC destination editor of a "Send OSC" cue's page, and
+    // the pre-wait pop-up of its row.
+    for (auto removal : { Removal::oscCloseProject, Removal::openProject })
+    {
+        for (const auto& [opener, field, control] : { std::tuple { "btnDestination", "ipEditor", "btnAddNew" },
+                                                      std::tuple { "preWaitButton", "editor1", "" } })
+        {
+            SCOPED_TRACE (juce::String ("cue call-out of ") + opener + ", the list " + describe (removal));
+            ASSERT_TRUE (loadProject()) << app.getProgramOutput();
+            ASSERT_TRUE (app.click ("createButton").ok());
+            ASSERT_TRUE (app.waitForComponent ("cueListUiComp", AppDriver::defaultTimeoutMs, listWindow)) << app.getProgramOutput();
+
+            // The toolbar's seventh type, "Send OSC".
+            ASSERT_TRUE (app.mouseGesture ("toolBar", dragCueToolOntoList (6, listWindow), listWindow).ok()) << app.getProgramOutput();
+
+            AppDriver::Gesture cueRow;
+            cueRow.point = juce::Point<float> (150.0f, 50.0f);
+            ASSERT_TRUE (app.waitUntil ([&] { return app.mouseGesture ("cueListUiComp", cueRow, listWindow).ok()
+                                                     && app.waitForComponent ("btnDestination", 1000, listWindow); }))
+                << app.getProgramOutput();
+            ASSERT_TRUE (app.waitForComponent (opener, AppDriver::defaultTimeoutMs, listWindow));
+            ASSERT_TRUE (app.click (opener, listWindow).ok());
+            ASSERT_TRUE (app.waitForComponent (field)) << app.getProgramOutput();
+
+            ASSERT_TRUE (removeProjectWide (removal));
+            ASSERT_TRUE (app.waitUntil ([&] { return app.countComponents ("cueListUiComp", listWindow) == 0; })) << "the list's window closes";
+
+            typeAndClick (field, control);
+            expectUnharmed();
+            EXPECT_TRUE (app.waitUntil ([&] { return app.countComponents (field) == 0; })) << "the call-out closes";
+        }
+    }
+
+    // A global snapshot's trigger call-out, and the filter window, opened from the snapshot's row.
+    for (auto removal : { Removal::oscCloseProject, Removal::openProject })
+    {
+        for (const auto& [button, window, field, control] : { std::tuple { "Midi", triggerWindow, "", "learnButton" },
+                                                              std::tuple { "filterButton", filterWindow, "", "filterAllButton" } })
+        {
+            SCOPED_TRACE (juce::String ("global snapshot ") + window + ", the snapshot " + describe (removal));
+            ASSERT_TRUE (loadProject()) << app.getProgramOutput();
+            ASSERT_TRUE (app.click ("createbutton").ok());
+            answerPrompt ("New Global Snapshot", "Verse");
+            ASSERT_TRUE (app.waitForComponent (button)) << app.getProgramOutput();
+            ASSERT_TRUE (app.click (button).ok());
+            ASSERT_TRUE (app.waitUntil ([&] { return app.countComponents ({}, window) > 0; })) << app.getProgramOutput();
+
+            ASSERT_TRUE (removeProjectWide (removal));
+            ASSERT_TRUE (app.waitUntil ([&] { return app.countComponents ("Midi") == 0; })) << "the snapshot's row goes";
+
+            typeAndClick (field, control, window);
+            expectUnharmed();
+            EXPECT_TRUE (app.waitUntil ([&] { return ! app.isVisible (control, window); })) << "the editor closes";
+        }
+    }
+
+    // A plug-in's window (its header bar above its editor), opened by its commands.
+    for (auto removal : { Removal::oscCloseProject, Removal::openProject })
+    {
+        if (! pluginBundle.exists())
+        {
+            ADD_FAILURE() << "the test plug-ins were not built (target velmora_test_plugins)";
+            break;
+        }
+
+        SCOPED_TRACE (juce::String ("plug-in window, the plug-in ") + describe (removal));
+        const juce::String powerButton ("plugin-window-powerbutton");
+        ASSERT_TRUE (loadProject()) << app.getProgramOutput();
+        const auto loaded = app.send ("LoadPlugin", args ({ { "pluginName", "Sized Editor" } }));
+        ASSERT_TRUE (loaded.ok()) << loaded.error << app.getProgramOutput();
+        ASSERT_TRUE (app.send ("ApplicationCommand", args ({ { "cmd", "0x100805" } })).ok());
+        ASSERT_TRUE (app.send ("ApplicationCommand", args ({ { "cmd", "0x100600" } })).ok());
+        ASSERT_TRUE (app.waitUntil ([&] { return app.countComponents (powerButton) == 1; })) << app.getProgramOutput();
+
+        ASSERT_TRUE (removeProjectWide (removal));
+        ASSERT_TRUE (app.waitUntil ([&] { return (int) app.send ("PluginCount").data["plugincount"] == 0; }));
+
+        typeAndClick ({}, powerButton);
+        expectUnharmed();
+        EXPECT_TRUE (app.waitUntil ([&] { return app.countComponents (powerButton) == 0; })) << "the window closes";
+    }
+
+    // A chain's settings dialog, opened from its header's menu; "OK" after the chain went.
+    for (auto removal : { Removal::oscCloseProject, Removal::newProject })
+    {
+        SCOPED_TRACE (juce::String ("chain settings, the chain ") + describe (removal));
+        ASSERT_TRUE (loadProject()) << app.getProgramOutput();
+        ASSERT_TRUE (app.click ("add-new-chain-button").ok());
+        ASSERT_TRUE (app.waitForComponent ("nameEditor", AppDriver::defaultTimeoutMs, chainWindow)) << app.getProgramOutput();
+        ASSERT_TRUE (app.setText ("nameEditor", "Keys", chainWindow).ok());
+        ASSERT_TRUE (app.click ("ok-button", chainWindow).ok());
+        ASSERT_TRUE (app.waitUntil ([&] { return app.countComponents ("ListenButton") == 1; })) << app.getProgramOutput();
+
+        ASSERT_TRUE (app.click ("optionsButton").ok());
+        ASSERT_TRUE (app.waitUntil ([&] { return app.choosePopupItem ("Settings").ok(); }));
+        ASSERT_TRUE (app.waitForComponent ("nameEditor", AppDriver::defaultTimeoutMs, chainWindow)) << app.getProgramOutput();
+
+        ASSERT_TRUE (removeProjectWide (removal));
+        ASSERT_TRUE (app.waitUntil ([&] { return app.countComponents ("ListenButton") == 0; })) << "the chain goes";
+
+        if (app.countComponents ("nameEditor", chainWindow) > 0)
+            app.setText ("nameEditor", "Lost", chainWindow);
+
+        typeAndClick ({}, "ok-button", chainWindow);
+        expectUnharmed();
+        EXPECT_EQ (app.countComponents ("ListenButton"), 0) << "no chain comes back";
+    }
+
+    // The controller window's editors of an OSC controller and of its fader, both left open.
+    for (auto removal : { Removal::oscCloseProject, Removal::newProject, Removal::openProject })
+    {
+        SCOPED_TRACE (juce::String ("controller and control editors, the controller ") + describe (removal));
+        addOscControllerInItsWindow();
+        ASSERT_FALSE (HasFatalFailure());
+        ASSERT_TRUE (app.click ("NewFaderButton", controllers).ok());
+        ASSERT_TRUE (app.waitUntil ([&] { return app.isVisible ("controlRow", controllers); }));
+        ASSERT_TRUE (app.mouseGesture ("controlRow", {}, controllers).ok());
+        ASSERT_TRUE (app.waitForText ("editName", "Fader", AppDriver::defaultTimeoutMs, controllers));
+
+        ASSERT_TRUE (removeProjectWide (removal));
+        ASSERT_TRUE (app.waitUntil ([&] { return app.countComponents ("Button0", controllers) == 0; })) << "the controller goes";
+
+        typeAndClick ("editName", "Learn", controllers);
+        typeAndClick ({}, "NewFaderButton", controllers);
+        expectUnharmed();
+        EXPECT_EQ (app.countComponents ("Button0", controllers), 0) << "no controller comes back";
+    }
+    // The settings call-out of an OSC controller, opened from the controller window's editor.
+    for (auto removal : { Removal::oscCloseProject, Removal::openProject })
+    {
+        SCOPED_TRACE (juce::String ("controller settings, the controller ") + describe (removal));
+        addOscControllerInItsWindow();
+        ASSERT_FALSE (HasFatalFailure());
+        ASSERT_TRUE (app.waitForComponent ("settingsButton", AppDriver::defaultTimeoutMs, controllers));
+        ASSERT_TRUE (app.click ("settingsButton", controllers).ok());
+        ASSERT_TRUE (app.waitForComponent ("acceptFromNetwork")) << app.getProgramOutput();
+
+        ASSERT_TRUE (removeProjectWide (removal));
+        ASSERT_TRUE (app.waitUntil ([&] { return app.countComponents ("Button0", controllers) == 0; })) << "the controller goes";
+
+        typeAndClick ({}, "acceptFromNetwork");
+        expectUnharmed();
+        EXPECT_TRUE (app.waitUntil ([&] { return app.countComponents ("acceptFromNetwork") == 0; })) << "the call-out closes";
+    }
+}
