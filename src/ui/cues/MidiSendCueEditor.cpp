@@ -6,7 +6,6 @@
 #include "engine/MidiHandler.h"
 #include "engine/MidiOutputDevice.h"
 #include "engine/MidiOutputDeviceList.h"
-#include "engine/PatchContainer.h"
 #include "engine/Node.h"
 #include "engine/PatchContainer.h"
 #include "engine/Router.h"
