@@ -95,10 +95,7 @@ int main (int argc, char** argv)
     const auto type = findGainPlugin (*dataModule);
 
     if (type == nullptr)
-    {
-        std::printf ("The test plug-in is not built in %s\n", VELMORA_TEST_PLUGINS_DIR);
         return 1;
-    }
 
     dataModule->setGlobalSnapshotList (std::make_unique<GlobalSnapshotList> (*dataModule, nullptr));
     auto& list = *dataModule->getGlobalSnapshotList();

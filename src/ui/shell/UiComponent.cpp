@@ -87,8 +87,6 @@ UiComponent::UiComponent (DataModule::Ptr dm)
     appBar = std::make_unique<AppBar> (*pluginWindowManager, *dataModule);
     addAndMakeVisible (*appBar);
 
-    pluginWindowManager->getSelection().addChangeListener (&projects);
-
     viewSetBar = std::make_unique<ViewSetBar> (*pluginWindowManager);
     viewSetBar->setSize (500, 40);
     panelManager->setTopComponent (viewSetBar.get());
@@ -132,7 +130,6 @@ UiComponent::~UiComponent()
     projects.progressCallback = nullptr;
     projects.removeProjectFileListener (this);
     pluginWindowManager->removeChangeListener (&projects);
-    pluginWindowManager->getSelection().removeChangeListener (&projects);
     workspaceManager->removeChangeListener (&projects);
 
     if (auto* viewSet = pluginWindowManager->getCurrentViewSet())
