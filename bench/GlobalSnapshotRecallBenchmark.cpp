@@ -97,7 +97,7 @@ int main (int argc, char** argv)
     if (type == nullptr)
         return 1;
 
-    dataModule->setGlobalSnapshotList (std::make_unique<GlobalSnapshotList> (*dataModule, nullptr));
+    dataModule->setGlobalSnapshotList (std::make_unique<GlobalSnapshotList> (*dataModule));
     auto& list = *dataModule->getGlobalSnapshotList();
     buildRig (*dataModule, *type);
 

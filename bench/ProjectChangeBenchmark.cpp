@@ -111,7 +111,7 @@ int main (int argc, char** argv)
     if (type == nullptr)
         return 1;
 
-    dataModule->setGlobalSnapshotList (std::make_unique<GlobalSnapshotList> (*dataModule, nullptr));
+    dataModule->setGlobalSnapshotList (std::make_unique<GlobalSnapshotList> (*dataModule));
     auto& projects = dataModule->getProjectManager();
     projects.resetToEmptyProject();
     juce::MessageManager::getInstance()->runDispatchLoopUntil (200);

@@ -1,5 +1,6 @@
 #include "app/ProjectFingerprint.h"
 #include "app/PluginSnapshotIDs.h"
+#include "app/ProgramWindow.h"
 #include "app/ProjectIDs.h"
 
 namespace
@@ -61,6 +62,7 @@ namespace
 ProjectFingerprint ProjectFingerprint::of (juce::ValueTree root)
 {
     root.getChildWithName (ProjectIDs::projectSettings).removeProperty (ProjectIDs::autoSaveCounter, nullptr);
+    root.getChildWithName (ProjectIDs::windowManager).removeProperty (ProgramWindow::navigatorOpennessId, nullptr);
     removeLastStateNoise (root.getChildWithName (ProjectIDs::globalSnapshot));
     removeCaptureNoise (root);
 

@@ -5,8 +5,9 @@
 /**
     A digest of a project tree as the project file holds it, leaving out what changes although the user
     changed nothing: the automatic backup's counter, the id and time of each plug-in's captured present
-    state, and the last state's own id, time and window layout (opening, closing and moving windows is
-    no edit). Two trees of equal fingerprints save the same project.
+    state, the navigator's openness and selection, and the last state's own id, time and window layout
+    (selecting, scrolling, opening, closing and moving windows is no edit). Two trees of equal
+    fingerprints save the same project.
 
     The project manager compares the fingerprint of the project as it would now be written with the one
     of what was last loaded or saved, so that no editor has to announce its edits for the save question.

@@ -40,7 +40,16 @@ namespace savequestionsystemtest
             ASSERT_NO_FATAL_FAILURE (dropCue());
 
             ASSERT_TRUE (command ("0x100012"));
-            ASSERT_TRUE (app.waitUntil ([&] { return project.loadFileAsString().contains ("Cue") && project.loadFileAsData (saved) && saved.getSize() > 200; }));
+            ASSERT_TRUE (app.waitUntil ([&]
+            {
+                juce::MemoryBlock bytes;
+                return project.loadFileAsData (bytes)
+                        && juce::ValueTree::readFromData (bytes.getData(), bytes.getSize()).getChildWithName ("CueLists").getNumChildren() > 0;
+            })) << app.getProgramOutput();
+            ASSERT_TRUE (project.loadFileAsData (saved));
+
+            // Every case starts from a closed project, as this one, just saved, closes without asking.
+            ASSERT_FALSE (closeAsks());
         }
 
         bool command (const juce::String& id)
@@ -76,7 +85,8 @@ namespace savequestionsystemtest
                 ASSERT_TRUE (app.send ("ProjectName").ok());
         }
 
-        /** The cue list's window, opened from its row in the "Cue Lists" panel unless it is open. */
+        /** The cue list's window, opened from its row in the "Cue Lists" panel unless it is open (a close
+            of the project closes it). */
         void openListWindow()
         {
             if (app.isVisible ("cueListUiComp", cueListWindow))
@@ -93,10 +103,12 @@ namespace savequestionsystemtest
         void clickListSetting (const juce::String& id)
         {
             ASSERT_NO_FATAL_FAILURE (openListWindow());
-            ASSERT_TRUE (app.click ("settingsButton", cueListWindow).ok());
+            const auto opened = app.click ("settingsButton", cueListWindow);
+            ASSERT_TRUE (opened.ok()) << opened.error;
             ASSERT_TRUE (app.waitForComponent (id)) << id;
             ASSERT_TRUE (app.click (id).ok()) << id;
-            ASSERT_TRUE (app.pressKey ("escape").ok());
+            ASSERT_TRUE (app.pressKey ("escape", id).ok());
+            ASSERT_TRUE (app.waitUntil ([&] { return app.countComponents (id) == 0; })) << "the settings stay open";
         }
 
         /** Selects the list's first cue, which shows its inspector. */

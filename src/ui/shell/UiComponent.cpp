@@ -40,7 +40,6 @@
 namespace
 {
     // The plug-in navigator's openness, a property of the project's view-set section.
-    const juce::Identifier navigatorOpennessId ("navigatorOpenness");
 
     enum MenuIndices
     {
@@ -264,7 +263,7 @@ void UiComponent::writeViewSets (juce::ValueTree& section)
     }
 
     if (auto* navigator = pluginWindowManager->getNavigator())
-        section.setProperty (navigatorOpennessId, navigator->getList().getOpennessText(), nullptr);
+        section.setProperty (ProgramWindow::navigatorOpennessId, navigator->getList().getOpennessText(), nullptr);
 }
 
 void UiComponent::readViewSets (const juce::ValueTree& section)
@@ -286,8 +285,8 @@ void UiComponent::readViewSets (const juce::ValueTree& section)
     }
 
     // Restored once the rows of the loaded processors are there.
-    if (auto* navigator = pluginWindowManager->getNavigator(); navigator != nullptr && section.hasProperty (navigatorOpennessId))
-        navigator->getList().restoreOpennessLater (section[navigatorOpennessId].toString());
+    if (auto* navigator = pluginWindowManager->getNavigator(); navigator != nullptr && section.hasProperty (ProgramWindow::navigatorOpennessId))
+        navigator->getList().restoreOpennessLater (section[ProgramWindow::navigatorOpennessId].toString());
 
     pluginWindowManager->sendChangeMessage();
 }
