@@ -5,8 +5,10 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
-/** Makes the in-tree VST3 gain test plug-in a known type of the data module and returns it; null when
-    it is not built. */
+#include <cstdio>
+
+/** Makes the in-tree VST3 gain test plug-in a known type of the data module and returns it; null, after
+    saying so, when it is not built. */
 inline std::unique_ptr<juce::PluginDescription> findGainPlugin (DataModule& dataModule)
 {
     const auto bundle = juce::File (VELMORA_TEST_PLUGINS_DIR).getChildFile ("VST3/VelmoraTestGain.vst3");
@@ -22,5 +24,6 @@ inline std::unique_ptr<juce::PluginDescription> findGainPlugin (DataModule& data
             return std::make_unique<juce::PluginDescription> (*found.getFirst());
     }
 
+    std::printf ("The test plug-in is not built in %s\n", VELMORA_TEST_PLUGINS_DIR);
     return {};
 }

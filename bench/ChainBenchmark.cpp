@@ -82,10 +82,7 @@ int main (int argc, char** argv)
     const auto type = findGainPlugin (*dataModule);
 
     if (type == nullptr)
-    {
-        std::printf ("The test plug-in is not built in %s\n", VELMORA_TEST_PLUGINS_DIR);
         return 1;
-    }
 
     auto& processors = dataModule->getProcessorManager();
     auto chain = processors.getChainManager().addChain ("Bench", false, {}, false, nullptr);

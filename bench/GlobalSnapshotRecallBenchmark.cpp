@@ -95,12 +95,9 @@ int main (int argc, char** argv)
     const auto type = findGainPlugin (*dataModule);
 
     if (type == nullptr)
-    {
-        std::printf ("The test plug-in is not built in %s\n", VELMORA_TEST_PLUGINS_DIR);
         return 1;
-    }
 
-    dataModule->setGlobalSnapshotList (std::make_unique<GlobalSnapshotList> (*dataModule, nullptr));
+    dataModule->setGlobalSnapshotList (std::make_unique<GlobalSnapshotList> (*dataModule));
     auto& list = *dataModule->getGlobalSnapshotList();
     buildRig (*dataModule, *type);
 

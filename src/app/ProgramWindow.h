@@ -61,6 +61,10 @@ public:
     /** Selects no processor and leaves one empty view set, as an empty project has. */
     virtual void resetViewSets() = 0;
 
+    /** The property of the "WindowManager" section that holds the plug-in navigator's openness,
+        scroll position and selection: how the list is looked at, never an edit. */
+    static inline const juce::Identifier navigatorOpennessId { "navigatorOpenness" };
+
     /** The view sets and the plug-in navigator's openness: written into the project's (empty)
         "WindowManager" section; read from a loaded one into the sets there are. */
     virtual void writeViewSets (juce::ValueTree& section) = 0;

@@ -24,7 +24,6 @@ namespace
     // Names that only the project file's own sections use.
     const juce::Identifier fixGainBugId ("fixGainBug");
     const juce::Identifier bufferSizeId ("BufferSize");
-    const juce::Identifier autoSaveCounterId ("AutoSaveCounter");
     const juce::Identifier mscEnabledId ("MSCenabled");
     const juce::Identifier mscIdId ("MSCid");
     const juce::Identifier tcEnabledId ("TCenabled");
@@ -175,7 +174,7 @@ void Project::writeProjectSettings (juce::ValueTree& root)
 {
     auto section = appendSection (root, ProjectIDs::projectSettings);
     section.setProperty (bufferSizeId, getCurrentBufferSize(), nullptr);
-    section.setProperty (autoSaveCounterId, dataModule.getProjectManager().getAutoSave().getCounter(), nullptr);
+    section.setProperty (ProjectIDs::autoSaveCounter, dataModule.getProjectManager().getAutoSave().getCounter(), nullptr);
     section.setProperty (ProjectIDs::useSipMode, useSIPmode, nullptr);
 }
 
@@ -423,7 +422,7 @@ void Project::readProjectSettings (const juce::ValueTree& root, bool silent, std
 
     auto finish = [this, section, then]
     {
-        dataModule.getProjectManager().getAutoSave().setCounter (section.getProperty (autoSaveCounterId, 1));
+        dataModule.getProjectManager().getAutoSave().setCounter (section.getProperty (ProjectIDs::autoSaveCounter, 1));
         useSIPmode = section.getProperty (ProjectIDs::useSipMode, false);
         then();
     };

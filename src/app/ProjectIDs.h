@@ -26,6 +26,7 @@ namespace ProjectIDs
     static const juce::Identifier globalOscController ("GlobalOscController");
     static const juce::Identifier projectSettings ("projectSettings");
     static const juce::Identifier useSipMode ("useSIPmode");
+    static const juce::Identifier autoSaveCounter ("AutoSaveCounter");
     static const juce::Identifier plugins ("Plugins");
     static const juce::Identifier plugin ("Plugin");
 

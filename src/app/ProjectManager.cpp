@@ -20,6 +20,10 @@
 namespace
 {
     constexpr int writeBufferSize = 16384;
+
+    // How soon an announced edit is checked against the saved state: the edits of a gesture come
+    // in bursts, and one check after the burst tells as much as one per edit.
+    constexpr int announcedEditCheckMs = 300;
     const juce::String filePattern ("*.rack2");
 
     /** Writes the tree to a hidden temporary file beside the target and renames it over the target, so
@@ -115,6 +119,7 @@ ProjectManager::ProjectManager (DataModule& dm)
 
 ProjectManager::~ProjectManager()
 {
+    stopTimer();
     watchManagers (false);
     autoSave.reset();
 }
@@ -212,6 +217,7 @@ void ProjectManager::SettleAfterPendingMessages::endRound()
 
     currentRound.reset();
     owner.processorEdits.discardPendingEdits();
+    owner.rememberSavedState();
 }
 
 void ProjectManager::markChanged()
@@ -220,18 +226,60 @@ void ProjectManager::markChanged()
         return;
 
     if (settle.isSettling())
+    {
         settle.changeIgnored = true;
-    else
-        project.changed = true;
+        return;
+    }
+
+    project.changed = true;
+
+    // Once a difference has been found, further edits change nothing of the answer.
+    if (! changeConfirmed && ! isTimerRunning())
+        startTimer (announcedEditCheckMs);
+}
+
+void ProjectManager::timerCallback()
+{
+    hasUnsavedChanges();
+}
+
+bool ProjectManager::hasUnsavedChanges()
+{
+    // While a load or reset settles, what changes is theirs, and the state to compare with is not taken yet.
+    if (project.loadState != Project::idle || settle.isSettling())
+        return project.changed;
+
+    stopTimer();
+    changeConfirmed = ProjectFingerprint::of (createProjectTree (false)) != savedState;
+    project.changed = changeConfirmed;
+    return changeConfirmed;
+}
+
+void ProjectManager::rememberSavedState()
+{
+    stopTimer();
+    changeConfirmed = project.changed;
+
+    // A project that counts as changed when its load ends came from a backup: it has no saved state.
+    savedState = project.changed ? ProjectFingerprint() : ProjectFingerprint::of (createProjectTree (false));
 }
 
 //==============================================================================
-bool ProjectManager::writeProjectFile (const juce::File& file, bool addToRecent, bool isTemplate, bool makeCurrent)
+juce::ValueTree ProjectManager::createProjectTree (bool isTemplate)
 {
     juce::ValueTree root (ProjectIDs::velmoraProjectFile);
     root.setProperty (ProjectIDs::isTemplate, isTemplate, nullptr);
     project.writeToValueTree (root);
+    return root;
+}
 
+bool ProjectManager::writeProjectFile (const juce::File& file, bool addToRecent, bool isTemplate, bool makeCurrent)
+{
+    return writeTree (createProjectTree (isTemplate), file, addToRecent, makeCurrent);
+}
+
+bool ProjectManager::writeTree (const juce::ValueTree& root, const juce::File& file, bool addToRecent, bool makeCurrent)
+{
     if (! writeTreeAtomically (root, file))
         return false;
 
@@ -289,10 +337,15 @@ void ProjectManager::confirmSaveTarget (const juce::File& chosen, std::function<
 
 bool ProjectManager::saveTo (const juce::File& target)
 {
-    if (writeProjectFile (target, true, false, true))
+    const auto root = createProjectTree (false);
+
+    if (writeTree (root, target, true, true))
     {
         // The file now holds every change: closing right after the save has nothing to ask about.
+        stopTimer();
         project.changed = false;
+        changeConfirmed = false;
+        savedState = ProjectFingerprint::of (root);
         return true;
     }
 
@@ -496,8 +549,10 @@ void ProjectManager::closeWithoutCheck (bool askToSave, Completion onDone)
     const auto wasPaused = autoSave->isPaused();
     autoSave->setPaused (true);
 
-    if (! (askToSave && project.changed
-           && (appSettings == nullptr || appSettings->getBoolValue (SettingsKeys::showSaveDialogOnClose, SettingsDefaults::showSaveDialogOnClose))))
+    // The comparison with the saved state comes last: only a close that may ask needs it.
+    if (! (askToSave
+           && (appSettings == nullptr || appSettings->getBoolValue (SettingsKeys::showSaveDialogOnClose, SettingsDefaults::showSaveDialogOnClose))
+           && hasUnsavedChanges()))
     {
         closeWindowsAndReset (std::move (onDone));
         return;

@@ -3,6 +3,7 @@
 #include "app/AutoSave.h"
 #include "app/ProcessorEditWatcher.h"
 #include "app/Project.h"
+#include "app/ProjectFingerprint.h"
 #include "app/ProjectDataListener.h"
 #include "app/ProjectFileListener.h"
 #include "app/RecentProjects.h"
@@ -25,14 +26,20 @@ class DataModule;
     and renames it over the old one, so a process killed at any moment leaves the old or the new file.
     A failed save keeps the old file, tells the user and records nothing.
 
-    The project counts as changed after every model edit that the managers and processors announce
-    (routing, chains, processors and their plug-ins' parameters, cue lists and their cues, controller
-    maps, global snapshots, the OSC remote, tempo and transport); what a load or a reset does itself is
-    not an edit. A load, the reset to an empty project and a successful "Save Project" or "Save As"
-    clear the flag; a template or an automatic backup leaves it. Its change message follows loads,
-    recorded saves and closes. Message thread only.
+    Whether the project has changed follows what a save would write: the project as it would now be
+    written is compared with what was last loaded or saved (ProjectFingerprint), whenever a close, an
+    open, a new project or a quit has to decide, so that an edit that no one announces still asks and a
+    mere selection never does. The edits that the managers and processors announce (routing, chains,
+    processors and their plug-ins' parameters, cue lists, controllers, global snapshots, the OSC
+    remote, transport) set the project's flag at once and have it checked against the saved state a
+    little later, coalesced, so that the flag shown stays in step with the question. What a load or a
+    reset does itself is not an edit: the state they settle in becomes the saved one. A successful
+    "Save Project" or "Save As" makes what it wrote the saved state; a template or an automatic backup
+    leaves it. A project loaded from a backup counts as changed until it is saved. Its change message
+    follows loads, recorded saves and closes. Message thread only.
 */
 class ProjectManager  : public juce::ChangeListener,
+                        private juce::Timer,
                         public ProcessorAddRemoveListener,
                         public GlobalSnapshotListener,
                         public juce::ChangeBroadcaster,
@@ -108,8 +115,16 @@ public:
     juce::File getRecentProjectFile (int index) const       { return recentProjects.getFile (index); }
     void addRecentProject (const juce::File& file)          { recentProjects.add (file); }
 
-    /** Marks the open project as changed by the user; edits made by a load or reset are ignored. */
+    /** Marks the open project as changed by the user, to be checked against its saved state shortly;
+        edits made by a load or reset are ignored. */
     void markChanged();
+
+    /** True when the project as it would now be written differs from what was last loaded or saved
+        (or it came from a backup and was not saved since). Brings the project's flag up to date. */
+    bool hasUnsavedChanges();
+
+    /** The project as a save would now write it (with the root's "isTemplate"). Changes nothing. */
+    juce::ValueTree createProjectTree (bool isTemplate);
 
     /** The file a save chooser's choice names: the project extension added. When that makes it another
         existing file, which the chooser did not warn about, the user is asked before it is replaced;
@@ -211,6 +226,9 @@ private:
     void onLoadStateChanged (bool finished);
     void deleteBackupsNewerThanProject();
     bool saveTo (const juce::File& target);
+    bool writeTree (const juce::ValueTree& root, const juce::File& file, bool addToRecent, bool makeCurrent);
+    void rememberSavedState();
+    void timerCallback() override;
     void chooseFileToSave (const juce::String& title, const juce::File& startFolder, Completion onDone);
     juce::File getRecentProjectFolder() const;
     void watchManagers (bool shouldWatch);
@@ -223,6 +241,8 @@ private:
     DataModule& dataModule;
     SettleAfterPendingMessages settle { *this };
     ProcessorEditWatcher processorEdits { [this] { markChanged(); } };
+    ProjectFingerprint savedState;
+    bool changeConfirmed = false;
     juce::ListenerList<ProjectFileListener> fileListeners;
     juce::ListenerList<ProjectDataListener> dataListeners;
     bool openingProject = false;

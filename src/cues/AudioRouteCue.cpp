@@ -19,7 +19,8 @@ AudioRouteCue::~AudioRouteCue()
 
 void AudioRouteCue::changeListenerCallback (juce::ChangeBroadcaster*)
 {
-    sendChangeMessage();
+    // The patch is saved with the cue: its edits are edits of the cue.
+    settingChanged();
 }
 
 void AudioRouteCue::setAudioMute (bool shouldMute)

@@ -40,7 +40,6 @@
 namespace
 {
     // The plug-in navigator's openness, a property of the project's view-set section.
-    const juce::Identifier navigatorOpennessId ("navigatorOpenness");
 
     enum MenuIndices
     {
@@ -87,8 +86,6 @@ UiComponent::UiComponent (DataModule::Ptr dm)
     appBar = std::make_unique<AppBar> (*pluginWindowManager, *dataModule);
     addAndMakeVisible (*appBar);
 
-    pluginWindowManager->getSelection().addChangeListener (&projects);
-
     viewSetBar = std::make_unique<ViewSetBar> (*pluginWindowManager);
     viewSetBar->setSize (500, 40);
     panelManager->setTopComponent (viewSetBar.get());
@@ -132,7 +129,6 @@ UiComponent::~UiComponent()
     projects.progressCallback = nullptr;
     projects.removeProjectFileListener (this);
     pluginWindowManager->removeChangeListener (&projects);
-    pluginWindowManager->getSelection().removeChangeListener (&projects);
     workspaceManager->removeChangeListener (&projects);
 
     if (auto* viewSet = pluginWindowManager->getCurrentViewSet())
@@ -267,7 +263,7 @@ void UiComponent::writeViewSets (juce::ValueTree& section)
     }
 
     if (auto* navigator = pluginWindowManager->getNavigator())
-        section.setProperty (navigatorOpennessId, navigator->getList().getOpennessText(), nullptr);
+        section.setProperty (ProgramWindow::navigatorOpennessId, navigator->getList().getOpennessText(), nullptr);
 }
 
 void UiComponent::readViewSets (const juce::ValueTree& section)
@@ -289,8 +285,8 @@ void UiComponent::readViewSets (const juce::ValueTree& section)
     }
 
     // Restored once the rows of the loaded processors are there.
-    if (auto* navigator = pluginWindowManager->getNavigator(); navigator != nullptr && section.hasProperty (navigatorOpennessId))
-        navigator->getList().restoreOpennessLater (section[navigatorOpennessId].toString());
+    if (auto* navigator = pluginWindowManager->getNavigator(); navigator != nullptr && section.hasProperty (ProgramWindow::navigatorOpennessId))
+        navigator->getList().restoreOpennessLater (section[ProgramWindow::navigatorOpennessId].toString());
 
     pluginWindowManager->sendChangeMessage();
 }

@@ -1,4 +1,5 @@
 #include "ProcessorCuePageFixture.h"
+#include "app/ScriptedDialogs.h"
 
 #include "controllers/ControllerManager.h"
 #include "controllers/ControllerMap.h"
@@ -8,6 +9,7 @@
 #include "cues/ControllerMapCue.h"
 #include "engine/AudioCore.h"
 #include "engine/Router.h"
+#include "engine/RoutingMenus.h"
 #include "ui/cues/AudioRouteEditor.h"
 #include "ui/cues/ControllerMapCueEditor.h"
 #include "ui/cues/StopAudioCueEditor.h"
@@ -120,6 +122,41 @@ TEST_F (TargetChoosingCuePagesTest, TheRoutingPageCapturesThePresentConnectionsA
     velmora::test::dispatchMessages();
     EXPECT_EQ (box.getSelectedId(), 0) << "a deleted processor leaves no selection";
     EXPECT_EQ (editor.getInputsPatch().getNumRows() + editor.getOutputsPatch().getNumRows(), 0) << "and no channels";
+}
+
+// An edit of the stored patch on the page is an edit of the cue: the project counts as changed, closing
+// asks, and the file that "Yes" writes holds the edited patch when it is opened again.
+TEST_F (TargetChoosingCuePagesTest, ThePatchEditedOnTheRoutingPageIsAskedAboutAndSaved)
+{
+    const auto out = AudioEngine::Router::hardwareOutputNodeId;
+    auto& route = addCue<AudioRouteCue>();
+    route.setPluginId ((juce::uint32) soloId);
+    route.getAudioPatch().appendOutput ((juce::uint32) soloId, 0).appendPoint (out, 0);
+
+    const auto file = save ("Routing");
+    ASSERT_TRUE (saveProject());
+    ASSERT_FALSE (projects().hasUnsavedChanges());
+
+    AudioRouteEditor page (&route, *dataModule);
+    widgettest::Window window { page, { 0, 0, 600, 400 } };
+    auto& outputs = cueeditortest::find<AudioPatchComponent> (page, {})->getOutputsPatch();
+    ASSERT_GT (outputs.getNumRows(), 0);
+
+    outputs.chooseConnection (0, AudioEngine::RoutingMenus::notConnectedItemId, false);
+    velmora::test::dispatchMessages();
+    ASSERT_FALSE (route.getAudioPatch().containsConnection ((juce::uint32) soloId, 0, out, 0));
+    EXPECT_TRUE (project().changed) << "the edit is announced";
+
+    {
+        velmora::test::ScriptedDialogs answers ({ "yes" });
+        ASSERT_TRUE (closeProject (true));
+        EXPECT_EQ (answers.titles, juce::StringArray ({ "Save Project?" }));
+    }
+
+    ASSERT_TRUE (openProject (file, false));
+    auto* reopened = dynamic_cast<AudioRouteCue*> (cues().getCueList (0)->getChild (0));
+    ASSERT_NE (reopened, nullptr);
+    EXPECT_FALSE (reopened->getAudioPatch().containsConnection ((juce::uint32) soloId, 0, out, 0));
 }
 
 TEST_F (TargetChoosingCuePagesTest, TheControllerMapPageShowsTheActiveMapForANewCueAndStoresAClickedMap)

@@ -40,9 +40,9 @@ namespace
     };
 }
 
-// What the user does to view sets, plug-in windows, the selection and workspaces is stored with the
-// project, so each is an edit that closing or quitting asks to save.
-TEST_F (WindowEditsMarkTheProject, ViewSetsWindowsSelectionAndWorkspacesAreEdits)
+// What the user does to view sets, plug-in windows and workspaces is stored with the project, so each
+// is an edit that closing or quitting asks to save.
+TEST_F (WindowEditsMarkTheProject, ViewSetsWindowsAndWorkspacesAreEdits)
 {
     struct Edit { const char* what; std::function<void()> edit; };
     const Edit edits[] = {
@@ -52,8 +52,6 @@ TEST_F (WindowEditsMarkTheProject, ViewSetsWindowsSelectionAndWorkspacesAreEdits
         { "delete a view set",          [this] { windows().removeViewSet (*windows().getViewSet (1)); } },
         { "open a plug-in window",      [this] { windows().togglePluginWindow (plugin->getUid()); } },
         { "close a plug-in window",     [this] { windows().togglePluginWindow (plugin->getUid()); } },
-        { "clear the selection",        [this] { windows().selectProcessor (0); } },
-        { "select a plug-in",           [this] { windows().selectProcessor (plugin->getUid()); } },
         { "Add New Workspace",          [this] { invoke (WorkspaceManager::CommandIDs::addNewWorkspace); } },
         { "Update Active Workspace",    [this] { invoke (WorkspaceManager::CommandIDs::updateActiveWorkspace); } },
         { "Recall Workspace 1",         [this] { invoke (WorkspaceManager::CommandIDs::recallWorkspace1); } },
