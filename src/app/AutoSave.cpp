@@ -114,14 +114,22 @@ void AutoSave::setPaused (bool shouldBePaused)
 
 void AutoSave::timerCallback()
 {
-    if (paused)
-        return;
+    if (! paused)
+        writeBackup();
+}
 
+bool AutoSave::writeRecoveryCopy()
+{
+    return projectManager.getProject().changed && writeBackup();
+}
+
+bool AutoSave::writeBackup()
+{
     const auto project = projectManager.getProject().file;
 
     // A project that was never saved gets no backups.
     if (project.getFullPathName().isEmpty() || ! project.existsAsFile())
-        return;
+        return false;
 
     removeLeftTemporaryFiles (project);
     getBackupFolder (project).createDirectory();
@@ -137,11 +145,12 @@ void AutoSave::timerCallback()
             UserDialogs::getCurrent().showMessage (UserDialogs::Icon::warning, "Backup failed",
                                                    "The automatic backup of the project could not be written to "
                                                        + getBackupFolder (project).getFullPathName());
-        return;
+        return false;
     }
 
     lastBackupFailed = false;
     deleteBackupsOlderThan (project, number - count + 1);
+    return true;
 }
 
 void AutoSave::deleteBackupsOlderThan (const juce::File& project, int keptFromNumber)

@@ -39,6 +39,11 @@ public:
     /** Writes one backup now, as a tick does, after removing temporary files left by killed saves. */
     void timerCallback() override;
 
+    /** Writes one backup now, paused or not, when the project has unsaved changes and a file, so that
+        the next open of the project offers it; for an end that leaves no time to ask. True when one
+        was written. */
+    bool writeRecoveryCopy();
+
     /** "autoSaveInterval" within 1 minute and 24 hours (a fraction cut off); the default of 3 when it is
         missing or not a number. */
     static int getIntervalMinutes();
@@ -62,6 +67,8 @@ public:
     static void removeLeftTemporaryFiles (const juce::File& projectFile);
 
 private:
+    /** The tick's work; false when the project has no file or the backup could not be written. */
+    bool writeBackup();
     void readCount();
     void startTimerWithStoredInterval();
     void deleteBackupsOlderThan (const juce::File& projectFile, int keptFromNumber);

@@ -1,4 +1,5 @@
 #include "app/BoundedTreeReader.h"
+#include "app/DistinctNames.h"
 #include "engine/RegularFile.h"
 
 #include <vector>
@@ -43,7 +44,8 @@ public:
     Walk (const void* data, size_t numBytes, const Limits& l)
         : pos (static_cast<const juce::uint8*> (data)),
           end (pos + numBytes),
-          limits (l)
+          limits (l),
+          names (l.maxDistinctNames)
     {
         stack.reserve ((size_t) (limits.maxTreeDepth + limits.maxArrayDepth));
     }
@@ -60,6 +62,9 @@ public:
 
         return pos == end ? juce::String() : juce::String ("there are bytes after its end");
     }
+
+    /** The names of the trees and properties read, after a run that found no problem. */
+    const DistinctNames& getNames() const noexcept     { return names; }
 
 private:
     struct Frame
@@ -144,6 +149,9 @@ private:
 
         if (zero == pos)
             return fail ("a tree or property has no name");
+
+        if (! names.add (reinterpret_cast<const char*> (pos), (size_t) (zero - pos)))
+            return fail ("it holds more than " + juce::String (limits.maxDistinctNames) + " distinct names");
 
         pos = zero + 1;
         return true;
@@ -278,6 +286,7 @@ private:
     const juce::uint8* const end;
     const Limits& limits;
     std::vector<Frame> stack;
+    DistinctNames names;
     int numTrees = 0;
     int numValues = 0;
     juce::int64 numPropertiesInAll = 0;
@@ -299,9 +308,12 @@ BoundedTreeReader::Result BoundedTreeReader::read (const void* data, size_t numB
          || (rootType.isValid() && juce::String::fromUTF8 (bytes, (int) (zero - bytes)) != rootType.toString()))
         return { otherKind, {}, {} };
 
-    if (auto problem = Walk (data, numBytes, limits).run(); problem.isNotEmpty())
+    Walk walk (data, numBytes, limits);
+
+    if (auto problem = walk.run(); problem.isNotEmpty())
         return { damaged, {}, problem };
 
+    const auto pooledNames = walk.getNames().enterIntoPool();
     auto tree = juce::ValueTree::readFromData (data, numBytes);
     jassert (tree.isValid());
     return { ok, tree, {} };

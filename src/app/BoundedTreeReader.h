@@ -11,7 +11,8 @@
     files and trees that arrive over the network come from outside the program, so every one of them is
     read here. A first pass walks the bytes without recursion, on an explicit stack, and checks each
     count against the bytes left, the nesting of trees and of arrays, the number of properties of a
-    tree and the number of trees and values in all, and that the tree ends exactly where the bytes do.
+    tree, the number of trees, values and distinct names in all, and that the tree ends exactly where
+    the bytes do.
     Only bytes that pass reach the framework's reader, which then builds the same tree it would have
     built anyway.
 
@@ -43,6 +44,11 @@ public:
         int maxProperties = 1000000;
         int maxTrees = 1000000;
         int maxValues = 16000000;
+
+        /** Each distinct name of a tree or property enters the framework's global string pool (see
+            DistinctNames); the program writes a few hundred besides one for each parameter of its
+            largest plug-in. */
+        int maxDistinctNames = 65536;
     };
 
     enum Status

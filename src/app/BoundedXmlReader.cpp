@@ -1,4 +1,5 @@
 #include "app/BoundedXmlReader.h"
+#include "app/DistinctNames.h"
 #include "engine/RegularFile.h"
 
 namespace
@@ -17,8 +18,8 @@ namespace
     class StructureScan
     {
     public:
-        StructureScan (const juce::String& text, BoundedXmlReader::Budget budgetToUse)
-            : input (text.getCharPointer()), budget (budgetToUse) {}
+        StructureScan (const juce::String& text, BoundedXmlReader::Budget budgetToUse, DistinctNames& namesFound)
+            : input (text.getCharPointer()), budget (budgetToUse), names (namesFound) {}
 
         juce::String run()
         {
@@ -50,8 +51,8 @@ namespace
             if (! isIdentifierChar (*input))
                 return "it holds a tag without a name";
 
-            while (isIdentifierChar (*input))
-                ++input;
+            if (! readName())
+                return tooManyNames();
 
             if (++depth > BoundedXmlReader::maxDepth)
                 return "its elements nest more than " + juce::String (BoundedXmlReader::maxDepth) + " deep";
@@ -86,8 +87,8 @@ namespace
             if (! isIdentifierChar (c))
                 return "it holds a stray character in a tag";
 
-            while (isIdentifierChar (*input))
-                ++input;
+            if (! readName())
+                return tooManyNames();
 
             if (++attributesOfElement > budget.attributesPerElement)
                 return "an element holds more than " + juce::String (budget.attributesPerElement) + " attributes";
@@ -227,6 +228,21 @@ namespace
             }
         }
 
+        bool readName()
+        {
+            const auto* start = input.getAddress();
+
+            while (isIdentifierChar (*input))
+                ++input;
+
+            return names.add (start, (size_t) (input.getAddress() - start));
+        }
+
+        juce::String tooManyNames() const
+        {
+            return "it holds more than " + juce::String (budget.distinctNames) + " distinct names";
+        }
+
         bool isCommentStart() const
         {
             return *input == '<' && input[1] == '!' && input[2] == '-' && input[3] == '-';
@@ -284,6 +300,7 @@ namespace
 
         juce::String::CharPointerType input;
         const BoundedXmlReader::Budget budget;
+        DistinctNames& names;
         int depth = 0, attributesOfElement = 0, attributes = 0;
         bool inTag = false;
     };
@@ -344,16 +361,19 @@ std::unique_ptr<juce::XmlElement> BoundedXmlReader::parse (const juce::String& t
 
 juce::String BoundedXmlReader::checkStructure (const juce::String& text, Budget budget)
 {
-    return StructureScan (text, budget).run();
+    DistinctNames names (budget.distinctNames);
+    return StructureScan (text, budget, names).run();
 }
 
 std::unique_ptr<juce::XmlElement> BoundedXmlReader::parse (const juce::String& text, juce::String& problem, Budget budget)
 {
-    problem = checkStructure (text, budget);
+    DistinctNames names (budget.distinctNames);
+    problem = StructureScan (text, budget, names).run();
 
     if (problem.isNotEmpty())
         return {};
 
+    const auto pooledNames = names.enterIntoPool();
     juce::XmlDocument document (text);
     auto xml = document.getDocumentElement();
 

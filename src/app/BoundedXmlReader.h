@@ -14,8 +14,10 @@
 
     The same pass counts attributes against a budget for each element and one for the whole text:
     their readers (a value tree made from the XML, a search by name) cost time with the square of an
-    element's attributes, so a file of a few megabytes could hold the program for minutes. Each kind of
-    file gets budgets far above what the program writes into it.
+    element's attributes, so a file of a few megabytes could hold the program for minutes. It also
+    counts the distinct names of elements and attributes, which cost time with the square of their
+    number when they enter the framework's string pool in the wrong order. Each kind of file gets
+    budgets far above what the program writes into it.
 
     @code
     juce::String problem;
@@ -37,6 +39,10 @@ public:
     {
         int attributesPerElement = 1024;
         int attributes = 1000000;
+
+        /** Of element and attribute names together: each distinct one enters the framework's global
+            string pool (see DistinctNames). */
+        int distinctNames = 65536;
     };
 
     /** For files that become value trees with an attribute for each of a plug-in's parameters or of a

@@ -4,6 +4,7 @@
 #include "app/PerUserXmlFile.h"
 #include "app/ApplicationWindow.h"
 #include "app/ProjectManager.h"
+#include "app/QuitSignals.h"
 #include "app/SettingsFile.h"
 #include "app/SettingsKeys.h"
 #include "app/SingleInstanceLock.h"
@@ -121,6 +122,7 @@ void VelmoraApplication::initialise (const juce::String&)
     }
 
     std::signal (SIGPIPE, SIG_IGN);
+    quitSignals = std::make_unique<QuitSignals> ([this] (int signalNumber) { quitOnSignal (signalNumber); });
 
     juce::LookAndFeel::setDefaultLookAndFeel (&look);
     specialLooks = new SpecialLooks();
@@ -170,7 +172,7 @@ void VelmoraApplication::initialise (const juce::String&)
     });
 
     if (quitAfterStartUp)
-        closeProjectAndQuit();
+        closeProjectAndQuit (! signalledToQuit);
 }
 
 void VelmoraApplication::showSplashScreen()
@@ -231,6 +233,7 @@ void VelmoraApplication::shutdown()
     deleteGlobal (specialLooks);
 
     instanceLock.reset();
+    quitSignals.reset();
 
     auto log = getDebugLogFile();
     if (log.existsAsFile())
@@ -301,7 +304,30 @@ void VelmoraApplication::systemRequestedQuit()
                           "Yes", "No");
 }
 
-void VelmoraApplication::closeProjectAndQuit()
+void VelmoraApplication::quitOnSignal (int signalNumber)
+{
+    if (quitting)
+        return;
+
+    juce::Logger::writeToLog ("Quitting on signal " + juce::String (signalNumber));
+
+    if (mainWindow == nullptr)
+    {
+        signalledToQuit = true;
+        closeProjectAndQuit (false);
+        return;
+    }
+
+    // A project in the middle of being opened is no state of the show: the file still holds it.
+    auto& projects = mainWindow->getDataModule()->getProjectManager();
+
+    if (! projects.isOpeningProject() && projects.getAutoSave().writeRecoveryCopy())
+        juce::Logger::writeToLog ("The unsaved edits are in the project's recovery copy");
+
+    closeProjectAndQuit (false);
+}
+
+void VelmoraApplication::closeProjectAndQuit (bool askToSave)
 {
     if (quitting)
         return;
@@ -317,14 +343,20 @@ void VelmoraApplication::closeProjectAndQuit()
     auto& projects = mainWindow->getDataModule()->getProjectManager();
 
     // A quit asked for while the save question (of this quit or of an open) is showing waits for
-    // that answer instead of asking again.
-    if (projects.isBusy())
+    // that answer instead of asking again; one that cannot ask does not wait.
+    if (projects.isBusy() && askToSave)
         return;
 
     appSettings->setValue ("APPRUNNING", false);
     appSettings->saveIfNeeded();
 
-    projects.closeProject (true, [this] (bool closed)
+    if (projects.isBusy())
+    {
+        finishQuitting();
+        return;
+    }
+
+    projects.closeProject (askToSave, [this] (bool closed)
     {
         if (! closed)
         {
@@ -333,13 +365,18 @@ void VelmoraApplication::closeProjectAndQuit()
             return;
         }
 
-        quitting = true;
-        mainWindow->getDataModule()->getAudioCore().stopAudioEngine();
-        meterUpdater->stop();
-
-        // Queued message-thread work (timers, asynchronous updates) still runs before the loop stops.
-        juce::Timer::callAfterDelay (quitGraceMs, [] { juce::JUCEApplicationBase::quit(); });
+        finishQuitting();
     });
+}
+
+void VelmoraApplication::finishQuitting()
+{
+    quitting = true;
+    mainWindow->getDataModule()->getAudioCore().stopAudioEngine();
+    meterUpdater->stop();
+
+    // Queued message-thread work (timers, asynchronous updates) still runs before the loop stops.
+    juce::Timer::callAfterDelay (quitGraceMs, [] { juce::JUCEApplicationBase::quit(); });
 }
 
 void VelmoraApplication::unhandledException (const std::exception*, const juce::String&, int)

@@ -7,6 +7,7 @@
 
 class ApplicationWindow;
 class ProcessorDialogWindows;
+class QuitSignals;
 class SingleInstanceLock;
 class StartArguments;
 class TestCommandHandler;
@@ -33,8 +34,9 @@ public:
     void unhandledException (const std::exception*, const juce::String&, int) override;
 
     /** Ends the run: records the clean exit, asks to save the project (Cancel keeps the program
-        running), silences the engine, stops the meters and lets the message loop run 500 ms more. */
-    void closeProjectAndQuit();
+        running), silences the engine, stops the meters and lets the message loop run 500 ms more.
+        Without askToSave nothing is asked, and a question already showing is not waited for. */
+    void closeProjectAndQuit (bool askToSave = true);
 
     static VelmoraApplication& getApp();
 
@@ -51,6 +53,11 @@ private:
     void createCommandManager();
     void scheduleSplashScreenRemoval();
 
+    /** SIGTERM, SIGHUP or SIGINT: the unsaved edits go into the project's recovery copy, which the next
+        open offers, and the program quits without asking. */
+    void quitOnSignal (int signalNumber);
+    void finishQuitting();
+
     VelmoraLook look;
     std::unique_ptr<juce::FileLogger> debugLogger;
     std::unique_ptr<vadozurev::e2e::TestCentre> testCentre;
@@ -60,8 +67,9 @@ private:
     std::unique_ptr<ApplicationWindow> mainWindow;
 
     std::unique_ptr<SingleInstanceLock> instanceLock;
+    std::unique_ptr<QuitSignals> quitSignals;
     juce::Component::SafePointer<juce::SplashScreen> splash;
-    bool handedOver = false, quitting = false, quitAfterStartUp = false;
+    bool handedOver = false, quitting = false, quitAfterStartUp = false, signalledToQuit = false;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VelmoraApplication)
 };

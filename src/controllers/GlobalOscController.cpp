@@ -131,20 +131,32 @@ void GlobalOscController::stopListeningToModel()
 //==============================================================================
 void GlobalOscController::oscMessageReceived (const juce::OSCMessage& message)
 {
+    handleMessage (message, message.getAddressPattern().toString());
+}
+
+void GlobalOscController::oscBundleReceived (const juce::OSCBundle& bundle)
+{
+    inputSocket.forEachMessage (bundle, [this] (const juce::OSCMessage& m, const juce::String& addressAsSent)
+    {
+        handleMessage (m, addressAsSent);
+    });
+}
+
+void GlobalOscController::handleMessage (const juce::OSCMessage& message, const juce::String& address)
+{
+    const ReceiverWorkBudget::Work work (workBudget);
+
+    if (! work.isAllowed())
+        return;
+
     handleGlobalOscMessage (message, *this, commandAddresses);
 
     // The cue lists' OSC triggers listen on the remote's input, matching the address as sent.
-    const auto address = inputSocket.takeAddressAsSent (message);
     auto& cues = dataModule.getCueListManager();
 
     for (int i = 0; i < cues.getNumCueLists(); ++i)
         if (auto* list = cues.getCueList (i); list != nullptr && list->isOscActive())
             list->handleOscAddress (address);
-}
-
-void GlobalOscController::oscBundleReceived (const juce::OSCBundle& bundle)
-{
-    forEachOscMessage (bundle, [this] (const juce::OSCMessage& m) { oscMessageReceived (m); });
 }
 
 //==============================================================================

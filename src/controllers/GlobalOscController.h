@@ -1,6 +1,7 @@
 #pragma once
 
 #include "controllers/OscInputSocket.h"
+#include "controllers/ReceiverWorkBudget.h"
 #include "controllers/OscOutputSocket.h"
 #include "processors/GlobalSnapshotListener.h"
 
@@ -76,6 +77,7 @@ public:
 private:
     void oscMessageReceived (const juce::OSCMessage&) override;
     void oscBundleReceived (const juce::OSCBundle&) override;
+    void handleMessage (const juce::OSCMessage&, const juce::String& addressAsSent);
     void changeListenerCallback (juce::ChangeBroadcaster*) override;
 
     void globalSnapshotAdded (GlobalSnapshot*) override;
@@ -94,6 +96,7 @@ private:
     DataModule& dataModule;
     OscInputSocket inputSocket { *this, true };
     OscOutputSocket outputSocket { *this };
+    ReceiverWorkBudget workBudget { "OSC remote" };
     bool inputConnected = false, outputConnected = false;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (GlobalOscController)

@@ -90,7 +90,10 @@ namespace
         if (commandManager == nullptr)
             return;
 
-        const OscAddressMatcher matcher (pattern);
+        const OscAddressMatcher matcher (pattern, OscAddressMatcher::longestOf (commandAddresses));
+
+        if (matcher.isRefused())
+            return;
 
         for (int i = 0; i < commandAddresses.size(); ++i)
         {

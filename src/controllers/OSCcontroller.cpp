@@ -239,7 +239,18 @@ void OSCcontroller::setPingAddress (const juce::String& text)
 //==============================================================================
 void OSCcontroller::oscMessageReceived (const juce::OSCMessage& message)
 {
-    const OscAddressMatcher matcher (message.getAddressPattern());
+    const ReceiverWorkBudget::Work work (workBudget);
+
+    if (! work.isAllowed())
+        return;
+
+    int longestAddress = 0;
+
+    for (auto* control : getControls())
+        if (auto* oscControl = dynamic_cast<OSCcontrol*> (control))
+            longestAddress = juce::jmax (longestAddress, oscControl->address.toString().length());
+
+    const OscAddressMatcher matcher (message.getAddressPattern(), longestAddress);
     const auto value = controlValue (message);
 
     for (auto* control : getControls())

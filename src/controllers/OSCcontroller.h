@@ -2,6 +2,7 @@
 
 #include "controllers/OSCcontrol.h"
 #include "controllers/OscInputSocket.h"
+#include "controllers/ReceiverWorkBudget.h"
 #include "controllers/OscOutputSocket.h"
 #include "controllers/VmController.h"
 #include "cues/CueListListener.h"
@@ -130,6 +131,7 @@ private:
     DataModule& dataModule;
     OscInputSocket inputSocket { *this };
     OscOutputSocket outputSocket { *this };
+    ReceiverWorkBudget workBudget { "OSC controller" };
     juce::OSCAddressPattern pingAddress { "/" };
     juce::OSCMessage pingMessage { pingAddress };
     juce::String hostIp;

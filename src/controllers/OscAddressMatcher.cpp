@@ -76,12 +76,24 @@ namespace
     }
 }
 
-OscAddressMatcher::OscAddressMatcher (const juce::OSCAddressPattern& pattern)
+OscAddressMatcher::OscAddressMatcher (const juce::OSCAddressPattern& pattern, int longestAddress)
     : plainText (pattern.toString()),
       hasWildcards (pattern.containsWildcards())
 {
     if (! hasWildcards)
         return;
+
+    int numWildcards = 0;
+
+    for (auto c : plainText)
+        numWildcards += (c == '*' || c == '?' || c == '[' || c == '{') ? 1 : 0;
+
+    if (numWildcards > maxWildcards || plainText.length() > longestAddress + numWildcards * maxCharactersPerWildcard)
+    {
+        refused = true;
+        valid = false;
+        return;
+    }
 
     for (auto& text : splitIntoParts (plainText))
     {
@@ -90,6 +102,16 @@ OscAddressMatcher::OscAddressMatcher (const juce::OSCAddressPattern& pattern)
         if (! parsePart (text, parts.back()))
             valid = false;
     }
+}
+
+int OscAddressMatcher::longestOf (const juce::StringArray& addresses)
+{
+    int longest = 0;
+
+    for (auto& address : addresses)
+        longest = juce::jmax (longest, address.length());
+
+    return longest;
 }
 
 bool OscAddressMatcher::parsePart (const std::string& text, Part& part)

@@ -20,7 +20,12 @@
     the strings. Pattern and address must have as many parts. A part with an unclosed "[" or "{"
     matches nothing. A pattern without wildcards matches the address with the same text only.
 
-        OscAddressMatcher matcher (message.getAddressPattern());
+    A pattern with more than maxWildcards wildcards, or longer than the longest address it will be
+    matched against by more than maxCharactersPerWildcard for each wildcard (the room "[a-z]" or
+    "{Play,Stop}" take), matches nothing and is not even parsed: a stream of long patterns would
+    otherwise hold the message thread, each one costing time with its length times every address's.
+
+        OscAddressMatcher matcher (message.getAddressPattern(), OscAddressMatcher::longestOf (addresses));
 
         for (auto& address : addresses)
             if (matcher.matches (address))
@@ -31,7 +36,17 @@
 class OscAddressMatcher
 {
 public:
-    explicit OscAddressMatcher (const juce::OSCAddressPattern&);
+    /** A matcher for addresses of at most longestAddress characters. */
+    OscAddressMatcher (const juce::OSCAddressPattern&, int longestAddress);
+
+    /** The length of the longest of the addresses. */
+    static int longestOf (const juce::StringArray& addresses);
+
+    /** Whether the pattern was refused for its length or its number of wildcards. */
+    bool isRefused() const noexcept                 { return refused; }
+
+    static constexpr int maxWildcards = 64;
+    static constexpr int maxCharactersPerWildcard = 16;
 
     /** Whether the pattern matches the address. Text that is no plain OSC address (empty, without the
         leading "/", with wildcards or characters that OSC does not allow) matches nothing. */
@@ -56,7 +71,7 @@ private:
     static bool matchesPart (const Part&, const std::string& target);
 
     juce::String plainText;
-    bool hasWildcards = false, valid = true;
+    bool hasWildcards = false, valid = true, refused = false;
     std::vector<Part> parts;
 
     JUCE_DECLARE_NON_COPYABLE (OscAddressMatcher)

@@ -1,15 +1,19 @@
 #include "controllers/OscInputSocket.h"
 #include "app/AppGlobals.h"
 #include "app/SettingsKeys.h"
+#include "controllers/GlobalOscMessageHandler.h"
 
 #include <cstring>
+#include <random>
+#include <string_view>
 #include <sys/socket.h>
 
 namespace
 {
     constexpr int maxDatagramSize = 65535;
-    constexpr size_t maxWaitingAddresses = 4096;
+    constexpr int maxRelayedSize = 65507;      // what one UDP datagram over IPv4 carries
     constexpr int maxBundleDepth = 8;
+    const char* const noteAddress = "/sent";
 
     /** The framework makes a port reusable, which would let another program bind it too and take our
         datagrams; the port is ours alone. */
@@ -21,10 +25,44 @@ namespace
 
         return socket->bindToPort (port, address) ? std::move (socket) : nullptr;
     }
+
+    /** An OSC string: its bytes, a closing zero and zeros up to a multiple of four. */
+    void writeOscString (juce::MemoryOutputStream& out, const char* text, size_t length)
+    {
+        out.write (text, length);
+        out.writeRepeatedByte (0, 4 - length % 4);
+    }
+
+    /** The addresses of a datagram's messages in the order the framework reads them, an empty one for a
+        message whose address cannot be read; nothing for messages deeper than maxBundleDepth. */
+    void collectAddresses (const char* data, int size, int depth, std::vector<std::string_view>& addresses)
+    {
+        // A bundle: "#bundle", a time tag, then elements each led by its big-endian size.
+        if (size >= 16 && std::memcmp (data, "#bundle", 8) == 0)
+        {
+            for (int position = 16; position + 4 <= size && depth < maxBundleDepth;)
+            {
+                const auto elementSize = (int) juce::ByteOrder::bigEndianInt (data + position);
+                position += 4;
+
+                if (elementSize <= 0 || elementSize > size - position)
+                    return;
+
+                collectAddresses (data + position, elementSize, depth + 1, addresses);
+                position += elementSize;
+            }
+
+            return;
+        }
+
+        const auto length = (int) ::strnlen (data, (size_t) size);
+        const auto readable = size >= 1 && data[0] == '/' && length < size;
+        addresses.emplace_back (data, readable ? (size_t) length : 0);
+    }
 }
 
 //==============================================================================
-/** Reads the bound socket, notes the addresses and passes each datagram on unchanged. */
+/** Reads the bound socket and passes each datagram on inside a bundle with its note. */
 class OscInputSocket::Relay  : public juce::Thread
 {
 public:
@@ -47,21 +85,55 @@ public:
             if (size <= 0)
                 continue;
 
-            // Noted first: the receiver delivers the message only after it has the datagram.
-            owner.noteAddresses (buffer.data(), size, 0);
-            owner.socket->write (loopbackAddress, relayPort, buffer.data(), size);
+            wrap (size);
+
+            // A datagram too large to wrap goes on as it came, its addresses as the framework reads them.
+            if (wrapped.getDataSize() <= (size_t) maxRelayedSize)
+                owner.socket->write (loopbackAddress, relayPort, wrapped.getData(), (int) wrapped.getDataSize());
+            else
+                owner.socket->write (loopbackAddress, relayPort, buffer.data(), size);
         }
     }
 
 private:
+    /** The datagram as the first element of a bundle, the note of its addresses as the second. */
+    void wrap (int size)
+    {
+        addresses.clear();
+        collectAddresses (buffer.data(), size, 0, addresses);
+
+        note.reset();
+        writeOscString (note, noteAddress, std::strlen (noteAddress));
+        const std::string typeTags = "," + std::string (addresses.size(), 's');
+        writeOscString (note, typeTags.data(), typeTags.size());
+
+        for (auto address : addresses)
+            writeOscString (note, address.data(), address.size());
+
+        wrapped.reset();
+        wrapped.write ("#bundle", 8);
+        wrapped.writeInt64BigEndian ((juce::int64) owner.wrapperTag);
+        wrapped.writeIntBigEndian (size);
+        wrapped.write (buffer.data(), (size_t) size);
+        wrapped.writeIntBigEndian ((int) note.getDataSize());
+        wrapped << note;
+    }
+
     OscInputSocket& owner;
     const int relayPort;
     std::vector<char> buffer;
+    std::vector<std::string_view> addresses;
+    juce::MemoryOutputStream note, wrapped;
 };
 
 //==============================================================================
 OscInputSocket::OscInputSocket (juce::OSCReceiver& r, bool keepAddressesAsSent)
-    : receiver (r), keepAddresses (keepAddressesAsSent)
+    : receiver (r), keepAddresses (keepAddressesAsSent),
+      wrapperTag ([]
+      {
+          std::random_device device;
+          return ((juce::uint64) device() << 32) | device();
+      }())
 {
 }
 
@@ -113,59 +185,37 @@ void OscInputSocket::close()
     relay.reset();
     relayed.reset();
     socket.reset();
-
-    const std::lock_guard<std::mutex> lock (addressLock);
-    sentAddresses.clear();
 }
 
-void OscInputSocket::noteAddresses (const char* data, int size, int depth)
+void OscInputSocket::forEachMessage (const juce::OSCBundle& bundle,
+                                     const std::function<void (const juce::OSCMessage&, const juce::String&)>& handle) const
 {
-    // A bundle: "#bundle", a time tag, then elements each led by its big-endian size.
-    if (size >= 16 && std::memcmp (data, "#bundle", 8) == 0)
+    const auto isWrapper = keepAddresses && bundle.getTimeTag().getRawTimeTag() == wrapperTag
+                            && bundle.size() == 2 && bundle[1].isMessage();
+
+    if (! isWrapper)
     {
-        for (int position = 16; position + 4 <= size && depth < maxBundleDepth;)
-        {
-            const auto elementSize = (int) juce::ByteOrder::bigEndianInt (data + position);
-            position += 4;
-
-            if (elementSize <= 0 || elementSize > size - position)
-                return;
-
-            noteAddresses (data + position, elementSize, depth + 1);
-            position += elementSize;
-        }
-
+        forEachOscMessage (bundle, [&handle] (const juce::OSCMessage& m) { handle (m, m.getAddressPattern().toString()); });
         return;
     }
 
-    const auto length = (int) ::strnlen (data, (size_t) size);
+    const auto& note = bundle[1].getMessage();
+    int index = 0;
 
-    if (size < 1 || data[0] != '/' || length == size)
-        return;
-
-    const std::lock_guard<std::mutex> lock (addressLock);
-
-    if (sentAddresses.size() < maxWaitingAddresses)
-        sentAddresses.push_back (juce::String::fromUTF8 (data, length));
-}
-
-juce::String OscInputSocket::takeAddressAsSent (const juce::OSCMessage& message)
-{
-    const auto parsed = message.getAddressPattern().toString();
-    const std::lock_guard<std::mutex> lock (addressLock);
-
-    // Addresses of datagrams the receiver could not read come first: they are passed over.
-    for (auto it = sentAddresses.begin(); it != sentAddresses.end(); ++it)
+    const auto withNote = [&] (const juce::OSCMessage& m)
     {
-        if (it->trimCharactersAtEnd ("/") == parsed)
-        {
-            auto sent = *it;
-            sentAddresses.erase (sentAddresses.begin(), it + 1);
-            return sent;
-        }
-    }
+        const auto parsed = m.getAddressPattern().toString();
+        const auto i = index++;
+        const auto sent = i < note.size() && note[i].isString() ? note[i].getString() : juce::String();
 
-    return parsed;
+        // Only a note that reads as this message's address stands for it.
+        handle (m, sent.isNotEmpty() && sent.trimCharactersAtEnd ("/") == parsed ? sent : parsed);
+    };
+
+    if (bundle[0].isMessage())
+        withNote (bundle[0].getMessage());
+    else if (bundle[0].isBundle())
+        forEachOscMessage (bundle[0].getBundle(), withNote);
 }
 
 juce::String OscInputSocket::getListenAddress()

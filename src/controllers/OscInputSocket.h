@@ -2,8 +2,7 @@
 
 #include <juce_osc/juce_osc.h>
 
-#include <deque>
-#include <mutex>
+#include <functional>
 
 /**
     The UDP socket an OSC receiver reads from, bound to one interface only.
@@ -14,9 +13,12 @@
     receiver; it disconnects the receiver before the socket goes. Message thread only.
 
     The framework's messages lose a trailing slash of their address ("/go/" arrives as "/go"). A socket
-    that keeps the addresses as sent reads each datagram on a thread of its own, notes the addresses
-    in it, and passes the datagram on to the receiver through a private loopback socket; the receiver's
-    listener then asks for each message's address as sent.
+    that keeps the addresses as sent reads each datagram on a thread of its own and passes it on to the
+    receiver through a private loopback socket, wrapped in a bundle together with a message that lists
+    the datagram's addresses as sent. The receiver reads the wrapper exactly when it reads the datagram,
+    so each note arrives with its own messages and is gone with them: nothing is kept between
+    datagrams, and a datagram the receiver refuses leaves nothing behind. The receiver's bundle listener
+    hands each bundle to forEachMessage, which unwraps the relay's bundles.
 */
 class OscInputSocket
 {
@@ -36,9 +38,11 @@ public:
     /** The local port bound, -1 when none (port 0 binds a free one). */
     int getBoundPort() const noexcept                     { return socket != nullptr ? socket->getBoundPort() : -1; }
 
-    /** Message thread, for each message the receiver delivers, in order: its address as the sender
-        wrote it; the framework's address when the socket does not keep them or has none for it. */
-    juce::String takeAddressAsSent (const juce::OSCMessage&);
+    /** Calls the function for every message of a bundle the receiver delivered, in order, with its
+        address as the sender wrote it: from the relay's note for a bundle the relay wrapped, the
+        framework's address for any other bundle or a message without a note. */
+    void forEachMessage (const juce::OSCBundle&,
+                         const std::function<void (const juce::OSCMessage&, const juce::String& addressAsSent)>&) const;
 
     /** The address OSC inputs bind: 127.0.0.1, or every interface when the per-user setting
         "OscListenOnAllInterfaces" is on. Companion always uses the loopback address. */
@@ -49,16 +53,13 @@ public:
 private:
     class Relay;
 
-    void noteAddresses (const char* data, int size, int depth);
-
     juce::OSCReceiver& receiver;
     const bool keepAddresses;
     std::unique_ptr<juce::DatagramSocket> socket, relayed;
     std::unique_ptr<Relay> relay;
 
-    // Written by the relay's thread, taken on the message thread.
-    std::mutex addressLock;
-    std::deque<juce::String> sentAddresses;
+    // The time tag of the relay's bundles: a sender cannot make a bundle of its own pass for one.
+    const juce::uint64 wrapperTag;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (OscInputSocket)
 };

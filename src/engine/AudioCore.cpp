@@ -542,12 +542,19 @@ void AudioCore::setRequiredChannelsOnRouter()
     router->setHardwareChannelCounts (requiredInputs, requiredOutputs);
 }
 
-void AudioCore::addVirtualChannel (bool isInput)
+void AudioCore::addVirtualChannels (int count, bool isInput)
 {
     auto side = getSide (isInput);
-    ++side.numVirtual;
-    side.labels.add ("Virtual " + juce::String (side.numVirtual));
-    side.required = getNumDeviceChannels (isInput) + side.numVirtual;
+    const auto numDeviceChannels = getNumDeviceChannels (isInput);
+    count = juce::jmin (count, maxChannelsPerSide - numDeviceChannels - side.numVirtual);
+
+    if (count <= 0)
+        return;
+
+    for (int i = 0; i < count; ++i)
+        side.labels.add ("Virtual " + juce::String (++side.numVirtual));
+
+    side.required = numDeviceChannels + side.numVirtual;
     setRequiredChannelsOnRouter();
 
     updateChannelNames();
@@ -573,8 +580,8 @@ void AudioCore::removeVirtualChannels (int count, bool isInput)
     sendChangeMessage();
 }
 
-void AudioCore::addVirtualInput()       { addVirtualChannel (true); }
-void AudioCore::addVirtualOutput()      { addVirtualChannel (false); }
+void AudioCore::addVirtualInput()       { addVirtualChannels (1, true); }
+void AudioCore::addVirtualOutput()      { addVirtualChannels (1, false); }
 
 void AudioCore::removeVirtualInput()
 {
@@ -751,8 +758,8 @@ void AudioCore::applyDeviceProperties (const juce::ValueTree& properties, bool a
 void AudioCore::applyStoredChannels (const juce::ValueTree& properties, bool allowDeviceChange, bool silent)
 {
     auto setup = getAudioDeviceSetup();
-    const int requiredIns = properties.getProperty (requiredInputsId, requiredInputs);
-    const int requiredOuts = properties.getProperty (requiredOutputsId, requiredOutputs);
+    const auto requiredIns = readRequiredCount (properties, requiredInputsId, requiredInputs);
+    const auto requiredOuts = readRequiredCount (properties, requiredOutputsId, requiredOutputs);
 
     setup.useDefaultInputChannels = true;
     setup.useDefaultOutputChannels = true;
@@ -765,11 +772,8 @@ void AudioCore::applyStoredChannels (const juce::ValueTree& properties, bool all
     const auto numDeviceOutputs = getNumDeviceChannels (false);
     const auto isShortOfChannels = numDeviceInputs < requiredIns || numDeviceOutputs < requiredOuts;
 
-    while (numDeviceInputs + numVirtualInputs < requiredIns)
-        addVirtualInput();
-
-    while (numDeviceOutputs + numVirtualOutputs < requiredOuts)
-        addVirtualOutput();
+    addVirtualChannels (requiredIns - numDeviceInputs - numVirtualInputs, true);
+    addVirtualChannels (requiredOuts - numDeviceOutputs - numVirtualOutputs, false);
 
     useStoredChannels (properties.getProperty (activeInputChannelsId), numDeviceInputs, setup.inputChannels, setup.useDefaultInputChannels);
     useStoredChannels (properties.getProperty (activeOutputChannelsId), numDeviceOutputs, setup.outputChannels, setup.useDefaultOutputChannels);
@@ -785,6 +789,23 @@ void AudioCore::applyStoredChannels (const juce::ValueTree& properties, bool all
 
     if (allowDeviceChange)
         setAudioDeviceSetup (setup, true);
+}
+
+int AudioCore::readRequiredCount (const juce::ValueTree& properties, const juce::Identifier& key, int fallback)
+{
+    // Read as a number of any kind, so that no conversion to int overflows.
+    const auto stored = static_cast<double> (properties.getProperty (key, fallback));
+
+    if (! (stored >= 0.0))
+        return 0;
+
+    if (stored <= maxChannelsPerSide)
+        return (int) stored;
+
+    juce::Logger::writeToLog ("AudioCore: the stored " + key.toString() + " of " + juce::String ((juce::int64) juce::jmin (stored, 1.0e18))
+                              + " is more than the " + juce::String (maxChannelsPerSide)
+                              + " channels a side can have; " + juce::String (maxChannelsPerSide) + " are used");
+    return maxChannelsPerSide;
 }
 
 void AudioCore::switchToStoredDevice (const juce::ValueTree& properties)

@@ -118,9 +118,14 @@ public:
     int getNumInputChannels() const;
     int getNumOutputChannels() const;
 
-    /** Adds a virtual channel labelled "Virtual " and its number. */
+    /** Adds a virtual channel labelled "Virtual " and its number; nothing when the side has
+        maxChannelsPerSide channels already. */
     void addVirtualInput();
     void addVirtualOutput();
+
+    /** The most channels one side lists, device and virtual ones together: a project or setup file
+        that needs more gets this many (the rest of its routing stays unconnected). */
+    static constexpr int maxChannelsPerSide = 256;
 
     /** Removes the last virtual channel; without virtual channels left, the device's last channel is
         switched on. */
@@ -193,7 +198,13 @@ private:
     juce::Array<int> getListedChannels (bool isInput) const;
     bool isChannelActive (int index, bool isInput) const;
     void setChannelActive (int index, bool active, bool isInput);
-    void addVirtualChannel (bool isInput);
+    /** Adds up to count virtual channels, as many as keep the side within maxChannelsPerSide, with one
+        change of the router's layout. */
+    void addVirtualChannels (int count, bool isInput);
+
+    /** A stored "RequiredInputs" or "RequiredOutputs" kept within 0 and maxChannelsPerSide; a count
+        beyond is logged. */
+    static int readRequiredCount (const juce::ValueTree& properties, const juce::Identifier& key, int fallback);
     void removeVirtualChannels (int count, bool isInput);
     void setRequiredChannelsOnRouter();
     void resizeLabelsForDevice (bool isInput);

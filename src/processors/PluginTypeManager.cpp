@@ -21,9 +21,14 @@ PluginTypeManager::PluginTypeManager (DataModule& dm)
       nonHiDpiAwarePlugins (nonHiDpiAwareType)
 {
     // LV2 stands where AudioUnit stands on other systems: first, as the platform's own format.
-    formatManager.addFormat (new juce::LV2PluginFormat());
+    formatManager.addFormat (lv2UserBundles.createFormat().release());
     formatManager.addFormat (new juce::VSTPluginFormat());
     formatManager.addFormat (new juce::VST3PluginFormat());
+
+    // A bundle left out is listed among the failed plug-ins, where the plug-in manager shows it.
+    for (const auto& r : lv2UserBundles.getRefusedBundles())
+        pluginListFile->saveScanResult (juce::LV2PluginFormat::getFormatName(), r.bundle.getFullPathName(), {},
+                                        PluginListFile::ScanOutcome::scanned);
 }
 
 PluginTypeManager::~PluginTypeManager()

@@ -4,6 +4,7 @@
 
 #include "processors/PluginDatabaseController.h"
 #include "processors/PluginListFile.h"
+#include "processors/Lv2UserBundles.h"
 
 class DataModule;
 
@@ -99,6 +100,8 @@ private:
     static juce::Identifier getHighDpiKey (const juce::PluginDescription& description);
 
     const juce::File crashedPluginsFile;
+    // Before the format manager: the LV2 format reads the user's bundles through it while it lives.
+    Lv2UserBundles lv2UserBundles;
     juce::AudioPluginFormatManager formatManager;
     juce::KnownPluginList knownPlugins;
     std::unique_ptr<PluginListFile> pluginListFile;

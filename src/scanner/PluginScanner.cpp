@@ -9,8 +9,8 @@ namespace
     const juce::String vst3SearchPath ("~/.vst3;/usr/lib/vst3;/usr/local/lib/vst3");
 }
 
-PluginScanner::PluginScanner (juce::AudioPluginFormat& f, PluginListFile& l)
-    : format (f), listFile (l), record (f.getName())
+PluginScanner::PluginScanner (juce::AudioPluginFormat& f, PluginListFile& l, const juce::FileSearchPath& path)
+    : format (f), listFile (l), searchPath (path), record (f.getName())
 {
     if (auto xml = listFile.getProperties().getXmlValue (PluginListFile::knownPluginListKey))
         knownAtStart.recreateFromXml (*xml);
@@ -49,7 +49,7 @@ bool PluginScanner::scan()
     if (! recordCrashOfLastRun())
         return false;
 
-    for (auto& file : format.searchPathsForPlugins (getSearchPath (format), true, false))
+    for (auto& file : format.searchPathsForPlugins (searchPath, true, false))
         if (! scanFile (file, false))
             return false;
 

@@ -19,9 +19,10 @@ class PluginListFile;
 class PluginScanner
 {
 public:
-    PluginScanner (juce::AudioPluginFormat& format, PluginListFile& listFile);
+    /** Looks for the format's plug-ins in the folders of the search path, recursively. */
+    PluginScanner (juce::AudioPluginFormat& format, PluginListFile& listFile, const juce::FileSearchPath& searchPath);
 
-    /** Where the format's plug-ins are looked for, searched recursively. */
+    /** Where the format's plug-ins are looked for by default. */
     static juce::FileSearchPath getSearchPath (juce::AudioPluginFormat& format);
 
     /** Scans what this pass has not done yet. True when the whole format is done and saved; false when
@@ -40,6 +41,7 @@ private:
 
     juce::AudioPluginFormat& format;
     PluginListFile& listFile;
+    const juce::FileSearchPath searchPath;
     PluginScanRecord record;
 
     // The list as this run found it, for the blacklist and up-to-date checks.

@@ -6,6 +6,7 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include "processors/Lv2UserBundles.h"
 #include "processors/PluginListFile.h"
 #include "scanner/PluginScanner.h"
 
@@ -38,15 +39,21 @@ namespace
 
     int scanFormat (const juce::String& formatName, const juce::StringArray& files)
     {
+        // The program's formats, LV2 without the user's bundles that would bring the scanner down.
+        Lv2UserBundles lv2UserBundles;
         juce::AudioPluginFormatManager formats;
-        formats.addDefaultFormats();
+        formats.addFormat (lv2UserBundles.createFormat().release());
+        formats.addFormat (new juce::VSTPluginFormat());
+        formats.addFormat (new juce::VST3PluginFormat());
 
         for (auto* format : formats.getFormats())
         {
             if (format->getName() == formatName)
             {
                 PluginListFile listFile;
-                PluginScanner scanner (*format, listFile);
+                const auto isLv2 = format->getName() == juce::LV2PluginFormat::getFormatName();
+                const auto defaultPath = PluginScanner::getSearchPath (*format);
+                PluginScanner scanner (*format, listFile, isLv2 ? lv2UserBundles.getSearchPath (defaultPath) : defaultPath);
                 return (files.isEmpty() ? scanner.scan() : scanner.scanFiles (files)) ? exitFormatScanned : exitFailed;
             }
         }

@@ -350,3 +350,63 @@ TEST (BoundedTreeReader, AFileIsReadOnlyWhenItIsARegularFileWithinTheSizeLimit)
 
     folder.deleteRecursively();
 }
+
+// Every distinct name enters the framework's global string pool, which moves every later name to make
+// room: 163,840 names in descending order held the message thread for 43 s. The budget refuses such a
+// file at once, and what it admits is read in a moment whatever the order of its names.
+TEST (BoundedTreeReader, DistinctNamesKeepToTheirBudgetAndAnyOrderOfThemReadsInAMoment)
+{
+    auto descendingNames = [] (const char* prefix, int numTrees, int perTree)
+    {
+        TreeStreamBytes bytes;
+        bytes.text (projectType.toString()).number (0).number (numTrees);
+        int next = 9999999;
+
+        for (int t = 0; t < numTrees; ++t)
+        {
+            bytes.text ("T").number (perTree);
+
+            for (int p = 0; p < perTree; ++p)
+                bytes.text (prefix + juce::String (next--)).number (0);
+
+            bytes.number (0);
+        }
+
+        return bytes.getBytes();
+    };
+
+    struct Case { const char* what; juce::MemoryBlock bytes; BoundedTreeReader::Status status; };
+    const Case cases[] = {
+        { "10 trees of 16,384 descending names", descendingNames ("d", 10, 16384), BoundedTreeReader::damaged },
+        { "65,534 descending names with the types", descendingNames ("e", 4, 16383), BoundedTreeReader::ok },
+    };
+
+    for (const auto& c : cases)
+    {
+        const auto started = juce::Time::getMillisecondCounterHiRes();
+        const auto result = readProject (c.bytes);
+        const auto elapsedMs = juce::Time::getMillisecondCounterHiRes() - started;
+
+        EXPECT_EQ (result.status, c.status) << c.what << ": " << result.problem;
+        // A refusal comes from the first pass alone; the framework's reader took 43 s over these names.
+        if (c.status == BoundedTreeReader::damaged)
+            EXPECT_LT (elapsedMs, 15000.0) << c.what;
+    }
+
+    EXPECT_EQ (readProject (cases[0].bytes).problem, "it holds more than 65536 distinct names");
+
+    // Names repeated in many trees, and the type names, count once each.
+    BoundedTreeReader::Limits limits;
+    limits.maxDistinctNames = 3;
+    juce::ValueTree project (projectType);
+
+    for (int i = 0; i < 3; ++i)
+        project.appendChild (juce::ValueTree ("T").setProperty ("a", i, nullptr), nullptr);
+
+    EXPECT_EQ (readProject (TreeStreamBytes::of (project), limits).status, BoundedTreeReader::ok);
+
+    project.getChild (2).setProperty ("b", 0, nullptr);
+    const auto beyond = readProject (TreeStreamBytes::of (project), limits);
+    EXPECT_EQ (beyond.status, BoundedTreeReader::damaged);
+    EXPECT_EQ (beyond.problem, "it holds more than 3 distinct names");
+}

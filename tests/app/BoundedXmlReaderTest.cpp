@@ -251,3 +251,57 @@ TEST (BoundedXmlReader, AttributesKeepToTheBudgetOfEachElementAndOfTheWholeText)
         EXPECT_LT (juce::Time::getMillisecondCounterHiRes() - started, 10000.0) << "it took 32 s before the budgets";
     }
 }
+
+// A settings file of 163,840 distinct attribute names in descending order delayed the start by 71 s:
+// each name enters the framework's string pool. The names of elements and attributes together keep to
+// a budget, and a text within it reads in a moment.
+TEST (BoundedXmlReader, DistinctNamesKeepToTheirBudgetAndAnyOrderOfThemReadsInAMoment)
+{
+    auto descendingNames = [] (const char* prefix, int numElements, int perElement)
+    {
+        juce::MemoryOutputStream text;
+        text << "<PROPERTIES>";
+        int next = 9999999;
+
+        for (int e = 0; e < numElements; ++e)
+        {
+            text << "<VALUE";
+
+            for (int a = 0; a < perElement; ++a)
+                text << " " << prefix << next-- << "=\"\"";
+
+            text << "/>";
+        }
+
+        text << "</PROPERTIES>";
+        return text.toString();
+    };
+
+    struct Case { const char* what; juce::String text; const char* problem; };
+    const Case cases[] = {
+        { "160 elements of 1,024 descending names", descendingNames ("d", 160, 1024), "it holds more than 65536 distinct names" },
+        { "65,534 descending names with the tags",  descendingNames ("e", 64, 1023), nullptr },
+    };
+
+    for (const auto& c : cases)
+    {
+        const auto started = juce::Time::getMillisecondCounterHiRes();
+        juce::String problem;
+        const auto xml = BoundedXmlReader::parse (c.text, problem);
+        const auto elapsedMs = juce::Time::getMillisecondCounterHiRes() - started;
+
+        EXPECT_EQ (xml != nullptr, c.problem == nullptr) << c.what << ": " << problem;
+        EXPECT_EQ (problem, juce::String (c.problem)) << c.what;
+        // A refusal comes from the first pass alone; the framework's reader took 43 s over these names.
+        if (c.problem != nullptr)
+            EXPECT_LT (elapsedMs, 15000.0) << c.what;
+    }
+
+    // Tags and attributes count together, repeated names once; one distinct name more is refused.
+    BoundedXmlReader::Budget budget;
+    budget.distinctNames = 4;
+    juce::String problem;
+    EXPECT_NE (BoundedXmlReader::parse ("<r a=\"1\"><e a=\"2\" b=\"3\"/><e b=\"4\"/></r>", problem, budget), nullptr) << problem;
+    EXPECT_EQ (BoundedXmlReader::parse ("<r a=\"1\"><e a=\"2\" b=\"3\"/><e c=\"4\"/></r>", problem, budget), nullptr);
+    EXPECT_EQ (problem, "it holds more than 4 distinct names");
+}

@@ -606,43 +606,103 @@ namespace
     };
 }
 
-// The cue lists match an address as the client sent it through the remote's socket, alone or in a
-// bundle: a trigger "/go" does not fire for "/go/", which the framework's message would show as "/go".
-TEST_F (GlobalOscRemote, CueTriggersMatchTheAddressAsSent)
+/** A cue list hearing the remote, with a cue triggered by "/go" and one by "/marker", and a client
+    that writes raw datagrams to the remote's socket. */
+class GlobalOscRemoteCueTriggers  : public GlobalOscRemote
 {
-    auto& cues = dataModule->getCueListManager();
-    auto* list = cues.addCueList();
-    list->setOscActive (true);
-    Cue* go = nullptr;
-    Cue* marker = nullptr;
-
-    for (auto [cue, address] : { std::pair { &go, "/go" }, std::pair { &marker, "/marker" } })
+protected:
+    void SetUp() override
     {
-        *cue = new Cue (0);
-        list->insertCue (*cue, list->getNumChildren(), false);
-        (*cue)->getOscTrigger().setAddress (address);
-        (*cue)->getOscTrigger().setActive (true);
+        auto& cues = dataModule->getCueListManager();
+        auto* list = cues.addCueList();
+        list->setOscActive (true);
+
+        for (auto [cue, address] : { std::pair { &go, "/go" }, std::pair { &marker, "/marker" } })
+        {
+            *cue = new Cue (0);
+            list->insertCue (*cue, list->getNumChildren(), false);
+            (*cue)->getOscTrigger().setAddress (address);
+            (*cue)->getOscTrigger().setActive (true);
+        }
+
+        cues.addCueListListener (&fired);
     }
 
-    FiredCues fired;
-    cues.addCueListListener (&fired);
-    juce::DatagramSocket client (false);
-
-    const auto send = [&] (const juce::MemoryBlock& datagram)
+    void TearDown() override
     {
-        EXPECT_EQ (client.write ("127.0.0.1", inputPort, datagram.getData(), (int) datagram.getSize()), (int) datagram.getSize());
-    };
+        dataModule->getCueListManager().removeCueListListener (&fired);
+    }
 
+    void send (const juce::MemoryBlock& datagram)
+    {
+        EXPECT_EQ (rawClient.write ("127.0.0.1", inputPort, datagram.getData(), (int) datagram.getSize()), (int) datagram.getSize());
+    }
+
+    /** Sends "/marker" until it has fired once more: everything sent before it is handled. A flood
+        may fill the socket's buffer, which then drops a marker. */
+    bool sendMarkerAndAwaitIt()
+    {
+        const auto before = fired.count (marker);
+
+        for (int attempt = 0; attempt < 20; ++attempt)
+        {
+            send (oscElement ("/marker"));
+
+            if (dispatchMessagesUntil ([&] { return fired.count (marker) > before; }, 1000))
+                return true;
+        }
+
+        return false;
+    }
+
+    Cue* go = nullptr;
+    Cue* marker = nullptr;
+    FiredCues fired;
+    juce::DatagramSocket rawClient { false };
+};
+
+// The cue lists match an address as the client sent it through the remote's socket, alone or in a
+// bundle: a trigger "/go" does not fire for "/go/", which the framework's message would show as "/go".
+TEST_F (GlobalOscRemoteCueTriggers, CueTriggersMatchTheAddressAsSent)
+{
     send (oscElement ("/go/"));
-    send (oscElement ("/marker"));
-    EXPECT_TRUE (dispatchMessagesUntil ([&] { return fired.count (marker) == 1; }, 20000));
+    EXPECT_TRUE (sendMarkerAndAwaitIt());
     EXPECT_EQ (fired.count (go), 0);
 
+    const auto markers = fired.count (marker);
     send (oscBundle ({ "/go/", "/go", "/marker" }));
-    EXPECT_TRUE (dispatchMessagesUntil ([&] { return fired.count (marker) == 2; }, 20000));
+    EXPECT_TRUE (dispatchMessagesUntil ([&] { return fired.count (marker) > markers; }, 20000));
     EXPECT_EQ (fired.count (go), 1);
+}
 
-    cues.removeCueListListener (&fired);
+// Datagrams the framework's receiver refuses leave nothing behind: one addressed "/go/" made the valid
+// "/go" after it read as "/go/", and 4,096 of them filled the notes for good, after which "/go/" fired
+// the cue of "/go".
+TEST_F (GlobalOscRemoteCueTriggers, DatagramsTheReceiverRefusesNeitherPoisonNorFillTheAddressesAsSent)
+{
+    // An address and an unknown type tag: the framework refuses the datagram.
+    auto unreadable = [] (const juce::String& address)
+    {
+        auto datagram = oscElement (address);
+        static_cast<char*> (datagram.getData())[datagram.getSize() - 3] = 'x';
+        return datagram;
+    };
+
+    send (unreadable ("/go/"));
+    send (oscElement ("/go"));
+    EXPECT_TRUE (sendMarkerAndAwaitIt());
+    EXPECT_EQ (fired.count (go), 1) << "the valid \"/go\" took the note of the refused \"/go/\"";
+
+    // Far more than the 4,096 notes there were room for, as some may be dropped on the way; then a few
+    // "/go/", as the flood may have filled the socket's buffer.
+    for (int i = 0; i < 10000; ++i)
+        send (unreadable ("/refused/" + juce::String (i)));
+
+    for (int i = 0; i < 3; ++i)
+        send (oscElement ("/go/"));
+
+    EXPECT_TRUE (sendMarkerAndAwaitIt());
+    EXPECT_EQ (fired.count (go), 1) << "\"/go/\" fired the cue of \"/go\"";
 }
 
 //==============================================================================

@@ -4,9 +4,10 @@
 
 namespace
 {
+    /** Matching as a receiver does that knows addresses of up to 1,024 characters. */
     bool patternMatches (const juce::String& pattern, const juce::String& address)
     {
-        return OscAddressMatcher (juce::OSCAddressPattern (pattern)).matches (address);
+        return OscAddressMatcher (juce::OSCAddressPattern (pattern), 1024).matches (address);
     }
 }
 
@@ -67,5 +68,50 @@ TEST (OscAddressMatcher, PatternsWithManyWildcardsStillMatchCorrectly)
     {
         EXPECT_FALSE (patternMatches (pattern, "/" + longPart)) << pattern;
         EXPECT_TRUE (patternMatches (pattern.dropLastCharacters (1), "/" + longPart)) << pattern;
+    }
+}
+
+// A stream of patterns such as "/Command/*/" followed by 15,000 "*{}" held the message thread for
+// seconds. Patterns with more wildcards than any real one, or longer than the longest address a
+// receiver knows by more than the room their wildcards take, are refused without being parsed.
+TEST (OscAddressMatcher, PatternsLongerThanTheLongestAddressOrWithTooManyWildcardsAreRefused)
+{
+    const juce::StringArray addresses { "/Command/Play", "/Command/Stop", "/Command/ToggleFullScreen" };
+    const auto longest = OscAddressMatcher::longestOf (addresses);
+    ASSERT_EQ (longest, 25);
+
+    const auto manyWildcards = "/Command/" + juce::String::repeatedString ("?", OscAddressMatcher::maxWildcards);
+
+    struct Case { juce::String pattern; bool refused; const char* matches; };
+    const Case cases[] = {
+        { "/Command/*/" + juce::String::repeatedString ("*{}", 15000) + "Z", true,  nullptr },
+        { "/Command/ToggleFullScreen*",                                      false, "/Command/ToggleFullScreen" },
+        { "/Command/ToggleFullScreen" + juce::String::repeatedString ("x", 15) + "*", false, nullptr },
+        { "/Command/ToggleFullScreen" + juce::String::repeatedString ("x", 16) + "*", true,  nullptr },
+        { "/Command/T*o*g*g*l*e*F*u*l*l*S*c*r*e*e*n",                         false, "/Command/ToggleFullScreen" },
+        { manyWildcards.substring (0, 9 + 16),                                false, "/Command/ToggleFullScreen" },
+        { "/Command/{Play,Pause}",                                           false, "/Command/Play" },
+    };
+
+    for (const auto& c : cases)
+    {
+        const OscAddressMatcher matcher (juce::OSCAddressPattern (c.pattern), longest);
+        EXPECT_EQ (matcher.isRefused(), c.refused) << c.pattern.substring (0, 60);
+
+        juce::StringArray matched;
+
+        for (auto& address : addresses)
+            if (matcher.matches (address))
+                matched.add (address);
+
+        EXPECT_EQ (matched, c.matches != nullptr ? juce::StringArray (c.matches) : juce::StringArray()) << c.pattern.substring (0, 60);
+    }
+
+    // However long the addresses, a few dozen wildcards is the most.
+    for (const auto wildcard : { "?", "*", "[ab]", "{a,b}" })
+    {
+        const auto atMost = "/" + juce::String::repeatedString (wildcard, OscAddressMatcher::maxWildcards);
+        EXPECT_FALSE (OscAddressMatcher (juce::OSCAddressPattern (atMost), 1024).isRefused()) << wildcard;
+        EXPECT_TRUE (OscAddressMatcher (juce::OSCAddressPattern (atMost + wildcard), 1024).isRefused()) << wildcard;
     }
 }

@@ -385,3 +385,71 @@ TEST_F (AudioDeviceSetupFiles, AnotherStoredDeviceIsAskedForFirstAndOpenedOnlyOn
         EXPECT_EQ (lines.contains ("\"Gone Card\" (JACK) could not be opened") && lines.contains ("back on \"system\""), c.logged) << lines;
     }
 }
+
+// A project asking for 2,147,483,647 outputs added one virtual channel per step, each rebuilding the
+// router's layout, and never finished loading. Counts are kept to what a side can list, any count
+// beyond is told in the log, and the channels come in one step.
+TEST_F (AudioDeviceSetupFiles, StoredChannelCountsBeyondWhatASideListsAreCutAndLoggedWhenTheProjectFileIsOpened)
+{
+    struct LogLines  : public juce::Logger
+    {
+        void logMessage (const juce::String& message) override  { lines.add (message); }
+        juce::StringArray lines;
+    };
+
+    constexpr auto maxPerSide = AudioCore::maxChannelsPerSide;
+
+    struct Case { const char* what; juce::var inputs, outputs; int virtualInputs, virtualOutputs; int logged; };
+    const Case cases[] = {
+        { "the largest int",          2, std::numeric_limits<int>::max(),  0, maxPerSide - 2, 1 },
+        { "32,768 on both sides",     32768, 32768,                     maxPerSide - 2, maxPerSide - 2, 2 },
+        { "one more than a side",     maxPerSide + 1, maxPerSide,       maxPerSide - 2, maxPerSide - 2, 1 },
+        { "a huge number as double",  1.0e300, 2,                       maxPerSide - 2, 0, 1 },
+        { "negative and not numbers", -5, "lots",                       0, 0, 0 },
+    };
+
+    setSilentProjectLoad (true);
+    const auto projectFile = tempFile ("channels.rack2");
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        core().clearVirtualInputs();
+        core().clearVirtualOutputs();
+
+        auto section = makeHardwareSection (0, 0);
+        section.getChildWithName ("IOdeviceProperties").setProperty ("RequiredInputs", c.inputs, nullptr)
+                                                       .setProperty ("RequiredOutputs", c.outputs, nullptr);
+        juce::ValueTree root (ProjectIDs::velmoraProjectFile);
+        root.appendChild (section, nullptr);
+
+        {
+            juce::FileOutputStream out (projectFile);
+            ASSERT_TRUE (out.openedOk() && out.setPosition (0) && out.truncate().wasOk());
+            root.writeToStream (out);
+        }
+
+        LogLines log;
+        juce::Logger::setCurrentLogger (&log);
+        bool loaded = false;
+        jack.dataModule->getProjectManager().openProject (projectFile, false, [&loaded] (bool) { loaded = true; });
+        const auto finished = velmora::test::dispatchMessagesUntil ([&loaded] { return loaded; }, 30000);
+        juce::Logger::setCurrentLogger (nullptr);
+
+        ASSERT_TRUE (finished);
+        EXPECT_EQ (core().numVirtualInputs, c.virtualInputs);
+        EXPECT_EQ (core().numVirtualOutputs, c.virtualOutputs);
+        const auto logged = std::count_if (log.lines.begin(), log.lines.end(),
+                                           [] (const juce::String& line) { return line.contains ("channels a side can have"); });
+        EXPECT_EQ (logged, c.logged) << log.lines.joinIntoString ("\n");
+
+        deliverPendingMessages();
+
+        if (c.virtualOutputs > 0)
+            EXPECT_EQ (core().getRouter().getHardwareOutput()->getTotalNumInputChannels(), 2 + c.virtualOutputs);
+    }
+
+    // The options page's button adds nothing once a side is full.
+    core().addVirtualOutput();
+    EXPECT_LE (core().numVirtualOutputs + 2, maxPerSide);
+}

@@ -343,7 +343,7 @@ TEST_F (ProjectChangeMirrorTest, AnOpenSendsTheLoadedProjectAndNeverTheEmptiedOn
     {
         auto* box = dynamic_cast<juce::AlertWindow*> (juce::Component::getCurrentlyModalComponent());
         return box != nullptr && box->getName() == "Potential problem?";
-    }, waitMs));
+    }, projectChangeMirrorWaitMs));
     EXPECT_EQ (project().loadState, Project::loading);
     EXPECT_TRUE (projects().isOpeningProject());
 
@@ -351,11 +351,11 @@ TEST_F (ProjectChangeMirrorTest, AnOpenSendsTheLoadedProjectAndNeverTheEmptiedOn
     EXPECT_EQ (recorder.count ("ProjectData", before), 0) << recorder.kinds.joinIntoString (" ");
 
     velmora::test::AlertAnswerer answer ({ "No" });
-    ASSERT_TRUE (dispatchMessagesUntil ([&opened] { return opened.has_value(); }, waitMs));
+    ASSERT_TRUE (dispatchMessagesUntil ([&opened] { return opened.has_value(); }, projectChangeMirrorWaitMs));
     EXPECT_TRUE (*opened);
 
     // The first project the backup gets after the open is the loaded one, not the emptied one.
-    ASSERT_TRUE (dispatchMessagesUntil ([&] { return recorder.count ("ProjectData", before) > 0; }, waitMs));
+    ASSERT_TRUE (dispatchMessagesUntil ([&] { return recorder.count ("ProjectData", before) > 0; }, projectChangeMirrorWaitMs));
     const auto first = recorder.kinds.indexOf ("ProjectData", false, before);
     const auto tempo = recorder.payloads[(size_t) first].getChildWithName (ProjectIDs::tempoAndSync)[ProjectIDs::tempo];
     EXPECT_DOUBLE_EQ ((double) tempo, 97.0);
@@ -373,7 +373,7 @@ TEST_F (ProjectChangeMirrorTest, NothingLeavesWhileTheLoadingFlagIsSet)
     EXPECT_EQ (recorder.kinds.size(), before) << "sent while loading: " << recorder.kinds.joinIntoString (" ", before);
 
     appSettings->setValue (SettingsKeys::projectLoading, false);
-    EXPECT_TRUE (dispatchMessagesUntil ([&] { return recorder.count ("ProjectData", before) > 0; }, waitMs))
+    EXPECT_TRUE (dispatchMessagesUntil ([&] { return recorder.count ("ProjectData", before) > 0; }, projectChangeMirrorWaitMs))
         << "what waited goes out once the load is over";
 }
 

@@ -1,0 +1,165 @@
+#include <gtest/gtest.h>
+
+#include "processors/Lv2BundleCheck.h"
+#include "processors/Lv2UserBundles.h"
+#include "processors/PluginTypeManager.h"
+#include "processors/TestProcessor.h"
+
+#include <sys/stat.h>
+
+namespace
+{
+    const juce::String header ("@prefix lv2: <http://lv2plug.in/ns/lv2core#> .\n");
+
+    juce::String plugin (const juce::String& uri)
+    {
+        return header + "<" + uri + "> a lv2:Plugin ; lv2:binary <plugin.so> .\n";
+    }
+
+    /** A statement whose object nests blank nodes levels deep: "[ <p> [ <p> ... ] ]". */
+    juce::String nestedBlankNodes (int levels)
+    {
+        juce::MemoryOutputStream text;
+        text << plugin ("urn:velmora:test:deep") << "<urn:velmora:test:deep> <urn:p> ";
+
+        for (int i = 0; i < levels; ++i)
+            text << "[ <urn:p> ";
+
+        text << "1";
+
+        for (int i = 0; i < levels; ++i)
+            text << " ]";
+
+        text << " .\n";
+        return text.toString();
+    }
+
+    juce::String checkText (const juce::String& text)
+    {
+        juce::MemoryInputStream in (text.toRawUTF8(), text.getNumBytesAsUTF8(), false);
+        return Lv2BundleCheck::checkNesting (in);
+    }
+
+    /** A HOME of the test's own while it lives. */
+    struct TemporaryHome
+    {
+        TemporaryHome()
+        {
+            folder.createDirectory();
+            previous = juce::SystemStats::getEnvironmentVariable ("HOME", {});
+            ::setenv ("HOME", folder.getFullPathName().toRawUTF8(), 1);
+        }
+
+        ~TemporaryHome()
+        {
+            ::setenv ("HOME", previous.toRawUTF8(), 1);
+            folder.deleteRecursively();
+        }
+
+        juce::File bundle (const juce::String& name) const
+        {
+            auto b = folder.getChildFile (".lv2").getChildFile (name);
+            b.createDirectory();
+            return b;
+        }
+
+        juce::File folder { juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("lv2-home", {}) };
+        juce::String previous;
+    };
+}
+
+TEST (Lv2BundleCheck, NestingCountsBlankNodesAndListsButNotBracketsInCommentsIrisOrStrings)
+{
+    const auto limit = Lv2BundleCheck::maxDepth;
+    const auto deep = "its blank nodes or lists nest deeper than " + juce::String (limit) + " levels";
+
+    struct Case { const char* what; juce::String text; juce::String problem; };
+    const Case cases[] = {
+        { "a plug-in's description",    plugin ("urn:a") + "<urn:a> lv2:port [ a lv2:InputPort ; lv2:index 0 ] .", {} },
+        { "blank nodes at the limit",   nestedBlankNodes (limit), {} },
+        { "one level more",             nestedBlankNodes (limit + 1), deep },
+        { "20,000 levels",              nestedBlankNodes (20000), deep },
+        { "lists count too",            header + "<urn:a> <urn:p> " + juce::String::repeatedString ("(", limit + 1) + " .", deep },
+        { "closed levels free room",    juce::String::repeatedString ("[ ] ", 1000) + juce::String::repeatedString ("(", limit), {} },
+        { "brackets in text",           "# [[[[\n<urn:[[[[> <urn:p> \"[[[[\\\"[[\" , '[[[' , \"\"\"[[[\n\"[[\"\"\" , '''[[''' , \"\" .\n"
+                                            + juce::String::repeatedString ("[", limit), {} },
+        { "after an empty string",      "<urn:a> <urn:p> \"\" , " + juce::String::repeatedString ("[", limit + 1), deep },
+    };
+
+    for (const auto& c : cases)
+        EXPECT_EQ (checkText (c.text), c.problem) << c.what;
+}
+
+// A manifest nesting 20,000 blank nodes in "~/.lv2" crashed the program about a second after every
+// start, and a manifest that is a FIFO blocked the start for good. Such bundles are left out of the LV2
+// format, and named; the bundles beside them are read.
+TEST (Lv2UserBundles, BrokenBundlesOfTheUsersFolderAreLeftOutAndTheOthersRead)
+{
+    const TemporaryHome home;
+    ASSERT_TRUE (home.bundle ("good.lv2").getChildFile ("manifest.ttl").replaceWithText (plugin ("urn:velmora:test:good")));
+    ASSERT_TRUE (home.bundle ("deep.lv2").getChildFile ("manifest.ttl").replaceWithText (nestedBlankNodes (20000)));
+    ASSERT_EQ (::mkfifo (home.bundle ("fifo.lv2").getChildFile ("manifest.ttl").getFullPathName().toRawUTF8(), 0600), 0);
+    ASSERT_TRUE (home.bundle ("seeAlso.lv2").getChildFile ("manifest.ttl").replaceWithText (plugin ("urn:velmora:test:seeAlso")));
+    ASSERT_TRUE (home.bundle ("seeAlso.lv2").getChildFile ("plugin.ttl").replaceWithText (nestedBlankNodes (5000)));
+
+    Lv2UserBundles bundles;
+    juce::StringArray refused;
+
+    for (const auto& r : bundles.getRefusedBundles())
+        refused.add (r.bundle.getFileName() + ": " + r.problem);
+
+    refused.sort (false);
+    EXPECT_EQ (refused, juce::StringArray ({ "deep.lv2: \"manifest.ttl\": its blank nodes or lists nest deeper than 64 levels",
+                                             "fifo.lv2: \"manifest.ttl\" is not a regular file",
+                                             "seeAlso.lv2: \"plugin.ttl\": its blank nodes or lists nest deeper than 64 levels" }));
+
+    auto format = bundles.createFormat();
+    ASSERT_NE (format, nullptr);
+    EXPECT_EQ (juce::SystemStats::getEnvironmentVariable ("HOME", {}), home.folder.getFullPathName()) << "HOME is set back";
+
+    const auto found = format->searchPathsForPlugins (bundles.getSearchPath (format->getDefaultLocationsToSearch()), true, false);
+    EXPECT_TRUE (found.contains ("urn:velmora:test:good"));
+    EXPECT_FALSE (found.contains ("urn:velmora:test:deep"));
+    EXPECT_FALSE (found.contains ("urn:velmora:test:seeAlso"));
+}
+
+TEST (Lv2UserBundles, WithoutBrokenBundlesTheUsersFolderIsReadAsItIs)
+{
+    const TemporaryHome home;
+    ASSERT_TRUE (home.bundle ("good.lv2").getChildFile ("manifest.ttl").replaceWithText (plugin ("urn:velmora:test:good")));
+
+    Lv2UserBundles bundles;
+    EXPECT_TRUE (bundles.getRefusedBundles().empty());
+
+    auto format = bundles.createFormat();
+    const auto defaults = format->getDefaultLocationsToSearch();
+    EXPECT_EQ (bundles.getSearchPath (defaults).toString(), defaults.toString());
+    EXPECT_TRUE (format->searchPathsForPlugins (defaults, true, false).contains ("urn:velmora:test:good"));
+}
+
+// The program's own plug-in types: a bundle left out is named in the failed list that the plug-in
+// manager shows, read back from "Plugins.xml".
+class Lv2UserBundlesInTheProgram  : public processortest::ProcessorFixture {};
+
+TEST_F (Lv2UserBundlesInTheProgram, ABundleLeftOutIsListedAmongTheFailedPlugins)
+{
+    const TemporaryHome home;
+    const auto deep = home.bundle ("deep.lv2");
+    ASSERT_TRUE (deep.getChildFile ("manifest.ttl").replaceWithText (nestedBlankNodes (20000)));
+    ASSERT_TRUE (home.bundle ("good.lv2").getChildFile ("manifest.ttl").replaceWithText (plugin ("urn:velmora:test:good")));
+
+    PluginListFile::getDefaultFile().deleteFile();
+
+    {
+        PluginTypeManager manager (getDataModule());
+        EXPECT_EQ (manager.getFormatManager().getNumFormats(), 3);
+    }
+
+    const auto failed = PluginListFile().getProperties().getXmlValue (PluginListFile::failedPluginListKey);
+    PluginListFile::getDefaultFile().deleteFile();
+
+    ASSERT_NE (failed, nullptr);
+    ASSERT_EQ (failed->getNumChildElements(), 1);
+    EXPECT_EQ (failed->getChildElement (0)->getStringAttribute (PluginListFile::fileAttribute), deep.getFullPathName());
+    EXPECT_EQ (failed->getChildElement (0)->getStringAttribute (PluginListFile::nameAttribute), "deep");
+}
