@@ -9,6 +9,8 @@
 #include "controllers/GlobalOscController.h"
 #include "engine/AudioCore.h"
 
+#include <algorithm>
+
 namespace
 {
     const juce::Identifier midiTriggerDeviceIdId ("MidiTriggerDeviceId");
@@ -290,6 +292,13 @@ void CueList::timecodeReceived (const LTCreader::Timecode& tc)
             fireCue (trigger->getCue(), triggerSetsNext);
 }
 
+int CueList::getMaxGosPerMessage() const noexcept
+{
+    // One GO for each MIDI trigger the message might match, and one for MIDI Show Control.
+    return 1 + (int) std::count_if (triggers.begin(), triggers.end(),
+                                    [] (const CueTrigger* t) { return t->getKind() == CueTrigger::midiTrigger; });
+}
+
 void CueList::takeMidiMessage (const juce::MidiMessage& message)
 {
     for (auto* trigger : triggers)
@@ -319,9 +328,12 @@ void CueList::processTick()
     const juce::ScopedValueSetter<bool> inTickSetter (inTick, true);
     const juce::ScopedLock sl (manager.getLock());
 
+    // A message is taken only while the GOs it may decide fit into the manager's queue: while the
+    // message thread lags behind a burst, the rest waits here for a later tick instead of being lost.
+    const auto roomNeeded = juce::jmin (getMaxGosPerMessage(), CueListManager::maxQueuedGos);
     juce::MidiMessage message;
 
-    while (midiQueue.getNumWaiting() > 0 && midiQueue.pop (message))
+    while (midiQueue.getNumWaiting() > 0 && manager.getRoomForGos() >= roomNeeded && midiQueue.pop (message))
         takeMidiMessage (message);
 
     for (int i = 0; i < runningCues.size();)

@@ -146,6 +146,7 @@ public:
 private:
     Cue* chooseNextCueAfter (Cue* fired) const;
     void takeMidiMessage (const juce::MidiMessage&);
+    int getMaxGosPerMessage() const noexcept;
 
     CueListManager& manager;
     DataModule& dataModule;

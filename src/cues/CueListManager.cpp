@@ -307,11 +307,15 @@ void CueListManager::queueShowControlGo (CueList& list, const juce::String& cueN
 
 void CueListManager::pushGo (PendingGo&& go)
 {
-    const auto scope = pendingGoPositions.write (1);
+    {
+        const auto scope = pendingGoPositions.write (1);
 
-    if (scope.blockSize1 > 0)
-        pendingGos[(size_t) scope.startIndex1] = std::move (go);
+        if (scope.blockSize1 > 0)
+            pendingGos[(size_t) scope.startIndex1] = std::move (go);
+    }
 
+    // Only once the write is finished: a message thread that looked at the queue between the
+    // announcement and the write would find it empty, and the GO would wait for the next one.
     triggerAsyncUpdate();
 }
 

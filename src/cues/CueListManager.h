@@ -100,8 +100,14 @@ public:
     const juce::CriticalSection& getLock() const noexcept    { return lock; }
 
     /** Engine thread: has the message thread fire the cue, when it still stands in the list then. A
-        full queue drops the GO. */
+        full queue drops the GO: the lists take a MIDI message only while getRoomForGos covers it. */
     void queueGo (CueList&, const juce::WeakReference<Cue>& cue, bool advance);
+
+    /** Engine thread: how many more GOs the queue to the message thread holds now. */
+    int getRoomForGos() const noexcept                       { return pendingGoPositions.getFreeSpace(); }
+
+    /** The most GOs that the queue to the message thread holds. */
+    static constexpr int maxQueuedGos = 255;
 
     /** Engine thread: has the message thread carry out a MIDI Show Control GO for the list: nothing
         when the list text names another list, else the cue numbered so, else for "0" the list's next
@@ -154,7 +160,7 @@ private:
     OSCCueSender oscSender;
 
     // One writer (the engine), one reader (the message thread).
-    static constexpr int pendingGoCapacity = 256;
+    static constexpr int pendingGoCapacity = maxQueuedGos + 1;     // the framework's FIFO keeps one slot free
     juce::AbstractFifo pendingGoPositions { pendingGoCapacity };
     std::array<PendingGo, pendingGoCapacity> pendingGos;
 

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <future>
+#include <thread>
+
 #include "app/DataModule.h"
 #include "app/DispatchMessages.h"
 #include "cues/CueListManager.h"
@@ -208,4 +211,69 @@ TEST_F (CueEngineTest, StopAllAndClear)
 
     manager.startEngine();
     EXPECT_TRUE (manager.isEngineRunning());
+}
+
+// Each GO the engine decides reaches the message thread by itself, also when the message thread looks
+// at the queue at the moment the engine announces it: a GO must never wait there for the next one.
+// The GOs are decided one at a time from a thread of their own, each after the one before was fired.
+TEST_F (CueEngineTest, EveryGoTheEngineDecidesIsCarriedOutWithoutWaitingForTheNext)
+{
+    auto* cue = addCue (list);
+
+    struct FireCounter  : public CueListListener
+    {
+        void cueListChanged (int type, int) override
+        {
+            if (type == CueListListener::cueFired)
+                ++fired;
+        }
+
+        std::atomic<int> fired { 0 };
+    } counter;
+
+    manager.addCueListListener (&counter);
+    constexpr int numGos = 3000;
+    std::atomic<int> stuckAt { -1 };
+    std::atomic<bool> finished { false };
+
+    // Waits (the message thread runs meanwhile) until that many cues have been fired.
+    const auto firedWithin = [&] (int count, juce::uint32 timeoutMs)
+    {
+        const auto end = juce::Time::getMillisecondCounter() + timeoutMs;
+
+        while (counter.fired.load() < count)
+        {
+            if (juce::Time::getMillisecondCounter() > end)
+                return false;
+
+            std::this_thread::yield();
+        }
+
+        return true;
+    };
+
+    auto engine = std::async (std::launch::async, [&]
+    {
+        const juce::WeakReference<Cue> target (cue);
+
+        for (int i = 0; i < numGos && stuckAt < 0; ++i)
+        {
+            {
+                const juce::ScopedLock sl (manager.getLock());
+                manager.queueGo (list, target, false);
+            }
+
+            if (! firedWithin (i + 1, 5000))
+                stuckAt = i;
+        }
+
+        finished = true;
+    });
+
+    dispatchMessagesUntil ([&] { return finished.load(); }, 600000);
+    engine.wait();
+    manager.removeCueListListener (&counter);
+
+    EXPECT_EQ (stuckAt.load(), -1) << "a GO waited in the queue for the next one";
+    EXPECT_EQ (counter.fired.load(), numGos);
 }

@@ -5,6 +5,7 @@
 #include "cues/CueListManager.h"
 #include "cues/AddCue.h"
 #include "cues/CueMidiTrigger.h"
+#include "engine/MidiInputDevice.h"
 
 using namespace velmora::test;
 
@@ -91,4 +92,45 @@ TEST_F (CueMidiJackTest, ANoteAndAShowControlGoFromAnotherClientFireTheirCues)
     EXPECT_EQ (recorder.fired[2], deafCue->getUid());
     ASSERT_TRUE (deliverPendingMessages());
     EXPECT_EQ (recorder.fired.size(), 3);
+}
+
+// A burst that decides more GOs than the queue to the message thread holds (a sequencer's run of notes
+// while the message thread is busy drawing) fires its cue for every note once the message thread
+// catches up: the engine leaves what does not fit for its next ticks instead of dropping it.
+TEST_F (CueMidiJackTest, ABurstOfTriggersLongerThanTheGoQueueFiresEveryOneOnceTheMessageThreadCatchesUp)
+{
+    auto& list = *manager().addCueList();
+    auto* cue = addCue (list, "1");
+    const auto note = juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100);
+    cue->getMidiTrigger().setMessage (note);
+    cue->getMidiTrigger().setActive (true);
+    list.setMidiTriggerDevice (10);
+
+    constexpr int numNotes = 2 * 255 + 100;
+    juce::MidiBuffer burst;
+
+    for (int i = 0; i < numNotes; ++i)
+        burst.addEvent (note, i / 8);
+
+    struct Counter  : public MidiListener
+    {
+        void handleIncomingMidiMessage (MidiInputDevice*, const juce::MidiMessage&) override   { ++received; }
+        std::atomic<int> received { 0 };
+    } counter;
+
+    auto device = handler().getInputDeviceById (10);
+    ASSERT_NE (device, nullptr);
+    device->addMidiListener (&counter);
+    ASSERT_GE (tester.playMidi (0, burst), 0);
+
+    // The message thread stays away while every note arrives and the engine fills the queue of GOs as
+    // far as it goes, and a few ticks more.
+    EXPECT_TRUE (JackTestClient::waitFor ([&] { return counter.received.load() == numNotes && manager().getRoomForGos() <= 1; }, waitMs))
+        << counter.received.load() << " notes arrived";
+    juce::Thread::sleep (10 * CueListManager::enginePeriodMs);
+    device->removeMidiListener (&counter);
+
+    EXPECT_TRUE (waitForFires (numNotes)) << recorder.fired.size() << " of " << numNotes << " fired";
+    ASSERT_TRUE (deliverPendingMessages());
+    EXPECT_EQ (recorder.fired.size(), numNotes) << "fired more often than played";
 }

@@ -295,6 +295,15 @@ namespace
 
         bool tookOver()     { return backup->getState() == RedundancyModule::State::backupTakeOver; }
 
+        /** The colour the app bar's redundancy section shows for the module now. */
+        static juce::Colour shownColour (RedundancyModule& module)
+        {
+            RedundancyStatusComponent status (module);
+            return status.getLabel().findColour (juce::Label::textColourId);
+        }
+
+        static inline const juce::Colour green { 0xff99eb3f }, pink { 0xffff097a };
+
         /** Sends what the stranger has to say, then an identity of another id: once the backup lists that,
             it has read what came before. */
         bool deliver (Stranger& from, const std::function<void()>& say)
@@ -335,6 +344,11 @@ TEST_F (RedundancyModulePairTest, APrimaryAndItsStoredBackupPairAndTheBackupShow
     EXPECT_EQ (primary->getStatusText (true), "primary machine with backup on backup-host");
     EXPECT_TRUE (primaryApplied->isEmpty()) << "the link is one-way";
 
+    // Both sides of a working pair show green, without any notice that would colour them.
+    EXPECT_TRUE (primary->getNotice().isEmpty() && backup->getNotice().isEmpty());
+    EXPECT_EQ (shownColour (*backup), green);
+    EXPECT_EQ (shownColour (*primary), green);
+
     // Peers learn the shown state from the identity messages.
     EXPECT_TRUE (waitUntil ([this] {
         NetworkDevice b;
@@ -359,6 +373,8 @@ TEST_F (RedundancyModulePairTest, TheBackupTakesOverWhenThePrimaryFallsSilentAnd
     EXPECT_EQ (backup->getStatusText (false), "Backup Take Over");
     EXPECT_EQ (backup->getStatusText (true), "Backup has taken over for primary-host");
     EXPECT_FALSE (backup->getSyncer().isConnected()) << "the old primary no longer steers a backup that took over";
+    EXPECT_TRUE (backup->getNotice().isEmpty()) << "the state alone shows the take-over";
+    EXPECT_EQ (shownColour (*backup), pink);
 
     // Back on the network, the primary learns that its backup has taken over and asks no more.
     startPrimary();
@@ -370,6 +386,7 @@ TEST_F (RedundancyModulePairTest, TheBackupTakesOverWhenThePrimaryFallsSilentAnd
     EXPECT_FALSE (primary->hasBackupTakenOver());
     ASSERT_TRUE (paired());
     EXPECT_EQ (backup->getStatusText (false), "Backup Syncing");
+    EXPECT_EQ (shownColour (*primary), green);
 }
 
 TEST_F (RedundancyModulePairTest, APrimarySwitchedOffSendsTheBackupBackToIdleInsteadOfATakeOver)

@@ -3,6 +3,7 @@
 #include "app/AppGlobals.h"
 #include "app/DataModule.h"
 #include "app/SettingsFile.h"
+#include "processors/PluginListFile.h"
 #include "processors/PluginTypeManager.h"
 #include "scanner/ScanTestHome.h"
 #include "ui/library/PluginManagerComp.h"
@@ -197,4 +198,48 @@ TEST_F (PluginManagerScanTest, DroppedFilesAndReScansAreScannedByTheScannerProce
     ASSERT_TRUE (waitForScanEnd());
     EXPECT_EQ (names (pm.getTable (0)), juce::StringArray ("Velmora Test Gain"));
     EXPECT_EQ (dataModule->getPluginTypeManager().getKnownPlugins().getNumTypes(), 1);
+}
+
+// While a scanner runs, the manager reads "Plugins.xml" again at its first poll and then every 20 polls of
+// 500 ms: what the scanner adds shows in the tables within about ten seconds, and not at every poll.
+TEST_F (PluginManagerScanTest, WhileTheScannerRunsTheTablesReadTheListAgainEveryTenSeconds)
+{
+    // Two lists as the scanner writes them, the second with one more plug-in.
+    home.installTestPlugin ("VelmoraTestGain", "VST3");
+    ASSERT_EQ (home.runScanner ("VST3"), std::optional<int> (100));
+    const auto listFile = PluginListFile::getDefaultFile();
+    const auto withGain = listFile.loadFileAsString();
+
+    home.installTestPlugin ("VelmoraTestMono", "VST3");
+    ASSERT_EQ (home.runScanner ("VST3"), std::optional<int> (100));
+    const auto withMono = listFile.loadFileAsString();
+    ASSERT_TRUE (listFile.deleteFile());
+
+    // A scanner that stays running and writes nothing: the test writes the list in its place.
+    const auto busy = home.getFolder().getChildFile ("busy-scanner");
+    ASSERT_TRUE (busy.replaceWithText ("#!/bin/sh\nexec sleep 60\n", false, false, "\n"));
+    ASSERT_TRUE (busy.setExecutePermission (true));
+
+    // The manager starts on no list; the first poll reads the one the "scanner" has written since.
+    auto& pm = makeManager (busy);
+    auto& active = pm.getTable (0);
+    const auto lists = [&] (const char* name) { return names (active).contains (name); };
+    ASSERT_FALSE (lists ("Velmora Test Gain"));
+    ASSERT_TRUE (listFile.replaceWithText (withGain));
+    pm.startScan (vst3Index());
+    ASSERT_TRUE (runMessageLoopUntil ([&] { return lists ("Velmora Test Gain"); }, 10000)) << "the first poll read no list";
+    ASSERT_TRUE (pm.getRunner().isScannerRunning());
+    const auto firstRead = juce::Time::getMillisecondCounter();
+
+    ASSERT_TRUE (listFile.replaceWithText (withMono));
+    ASSERT_TRUE (runMessageLoopUntil ([&] { return lists ("Velmora Test Mono"); }, 40000)) << "the list was not read again";
+    const auto gap = juce::Time::getMillisecondCounter() - firstRead;
+
+    EXPECT_GE (gap, 9000u) << "read again before 20 polls";
+    EXPECT_LE (gap, 30000u);
+    EXPECT_TRUE (pm.getRunner().isScannerRunning());
+    EXPECT_EQ (pm.getRunner().getNumLaunches(), 1);
+
+    pm.buttonClicked (&pm.getScanButton());
+    ASSERT_TRUE (waitForScanEnd());
 }

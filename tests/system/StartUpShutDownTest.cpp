@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include "support/AppDriver.h"
+#include "ui/shell/VmSplashScreen.h"
 #include "SettingsXml.h"
 
 using velmora::test::AppDriver;
@@ -264,6 +265,11 @@ namespace
 
         ASSERT_TRUE (app.isVisible ("versionLabel"));
         EXPECT_TRUE (app.getText ("versionLabel").startsWith ("Version: 2026.3.0 Compiled "));
+
+        // The notice at the lower right carries the year the program was built.
+        const auto buildYear = VmSplashScreen::getBuildDateText().fromLastOccurrenceOf (" ", false, false);
+        EXPECT_EQ (buildYear.length(), 4);
+        EXPECT_EQ (app.getText ("copyLabel"), juce::String (juce::CharPointer_UTF8 ("\xc2\xa9 tarnwick ")) + buildYear);
 
         while (app.isVisible ("versionLabel") && juce::Time::getMillisecondCounter() - started < 30000)
             juce::Thread::sleep (100);

@@ -6,7 +6,11 @@
 #include "OptionsTestKit.h"
 #include "ui/options/PerformanceMonitor.h"
 #include "ui/options/TimeCodeInputTab.h"
+#include "engine/AudioHardwareProcessor.h"
+#include "engine/Router.h"
 #include "ui/plugins/AudioPatchComponent.h"
+#include "ui/shell/MenuAnswerer.h"
+#include "ui/shell/WidgetWindow.h"
 
 using namespace velmora::test;
 using namespace optionstest;
@@ -180,4 +184,42 @@ TEST_F (PerformancePageTest, TheTimecodePageShowsItsRowsWithinTheTop98Pixels)
     tab.setSize (15, 12);
     for (auto* child : tab.getChildren())
         EXPECT_TRUE (child->getBounds().isEmpty()) << "a page too small leaves no room";
+}
+
+TEST_F (PerformancePageTest, TheTimecodePagesRowShowsAndSetsTheTimecodeReadersInput)
+{
+    using AudioEngine::Router;
+    auto& router = jack.core().getRouter();
+    ASSERT_GE (router.getHardwareInput()->getTotalNumOutputChannels(), 2);
+
+    TimeCodeInputTab tab (*jack.dataModule);
+    widgettest::Window window (tab, { 0, 0, 680, 400 });
+    auto* patch = dynamic_cast<AudioPatchComponent*> (findByTestId (tab, "patchComponent"));
+    ASSERT_NE (patch, nullptr);
+    ASSERT_EQ (patch->getInputsPatch().getNumRows(), 1) << "the reader's one input";
+
+    // A connection made elsewhere shows in the row: the page looks at the reader and nothing else.
+    const auto firstInput = router.getHardwareInput()->getHardwareInputName (0);
+    ASSERT_TRUE (router.addConnection (Router::hardwareInputNodeId, Router::timecodeReaderNodeId, 0, 0, true));
+    ASSERT_TRUE (dispatchMessagesUntil ([&] { return patch->getInputsPatch().getRow (0)->getText().endsWith (firstInput); }, 10000))
+        << patch->getInputsPatch().getRow (0)->getText() << " for " << firstInput;
+
+    // The user's choice in the row's menu replaces it on the router, for the reader.
+    const auto secondInput = router.getHardwareInput()->getHardwareInputName (1);
+    widgettest::MenuAnswerer answerer (secondInput);
+    auto& row = *patch->getInputsPatch().getRow (0);
+    widgettest::click (row, row.getLocalBounds().getCentre());
+    ASSERT_TRUE (answerer.waitForMenus()) << "no menu for the row";
+
+    juce::Array<Router::Connection> intoReader;
+
+    for (const auto& c : router.getConnections())
+        if (c.destNodeId == Router::timecodeReaderNodeId)
+            intoReader.add (c);
+
+    ASSERT_EQ (intoReader.size(), 1) << answerer.menus[0];
+    EXPECT_EQ (intoReader[0].sourceNodeId, Router::hardwareInputNodeId);
+    EXPECT_EQ (intoReader[0].sourceChannel, 1);
+    EXPECT_EQ (intoReader[0].destChannel, 0);
+    EXPECT_TRUE (row.getText().endsWith (secondInput)) << row.getText();
 }

@@ -440,3 +440,76 @@ TEST_F (DockingTest, AFloatingPanelReleasedOverAnAreasStripDocksThere)
     EXPECT_EQ (idsOf (1), juce::Array<int> (1, 2));
     EXPECT_FALSE (floating->isOnDesktop());
 }
+
+TEST_F (DockingTest, ThePanelsCloseButtonHidesItAndItsAreaClosesTheGap)
+{
+    widgettest::Window window (manager, { 0, 0, 900, 600 });
+    auto* a = makePanel (1, 100);
+    auto* b = makePanel (2, 50);
+
+    juce::Button* close = nullptr;
+
+    for (auto* child : a->getChildren())
+        if (child->getName() == "CloseButton")
+            close = dynamic_cast<juce::Button*> (child);
+
+    ASSERT_NE (close, nullptr);
+    EXPECT_EQ (close->getBounds(), juce::Rectangle<int> (a->getWidth() - 15, 4, 15, 15));
+
+    widgettest::click (*close, close->getLocalBounds().getCentre());
+
+    EXPECT_FALSE (a->isVisible());
+    EXPECT_EQ (b->getY(), 0) << "the area did not lay its panels out again";
+    EXPECT_EQ (idsOf (0), juce::Array<int> (1, 2)) << "a closed panel keeps its place";
+
+    // In icon view the button is smaller and sits in the icon's corner.
+    a->toggleVisibility();
+    area (0).setExpanded (false);
+    EXPECT_EQ (close->getBounds(), juce::Rectangle<int> (juce::roundToInt (55 - 13.2), 1, 13, 13));
+}
+
+TEST_F (DockingTest, AnIconIsTintedWhileItsPopupIsHiddenAndDrawnPlainWhileShown)
+{
+    widgettest::Window window (manager, { 0, 0, 900, 600 });
+
+    juce::DrawableRectangle red;
+    red.setRectangle (juce::Parallelogram<float> ({ 0.0f, 0.0f, 40.0f, 40.0f }));
+    red.setFill (juce::Colours::red);
+
+    auto* content = new juce::Component();
+    content->setSize (200, 100);
+    auto* withIcon = manager.createPanel (content, &red, 1, "Panel 1");
+    area (0).addPanel (withIcon);
+    auto* withoutIcon = makePanel (2, 100);
+    area (0).setExpanded (false);
+    ASSERT_TRUE (withIcon->isIconView());
+
+    const auto pixel = [] (DockablePanelComponent& panel)
+    {
+        return panel.createComponentSnapshot (panel.getLocalBounds(), false).getPixelAt (27, 27);
+    };
+
+    const juce::Colour background (0xff3e3e3e), tint (juce::Colours::white.withAlpha ((juce::uint8) 0x33));
+    const auto near = [] (juce::Colour a, juce::Colour b)
+    {
+        return std::abs (a.getRed() - b.getRed()) <= 2 && std::abs (a.getGreen() - b.getGreen()) <= 2 && std::abs (a.getBlue() - b.getBlue()) <= 2;
+    };
+
+    struct Case { DockablePanelComponent* panel; bool popupShown; juce::Colour expected; };
+
+    for (const auto& c : { Case { withIcon, false, background.overlaidWith (juce::Colours::red.withAlpha (0.9f)).overlaidWith (tint) },
+                           Case { withIcon, true, juce::Colours::red },
+                           Case { withoutIcon, false, background.overlaidWith (tint) } })
+    {
+        // The popup opens and closes by a click on the icon, as the user does it.
+        if (c.panel->getFloater().isVisible() != c.popupShown)
+            widgettest::click (*c.panel, { 27, 40 });
+
+        ASSERT_EQ (c.panel->getFloater().isVisible(), c.popupShown);
+        EXPECT_TRUE (near (pixel (*c.panel), c.expected)) << c.panel->getName() << (c.popupShown ? " shown: " : " hidden: ")
+                                                         << pixel (*c.panel).toDisplayString (true) << " against " << c.expected.toDisplayString (true);
+
+        if (c.panel->getFloater().isVisible())
+            widgettest::click (*c.panel, { 27, 40 });
+    }
+}

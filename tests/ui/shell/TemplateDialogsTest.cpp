@@ -4,6 +4,7 @@
 #include "app/ProjectIDs.h"
 #include "ui/shell/NewTemplateComponent.h"
 #include "ui/shell/TemplateBrowser.h"
+#include "ui/shell/WidgetWindow.h"
 
 namespace
 {
@@ -91,6 +92,40 @@ namespace
 
         EXPECT_FALSE (saved);
         EXPECT_FALSE (dialog.isOpen());
+    }
+
+    /** The bounds of the named children of a content laid out at that size. */
+    struct LayoutCase { const char* child; juce::Rectangle<int> bounds; };
+
+    void expectLayout (juce::Component& content, int width, int height, std::initializer_list<LayoutCase> cases)
+    {
+        content.setSize (width, height);
+
+        for (const auto& c : cases)
+            EXPECT_EQ (child<juce::Component> (content, c.child).getBounds(), c.bounds) << c.child << " at " << width << " x " << height;
+    }
+
+    TEST (TemplateDialogLayouts, BothDialogsPlaceTheirPartsFromTheirSize)
+    {
+        NewTemplateComponent newTemplate ([] (auto&, auto&) {});
+
+        for (auto [w, h] : { std::pair (400, 200), std::pair (640, 300) })
+            expectLayout (newTemplate, w, h, { { "nameEditor", { 10, 47, w - 20, 24 } },
+                                               { "descEditor", { 11, 100, w - 20, 63 } },
+                                               { "btnSave",    { 50, h - 30, 150, 24 } },
+                                               { "btnCancel",  { w - 200, h - 30, 150, 24 } } });
+
+        juce::TemporaryFile noFolder;
+        TemplateBrowser browser ([] (const juce::File&) {}, noFolder.getFile());
+
+        for (auto [w, h] : { std::pair (400, 400), std::pair (520, 610) })
+            expectLayout (browser, w, h, { { "newButton",    { w - 245, h - 55, 164, 48 } },
+                                           { "cancelButton", { w - 81, h - 55, 78, 48 } },
+                                           { "templateList", { 2, 56, w - 4, h - 120 } } });
+
+        // Both fill their background with the dialogs' grey.
+        for (juce::Component* content : { (juce::Component*) &newTemplate, (juce::Component*) &browser })
+            EXPECT_EQ (content->createComponentSnapshot ({ 0, 0, 4, 4 }, false).getPixelAt (1, 1), juce::Colour (0xff313131));
     }
 
     //==============================================================================
@@ -266,6 +301,80 @@ namespace
             EXPECT_EQ (*chosen, c.expectsTemplate ? show : juce::File()) << c.selectedRow;
             EXPECT_FALSE (dialog.isOpen());
         }
+    }
+
+    TEST_F (TemplateBrowsing, RowsShowTheNameAboveTheDescriptionInTheirColoursAndTheSelectionAsAnOverlay)
+    {
+        writeProject ("Show Base.RACK2", "two cue lists");
+        writeProject ("Tour.RACK2", "four chains");
+        TemplateBrowser browser ([] (const juce::File&) {}, folder);
+        browser.setSize (400, 400);
+        ASSERT_EQ (rowsWhenListed (browser, 2).getNumChildren(), 3);
+
+        auto& list = child<juce::ListBox> (browser, "templateList");
+        list.selectRow (1);
+
+        // Row 1 selected, row 2 not; each 48 pixels high, the name in the upper half, the description below.
+        const auto image = list.createComponentSnapshot (list.getLocalBounds(), false);
+        const auto rowTop = [&] (int row) { return list.getRowPosition (row, false).getY(); };
+
+        const auto channelsNear = [] (juce::Colour a, juce::Colour b)
+        {
+            return std::abs (a.getRed() - b.getRed()) <= 2 && std::abs (a.getGreen() - b.getGreen()) <= 2
+                    && std::abs (a.getBlue() - b.getBlue()) <= 2;
+        };
+
+        /** The brightest and the darkest pixel of an area of a row. */
+        const auto extremes = [&] (int row, juce::Rectangle<int> area)
+        {
+            std::pair<float, float> brightestDarkest { 0.0f, 1.0f };
+
+            for (auto y = area.getY(); y < area.getBottom(); ++y)
+                for (auto x = area.getX(); x < area.getRight(); ++x)
+                {
+                    const auto b = image.getPixelAt (x, rowTop (row) + y).getBrightness();
+                    brightestDarkest = { juce::jmax (brightestDarkest.first, b), juce::jmin (brightestDarkest.second, b) };
+                }
+
+            return brightestDarkest;
+        };
+
+        const juce::Colour plain (0xff3c3c3c);
+        const auto selected = plain.overlaidWith (juce::Colour (0x80a9b3c2));
+        const auto rightEdge = list.getVisibleRowWidth() - 10;
+
+        EXPECT_TRUE (channelsNear (image.getPixelAt (rightEdge, rowTop (2) + 20), plain)) << image.getPixelAt (rightEdge, rowTop (2) + 20).toDisplayString (true);
+        EXPECT_TRUE (channelsNear (image.getPixelAt (rightEdge, rowTop (1) + 20), selected)) << image.getPixelAt (rightEdge, rowTop (1) + 20).toDisplayString (true);
+        EXPECT_EQ (image.getPixelAt (rightEdge, rowTop (2)), juce::Colours::black) << "the row's outline";
+
+        const juce::Rectangle<int> nameArea (8, 4, 150, 20), descriptionArea (8, 26, 150, 20);
+
+        // Unselected: a white name, a description no brighter than its grey.
+        EXPECT_GT (extremes (2, nameArea).first, 0.95f) << "no white name";
+        EXPECT_NEAR (extremes (2, descriptionArea).first, juce::Colour (0xff969696).getBrightness(), 0.02f);
+
+        // Selected: a black name and a description in 0xff0f0f0f, both darker than the overlay.
+        EXPECT_LT (extremes (1, nameArea).second, 0.03f) << "no black name";
+        EXPECT_NEAR (extremes (1, descriptionArea).second, juce::Colour (0xff0f0f0f).getBrightness(), 0.03f);
+        EXPECT_LT (extremes (1, descriptionArea).first, selected.getBrightness() + 0.02f) << "nothing white in the selected row";
+    }
+
+    TEST_F (TemplateBrowsing, ADoubleClickOnARowOnlySelectsIt)
+    {
+        writeProject ("Show Base.RACK2", "");
+        bool chose = false;
+        OpenDialog<TemplateBrowser> dialog (TemplateBrowser::launchAsync ([&] (const juce::File&) { chose = true; }, folder));
+        ASSERT_NE (dialog.content, nullptr);
+        ASSERT_EQ (rowsWhenListed (*dialog.content, 1).getNumChildren(), 2);
+        ASSERT_TRUE (dispatchMessagesUntil ([&] { return dialog.window->isShowing() && dialog.window->getPeer() != nullptr; }, waitMs));
+
+        auto& list = child<juce::ListBox> (*dialog.content, "templateList");
+        widgettest::click (list, list.getRowPosition (1, true).getCentre(), juce::ModifierKeys::leftButtonModifier, {}, 2);
+        deliverPendingMessages();
+
+        EXPECT_EQ (list.getSelectedRow(), 1);
+        EXPECT_FALSE (chose) << "a double click chose the template";
+        EXPECT_TRUE (dialog.isOpen()) << "a double click closed the dialog";
     }
 
     TEST_F (TemplateBrowsing, CancelClosesWithoutAChoice)

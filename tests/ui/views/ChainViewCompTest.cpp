@@ -3,6 +3,7 @@
 #include "ui/look/LookTestHelpers.h"
 #include "ui/look/TarnwickLookAndFeel.h"
 #include "ui/shell/WidgetWindow.h"
+#include "ui/shell/MenuAnswerer.h"
 #include "ui/shell/ColourPalettePicker.h"
 #include "ui/views/DelayCompSelector.h"
 
@@ -667,4 +668,82 @@ TEST_F (ChainViewFixture, SoloInPlaceLightsTheSoloedChainGreenAndTheOthersPink)
     EXPECT_FALSE (b->isMutedBySolo());
     EXPECT_FALSE (soloed.getToggleState());
     EXPECT_EQ (other.findColour (IconButton::backgroundColourId), plainBackground);
+}
+
+// The header's isolate reaches every plug-in of the chain, not only the chain: a button lit by the chain
+// alone would look the same.
+TEST_F (ChainViewFixture, TheHeadersIsolateIsolatesEveryPlugInOfItsChainAndReleasesThemAgain)
+{
+    auto chain = addChain ("Isolated", 2);
+    auto other = addChain ("Other", 1);
+    widgettest::Window window (view(), view().getLocalBounds());
+    settle();
+
+    auto* isolate = dynamic_cast<juce::Button*> (row (0).getInputBox().findChildWithID ("isolateButton"));
+    ASSERT_NE (isolate, nullptr);
+
+    for (auto expected : { true, false })
+    {
+        widgettest::x11Click (*isolate, { 5, 5 }, juce::ModifierKeys::leftButtonModifier);
+        settle();
+
+        EXPECT_EQ (chain->isIsolated(), expected);
+        EXPECT_EQ (isolate->getToggleState(), expected);
+
+        for (auto& plugin : chain->getProcessors())
+            EXPECT_EQ (plugin->isIsolated(), expected) << plugin->getName();
+
+        EXPECT_FALSE (other->isIsolated() || other->getProcessors()[0]->isIsolated()) << "another chain was touched";
+    }
+}
+
+// A tile's view button opens and closes its plug-in's window and is lit while the window is open; its
+// listen button listens to the plug-in before the fader, except in "Solo In Place", where it does
+// nothing; its options button opens the plug-in's options menu.
+TEST_F (ChainViewFixture, TileViewListenAndOptionsButtonsActOnTheirPlugIn)
+{
+    auto chain = addChain ("Tiles", 2);
+    widgettest::Window window (view(), view().getLocalBounds());
+    settle();
+
+    auto& tile = *strip (0).getBox (0);
+    auto& plugin = *chain->getProcessors()[0];
+    auto& neighbour = *chain->getProcessors()[1];
+    const auto button = [&] (const char* id) -> juce::Button&
+    {
+        auto* found = dynamic_cast<juce::Button*> (tile.findChildWithID (id));
+        EXPECT_NE (found, nullptr) << id;
+        return *found;
+    };
+
+    auto& view = button ("viewPluginButton");
+
+    for (auto open : { true, false })
+    {
+        widgettest::x11Click (view, { 5, 5 }, juce::ModifierKeys::leftButtonModifier);
+        ASSERT_TRUE (velmora::test::dispatchMessagesUntil ([&] { return plugin.isPluginWindowOpen() == open && view.getToggleState() == open; }, 10000))
+            << "window open " << plugin.isPluginWindowOpen() << ", button lit " << view.getToggleState() << ", wanted " << open;
+        EXPECT_FALSE (neighbour.isPluginWindowOpen());
+    }
+
+    auto& listen = button ("listenButton");
+
+    for (auto soloInPlace : { false, true })
+    {
+        dataModule->getProjectManager().getProject().useSIPmode = soloInPlace;
+
+        for (auto expected : { ! soloInPlace, false })
+        {
+            widgettest::x11Click (listen, { 5, 5 }, juce::ModifierKeys::leftButtonModifier);
+            settle();
+            EXPECT_EQ (plugin.isSoloed(), expected) << (soloInPlace ? "solo in place" : "pre-fader listen");
+            EXPECT_EQ (listen.getToggleState(), plugin.isListened());
+            EXPECT_FALSE (neighbour.isSoloed());
+        }
+    }
+
+    widgettest::MenuAnswerer menus ({});
+    widgettest::x11Click (button ("optionsButton"), { 5, 5 }, juce::ModifierKeys::leftButtonModifier);
+    ASSERT_TRUE (menus.waitForMenus()) << "no options menu";
+    EXPECT_TRUE (menus.menus[0].startsWith ("Rename plugin, Replace plugin")) << menus.menus[0];
 }
