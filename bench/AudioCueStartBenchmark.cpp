@@ -1,9 +1,9 @@
 // Measures how long a fired audio cue takes to be heard: a private JACK dummy server (48000 Hz, 256
 // frames), the program's data module with the JACK device, the audio-cue engine's outputs routed to
 // the device outputs, and a JACK client recording them. For each trial it notes the server's frame
-// time of a GO on the cue in a cue list (the message thread's command; the cue engine's tick then
-// starts the player) and the frame of the first sound at the device output. Goal: no more than one
-// block plus the 5 ms cue tick. Run by hand:
+// time of a GO on the cue in a cue list (the message thread's command, which starts the player at
+// once) and the frame of the first sound at the device output. Goals: a median within one block, and
+// every start within one block plus 5 ms. Run by hand:
 //   velmora_cue_start_bench [trials]        (default: 20)
 
 #include "BenchSession.h"
@@ -31,7 +31,7 @@ using velmora::test::JackTestClient;
 using velmora::test::JackTestServer;
 
 constexpr double sampleRate = JackTestServer::sampleRate;
-constexpr double cueTickMs = 5.0;
+constexpr double worstMarginMs = 5.0;
 
 double framesToMs (double frames)     { return 1000.0 * frames / sampleRate; }
 
@@ -123,12 +123,13 @@ int run (int numTrials, const juce::String& serverName)
     tester.close();
 
     std::sort (latencies.begin(), latencies.end());
-    const auto goal = framesToMs (JackTestServer::periodFrames) + cueTickMs;
+    const auto block = framesToMs (JackTestServer::periodFrames);
+    const auto median = latencies[latencies.size() / 2];
     const auto worst = latencies.back();
 
-    std::printf ("start latency over %d starts: min %.2f ms, median %.2f ms, max %.2f ms (goal <= %.2f ms: %s)\n",
-                 numTrials, latencies.front(), latencies[latencies.size() / 2], worst, goal,
-                 worst <= goal ? "met" : "missed");
+    std::printf ("start latency over %d starts: min %.2f ms, median %.2f ms (goal <= %.2f ms: %s), max %.2f ms (goal <= %.2f ms: %s)\n",
+                 numTrials, latencies.front(), median, block, median <= block ? "met" : "missed",
+                 worst, block + worstMarginMs, worst <= block + worstMarginMs ? "met" : "missed");
     return 0;
 }
 

@@ -18,8 +18,6 @@ AudioCueEngine::AudioCueEngine (DataModule& dm)
 
     for (int i = 0; i < initialNumPlayers; ++i)
         addPlayer();
-
-    startTimer (tickIntervalMs);
 }
 
 AudioCueEngine::~AudioCueEngine()
@@ -41,9 +39,11 @@ AudioCuePlayer* AudioCueEngine::addPlayer()
     const auto index = numPlayers.load();
     jassert (index < maxNumPlayers);
 
-    players[(size_t) index] = std::make_unique<AudioCuePlayer> (streamingThread);
+    auto& player = players[(size_t) index];
+    player = std::make_unique<AudioCuePlayer> (streamingThread);
+    player->addChangeListener (this);
     numPlayers = index + 1;   // published after the player exists, for the audio thread
-    return players[(size_t) index].get();
+    return player.get();
 }
 
 AudioCuePlayer* AudioCueEngine::getFreePlayer()
@@ -93,8 +93,29 @@ void AudioCueEngine::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiB
             player->processBlock (buffer, midi);
 }
 
+bool AudioCueEngine::isAnyPlayerActive() const noexcept
+{
+    const auto count = numPlayers.load();
+
+    for (int i = 0; i < count; ++i)
+        if (players[(size_t) i]->isActive())
+            return true;
+
+    return false;
+}
+
+void AudioCueEngine::changeListenerCallback (juce::ChangeBroadcaster* source)
+{
+    // A player's transport started or stopped.
+    if (! isTimerRunning() && static_cast<AudioCuePlayer*> (source)->isActive())
+        startTimer (tickIntervalMs);
+}
+
 void AudioCueEngine::timerCallback()
 {
     for (int i = 0; i < numPlayers.load(); ++i)
         players[(size_t) i]->handlePendingAudioEvents();
+
+    if (! isAnyPlayerActive())
+        stopTimer();
 }

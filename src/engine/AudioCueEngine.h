@@ -14,9 +14,12 @@
     thread never sees storage move.
 
     The audio thread cannot post messages, so players only raise flags there; a 5 ms message-thread
-    tick (the cue engine's rate) lets them act on the end of a section and on completed fades.
+    tick (the cue engine's rate) lets them act on the end of a section and on completed fades. Those
+    flags only come up while a player is active, so the tick runs only then: a player's change
+    message starts it, and the tick stops itself once no player is active.
 */
 class AudioCueEngine  : public EngineProcessor,
+                        private juce::ChangeListener,
                         private juce::Timer
 {
 public:
@@ -36,6 +39,9 @@ public:
 
     juce::AudioThumbnailCache& getThumbnailCache() noexcept { return thumbnailCache; }
 
+    /** True while the message-thread tick runs (while a player is active); for tests. */
+    bool isTicking() const noexcept                         { return isTimerRunning(); }
+
     //==============================================================================
     void prepareToPlay (double sampleRate, int maximumExpectedSamplesPerBlock) override;
 
@@ -50,7 +56,9 @@ public:
 
 private:
     static BusesProperties getEngineBuses();
+    void changeListenerCallback (juce::ChangeBroadcaster*) override;
     void timerCallback() override;
+    bool isAnyPlayerActive() const noexcept;
     AudioCuePlayer* addPlayer();
 
     juce::TimeSliceThread streamingThread { "AudioFileStreamingThread" };

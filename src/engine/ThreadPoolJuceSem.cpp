@@ -158,7 +158,7 @@ void ThreadPoolJuceSem::signalOne()
 
 void ThreadPoolJuceSem::signal (int numNodesReady)
 {
-    // The woken workers wake the others when there is work for them.
+    // One system call wakes a sleeper for each node; a woken worker wakes more for nodes queued meanwhile.
     if (isWorthWakingWorkers())
         idleWorkers.wakeFor (numNodesReady);
 }

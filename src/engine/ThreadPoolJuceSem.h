@@ -19,8 +19,8 @@ namespace juce
     running worker then takes the priority just below the audio thread's (normal priority while that
     is not real-time), so that it never takes the audio thread's processor. Threads exist only while
     a device is open. A worker without nodes spins briefly while the block it helps may still queue a
-    node for it; otherwise it sleeps on a semaphore until woken, by the thread that queued nodes or
-    by a worker woken before it (graph::IdleWorkers). The audio thread, once nothing is queued for
+    node for it; otherwise it sleeps until woken by the thread that queued nodes, which wakes as
+    many sleepers as the nodes need with one system call (graph::IdleWorkers). The audio thread, once nothing is queued for
     it, spins as briefly and then sleeps until a worker finishes the block or queues a node
     (graph::AudioThreadWaiter). Workers flush denormals to zero.
 

@@ -88,6 +88,35 @@ TEST_F (CueEngineTest, WaitsDelayTheActionAndEnd)
     EXPECT_EQ (cue->begins.load(), 1);
 }
 
+// A GO takes a cue's first step itself: its action runs without waiting for the engine's next tick,
+// here kept out by holding the engine's lock; a cue held back by an earlier post-wait still waits.
+TEST_F (CueEngineTest, TheFirstStepIsTakenAtTheGoNotAtTheNextTick)
+{
+    auto* holding = addCue (list, 0, 60000);
+    auto* held = addCue (list);
+    auto* free = addCue (list);
+    ASSERT_TRUE (manager.isEngineRunning());
+
+    {
+        const juce::ScopedLock engineKeptOut (manager.getLock());
+
+        list.fireCue (holding, false);
+        list.fireCue (held, false);
+        ASSERT_TRUE (deliverPendingMessages());
+        EXPECT_EQ (holding->performs.load(), 1);
+        EXPECT_EQ (held->performs.load(), 0) << "a post-wait before it holds it back";
+
+        list.stopRunningCues();
+        list.fireCue (free, false);
+        ASSERT_TRUE (deliverPendingMessages());
+        EXPECT_EQ (free->performs.load(), 1);
+    }
+
+    ASSERT_TRUE (waitUntilFinished (list));
+    EXPECT_EQ (free->performs.load(), 1);
+    EXPECT_EQ (held->performs.load(), 0);
+}
+
 // A cue with a post-wait holds back the cues fired after it in its list until its post-wait has
 // passed; a cue without one holds back nothing.
 TEST_F (CueEngineTest, APostWaitHoldsBackTheCuesFiredAfterIt)

@@ -210,6 +210,30 @@ namespace
         EXPECT_FALSE (engine->hasRoutableAudioInput());
     }
 
+    // The engine's message-thread tick runs only while a player is active: it starts with a cue and
+    // stops once the end of its section has been acted on.
+    TEST_F (AudioCueEngineTest, TheTickRunsOnlyWhileAPlayerIsActive)
+    {
+        auto& cue = makeCue (files.write ("short.wav", 1, (int) sampleRate / 10, [] (int, int) { return 0.5f; }));
+        ASSERT_TRUE (velmora::test::deliverPendingMessages());
+        EXPECT_FALSE (engine->isTicking());
+
+        auto& player = fire (cue);
+        ASSERT_TRUE (velmora::test::dispatchMessagesUntil ([&] { return engine->isTicking(); }, 20000));
+
+        {
+            AudioThread audio (*engine);
+            EXPECT_TRUE (velmora::test::dispatchMessagesUntil ([&] { return ! engine->isTicking(); }, 20000));
+        }
+
+        EXPECT_FALSE (player.isActive());
+        EXPECT_TRUE (cue.isPlaybackDone());
+
+        // A second start brings the tick back.
+        fire (cue);
+        EXPECT_TRUE (velmora::test::dispatchMessagesUntil ([&] { return engine->isTicking(); }, 20000));
+    }
+
     // Every format plays through the engine: a mono file on all 16 outputs, a stereo one left on the even
     // outputs and right on the odd ones.
     TEST_F (AudioCueEngineTest, EachFormatPlaysWithTheChannelMapping)

@@ -1,9 +1,8 @@
 #pragma once
 
-#include "engine/graph/LightweightSemaphore.h"
-
 #include <algorithm>
 #include <atomic>
+#include <cstdint>
 
 namespace graph
 {
@@ -14,15 +13,15 @@ namespace graph
 
     A worker that is about to sleep first counts itself as sleeping and then looks for work once
     more, while whoever queues work does so before waking: so either the worker sees the work or the
-    waker sees the sleeper. Only counted sleepers are signalled, so that wake-ups never pile up in the
-    semaphore (each would cost a worker a pointless round later), and waking costs no system call
-    while nobody sleeps. A sleeper has no time limit: an idle pool costs nothing at all. The
-    semaphore does not spin: a pool spins itself, and only while a block is in progress.
+    waker sees the sleeper. A waker claims the sleepers it wakes (they no longer count as sleeping)
+    and hands each a permit, so that a second waker never wakes the same sleeper again, wake-ups
+    never pile up (each would cost a worker a pointless round later), and waking costs no system
+    call while nobody sleeps. A sleeper has no time limit: an idle pool costs nothing at all. The
+    wait does not spin: a pool spins itself, and only while a block is in progress.
 
-    Wake-ups are chained: the thread that queues nodes wakes at most two sleepers, and each woken
-    worker passes the wake-up on to at most two more, only while more nodes are queued than the one
-    it takes. The audio thread makes at most two system calls, no worker is woken for nothing, and
-    all of them are running after a few rounds.
+    The thread that queues nodes wakes as many sleepers as there are nodes for them with a single
+    system call: every wake-up costs tens of microseconds before the woken thread runs, so wake-ups
+    made one after another, or passed from thread to thread, would add up within a block.
 
     Real-time safe on both sides: no lock, no allocation.
 */
@@ -30,6 +29,9 @@ class IdleWorkers
 {
 public:
     IdleWorkers() = default;
+
+    IdleWorkers (const IdleWorkers&) = delete;
+    IdleWorkers& operator= (const IdleWorkers&) = delete;
 
     /** Worker: sleeps until woken, unless hasWork() says there is work after the worker has counted
         itself in.
@@ -39,32 +41,37 @@ public:
     {
         numSleeping.fetch_add (1);
 
-        if (! hasWork())
-            semaphore.wait();
+        // A worker that found work after all leaves unclaimed; once claimed, it takes its permit.
+        if (hasWork() && withdraw())
+            return;
 
-        numSleeping.fetch_sub (1);
+        takePermit();
     }
 
-    /** Wakes up to that many sleeping workers. */
+    /** Wakes up to that many sleeping workers, with one system call. */
     void wake (int count) noexcept;
 
     /** Wakes every sleeping worker. */
     void wakeAll() noexcept                     { wake (numSleeping.load()); }
 
-    /** Thread that queued nodes for others: wakes sleepers for them, the first of a chain. */
-    void wakeFor (int numNodesQueued) noexcept  { wake (std::min (numNodesQueued, maxPassedOn)); }
+    /** Thread that queued nodes for others: wakes a sleeper for each of them. */
+    void wakeFor (int numNodesQueued) noexcept  { wake (numNodesQueued); }
 
-    /** Worker, back from sleep(): passes the wake-up on for the queued nodes beyond the one it takes. */
-    void passOn (int numQueuedNodes) noexcept   { wakeFor (numQueuedNodes - 1); }
+    /** Worker, back from sleep(): wakes sleepers for the queued nodes beyond the one it takes (nodes
+        queued while it slept, for which nobody was woken yet).
+    */
+    void passOn (int numQueuedNodes) noexcept   { wake (numQueuedNodes - 1); }
 
-    /** How many workers sleep or are about to; for tests. */
+    /** How many workers sleep or are about to, and have not been woken yet; for tests. */
     int getNumSleeping() const noexcept         { return numSleeping.load(); }
 
-    static constexpr int maxPassedOn = 2;
-
 private:
+    bool withdraw() noexcept;
+    void takePermit() noexcept;
+
+    // Sleepers not yet claimed by a waker, and permits handed out but not yet taken (a futex word).
     alignas (64) std::atomic<int> numSleeping { 0 };
-    LightweightSemaphore semaphore { 0, 0 };
+    alignas (64) std::atomic<std::uint32_t> permits { 0 };
 };
 
 } // namespace graph

@@ -184,6 +184,12 @@ void LockFreeMultiThreadedNodePlayer::takePendingGraph() noexcept
 
 void LockFreeMultiThreadedNodePlayer::processBlock (PreparedGraph& graph, int numFrames) noexcept
 {
+    const auto blockStart = std::chrono::steady_clock::now();
+
+    if (lastBlockEnd != std::chrono::steady_clock::time_point())
+        lastGapNanoseconds.store (std::chrono::duration_cast<std::chrono::nanoseconds> (blockStart - lastBlockEnd).count(),
+                                  std::memory_order_relaxed);
+
     blocksStarted.store (blocksStarted.load (std::memory_order_relaxed) + 1, std::memory_order_relaxed);
     const auto lastWork = blockWorkNanoseconds.exchange (0, std::memory_order_relaxed);
     lastBlockWorkNanoseconds.store (lastWork, std::memory_order_relaxed);
@@ -198,6 +204,8 @@ void LockFreeMultiThreadedNodePlayer::processBlock (PreparedGraph& graph, int nu
     while (blockInProgress.load (std::memory_order_acquire))
         if (! processQueuedNode (graph, audioThreadSlot))
             pool->waitForFinalNode();
+
+    lastBlockEnd = std::chrono::steady_clock::now();
 }
 
 bool LockFreeMultiThreadedNodePlayer::processQueuedNode (PreparedGraph& graph, int slot) noexcept

@@ -7,7 +7,9 @@
 #include "engine/graph/WorkerScheduling.h"
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
+#include <limits>
 #include <functional>
 #include <memory>
 
@@ -160,6 +162,10 @@ private:
     alignas (64) std::atomic<std::int64_t> blockWorkNanoseconds { 0 };
     std::atomic<std::int64_t> lastBlockWorkNanoseconds { 0 };
     std::atomic<std::int64_t> totalWorkNanoseconds { 0 };
+
+    // How long the audio thread was away between its last two blocks (audio thread: when it left).
+    std::atomic<std::int64_t> lastGapNanoseconds { std::numeric_limits<std::int64_t>::max() };
+    std::chrono::steady_clock::time_point lastBlockEnd;
 };
 
 //==============================================================================
@@ -245,6 +251,24 @@ protected:
         sleeping workers alone and the audio thread plays the block by itself.
     */
     bool isWorthWakingWorkers() const noexcept;
+
+    /** The time all threads spent processing nodes in the last block played. */
+    std::chrono::nanoseconds getLastBlockWork() const noexcept
+    {
+        return std::chrono::nanoseconds (player.lastBlockWorkNanoseconds.load (std::memory_order_relaxed));
+    }
+
+    /** True while the audio thread came back for its last block within that time after it had
+        finished the one before (blocks back to back, or a device whose load leaves hardly a gap):
+        a worker waiting that long for the next block costs less than being woken for it.
+    */
+    bool areBlocksWithin (std::chrono::nanoseconds gap) const noexcept
+    {
+        return player.lastGapNanoseconds.load (std::memory_order_relaxed) <= gap.count();
+    }
+
+    /** Changes whenever the audio thread starts a block. */
+    unsigned getNumBlocksStarted() const noexcept   { return player.blocksStarted.load (std::memory_order_relaxed); }
 
     /** Worker: moves the calling thread to getWorkerScheduling() when that differs from applied, the
         scheduling it last took (at normal priority when the system refuses real-time), and notes it

@@ -6,16 +6,19 @@ namespace graph
 {
 
 /** How the workers of the library's own pools wait when they have nothing to do. In every strategy an
-    idle worker sleeps on a semaphore without a time limit; it spins only while the block it helps may
-    still queue a node for it, and only briefly; a sleeping worker is woken by the thread that queued
-    work or by a worker woken before it, only while there is work for it; and no worker ever runs at or
-    above the audio thread's own priority. The audio thread, once nothing is queued for it, spins as
-    long as its workers would and then sleeps until a worker finishes the block or queues a node.
+    idle worker sleeps without a time limit; it spins only while the block it helps may still queue a
+    node for it, and only briefly; sleepers are woken by the thread that queued work, as many as there
+    are nodes for them, with one system call; and no worker ever runs at or above the audio thread's
+    own priority. The audio thread, once nothing is queued for it, spins as long as its workers would
+    (the real-time pool: as long as the last block's nodes took in all) and then sleeps until a worker
+    finishes the block or queues a node.
 */
 enum class ThreadPoolStrategy
 {
-    /** Spin up to 10 microseconds for more nodes of the block in progress, then sleep until signalled.
-        Real-time priority just below the audio thread's when that is real-time. Lowest latency.
+    /** Spin up to 10 microseconds for more nodes of the block in progress, then sleep until signalled;
+        while blocks follow each other within 100 microseconds, spin up to that long across the gap
+        instead. Real-time priority just below the audio thread's when that is real-time. Lowest
+        latency.
     */
     realTime,
 

@@ -13,7 +13,7 @@ namespace graph
 namespace
 {
     // How long a worker that ran out of nodes keeps looking for more while the block in progress
-    // may still have some for it, and the audio thread for the end of its block, before sleeping.
+    // may still have some for it, before sleeping.
     std::chrono::microseconds getSpinLimit (ThreadPoolStrategy strategy) noexcept
     {
         switch (strategy)
@@ -25,6 +25,15 @@ namespace
 
         return {};
     }
+
+    // Between blocks that follow each other this closely, real-time workers wait for the next one
+    // awake: a wake-up costs a system call and tens of microseconds before the thread runs.
+    constexpr std::chrono::microseconds realTimeGapSpinLimit (100);
+
+    // The real-time audio thread waits awake for the end of its block up to as long as the last
+    // block's nodes took in all (its block cannot take longer unless a thread was held up), within
+    // these bounds; then it sleeps and leaves the processor to the workers.
+    constexpr std::chrono::microseconds minimumAudioThreadSpin (10), maximumAudioThreadSpin (2000);
 }
 
 WorkerThreadPool::WorkerThreadPool (LockFreeMultiThreadedNodePlayer& owner, ThreadPoolStrategy poolStrategy)
@@ -74,7 +83,7 @@ void WorkerThreadPool::signalOne()
 
 void WorkerThreadPool::signal (int numNodesReady)
 {
-    // The woken workers wake the others when there is work for them.
+    // One system call wakes a sleeper for each node; a woken worker wakes more for nodes queued meanwhile.
     if (isWorthWakingWorkers())
         idleWorkers.wakeFor (numNodesReady);
 }
@@ -88,19 +97,27 @@ void WorkerThreadPool::waitForFinalNode()
 {
     // Audio thread: no lock, no allocation. The last nodes may be done within the spin; otherwise it
     // sleeps on the player's futex until a worker finishes the block or queues a node.
-    const auto spinLimit = getSpinLimit (strategy);
+    auto spinLimit = std::chrono::duration_cast<std::chrono::nanoseconds> (getSpinLimit (strategy));
+
+    if (strategy == ThreadPoolStrategy::realTime)
+        spinLimit = std::clamp (getLastBlockWork(), std::chrono::nanoseconds (minimumAudioThreadSpin),
+                                std::chrono::nanoseconds (maximumAudioThreadSpin));
 
     if (spinLimit.count() > 0)
     {
         const auto spinStart = std::chrono::steady_clock::now();
 
-        while (std::chrono::steady_clock::now() - spinStart < spinLimit)
+        do
         {
-            if (isFinalNodeProcessed() || hasQueuedNodes())
-                return;
+            for (int i = 0; i < 16; ++i)
+            {
+                if (isFinalNodeProcessed() || hasQueuedNodes())
+                    return;
 
-            cpuPause();
+                cpuPause();
+            }
         }
+        while (std::chrono::steady_clock::now() - spinStart < spinLimit);
     }
 
     sleepUntilFinalNodeOrQueuedNode();
@@ -112,8 +129,10 @@ void WorkerThreadPool::run() noexcept
     flushDenormalsToZero();
 
     const auto spinLimit = getSpinLimit (strategy);
+    const auto gapSpinLimit = strategy == ThreadPoolStrategy::realTime ? realTimeGapSpinLimit : std::chrono::microseconds();
     WorkerScheduling applied; // what the thread was started with
     auto spinning = false;
+    auto spinBlock = 0u;
     std::chrono::steady_clock::time_point spinStart;
 
     while (! threadsShouldExit.load (std::memory_order_relaxed))
@@ -127,20 +146,28 @@ void WorkerThreadPool::run() noexcept
             continue;
         }
 
-        // More nodes of this block may become ready for this thread at any moment: wait for them
-        // briefly without giving up the processor, but never between blocks, nor when every node
-        // left will be taken by a thread that is already busy.
-        if (spinLimit.count() > 0 && hasWorkLeftForIdleThreads())
+        // More nodes of this block may become ready for this thread at any moment, and when blocks
+        // come back to back the next block is about to start: wait for them briefly without giving
+        // up the processor, but not when every node left will be taken by a thread that is already
+        // busy and the next block is far off.
+        const auto limit = gapSpinLimit.count() > 0 && areBlocksWithin (gapSpinLimit) ? gapSpinLimit
+                         : hasWorkLeftForIdleThreads() ? spinLimit
+                         : std::chrono::microseconds();
+
+        if (limit.count() > 0)
         {
             const auto now = std::chrono::steady_clock::now();
+            const auto block = getNumBlocksStarted();
 
-            if (! spinning)
+            // Each block (with the gap after it) has a spin of its own.
+            if (! spinning || block != spinBlock)
             {
                 spinning = true;
+                spinBlock = block;
                 spinStart = now;
             }
 
-            if (now - spinStart < spinLimit)
+            if (now - spinStart < limit)
             {
                 cpuPause();
                 continue;

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <functional>
 #include <string>
 #include <thread>
@@ -79,6 +80,7 @@ public:
     }
 
     bool workLeftForIdleThreads() const noexcept    { return hasWorkLeftForIdleThreads(); }
+    bool blocksWithin (std::chrono::nanoseconds gap) const noexcept  { return areBlocksWithin (gap); }
 
     std::vector<std::string>& calls;
     std::atomic<int> numSignals { 0 }, numNodesSignalled { 0 }, numWrongWaits { 0 }, numWaits { 0 };
@@ -263,6 +265,36 @@ TEST_F (ThreadPoolInterfaceTest, IdleThreadsAreToldWhetherTheBlockCanStillQueueA
         EXPECT_EQ (seen, (std::vector<bool> { true, true, false, false })) << "block " << block;
         EXPECT_FALSE (pool->workLeftForIdleThreads());
     }
+}
+
+TEST_F (ThreadPoolInterfaceTest, ThePoolLearnsHowCloselyTheAudioThreadsBlocksFollowEachOther)
+{
+    using namespace std::chrono_literals;
+
+    LockFreeMultiThreadedNodePlayer player (creator());
+    ASSERT_TRUE (player.setNode (std::make_unique<LookingNode> (1, [] {}), 48000.0, 64));
+    OutputBuffer output (1, 64);
+
+    // Nothing is known before two blocks have been played.
+    EXPECT_FALSE (pool->blocksWithin (1h));
+    ASSERT_EQ (player.process (64, output.cleared()), 64);
+    EXPECT_FALSE (pool->blocksWithin (1h));
+
+    // Back to back: the gap is next to nothing (bounded generously for a busy machine).
+    for (int block = 0; block < 3; ++block)
+        ASSERT_EQ (player.process (64, output.cleared()), 64);
+
+    EXPECT_TRUE (pool->blocksWithin (50ms));
+
+    // After a pause the gap is at least that long, and no longer than the two blocks around it took.
+    const auto start = std::chrono::steady_clock::now();
+    ASSERT_EQ (player.process (64, output.cleared()), 64);
+    std::this_thread::sleep_for (100ms);
+    ASSERT_EQ (player.process (64, output.cleared()), 64);
+    const auto elapsed = std::chrono::steady_clock::now() - start;
+
+    EXPECT_FALSE (pool->blocksWithin (99ms));
+    EXPECT_TRUE (pool->blocksWithin (elapsed));
 }
 
 } // namespace

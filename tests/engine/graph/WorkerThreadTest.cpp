@@ -1,9 +1,11 @@
 // How the library's pools run their workers: never at or above the audio thread's priority, with
-// denormals flushed to zero.
+// denormals flushed to zero, and asleep in the system once blocks stop coming.
 
 #include "StrategyName.h"
 #include "SummingNode.h"
 #include "OutputBuffer.h"
+#include "ThreadState.h"
+#include "WaitUntil.h"
 
 #include "engine/graph/LockFreeMultiThreadedNodePlayer.h"
 #include "engine/graph/ThreadPoolStrategy.h"
@@ -20,6 +22,8 @@
 
 #include <atomic>
 #include <chrono>
+#include <filesystem>
+#include <functional>
 #include <mutex>
 #include <set>
 #include <thread>
@@ -110,14 +114,34 @@ bool canUseRealTime()
     return allowed;
 }
 
-/** Plays blocks of a wide graph of witness nodes on an "audio thread" of the given scheduling, until
-    workers have run some of them (on a busy machine a woken worker may wait a while for a processor). */
-void playOnAudioThread (ThreadPoolStrategy strategy, WorkerScheduling audioScheduling, WitnessNode::Log& log)
+/** The ids of this process's threads. */
+std::set<pid_t> getThreadIds()
+{
+    std::set<pid_t> ids;
+
+    for (auto& entry : std::filesystem::directory_iterator ("/proc/self/task"))
+        ids.insert ((pid_t) std::stoi (entry.path().filename().string()));
+
+    return ids;
+}
+
+/** Plays blocks of a wide graph of witness nodes back to back on an "audio thread" of the given
+    scheduling, until workers have run some of them (on a busy machine a woken worker may wait a while
+    for a processor). With afterPlaying, calls it with the ids of the workers before the player goes. */
+void playOnAudioThread (ThreadPoolStrategy strategy, WorkerScheduling audioScheduling, WitnessNode::Log& log,
+                        const std::function<void (const std::set<pid_t>&)>& afterPlaying = {})
 {
     constexpr int maxBlocks = 20000, wantedWorkerBlocks = 20, blockSize = 64;
 
+    const auto threadsBefore = getThreadIds();
     LockFreeMultiThreadedNodePlayer player (getPoolCreatorFunction (strategy));
     player.setNumThreads (3);
+
+    std::set<pid_t> workers;
+
+    for (auto id : getThreadIds())
+        if (threadsBefore.count (id) == 0)
+            workers.insert (id);
 
     auto root = std::make_unique<WitnessNode> (1, log);
 
@@ -138,6 +162,9 @@ void playOnAudioThread (ThreadPoolStrategy strategy, WorkerScheduling audioSched
     });
 
     audio.join();
+
+    if (afterPlaying)
+        afterPlaying (workers);
 }
 
 struct WorkerThreadTest : public ::testing::TestWithParam<ThreadPoolStrategy> {};
@@ -170,6 +197,22 @@ TEST_P (WorkerThreadTest, WorkersOfANormalAudioThreadRunAtNormalPriority)
 
     ASSERT_GT (log.workerBlocks.load(), 0) << "no node ran on a worker";
     EXPECT_EQ (log.workerScheduling, (std::set<std::pair<int, int>> { { SCHED_OTHER, 0 } }));
+}
+
+TEST_P (WorkerThreadTest, WorkersWaitingForTheNextBlockSleepOnceNoneComes)
+{
+    // Blocks back to back keep real-time workers awake between blocks; when the blocks stop, every
+    // worker must end up asleep in the system rather than spinning on.
+    WitnessNode::Log log;
+    playOnAudioThread (GetParam(), { SCHED_OTHER, 0 }, log, [] (const std::set<pid_t>& workers)
+    {
+        ASSERT_EQ (workers.size(), 3u);
+
+        for (auto id : workers)
+            EXPECT_TRUE (waitUntil ([id] { return threadState (id) == 'S'; })) << "worker " << id << " never slept";
+    });
+
+    EXPECT_GT (log.workerBlocks.load(), 0) << "no node ran on a worker";
 }
 
 INSTANTIATE_TEST_SUITE_P (AllPools, WorkerThreadTest,
