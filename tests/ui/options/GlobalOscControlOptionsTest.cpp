@@ -214,6 +214,36 @@ TEST_F (GlobalOscControlOptionsTest, OnlyUsableInputPortsAreBound)
 
 }
 
+// Every status, from one line to three, has the lines it needs above the address list's caption.
+TEST_F (GlobalOscControlOptionsTest, TheStatusLinesStayClearOfTheAddressList)
+{
+    juce::DatagramSocket feedback (false);
+    ASSERT_TRUE (feedback.bindToPort (0, "127.0.0.1"));
+    open();
+
+    auto expectRoom = [this] (const char* step)
+    {
+        auto& label = child<juce::Label> ("status");
+        auto& addresses = child<juce::Label> ("addressList");
+        const auto lines = juce::StringArray::fromLines (label.getText().trimEnd()).size();
+        const auto textArea = label.getBorderSize().subtractedFrom (label.getLocalBounds());
+        EXPECT_GE ((float) textArea.getHeight(), (float) lines * label.getFont().getHeight()) << step << ": " << label.getText();
+        EXPECT_LE (label.getBottom(), addresses.getY()) << step;
+    };
+
+    expectRoom ("off");
+    remote().setEnabled (true);
+    dispatchMessages();
+    typeAndReturn ("hostIp", "127.0.0.1");
+    typeAndReturn ("outputPort", juce::String (feedback.getBoundPort()));
+    ASSERT_EQ (status(), "Status:\nInput connected\nOutput connected\n");
+    expectRoom ("connected");
+
+    // The same at the page's size in its own dialog, with the OK button.
+    open (true);
+    expectRoom ("own dialog");
+}
+
 TEST_F (GlobalOscControlOptionsTest, FeedbackGoesToTheHostAndPortTypedInAndStopsWhenEitherIsUnusable)
 {
     remote().setEnabled (true);
