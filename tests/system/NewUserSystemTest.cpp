@@ -88,7 +88,7 @@ namespace
     }
 }
 
-TEST (NewUser, TheFirstStartTakesJackFillsTheScreenAndEveryBoxOfTheFirstStepsReadsAndGoesAgain)
+TEST (NewUser, TheFirstStartTakesJackCentresItsWindowAndEveryBoxOfTheFirstStepsReadsAndGoesAgain)
 {
     JackTestServer server;
     ASSERT_TRUE (server.start()) << server.getError();
@@ -175,7 +175,7 @@ TEST (NewUser, TheFirstStartTakesJackFillsTheScreenAndEveryBoxOfTheFirstStepsRea
     ASSERT_TRUE (app.waitUntil ([&]
     {
         chooser = app.getScreenshot();
-        return chooser.isValid() && chooser.getWidth() < 1920;
+        return chooser.isValid() && chooser.getWidth() != window.getWidth();
     })) << "no file chooser came up";
     EXPECT_GT (countLightPixelsOn (chooser, juce::Colour (0xff212125)), 50) << "the file names cannot be read";
 
