@@ -12,6 +12,7 @@
 #include "engine/AudioCore.h"
 #include "engine/GraphProcessor.h"
 #include "ui/options/GlobalOscControlOptions.h"
+#include "ui/options/ProjectOptionsWindow.h"
 
 using namespace velmora::test;
 using optionstest::findByTestId;
@@ -242,6 +243,18 @@ TEST_F (GlobalOscControlOptionsTest, TheStatusLinesStayClearOfTheAddressList)
     // The same at the page's size in its own dialog, with the OK button.
     open (true);
     expectRoom ("own dialog");
+
+    // And as the page of the project options, which gives it less height.
+    ProjectOptionsWindow options (projects(), *dataModule);
+    auto& projectPage = optionstest::showTab (*options.tabbedComponent, 2);
+    auto* status = findByTestId<juce::Label> (projectPage, "status");
+    auto* addresses = findByTestId<juce::Label> (projectPage, "addressList");
+    ASSERT_NE (status, nullptr);
+    ASSERT_NE (addresses, nullptr);
+    ASSERT_EQ (status->getText(), "Status:\nInput connected\nOutput connected\n");
+    EXPECT_GE ((float) status->getBorderSize().subtractedFrom (status->getLocalBounds()).getHeight(), 3.0f * status->getFont().getHeight())
+        << "project options";
+    EXPECT_LE (status->getBottom(), addresses->getY()) << "project options";
 }
 
 TEST_F (GlobalOscControlOptionsTest, FeedbackGoesToTheHostAndPortTypedInAndStopsWhenEitherIsUnusable)
