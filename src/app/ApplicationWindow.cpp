@@ -32,13 +32,9 @@ ApplicationWindow::ApplicationWindow()
     setContentOwned (mainComponent, true);
     setMenuBarModel (mainComponent);
 
+    // A first start centres the window around the main component's own size.
     auto storedState = appSettings->getValue (SettingsKeys::mainWindowStateString);
     centreWithSize (getWidth(), getHeight());
-
-    // The first start takes the whole screen: the app bar needs the width to show all its sections.
-    if (auto* display = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay(); display != nullptr && storedState.isEmpty())
-        setBounds (display->userArea);
-
     restoreWindowStateFromString (storedState);
     setVisible (true);
 

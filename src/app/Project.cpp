@@ -641,8 +641,11 @@ void Project::recallLastState (const juce::ValueTree& root)
 
         if (auto* snapshots = dataModule.getGlobalSnapshotList())
         {
+            // The last state is no snapshot of the list: the one the file names as active stays so.
+            juce::WeakReference<GlobalSnapshot> active (snapshots->getActiveSnapshot());
             snapshots->recallSnapshot (&lastState);
             snapshots->clearActiveSnapshot();
+            snapshots->restoreActiveSnapshot (active.get());
         }
         else
         {

@@ -127,6 +127,11 @@ Cue* CueGroup::findCueById (juce::uint32 uid) const
     return findCue ([uid] (const Cue& c) { return c.getUid() == uid; });
 }
 
+bool CueGroup::isNumberTaken (const juce::String& number, const Cue* except) const
+{
+    return findCue ([&] (const Cue& c) { return &c != except && c.getCueNumber() == number; }) != nullptr;
+}
+
 void CueGroup::registerActiveTriggers()
 {
     Cue::registerActiveTriggers();

@@ -82,6 +82,9 @@ public:
     /** The first cue with that id, in the same order. */
     Cue* findCueById (juce::uint32 uid) const;
 
+    /** Whether a cue somewhere inside the group, other than the one given, carries the number. */
+    bool isNumberTaken (const juce::String& number, const Cue* except) const;
+
 private:
     Cue* findCue (const std::function<bool (const Cue&)>& isWanted) const;
 

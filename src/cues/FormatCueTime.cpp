@@ -1,7 +1,5 @@
 #include "cues/FormatCueTime.h"
 
-#include <cmath>
-
 namespace
 {
     juce::String twoDigits (int value)
@@ -12,14 +10,16 @@ namespace
 
 juce::String formatCueTime (juce::int64 milliseconds)
 {
-    // Single precision on purpose: stored project times show as they always have (1010 ms is 00:01:00).
-    const auto seconds = (double) ((float) milliseconds / 1000.0f);
-    const auto hours = std::floor (seconds / 3600.0);
-    const auto wholeSeconds = std::floor (seconds);
+    // Whole milliseconds throughout: a time passed through floating point shows one hundredth less
+    // whenever its binary form falls short (30 ms would read 00:00:02).
+    const auto floorDiv = [] (juce::int64 value, juce::int64 unit) { return value / unit - ((value % unit) < 0 ? 1 : 0); };
 
-    const auto secondsOfMinute = (int) wholeSeconds % 60;
-    const auto minutesOfHour = (int) std::floor ((seconds - hours * 3600.0) / 60.0);
-    const auto hundredths = (int) std::floor ((seconds - wholeSeconds) * 100.0);
+    const auto wholeSeconds = floorDiv (milliseconds, 1000);
+    const auto hours = floorDiv (milliseconds, 3600000);
+
+    const auto secondsOfMinute = (int) (wholeSeconds % 60);
+    const auto minutesOfHour = (int) floorDiv (milliseconds - hours * 3600000, 60000);
+    const auto hundredths = (int) ((milliseconds - wholeSeconds * 1000) / 10);
 
     return twoDigits (minutesOfHour) + ":" + twoDigits (secondsOfMinute) + ":" + twoDigits (hundredths);
 }

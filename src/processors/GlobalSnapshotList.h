@@ -83,6 +83,11 @@ public:
     /** No snapshot is active afterwards, and the one that was is no longer marked. */
     void clearActiveSnapshot();
 
+    /** Makes the snapshot the active one without applying it and tells the listeners
+        globalSnapshotActivated: a project read back names the snapshot active at its save. Null, or a
+        snapshot not in the list, does nothing. */
+    void restoreActiveSnapshot (GlobalSnapshot*);
+
     /** Deletes every snapshot and trigger and tells the listeners; the default filter stays. */
     void clear();
 

@@ -196,7 +196,10 @@ TEST (FormatCueTime, MinutesSecondsAndHundredths)
         { 0,       "00:00:00" },
         { 1230,    "00:01:23" },
         { 61500,   "01:01:50" },
-        { 1010,    "00:01:00" },   // single precision, as stored times have always shown
+        { 1010,    "00:01:01" },
+        { 30,      "00:00:03" },
+        { 290,     "00:00:29" },
+        { 3725980, "02:05:98" },   // one hour, two minutes, five seconds and 980 ms
         { 599000,  "09:59:00" },
         { 600000,  "10:00:00" },
         { 3600000, "00:00:00" },   // whole hours are not shown

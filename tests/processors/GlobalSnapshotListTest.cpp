@@ -210,7 +210,7 @@ namespace
         EXPECT_EQ (log.take (false), "added A, renamed 0 A, added B, renamed 1 B");
         ASSERT_EQ (list.getNumSnapshots(), 2);
         EXPECT_EQ (list.getSnapshot (0)->getId(), ids.first);
-        EXPECT_EQ (list.getActiveSnapshot(), nullptr);
+        EXPECT_EQ (list.getActiveSnapshot(), list.getSnapshot (1)) << "active again, as at the save";
         EXPECT_TRUE (list.getDefaultFilter().isFlagSet (SnapshotFilterIDs::tempoSync));
         ASSERT_EQ (list.getMidiTriggers().size(), 2);
         EXPECT_EQ (list.getMidiTriggers()[1]->snapshot.get(), list.getSnapshot (1));
@@ -218,7 +218,6 @@ namespace
 
         juce::ValueTree again (ProjectIDs::globalSnapshots);
         list.writeToValueTree (again);
-        section.removeProperty ("ActiveSnapshot", nullptr);
         EXPECT_TRUE (again.isEquivalentTo (section));
     }
 

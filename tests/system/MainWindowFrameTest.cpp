@@ -154,6 +154,7 @@ TEST (MainWindowFrame, TitleBarBackgroundFullScreenToggleAndTheIconPopupsOfACont
         EXPECT_EQ (window.getPixelAt (p.x, p.y).getARGB(), 0xff151515) << p.toString();
 
     const auto normalButtons = titleBarButtons (window, 4);
+    EXPECT_LT (window.getWidth(), 1920) << "the first window is smaller than the screen";
 
     // Full screen: the frame shrinks to the framework's single pixel, the title bar stays; the maximise
     // button shows the state.
@@ -164,6 +165,7 @@ TEST (MainWindowFrame, TitleBarBackgroundFullScreenToggleAndTheIconPopupsOfACont
         return window.isValid() && findImage (window, appBarStart (app.getScreenshot ("AppBar", "MainWindow")), { 1, 24, 1, 1 }).has_value();
     })) << "the content is not 23 pixels below the full-screen window's one-pixel frame";
     EXPECT_FALSE (velmora::test::samePixels (titleBarButtons (window, 1), normalButtons)) << "the maximise button looks as before";
+    EXPECT_EQ (window.getWidth(), 1920) << "full screen takes the screen, which the first window leaves free around it";
 
     ASSERT_TRUE (app.send ("ApplicationCommand", velmora::test::args ({ { "cmd", "0x100499" } })).ok());
     ASSERT_TRUE (app.waitUntil ([&]

@@ -88,7 +88,7 @@ namespace
     }
 }
 
-TEST (NewUser, TheFirstStartTakesJackFillsTheScreenAndEveryBoxOfTheFirstStepsReadsAndGoesAgain)
+TEST (NewUser, TheFirstStartTakesJackCentresItsWindowAndEveryBoxOfTheFirstStepsReadsAndGoesAgain)
 {
     JackTestServer server;
     ASSERT_TRUE (server.start()) << server.getError();
@@ -113,10 +113,13 @@ TEST (NewUser, TheFirstStartTakesJackFillsTheScreenAndEveryBoxOfTheFirstStepsRea
         << "\n" << app.getProgramOutput();
     EXPECT_EQ (programJackClient, juce::String ("Velmora")) << "the build names the JACK client: JUCE_JACK_CLIENT_NAME";
 
-    // The window takes the screen, and the app bar has room for the whole of its section titles.
+    // The first window holds a main component of 80 % of the screen (1920 x 1080), and the app bar
+    // has room for the whole of its section titles.
     const auto window = app.getScreenshot ({}, "MainWindow");
-    EXPECT_EQ (window.getWidth(), 1920);
-    EXPECT_EQ (window.getHeight(), 1080);
+    const auto bar = app.getScreenshot ("AppBar", "MainWindow");
+    EXPECT_EQ (bar.getWidth(), 1536);
+    EXPECT_LT (window.getWidth(), 1920);
+    EXPECT_LT (window.getHeight(), 1080);
 
     for (const auto* section : { "processing-section", "buffer-section", "dropouts-section" })
     {
@@ -172,7 +175,7 @@ TEST (NewUser, TheFirstStartTakesJackFillsTheScreenAndEveryBoxOfTheFirstStepsRea
     ASSERT_TRUE (app.waitUntil ([&]
     {
         chooser = app.getScreenshot();
-        return chooser.isValid() && chooser.getWidth() < 1920;
+        return chooser.isValid() && chooser.getWidth() != window.getWidth();
     })) << "no file chooser came up";
     EXPECT_GT (countLightPixelsOn (chooser, juce::Colour (0xff212125)), 50) << "the file names cannot be read";
 

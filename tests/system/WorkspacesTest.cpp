@@ -29,7 +29,9 @@ namespace
 
         void SetUp() override
         {
-            SettingsXml::write (app.appSupportFile ("settings.xml"), { { "CreatePluginThumnails", "0" } });
+            // A window over the whole screen, so that the unrolled MIDI editor fits the left area.
+            SettingsXml::write (app.appSupportFile ("settings.xml"), { { "CreatePluginThumnails", "0" },
+                                                                        { "MainWindowStateString", "0 0 1920 1080" } });
             startProgram();
         }
 

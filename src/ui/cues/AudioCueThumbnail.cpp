@@ -4,7 +4,10 @@
 #include "engine/AudioCore.h"
 #include "engine/AudioCueEngine.h"
 #include "engine/AudioCuePlayer.h"
+#include "engine/BoundedAudioFileReader.h"
 #include "ui/cues/CueEditorContentBase.h"
+
+#include <cmath>
 
 namespace
 {
@@ -24,6 +27,66 @@ namespace
     }
 }
 
+//==============================================================================
+/** Opens the files the view asks for, one after another, on the thumbnail cache's thread, and posts
+    each reader to the view; the view takes only the answer to its latest request. */
+class AudioCueThumbnail::FileOpener  : private juce::TimeSliceClient
+{
+public:
+    FileOpener (AudioCueThumbnail& owner, juce::TimeSliceThread& t)
+        : view (&owner), formats (owner.formatManager), thread (t)
+    {
+    }
+
+    ~FileOpener() override
+    {
+        // Waits for an opening under way; its answer then finds the view gone.
+        thread.removeTimeSliceClient (this);
+    }
+
+    void open (const juce::File& file, int request)
+    {
+        {
+            const juce::ScopedLock sl (lock);
+            pending = { file, request };
+        }
+
+        thread.addTimeSliceClient (this);
+    }
+
+private:
+    int useTimeSlice() override
+    {
+        std::optional<std::pair<juce::File, int>> next;
+
+        {
+            const juce::ScopedLock sl (lock);
+            std::swap (next, pending);
+        }
+
+        if (! next.has_value())
+            return -1;
+
+        auto reader = std::make_shared<std::unique_ptr<juce::AudioFormatReader>> (BoundedAudioFileReader::open (formats, next->first));
+        const auto hash = juce::FileInputSource (next->first).hashCode();
+
+        juce::MessageManager::callAsync ([target = view, request = next->second, reader, hash]
+        {
+            if (auto* owner = target.getComponent())
+                owner->readerOpened (request, std::move (*reader), hash);
+        });
+
+        return 0;
+    }
+
+    const juce::Component::SafePointer<AudioCueThumbnail> view;   // made here, on the message thread
+    juce::AudioFormatManager& formats;
+    juce::TimeSliceThread& thread;
+    juce::CriticalSection lock;
+    std::optional<std::pair<juce::File, int>> pending;
+};
+
+//==============================================================================
 AudioCueThumbnail::AudioCueThumbnail (Cue* c, DataModule& dataModule)
     : cue (c)
 {
@@ -39,10 +102,12 @@ AudioCueThumbnail::AudioCueThumbnail (Cue* c, DataModule& dataModule)
     formatManager.registerBasicFormats();
     thumbnail = std::make_unique<juce::AudioThumbnail> (512, formatManager, dataModule.getAudioCore().getAudioCueEngine().getThumbnailCache());
     thumbnail->addChangeListener (this);
+    opener = std::make_unique<FileOpener> (*this, dataModule.getAudioCore().getAudioCueEngine().getThumbnailCache().getTimeSliceThread());
 }
 
 AudioCueThumbnail::~AudioCueThumbnail()
 {
+    opener.reset();
     stopTimer();
     thumbnail->removeChangeListener (this);
 }
@@ -66,15 +131,41 @@ void AudioCueThumbnail::reloadSource()
         return;
     }
 
-    auto source = std::make_unique<juce::FileInputSource> (juce::File::createFileWithoutCheckingPath (audioCue->getAudioFileName()), false);
-
     // The page refreshes on every edit of the cue (each step of a marker drag): a file already read is
     // not read and scanned again from the start.
-    if (source->hashCode() != thumbnail->getHashCode() || thumbnail->getTotalLength() <= 0.0)
-        thumbnail->setSource (source.release());
+    const auto& path = audioCue->getAudioFileName();
+
+    if (path != requestedPath || (! awaitingReader && thumbnail->getTotalLength() <= 0.0))
+    {
+        if (path != requestedPath)
+            thumbnail->clear();
+
+        requestedPath = path;
+        ++request;
+        awaitingReader = path.isNotEmpty();
+
+        if (awaitingReader)
+            opener->open (juce::File::createFileWithoutCheckingPath (path), request);
+    }
 
     startTimer (50);
     totalLength = thumbnail->getTotalLength();
+}
+
+void AudioCueThumbnail::readerOpened (int answered, std::unique_ptr<juce::AudioFormatReader> reader, juce::int64 hash)
+{
+    if (answered != request)
+        return;
+
+    awaitingReader = false;
+
+    // The cache keeps the levels of a file read before: then the thumbnail takes them and reads nothing.
+    if (reader != nullptr)
+        thumbnail->setReader (reader.release(), hash);
+
+    totalLength = thumbnail->getTotalLength();
+    positionMarkers();
+    repaint();
 }
 
 int AudioCueThumbnail::timeToX (double seconds) const
@@ -181,7 +272,10 @@ void AudioCueThumbnail::paint (juce::Graphics& g)
 
     g.setColour (juce::Colour (0xff3b3b3b));
 
-    for (int s = 0; (double) s < totalLength; ++s)
+    // A line per second, but never more lines than pixels: a file may last for days.
+    const auto secondsPerLine = juce::jmax (1.0, std::ceil (totalLength / juce::jmax (1, waveArea.getWidth())));
+
+    for (double s = 0.0; s < totalLength; s += secondsPerLine)
         g.fillRect (juce::roundToInt (s * waveArea.getWidth() / totalLength), 0, 1, getHeight());
 
     auto* audioCue = getAudioCue();

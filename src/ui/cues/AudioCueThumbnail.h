@@ -13,8 +13,9 @@ class DataModule;
     The waveform of an audio cue's file with three draggable heads: the start (in point), the end (out
     point) and the play position of the cue's player. A click into the waveform seeks the player. A
     50 ms timer, started by the first reloadSource, keeps the heads on their times, so the play head
-    follows playback. Message thread only; the player's points and position are set through its own
-    live setters.
+    follows playback. The file is opened and scanned on the thumbnail cache's thread, so a slow, damaged
+    or strange file never holds the message thread. Message thread only otherwise; the player's points
+    and position are set through its own live setters.
 */
 class AudioCueThumbnail  : public juce::Component,
                            public juce::ChangeListener,
@@ -24,7 +25,8 @@ public:
     AudioCueThumbnail (Cue*, DataModule&);
     ~AudioCueThumbnail() override;
 
-    /** Reads the cue's file again (the cache keeps what it read), starts the timer and learns the length. */
+    /** Has the cue's file opened in the background when it is another file than the one shown (or
+        that one could not be read), starts the timer and learns the length. */
     void reloadSource();
 
     /** Puts each head's centre on the x of its time. */
@@ -38,6 +40,9 @@ public:
     static void commitOutPoint (const juce::WeakReference<Cue>&, double seconds);
 
     double getTotalLength() const noexcept                   { return totalLength; }
+
+    /** Whether the file asked for last is still being opened in the background. */
+    bool isOpeningFile() const noexcept                      { return awaitingReader; }
     juce::Rectangle<int> getWaveArea() const noexcept        { return waveArea; }
 
     void mouseDown (const juce::MouseEvent&) override;
@@ -65,7 +70,10 @@ public:
     };
 
 private:
+    class FileOpener;
+
     AudioCue* getAudioCue() const;
+    void readerOpened (int request, std::unique_ptr<juce::AudioFormatReader>, juce::int64 hash);
     int timeToX (double seconds) const;
 
     /** The time at x; none while the view or the file has no extent to divide by. */
@@ -81,6 +89,10 @@ private:
     juce::Rectangle<int> waveArea;
     double totalLength = 0.0;
     const int headHeight = 20;
+    juce::String requestedPath;
+    int request = 0;
+    bool awaitingReader = false;
+    std::unique_ptr<FileOpener> opener;   // last: it stops before what it hands its reader to goes
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (AudioCueThumbnail)
 };

@@ -52,6 +52,7 @@ CueListUi::~CueListUi()
     setRootItem (nullptr);
     rootItem.reset();
     selectionListeners.clear();
+    cancelPendingUpdate();
     stopTimer();
     removeKeyListener (this);
 }
@@ -154,8 +155,21 @@ void CueListUi::removeListener (CueSelectionListener* listener)
 
 void CueListUi::sendSelectionChanged()
 {
+    // This message tells the present selection; one still pending would only repeat it.
+    cancelPendingUpdate();
     const auto selected = getSelectedCues();
     selectionListeners.call ([&selected] (CueSelectionListener& l) { l.cueSelectionChanged (selected); });
+}
+
+void CueListUi::rowSelectionChanged()
+{
+    // A move of the selection deselects one row, then selects the next: one message for both.
+    triggerAsyncUpdate();
+}
+
+void CueListUi::handleAsyncUpdate()
+{
+    sendSelectionChanged();
 }
 
 CueListUiItem* CueListUi::findTopLevelItemForCue (const Cue* cue) const

@@ -18,7 +18,8 @@ class CueListUiItem;
 class CueListUi  : public juce::TreeView,
                    public juce::ChangeListener,
                    public juce::Timer,
-                   public juce::KeyListener
+                   public juce::KeyListener,
+                   private juce::AsyncUpdater
 {
 public:
     /** The question asked before selected cues are removed. */
@@ -47,6 +48,10 @@ public:
     /** Tells the selection listeners the present selection. */
     void sendSelectionChanged();
 
+    /** A row was selected or deselected, by a click, a key or the framework: the listeners are told
+        once the change is complete, so a row chosen with the arrow keys reaches them too. */
+    void rowSelectionChanged();
+
     /** The top-level row that shows the cue or holds it, or the root when the cue is the list. */
     CueListUiItem* findTopLevelItemForCue (const Cue*) const;
 
@@ -67,6 +72,7 @@ public:
 
 private:
     void removeSelectedCues();
+    void handleAsyncUpdate() override;
 
     bool showMode = false;
     juce::ListenerList<CueSelectionListener> selectionListeners;

@@ -172,6 +172,12 @@ void CueListUiItem::itemClicked (const juce::MouseEvent& e)
     tree->sendSelectionChanged();
 }
 
+void CueListUiItem::itemSelectionChanged (bool)
+{
+    if (auto* tree = getTree())
+        tree->rowSelectionChanged();
+}
+
 void CueListUiItem::showMenu()
 {
     juce::PopupMenu menu;
@@ -308,31 +314,38 @@ bool CueListUiItem::insertNewCue (Cue* newCue, int index)
     if (owned == nullptr || c == nullptr)
         return false;
 
-    if (auto* group = dynamic_cast<CueGroup*> (c))
-    {
-        if (group->acceptsActions() || owned->isGroup())
-        {
-            group->insertCue (owned.release(), index, true);
-            return true;
-        }
+    auto* group = dynamic_cast<CueGroup*> (c);
 
-        // An action dropped onto the list itself gets a group of its own.
+    if (auto* list = dynamic_cast<CueList*> (group); list != nullptr && ! list->acceptsActions() && ! owned->isGroup())
+    {
+        // An action dropped onto the list itself gets a group of its own, where the insert line was
+        // drawn, with the number of its place unless another cue has it already.
+        const auto place = juce::isPositiveAndNotGreaterThan (index, list->getNumChildren()) ? index : list->getNumChildren();
+        const auto placeNumber = juce::String (place + 1);
+        const auto number = list->findFreeNumber (list->getCueNumber().isNotEmpty() ? list->getCueNumber() + "." + placeNumber
+                                                                                    : placeNumber,
+                                                  nullptr);
         auto* wrapper = new CueGroup();
-        wrapper->setCueNumber (juce::String (index));
-        wrapper->sendChangeMessage();
-        group->insertCue (wrapper, index + 1, true);
-        wrapper->setCueName ("Cue " + juce::String (index + 1));
-        wrapper->insertCue (owned.release(), index, true);
+        wrapper->setCueNumber (number);
+        wrapper->setCueName ("Cue " + number);
+        wrapper->insertCue (owned.release(), 0, true);
+        list->insertCue (wrapper, index, false);
         return true;
     }
 
-    if (auto* parent = c->getParent())
-    {
-        parent->insertCue (owned.release(), index, true);
-        return true;
-    }
+    if (group == nullptr)
+        group = c->getParent();
 
-    return false;
+    if (group == nullptr)
+        return false;
+
+    auto* placed = owned.release();
+    group->insertCue (placed, index, true);
+
+    if (auto* list = placed->findList())
+        list->giveFreeNumbers (*placed);
+
+    return true;
 }
 
 void CueListUiItem::moveOrCopyCues (const juce::Array<Cue*>& cues, Cue* target, int index, bool copy)
@@ -350,16 +363,24 @@ void CueListUiItem::moveOrCopyCues (const juce::Array<Cue*>& cues, Cue* target, 
         if (c->getParent() == nullptr || c == target || isInside (target, c))
             continue;
 
+        auto* placed = c;
+
         if (copy)
         {
-            auto* duplicate = c->clone();
-            group->insertCue (duplicate, index, true);
-            duplicate->sendChangeMessage();
+            placed = c->clone();
+            group->insertCue (placed, index, true);
         }
         else
         {
             index = group->moveCueHere (c, index);
         }
+
+        // A copy, or a cue from another list, may bring a number this list already gives a cue.
+        if (auto* list = group->findList())
+            list->giveFreeNumbers (*placed);
+
+        if (copy)
+            placed->sendChangeMessage();
     }
 }
 

@@ -51,7 +51,7 @@ public:
     std::unique_ptr<juce::Component> createItemComponent() override;
     void itemClicked (const juce::MouseEvent&) override;
     void itemDoubleClicked (const juce::MouseEvent&) override;
-    void itemSelectionChanged (bool) override                {}
+    void itemSelectionChanged (bool) override;
     juce::var getDragSourceDescription() override            { return dragDescription; }
     bool isInterestedInFileDrag (const juce::StringArray&) override   { return true; }
     void filesDropped (const juce::StringArray& files, int insertIndex) override;

@@ -16,8 +16,8 @@ juce::int64 TimecodeEditor::textToMilliseconds (const juce::String& text)
 {
     if (! text.containsChar (':'))
     {
-        // Single precision on purpose: typed times give what they always gave.
-        return (juce::int64) std::round ((float) text.getDoubleValue() * 1000.0f);
+        // Double precision: in single precision a typed time of many seconds loses its milliseconds.
+        return (juce::int64) std::llround (text.getDoubleValue() * 1000.0);
     }
 
     auto fields = juce::StringArray::fromTokens (text, ":", {});

@@ -621,3 +621,16 @@ void TarnwickLookAndFeel::drawLevelMeter (Graphics& g, int width, int height, fl
                                 0.8f * blockW, (float) height - 6.0f, 0.1f * blockW);
     }
 }
+
+//==============================================================================
+void TarnwickLookAndFeel::layoutFileBrowserComponent (FileBrowserComponent& browser, DirectoryContentsDisplayComponent* list,
+                                                      FilePreviewComponent* preview, ComboBox* currentPathBox,
+                                                      TextEditor* filenameBox, Button* goUpButton)
+{
+    LookAndFeel_V3::layoutFileBrowserComponent (browser, list, preview, currentPathBox, filenameBox, goUpButton);
+
+    for (auto* child : browser.getChildren())
+        if (auto* caption = dynamic_cast<Label*> (child); caption != nullptr && filenameBox != nullptr
+                                                           && caption->getAttachedComponent() == filenameBox)
+            caption->setColour (Label::textColourId, findColour (AlertWindow::textColourId));
+}

@@ -87,6 +87,12 @@ public:
 
     void drawLevelMeter (juce::Graphics&, int width, int height, float level) override;
 
+    /** The framework's layout; the "file:" caption then takes the dialogs' dark text, as it stands on
+        the light dialog background and not on the dark lists. */
+    void layoutFileBrowserComponent (juce::FileBrowserComponent&, juce::DirectoryContentsDisplayComponent*,
+                                     juce::FilePreviewComponent*, juce::ComboBox* currentPathBox,
+                                     juce::TextEditor* filenameBox, juce::Button* goUpButton) override;
+
 protected:
     //==============================================================================
     /** The two halves of the title bar, so that a derived look can keep the bar and replace its text. */

@@ -107,6 +107,9 @@ void GlobalOscControlOptions::textEditorFocusLost (juce::TextEditor&)          {
 void GlobalOscControlOptions::changeListenerCallback (juce::ChangeBroadcaster*)
 {
     status.setText (makeStatusText (controller), juce::dontSendNotification);
+
+    // The status has one to three lines: the captions below move with it.
+    resized();
 }
 
 juce::String GlobalOscControlOptions::makeStatusText (const GlobalOscController& remote)
@@ -177,7 +180,9 @@ void GlobalOscControlOptions::resized()
     column.items.add (oscPageItem (hostField, 0.2f, 25.0f, 120.0f));
     column.items.add (juce::FlexItem (ports).withFlex (0.4f).withMaxHeight (80.0f));
     column.items.add (oscPageItem (networkSwitch, 0.2f, 25.0f));
-    column.items.add (juce::FlexItem (status).withFlex (0.2f));
+    const auto statusLines = juce::StringArray::fromLines (status.getText().trimEnd()).size();
+    const auto statusHeight = (float) statusLines * status.getFont().getHeight() + (float) status.getBorderSize().getTopAndBottom() + 4.0f;
+    column.items.add (juce::FlexItem (status).withHeight (statusHeight).withFlex (0.0f, 0.0f));
     column.items.add (juce::FlexItem (addressList).withFlex (0.8f));
     column.performLayout (juce::Rectangle<int> (5, 0, juce::jmax (0, getWidth() - 10), juce::jmax (0, getHeight() - 5)));
 

@@ -1,10 +1,33 @@
 #include "ui/shell/AudioStatusBar.h"
+#include "ui/shell/AppBarText.h"
 
 #include "app/ApiController.h"
 #include "app/AppGlobals.h"
 #include "engine/AudioCore.h"
 
+#include <cmath>
 #include <cstdio>
+
+namespace
+{
+    constexpr float bufferFontHeight = 12.0f, latencyFontHeight = 13.0f, processingFontHeight = 14.0f;
+
+    /** The buffer section's width for its two figures side by side, the widest usual ones at their own
+        fonts, each with the labels' margins. */
+    int bufferFiguresWidth()
+    {
+        const auto figure = juce::jmax (juce::Font (bufferFontHeight).getStringWidthFloat ("1024@192K"),
+                                        juce::Font (latencyFontHeight).getStringWidthFloat ("42.7 ms"));
+        return 2 * (juce::roundToInt (std::ceil (figure)) + 10);
+    }
+
+    void fitTexts (juce::Label& buffer, juce::Label& latency, juce::Label& processing)
+    {
+        AppBarText::fit (buffer, bufferFontHeight);
+        AppBarText::fit (latency, latencyFontHeight);
+        AppBarText::fit (processing, processingFontHeight);
+    }
+}
 
 //==============================================================================
 AudioStatusBar::WarningLight::WarningLight (const juce::String& lampText)
@@ -156,9 +179,9 @@ AudioStatusBar::AudioStatusBar (AudioCore& core)
     bufferLabel.getProperties().set ("test-id", "buffer-label");
     latencyLabel.getProperties().set ("test-id", "latency-label");
 
-    bufferLabel.setFont (12.0f);
-    latencyLabel.setFont (13.0f);
-    processingLabel.setFont (14.0f);
+    bufferLabel.setFont (bufferFontHeight);
+    latencyLabel.setFont (latencyFontHeight);
+    processingLabel.setFont (processingFontHeight);
 
     for (auto* label : { &bufferLabel, &latencyLabel, &processingLabel })
         label->setJustificationType (juce::Justification::centred);
@@ -191,14 +214,16 @@ juce::String AudioStatusBar::formatLatency (int bufferSize, double sampleRate)
 
 int AudioStatusBar::getMinimumWidth() const
 {
-    return processingSection.getMinimumWidth() + bufferSection.getMinimumWidth() + dropoutsSection.getMinimumWidth();
+    return processingSection.getMinimumWidth() + juce::jmax (bufferSection.getMinimumWidth(), bufferFiguresWidth())
+         + dropoutsSection.getMinimumWidth();
 }
 
 void AudioStatusBar::resized()
 {
-    const auto section = [] (AppBarSection& s, float grow)
+    const auto section = [this] (AppBarSection& s, float grow)
     {
-        return juce::FlexItem (s).withFlex (grow).withMinWidth ((float) s.getMinimumWidth());
+        const auto minimum = &s == &bufferSection ? juce::jmax (s.getMinimumWidth(), bufferFiguresWidth()) : s.getMinimumWidth();
+        return juce::FlexItem (s).withFlex (grow).withMinWidth ((float) minimum);
     };
 
     juce::FlexBox row;
@@ -227,7 +252,9 @@ void AudioStatusBar::resized()
     lamps.items.add (juce::FlexItem (internalLamp).withFlex (0.5f).withMargin (2.0f));
     lamps.items.add (juce::FlexItem (deviceLamp).withFlex (0.5f).withMargin (2.0f));
     lamps.performLayout (belowTitle (dropoutsSection));
+    fitTexts (bufferLabel, latencyLabel, processingLabel);
 }
+
 
 void AudioStatusBar::timerCallback()
 {
@@ -243,6 +270,7 @@ void AudioStatusBar::timerCallback()
 
     const auto bufferMs = (double) tracker.blockSize / tracker.sampleRate * 1000.0;
     processingLabel.setText (juce::String (tracker.load * bufferMs, 2) + " ms", juce::dontSendNotification);
+    AppBarText::fit (processingLabel, processingFontHeight);
 
     if (tracker.dropouts != lastDeviceCount)
     {
@@ -271,6 +299,7 @@ void AudioStatusBar::showDevice()
         bufferLabel.setText ("No Audio", juce::dontSendNotification);
         latencyLabel.setText ("Device!", juce::dontSendNotification);
         processingLabel.setText ("No Audio Device", juce::dontSendNotification);
+        fitTexts (bufferLabel, latencyLabel, processingLabel);
         stopTimer();
         return;
     }
@@ -279,6 +308,7 @@ void AudioStatusBar::showDevice()
     const auto rate = device->getCurrentSampleRate();
     bufferLabel.setText (formatBuffer (size, rate), juce::dontSendNotification);
     latencyLabel.setText (formatLatency (size, rate), juce::dontSendNotification);
+    fitTexts (bufferLabel, latencyLabel, processingLabel);
     startTimer (pollIntervalMs);
 }
 

@@ -1,4 +1,5 @@
 #include "ui/shell/CueListApplicationBar.h"
+#include "ui/shell/AppBarText.h"
 
 #include "cues/CueList.h"
 #include "cues/CueListManager.h"
@@ -53,6 +54,9 @@ void CueListApplicationBar::resized()
     column.items.add (juce::FlexItem (lastCueLabel).withFlex (0.65f));
     column.items.add (juce::FlexItem (nextCueLabel).withFlex (0.35f));
     column.performLayout (getLocalBounds());
+
+    for (auto* label : { &lastCueLabel, &nextCueLabel })
+        AppBarText::fit (*label, 15.0f);
 }
 
 void CueListApplicationBar::cueListChanged (int changeType, int)
@@ -63,4 +67,7 @@ void CueListApplicationBar::cueListChanged (int changeType, int)
     auto* armed = cueLists.getArmedList();
     lastCueLabel.setText (getShownName (cueLists.getActiveCue()), juce::dontSendNotification);
     nextCueLabel.setText (getShownName (armed != nullptr ? armed->getNextCue() : nullptr), juce::dontSendNotification);
+
+    for (auto* label : { &lastCueLabel, &nextCueLabel })
+        AppBarText::fit (*label, 15.0f);
 }

@@ -1,4 +1,5 @@
 #include "ui/shell/GlobalSnapshotBarComp.h"
+#include "ui/shell/AppBarText.h"
 
 #include "app/AppGlobals.h"
 #include "processors/GlobalSnapshot.h"
@@ -49,6 +50,7 @@ void GlobalSnapshotBarComp::resized()
     section.setBounds (getLocalBounds());
     flasher.setBounds (AppBarSection::getBodyArea (w, getHeight()));
     nameLabel.setBounds (flasher.getBounds());
+    AppBarText::fit (nameLabel, 18.0f);
     makeButton.setBounds (w - c, 15, c, c);
     updateButton.setBounds (w - 2 * c, 15, c, c);
 }
@@ -56,6 +58,7 @@ void GlobalSnapshotBarComp::resized()
 void GlobalSnapshotBarComp::showName (const juce::String& name)
 {
     nameLabel.setText (name, juce::dontSendNotification);
+    AppBarText::fit (nameLabel, 18.0f);
 }
 
 void GlobalSnapshotBarComp::globalSnapshotAdded (GlobalSnapshot* snapshot)
@@ -84,6 +87,16 @@ void GlobalSnapshotBarComp::globalSnapshotRecalled (GlobalSnapshot* snapshot, in
     showName (snapshot->getName());
     activeId = snapshot->getId();
     flasher.flash();
+}
+
+void GlobalSnapshotBarComp::globalSnapshotActivated (GlobalSnapshot* snapshot)
+{
+    // Read back with a project: shown as active, without the flash of a recall.
+    if (snapshot != nullptr)
+    {
+        showName (snapshot->getName());
+        activeId = snapshot->getId();
+    }
 }
 
 void GlobalSnapshotBarComp::globalSnapshotRenamed (int id, int, const juce::String& name)

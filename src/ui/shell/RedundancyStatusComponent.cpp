@@ -1,4 +1,5 @@
 #include "ui/shell/RedundancyStatusComponent.h"
+#include "ui/shell/AppBarText.h"
 
 #include "redundancy/RedundancyModule.h"
 #include "ui/options/RedundancyOptionsWindow.h"
@@ -48,6 +49,7 @@ void RedundancyStatusComponent::update()
 {
     setVisible (redundancy.isEnabled());
     label.setText (redundancy.getStatusText (false), juce::dontSendNotification);
+    AppBarText::fit (label, 13.0f);
     label.setColour (juce::Label::textColourId, getStatusColour (redundancy));
     section.setTooltip (getTooltipText (redundancy));
 }
@@ -69,6 +71,7 @@ void RedundancyStatusComponent::resized()
 {
     section.setBounds (getLocalBounds());
     label.setBounds (AppBarSection::getBodyArea (getWidth(), getHeight()));
+    AppBarText::fit (label, 13.0f);
 }
 
 void RedundancyStatusComponent::changeListenerCallback (juce::ChangeBroadcaster*)

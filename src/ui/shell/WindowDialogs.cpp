@@ -17,6 +17,24 @@ namespace
 
         return juce::MessageBoxIconType::NoIcon;
     }
+
+    /** Where a chooser starts. A folder that does not exist (the documents folder of a new account)
+        would be taken for a file of that name and fill the name field: the chooser starts in the
+        nearest folder above it that exists, with an empty name. A file named with one of the
+        patterns' extensions is a suggested name and stays. */
+    juce::File startingPoint (const juce::File& initial, const juce::String& patterns)
+    {
+        if (initial == juce::File() || initial.isDirectory() || initial.existsAsFile()
+             || (initial.getFileExtension().isNotEmpty() && initial.hasFileExtension (patterns.removeCharacters ("*"))))
+            return initial;
+
+        auto folder = initial.getParentDirectory();
+
+        while (! folder.isDirectory() && folder != folder.getParentDirectory())
+            folder = folder.getParentDirectory();
+
+        return folder;
+    }
 }
 
 WindowDialogs::WindowDialogs() = default;
@@ -89,7 +107,7 @@ void WindowDialogs::chooseFile (const juce::String& title, const juce::File& ini
                                 int flags, std::function<void (const juce::File&)> onChosen)
 {
     // One chooser at a time, as with the framework's modal chooser: a second request replaces the first.
-    chooser = std::make_unique<juce::FileChooser> (title, initial, patterns);
+    chooser = std::make_unique<juce::FileChooser> (title, startingPoint (initial, patterns), patterns);
     chooser->launchAsync (flags, [onChosen] (const juce::FileChooser& fc)
     {
         if (const auto file = fc.getResult(); file != juce::File() && onChosen != nullptr)

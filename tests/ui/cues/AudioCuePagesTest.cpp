@@ -22,6 +22,11 @@
 #include "ui/cues/AudioCueThumbnail.h"
 #include "ui/cues/CueEditorBase.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
+
 using cueeditortest::find;
 
 namespace
@@ -358,6 +363,8 @@ TEST_F (AudioCuePagesTest, TypedTimesCommitWithinTheMarkersLimits)
         { true,  "00:09:00", 8.0, 8.0 },
         { true,  "0",        0.0, 8.0 },
         { false, "01:00:00", 0.0, 10.0 },
+        { true,  "00:00:29", 0.29, 10.0 },   // 289.99… ms in binary
+        { false, "00:09:03", 0.29, 9.03 },
     };
 
     for (auto& c : cases)
@@ -366,8 +373,84 @@ TEST_F (AudioCuePagesTest, TypedTimesCommitWithinTheMarkersLimits)
 
         EXPECT_DOUBLE_EQ (audio().getInPoint(), c.in_) << c.text;
         EXPECT_DOUBLE_EQ (audio().getOutPoint(), c.out) << c.text;
-        EXPECT_EQ (screen.outField().getText(), formatCueTime ((juce::int64) (c.out * 1000.0))) << c.text;
+        EXPECT_EQ (screen.outField().getText(), formatCueTime (std::llround (c.out * 1000.0))) << c.text;
+        EXPECT_EQ (screen.inField().getText(), formatCueTime (std::llround (c.in_ * 1000.0))) << c.text;
+
+        if (c.in && c.in_ > 0.0 && c.in_ < 1.0)
+            EXPECT_EQ (screen.inField().getText(), c.text) << "shown as typed";
     }
+}
+
+// A file from elsewhere may be a FIFO, a folder or a WAV whose header claims far more than it holds:
+// the page opens at once, draws at once, and the waveform reads no more than the file holds.
+TEST_F (AudioCuePagesTest, StrangeFilesNeitherHoldThePageNorOverstateTheWaveform)
+{
+    const auto fifo = folder.getChildFile ("pipe.wav");
+    ASSERT_EQ (::mkfifo (fifo.getFullPathName().toRawUTF8(), 0600), 0);
+
+    // 1 Hz, 16-bit mono, a data size of 0x7ffffff0 over 4 kB of data.
+    const auto damaged = folder.getChildFile ("damaged.wav");
+    {
+        juce::MemoryOutputStream out;
+        const int dataBytes = 4096;
+        out.write ("RIFF", 4);  out.writeInt (36 + dataBytes);  out.write ("WAVE", 4);
+        out.write ("fmt ", 4);  out.writeInt (16);  out.writeShort (1);  out.writeShort (1);
+        out.writeInt (1);  out.writeInt (2);  out.writeShort (2);  out.writeShort (16);
+        out.write ("data", 4);  out.writeInt (0x7ffffff0);
+
+        for (int i = 0; i < dataBytes / 2; ++i)
+            out.writeShort ((short) ((i % 2) != 0 ? 8000 : -8000));
+
+        ASSERT_TRUE (damaged.replaceWithData (out.getData(), out.getDataSize()));
+    }
+
+    // At most what the whole file could hold as 16-bit frames, header and all.
+    const auto framesHeld = damaged.getSize() / 2;
+    const auto aFolder = folder.getChildFile ("sounds.wav");
+    ASSERT_TRUE (aFolder.createDirectory());
+
+    // Should anything open the FIFO, a writer comes by after a while and lets it go, so that the test
+    // fails instead of hanging.
+    std::atomic<bool> done { false };
+    std::thread unblocker ([&]
+    {
+        for (int waited = 0; waited < 8000 && ! done; waited += 50)
+            juce::Thread::sleep (50);
+
+        if (! done)
+            if (const auto fd = ::open (fifo.getFullPathName().toRawUTF8(), O_WRONLY | O_NONBLOCK); fd >= 0)
+                ::close (fd);
+    });
+
+    struct Case { juce::File file; double maxSeconds; };
+
+    for (const auto& c : { Case { fifo, 0.0 }, Case { damaged, (double) framesHeld }, Case { aFolder, 0.0 } })
+    {
+        const auto name = c.file.getFileName();
+        audio().setAudioFileName (c.file.getFullPathName());
+
+        const auto start = juce::Time::getMillisecondCounterHiRes();
+        {
+            SourcePageOnScreen screen (audio(), *dataModule);
+            screen.page.refreshFromCue();
+            screen.thumbnail().createComponentSnapshot (screen.thumbnail().getLocalBounds());
+            EXPECT_LT (juce::Time::getMillisecondCounterHiRes() - start, 3000.0) << name << ": the page was held";
+
+            ASSERT_TRUE (velmora::test::dispatchMessagesUntil ([&] { return ! screen.thumbnail().isOpeningFile(); }, 10000)) << name;
+            EXPECT_GE (screen.thumbnail().getTotalLength(), c.maxSeconds > 0.0 ? c.maxSeconds * 0.9 : 0.0) << name;
+            EXPECT_LE (screen.thumbnail().getTotalLength(), c.maxSeconds) << name;
+            EXPECT_EQ (screen.label ("filePathLabel").getText(), c.maxSeconds > 0.0 ? c.file.getFullPathName() : "No Audio File Selected") << name;
+
+            const auto drawStart = juce::Time::getMillisecondCounterHiRes();
+            screen.thumbnail().createComponentSnapshot (screen.thumbnail().getLocalBounds());
+            EXPECT_LT (juce::Time::getMillisecondCounterHiRes() - drawStart, 3000.0) << name << ": drawing was held";
+        }
+
+        EXPECT_LT (juce::Time::getMillisecondCounterHiRes() - start, 8000.0) << name;
+    }
+
+    done = true;
+    unblocker.join();
 }
 
 // Without a width or a length to divide by, a drag or a click changes nothing.

@@ -209,6 +209,44 @@ TEST_F (CueInspectorTest, TimesAreStoredOnReturnOrWhenTheFieldIsLeftAndShownInTh
     EXPECT_FALSE (cueeditortest::find<juce::Label> (screen.page, "labelGroupMode")->isVisible());
 }
 
+// What is typed is stored and shown again after the field is left, also for hundredths whose binary
+// form falls short (0.03 s, 0.29 s, 1.01 s), in each time field of the page.
+TEST_F (CueInspectorTest, TypedTimesAreStoredAndShownAsTyped)
+{
+    BasicsPageOnScreen screen (gain(), *dataModule);
+
+    const struct { const char* typed; juce::int64 ms; const char* shown; } cases[] = {
+        { "00:00:03", 30,    "00:00:03" },
+        { "00:00:29", 290,   "00:00:29" },
+        { "00:01:01", 1010,  "00:01:01" },
+        { "00:00:05", 50,    "00:00:05" },
+        { "0.57",     570,   "00:00:57" },
+        { "01:02:99", 62990, "01:02:99" },
+    };
+
+    const struct { const char* field; std::function<juce::int64()> stored; } fields[] = {
+        { "editPreWait",  [this] { return gain().getPreWait(); } },
+        { "editPostWait", [this] { return gain().getPostWait(); } },
+        { "editFadeTime", [this] { return gain().getDuration(); } },
+    };
+
+    for (const auto& f : fields)
+    {
+        auto& field = screen.field (f.field);
+
+        for (const auto& c : cases)
+        {
+            screen.focus (field);
+            cueeditortest::retype (field, c.typed);
+            screen.focus (screen.field ("editName"));
+            velmora::test::deliverPendingMessages();
+
+            EXPECT_EQ (f.stored(), c.ms) << f.field << " " << c.typed;
+            EXPECT_EQ (field.getText(), c.shown) << f.field << " " << c.typed;
+        }
+    }
+}
+
 TEST_F (CueInspectorTest, AGroupsFadeTimeIsDisabledAndItsGroupModeTogglesAreStoredAsEdits)
 {
     BasicsPageOnScreen screen (group(), *dataModule);

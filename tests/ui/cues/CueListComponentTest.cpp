@@ -1,3 +1,4 @@
+#include "app/AlertAnswerer.h"
 #include "app/ProjectFixture.h"
 #include "controllers/GlobalOscController.h"
 #include "cues/CreateCueOfType.h"
@@ -181,6 +182,59 @@ TEST_F (CueListComponentTest, ADraggedCueTypeIsSelectedAndInspected)
     cueeditortest::retype (name, "Opening");
     cueeditortest::pressKey (name, juce::KeyPress::returnKey);
     EXPECT_EQ (list->getChild (0)->getCueName(), "Opening");
+}
+
+// A row chosen with the arrow keys is the one inspected: a name typed then renames it, and Delete
+// removes the row both the tree and the inspector show.
+TEST_F (CueListComponentTest, TheInspectorFollowsRowsChosenWithTheArrowKeys)
+{
+    auto* list = cues().addCueList();
+    juce::Array<Cue*> groups;
+
+    for (auto name : { "Alpha", "Beta", "Gamma" })
+    {
+        auto* group = new CueGroup();
+        group->setCueName (name);
+        list->insertCue (group, list->getNumChildren(), false);
+        groups.add (group);
+    }
+
+    auto& window = open (*list);
+    auto& content = window.getContent();
+    auto& tree = content.getTree();
+    dispatchMessages();
+    tree.updateRoot (false);
+
+    auto inspectedName = [&content]
+    {
+        auto* name = find<juce::TextEditor> (content.getEditorArea(), "editName");
+        return name != nullptr ? name->getText() : juce::String ("(no inspector)");
+    };
+
+    auto* first = tree.getRootItem()->getSubItem (0);
+    widgettest::click (tree, first->getItemPosition (true).getCentre());
+    ASSERT_TRUE (dispatchMessagesUntil ([&] { return inspectedName() == "Alpha"; }, 5000)) << inspectedName();
+    // The keys go to the tree, as after the click when the window is in front.
+    tree.grabKeyboardFocus();
+    ASSERT_TRUE (dispatchMessagesUntil ([&] { return tree.hasKeyboardFocus (true); }, 5000));
+
+    window.getPeer()->handleKeyPress (juce::KeyPress (juce::KeyPress::downKey));
+    ASSERT_TRUE (dispatchMessagesUntil ([&] { return inspectedName() == "Beta"; }, 5000)) << inspectedName();
+    EXPECT_EQ (tree.getSelectedCues(), juce::Array<Cue*> (groups[1]));
+
+    cueeditortest::retype (*find<juce::TextEditor> (content.getEditorArea(), "editName"), "Bravo");
+    EXPECT_EQ (groups[0]->getCueName(), "Alpha") << "the group once shown is left alone";
+    EXPECT_EQ (groups[1]->getCueName(), "Bravo");
+
+    tree.grabKeyboardFocus();
+    ASSERT_TRUE (dispatchMessagesUntil ([&] { return tree.hasKeyboardFocus (true); }, 5000));
+    AlertAnswerer yes ({ "Yes" });
+    window.getPeer()->handleKeyPress (juce::KeyPress (juce::KeyPress::deleteKey));
+    ASSERT_TRUE (yes.awaitAnswers());
+    ASSERT_TRUE (dispatchMessagesUntil ([&] { return list->getNumChildren() == 2; }, 5000));
+    EXPECT_EQ (list->getChild (0), groups[0]);
+    EXPECT_EQ (list->getChild (1), groups[2]);
+    EXPECT_TRUE (dispatchMessagesUntil ([&] { return content.getEditorArea().getEditor() == nullptr; }, 5000)) << "nothing left to inspect";
 }
 
 // The same cue type dragged twice, as an operator builds a list of like cues: each drop makes a cue.

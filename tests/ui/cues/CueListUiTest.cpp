@@ -294,6 +294,103 @@ TEST_F (CueListUiTest, DroppedCueTypesLandByTheRowTheyAreDroppedOn)
     EXPECT_EQ (list->getNumChildren(), 4);
 }
 
+// A new cue lands where the insert line was drawn and takes the number of its place, or the next free
+// one; after any drop, by the toolbar, by files or by copying rows, no two cues of the list share a
+// number.
+TEST_F (CueListUiTest, DropsLandOnTheInsertLineWithNumbersOfTheirOwn)
+{
+    for (int i = 0; i < 3; ++i)
+        dragTool (20, belowTheLastRow());
+
+    ASSERT_EQ (list->getNumChildren(), 3);
+    juce::Array<Cue*> groups;
+
+    for (int i = 0; i < 3; ++i)
+    {
+        groups.add (list->getChild (i));
+        EXPECT_EQ (groups[i]->getCueNumber(), juce::String (i + 1));
+        EXPECT_EQ (groups[i]->getCueName(), "Cue " + juce::String (i + 1));
+    }
+
+    auto allNumbers = [] (Cue& top)
+    {
+        juce::StringArray numbers;
+        std::function<void (Cue&)> collect = [&] (Cue& c)
+        {
+            if (c.getCueNumber().isNotEmpty())
+                numbers.add (c.getCueNumber());
+
+            if (auto* group = dynamic_cast<CueGroup*> (&c))
+                for (int i = 0; i < group->getNumChildren(); ++i)
+                    collect (*group->getChild (i));
+        };
+
+        collect (top);
+        return numbers;
+    };
+
+    auto expectUniqueNumbers = [&] (const char* step)
+    {
+        auto numbers = allNumbers (*list);
+        const auto count = numbers.size();
+        numbers.removeDuplicates (false);
+        EXPECT_EQ (numbers.size(), count) << step << ": " << allNumbers (*list).joinIntoString (" ");
+    };
+
+    // On the line between Cue 1 and Cue 2: second place, and number 2 is taken.
+    dragTool (20, pointIn (groups[1], 0.1f));
+    ASSERT_EQ (list->getNumChildren(), 4);
+    EXPECT_EQ (list->getChild (0), groups[0]);
+    EXPECT_EQ (list->getChild (2), groups[1]) << "the new group stands above the row under the line";
+    auto* made = list->getChild (1);
+    EXPECT_EQ (made->getCueNumber(), "4");
+    EXPECT_EQ (made->getCueName(), "Cue 4");
+    EXPECT_EQ (typesOf (*dynamic_cast<CueGroup*> (made)), "20");
+    expectUniqueNumbers ("line between 1 and 2");
+
+    // Onto the upper and lower edge of the last group's header row, as a new user drags onto a row.
+    dragTool (20, pointIn (groups[2], 0.1f));
+    expectUniqueNumbers ("upper edge of a header row");
+    EXPECT_EQ (list->indexOf (groups[2]), 4) << "the new group stands above it";
+
+    const auto before = list->getNumChildren();
+    dragTool (20, pointIn (groups[2], 0.9f));
+    expectUniqueNumbers ("lower edge of a header row");
+    EXPECT_EQ (list->getNumChildren(), before) << "an open group with members takes the cue at its top";
+    EXPECT_EQ (static_cast<CueGroup*> (groups[2])->getChild (0)->getTypeId(), 20);
+
+    // A file dropped on a line takes the same road.
+    const auto file = folder.getChildFile ("hit.wav");
+    {
+        std::unique_ptr<juce::OutputStream> stream (file.createOutputStream().release());
+        juce::WavAudioFormat wav;
+        std::unique_ptr<juce::AudioFormatWriter> writer (wav.createWriterFor (stream.get(), 44100.0, 1, 16, {}, 0));
+        ASSERT_NE (writer, nullptr);
+        stream.release();
+        juce::AudioBuffer<float> silence (1, 441);
+        silence.clear();
+        writer->writeFromAudioSampleBuffer (silence, 0, silence.getNumSamples());
+    }
+
+    const auto line = pointIn (groups[0], 0.9f);
+    rowOf (groups[0])->setOpen (false);
+    settle();
+    view.tree.filesDropped ({ file.getFullPathName() }, line.x, pointIn (groups[0], 0.9f).y);
+    settle();
+    auto* fileGroup = dynamic_cast<CueGroup*> (list->getChild (1));
+    ASSERT_NE (fileGroup, nullptr);
+    EXPECT_EQ (typesOf (*fileGroup), "31") << "just below Cue 1";
+    EXPECT_EQ (fileGroup->getCueNumber(), "6") << "2 to 5 are taken";
+    EXPECT_EQ (fileGroup->getCueName(), "Cue 6");
+    expectUniqueNumbers ("a file on a line");
+
+    // A copy of a numbered group keeps no number of the list.
+    select ({ groups[0] });
+    dragRow (groups[0], view.tree, belowTheLastRow(), juce::ModifierKeys::ctrlModifier);
+    expectUniqueNumbers ("a copied group");
+    EXPECT_EQ (groups[0]->getCueNumber(), "1") << "the original keeps its number";
+}
+
 // Files go by their extension, regardless of case; each goes to the same index, so they end up in
 // the reverse of the dropped order.
 TEST_F (CueListUiTest, DroppedAudioFilesBecomeAudioCuesInReverseOrder)

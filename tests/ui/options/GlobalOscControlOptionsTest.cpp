@@ -12,6 +12,7 @@
 #include "engine/AudioCore.h"
 #include "engine/GraphProcessor.h"
 #include "ui/options/GlobalOscControlOptions.h"
+#include "ui/options/ProjectOptionsWindow.h"
 
 using namespace velmora::test;
 using optionstest::findByTestId;
@@ -212,6 +213,48 @@ TEST_F (GlobalOscControlOptionsTest, OnlyUsableInputPortsAreBound)
                              + "Output not connected\n");
     }
 
+}
+
+// Every status, from one line to three, has the lines it needs above the address list's caption.
+TEST_F (GlobalOscControlOptionsTest, TheStatusLinesStayClearOfTheAddressList)
+{
+    juce::DatagramSocket feedback (false);
+    ASSERT_TRUE (feedback.bindToPort (0, "127.0.0.1"));
+    open();
+
+    auto expectRoom = [this] (const char* step)
+    {
+        auto& label = child<juce::Label> ("status");
+        auto& addresses = child<juce::Label> ("addressList");
+        const auto lines = juce::StringArray::fromLines (label.getText().trimEnd()).size();
+        const auto textArea = label.getBorderSize().subtractedFrom (label.getLocalBounds());
+        EXPECT_GE ((float) textArea.getHeight(), (float) lines * label.getFont().getHeight()) << step << ": " << label.getText();
+        EXPECT_LE (label.getBottom(), addresses.getY()) << step;
+    };
+
+    expectRoom ("off");
+    remote().setEnabled (true);
+    dispatchMessages();
+    typeAndReturn ("hostIp", "127.0.0.1");
+    typeAndReturn ("outputPort", juce::String (feedback.getBoundPort()));
+    ASSERT_EQ (status(), "Status:\nInput connected\nOutput connected\n");
+    expectRoom ("connected");
+
+    // The same at the page's size in its own dialog, with the OK button.
+    open (true);
+    expectRoom ("own dialog");
+
+    // And as the page of the project options, which gives it less height.
+    ProjectOptionsWindow options (projects(), *dataModule);
+    auto& projectPage = optionstest::showTab (*options.tabbedComponent, 2);
+    auto* status = findByTestId<juce::Label> (projectPage, "status");
+    auto* addresses = findByTestId<juce::Label> (projectPage, "addressList");
+    ASSERT_NE (status, nullptr);
+    ASSERT_NE (addresses, nullptr);
+    ASSERT_EQ (status->getText(), "Status:\nInput connected\nOutput connected\n");
+    EXPECT_GE ((float) status->getBorderSize().subtractedFrom (status->getLocalBounds()).getHeight(), 3.0f * status->getFont().getHeight())
+        << "project options";
+    EXPECT_LE (status->getBottom(), addresses->getY()) << "project options";
 }
 
 TEST_F (GlobalOscControlOptionsTest, FeedbackGoesToTheHostAndPortTypedInAndStopsWhenEitherIsUnusable)

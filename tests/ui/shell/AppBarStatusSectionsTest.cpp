@@ -134,6 +134,38 @@ TEST_F (AppBarStatusSectionsTest, GlobalSnapshotLabelFollowsAddsRecallsRenamesAn
     EXPECT_EQ (section.getActiveId(), 0u);
 }
 
+// A project saved with a snapshot active shows that snapshot again once it is reopened, without a
+// recall and without marking the project changed.
+TEST_F (AppBarStatusSectionsTest, GlobalSnapshotActiveAtTheSaveShowsAfterTheProjectIsReopened)
+{
+    auto& section = bar().getGlobalSnapshotBar();
+    const auto& label = section.getLabel();
+
+    addSnapshot ("Scene 1");
+    auto* second = addSnapshot ("Scene 2");
+    addSnapshot ("Scene 3");
+    snapshots().recallSnapshot (second);
+    save ("Scenes");
+
+    ASSERT_TRUE (closeProject (false));
+    dispatchMessages();
+    EXPECT_EQ (label.getText(), "");
+
+    ASSERT_TRUE (openProject (projectFile ("Scenes"), false));
+    ASSERT_TRUE (deliverPendingMessages());
+
+    auto* active = snapshots().getActiveSnapshot();
+    ASSERT_NE (active, nullptr);
+    EXPECT_EQ (active->getName(), "Scene 2");
+    EXPECT_EQ (label.getText(), "Scene 2");
+    EXPECT_EQ (section.getActiveId(), active->getId());
+    EXPECT_FALSE (project().changed);
+
+    // The next snapshot after the active one, as after a recall.
+    snapshots().recallNext();
+    EXPECT_EQ (label.getText(), "Scene 3");
+}
+
 TEST_F (AppBarStatusSectionsTest, GlobalSnapshotRecallsAndUpdatesFlashBlueForThirtyTicks)
 {
     auto& section = bar().getGlobalSnapshotBar();

@@ -1,8 +1,13 @@
 #include "AppBarFixture.h"
 
+#include "engine/AudioCore.h"
+#include "engine/GraphProcessor.h"
+#include "processors/GlobalSnapshotList.h"
 #include "redundancy/RedundancyModule.h"
+#include "ui/options/OptionsTestKit.h"
 
 using namespace velmora::test;
+using optionstest::findByTestId;
 
 namespace
 {
@@ -181,3 +186,67 @@ TEST (AppBarSectionTest, EveryMouseButtonOnASectionReachesItsListenersLastRegist
     EXPECT_EQ (first.clicks.size(), 4);
     section.removeListener (&first);
 }
+
+// Every text of the bar reads whole from a 1280-pixel-wide screen up: the section titles, the audio
+// figures and states, the tempo, the lamps' captions and names of usual length. A label may squeeze
+// its text as far as it draws it squeezed, no further.
+TEST_F (AppBarTest, EveryTextReadsWholeFrom1280PixelsUp)
+{
+    dataModule->getAudioCore().getGraphProcessor().setTempo (120.0);
+    juce::String snapshotName ("Scene 2");
+    dataModule->getGlobalSnapshotList()->addNewSnapshot (snapshotName);
+    dispatchMessages();
+
+    const std::pair<const char*, juce::String> texts[] = {
+        { "buffer-label", AudioStatusBar::formatBuffer (256, 48000.0) },
+        { "latency-label", AudioStatusBar::formatLatency (1024, 44100.0) },
+        { "processing-time-label", "No Audio Device" },
+        { "project-name", "My.Show" },
+        { "last-cue-label", "Cue 4" },
+        { "next-cue-label", "Cue 5" },
+    };
+
+    for (const auto& [id, text] : texts)
+    {
+        auto* label = findByTestId<juce::Label> (bar(), id);
+        ASSERT_NE (label, nullptr) << id;
+        label->setText (text, juce::dontSendNotification);
+    }
+
+    for (const auto width : { 1280, 1366, 1600 })
+    {
+        SCOPED_TRACE (width);
+        setBarWidth (width);
+
+        std::function<void (juce::Component&)> check = [&] (juce::Component& c)
+        {
+            if (! c.isVisible())
+                return;
+
+            if (auto* section = dynamic_cast<AppBarSection*> (&c))
+                EXPECT_GE (section->getWidth(), section->getMinimumWidth()) << "title \"" << section->getTitle() << "\"";
+
+            if (auto* label = dynamic_cast<juce::Label*> (&c); label != nullptr && label->getText().isNotEmpty())
+            {
+                const auto area = label->getBorderSize().subtractedFrom (label->getLocalBounds());
+                const auto font = label->getFont();
+                const auto squeeze = label->getMinimumHorizontalScale() > 0.0f ? label->getMinimumHorizontalScale()
+                                                                                : juce::Font::getDefaultMinimumHorizontalScaleFactor();
+                EXPECT_LE (font.getStringWidthFloat (label->getText()) * squeeze, (float) area.getWidth())
+                    << "\"" << label->getText() << "\" in " << area.toString();
+                EXPECT_LE (font.getHeight(), (float) area.getHeight() + 1.0f) << "\"" << label->getText() << "\" in " << area.toString();
+            }
+
+            for (auto* child : c.getChildren())
+                check (*child);
+        };
+
+        check (bar());
+
+        auto& audio = bar().getAudioStatusBar();
+
+        for (auto* lamp : { &audio.getInternalLamp(), &audio.getDeviceLamp() })
+            EXPECT_LE (juce::Font (10.0f).getStringWidthFloat (lamp->getText()), (float) lamp->getWidth()) << lamp->getText();
+    }
+}
+
