@@ -35,8 +35,9 @@ void MidiControl::setFeedbackValue (float& value)
 {
     VmControl::setFeedbackValue (value);
     heldFeedbackValue = value;
+    feedbackHeld = noFeedbackOnInput && feedbackHoldTicks >= 2;
 
-    if (noFeedbackOnInput && feedbackHoldTicks >= 2)
+    if (feedbackHeld)
         return;
 
     midiOwner.sendValueToControl (*this, value);

@@ -160,7 +160,9 @@ void MidiController::releaseHeldFeedback()
         if (! control->noFeedbackOnInput || control->feedbackHoldTicks == 0)
             continue;
 
-        if (control->feedbackHoldTicks == 1)
+        // Only feedback that the hold kept from the device goes out: a control nothing fed back to
+        // must not be moved (a motorised fader would jump to its last or its initial value).
+        if (control->feedbackHoldTicks == 1 && control->feedbackHeld)
         {
             auto held = control->heldFeedbackValue;
             control->setFeedbackValue (held);

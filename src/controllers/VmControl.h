@@ -78,9 +78,11 @@ public:
     /** Nothing goes back to the device while input arrives (the MIDI "Don't send while receiving"). */
     bool noFeedbackOnInput = false;
 
-    /** Kept by the MIDI controller while it holds feedback back during input. */
+    /** Kept by the MIDI controller while it holds feedback back during input: the value held and
+        whether one was, so that a hold with no feedback in it sends nothing when it ends. */
     int feedbackHoldTicks = 0;
     float heldFeedbackValue = 0.0f;
+    bool feedbackHeld = false;
 
 private:
     ControllerTransformOptions transform;

@@ -43,14 +43,34 @@ namespace
             || dynamic_cast<const juce::FileChooserDialogBox*> (&component) != nullptr;
     }
 
-    bool isAlertButton (juce::Component& component, const juce::String& text)
+    /** The text of a label attached to the component (the file chooser's "file:" before its name box). */
+    bool hasAttachedLabel (juce::Component& component, const juce::String& text)
     {
-        auto* button = dynamic_cast<juce::Button*> (&component);
+        auto* parent = component.getParentComponent();
 
-        if (button == nullptr || button->getButtonText() != text)
+        if (parent == nullptr)
             return false;
 
-        for (auto* parent = button->getParentComponent(); parent != nullptr; parent = parent->getParentComponent())
+        for (auto* sibling : parent->getChildren())
+            if (auto* label = dynamic_cast<juce::Label*> (sibling))
+                if (label->getAttachedComponent() == &component && label->getText() == text)
+                    return true;
+
+        return false;
+    }
+
+    /** In JUCE's own boxes: a button by its text, a text editor by its label's. */
+    bool isFrameworkBoxControl (juce::Component& component, const juce::String& text)
+    {
+        auto* button = dynamic_cast<juce::Button*> (&component);
+        const auto named = button != nullptr ? button->getButtonText() == text
+                                             : dynamic_cast<juce::TextEditor*> (&component) != nullptr
+                                                   && hasAttachedLabel (component, text);
+
+        if (! named)
+            return false;
+
+        for (auto* parent = component.getParentComponent(); parent != nullptr; parent = parent->getParentComponent())
             if (isFrameworkBox (*parent))
                 return true;
 
@@ -145,7 +165,7 @@ juce::Component* ComponentFinder::findComponent (const juce::String& testId) con
     if (auto* found = findFirst ([&] (juce::Component& c) { return getTestId (c) == testId; }))
         return found;
 
-    return findFirst ([&] (juce::Component& c) { return isAlertButton (c, testId); });
+    return findFirst ([&] (juce::Component& c) { return isFrameworkBoxControl (c, testId); });
 }
 
 int ComponentFinder::countComponents (const juce::String& testId) const

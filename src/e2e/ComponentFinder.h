@@ -25,8 +25,8 @@ public:
     bool foundWindow() const noexcept                    { return ! roots.isEmpty() || windowId.isEmpty(); }
 
     /** The component of that test-id, preferring one that is showing. JUCE's alert windows and file
-        chooser box give their buttons no test-id, so inside them a button whose text is the id counts
-        as well.
+        chooser box give their controls no test-id, so inside them a button whose text is the id counts
+        as well, and a text editor whose attached label says the id (the chooser's "file:").
     */
     juce::Component* findComponent (const juce::String& testId) const;
 

@@ -8,8 +8,8 @@ namespace vadozurev::e2e
 
 /** The kit's own commands, which work on any JUCE user interface. Runs on the message thread.
 
-    Components are named by "component-id" (their "test-id" property; inside alert windows also a
-    button's text), and every command takes an optional "window-id" that limits the search to that
+    Components are named by "component-id" (their "test-id" property; inside alert windows and the
+    framework's file chooser also a button's text, or the label of a text editor), and every command takes an optional "window-id" that limits the search to that
     window (its "window-id" property; an alert window's title). A window id without a component id
     names the window itself. Arguments and data, by command type:
 

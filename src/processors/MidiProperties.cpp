@@ -146,7 +146,7 @@ bool VmProcessorBase::MidiProperties::passes (const juce::uint8* data, int numBy
 
 void VmProcessorBase::MidiProperties::updateHeldNotesAndInsertNoteOffs (juce::MidiBuffer& midi) noexcept
 {
-    keyboardState.processNextMidiBuffer (midi, 0, 0, false);
+    showChannelMessagesToKeyboardState (midi);
 
     if (! noteOffsQueued)
         return;
@@ -169,6 +169,33 @@ void VmProcessorBase::MidiProperties::updateHeldNotesAndInsertNoteOffs (juce::Mi
 
     pendingNoteOffs.fill (0);
     noteOffsQueued = false;
+}
+
+void VmProcessorBase::MidiProperties::showChannelMessagesToKeyboardState (juce::MidiBuffer& midi) noexcept
+{
+    // The keyboard state makes a juce::MidiMessage of every event it is shown, which allocates for a
+    // message longer than its own few bytes (system exclusive, which a MIDI send cue may queue); it only
+    // tracks notes, so a block that holds long messages shows it the channel messages alone.
+    constexpr int longestChannelMessage = 3;
+    auto holdsLongMessages = false;
+
+    for (const auto event : midi)
+        holdsLongMessages = holdsLongMessages || event.numBytes > longestChannelMessage;
+
+    if (! holdsLongMessages)
+    {
+        keyboardState.processNextMidiBuffer (midi, 0, 0, false);
+        return;
+    }
+
+    // The scratch buffer is free here: the rewrite above has handed its content over.
+    scratchBuffer.clear();
+
+    for (const auto event : midi)
+        if (event.numBytes <= longestChannelMessage)
+            scratchBuffer.addEvent (event.data, event.numBytes, event.samplePosition);
+
+    keyboardState.processNextMidiBuffer (scratchBuffer, 0, 0, false);
 }
 
 void VmProcessorBase::MidiProperties::releaseHeldNotes() noexcept

@@ -98,6 +98,7 @@ private:
     void offerToLearner (const juce::uint8* data, int numBytes, int samplePosition) noexcept;
     bool passes (const juce::uint8* data, int numBytes) const noexcept;
     void updateHeldNotesAndInsertNoteOffs (juce::MidiBuffer& midi) noexcept;
+    void showChannelMessagesToKeyboardState (juce::MidiBuffer& midi) noexcept;
 
     PublishedList<int> midiChannels { readerGate };
     juce::MidiBuffer scratchBuffer;

@@ -129,10 +129,8 @@ juce::String PluginContainer::getDisplayName()
 void PluginContainer::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
 {
     auto& auxMidi = getAuxMidiFifo();
-    juce::MidiMessage message;
 
-    while (auxMidi.getNumWaiting() > 0 && auxMidi.pop (message))
-        midi.addEvent (message, 0);
+    while (auxMidi.popInto (midi, 0)) {}
 
     if (isSuspended() || hostedInstance == nullptr)
     {

@@ -21,7 +21,7 @@ PluginContainerBase::PluginContainerBase (DataModule& dm, std::unique_ptr<juce::
 
 PluginContainerBase::~PluginContainerBase()
 {
-    changeForwarder.cancelPendingUpdate();
+    changeCollector.stop();
 
     if (hostedInstance == nullptr)
         return;
@@ -408,7 +408,7 @@ void PluginContainerBase::audioProcessorChanged (juce::AudioProcessor*, const ju
     if (juce::MessageManager::existsAndIsCurrentThread())
         handlePluginChange();
     else
-        changeForwarder.triggerAsyncUpdate();
+        changeCollector.reported = true;
 }
 
 void PluginContainerBase::handlePluginChange()

@@ -133,12 +133,27 @@ protected:
     ProcessorChain* parentChain = nullptr;
 
 private:
-    /** Hands a change report made on another thread to the message thread. */
-    struct ChangeForwarder  : public juce::AsyncUpdater
+    /** Brings a change report made on another thread to the message thread. Such a thread (the audio
+        thread among them) must not post a message, which locks the message queue and writes to its
+        pipe: it only sets the flag, and this timer on the message thread takes it. */
+    struct ChangeCollector  : private juce::Timer
     {
-        explicit ChangeForwarder (PluginContainerBase& o) : owner (o) {}
-        void handleAsyncUpdate() override      { owner.handlePluginChange(); }
+        explicit ChangeCollector (PluginContainerBase& o) : owner (o)  { startTimer (collectIntervalMs); }
+        ~ChangeCollector() override                                     { stop(); }
+
+        /** Any thread: stops looking at the flag. */
+        void stop()                                                     { stopTimer(); }
+
+        void timerCallback() override
+        {
+            if (reported.exchange (false))
+                owner.handlePluginChange();
+        }
+
+        static constexpr int collectIntervalMs = 50;
+
         PluginContainerBase& owner;
+        std::atomic<bool> reported { false };
     };
 
     bool isLayoutSupportedByInstance (const BusesLayout& layout) const;
@@ -147,7 +162,7 @@ private:
         the plug-in released, then prepares both again; returns what the change returned. */
     bool changeInstanceLayout (const std::function<bool()>& change);
 
-    ChangeForwarder changeForwarder { *this };
+    ChangeCollector changeCollector { *this };
 
     // The size dryBuffer was prepared with; a block only ever uses part of it.
     int dryBufferChannels = 0, dryBufferSamples = 0;

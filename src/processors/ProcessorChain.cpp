@@ -168,10 +168,8 @@ void ProcessorChain::processUnlocked (juce::AudioBuffer<float>& buffer, juce::Mi
 
     // What other parts queued for this chain (MIDI send cues) joins the block's MIDI, as in a plug-in.
     auto& auxMidi = getAuxMidiFifo();
-    juce::MidiMessage message;
 
-    while (auxMidi.getNumWaiting() > 0 && auxMidi.pop (message))
-        midi.addEvent (message, 0);
+    while (auxMidi.popInto (midi, 0)) {}
 
     updateMidiActivity (midi);
 

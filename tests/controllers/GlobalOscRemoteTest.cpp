@@ -220,6 +220,20 @@ TEST_F (GlobalOscRemote, AddNamesTheSnapshotAfterTheCountWithoutAskingAndReports
     EXPECT_EQ (snapshots().getNumSnapshots(), 6);
 }
 
+TEST_F (GlobalOscRemote, ReportsARemovedSnapshotWithItsPlaceAndAClearedList)
+{
+    addSnapshots ({ "A", "B", "C" });
+    snapshots().clearActiveSnapshot();
+    settle();
+
+    snapshots().removeSnapshot (snapshots().getSnapshot (1));
+    EXPECT_EQ (settle(), juce::StringArray ({ "/GlobalSnapshots/Removed sB i1" }));
+
+    snapshots().clear();
+    EXPECT_EQ (settle(), juce::StringArray ({ "/GlobalSnapshots/Cleared" }));
+    EXPECT_EQ (snapshots().getNumSnapshots(), 0);
+}
+
 TEST_F (GlobalOscRemote, UpdateCapturesTheNamedOrTheActiveSnapshotAndTellsTheListListeners)
 {
     struct UpdateLog  : public GlobalSnapshotListener
@@ -408,6 +422,9 @@ TEST_F (GlobalOscRemote, CueViewSetAndChainMessagesActOnWhatTheyName)
 
     struct Case { juce::String address; std::vector<juce::OSCArgument> arguments; std::function<void (State&)> change; };
     const Case cases[] = {
+        // Without an argument: GO in the armed list, as a cue desk sends it.
+        { VmOSCcommand::OSC_CueRecall, {}, [&] (State& s) { s.armedCue = armedCues[0]; } },
+        { VmOSCcommand::OSC_CueRecall, {}, [&] (State& s) { s.armedCue = armedCues[1]; } },
         { VmOSCcommand::OSC_CueRecall, { juce::String ("2") }, [&] (State& s) { s.armedCue = armedCues[1]; } },
         { VmOSCcommand::OSC_CueRecall, { 1 }, [&] (State& s) { s.armedCue = armedCues[0]; } },
         { VmOSCcommand::OSC_CueRecall, { 3.5f }, [&] (State& s) { s.armedCue = armedCues[2]; } },

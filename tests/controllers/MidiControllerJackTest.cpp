@@ -129,6 +129,42 @@ TEST_F (MidiControllerJackTest, AControlLearnsDrivesItsParameterAndSendsItsValue
     EXPECT_TRUE (receivedOn (1).empty()) << "only the chosen output";
 }
 
+// "Don't send while receiving" on a fader that drives nothing: a touch on the device sends nothing back
+// once the hold is over; feedback that comes while the device still sends goes out after it.
+TEST_F (MidiControllerJackTest, AFaderHeldWhileReceivingSendsOnlyTheFeedbackItHeldBack)
+{
+    auto& controller = addController<MidiController> (10, 64);
+    auto& control = *static_cast<MidiControl*> (controller.addControl (VmControl::fader));
+    control.learnMessage (MidiMessage::controllerEvent (1, 7, 0));
+    control.noFeedbackOnInput = true;
+
+    ValueRecorder recorder;
+    control.addControlListener (&recorder);
+    tester.startRecording();
+
+    auto touch = [&] (size_t inputs)
+    {
+        ASSERT_TRUE (tester.sendMidi (0, MidiMessage::controllerEvent (1, 7, 0x50)));
+        ASSERT_TRUE (dispatchMessagesUntil ([&] { return recorder.values.size() >= inputs; }, waitMs));
+    };
+
+    touch (1);
+    ASSERT_TRUE (dispatchMessagesUntil ([&] { return control.feedbackHoldTicks == 0; }, waitMs));
+    settle();
+    EXPECT_TRUE (receivedOn (0).empty()) << "nothing was held back";
+
+    touch (2);
+    ASSERT_GE (control.feedbackHoldTicks, 2) << "the hold runs";
+    auto value = 0.25f;
+    control.setFeedbackValue (value);
+    ASSERT_TRUE (waitForReceived (0, 1));
+    EXPECT_EQ (control.feedbackHoldTicks, 0) << "not before the hold ends";
+    settle();
+    EXPECT_EQ (receivedOn (0), (std::vector<Bytes> { { 0xb0, 7, 32 } }));
+
+    control.removeControlListener (&recorder);
+}
+
 TEST_F (MidiControllerJackTest, EveryInputIsHeardAndFeedbackGoesToEveryOutput)
 {
     auto& controller = addController<MidiController> (MidiController::allDevicesId, MidiController::allDevicesId);

@@ -310,10 +310,17 @@ namespace
         EXPECT_EQ (takeSent (64), (std::vector<Bytes> { { 0xb0, 7, 102 } }));
     }
 
-    TEST_F (FeedbackHoldTest, WithoutFeedbackDuringTheHoldTheEarlierValueGoesOutAgain)
+    // A hold sends only what it kept from the device: a control with no feedback during the hold is left
+    // where the hand put it (a motorised fader must not jump back to an earlier or an initial value).
+    TEST_F (FeedbackHoldTest, AHoldWithoutFeedbackInItSendsNothing)
     {
+        input();
+        EXPECT_EQ (ticksUntilSent(), -1) << "never fed back";
+
         feedback (0.2f);
-        takeSent (64);
+        EXPECT_EQ (takeSent (64), (std::vector<Bytes> { { 0xb0, 7, 25 } }));
+        input();
+        EXPECT_EQ (ticksUntilSent(), -1) << "fed back before the hold only";
 
         input();
         controller.timerCallback();
@@ -321,13 +328,14 @@ namespace
         controller.timerCallback();
         EXPECT_TRUE (takeSent (64).empty());
 
-        // After the third tick feedback goes out at once.
+        // After the third tick feedback goes out at once, and the hold has nothing left to send.
         feedback (0.5f);
         EXPECT_EQ (takeSent (64), (std::vector<Bytes> { { 0xb0, 7, 64 } }));
-        controller.timerCallback();
-        EXPECT_EQ (takeSent (64), (std::vector<Bytes> { { 0xb0, 7, 64 } }));
+        EXPECT_EQ (ticksUntilSent(), -1) << "sent once";
 
+        // Held feedback still goes out once the next hold ends.
         input();
+        feedback (0.8f);
         EXPECT_EQ (ticksUntilSent(), 4);
     }
 

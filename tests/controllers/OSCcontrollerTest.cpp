@@ -1,4 +1,5 @@
 #include "OscTestKit.h"
+#include "ControllerTestKit.h"
 
 #include "app/ApiController.h"
 #include "app/AppGlobals.h"
@@ -484,4 +485,85 @@ TEST_F (OscControllerFixture, CompanionHasItsControlsAndSendsNamesValuesAndTempo
     ASSERT_NE (restored, nullptr);
     EXPECT_TRUE (restored->getControls().isEmpty());
     EXPECT_EQ (restored->getInputPort(), 0);
+}
+
+// Companion shows what each button and rotary drives: a change of map names every control again, a
+// control that drives nothing in the new map with an empty name. Its remote state ends with the tempo.
+TEST_F (OscControllerFixture, CompanionNamesEveryControlOnAMapChangeAndEndsItsStateWithTheTempo)
+{
+    auto processor = std::make_shared<controllertest::KnobProcessor> (*dataModule, 601);
+    dataModule->getProcessorManager().processorAdded (processor);
+
+    auto* companion = static_cast<CompanionController*> (manager().addController (std::make_unique<CompanionController> (*dataModule)));
+    companion->setInputPort (findFreeUdpPort());
+    companion->setOutputTarget ("127.0.0.1", inbox.getPort());
+    auto* rotary = companion->getControls()[25];
+    ASSERT_EQ (rotary->tag, "Rotary2");
+
+    auto* withKnob = manager().getActiveMap();
+    ASSERT_NE (withKnob->addAssignment (rotary, processor->getControllableId(), 3), nullptr);
+    auto* empty = manager().addMap();
+
+    // The name each control shows last after the change, up to the answer of a poll sent after it
+    // (connecting an assignment may name its control once more before the map names them all).
+    using Names = std::map<juce::String, juce::String>;
+
+    const auto namesAfter = [&] (ControllerMap* map)
+    {
+        deliverPendingMessages();
+        inbox.take();
+        manager().setActiveMap (map);
+        client->send (VmOSCcommand::OSC_ViewSetRefresh);
+        inbox.waitForAddress (VmOSCcommand::OSC_ViewSetUpdate);
+
+        Names names;
+
+        for (auto& m : inbox.take())
+            if (m.getAddressPattern().toString() == "/Companion/ControllerNames" && m.size() == 2)
+                names[m[0].getString()] = m[1].getString();
+
+        return names;
+    };
+
+    const auto expectedNames = [&] (const juce::String& rotary2)
+    {
+        Names names;
+
+        for (auto* control : companion->getControls())
+            names[control->tag] = control->tag == "Rotary2" ? rotary2 : juce::String();
+
+        return names;
+    };
+
+    EXPECT_EQ (namesAfter (empty), expectedNames ({}));
+    EXPECT_EQ (namesAfter (withKnob), expectedNames ("Knob3"));
+
+    // The remote state a restored Companion sends: the lists, then the tempo last.
+    juce::String snapshotName ("Intro");
+    dataModule->getGlobalSnapshotList()->addNewSnapshot (snapshotName);
+    dataModule->getAudioCore().getGraphProcessor().setTempo (96.0);
+    juce::ValueTree tree ("VMController");
+    companion->writeToTree (tree);
+    manager().removeController (companion);
+    deliverPendingMessages();
+    inbox.take();
+
+    ASSERT_NE (manager().createControllerFromTree (tree, true), nullptr);
+    inbox.waitForAddress ("/Velmora/TempoChange");
+    deliverPendingMessages();
+
+    juce::StringArray state;
+
+    for (auto& m : describe (inbox.take()))
+        if (! m.startsWith ("/Controller/QuickAssign"))
+            state.add (m);
+
+    ASSERT_FALSE (state.isEmpty());
+    EXPECT_TRUE (state.contains ("/GlobalSnapshots/Name sIntro i0 i" + juce::String ((juce::int32) dataModule->getGlobalSnapshotList()->getSnapshot (0)->getId())))
+        << state.joinIntoString (" | ");
+    EXPECT_EQ (state[state.size() - 1], "/Velmora/TempoChange f" + juce::String (96.0f)) << state.joinIntoString (" | ");
+    EXPECT_EQ (state.joinIntoString ("|").indexOf ("/Velmora/TempoChange"), state.joinIntoString ("|").lastIndexOf ("/Velmora/TempoChange"))
+        << "the tempo once";
+
+    dataModule->getProcessorManager().processorRemoved (*processor);
 }

@@ -2,11 +2,11 @@
 
 #include "app/ControllerMapIDs.h"
 #include "app/DispatchMessages.h"
+#include "app/ThreadWriteCalls.h"
 #include "controllers/PlaceholderAssignment.h"
 #include "controllers/ControllerTransformOptions.h"
 #include "controllers/VmControllable.h"
 
-#include <fstream>
 #include <thread>
 
 namespace
@@ -104,20 +104,6 @@ namespace
         EXPECT_EQ (c.handedOn[0].second, 0.75f);
     }
 
-    /** The write system calls the calling thread has made so far, as the kernel counts them. */
-    long countWriteCallsOfThisThread()
-    {
-        std::ifstream io ("/proc/thread-self/io");
-        std::string key;
-        long value = -1;
-
-        while (io >> key >> value)
-            if (key == "syscw:")
-                return value;
-
-        return -1;
-    }
-
     // A plug-in reports from its audio thread, which must not post a message: posting takes the message
     // queue's lock and writes to its pipe. The report still reaches the message thread.
     TEST (VmControllable, AReportFromAnotherThreadMakesNoSystemCallAndStillArrives)
@@ -128,10 +114,10 @@ namespace
 
         std::thread audio ([&]
         {
-            before = countWriteCallsOfThisThread();
+            before = velmora::test::countWriteCallsOfThisThread();
             c.sendUpdateToControlls (4, 0.5f);
             c.sendUpdateToControlls (5, true);
-            after = countWriteCallsOfThisThread();
+            after = velmora::test::countWriteCallsOfThisThread();
         });
         audio.join();
 

@@ -299,6 +299,26 @@ TEST_F (E2eGenericCommands, TheFrameworksFileChooserBoxIsNamedByItsTitleAndItsBu
     EXPECT_EQ (okClicks, 0);
 }
 
+// Saving through the framework's chooser: its name box answers to the label before it.
+TEST_F (E2eGenericCommands, TheFileChoosersNameBoxIsNamedByItsLabel)
+{
+    const auto folder = juce::File::getSpecialLocation (juce::File::tempDirectory);
+    juce::FileBrowserComponent browser (juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::canSelectFiles,
+                                        folder, nullptr, nullptr);
+    juce::FileChooserDialogBox box ("Save thing", {}, browser, false, juce::Colours::darkgrey);
+    box.centreWithDefaultSize (nullptr);
+    box.setVisible (true);
+    box.enterModalState();
+
+    const auto chosen = folder.getChildFile ("chosen.thing");
+    EXPECT_TRUE (send ("set-text-editor-text", { { "component-id", "file:" }, { "window-id", "Save thing" },
+                                                 { "text", chosen.getFullPathName() } }).ok());
+    EXPECT_EQ (browser.getSelectedFile (0), chosen);
+
+    EXPECT_TRUE (send ("click-component", { { "component-id", "Cancel" }, { "window-id", "Save thing" } }).ok());
+    EXPECT_TRUE (CentreLink::dispatchUntil ([&] { return ! box.isCurrentlyModal(); }));
+}
+
 TEST_F (E2eGenericCommands, AClickThatOpensAModalDialogIsAnsweredWhileTheDialogIsOpen)
 {
     struct Asker  : public juce::Component

@@ -5,6 +5,7 @@
 #include "processors/FakePlugin.h"
 #include "processors/TestProcessor.h"
 #include "app/DispatchMessages.h"
+#include "app/ThreadWriteCalls.h"
 #include "controllers/ControllerTransformOptions.h"
 
 #include <thread>
@@ -173,18 +174,26 @@ namespace
         EXPECT_TRUE (container->parametersDirty.exchange (false));
     }
 
-    TEST_F (PluginContainerTest, AChangeReportedOffTheMessageThreadReachesListenersOnIt)
+    // A plug-in may report a change from its audio thread, which must not post a message: posting locks
+    // the message queue and writes to its pipe. The change still reaches the listeners, on their thread.
+    TEST_F (PluginContainerTest, AChangeReportedOffTheMessageThreadMakesNoSystemCallAndReachesListenersOnIt)
     {
         auto container = makeContainer (std::make_unique<FakePlugin>());
         ListenerRecorder recorder;
         container->addListener (&recorder);
+        long before = -1, after = -1;
 
         std::thread ([&]
         {
             auto* instance = container->getHostedInstance();
+            before = velmora::test::countWriteCallsOfThisThread();
             instance->setLatencySamples (256);   // reports the change from this thread
+            instance->updateHostDisplay (juce::AudioProcessorListener::ChangeDetails().withProgramChanged (true));
+            after = velmora::test::countWriteCallsOfThisThread();
         }).join();
 
+        ASSERT_GE (before, 0) << "the kernel keeps no count of system calls";
+        EXPECT_EQ (after, before);
         EXPECT_EQ (recorder.changes.load(), 0) << "not before the message thread handles it";
 
         velmora::test::dispatchMessagesUntil ([&recorder] { return recorder.changes.load() > 0; }, 20000);

@@ -14,6 +14,8 @@ ControllerMapListComp::ControllerMapListComp (ControllerManager& cm)
     styleHeadLabel (headLabel, { 0, 0, 150, 24 });
     addAndMakeVisible (headLabel);
 
+    getProperties().set ("test-id", "controllerMapList");
+    listBox.getProperties().set ("test-id", "controllerMapListBox");
     addAndMakeVisible (listBox);
     buttonBar.setName ("buttonBar");
     addAndMakeVisible (buttonBar);
@@ -30,6 +32,8 @@ ControllerMapListComp::ControllerMapListComp (ControllerManager& cm)
 
         if (button != &quickAssignButton)
             button->addListener (this);
+
+        button->getProperties().set ("test-id", button->getName());
 
         buttonBar.addAndMakeVisible (button);
     }

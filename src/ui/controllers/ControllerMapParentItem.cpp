@@ -25,6 +25,7 @@ ControllerMapParentItem::ControllerMapParentItem (ControllerMapTree& owner, cons
 
     for (auto* button : { &selectedModeButton, &saveButton, &loadButton, &applyToAllButton })
     {
+        button->getProperties().set ("test-id", button->getName());
         button->addListener (this);
         addAndMakeVisible (button);
     }

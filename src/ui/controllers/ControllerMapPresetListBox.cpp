@@ -10,6 +10,8 @@ ControllerMapPresetListBox::ControllerMapPresetListBox (VmController& owner)
     styleHeadLabel (headLabel, { 0, 3, 150, 24 });
     addAndMakeVisible (headLabel);
 
+    getProperties().set ("test-id", "mapPresetList");
+    listBox.getProperties().set ("test-id", "mapPresetListBox");
     addAndMakeVisible (listBox);
     buttonBar.setName ("buttonBar");
     addAndMakeVisible (buttonBar);

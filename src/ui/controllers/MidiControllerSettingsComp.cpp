@@ -52,6 +52,7 @@ MidiControllerSettingsComp::MidiControllerSettingsComp (DataModule* dm, Callback
     controllerName.getProperties().set ("test-id", "midi-controller-name");
     cmbMidiInput.getProperties().set ("test-id", "midi-controller-input");
     cmbMidiOutput.getProperties().set ("test-id", "midi-controller-output");
+    saveButton.getProperties().set ("test-id", "midi-controller-save");
     setSize (400, 300);
 }
 

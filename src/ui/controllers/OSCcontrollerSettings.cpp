@@ -62,6 +62,7 @@ OSCcontrollerSettings::OSCcontrollerSettings (DataModule* dm, bool forExistingCo
     connectButton.setTooltip ("Connect to the controller, and start listening");
     connectButton.setBounds (256, 141, 118, 24);
     saveButton.setTooltip ("Save the hardware setup to a file so you can use it again in other projects");
+    saveButton.getProperties().set ("test-id", "osc-controller-save");
 
     for (auto* button : { static_cast<juce::Button*> (&enablePing), static_cast<juce::Button*> (&pingParameterNone),
                           static_cast<juce::Button*> (&pingParameterInt), static_cast<juce::Button*> (&pingParameterFloat),

@@ -125,7 +125,8 @@ namespace
 
     //==============================================================================
     // Nothing on the processing path allocates: a free plug-in, a mono plug-in handed a chain's stereo
-    // work buffer, and the chain itself, through the enable and bypass fades of each and their mutes.
+    // work buffer, and the chain itself, through the enable and bypass fades of each and their mutes,
+    // with MIDI (system exclusive included) queued for each as a MIDI send cue queues it.
     // The plug-ins are the LV2 ones: the VST3 ones allocate in every block inside their own plug-in
     // client (the framework's channel mapping of the plug-in side), which no host can prevent.
     TEST_F (RealPluginChains, ProcessingAllocatesNothingFadesIncluded)
@@ -184,6 +185,10 @@ namespace
             { "the chain",          *rig.chain, processChain },
         };
 
+        const juce::uint8 sysExBody[] = { 0x7d, 1, 2, 3, 4, 5, 6, 7, 8, 9 };
+        const auto longSysEx = juce::MidiMessage::createSysExMessage (sysExBody, (int) sizeof (sysExBody));
+        ASSERT_EQ (longSysEx.getRawDataSize(), 12);
+
         const std::vector<std::function<void (VmProcessorBase&)>> changes =
         {
             [] (VmProcessorBase& p) { p.setProcessingEnabled (false, false); },
@@ -200,6 +205,7 @@ namespace
             ThreadAllocationCounter::countAllocations ([&] { target.processBlock(); target.processBlock(); });
 
             auto allocations = 0;
+            auto& queued = target.processor.getAuxMidiFifo();
 
             for (const auto& change : changes)
             {
@@ -207,11 +213,18 @@ namespace
                 ASSERT_TRUE (target.processor.getStateFade().isRunning() || target.processor.getMuteFade().isRunning())
                     << target.what;
 
+                // What a MIDI send cue queues for the target: a short message and one longer than a
+                // queue slot, whose bytes the block must take without a copy of its own.
+                ASSERT_TRUE (queued.push (juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100)));
+                ASSERT_TRUE (queued.push (longSysEx));
+
                 allocations += ThreadAllocationCounter::countAllocations ([&]
                 {
                     for (int i = 0; i < blocksPerChange; ++i)
                         target.processBlock();
                 });
+
+                EXPECT_EQ (queued.getNumWaiting(), 0) << target.what << ": the block drains the queue";
             }
 
             EXPECT_EQ (allocations, 0) << target.what;

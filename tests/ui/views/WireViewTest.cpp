@@ -24,6 +24,7 @@
 #include "ui/views/NodeBase.h"
 #include "ui/views/ProcessorView.h"
 #include "ui/views/WireView.h"
+#include "ui/library/MissingPluginsView.h"
 
 #include <cmath>
 #include <limits>
@@ -940,4 +941,35 @@ TEST_F (WireViewTest, RightOrCommandClickOnABoxsMidiMuteIsExclusive)
         EXPECT_TRUE (clicked->isMidiMuted()) << c.what;
         EXPECT_EQ (other->isMidiMuted(), ! c.exclusive) << c.what;
     }
+}
+
+// A missing plug-in replaced from the "Missing Plugins" dialog keeps its box where the user put it (a new
+// box would stack below the others), with its wires.
+TEST_F (WireViewTest, AReplacedMissingPluginsBoxKeepsItsPlaceAndItsWires)
+{
+    const auto gainType = processortest::addKnownTestPlugin (*dataModule, "VelmoraTestGain");
+
+    if (gainType == nullptr)
+        GTEST_SKIP() << "the test plug-ins were not built (target velmora_test_plugins)";
+
+    setHardwareChannels (2, 2);
+    auto placeholder = addPlugin ("Gone");
+    addPlugin ("After");
+    const auto uid = (int) placeholder->getUid();
+    box (uid).setTopLeftPosition (321, 456);
+    ASSERT_TRUE (router().addConnection (1, uid, 0, 0, false));
+    velmora::test::dispatchMessages();
+
+    ProjectLoadLogger::MissingPluginInfo missing;
+    missing.description = PluginWindowFixture::placeholderType ("Gone");
+    missing.pluginUid = (juce::uint32) uid;
+    dataModule->getProjectManager().getProject().getLoadLogger().addMissingPlugin (missing);
+    placeholder.reset();
+
+    ASSERT_EQ (MissingPluginsView::resolveMissingPlugin (*dataModule, missing, *gainType), 1);
+    velmora::test::dispatchMessages();
+
+    ASSERT_EQ (processors().getPluginById ((juce::uint32) uid)->getMissingPluginFlag(), 0);
+    EXPECT_EQ (box (uid).getPosition(), juce::Point<int> (321, 456));
+    EXPECT_NE (wireFor (1, 0, uid, 0), nullptr);
 }
