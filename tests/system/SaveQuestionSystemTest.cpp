@@ -1,6 +1,7 @@
 // The save question in the real program: a project is saved, opened again, changed once through an
 // editor, then closed. A change of what a save writes asks "Save Project?", and "No" leaves the file on
 // disk as it was; what only runs the show or moves the view asks nothing. A new editor adds its row.
+#include "CueToolDrag.h"
 #include "ProgramWithTestGain.h"
 
 // Named: the test sources are compiled in batches, where unnamed namespaces meet.
@@ -60,16 +61,7 @@ namespace savequestionsystemtest
         /** Drags the first cue type of the list window's toolbar onto its tree. */
         void dropCue()
         {
-            AppDriver::Gesture drag;
-            drag.point = juce::Point<float> (15.0f, 15.0f);
-
-            for (int step = 1; step <= 5; ++step)
-                drag.path.add ({ 15.0f + 40.0f * (float) step, 15.0f + 30.0f * (float) step });
-
-            drag.releaseComponentId = "cueListUiComp";
-            drag.releaseWindowId = cueListWindow;
-            drag.releasePoint = juce::Point<float> (200.0f, 100.0f);
-            ASSERT_TRUE (app.mouseGesture ("toolBar", drag, cueListWindow).ok());
+            ASSERT_TRUE (app.mouseGesture ("toolBar", dragCueToolOntoList (0, cueListWindow), cueListWindow).ok());
         }
 
         /** Opens the saved project again (which never asks) and lets its load settle: the messages that
