@@ -332,8 +332,7 @@ juce::String PluginContainer::getTypeId()
     if (auto* placeholder = dynamic_cast<DummyPlugin*> (hostedInstance.get()))
         return placeholder->getTypeId();
 
-    return hostedInstance != nullptr ? hostedInstance->getPluginDescription().createIdentifierString()
-                                     : juce::String();
+    return getHostedType().typeId;
 }
 
 juce::String PluginContainer::getTypeName()
@@ -341,7 +340,27 @@ juce::String PluginContainer::getTypeName()
     if (auto* placeholder = dynamic_cast<DummyPlugin*> (hostedInstance.get()))
         return placeholder->getTypeName();
 
-    return hostedInstance != nullptr ? hostedInstance->getPluginDescription().descriptiveName : juce::String();
+    return getHostedType().typeName;
+}
+
+const PluginContainer::HostedType& PluginContainer::getHostedType()
+{
+    // A format makes the whole description afresh for every call (a VST3 one asks the factory), and
+    // every write of the project names the type of each plug-in more than once; the instance and its
+    // type stay the same for the container's life.
+    if (! hostedType.has_value())
+    {
+        hostedType.emplace();
+
+        if (hostedInstance != nullptr)
+        {
+            const auto description = hostedInstance->getPluginDescription();
+            hostedType->typeId = description.createIdentifierString();
+            hostedType->typeName = description.descriptiveName;
+        }
+    }
+
+    return *hostedType;
 }
 
 //==============================================================================

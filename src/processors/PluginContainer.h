@@ -4,6 +4,8 @@
 #include "processors/PluginSnapshotList.h"
 #include "processors/ProcessorWithSnapshot.h"
 
+#include <optional>
+
 //==============================================================================
 /**
     A hosted plug-in as a processor: it runs the plug-in block by block inside the processing state
@@ -121,8 +123,17 @@ private:
     void sendMidiThruOutput (juce::MidiBuffer& midi) noexcept;
     void writeBusesLayout (juce::ValueTree& element) const;
 
+    struct HostedType
+    {
+        juce::String typeId, typeName;
+    };
+
+    /** The hosted instance's type id and name, taken from its description once. */
+    const HostedType& getHostedType();
+
     juce::Array<juce::AudioProcessorParameter*> controllableParameters;
     PluginSnapshotList snapshotList { *this };
+    std::optional<HostedType> hostedType;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PluginContainer)
 };
