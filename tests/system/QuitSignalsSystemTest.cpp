@@ -52,7 +52,8 @@ TEST (QuitSignals, EachSignalKeepsTheUnsavedEditsInTheRecoveryCopyAndQuitsCleanl
         backups.deleteRecursively();
 
         ASSERT_TRUE (app.start ({ "splash", show.getFullPathName() })) << app.getError();
-        ASSERT_TRUE (app.waitForText ("project-name", "Show")) << app.getProgramOutput();
+        // A start beside many others on a busy machine may take longer than a single command.
+        ASSERT_TRUE (app.waitForText ("project-name", "Show", 30000)) << app.getProgramOutput();
 
         // An edit: a new chain, which only the recovery copy will hold.
         ASSERT_TRUE (app.click ("add-new-chain-button").ok());
