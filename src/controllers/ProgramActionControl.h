@@ -2,6 +2,8 @@
 
 #include "controllers/ControllerManager.h"
 
+#include <juce_gui_basics/juce_gui_basics.h>
+
 class ProgramWindow;
 
 /**
