@@ -272,6 +272,43 @@ TEST_F (EditorLifetimeSystem, AnEditorWhoseObjectGoesNeitherCrashesNorWrites)
         EXPECT_TRUE (app.waitUntil ([&] { return app.countComponents (powerButton) == 0; })) << "the window closes";
     }
 
+    // The "Midi Filter Editor" dialog of the MIDI side panel, opened on the selected plug-in's filter.
+    for (auto removal : { Removal::oscCloseProject, Removal::openProject })
+    {
+        if (! pluginBundle.exists())
+            break;
+
+        SCOPED_TRACE (juce::String ("MIDI filter dialog, the plug-in ") + describe (removal));
+        const juce::String dialog ("Midi Filter Editor");
+        ASSERT_TRUE (loadProject()) << app.getProgramOutput();
+        const auto loaded = app.send ("LoadPlugin", args ({ { "pluginName", "Sized Editor" } }));
+        ASSERT_TRUE (loaded.ok()) << loaded.error << app.getProgramOutput();
+
+        // The panel starts rolled up; its header's roll-up button opens it, once.
+        if (! app.isVisible ("editFilterButton"))
+        {
+            AppDriver::Gesture rollDown;
+            rollDown.point = juce::Point<float> (13.0f, 11.0f);
+            ASSERT_TRUE (app.mouseGesture ("MIDI", rollDown, "MainWindow").ok());
+            ASSERT_TRUE (app.waitUntil ([&] { return app.isVisible ("editFilterButton"); })) << app.getProgramOutput();
+        }
+
+        ASSERT_TRUE (app.send ("ApplicationCommand", args ({ { "cmd", "0x100805" } })).ok());
+        ASSERT_TRUE (app.waitUntil ([&] { return app.isEnabled ("editFilterButton"); }));
+        ASSERT_TRUE (app.click ("editFilterButton").ok());
+        ASSERT_TRUE (app.waitForComponent ("AddButton", AppDriver::defaultTimeoutMs, dialog)) << app.getProgramOutput();
+
+        ASSERT_TRUE (removeProjectWide (removal));
+        ASSERT_TRUE (app.waitUntil ([&] { return (int) app.send ("PluginCount").data["plugincount"] == 0; }));
+
+        typeAndClick ({}, "AddButton", dialog);
+        typeAndClick ({}, "okButton", dialog);
+        typeAndClick ({}, "editFilterButton");
+        expectUnharmed();
+        EXPECT_TRUE (app.waitUntil ([&] { return app.countComponents ("AddButton", dialog) == 0; })) << "the dialog closes";
+        EXPECT_EQ (app.getText ("filterContent"), "Filter is empty") << "the panel shows no plug-in's filter";
+    }
+
     // A chain's settings dialog, opened from its header's menu; "OK" after the chain went.
     for (auto removal : { Removal::oscCloseProject, Removal::newProject })
     {
