@@ -171,6 +171,42 @@ TEST_F (EditorLifetimeSystem, AnEditorWhoseObjectGoesNeitherCrashesNorWrites)
     const juce::String triggerWindow ("Global Snapshot Trigger"), filterWindow ("Global Snapshot Filter"), chainWindow ("Chain Settings"),
                        controllers ("Controllers");
 
+    // The inspector of the live cue list in the main window's cue list view, showing a plug-in snapshot
+    // cue's page. The chain view comes back after it, as the rows below expect.
+    for (auto removal : { Removal::oscCloseProject, Removal::openProject })
+    {
+        SCOPED_TRACE (juce::String ("live cue list inspector, the cue ") + describe (removal));
+        const juce::String mainWindow ("MainWindow");
+        ASSERT_TRUE (loadProject()) << app.getProgramOutput();
+
+        ASSERT_TRUE (app.click ("cueListModeButton").ok());
+        ASSERT_TRUE (app.waitForComponent ("addButton", AppDriver::defaultTimeoutMs, mainWindow)) << app.getProgramOutput();
+        ASSERT_TRUE (app.click ("addButton", mainWindow).ok());
+        ASSERT_TRUE (app.waitUntil ([&] { return app.isVisible ("cueListUiComp", mainWindow); })) << app.getProgramOutput();
+
+        // The toolbar's third type, "Plugin Snapshot"; its row is the second. A round trip first lets
+        // the shown list settle.
+        ASSERT_TRUE (app.waitUntil ([&] { return app.isVisible ("toolBar", mainWindow); }));
+        app.send ("ProjectName");
+        ASSERT_TRUE (app.mouseGesture ("toolBar", dragCueToolOntoList (2, mainWindow), mainWindow).ok()) << app.getProgramOutput();
+
+        AppDriver::Gesture cueRow;
+        cueRow.point = juce::Point<float> (150.0f, 50.0f);
+        ASSERT_TRUE (app.waitUntil ([&] { return app.mouseGesture ("cueListUiComp", cueRow, mainWindow).ok()
+                                                 && app.countComponents ("comboSnapshot", mainWindow) > 0; }))
+            << app.getProgramOutput();
+
+        ASSERT_TRUE (removeProjectWide (removal));
+        ASSERT_TRUE (app.waitUntil ([&] { return ! app.isVisible ("cueListUiComp", mainWindow); })) << "the list goes from the view";
+
+        typeAndClick ("editFadeTime", "Don't Load Chunks", mainWindow);
+        expectUnharmed();
+        EXPECT_TRUE (app.waitUntil ([&] { return app.countComponents ("comboSnapshot", mainWindow) == 0; })) << "the inspector empties";
+    }
+
+    ASSERT_TRUE (app.click ("chain-mode-button").ok());
+    ASSERT_TRUE (app.waitUntil ([&] { return app.isVisible ("add-new-chain-button"); })) << app.getProgramOutput();
+
     // A cue list's settings call-out, opened from its window's status bar. It is modal: a click into
     // another window closes it, so only the remote, a cue or a project change take its list away.
     for (auto removal : { Removal::oscCloseProject, Removal::newProject, Removal::openProject })
@@ -270,6 +306,43 @@ TEST_F (EditorLifetimeSystem, AnEditorWhoseObjectGoesNeitherCrashesNorWrites)
         typeAndClick ({}, powerButton);
         expectUnharmed();
         EXPECT_TRUE (app.waitUntil ([&] { return app.countComponents (powerButton) == 0; })) << "the window closes";
+    }
+
+    // The "Midi Filter Editor" dialog of the MIDI side panel, opened on the selected plug-in's filter.
+    for (auto removal : { Removal::oscCloseProject, Removal::openProject })
+    {
+        if (! pluginBundle.exists())
+            break;
+
+        SCOPED_TRACE (juce::String ("MIDI filter dialog, the plug-in ") + describe (removal));
+        const juce::String dialog ("Midi Filter Editor");
+        ASSERT_TRUE (loadProject()) << app.getProgramOutput();
+        const auto loaded = app.send ("LoadPlugin", args ({ { "pluginName", "Sized Editor" } }));
+        ASSERT_TRUE (loaded.ok()) << loaded.error << app.getProgramOutput();
+
+        // The panel starts rolled up; its header's roll-up button opens it, once.
+        if (! app.isVisible ("editFilterButton"))
+        {
+            AppDriver::Gesture rollDown;
+            rollDown.point = juce::Point<float> (13.0f, 11.0f);
+            ASSERT_TRUE (app.mouseGesture ("MIDI", rollDown, "MainWindow").ok());
+            ASSERT_TRUE (app.waitUntil ([&] { return app.isVisible ("editFilterButton"); })) << app.getProgramOutput();
+        }
+
+        ASSERT_TRUE (app.send ("ApplicationCommand", args ({ { "cmd", "0x100805" } })).ok());
+        ASSERT_TRUE (app.waitUntil ([&] { return app.isEnabled ("editFilterButton"); }));
+        ASSERT_TRUE (app.click ("editFilterButton").ok());
+        ASSERT_TRUE (app.waitForComponent ("AddButton", AppDriver::defaultTimeoutMs, dialog)) << app.getProgramOutput();
+
+        ASSERT_TRUE (removeProjectWide (removal));
+        ASSERT_TRUE (app.waitUntil ([&] { return (int) app.send ("PluginCount").data["plugincount"] == 0; }));
+
+        typeAndClick ({}, "AddButton", dialog);
+        typeAndClick ({}, "okButton", dialog);
+        typeAndClick ({}, "editFilterButton");
+        expectUnharmed();
+        EXPECT_TRUE (app.waitUntil ([&] { return app.countComponents ("AddButton", dialog) == 0; })) << "the dialog closes";
+        EXPECT_EQ (app.getText ("filterContent"), "Filter is empty") << "the panel shows no plug-in's filter";
     }
 
     // A chain's settings dialog, opened from its header's menu; "OK" after the chain went.

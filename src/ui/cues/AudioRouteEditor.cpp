@@ -29,26 +29,25 @@ AudioRouteEditor::~AudioRouteEditor() = default;
 
 void AudioRouteEditor::refreshFromCue()
 {
-    routeCue = dynamic_cast<AudioRouteCue*> (cue.get());
 
-    if (routeCue == nullptr)
+    if (routeCue() == nullptr)
         return;
 
     // Only the nodes of the router can be routed: no plug-ins inside chains.
-    fillProcessorChooser (processorBox, *routeCue, false);
+    fillProcessorChooser (processorBox, *routeCue(), false);
 
-    auto processor = findProcessor ((int) routeCue->getPluginId());
-    patchEditor->setProcessor (processor.get(), &routeCue->getAudioPatch());
+    auto processor = findProcessor ((int) routeCue()->getPluginId());
+    patchEditor->setProcessor (processor.get(), &routeCue()->getAudioPatch());
 }
 
 void AudioRouteEditor::getCurrentSettings()
 {
     // The stored patch becomes the chosen processor's present connections alone.
-    if (routeCue != nullptr && processorBox.getSelectedId() != 0)
+    if (routeCue() != nullptr && processorBox.getSelectedId() != 0)
     {
-        routeCue->getAudioPatch().clear();
+        routeCue()->getAudioPatch().clear();
         dataModule.getAudioCore().getRouter().getAudioPatchForProcessor (processorBox.getSelectedId(),
-                                                                          routeCue->getAudioPatch());
+                                                                          routeCue()->getAudioPatch());
     }
 
     refreshFromCue();
@@ -56,8 +55,13 @@ void AudioRouteEditor::getCurrentSettings()
 
 void AudioRouteEditor::comboBoxChanged (juce::ComboBox* box)
 {
-    if (box != &processorBox || routeCue == nullptr)
+    if (box != &processorBox || routeCue() == nullptr)
         return;
 
-    takeChosenProcessor (*routeCue, processorBox);
+    takeChosenProcessor (*routeCue(), processorBox);
+}
+
+AudioRouteCue* AudioRouteEditor::routeCue() const
+{
+    return dynamic_cast<AudioRouteCue*> (cue.get());
 }

@@ -25,7 +25,8 @@ public:
     void comboBoxChanged (juce::ComboBox*) override;
 
 private:
-    AudioRouteCue* routeCue = nullptr;
+    /** The cue as its type, read anew at each use: null once the cue is gone. */
+    AudioRouteCue* routeCue() const;
 
     juce::ComboBox processorBox;
     juce::Label processorLabel;

@@ -69,6 +69,9 @@ void CueListUi::setCueList (CueList* newList)
 
     setEnabled (cueList != nullptr);
     updateRoot (true);
+
+    // The rows went with the old list: an inspector still showing one of its cues must follow.
+    sendSelectionChanged();
 }
 
 CueList* CueListUi::getCueList() const

@@ -86,47 +86,46 @@ void GainCueEditor::paint (juce::Graphics& g)
 
 void GainCueEditor::refreshFromCue()
 {
-    gainCue = dynamic_cast<GainChangeCue*> (cue.get());
 
-    if (gainCue == nullptr)
+    if (gainCue() == nullptr)
         return;
 
-    fillProcessorChooser (processorBox, *gainCue, true);
-    inputGainSlider.setValue (gainCue->getInputGain(), juce::dontSendNotification);
-    outputGainSlider.setValue (gainCue->getOutputGain(), juce::dontSendNotification);
-    audioMuteButton->setToggleState (gainCue->getAudioMute(), juce::dontSendNotification);
+    fillProcessorChooser (processorBox, *gainCue(), true);
+    inputGainSlider.setValue (gainCue()->getInputGain(), juce::dontSendNotification);
+    outputGainSlider.setValue (gainCue()->getOutputGain(), juce::dontSendNotification);
+    audioMuteButton->setToggleState (gainCue()->getAudioMute(), juce::dontSendNotification);
 
     // The stored gains, not the knobs': a gain beyond the knob's end shows what it really is.
-    labelInputGainValue.setText (gainToDecibelText (gainCue->getInputGain()), juce::dontSendNotification);
-    labelOutputGainValue.setText (gainToDecibelText (gainCue->getOutputGain()), juce::dontSendNotification);
+    labelInputGainValue.setText (gainToDecibelText (gainCue()->getInputGain()), juce::dontSendNotification);
+    labelOutputGainValue.setText (gainToDecibelText (gainCue()->getOutputGain()), juce::dontSendNotification);
 }
 
 void GainCueEditor::getCurrentSettings()
 {
     auto processor = findProcessor (processorBox.getSelectedId());
 
-    if (processor != nullptr && gainCue != nullptr)
-        gainCue->setTargets (processor->getInputGain(), processor->getOutputGain(), processor->isAudioMuted());
+    if (processor != nullptr && gainCue() != nullptr)
+        gainCue()->setTargets (processor->getInputGain(), processor->getOutputGain(), processor->isAudioMuted());
 
     refreshFromCue();
 }
 
 void GainCueEditor::comboBoxChanged (juce::ComboBox* box)
 {
-    if (box != &processorBox || gainCue == nullptr)
+    if (box != &processorBox || gainCue() == nullptr)
         return;
 
-    takeChosenProcessor (*gainCue, processorBox);
+    takeChosenProcessor (*gainCue(), processorBox);
 }
 
 void GainCueEditor::sliderValueChanged (juce::Slider* knob)
 {
-    if (gainCue == nullptr || (knob != &inputGainSlider && knob != &outputGainSlider))
+    if (gainCue() == nullptr || (knob != &inputGainSlider && knob != &outputGainSlider))
         return;
 
     const auto isInput = knob == &inputGainSlider;
     const auto value = (float) knob->getValue();
-    gainCue->setGainsSilently (isInput ? value : gainCue->getInputGain(), isInput ? gainCue->getOutputGain() : value);
+    gainCue()->setGainsSilently (isInput ? value : gainCue()->getInputGain(), isInput ? gainCue()->getOutputGain() : value);
     (isInput ? labelInputGainValue : labelOutputGainValue).setText (gainToDecibelText (value), juce::dontSendNotification);
 }
 
@@ -142,14 +141,14 @@ std::optional<float> GainCueEditor::decibelTextToGain (const juce::String& text)
 
 void GainCueEditor::labelTextChanged (juce::Label* label)
 {
-    if (gainCue == nullptr || (label != &labelInputGainValue && label != &labelOutputGainValue))
+    if (gainCue() == nullptr || (label != &labelInputGainValue && label != &labelOutputGainValue))
         return;
 
     if (auto gain = decibelTextToGain (label->getText()))
     {
         const auto isInput = label == &labelInputGainValue;
-        gainCue->setTargets (isInput ? *gain : gainCue->getInputGain(), isInput ? gainCue->getOutputGain() : *gain,
-                             gainCue->getAudioMute());
+        gainCue()->setTargets (isInput ? *gain : gainCue()->getInputGain(), isInput ? gainCue()->getOutputGain() : *gain,
+                             gainCue()->getAudioMute());
     }
     else
     {
@@ -159,6 +158,11 @@ void GainCueEditor::labelTextChanged (juce::Label* label)
 
 void GainCueEditor::buttonClicked (juce::Button* button)
 {
-    if (button == audioMuteButton.get() && gainCue != nullptr)
-        gainCue->setTargets (gainCue->getInputGain(), gainCue->getOutputGain(), ! gainCue->getAudioMute());
+    if (button == audioMuteButton.get() && gainCue() != nullptr)
+        gainCue()->setTargets (gainCue()->getInputGain(), gainCue()->getOutputGain(), ! gainCue()->getAudioMute());
+}
+
+GainChangeCue* GainCueEditor::gainCue() const
+{
+    return dynamic_cast<GainChangeCue*> (cue.get());
 }

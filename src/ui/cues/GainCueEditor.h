@@ -45,7 +45,8 @@ private:
     void setUpGainKnob (juce::Slider&, const juce::String& name, juce::uint32 fillColour);
     void setUpLabel (juce::Label&, const juce::String& name, const juce::String& text, bool isValue);
 
-    GainChangeCue* gainCue = nullptr;
+    /** The cue as its type, read anew at each use: null once the cue is gone. */
+    GainChangeCue* gainCue() const;
 
     juce::ComboBox processorBox;
     juce::Label processorLabel;

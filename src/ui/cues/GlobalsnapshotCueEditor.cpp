@@ -37,14 +37,13 @@ GlobalSnapshot* GlobalsnapshotCueEditor::snapshotAt (int row) const
 
 void GlobalsnapshotCueEditor::refreshFromCue()
 {
-    typedCue = dynamic_cast<GlobalSnapshotCue*> (cue.get());
     auto* snapshots = dataModule.getGlobalSnapshotList();
-    shownSnapshot = typedCue != nullptr && snapshots != nullptr
-                        ? snapshots->findSnapshotById (typedCue->getGlobalSnapshotId()) : nullptr;
+    shownSnapshot = typedCue() != nullptr && snapshots != nullptr
+                        ? snapshots->findSnapshotById (typedCue()->getGlobalSnapshotId()) : nullptr;
 
     listBox.updateContent();
 
-    if (typedCue != nullptr)
+    if (typedCue() != nullptr)
     {
         if (shownSnapshot != nullptr)
             listBox.selectRow (snapshots->indexOf (shownSnapshot.get()));
@@ -77,13 +76,17 @@ void GlobalsnapshotCueEditor::paintListBoxItem (int row, juce::Graphics& g, int 
 void GlobalsnapshotCueEditor::listBoxItemClicked (int row, const juce::MouseEvent&)
 {
     // The cue may have gone since the last refresh.
-    typedCue = dynamic_cast<GlobalSnapshotCue*> (cue.get());
 
-    if (typedCue == nullptr)
+    if (typedCue() == nullptr)
         return;
 
     if (auto* snapshot = snapshotAt (row))
-        typedCue->setGlobalSnapshot (snapshot);
+        typedCue()->setGlobalSnapshot (snapshot);
 
     refreshFromCue();
+}
+
+GlobalSnapshotCue* GlobalsnapshotCueEditor::typedCue() const
+{
+    return dynamic_cast<GlobalSnapshotCue*> (cue.get());
 }

@@ -31,7 +31,8 @@ public:
 private:
     GlobalSnapshot* snapshotAt (int row) const;
 
-    GlobalSnapshotCue* typedCue = nullptr;
+    /** The cue as its type, read anew at each use: null once the cue is gone. */
+    GlobalSnapshotCue* typedCue() const;
     juce::WeakReference<GlobalSnapshot> shownSnapshot;
 
     juce::ListBox listBox { "listBox", this };

@@ -70,22 +70,21 @@ void PluginSnapshotCueContent::leaveSnapshotList()
 
 void PluginSnapshotCueContent::refreshFromCue()
 {
-    snapshotCue = dynamic_cast<PluginSnapshotCue*> (cue.get());
 
-    if (snapshotCue == nullptr)
+    if (snapshotCue() == nullptr)
         return;
 
     leaveSnapshotList();
-    editFadeTime.setText (formatCueTime (snapshotCue->getDuration()), false);
+    editFadeTime.setText (formatCueTime (snapshotCue()->getDuration()), false);
 
     comboPlugin.clear (juce::dontSendNotification);
 
     for (auto& plugin : dataModule.getProcessorManager().getPlugins())
         comboPlugin.addItem (itemText (plugin->getName()), (int) plugin->getUid());
 
-    comboPlugin.setSelectedId ((int) snapshotCue->getPluginId(), juce::dontSendNotification);
+    comboPlugin.setSelectedId ((int) snapshotCue()->getPluginId(), juce::dontSendNotification);
     refreshSnapshotList();
-    chunkModeNoChunk.setToggleState (! snapshotCue->loadChunks, juce::dontSendNotification);
+    chunkModeNoChunk.setToggleState (! snapshotCue()->loadChunks, juce::dontSendNotification);
 
     if (auto plugin = dataModule.getProcessorManager().getPluginById ((juce::uint32) comboPlugin.getSelectedId()))
     {
@@ -96,7 +95,7 @@ void PluginSnapshotCueContent::refreshFromCue()
 
 void PluginSnapshotCueContent::refreshSnapshotList()
 {
-    if (snapshotCue == nullptr)
+    if (snapshotCue() == nullptr)
         return;
 
     comboSnapshot.clear (juce::dontSendNotification);
@@ -109,8 +108,8 @@ void PluginSnapshotCueContent::refreshSnapshotList()
     for (auto* snapshot : plugin->getSnapshotList().getSnapshots())
         comboSnapshot.addItem (itemText (snapshot->name), (int) snapshot->uId);
 
-    if (snapshotCue->getSnapshotId() != 0)
-        comboSnapshot.setSelectedId ((int) snapshotCue->getSnapshotId(), juce::dontSendNotification);
+    if (snapshotCue()->getSnapshotId() != 0)
+        comboSnapshot.setSelectedId ((int) snapshotCue()->getSnapshotId(), juce::dontSendNotification);
 }
 
 void PluginSnapshotCueContent::comboBoxChanged (juce::ComboBox* box)
@@ -120,7 +119,7 @@ void PluginSnapshotCueContent::comboBoxChanged (juce::ComboBox* box)
 
     if (box == &comboPlugin)
     {
-        if (cue == nullptr || snapshotCue == nullptr || plugin == nullptr)
+        if (cue == nullptr || snapshotCue() == nullptr || plugin == nullptr)
             return;
 
         writeCue<PluginSnapshotCue> (cue, [&] (PluginSnapshotCue& c)
@@ -151,7 +150,7 @@ void PluginSnapshotCueContent::comboBoxChanged (juce::ComboBox* box)
 
 void PluginSnapshotCueContent::buttonClicked (juce::Button* button)
 {
-    if (button == &chunkModeNoChunk && cue != nullptr && snapshotCue != nullptr)
+    if (button == &chunkModeNoChunk && cue != nullptr && snapshotCue() != nullptr)
         writeCue<PluginSnapshotCue> (cue, [] (PluginSnapshotCue& c) { c.loadChunks = ! c.loadChunks; });
 }
 
@@ -162,4 +161,9 @@ void PluginSnapshotCueContent::textEditorReturnKeyPressed (juce::TextEditor& fie
 
     if (auto* typed = dynamic_cast<PluginSnapshotCue*> (cue.get()))
         typed->setFadeTime (editFadeTime.getTimeMs());
+}
+
+PluginSnapshotCue* PluginSnapshotCueContent::snapshotCue() const
+{
+    return dynamic_cast<PluginSnapshotCue*> (cue.get());
 }

@@ -39,7 +39,8 @@ private:
     /** The box's item text: a plug-in or snapshot without a name still gets its own item. */
     static juce::String itemText (const juce::String& name);
 
-    PluginSnapshotCue* snapshotCue = nullptr;
+    /** The cue as its type, read anew at each use: null once the cue is gone. */
+    PluginSnapshotCue* snapshotCue() const;
     juce::WeakReference<SnapshotListBase> observedList;
 
     juce::ComboBox comboPlugin { "comboPlugin" };

@@ -60,11 +60,10 @@ void PluginSnapshotFilterEditor::resized()
 
 void PluginSnapshotFilterEditor::refreshFromCue()
 {
-    snapshotCue = dynamic_cast<PluginSnapshotCue*> (cue.get());
 
-    if (snapshotCue != nullptr)
+    if (snapshotCue() != nullptr)
     {
-        const auto container = dataModule.getProcessorManager().getPluginById (snapshotCue->getPluginId());
+        const auto container = dataModule.getProcessorManager().getPluginById (snapshotCue()->getPluginId());
         plugin = container.get();
 
         if (container != nullptr)
@@ -73,7 +72,7 @@ void PluginSnapshotFilterEditor::refreshFromCue()
 
             for (auto* candidate : container->getSnapshotList().getSnapshots())
             {
-                if (candidate->uId == snapshotCue->getSnapshotId())
+                if (candidate->uId == snapshotCue()->getSnapshotId())
                 {
                     snapshot = candidate;
                     break;
@@ -107,9 +106,9 @@ void PluginSnapshotFilterEditor::paintListBoxItem (int row, juce::Graphics& g, i
     auto* parameter = PluginSnapshot::getParametersOf (*container)[row];
     bool excluded = false;
 
-    if (snapshotCue != nullptr && cue != nullptr)
+    if (snapshotCue() != nullptr && cue != nullptr)
     {
-        const auto& filter = snapshotCue->excludedParameters;
+        const auto& filter = snapshotCue()->excludedParameters;
         const auto entry = filter.find (row);
         excluded = entry != filter.end() && entry->second;
     }
@@ -120,7 +119,7 @@ void PluginSnapshotFilterEditor::paintListBoxItem (int row, juce::Graphics& g, i
 
 void PluginSnapshotFilterEditor::listBoxItemClicked (int row, const juce::MouseEvent&)
 {
-    if (cue == nullptr || snapshotCue == nullptr)
+    if (cue == nullptr || snapshotCue() == nullptr)
         return;
 
     writeCue<PluginSnapshotCue> (cue, [row] (PluginSnapshotCue& c)
@@ -151,6 +150,9 @@ void PluginSnapshotFilterEditor::buttonClicked (juce::Button* button)
             for (int i = 0; i < resolved->getNumParameterValues(); ++i)
                 c.excludedParameters[i] = true;
     });
+}
 
-    snapshotCue = dynamic_cast<PluginSnapshotCue*> (cue.get());
+PluginSnapshotCue* PluginSnapshotFilterEditor::snapshotCue() const
+{
+    return dynamic_cast<PluginSnapshotCue*> (cue.get());
 }

@@ -42,7 +42,8 @@ private:
 
     juce::WeakReference<VmProcessorBase> plugin;
     juce::WeakReference<SnapshotBase> snapshot;
-    PluginSnapshotCue* snapshotCue = nullptr;
+    /** The cue as its type, read anew at each use: null once the cue is gone. */
+    PluginSnapshotCue* snapshotCue() const;
 
     juce::ListBox filterList { "filterList" };
     juce::Label filterLabel { "filterLabel", "Snapshot Filter" };

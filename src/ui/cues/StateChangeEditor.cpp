@@ -39,14 +39,13 @@ StateChangeEditor::~StateChangeEditor() = default;
 
 void StateChangeEditor::refreshFromCue()
 {
-    stateCue = dynamic_cast<PluginStateCue*> (cue.get());
 
-    if (stateCue == nullptr)
+    if (stateCue() == nullptr)
         return;
 
-    fillProcessorChooser (processorBox, *stateCue, true);
+    fillProcessorChooser (processorBox, *stateCue(), true);
 
-    const auto& states = stateCue->getStates();
+    const auto& states = stateCue()->getStates();
     powerButton->setToggleState (states.enableProcessing, juce::dontSendNotification);
     bypassButton->setToggleState (states.bypass, juce::dontSendNotification);
     audioMuteButton->setToggleState (states.audioMute, juce::dontSendNotification);
@@ -55,7 +54,7 @@ void StateChangeEditor::refreshFromCue()
 
 void StateChangeEditor::getCurrentSettings()
 {
-    if (stateCue == nullptr)
+    if (stateCue() == nullptr)
         return;
 
     if (auto processor = findProcessor (processorBox.getSelectedId()))
@@ -65,7 +64,7 @@ void StateChangeEditor::getCurrentSettings()
         states.bypass = processor->isBypassed();
         states.audioMute = processor->isAudioMuted();
         states.midiMute = processor->isMidiMuted();
-        stateCue->setStates (states);
+        stateCue()->setStates (states);
     }
 
     refreshFromCue();
@@ -73,18 +72,18 @@ void StateChangeEditor::getCurrentSettings()
 
 void StateChangeEditor::comboBoxChanged (juce::ComboBox* box)
 {
-    if (box != &processorBox || stateCue == nullptr)
+    if (box != &processorBox || stateCue() == nullptr)
         return;
 
-    takeChosenProcessor (*stateCue, processorBox);
+    takeChosenProcessor (*stateCue(), processorBox);
 }
 
 void StateChangeEditor::buttonClicked (juce::Button* button)
 {
-    if (stateCue == nullptr)
+    if (stateCue() == nullptr)
         return;
 
-    auto states = stateCue->getStates();
+    auto states = stateCue()->getStates();
 
     if (button == powerButton.get())            states.enableProcessing = ! states.enableProcessing;
     else if (button == bypassButton.get())      states.bypass = ! states.bypass;
@@ -92,5 +91,10 @@ void StateChangeEditor::buttonClicked (juce::Button* button)
     else if (button == midiMuteButton.get())    states.midiMute = ! states.midiMute;
     else                                        return;
 
-    stateCue->setStates (states);
+    stateCue()->setStates (states);
+}
+
+PluginStateCue* StateChangeEditor::stateCue() const
+{
+    return dynamic_cast<PluginStateCue*> (cue.get());
 }

@@ -27,7 +27,8 @@ public:
     void buttonClicked (juce::Button*) override;
 
 private:
-    PluginStateCue* stateCue = nullptr;
+    /** The cue as its type, read anew at each use: null once the cue is gone. */
+    PluginStateCue* stateCue() const;
 
     juce::ComboBox processorBox;
     juce::Label processorLabel;

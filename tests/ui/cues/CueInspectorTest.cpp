@@ -10,6 +10,7 @@
 #include "ui/cues/CueEditorArea.h"
 #include "ui/cues/CueEditorBase.h"
 #include "ui/cues/CueTriggerEditor.h"
+#include "ui/cues/GainCueEditor.h"
 #include "ui/look/GainToDecibelText.h"
 
 
@@ -306,6 +307,39 @@ TEST_F (CueInspectorTest, APageOfADeletedCueDoesNothing)
     page.textEditorReturnKeyPressed (*cueeditortest::find<juce::TextEditor> (page, "editPreWait"));
     velmora::test::deliverPendingMessages();
     EXPECT_EQ (name.getText(), "After");
+}
+
+TEST_F (CueInspectorTest, APageOfADeletedCueNeverEditsTheCueMadeInItsPlace)
+{
+    struct Case { const char* control; std::function<void (juce::Component&)> use; };
+
+    const Case cases[] = {
+        { "audioMuteButton", [] (juce::Component& c) { static_cast<juce::Button&> (c).triggerClick(); } },
+        { "inputGainSlider", [] (juce::Component& c) { static_cast<juce::Slider&> (c).setValue (0.25); } },
+    };
+
+    for (const auto& [control, use] : cases)
+    {
+        SCOPED_TRACE (control);
+        auto* doomed = new GainChangeCue();
+        group().insertCue (doomed, 1, false);
+        GainCueEditor page (doomed, *dataModule);
+        auto* target = cueeditortest::find (page, control);
+        ASSERT_NE (target, nullptr);
+
+        group().removeCue (doomed, true);
+
+        // A cue of the same type made at once is likely to be given the deleted one's memory.
+        auto* successor = new GainChangeCue();
+        group().insertCue (successor, 1, false);
+        const auto before = std::tuple (successor->getInputGain(), successor->getOutputGain(), successor->getAudioMute());
+
+        use (*target);
+        velmora::test::deliverPendingMessages();
+        EXPECT_EQ (std::tuple (successor->getInputGain(), successor->getOutputGain(), successor->getAudioMute()), before);
+
+        group().removeCue (successor, true);
+    }
 }
 
 TEST (GainToDecibelText, TwoDecimalsAndMinusInfinityAtOrBelowZero)
