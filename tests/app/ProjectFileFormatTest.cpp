@@ -149,11 +149,9 @@ TEST_F (ProjectFileFormat, SaveReopenAndSaveAgainGivesTheSameSectionsAndValues)
     project().useSIPmode = true;
 
     const auto first = save ("Show");
-    auto written = readTree (first);
+    const auto written = readTree (first);
+    // The reopened project shows the same global snapshot active, so the second file names it too.
     ASSERT_TRUE (written.getChildWithName ("GlobalSnapshots").hasProperty ("ActiveSnapshot"));
-
-    // Loading leaves no global snapshot active, so the second file names none.
-    written.getChildWithName ("GlobalSnapshots").removeProperty ("ActiveSnapshot", nullptr);
 
     ASSERT_TRUE (openProject (first, false));
     const auto second_ = save ("ShowAgain");
