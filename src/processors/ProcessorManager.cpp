@@ -243,11 +243,22 @@ void ProcessorManager::restoreBusesLayout (PluginContainer& container, const juc
             while (buses.size() <= index)
                 buses.add (container.getBus (isInput, buses.size())->getCurrentLayout());
 
+            // A disabled bus is written with no name and no channels; a bus without a name that does
+            // not say it has none keeps what the plug-in has.
             if (const auto name = bus[ProjectIDs::busLayoutName].toString(); name.isNotEmpty())
                 buses.set (index, juce::AudioChannelSet::fromAbbreviatedString (name));
+            else if ((int) bus.getProperty (ProjectIDs::channelCount, -1) == 0)
+                buses.set (index, juce::AudioChannelSet::disabled());
         }
     }
 
+    applyBusesLayoutReleased (container, layout);
+}
+
+void ProcessorManager::applyBusesLayoutReleased (PluginContainer& container, juce::AudioProcessor::BusesLayout& layout)
+{
+    // A prepared plug-in is not asked: the VST3 host then keeps its buses as they were (a disabled bus
+    // would stay enabled). Released first, the plug-in takes the layout itself.
     const auto wasSuspended = container.isSuspended();
 
     if (! wasSuspended)
@@ -473,7 +484,7 @@ void ProcessorManager::keepBusesOfReplaced (PluginContainer& replacement, const 
     }
 
     if (layout != replacement.getBusesLayout())
-        replacement.applyBusesLayout (layout);
+        applyBusesLayoutReleased (replacement, layout);
 }
 
 bool ProcessorManager::isSamePlugin (PluginContainer& old, const juce::PluginDescription& replacement)

@@ -137,6 +137,7 @@ private:
                                                    juce::uint32 uid, ProcessorChain* chain, bool isPlaceholder);
     void restoreBusesLayout (PluginContainer&, const juce::ValueTree& pluginElement);
     static void keepBusesOfReplaced (PluginContainer& replacement, const juce::AudioProcessor::BusesLayout& previous);
+    static void applyBusesLayoutReleased (PluginContainer&, juce::AudioProcessor::BusesLayout& layout);
     static bool isSamePlugin (PluginContainer& old, const juce::PluginDescription& replacement);
     void widenFirstBuses (PluginContainer&);
     bool isPluginFileMissing (const juce::PluginDescription&);

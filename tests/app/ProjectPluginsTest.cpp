@@ -110,6 +110,28 @@ namespace
             return result;
         }
 
+        /** Makes the element name a plug-in type that is no longer installed: no known type has its
+            name, file or id. */
+        static void retireType (juce::ValueTree element, const juce::String& name)
+        {
+            const auto retired = "VST3-" + name + "-5eed1e55-7e7e7e";
+            element.setProperty (ProjectIDs::pluginTypeId, retired, nullptr);
+            element.setProperty (ProjectIDs::pluginTypeName, name, nullptr);
+            element.getChildWithName (ProjectIDs::plugin).getChildWithName ("PluginSnapshot")
+                   .setProperty (ProjectIDs::pluginTypeId, retired, nullptr);
+        }
+
+        /** Writes the tree as the project file of that name, in place of any earlier one. */
+        juce::File writeProject (const juce::ValueTree& root, const juce::String& name)
+        {
+            const auto file = projectFile (name);
+            file.deleteFile();
+            juce::FileOutputStream out (file);
+            EXPECT_TRUE (out.openedOk());
+            root.writeToStream (out);
+            return file;
+        }
+
         std::unique_ptr<juce::PluginDescription> gainType, monoType, noteType;
     };
 
@@ -212,29 +234,13 @@ TEST_F (ProjectPlugins, MissingPluginsBecomePlaceholdersThatSaveBackTheSameEleme
     const auto ids = buildProject();
     auto root = readTree (save ("Rig"));
 
-    // The file names a plug-in type that is no longer installed: no known type has its name, file or id.
-    auto renameType = [] (juce::ValueTree element)
-    {
-        const juce::String retired ("VST3-Retired Gain-5eed1e55-7e7e7e");
-        element.setProperty (ProjectIDs::pluginTypeId, retired, nullptr);
-        element.setProperty (ProjectIDs::pluginTypeName, "Retired Gain", nullptr);
-        element.getChildWithName (ProjectIDs::plugin).getChildWithName ("PluginSnapshot")
-               .setProperty (ProjectIDs::pluginTypeId, retired, nullptr);
-    };
-
     const auto freeGain = root.getChildWithName (ProjectIDs::plugins).getChild (0);
     const auto chainedGain = root.getChildWithName (ProjectIDs::chains).getChild (0)
                                  .getChildWithName (ProjectIDs::chainPlugins).getChild (0);
-    renameType (freeGain);
-    renameType (chainedGain);
+    retireType (freeGain, "Retired Gain");
+    retireType (chainedGain, "Retired Gain");
 
-    const auto file = projectFile ("Retired");
-    {
-        juce::FileOutputStream out (file);
-        ASSERT_TRUE (out.openedOk());
-        root.writeToStream (out);
-    }
-
+    const auto file = writeProject (root, "Retired");
     ASSERT_TRUE (closeProject (false));
     ASSERT_TRUE (openProject (file, false));
 
@@ -322,12 +328,7 @@ TEST_F (ProjectPlugins, TheGainFixOfOldProjectsReachesEveryPlugin)
         root.removeProperty ("fixGainBug", nullptr);
         root.setProperty (ProjectIDs::appVersion, version, nullptr);
 
-        const auto file = projectFile ("Old");
-        file.deleteFile();
-        {
-            juce::FileOutputStream out (file);
-            root.writeToStream (out);
-        }
+        const auto file = writeProject (root, "Old");
 
         ASSERT_TRUE (openProject (file, false));
         EXPECT_EQ (project().fixGainBug, expected) << version;
@@ -368,12 +369,7 @@ TEST_F (ProjectPlugins, AResolvedMissingPluginKeepsStateSnapshotsAndWindowModeTh
     otherFormat (root.getChildWithName (ProjectIDs::plugins).getChild (0));
     otherFormat (root.getChildWithName (ProjectIDs::chains).getChild (0).getChildWithName (ProjectIDs::chainPlugins).getChild (0));
 
-    const auto file = projectFile ("OtherFormat");
-    {
-        juce::FileOutputStream out (file);
-        ASSERT_TRUE (out.openedOk());
-        root.writeToStream (out);
-    }
+    const auto file = writeProject (root, "OtherFormat");
 
     ASSERT_TRUE (closeProject (false));
     ASSERT_TRUE (openProject (file, false));
@@ -413,4 +409,73 @@ TEST_F (ProjectPlugins, AResolvedMissingPluginKeepsStateSnapshotsAndWindowModeTh
     ASSERT_TRUE (openProject (resolved, false));
     EXPECT_TRUE (project().getLoadLogger().getMissingPlugins().isEmpty());
     expectKept ("reopened");
+}
+
+// A disabled optional bus is a setting of its own: it stays disabled when the project is saved and
+// reopened, and when the plug-in was missing on reopening and is replaced, in the container and in the
+// plug-in alike.
+TEST_F (ProjectPlugins, ADisabledSidechainStaysDisabledThroughReopeningAndReplacingTheMissingPlugin)
+{
+    const auto sidechainType = processortest::addKnownTestPlugin (*dataModule, "VelmoraTestSidechain");
+    ASSERT_NE (sidechainType, nullptr);
+
+    auto plugin = freePlugin (*sidechainType);
+    const auto uid = plugin->getUid();
+    ASSERT_EQ (plugin->getBusCount (true), 2);
+    ASSERT_EQ (plugin->getChannelLayoutOfBus (true, 1), juce::AudioChannelSet::stereo()) << "a free plug-in has every bus on";
+
+    // As the bus window does it: the released plug-in changes its bus, the container follows.
+    plugin->getHostedInstance()->releaseResources();
+    ASSERT_TRUE (plugin->getHostedInstance()->getBus (true, 1)->enable (false));
+    ASSERT_TRUE (plugin->takeLayoutOfInstance());
+    plugin.reset();
+
+    auto expectSidechainDisabled = [&] (const char* when, int missingFlag)
+    {
+        auto restored = processors().getPluginById (uid);
+        ASSERT_NE (restored, nullptr) << when;
+        EXPECT_EQ (restored->getMissingPluginFlag(), missingFlag) << when;
+        ASSERT_EQ (restored->getBusCount (true), 2) << when;
+        EXPECT_TRUE (restored->getChannelLayoutOfBus (true, 1).isDisabled()) << when;
+        EXPECT_EQ (restored->getChannelLayoutOfBus (true, 0), juce::AudioChannelSet::stereo()) << when;
+        EXPECT_EQ (restored->getChannelLayoutOfBus (false, 0), juce::AudioChannelSet::stereo()) << when;
+
+        if (missingFlag == 0)
+            EXPECT_TRUE (restored->getHostedInstance()->getChannelLayoutOfBus (true, 1).isDisabled()) << when;
+    };
+
+    auto sidechainElement = [] (const juce::ValueTree& root)
+    {
+        return root.getChildWithName (ProjectIDs::plugins).getChild (0).getChildWithName (ProjectIDs::bussesLayout)
+                   .getChildWithName (ProjectIDs::inputBusses).getChild (1);
+    };
+
+    const auto saved = save ("Sidechain");
+    auto root = readTree (saved);
+    const auto written = sidechainElement (root);
+    EXPECT_EQ (written[ProjectIDs::busLayoutName].toString(), "") << root.toXmlString();
+    EXPECT_EQ ((int) written[ProjectIDs::channelCount], 0);
+
+    ASSERT_TRUE (closeProject (false));
+    ASSERT_TRUE (openProject (saved, false));
+    expectSidechainDisabled ("reopened", 0);
+
+    // Reopened where the plug-in is not installed: the placeholder keeps the disabled bus, and so does
+    // the plug-in chosen in its place.
+    retireType (root.getChildWithName (ProjectIDs::plugins).getChild (0), "Retired Sidechain");
+    const auto file = writeProject (root, "RetiredSidechain");
+    ASSERT_TRUE (closeProject (false));
+    ASSERT_TRUE (openProject (file, false));
+    expectSidechainDisabled ("placeholder", 1);
+
+    const auto missing = project().getLoadLogger().getMissingPlugins();
+    ASSERT_EQ (missing.size(), 1);
+    EXPECT_EQ (MissingPluginsView::resolveMissingPlugin (*dataModule, missing[0], *sidechainType), 1);
+    expectSidechainDisabled ("replaced", 0);
+
+    const auto resolved = save ("ResolvedSidechain");
+    EXPECT_EQ (sidechainElement (readTree (resolved))[ProjectIDs::busLayoutName].toString(), "");
+    ASSERT_TRUE (closeProject (false));
+    ASSERT_TRUE (openProject (resolved, false));
+    expectSidechainDisabled ("replaced and reopened", 0);
 }

@@ -360,6 +360,51 @@ namespace processortest
         EXPECT_EQ (restored->getChannelCountOfBus (true, 1), 2);
     }
 
+    // A bus saved without a name is disabled only when it says it has no channels: an element that
+    // names neither keeps what the plug-in has.
+    TEST_F (ProcessorManagerTest, ABusSavedWithoutChannelsComesBackDisabled)
+    {
+        const auto type = addKnownTestPlugin (getDataModule(), "VelmoraTestSidechain");
+        ASSERT_NE (type, nullptr) << "The in-tree test plug-ins are not built in " << getTestPluginsFolder().getFullPathName();
+
+        auto plugin = manager().createPlugin (*type, 0, nullptr, false);
+        juce::ValueTree element (ProjectIDs::plugin);
+        plugin->writeToValueTree (element);
+        manager().removeProcessor (plugin);
+        plugin.reset();
+
+        struct Case { const char* what; juce::var name, channelCount; juce::AudioChannelSet expected; };
+
+        const Case cases[] =
+        {
+            { "disabled",                   "",   0,   juce::AudioChannelSet::disabled() },
+            { "mono",                       "C",  1,   juce::AudioChannelSet::mono() },
+            { "no name, no channel count",  {},   {},  juce::AudioChannelSet::stereo() },
+            { "no name, two channels",      "",   2,   juce::AudioChannelSet::stereo() },
+        };
+
+        for (const auto& c : cases)
+        {
+            auto bus = element.getChildWithName (ProjectIDs::bussesLayout).getChildWithName (ProjectIDs::inputBusses).getChild (1);
+            ASSERT_TRUE (bus.isValid());
+
+            for (const auto& [property, value] : { std::pair { ProjectIDs::busLayoutName, c.name },
+                                                   std::pair { ProjectIDs::channelCount, c.channelCount } })
+            {
+                if (value.isVoid())
+                    bus.removeProperty (property, nullptr);
+                else
+                    bus.setProperty (property, value, nullptr);
+            }
+
+            auto restored = manager().loadPluginFromValueTree (element, true, false, nullptr, nullptr);
+            ASSERT_NE (restored, nullptr) << c.what;
+            EXPECT_EQ (restored->getChannelLayoutOfBus (true, 1), c.expected) << c.what;
+            EXPECT_EQ (restored->getHostedInstance()->getChannelLayoutOfBus (true, 1), c.expected) << c.what;
+            manager().removeProcessor (restored);
+        }
+    }
+
     //==============================================================================
     // Replacing makes the new instance first: a type that cannot be made leaves the plug-in as it was.
     TEST_F (ProcessorManagerTest, ReplacingWithATypeThatCannotBeMadeKeepsThePlugin)
