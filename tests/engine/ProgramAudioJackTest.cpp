@@ -24,6 +24,14 @@ namespace
         SettingsXml::write (app.appSupportFile ("settings.xml"), { { "CreatePluginThumnails", "0" } });
         storeJackDeviceSetup (app.appSupportFile ("AudioMidiSettings.xml"));
     }
+
+    /** The project saves the device it plays on, so a quit after the server went and came back may ask
+        about it; the test keeps nothing. */
+    void answerNoToTheSaveQuestion (AppDriver& app)
+    {
+        if (app.waitForComponent ("No", AppDriver::defaultTimeoutMs, "Save Project?"))
+            EXPECT_TRUE (app.click ("No", "Save Project?").ok());
+    }
 }
 
 TEST (ProgramAudioJack, RunsSilentlyOnTheStoredDeviceAndQuitsCleanly)
@@ -61,6 +69,7 @@ TEST (ProgramAudioJack, RunsSilentlyOnTheStoredDeviceAndQuitsCleanly)
     }
 
     ASSERT_TRUE (app.quit().ok());
+    answerNoToTheSaveQuestion (app);
     const auto exitCode = app.waitForExit (20000);
     ASSERT_TRUE (exitCode.has_value()) << "the program did not end after quit";
     EXPECT_EQ (*exitCode, 0) << app.getProgramOutput();
@@ -119,6 +128,7 @@ TEST (ProgramAudioJack, NamesAMissingOrStoppedServerInANoticeAndPlaysOnItOnceItI
         return;
 
     ASSERT_TRUE (app.quit().ok());
+    answerNoToTheSaveQuestion (app);
     const auto exitCode = app.waitForExit (20000);
     ASSERT_TRUE (exitCode.has_value()) << "the program did not end after quit";
     EXPECT_EQ (*exitCode, 0) << app.getProgramOutput();
@@ -149,6 +159,7 @@ TEST (ProgramAudioJack, AServerEndingAtStartIsANoticeAndAReconnect)
             << "the notice stayed after the server came back\n" << app.getProgramOutput();
 
         ASSERT_TRUE (app.quit().ok()) << app.getProgramOutput();
+        answerNoToTheSaveQuestion (app);
         const auto exitCode = app.waitForExit (20000);
         ASSERT_TRUE (exitCode.has_value()) << "the program did not end after quit";
         EXPECT_EQ (*exitCode, 0) << app.getProgramOutput();

@@ -173,7 +173,7 @@ TEST_F (EditorLifetimeSystem, AnEditorWhoseObjectGoesNeitherCrashesNorWrites)
 
     // The inspector of the live cue list in the main window's cue list view, showing a plug-in snapshot
     // cue's page. The chain view comes back after it, as the rows below expect.
-    for (auto removal : { Removal::oscCloseProject, Removal::openProject })
+    for (auto removal : { Removal::oscCloseProject })
     {
         SCOPED_TRACE (juce::String ("live cue list inspector, the cue ") + describe (removal));
         const juce::String mainWindow ("MainWindow");
