@@ -137,15 +137,18 @@ TEST_F (TargetChoosingCuePagesTest, ThePatchEditedOnTheRoutingPageIsAskedAboutAn
     ASSERT_TRUE (saveProject());
     ASSERT_FALSE (projects().hasUnsavedChanges());
 
-    AudioRouteEditor page (&route, *dataModule);
-    widgettest::Window window { page, { 0, 0, 600, 400 } };
-    auto& outputs = cueeditortest::find<AudioPatchComponent> (page, {})->getOutputsPatch();
-    ASSERT_GT (outputs.getNumRows(), 0);
+    {
+        // The page goes before its cue does, as the inspector's page goes with its list's window.
+        AudioRouteEditor page (&route, *dataModule);
+        widgettest::Window window { page, { 0, 0, 600, 400 } };
+        auto& outputs = cueeditortest::find<AudioPatchComponent> (page, {})->getOutputsPatch();
+        ASSERT_GT (outputs.getNumRows(), 0);
 
-    outputs.chooseConnection (0, AudioEngine::RoutingMenus::notConnectedItemId, false);
-    velmora::test::dispatchMessages();
-    ASSERT_FALSE (route.getAudioPatch().containsConnection ((juce::uint32) soloId, 0, out, 0));
-    EXPECT_TRUE (project().changed) << "the edit is announced";
+        outputs.chooseConnection (0, AudioEngine::RoutingMenus::notConnectedItemId, false);
+        velmora::test::dispatchMessages();
+        ASSERT_FALSE (route.getAudioPatch().containsConnection ((juce::uint32) soloId, 0, out, 0));
+        EXPECT_TRUE (project().changed) << "the edit is announced";
+    }
 
     {
         velmora::test::ScriptedDialogs answers ({ "yes" });
