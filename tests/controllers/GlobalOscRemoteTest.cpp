@@ -68,27 +68,15 @@ namespace
         }
 
         /** Everything the remote sent in answer to the messages sent so far (and to the change messages
-            they caused): two view-set refreshes, one before and one after the pending messages were
+            they caused): two view-set polls, one before and one after the pending messages were
             delivered, mark the end; their answers are left out. */
         juce::StringArray settle()
         {
             const auto marker = VmOSCcommand::OSC_ViewSetUpdate;
-            const auto count = [this, marker]
-            {
-                int n = 0;
 
-                for (auto& a : inbox.addresses())
-                    n += a == marker ? 1 : 0;
-
-                return n;
-            };
-            const auto before = count();
-
-            client.send (VmOSCcommand::OSC_ViewSetRefresh);
-            dispatchMessagesUntil ([&] { return count() > before; }, 20000);
+            EXPECT_TRUE (pollViewSets (client, inbox, *dataModule->getProgramWindow())) << "no answer to a view-set poll";
             deliverPendingMessages();
-            client.send (VmOSCcommand::OSC_ViewSetRefresh);
-            dispatchMessagesUntil ([&] { return count() > before + 1; }, 20000);
+            EXPECT_TRUE (pollViewSets (client, inbox, *dataModule->getProgramWindow())) << "no answer to a view-set poll";
 
             juce::StringArray result;
 
@@ -138,6 +126,28 @@ TEST_F (GlobalOscRemote, TempoIsTakenAsAWholeNumberAndReportedBackOnceForEachCha
     client.send (VmOSCcommand::OSC_Tempo, 128.0f);
     client.send (VmOSCcommand::OSC_Tempo, 128);
     EXPECT_TRUE (settle().isEmpty());
+}
+
+// With several view sets a poll is answered by one update for each: a client that reads the answer
+// to a message up to the end of a poll's answer must see the whole of it, else the rest comes ahead of
+// the answer to the next message.
+TEST_F (GlobalOscRemote, APollOfSeveralViewSetsIsAnsweredWholeBeforeTheNextMessage)
+{
+    auto& windows = main->getPluginWindowManager();
+
+    for (int i = 0; i < 3; ++i)
+        windows.addNewViewSet (false);
+
+    settle();
+
+    for (auto bpm : { 101, 102, 103 })
+    {
+        client.send (VmOSCcommand::OSC_Tempo, bpm);
+        inbox.waitForAddress ("/Velmora/TempoChange");
+        const auto tempo = juce::String ((float) bpm);
+        EXPECT_EQ (describe (inbox.take()).joinIntoString (" | "), "/Transport/Tempo f" + tempo + " | /Velmora/TempoChange f" + tempo);
+        settle();
+    }
 }
 
 TEST_F (GlobalOscRemote, TempoRefusesNumbersThatAreNotUsable)
@@ -631,18 +641,20 @@ protected:
     void SetUp() override
     {
         auto& cues = dataModule->getCueListManager();
-        auto* list = cues.addCueList();
+        list = cues.addCueList();
         list->setOscActive (true);
-
-        for (auto [cue, address] : { std::pair { &go, "/go" }, std::pair { &marker, "/marker" } })
-        {
-            *cue = new Cue (0);
-            list->insertCue (*cue, list->getNumChildren(), false);
-            (*cue)->getOscTrigger().setAddress (address);
-            (*cue)->getOscTrigger().setActive (true);
-        }
-
+        go = addTriggeredCue ("/go");
+        marker = addTriggeredCue ("/marker");
         cues.addCueListListener (&fired);
+    }
+
+    Cue* addTriggeredCue (const juce::String& address)
+    {
+        auto* cue = new Cue (0);
+        list->insertCue (cue, list->getNumChildren(), false);
+        cue->getOscTrigger().setAddress (address);
+        cue->getOscTrigger().setActive (true);
+        return cue;
     }
 
     void TearDown() override
@@ -655,25 +667,29 @@ protected:
         EXPECT_EQ (rawClient.write ("127.0.0.1", inputPort, datagram.getData(), (int) datagram.getSize()), (int) datagram.getSize());
     }
 
-    /** Sends "/marker" until it has fired once more: everything sent before it is handled. A flood
-        may fill the socket's buffer, which then drops a marker. */
+    /** Sends a marker until it has fired: everything sent before it is handled. A flood may fill the
+        socket's buffer, which then drops a marker, so it is sent again; each wait has a marker cue of
+        its own, so that a marker sent again and handled late is not taken for a later one. */
     bool sendMarkerAndAwaitIt()
     {
-        const auto before = fired.count (marker);
+        const auto address = "/awaited/" + juce::String (++numAwaited);
+        auto* awaited = addTriggeredCue (address);
 
         for (int attempt = 0; attempt < 20; ++attempt)
         {
-            send (oscElement ("/marker"));
+            send (oscElement (address));
 
-            if (dispatchMessagesUntil ([&] { return fired.count (marker) > before; }, 1000))
+            if (dispatchMessagesUntil ([&] { return fired.count (awaited) > 0; }, 1000))
                 return true;
         }
 
         return false;
     }
 
+    CueList* list = nullptr;
     Cue* go = nullptr;
     Cue* marker = nullptr;
+    int numAwaited = 0;
     FiredCues fired;
     juce::DatagramSocket rawClient { false };
 };

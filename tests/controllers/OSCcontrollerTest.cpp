@@ -72,10 +72,11 @@ namespace
         void sendAndWait (const juce::OSCMessage& message)
         {
             client->sender.send (message);
-            client->send (VmOSCcommand::OSC_ViewSetRefresh);
-            inbox.waitForAddress (VmOSCcommand::OSC_ViewSetUpdate);
+            EXPECT_TRUE (pollViewSets()) << "no answer to a view-set poll";
             inbox.take();
         }
+
+        bool pollViewSets()                       { return osctest::pollViewSets (*client, inbox, *dataModule->getProgramWindow()); }
 
         DataModule::Ptr dataModule { new DataModule() };
         std::unique_ptr<UiComponent> main { std::make_unique<UiComponent> (dataModule) };
@@ -292,8 +293,7 @@ TEST_F (OscControllerFixture, ChangesInTheProgramAreReportedToTheDevice)
         inbox.take();
         action();
         deliverPendingMessages();
-        client->send (VmOSCcommand::OSC_ViewSetRefresh);
-        inbox.waitForAddress (VmOSCcommand::OSC_ViewSetUpdate);
+        EXPECT_TRUE (pollViewSets()) << "no answer to a view-set poll";
 
         juce::StringArray reports;
 
@@ -513,8 +513,7 @@ TEST_F (OscControllerFixture, CompanionNamesEveryControlOnAMapChangeAndEndsItsSt
         deliverPendingMessages();
         inbox.take();
         manager().setActiveMap (map);
-        client->send (VmOSCcommand::OSC_ViewSetRefresh);
-        inbox.waitForAddress (VmOSCcommand::OSC_ViewSetUpdate);
+        EXPECT_TRUE (pollViewSets()) << "no answer to a view-set poll";
 
         Names names;
 

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "app/DispatchMessages.h"
+#include "app/ProgramWindow.h"
+#include "app/VmOSCcommand.h"
 #include "controllers/OscInputSocket.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -167,6 +169,32 @@ namespace osctest
 
         juce::OSCSender sender;
     };
+
+    /** Polls the view sets through the client and delivers messages until the poll's whole answer is
+        in the inbox: one update for each of the window's view sets, the last set's update last. The
+        receiver handles what it gets in order, so all it got before the poll has then been handled and
+        answered; and no part of the answer is left to come later, where it would pass for the answer
+        to the next poll. The number of view sets is read while waiting, as the receiver reads it when
+        it answers. False when the answer did not come. */
+    inline bool pollViewSets (OscClient& client, OscInbox& inbox, const ProgramWindow& window, int timeoutMs = 20000)
+    {
+        const auto answersEnded = [&]
+        {
+            const auto last = window.getViewSetNames().size() - 1;
+            int n = 0;
+
+            for (auto& m : inbox.messages)
+                if (m.getAddressPattern().toString() == VmOSCcommand::OSC_ViewSetUpdate
+                     && m.size() == 2 && m[1].isInt32() && m[1].getInt32() == last)
+                    ++n;
+
+            return n;
+        };
+
+        const auto before = answersEnded();
+        client.send (VmOSCcommand::OSC_ViewSetRefresh);
+        return dispatchMessagesUntil ([&] { return answersEnded() > before; }, timeoutMs);
+    }
 
     inline juce::String describe (const juce::OSCMessage& m)
     {
