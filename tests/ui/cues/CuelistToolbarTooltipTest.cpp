@@ -2,6 +2,7 @@
 #include "e2e/XTestPointer.h"
 #include "ui/cues/CueListToolItem.h"
 #include "ui/cues/CuelistToolbar.h"
+#include "ui/shell/SelfClearingTooltipWindow.h"
 
 #include <gtest/gtest.h>
 
@@ -67,11 +68,10 @@ namespace
     }
 }
 
-// Without a compositor the X server keeps whatever was last drawn where a shrinking tooltip no longer
-// covers, until the window under it paints there again: a user moving along the toolbar read the old
-// type's tip around the new one. Disabled until the mend: it fails today, and asking the windows under
-// the area left to repaint it did not clear the pixels.
-TEST (CuelistToolbarTooltip, DISABLED_MovingToAShorterTipLeavesNoneOfTheLongerOneOnScreen)
+// Without a compositor the X server keeps whatever was last drawn where a tip no longer covers, until
+// the window under it paints there again. The pointer is moved once and then held still, as a user
+// reading the next tip does: no later event may be what finally clears the old tip.
+TEST (CuelistToolbarTooltip, TheTipLeftBehindIsClearedFromTheScreenWithThePointerHeldStill)
 {
     vadozurev::e2e::XTestPointer pointer;
     ASSERT_TRUE (pointer.isOpen());
@@ -81,8 +81,8 @@ TEST (CuelistToolbarTooltip, DISABLED_MovingToAShorterTipLeavesNoneOfTheLongerOn
     host.setVisible (true);
     host.toFront (true);
 
-    juce::TooltipWindow tooltip (nullptr, 50);
-    const auto tipFill = tooltip.findColour (juce::TooltipWindow::backgroundColourId).withAlpha (1.0f);
+    auto tooltip = std::make_unique<SelfClearingTooltipWindow> (nullptr, 50);
+    const auto tipFill = tooltip->findColour (juce::TooltipWindow::backgroundColourId).withAlpha (1.0f);
     ASSERT_NE (tipFill, hostBackground);
 
     ASSERT_TRUE (dispatchMessagesUntil ([&] { return host.isShowing() && juce::Process::isForegroundProcess(); }, 20000));
@@ -91,32 +91,78 @@ TEST (CuelistToolbarTooltip, DISABLED_MovingToAShorterTipLeavesNoneOfTheLongerOn
     auto* shortItem = host.findItem ("Midi Send");
     ASSERT_NE (longItem, nullptr);
     ASSERT_NE (shortItem, nullptr);
+    const auto awayFromTheToolbar = host.getScreenBounds().getCentre().toFloat().translated (0.0f, 150.0f);
 
-    pointer.moveTo (longItem->getScreenBounds().getCentre().toFloat());
-    pointer.flush();
-    ASSERT_TRUE (dispatchMessagesUntil ([&] { return tooltip.isVisible() && tooltip.isOnDesktop(); }, 20000));
-    const auto longTipArea = tooltip.getScreenBounds();
+    enum class Then { pointAtAShorterTip, leaveTheToolbar, closeTheTipWindow };
 
-    pointer.moveTo (shortItem->getScreenBounds().getCentre().toFloat());
-    pointer.flush();
-    ASSERT_TRUE (dispatchMessagesUntil ([&] { return tooltip.isVisible() && tooltip.getScreenBounds() != longTipArea; },
-                                        20000));
-    const auto shortTipArea = tooltip.getScreenBounds();
+    const std::pair<const char*, Then> cases[] =
+    {
+        { "along the toolbar to a shorter tip",            Then::pointAtAShorterTip },
+        { "off the toolbar, where no tip shows",           Then::leaveTheToolbar },
+        { "tips turned off while one shows",               Then::closeTheTipWindow },
+    };
 
-    ASSERT_TRUE (host.getScreenBounds().contains (longTipArea));
-    ASSERT_FALSE (shortTipArea.contains (longTipArea)) << "the second tip must leave some of the first one's area";
+    for (const auto& [name, then] : cases)
+    {
+        SCOPED_TRACE (name);
 
-    // Repaints follow the move asynchronously: wait for the screen to settle rather than for a set time.
-    int leftOver = -1;
-    EXPECT_TRUE (dispatchMessagesUntil ([&]
-                                        {
-                                            leftOver = countTipPixelsOutside (longTipArea, shortTipArea, tipFill);
-                                            return leftOver == 0;
-                                        }, 5000))
-        << leftOver << " pixels of the previous tip remain outside the new one";
+        if (tooltip == nullptr)
+            tooltip = std::make_unique<SelfClearingTooltipWindow> (nullptr, 50);
 
-    // The tip itself is on screen where the window says it is.
-    EXPECT_GT (countTipPixelsOutside (shortTipArea, {}, tipFill), shortTipArea.getWidth() * shortTipArea.getHeight() / 2);
+        pointer.moveTo (longItem->getScreenBounds().getCentre().toFloat());
+        pointer.flush();
+        ASSERT_TRUE (dispatchMessagesUntil ([&] { return tooltip->isVisible() && tooltip->isOnDesktop(); }, 20000));
+        const auto longTipArea = tooltip->getScreenBounds();
+        ASSERT_TRUE (host.getScreenBounds().contains (longTipArea));
+        ASSERT_TRUE (dispatchMessagesUntil ([&] { return countTipPixelsOutside (longTipArea, {}, tipFill) > 0; }, 5000))
+            << "the first tip is on screen";
+
+        juce::Rectangle<int> nextTipArea;
+
+        switch (then)
+        {
+            case Then::pointAtAShorterTip:
+                pointer.moveTo (shortItem->getScreenBounds().getCentre().toFloat());
+                pointer.flush();
+                ASSERT_TRUE (dispatchMessagesUntil ([&] { return tooltip->isVisible() && tooltip->getScreenBounds() != longTipArea; },
+                                                    20000));
+                nextTipArea = tooltip->getScreenBounds();
+                ASSERT_FALSE (nextTipArea.contains (longTipArea)) << "the second tip must leave some of the first one's area";
+                break;
+
+            case Then::leaveTheToolbar:
+                pointer.moveTo (awayFromTheToolbar);
+                pointer.flush();
+                ASSERT_TRUE (dispatchMessagesUntil ([&] { return ! tooltip->isVisible(); }, 20000));
+                break;
+
+            case Then::closeTheTipWindow:
+                tooltip.reset();
+                break;
+        }
+
+        // Repaints follow asynchronously: wait for the screen to settle rather than for a set time.
+        int leftOver = -1;
+        EXPECT_TRUE (dispatchMessagesUntil ([&]
+                                            {
+                                                leftOver = countTipPixelsOutside (longTipArea, nextTipArea, tipFill);
+                                                return leftOver == 0;
+                                            }, 5000))
+            << leftOver << " pixels of the previous tip remain";
+
+        // A new tip is painted where its window says it is.
+        if (! nextTipArea.isEmpty())
+            EXPECT_TRUE (dispatchMessagesUntil ([&]
+                                                {
+                                                    const auto shown = countTipPixelsOutside (nextTipArea, {}, tipFill);
+                                                    return shown > nextTipArea.getWidth() * nextTipArea.getHeight() / 2;
+                                                }, 5000));
+
+        // Off the toolbar, so that the next case starts without a tip.
+        pointer.moveTo (awayFromTheToolbar);
+        pointer.flush();
+        ASSERT_TRUE (dispatchMessagesUntil ([&] { return tooltip == nullptr || ! tooltip->isVisible(); }, 20000));
+    }
 
     pointer.moveTo ({ 5.0f, 5.0f });
     pointer.flush();
