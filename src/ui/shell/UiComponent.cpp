@@ -30,6 +30,7 @@
 #include "ui/panels/PluginNavigator.h"
 #include "ui/shell/ApplicationCommandTable.h"
 #include "ui/shell/DialogHelpers.h"
+#include "ui/shell/SelfClearingTooltipWindow.h"
 #include "ui/shell/ViewSetBar.h"
 #include "ui/views/ChainViewComp.h"
 #include "ui/views/LiveCueList.h"
@@ -823,7 +824,7 @@ void UiComponent::applyToolTipSetting()
 
     if (appSettings == nullptr || appSettings->getBoolValue (SettingsKeys::enableToolTips, SettingsDefaults::enableToolTips))
     {
-        tooltipWindow = std::make_unique<juce::TooltipWindow>();
+        tooltipWindow = std::make_unique<SelfClearingTooltipWindow>();
         tooltipWindow->setAlwaysOnTop (true);
     }
 }

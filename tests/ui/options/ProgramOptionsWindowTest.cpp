@@ -9,6 +9,7 @@
 #include "app/SettingsKeys.h"
 #include "ui/look/SpecialLooks.h"
 #include "ui/options/ProgramOptionsWindow.h"
+#include "ui/shell/SelfClearingTooltipWindow.h"
 
 using namespace velmora::test;
 using optionstest::findByTestId;
@@ -485,7 +486,8 @@ TEST_F (ProgramOptionsFromTheMainComponentTest, OkAppliesShowToolTipsAndOtherClo
     click (showToolTips (third));
     third.okButton->triggerClick();
     ASSERT_TRUE (closed());
-    ASSERT_NE (main->getTooltipWindow(), nullptr);
+    ASSERT_NE (dynamic_cast<SelfClearingTooltipWindow*> (main->getTooltipWindow()), nullptr)
+        << "the tip window that repaints what a tip leaves";
     EXPECT_TRUE (main->getTooltipWindow()->isAlwaysOnTop());
 
     // And OK with it still on replaces that one.

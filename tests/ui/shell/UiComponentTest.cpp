@@ -3,6 +3,7 @@
 #include "app/Project.h"
 #include "app/SettingsKeys.h"
 #include "processors/ProcessorManager.h"
+#include "ui/shell/SelfClearingTooltipWindow.h"
 #include "ui/views/PatchGridView.h"
 
 using velmora::test::ProjectWithWindowsFixture;
@@ -214,7 +215,8 @@ TEST_F (UiComponentTest, TheMainComponentOfTheNextRunRestoresThePatchGridFlagsAn
         { SettingsKeys::patchGridShowAudioCue, &PatchGridView::isShowingAudioCueOutputs },
     };
 
-    EXPECT_NE (main->getTooltipWindow(), nullptr);
+    EXPECT_NE (dynamic_cast<SelfClearingTooltipWindow*> (main->getTooltipWindow()), nullptr)
+        << "the tip window that repaints what a tip leaves";
 
     for (const auto& hidden : flags)
     {
