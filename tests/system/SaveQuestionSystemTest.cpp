@@ -446,6 +446,7 @@ namespace savequestionsystemtest
     {
         static constexpr const char* projectOptions = "Project Options";
         static constexpr const char* programOptions = "Program Options";
+        static constexpr const char* audioOptions = "Audio & Midi Options";
         static constexpr int snapshotRowHeight = 36;
 
         void addToProject() override
@@ -455,6 +456,31 @@ namespace savequestionsystemtest
             ASSERT_NO_FATAL_FAILURE (answerPrompt ("New Global Snapshot", "Verse"));
             ASSERT_TRUE (app.click ("folderButton").ok());
             ASSERT_NO_FATAL_FAILURE (answerPrompt ("New Folder", "Songs"));
+            ASSERT_TRUE (command ("0x100570"));
+            ASSERT_TRUE (app.waitForText ("labelActive", "Active: Workspace 1")) << app.getText ("labelActive");
+            ASSERT_NO_FATAL_FAILURE (addChain ("Keys"));
+        }
+
+        /** A chain from the navigator's menu, named in its settings dialog. */
+        void addChain (const juce::String& name)
+        {
+            ASSERT_NO_FATAL_FAILURE (navigatorMenu ("Add New Chain"));
+            ASSERT_TRUE (app.waitForComponent ("nameEditor", AppDriver::defaultTimeoutMs, "Chain Settings"));
+            ASSERT_TRUE (app.setText ("nameEditor", name, "Chain Settings").ok());
+            ASSERT_TRUE (app.click ("ok-button", "Chain Settings").ok());
+            ASSERT_TRUE (app.waitForComponent ("add-plugin-button-" + name + "-1")) << app.getProgramOutput();
+        }
+
+        /** "Select Next Plugin" selects the first plug-in, and a command of that id acts on it. */
+        void onFirstPlugin (const char* commandId)
+        {
+            ASSERT_TRUE (command ("0x100805"));
+            ASSERT_TRUE (command (commandId));
+        }
+
+        bool pluginWindowsShown (int expected)
+        {
+            return app.waitUntil ([&] { return app.countComponents ("plugin-window-powerbutton") == expected; }, 20000);
         }
 
         /** Types the name into the open prompt of that title and presses OK. */
@@ -466,10 +492,11 @@ namespace savequestionsystemtest
             ASSERT_TRUE (app.waitUntil ([&] { return ! app.isVisible ("NameBox", title); })) << title;
         }
 
-        void answerOk (const juce::String& title)
+        /** Clicks the button of the open question of that title. */
+        void answer (const juce::String& title, const juce::String& button = "OK")
         {
-            ASSERT_TRUE (app.waitForComponent ("OK", AppDriver::defaultTimeoutMs, title)) << title << app.getProgramOutput();
-            ASSERT_TRUE (app.click ("OK", title).ok()) << title;
+            ASSERT_TRUE (app.waitForComponent (button, AppDriver::defaultTimeoutMs, title)) << title << app.getProgramOutput();
+            ASSERT_TRUE (app.click (button, title).ok()) << title;
             ASSERT_TRUE (app.waitUntil ([&] { return app.countComponents ({}, title) == 0; })) << title;
         }
 
@@ -540,19 +567,32 @@ TEST_F (PanelSaveQuestion, EveryEditOfTheSnapshotsOptionsWorkspacesAndChainsAsks
     checkRows ({
         { "a global snapshot taken",            [this] { ASSERT_TRUE (command ("0x101200")); answerPrompt ("New Global Snapshot", "Chorus"); } },
         { "a global snapshot renamed",          [this] { chooseFromRow (0, "Rename Snapshot"); answerPrompt ("Rename Global Snapshot", "Bridge"); } },
-        { "a global snapshot deleted",          [this] { chooseFromRow (0, "Delete Snapshot"); answerOk ("Delete Global Snapshot"); } },
+        { "a global snapshot deleted",          [this] { chooseFromRow (0, "Delete Snapshot"); answer ("Delete Global Snapshot"); } },
         { "a snapshot folder added",            [this] { ASSERT_TRUE (app.click ("folderButton").ok()); answerPrompt ("New Folder", "Encores"); } },
         { "a snapshot folder renamed",          [this] { chooseFromRow (1, "Rename Folder", true); answerPrompt ("Rename Folder", "Set 2"); } },
-        { "a snapshot folder deleted",          [this] { chooseFromRow (1, "Delete Folder And Content", true); answerOk ("Delete folder"); } },
+        { "a snapshot folder deleted",          [this] { chooseFromRow (1, "Delete Folder And Content", true); answer ("Delete folder"); } },
         { "the project's solo mode",            [this] { clickOption ("0x100531", projectOptions, "General", "soloModeSIPButton"); } },
         { "the project's MIDI clock average",   [this] { clickOption ("0x100531", projectOptions, "Midi", "averageButton"); } },
         { "the project's OSC remote port",      [this] { enterOscPort ("inputPort"); } },
+        { "a virtual input added",              [this] { clickOption ("0x100510", audioOptions, "Audio Inputs & Outputs", "btnAddVirtualInput"); } },
+        { "a MIDI input device added",          [this] { clickOption ("0x100510", audioOptions, "MIDI Devices", "buttonAddInputDevice"); } },
         { "a workspace added",                  [this] { ASSERT_TRUE (command ("0x100570"));
-                                                         ASSERT_TRUE (app.waitForText ("labelActive", "Active: Workspace 1")) << app.getText ("labelActive"); } },
-        { "a chain added",                      [this] { navigatorMenu ("Add New Chain");
-                                                         ASSERT_TRUE (app.waitForComponent ("nameEditor", AppDriver::defaultTimeoutMs, "Chain Settings"));
-                                                         ASSERT_TRUE (app.setText ("nameEditor", "Keys", "Chain Settings").ok());
-                                                         ASSERT_TRUE (app.click ("ok-button", "Chain Settings").ok()); } },
+                                                         ASSERT_TRUE (app.waitForText ("labelActive", "Active: Workspace 2")) << app.getText ("labelActive"); } },
+        { "a chain added",                      [this] { addChain ("Drums"); } },
+        { "a chain renamed",                    [this] { AppDriver::Gesture doubleClick;
+                                                         doubleClick.clickCount = 2;
+                                                         ASSERT_TRUE (app.mouseGesture ("chainNameLabel", doubleClick).ok());
+                                                         ASSERT_TRUE (app.waitUntil ([&] { return app.send ("get-focus-component").data["component-id"].toString() == "chainNameLabel"; }));
+                                                         for (auto key : { "shift + l", "e", "a", "d", "return" })
+                                                             ASSERT_TRUE (app.pressKey (key).ok()) << key;
+                                                         ASSERT_TRUE (app.waitForComponent ("add-plugin-button-Lead-1")); } },
+        // The current view set now remembers where the plug-in's windows stood, for their next opening
+        // and for every recall of the set: the project file keeps that.
+        { "a plug-in window opened and closed", [this] { ASSERT_NO_FATAL_FAILURE (onFirstPlugin ("0x100600"));
+                                                         ASSERT_TRUE (pluginWindowsShown (1));
+                                                         ASSERT_TRUE (command ("0x100600"));
+                                                         ASSERT_TRUE (pluginWindowsShown (0)); } },
+        { "a plug-in removed",                  [this] { ASSERT_NO_FATAL_FAILURE (onFirstPlugin ("0x100701")); answer ("Remove plugin?", "Yes"); } },
     }, true);
 
     checkRows ({
@@ -565,6 +605,9 @@ TEST_F (PanelSaveQuestion, EveryEditOfTheSnapshotsOptionsWorkspacesAndChainsAsks
         { "an automatic backup option",         [this] { openOptions ("0x100530", programOptions, "Auto Save", "sliderCopyCount");
                                                          ASSERT_TRUE (app.setSliderValue ("sliderCopyCount", 4, programOptions).ok());
                                                          closeOptions (programOptions); } },
+        { "the default channel labels saved",   [this] { clickOption ("0x100510", audioOptions, "Audio Inputs & Outputs", "SaveDefaultButton"); } },
+        { "a global snapshot recalled",         [this] { pressSnapshotRow (0, 40.0f, "left", 2);
+                                                         ASSERT_TRUE (app.waitForText ("global-snapshot-name", "Verse")) << app.getText ("global-snapshot-name"); } },
     }, false);
 }
 
@@ -575,12 +618,13 @@ namespace savequestionsystemtest
     struct CuePageSaveQuestion  : public SaveQuestionSystem
     {
         // Places of the cue types in the list window's toolbar.
-        enum Tool { midiSend = 5, oscSend = 6, routing = 7, gain = 8, processingState = 9, tempo = 10,
-                    audioPlayback = 14, audioFade = 16, comment = 17 };
+        enum Tool { pluginSnapshot = 2, midiPatch = 4, midiSend = 5, oscSend = 6, routing = 7, gain = 8, processingState = 9,
+                    tempo = 10, audioPlayback = 14, audioFade = 16, comment = 17 };
 
         void addToProject() override
         {
-            for (auto tool : { midiSend, oscSend, routing, gain, processingState, tempo, audioPlayback, audioFade, comment })
+            for (auto tool : { pluginSnapshot, midiPatch, midiSend, oscSend, routing, gain, processingState, tempo, audioPlayback,
+                               audioFade, comment })
                 ASSERT_TRUE (app.mouseGesture ("toolBar", dragCueToolOntoList (tool, cueListWindow), cueListWindow).ok()) << tool;
 
             ASSERT_NO_FATAL_FAILURE (inspect ("Change Routing"));
@@ -647,6 +691,8 @@ TEST_F (CuePageSaveQuestion, AnEditOnEachCueInspectorPageAsks)
                                                          ASSERT_TRUE (app.waitUntil ([&] { return app.choosePopupItem ("Velmora Test Gain/Velmora Test Gain Output 02").ok(); }))
                                                              << popupItems (app).joinIntoString (" | "); } },
         { "the gain cue's plug-in",             [this] { ASSERT_NO_FATAL_FAILURE (inspect ("Change Gain")); choosePlugin(); } },
+        { "the plug-in snapshot cue's plug-in", [this] { ASSERT_NO_FATAL_FAILURE (inspect ("Plugin Snapshot Settings")); choosePlugin(); } },
+        { "the MIDI patch cue's plug-in",       [this] { ASSERT_NO_FATAL_FAILURE (inspect ("Midi Routing")); choosePlugin(); } },
         { "the state cue's plug-in",            [this] { ASSERT_NO_FATAL_FAILURE (inspect ("Processing States")); choosePlugin(); } },
         { "the tempo cue's tempo",              [this] { ASSERT_NO_FATAL_FAILURE (inspect ("Tempo Settings")); enter ("editTempo", "98"); } },
         { "the comment",                        [this] { ASSERT_NO_FATAL_FAILURE (inspect ("Comment")); ASSERT_TRUE (app.setText ("commentEditor", "Cue the choir", cueListWindow).ok()); } },
@@ -654,3 +700,4 @@ TEST_F (CuePageSaveQuestion, AnEditOnEachCueInspectorPageAsks)
         { "the OSC address to send",            [this] { ASSERT_NO_FATAL_FAILURE (inspect ("OSC")); enter ("addressEditor", "/lights/go"); } },
     }, true);
 }
+
