@@ -1,10 +1,13 @@
 // The save question in the real program: a project is saved, opened again, changed once through an
 // editor, then closed. A change of what a save writes asks "Save Project?", and "No" leaves the file on
-// disk as it was; what only runs the show or moves the view asks nothing. A new editor adds its row.
+// disk as it was; what only runs the show, moves the view or changes a per-user setting asks nothing.
+// A new editor adds its row to the case of its window; a case that needs more in the saved project
+// (controllers, snapshots, cues of each type) makes it before the save, with one program start.
 #include "CueToolDrag.h"
 #include "MapTreeRows.h"
 #include "PopupChoices.h"
 #include "ProgramWithTestGain.h"
+#include "ScreenshotPixels.h"
 
 #include <juce_osc/juce_osc.h>
 
@@ -397,7 +400,7 @@ namespace savequestionsystemtest
     };
 }
 
-TEST_F (ControllerSaveQuestion, EveryEditOfTheControllerWindowAsks)
+TEST_F (ControllerSaveQuestion, EveryEditOfTheControllerWindowAsksAndChoosingAControlDoesNot)
 {
     checkRows ({
         { "a control added",                    [this] { ASSERT_NO_FATAL_FAILURE (showMode (false)); ASSERT_TRUE (app.click ("NewKnobButton", window).ok()); } },
@@ -562,12 +565,16 @@ namespace savequestionsystemtest
     };
 }
 
-TEST_F (PanelSaveQuestion, EveryEditOfTheSnapshotsOptionsWorkspacesAndChainsAsks)
+TEST_F (PanelSaveQuestion, EditsOfSnapshotsOptionsWorkspacesChainsAndPluginsAskAndPerUserSettingsDoNot)
 {
     checkRows ({
         { "a global snapshot taken",            [this] { ASSERT_TRUE (command ("0x101200")); answerPrompt ("New Global Snapshot", "Chorus"); } },
         { "a global snapshot renamed",          [this] { chooseFromRow (0, "Rename Snapshot"); answerPrompt ("Rename Global Snapshot", "Bridge"); } },
         { "a global snapshot deleted",          [this] { chooseFromRow (0, "Delete Snapshot"); answer ("Delete Global Snapshot"); } },
+        { "a global snapshot's filter",         [this] { pressSnapshotRow (0, -53.0f);
+                                                         ASSERT_TRUE (app.waitForComponent ("filterAllButton", AppDriver::defaultTimeoutMs, "Global Snapshot Filter"));
+                                                         ASSERT_TRUE (app.click ("filterAllButton", "Global Snapshot Filter").ok());
+                                                         ASSERT_TRUE (app.send ("key-press", args ({ { "key", "escape" }, { "window-id", "Global Snapshot Filter" } })).ok()); } },
         { "a snapshot folder added",            [this] { ASSERT_TRUE (app.click ("folderButton").ok()); answerPrompt ("New Folder", "Encores"); } },
         { "a snapshot folder renamed",          [this] { chooseFromRow (1, "Rename Folder", true); answerPrompt ("Rename Folder", "Set 2"); } },
         { "a snapshot folder deleted",          [this] { chooseFromRow (1, "Delete Folder And Content", true); answer ("Delete folder"); } },
@@ -678,7 +685,7 @@ namespace savequestionsystemtest
     };
 }
 
-TEST_F (CuePageSaveQuestion, AnEditOnEachCueInspectorPageAsks)
+TEST_F (CuePageSaveQuestion, AnEditOnEachCueInspectorPageAsksAndScrollingTheListDoesNot)
 {
     checkRows ({
         { "an audio cue's fader on its Levels page", [this] { ASSERT_NO_FATAL_FAILURE (inspect ("Source", "Levels")); dragUp ("masterFader"); } },
@@ -699,5 +706,18 @@ TEST_F (CuePageSaveQuestion, AnEditOnEachCueInspectorPageAsks)
         { "the MIDI message to send",           [this] { ASSERT_NO_FATAL_FAILURE (inspect ("Send Midi Message")); ASSERT_TRUE (app.click ("msgTypeNoteOn", cueListWindow).ok()); } },
         { "the OSC address to send",            [this] { ASSERT_NO_FATAL_FAILURE (inspect ("OSC")); enter ("addressEditor", "/lights/go"); } },
     }, true);
+
+    checkRows ({
+        { "the list scrolled by its scroll bar", [this] { ASSERT_NO_FATAL_FAILURE (openListWindow());
+                                                          const auto width = (float) app.getScreenshot ("cueListUiComp", cueListWindow).getWidth();
+                                                          AppDriver::Gesture drag;
+                                                          drag.point = juce::Point<float> (width - 5.0f, 20.0f);
+                                                          drag.path.add (juce::Point<float> (width - 5.0f, 60.0f), juce::Point<float> (width - 5.0f, 120.0f));
+                                                          const auto before = app.getScreenshot ("cueListUiComp", cueListWindow);
+                                                          ASSERT_TRUE (app.mouseGesture ("cueListUiComp", drag, cueListWindow).ok());
+                                                          ASSERT_TRUE (app.waitUntil ([&] { return ! samePixels (app.getScreenshot ("cueListUiComp", cueListWindow), before); }))
+                                                              << "the list did not scroll"; } },
+        { "a cue selected by the arrow key",    [this] { ASSERT_NO_FATAL_FAILURE (inspect ("Comment")); } },
+    }, false);
 }
 
