@@ -418,8 +418,7 @@ TEST_F (ControllerSaveQuestion, EveryEditOfTheControllerWindowAsksAndChoosingACo
         { "a range of the transformation",      [this] { ASSERT_NO_FATAL_FAILURE (selectFader()); ASSERT_TRUE (app.setSliderRange ("inputRange", 10.0, 100.0, window).ok()); } },
         { "the MIDI controller renamed",        [this] { renameInSettings (midiButton, "midi-controller-name"); } },
         { "the OSC controller renamed",         [this] { renameInSettings (oscButton, "osc-controller-name"); } },
-        { "a mapping badge pressed",            [this] { ASSERT_NO_FATAL_FAILURE (pluginRows());
-                                                         ASSERT_NO_FATAL_FAILURE (showGainRow());
+        { "a mapping badge pressed",            [this] { ASSERT_NO_FATAL_FAILURE (showGainRow());
                                                          ASSERT_NO_FATAL_FAILURE (pressRow (gainRow));
                                                          ASSERT_TRUE (app.waitUntil ([&] { return mapCount() == 0; })) << mapCount(); } },
         { "Only If Selected",                   [this] { ASSERT_NO_FATAL_FAILURE (pluginRows()); ASSERT_TRUE (app.click ("SelectedModeButton", window).ok()); } },
@@ -444,7 +443,8 @@ TEST_F (ControllerSaveQuestion, EveryEditOfTheControllerWindowAsksAndChoosingACo
 
 namespace savequestionsystemtest
 {
-    /** The saved project also has a global snapshot and, below it, a folder of the snapshot tree. */
+    /** The saved project also has a global snapshot and, below it, a folder of the snapshot tree, a
+        workspace and a chain named "Keys". */
     struct PanelSaveQuestion  : public SaveQuestionSystem
     {
         static constexpr const char* projectOptions = "Project Options";
