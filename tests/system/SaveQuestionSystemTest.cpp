@@ -443,20 +443,24 @@ TEST_F (ControllerSaveQuestion, EveryEditOfTheControllerWindowAsksAndChoosingACo
 
 namespace savequestionsystemtest
 {
-    /** The saved project also has a global snapshot and, below it, a folder of the snapshot tree, a
-        workspace and a chain named "Keys". */
+    /** The saved project also has the global snapshots "Verse" and "Chorus" (the active one) and,
+        below them, a folder of the snapshot tree, a workspace and a chain named "Keys". */
     struct PanelSaveQuestion  : public SaveQuestionSystem
     {
         static constexpr const char* projectOptions = "Project Options";
         static constexpr const char* programOptions = "Program Options";
         static constexpr const char* audioOptions = "Audio & Midi Options";
         static constexpr int snapshotRowHeight = 36;
+        static constexpr int folderRow = 2;     // below the snapshots "Verse" and "Chorus"
 
         void addToProject() override
         {
             ASSERT_TRUE (app.waitForComponent ("snapshotTree")) << app.getProgramOutput();
             ASSERT_TRUE (app.click ("createbutton").ok());
             ASSERT_NO_FATAL_FAILURE (answerPrompt ("New Global Snapshot", "Verse"));
+            ASSERT_TRUE (command ("0x101200"));
+            ASSERT_NO_FATAL_FAILURE (answerPrompt ("New Global Snapshot", "Chorus"));
+            ASSERT_TRUE (app.waitForText ("global-snapshot-name", "Chorus")) << app.getText ("global-snapshot-name");
             ASSERT_TRUE (app.click ("folderButton").ok());
             ASSERT_NO_FATAL_FAILURE (answerPrompt ("New Folder", "Songs"));
             ASSERT_TRUE (command ("0x100570"));
@@ -568,16 +572,19 @@ namespace savequestionsystemtest
 TEST_F (PanelSaveQuestion, EditsOfSnapshotsOptionsWorkspacesChainsAndPluginsAskAndPerUserSettingsDoNot)
 {
     checkRows ({
-        { "a global snapshot taken",            [this] { ASSERT_TRUE (command ("0x101200")); answerPrompt ("New Global Snapshot", "Chorus"); } },
+        { "a global snapshot taken",            [this] { ASSERT_TRUE (command ("0x101200")); answerPrompt ("New Global Snapshot", "Bridge"); } },
         { "a global snapshot renamed",          [this] { chooseFromRow (0, "Rename Snapshot"); answerPrompt ("Rename Global Snapshot", "Bridge"); } },
         { "a global snapshot deleted",          [this] { chooseFromRow (0, "Delete Snapshot"); answer ("Delete Global Snapshot"); } },
+        // The project keeps which snapshot is active, and makes it active again when it is opened.
+        { "another global snapshot recalled",   [this] { pressSnapshotRow (0, 40.0f, "left", 2);
+                                                         ASSERT_TRUE (app.waitForText ("global-snapshot-name", "Verse")) << app.getText ("global-snapshot-name"); } },
         { "a global snapshot's filter",         [this] { pressSnapshotRow (0, -53.0f);
                                                          ASSERT_TRUE (app.waitForComponent ("filterAllButton", AppDriver::defaultTimeoutMs, "Global Snapshot Filter"));
                                                          ASSERT_TRUE (app.click ("filterAllButton", "Global Snapshot Filter").ok());
                                                          ASSERT_TRUE (app.send ("key-press", args ({ { "key", "escape" }, { "window-id", "Global Snapshot Filter" } })).ok()); } },
         { "a snapshot folder added",            [this] { ASSERT_TRUE (app.click ("folderButton").ok()); answerPrompt ("New Folder", "Encores"); } },
-        { "a snapshot folder renamed",          [this] { chooseFromRow (1, "Rename Folder", true); answerPrompt ("Rename Folder", "Set 2"); } },
-        { "a snapshot folder deleted",          [this] { chooseFromRow (1, "Delete Folder And Content", true); answer ("Delete folder"); } },
+        { "a snapshot folder renamed",          [this] { chooseFromRow (folderRow, "Rename Folder", true); answerPrompt ("Rename Folder", "Set 2"); } },
+        { "a snapshot folder deleted",          [this] { chooseFromRow (folderRow, "Delete Folder And Content", true); answer ("Delete folder"); } },
         { "the project's solo mode",            [this] { clickOption ("0x100531", projectOptions, "General", "soloModeSIPButton"); } },
         { "the project's MIDI clock average",   [this] { clickOption ("0x100531", projectOptions, "Midi", "averageButton"); } },
         { "the project's OSC remote port",      [this] { enterOscPort ("inputPort"); } },
@@ -613,8 +620,9 @@ TEST_F (PanelSaveQuestion, EditsOfSnapshotsOptionsWorkspacesChainsAndPluginsAskA
                                                          ASSERT_TRUE (app.setSliderValue ("sliderCopyCount", 4, programOptions).ok());
                                                          closeOptions (programOptions); } },
         { "the default channel labels saved",   [this] { clickOption ("0x100510", audioOptions, "Audio Inputs & Outputs", "SaveDefaultButton"); } },
-        { "a global snapshot recalled",         [this] { pressSnapshotRow (0, 40.0f, "left", 2);
-                                                         ASSERT_TRUE (app.waitForText ("global-snapshot-name", "Verse")) << app.getText ("global-snapshot-name"); } },
+        { "the active global snapshot recalled", [this] { ASSERT_TRUE (app.waitForText ("global-snapshot-name", "Chorus"));
+                                                          pressSnapshotRow (1, 40.0f, "left", 2);
+                                                          ASSERT_NO_FATAL_FAILURE (settle (5)); } },
     }, false);
 }
 
