@@ -6,6 +6,7 @@
 // a sender on the loopback address.
 
 #include "GainProgramOnJack.h"
+#include "MapTreeRows.h"
 #include "ScreenshotPixels.h"
 
 #include <juce_osc/juce_osc.h>
@@ -15,7 +16,6 @@ using namespace velmora::test;
 namespace
 {
     constexpr float inputLevel = 0.25f;
-    constexpr int treeRowHeight = 24;
 
     // What the "New OSC Controller" dialog offers as the input port.
     constexpr int oscInputPort = 8000;
@@ -87,23 +87,7 @@ TEST_F (ControllerWindowJack, ANewMidiFaderIsLearnedMappedAndMovesTheGain)
     ASSERT_TRUE (app.click ("modeButton", "Controllers").ok());
     ASSERT_TRUE (app.waitForText ("controlLabel", "Mapping For Fader", 20000, "Controllers")) << app.getText ("controlLabel", "Controllers");
 
-    // A row is listed once something is drawn in it: empty rows below the last show only the background.
-    const auto rowIsListed = [&] (int row)
-    {
-        const auto image = app.getScreenshot ("mapTree", "Controllers");
-
-        if (! image.isValid() || image.getHeight() < (row + 1) * treeRowHeight)
-            return false;
-
-        const auto background = image.getPixelAt (image.getWidth() - 3, row * treeRowHeight + 2);
-        int drawn = 0;
-
-        for (int y = row * treeRowHeight + 2; y < (row + 1) * treeRowHeight - 2; ++y)
-            for (int x = 0; x < image.getWidth() / 2; ++x)
-                drawn += image.getPixelAt (x, y) != background ? 1 : 0;
-
-        return drawn > 30;
-    };
+    const auto rowIsListed = [&] (int row) { return mapTreeRowIsListed (app, row); };
 
     // The tree lists the plug-in some time after it shows; each press waits for the row it needs.
     const auto pressRow = [&] (int row)
@@ -111,7 +95,7 @@ TEST_F (ControllerWindowJack, ANewMidiFaderIsLearnedMappedAndMovesTheGain)
         ASSERT_TRUE (app.waitUntil ([&] { return rowIsListed (row); })) << "row " << row << " is not listed";
         // 40 pixels in: inside the badge of every row up to the parameters, which are indented by 30.
         AppDriver::Gesture press;
-        press.point = juce::Point<float> (40.0f, (float) (row * treeRowHeight + treeRowHeight / 2));
+        press.point = juce::Point<float> (40.0f, (float) (row * mapTreeRowHeight + mapTreeRowHeight / 2));
         ASSERT_TRUE (app.mouseGesture ("mapTree", press, "Controllers").ok()) << row;
     };
 

@@ -6,6 +6,7 @@
 // plug-in; Shift+Escape runs "Stop All Cues"; the project is saved and its cues read back from the file.
 
 #include "GainProgramOnJack.h"
+#include "PopupChoices.h"
 
 namespace cuelistonjacktest
 {
@@ -61,28 +62,9 @@ namespace cuelistonjacktest
             GainProgramOnJack::TearDown();
         }
 
-        /** The items of the open pop-up menu, read from the refusal of an item that no menu holds. */
-        juce::StringArray popupItems()
-        {
-            const auto refused = app.choosePopupItem ("\t").error;
-            const auto list = refused.fromFirstOccurrenceOf ("(items: ", false, false).upToLastOccurrenceOf (")", false, false);
-            return juce::StringArray::fromTokens (list, ",", {});
-        }
-
-        /** Opens the chooser of the window and picks its item that contains the text. */
         void choose (const juce::String& chooser, const juce::String& text)
         {
-            ASSERT_TRUE (app.mouseGesture (chooser, {}, window).ok()) << chooser;
-            juce::String picked;
-
-            ASSERT_TRUE (app.waitUntil ([&]
-            {
-                for (auto item : popupItems())
-                    if (item.trim().containsIgnoreCase (text))
-                        picked = item.trim();
-
-                return picked.isNotEmpty() && app.choosePopupItem (picked).ok();
-            })) << chooser << ": nothing like " << text << " in " << popupItems().joinIntoString (" | ");
+            chooseItemContaining (app, chooser, text, window);
         }
 
         /** Drags the cue type at that place of the toolbar onto the tree at the point. */

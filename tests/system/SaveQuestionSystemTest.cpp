@@ -1,8 +1,15 @@
 // The save question in the real program: a project is saved, opened again, changed once through an
 // editor, then closed. A change of what a save writes asks "Save Project?", and "No" leaves the file on
-// disk as it was; what only runs the show or moves the view asks nothing. A new editor adds its row.
+// disk as it was; what only runs the show, moves the view or changes a per-user setting asks nothing.
+// A new editor adds its row to the case of its window; a case that needs more in the saved project
+// (controllers, snapshots, cues of each type) makes it before the save, with one program start.
 #include "CueToolDrag.h"
+#include "MapTreeRows.h"
+#include "PopupChoices.h"
 #include "ProgramWithTestGain.h"
+#include "ScreenshotPixels.h"
+
+#include <juce_osc/juce_osc.h>
 
 // Named: the test sources are compiled in batches, where unnamed namespaces meet.
 namespace savequestionsystemtest
@@ -39,6 +46,7 @@ namespace savequestionsystemtest
             ASSERT_TRUE (app.click ("createButton").ok());
             ASSERT_TRUE (app.waitForComponent ("cueListUiComp", AppDriver::defaultTimeoutMs, cueListWindow));
             ASSERT_NO_FATAL_FAILURE (dropCue());
+            ASSERT_NO_FATAL_FAILURE (addToProject());
 
             ASSERT_TRUE (command ("0x100012"));
             ASSERT_TRUE (app.waitUntil ([&]
@@ -51,6 +59,26 @@ namespace savequestionsystemtest
 
             // Every case starts from a closed project, as this one, just saved, closes without asking.
             ASSERT_FALSE (closeAsks());
+        }
+
+        /** What a case's rows need in the saved project besides the plug-ins and the cue list. */
+        virtual void addToProject() {}
+
+        struct Row { const char* what; std::function<void()> act; };
+
+        /** Each row from the saved project opened again: an edit asks, and "No" leaves the file as it
+            was; anything else closes without asking. */
+        void checkRows (std::initializer_list<Row> rows, bool edits)
+        {
+            for (const auto& row : rows)
+            {
+                SCOPED_TRACE (row.what);
+                ASSERT_NO_FATAL_FAILURE (reload());
+                ASSERT_NO_FATAL_FAILURE (row.act());
+
+                EXPECT_EQ (closeAsks(), edits);
+                EXPECT_TRUE (fileIsAsSaved());
+            }
         }
 
         bool command (const juce::String& id)
@@ -73,7 +101,14 @@ namespace savequestionsystemtest
             ASSERT_TRUE (loaded.ok()) << loaded.error;
             ASSERT_EQ (loaded.data["project"].toString(), "Show");
 
-            for (int round = 0; round < 40; ++round)
+            ASSERT_NO_FATAL_FAILURE (settle (40));
+        }
+
+        /** Lets the messages that the last step posted, and those they post in turn, arrive: every
+            command here is answered on the message thread, after what was posted before it. */
+        void settle (int rounds)
+        {
+            for (int round = 0; round < rounds; ++round)
                 ASSERT_TRUE (app.send ("ProjectName").ok());
         }
 
@@ -145,14 +180,13 @@ namespace savequestionsystemtest
         juce::String pluginId;
     };
 
-    struct Row { const char* what; std::function<void()> act; };
 }
 
 using namespace savequestionsystemtest;
 
 TEST_F (SaveQuestionSystem, EveryEditAsksBeforeCloseDropsItAndNothingElseDoes)
 {
-    const Row edits[] = {
+    checkRows ({
         { "Triggers Sets Next Cue",             [this] { clickListSetting ("triggerSetsNextToggle"); } },
         { "List must be Armed to be triggered", [this] { clickListSetting ("toggleMidiArm"); } },
         { "Enable Midi Show Control",           [this] { clickListSetting ("mscEnableButton"); } },
@@ -163,19 +197,9 @@ TEST_F (SaveQuestionSystem, EveryEditAsksBeforeCloseDropsItAndNothingElseDoes)
         { "a cue added",                        [this] { openListWindow(); dropCue(); } },
         { "a plug-in parameter",                [this] { ASSERT_TRUE (app.send ("PluginParameter", args ({ { "processorId", pluginId }, { "index", 0 }, { "value", 0.2 } })).ok()); } },
         { "a view set added",                   [this] { ASSERT_TRUE (app.click ("addViewSetButton").ok()); } },
-    };
+    }, true);
 
-    for (const auto& e : edits)
-    {
-        SCOPED_TRACE (e.what);
-        ASSERT_NO_FATAL_FAILURE (reload());
-        ASSERT_NO_FATAL_FAILURE (e.act());
-
-        EXPECT_TRUE (closeAsks());
-        EXPECT_TRUE (fileIsAsSaved());
-    }
-
-    const Row nonEdits[] = {
+    checkRows ({
         { "Select Next Plugin",                 [this] { ASSERT_TRUE (command ("0x100805")); ASSERT_TRUE (command ("0x100805")); } },
         { "a cue selected",                     [this] { selectFirstCue(); } },
         { "the list's window opened and closed", [this] { openListWindow(); ASSERT_TRUE (app.pressKey ("escape").ok()); } },
@@ -186,14 +210,522 @@ TEST_F (SaveQuestionSystem, EveryEditAsksBeforeCloseDropsItAndNothingElseDoes)
                                                          ASSERT_TRUE (app.waitUntil ([&] { return app.countComponents ("PatchGridView", "MainWindow") == 1; }));
                                                          ASSERT_TRUE (app.pressKey ("F5").ok());
                                                          ASSERT_TRUE (app.waitUntil ([&] { return app.countComponents ("ChainViewComp", "MainWindow") == 1; })); } },
-    };
-
-    for (const auto& e : nonEdits)
-    {
-        SCOPED_TRACE (e.what);
-        ASSERT_NO_FATAL_FAILURE (reload());
-        ASSERT_NO_FATAL_FAILURE (e.act());
-
-        EXPECT_FALSE (closeAsks());
-    }
+    }, false);
 }
+
+namespace savequestionsystemtest
+{
+    /** The saved project also has a MIDI controller whose fader is mapped to the first plug-in's gain,
+        and an OSC controller with a fader on a free port of the loopback address. */
+    struct ControllerSaveQuestion  : public SaveQuestionSystem
+    {
+        static constexpr const char* window = "Controllers";
+        static constexpr const char* midiButton = "Button0";
+        static constexpr const char* oscButton = "Button1";
+        static constexpr int gainRow = 6;
+
+        void addToProject() override
+        {
+            {
+                juce::DatagramSocket probe;
+                ASSERT_TRUE (probe.bindToPort (0, "127.0.0.1"));
+                oscPort = probe.getBoundPort();
+            }
+
+            ASSERT_NO_FATAL_FAILURE (addController ("newMidiController", "New Midi Controller", midiButton));
+            ASSERT_NO_FATAL_FAILURE (addController ("newOSCcontroller", "New OSC Controller", oscButton));
+
+            // Mapping mode, and a map made in the list of maps, made the active one by a double click.
+            ASSERT_NO_FATAL_FAILURE (mappingMode());
+            ASSERT_TRUE (app.click ("ControllerMapsButton", window).ok());
+            ASSERT_TRUE (app.waitForComponent ("controllerMapList")) << app.getProgramOutput();
+            ASSERT_TRUE (app.click ("createbutton").ok());
+            AppDriver::Gesture firstMap;
+            firstMap.point = juce::Point<float> (40.0f, 11.0f);
+            firstMap.clickCount = 2;
+            ASSERT_TRUE (app.waitUntil ([&] { return app.mouseGesture ("controllerMapListBox", firstMap).ok()
+                                                      && app.getText ("ControllerMapsButton", window) != "No Map Selected"; }))
+                << app.getText ("ControllerMapsButton", window);
+            ASSERT_TRUE (app.pressKey ("escape", "controllerMapList").ok());
+            ASSERT_TRUE (app.waitUntil ([&] { return app.countComponents ("controllerMapList") == 0; }));
+
+            // The fader mapped to the first plug-in's gain by its badge.
+            ASSERT_NO_FATAL_FAILURE (showGainRow());
+            ASSERT_NO_FATAL_FAILURE (pressRow (gainRow));
+
+            ASSERT_TRUE (app.waitUntil ([&] { return mapCount() == 1; })) << mapCount();
+        }
+
+        void addController (const juce::String& kind, const juce::String& dialog, const juce::String& button)
+        {
+            ASSERT_NO_FATAL_FAILURE (openControllers());
+            ASSERT_TRUE (app.click ("add", window).ok());
+            ASSERT_TRUE (app.waitForComponent (kind));
+            ASSERT_TRUE (app.click (kind).ok());
+            ASSERT_TRUE (app.waitForComponent ("ok-button", AppDriver::defaultTimeoutMs, dialog)) << app.getProgramOutput();
+
+            if (app.countComponents ("osc-controller-input-port", dialog) > 0)
+                ASSERT_TRUE (app.setText ("osc-controller-input-port", juce::String (oscPort), dialog).ok());
+
+            ASSERT_TRUE (app.click ("ok-button", dialog).ok());
+            ASSERT_TRUE (app.waitForComponent (button, AppDriver::defaultTimeoutMs, window)) << app.getProgramOutput();
+            ASSERT_TRUE (app.click ("NewFaderButton", window).ok());
+            ASSERT_TRUE (app.waitForComponent ("controlRow", AppDriver::defaultTimeoutMs, window));
+        }
+
+        /** The window, opened by its command unless it shows (a close of the project closes it). */
+        void openControllers()
+        {
+            if (app.isVisible ("controllersView", window))
+                return;
+
+            ASSERT_TRUE (command ("0x100501"));
+            ASSERT_TRUE (app.waitForComponent ("controllersView", AppDriver::defaultTimeoutMs, window)) << app.getProgramOutput();
+        }
+
+        /** The window in the mode that edits the controls or in the one that maps them: the mode
+            button switches between the two, and the window keeps its mode while the program runs. */
+        void showMode (bool mapping)
+        {
+            ASSERT_NO_FATAL_FAILURE (openControllers());
+
+            if (app.isVisible ("mapTree", window) != mapping)
+                ASSERT_TRUE (app.click ("modeButton", window).ok());
+
+            ASSERT_TRUE (app.waitUntil ([&] { return app.isVisible ("mapTree", window) == mapping
+                                                      && app.isVisible ("NewFaderButton", window) != mapping; }));
+        }
+
+        /** The controller's button, then its fader's row, which the control editor then shows. */
+        void selectFader (const juce::String& controller = midiButton)
+        {
+            ASSERT_NO_FATAL_FAILURE (showMode (false));
+            ASSERT_TRUE (app.click (controller, window).ok());
+            ASSERT_TRUE (app.waitUntil ([&] { return app.mouseGesture ("controlRow", {}, window).ok()
+                                                      && app.getText ("editName", window) == "Fader"; }))
+                << app.getText ("editName", window);
+        }
+
+        void mappingMode()
+        {
+            ASSERT_NO_FATAL_FAILURE (selectFader());
+            ASSERT_NO_FATAL_FAILURE (showMode (true));
+            ASSERT_TRUE (app.waitForText ("controlLabel", "Mapping For Fader", AppDriver::defaultTimeoutMs, window))
+                << app.getText ("controlLabel", window);
+        }
+
+        /** Mapping mode with the plug-ins listed: their rows carry the map's buttons. */
+        void pluginRows()
+        {
+            ASSERT_NO_FATAL_FAILURE (mappingMode());
+
+            ASSERT_NO_FATAL_FAILURE (openGroup (1, 2));
+            ASSERT_TRUE (app.waitForComponent ("SelectedModeButton", AppDriver::defaultTimeoutMs, window));
+        }
+
+        bool rowIsListed (int row)  { return mapTreeRowIsListed (app, row, window); }
+
+        /** A press 40 pixels in: inside the badge of every row down to the parameters. */
+        void pressRow (int row)
+        {
+            ASSERT_TRUE (app.waitUntil ([&] { return rowIsListed (row); })) << "row " << row << " is not listed";
+            AppDriver::Gesture press;
+            press.point = juce::Point<float> (40.0f, (float) (row * mapTreeRowHeight + mapTreeRowHeight / 2));
+            const auto pressed = app.mouseGesture ("mapTree", press, window);
+            ASSERT_TRUE (pressed.ok()) << row << ": " << pressed.error;
+        }
+
+        /** Presses the group's row until a row that only its members reach is listed: the tree is
+            made again a moment after each change of the maps, with its groups closed. */
+        void openGroup (int row, int memberRow)
+        {
+            ASSERT_TRUE (app.waitUntil ([&]
+            {
+                if (rowIsListed (memberRow))
+                    return true;
+
+                pressRow (row);
+                settle (3);
+                return rowIsListed (memberRow);
+            })) << "row " << row << " does not open";
+        }
+
+        /** Mapping mode down to the first plug-in's "Gain": "Plugins", the plug-in (its second row
+            shows only while it is open) and its "Plugin Parameters" (which push the second plug-in
+            down to row 9). */
+        void showGainRow()
+        {
+            ASSERT_NO_FATAL_FAILURE (pluginRows());
+            ASSERT_NO_FATAL_FAILURE (openGroup (2, 4));
+            ASSERT_NO_FATAL_FAILURE (openGroup (5, 9));
+        }
+
+        void rightClick (const juce::String& id)
+        {
+            AppDriver::Gesture press;
+            press.button = "right";
+            ASSERT_TRUE (app.mouseGesture (id, press, window).ok()) << id;
+        }
+
+        /** The controller's settings panel from its button's menu: a new name, applied by OK. */
+        void renameInSettings (const juce::String& controller, const juce::String& nameField)
+        {
+            ASSERT_NO_FATAL_FAILURE (openControllers());
+            ASSERT_NO_FATAL_FAILURE (rightClick (controller));
+            ASSERT_TRUE (app.waitUntil ([&] { return app.choosePopupItem ("Controller settings").ok(); }));
+            ASSERT_TRUE (app.waitForComponent (nameField)) << app.getProgramOutput();
+            ASSERT_TRUE (app.setText (nameField, "Desk").ok());
+            ASSERT_TRUE (app.click ("ok-button").ok());
+            ASSERT_TRUE (app.waitUntil ([&] { return app.countComponents (nameField) == 0; }));
+        }
+
+        /** Learning takes the next message's address; the fader is named after it. */
+        void learnFromOsc()
+        {
+            ASSERT_NO_FATAL_FAILURE (selectFader (oscButton));
+            ASSERT_TRUE (app.click ("Learn", window).ok());
+
+            juce::OSCSender sender;
+            ASSERT_TRUE (sender.connect ("127.0.0.1", oscPort));
+            ASSERT_TRUE (app.waitUntil ([&]
+            {
+                sender.send ("/stage/volume", 0.7f);
+                return app.getText ("editName", window) == "volume";
+            }, 20000)) << app.getText ("editName", window);
+        }
+
+        int mapCount()  { return (int) app.send ("ControllerMap").data["mapcount"]; }
+
+        int oscPort = 0;
+    };
+}
+
+TEST_F (ControllerSaveQuestion, EveryEditOfTheControllerWindowAsksAndChoosingAControlDoesNot)
+{
+    checkRows ({
+        { "a control added",                    [this] { ASSERT_NO_FATAL_FAILURE (showMode (false)); ASSERT_TRUE (app.click ("NewKnobButton", window).ok()); } },
+        { "a control renamed",                  [this] { ASSERT_NO_FATAL_FAILURE (selectFader()); ASSERT_TRUE (app.setText ("editName", "Master", window).ok()); } },
+        { "a control deleted",                  [this] { ASSERT_NO_FATAL_FAILURE (selectFader());
+                                                         ASSERT_TRUE (app.click ("deleteControlButton", window).ok());
+                                                         ASSERT_TRUE (app.waitForComponent ("OK", AppDriver::defaultTimeoutMs, "Remove Control"));
+                                                         ASSERT_TRUE (app.click ("OK", "Remove Control").ok());
+                                                         ASSERT_TRUE (app.waitForText ("editName", {}, AppDriver::defaultTimeoutMs, window)); } },
+        { "a control learned",                  [this] { learnFromOsc(); } },
+        { "relative mode",                      [this] { ASSERT_NO_FATAL_FAILURE (selectFader());
+                                                         ASSERT_TRUE (app.mouseGesture ("relativeMode", {}, window).ok());
+                                                         ASSERT_TRUE (app.waitUntil ([&] { return app.choosePopupItem ("Mode 1 (1/127)").ok(); })); } },
+        { "a switch of the transformation",     [this] { ASSERT_NO_FATAL_FAILURE (selectFader()); ASSERT_TRUE (app.click ("reverseSwitch", window).ok()); } },
+        { "a range of the transformation",      [this] { ASSERT_NO_FATAL_FAILURE (selectFader()); ASSERT_TRUE (app.setSliderRange ("inputRange", 10.0, 100.0, window).ok()); } },
+        { "the MIDI controller renamed",        [this] { renameInSettings (midiButton, "midi-controller-name"); } },
+        { "the OSC controller renamed",         [this] { renameInSettings (oscButton, "osc-controller-name"); } },
+        { "a mapping badge pressed",            [this] { ASSERT_NO_FATAL_FAILURE (showGainRow());
+                                                         ASSERT_NO_FATAL_FAILURE (pressRow (gainRow));
+                                                         ASSERT_TRUE (app.waitUntil ([&] { return mapCount() == 0; })) << mapCount(); } },
+        { "Only If Selected",                   [this] { ASSERT_NO_FATAL_FAILURE (pluginRows()); ASSERT_TRUE (app.click ("SelectedModeButton", window).ok()); } },
+        { "Clear Mapping",                      [this] { ASSERT_NO_FATAL_FAILURE (mappingMode());
+                                                         ASSERT_NO_FATAL_FAILURE (rightClick ("controlRow"));
+                                                         ASSERT_TRUE (app.waitUntil ([&] { return app.choosePopupItem ("Clear Mapping").ok(); }));
+                                                         ASSERT_TRUE (app.waitUntil ([&] { return mapCount() == 0; })) << mapCount(); } },
+        { "Apply to all",                       [this] { ASSERT_NO_FATAL_FAILURE (pluginRows());
+                                                         ASSERT_TRUE (app.click ("ApplyToAllButton", window).ok());
+                                                         ASSERT_TRUE (app.waitUntil ([&] { return mapCount() == 2; })) << mapCount(); } },
+        { "a map preset saved",                 [this] { ASSERT_NO_FATAL_FAILURE (pluginRows());
+                                                         ASSERT_TRUE (app.click ("SaveButton", window).ok());
+                                                         ASSERT_TRUE (app.waitForComponent ("OK", AppDriver::defaultTimeoutMs, "New Preset Name"));
+                                                         ASSERT_TRUE (app.click ("OK", "New Preset Name").ok());
+                                                         ASSERT_TRUE (app.waitUntil ([&] { return app.countComponents ({}, "New Preset Name") == 0; })); } },
+    }, true);
+
+    checkRows ({
+        { "a control selected in mapping mode", [this] { ASSERT_NO_FATAL_FAILURE (mappingMode()); } },
+    }, false);
+}
+
+namespace savequestionsystemtest
+{
+    /** The saved project also has the global snapshots "Verse" and "Chorus" (the active one) and,
+        below them, a folder of the snapshot tree, a workspace and a chain named "Keys". */
+    struct PanelSaveQuestion  : public SaveQuestionSystem
+    {
+        static constexpr const char* projectOptions = "Project Options";
+        static constexpr const char* programOptions = "Program Options";
+        static constexpr const char* audioOptions = "Audio & Midi Options";
+        static constexpr int snapshotRowHeight = 36;
+        static constexpr int folderRow = 2;     // below the snapshots "Verse" and "Chorus"
+
+        void addToProject() override
+        {
+            ASSERT_TRUE (app.waitForComponent ("snapshotTree")) << app.getProgramOutput();
+            ASSERT_TRUE (app.click ("createbutton").ok());
+            ASSERT_NO_FATAL_FAILURE (answerPrompt ("New Global Snapshot", "Verse"));
+            ASSERT_TRUE (command ("0x101200"));
+            ASSERT_NO_FATAL_FAILURE (answerPrompt ("New Global Snapshot", "Chorus"));
+            ASSERT_TRUE (app.waitForText ("global-snapshot-name", "Chorus")) << app.getText ("global-snapshot-name");
+            ASSERT_TRUE (app.click ("folderButton").ok());
+            ASSERT_NO_FATAL_FAILURE (answerPrompt ("New Folder", "Songs"));
+            ASSERT_TRUE (command ("0x100570"));
+            ASSERT_TRUE (app.waitForText ("labelActive", "Active: Workspace 1")) << app.getText ("labelActive");
+            ASSERT_NO_FATAL_FAILURE (addChain ("Keys"));
+        }
+
+        /** A chain from the navigator's menu, named in its settings dialog. */
+        void addChain (const juce::String& name)
+        {
+            ASSERT_NO_FATAL_FAILURE (navigatorMenu ("Add New Chain"));
+            ASSERT_TRUE (app.waitForComponent ("nameEditor", AppDriver::defaultTimeoutMs, "Chain Settings"));
+            ASSERT_TRUE (app.setText ("nameEditor", name, "Chain Settings").ok());
+            ASSERT_TRUE (app.click ("ok-button", "Chain Settings").ok());
+            ASSERT_TRUE (app.waitForComponent ("add-plugin-button-" + name + "-1")) << app.getProgramOutput();
+        }
+
+        /** "Select Next Plugin" selects the first plug-in, and a command of that id acts on it. */
+        void onFirstPlugin (const char* commandId)
+        {
+            ASSERT_TRUE (command ("0x100805"));
+            ASSERT_TRUE (command (commandId));
+        }
+
+        bool pluginWindowsShown (int expected)
+        {
+            return app.waitUntil ([&] { return app.countComponents ("plugin-window-powerbutton") == expected; }, 20000);
+        }
+
+        /** Types the name into the open prompt of that title and presses OK. */
+        void answerPrompt (const juce::String& title, const juce::String& name)
+        {
+            ASSERT_TRUE (app.waitForComponent ("NameBox", AppDriver::defaultTimeoutMs, title)) << title << app.getProgramOutput();
+            ASSERT_TRUE (app.setText ("NameBox", name, title).ok()) << title;
+            ASSERT_TRUE (app.click ("OK", title).ok()) << title;
+            ASSERT_TRUE (app.waitUntil ([&] { return ! app.isVisible ("NameBox", title); })) << title;
+        }
+
+        /** Clicks the button of the open question of that title. */
+        void answer (const juce::String& title, const juce::String& button = "OK")
+        {
+            ASSERT_TRUE (app.waitForComponent (button, AppDriver::defaultTimeoutMs, title)) << title << app.getProgramOutput();
+            ASSERT_TRUE (app.click (button, title).ok()) << title;
+            ASSERT_TRUE (app.waitUntil ([&] { return app.countComponents ({}, title) == 0; })) << title;
+        }
+
+        /** A press on a row of the snapshot tree: x from the tree's right edge when negative. */
+        void pressSnapshotRow (int row, float x, const juce::String& button = "left", int clickCount = 1)
+        {
+            const auto width = (float) app.getScreenshot ("snapshotTree").getWidth();
+            AppDriver::Gesture press;
+            press.button = button;
+            press.clickCount = clickCount;
+            press.point = juce::Point<float> (x < 0 ? width + x : x, (float) (row * snapshotRowHeight + snapshotRowHeight / 2));
+            ASSERT_TRUE (app.mouseGesture ("snapshotTree", press).ok());
+        }
+
+        /** An item of a row's menu: a snapshot's from its menu button, a folder's from a right click. */
+        void chooseFromRow (int row, const juce::String& item, bool folder = false)
+        {
+            ASSERT_NO_FATAL_FAILURE (folder ? pressSnapshotRow (row, 40.0f, "right") : pressSnapshotRow (row, -11.0f));
+            ASSERT_TRUE (app.waitUntil ([&] { return app.choosePopupItem (item).ok(); })) << item;
+        }
+
+        /** The options window of that command, on the page of that tab. */
+        void openOptions (const char* commandId, const juce::String& window, const juce::String& tab, const juce::String& shown)
+        {
+            ASSERT_TRUE (command (commandId));
+            ASSERT_TRUE (app.waitForComponent (tab, AppDriver::defaultTimeoutMs, window)) << app.getProgramOutput();
+            ASSERT_TRUE (app.click (tab, window).ok());
+            ASSERT_TRUE (app.waitForComponent (shown, AppDriver::defaultTimeoutMs, window)) << shown;
+        }
+
+        void closeOptions (const juce::String& window)
+        {
+            ASSERT_TRUE (app.click ("okButton", window).ok());
+            ASSERT_TRUE (app.waitUntil ([&] { return ! app.send ("get-component-count", args ({ { "window-id", window } })).ok(); })) << window;
+        }
+
+        /** One click on an options page, and the window closed by OK. */
+        void clickOption (const char* commandId, const juce::String& window, const juce::String& tab, const juce::String& id)
+        {
+            ASSERT_NO_FATAL_FAILURE (openOptions (commandId, window, tab, id));
+            ASSERT_TRUE (app.click (id, window).ok());
+            ASSERT_NO_FATAL_FAILURE (closeOptions (window));
+        }
+
+        /** A number typed into a field of the project options' OSC page, taken by Return. */
+        void enterOscPort (const juce::String& field)
+        {
+            ASSERT_NO_FATAL_FAILURE (openOptions ("0x100531", projectOptions, "Osc Control", field));
+            ASSERT_TRUE (app.setText (field, "9123", projectOptions).ok());
+            ASSERT_TRUE (app.send ("key-press", args ({ { "key", "return" }, { "component-id", field }, { "window-id", projectOptions } })).ok());
+            ASSERT_NO_FATAL_FAILURE (closeOptions (projectOptions));
+        }
+
+        /** A right click on the navigator's list, and an item of its menu. */
+        void navigatorMenu (const juce::String& item)
+        {
+            AppDriver::Gesture rightClick;
+            rightClick.button = "right";
+            rightClick.point = juce::Point<float> (60.0f, 150.0f);
+            ASSERT_TRUE (app.mouseGesture ("navigator-list", rightClick).ok());
+            ASSERT_TRUE (app.waitUntil ([&] { return app.choosePopupItem (item).ok(); })) << item;
+        }
+    };
+}
+
+TEST_F (PanelSaveQuestion, EditsOfSnapshotsOptionsWorkspacesChainsAndPluginsAskAndPerUserSettingsDoNot)
+{
+    checkRows ({
+        { "a global snapshot taken",            [this] { ASSERT_TRUE (command ("0x101200")); answerPrompt ("New Global Snapshot", "Bridge"); } },
+        { "a global snapshot renamed",          [this] { chooseFromRow (0, "Rename Snapshot"); answerPrompt ("Rename Global Snapshot", "Bridge"); } },
+        { "a global snapshot deleted",          [this] { chooseFromRow (0, "Delete Snapshot"); answer ("Delete Global Snapshot"); } },
+        // The project keeps which snapshot is active, and makes it active again when it is opened.
+        { "another global snapshot recalled",   [this] { pressSnapshotRow (0, 40.0f, "left", 2);
+                                                         ASSERT_TRUE (app.waitForText ("global-snapshot-name", "Verse")) << app.getText ("global-snapshot-name"); } },
+        { "a global snapshot's filter",         [this] { pressSnapshotRow (0, -53.0f);
+                                                         ASSERT_TRUE (app.waitForComponent ("filterAllButton", AppDriver::defaultTimeoutMs, "Global Snapshot Filter"));
+                                                         ASSERT_TRUE (app.click ("filterAllButton", "Global Snapshot Filter").ok());
+                                                         ASSERT_TRUE (app.send ("key-press", args ({ { "key", "escape" }, { "window-id", "Global Snapshot Filter" } })).ok()); } },
+        { "a snapshot folder added",            [this] { ASSERT_TRUE (app.click ("folderButton").ok()); answerPrompt ("New Folder", "Encores"); } },
+        { "a snapshot folder renamed",          [this] { chooseFromRow (folderRow, "Rename Folder", true); answerPrompt ("Rename Folder", "Set 2"); } },
+        { "a snapshot folder deleted",          [this] { chooseFromRow (folderRow, "Delete Folder And Content", true); answer ("Delete folder"); } },
+        { "the project's solo mode",            [this] { clickOption ("0x100531", projectOptions, "General", "soloModeSIPButton"); } },
+        { "the project's MIDI clock average",   [this] { clickOption ("0x100531", projectOptions, "Midi", "averageButton"); } },
+        { "the project's OSC remote port",      [this] { enterOscPort ("inputPort"); } },
+        { "a virtual input added",              [this] { clickOption ("0x100510", audioOptions, "Audio Inputs & Outputs", "btnAddVirtualInput"); } },
+        { "a MIDI input device added",          [this] { clickOption ("0x100510", audioOptions, "MIDI Devices", "buttonAddInputDevice"); } },
+        { "a workspace added",                  [this] { ASSERT_TRUE (command ("0x100570"));
+                                                         ASSERT_TRUE (app.waitForText ("labelActive", "Active: Workspace 2")) << app.getText ("labelActive"); } },
+        { "a chain added",                      [this] { addChain ("Drums"); } },
+        { "a chain renamed",                    [this] { AppDriver::Gesture doubleClick;
+                                                         doubleClick.clickCount = 2;
+                                                         ASSERT_TRUE (app.mouseGesture ("chainNameLabel", doubleClick).ok());
+                                                         ASSERT_TRUE (app.waitUntil ([&] { return app.send ("get-focus-component").data["component-id"].toString() == "chainNameLabel"; }));
+                                                         for (auto key : { "shift + l", "e", "a", "d", "return" })
+                                                             ASSERT_TRUE (app.pressKey (key).ok()) << key;
+                                                         ASSERT_TRUE (app.waitForComponent ("add-plugin-button-Lead-1")); } },
+        // The current view set now remembers where the plug-in's windows stood, for their next opening
+        // and for every recall of the set: the project file keeps that.
+        { "a plug-in window opened and closed", [this] { ASSERT_NO_FATAL_FAILURE (onFirstPlugin ("0x100600"));
+                                                         ASSERT_TRUE (pluginWindowsShown (1));
+                                                         ASSERT_TRUE (command ("0x100600"));
+                                                         ASSERT_TRUE (pluginWindowsShown (0)); } },
+        { "a plug-in removed",                  [this] { ASSERT_NO_FATAL_FAILURE (onFirstPlugin ("0x100701")); answer ("Remove plugin?", "Yes"); } },
+    }, true);
+
+    checkRows ({
+        { "a global snapshot selected",         [this] { pressSnapshotRow (0, 40.0f); } },
+        { "the project options opened and closed", [this] { openOptions ("0x100531", projectOptions, "General", "soloModeSIPButton");
+                                                            closeOptions (projectOptions); } },
+        { "a program option",                   [this] { clickOption ("0x100530", programOptions, "General", "useAllTapsButton"); } },
+        { "a message option",                   [this] { clickOption ("0x100530", programOptions, "Messages", "showToolTips"); } },
+        { "a global snapshot option",           [this] { clickOption ("0x100530", programOptions, "Global Snapshots", "bypassButton"); } },
+        { "an automatic backup option",         [this] { openOptions ("0x100530", programOptions, "Auto Save", "sliderCopyCount");
+                                                         ASSERT_TRUE (app.setSliderValue ("sliderCopyCount", 4, programOptions).ok());
+                                                         closeOptions (programOptions); } },
+        { "the default channel labels saved",   [this] { clickOption ("0x100510", audioOptions, "Audio Inputs & Outputs", "SaveDefaultButton"); } },
+        { "the active global snapshot recalled", [this] { ASSERT_TRUE (app.waitForText ("global-snapshot-name", "Chorus"));
+                                                          pressSnapshotRow (1, 40.0f, "left", 2);
+                                                          ASSERT_NO_FATAL_FAILURE (settle (5)); } },
+    }, false);
+}
+
+namespace savequestionsystemtest
+{
+    /** The saved list also holds a cue of each type whose inspector pages are edited here; the cues
+        that act on a plug-in act on the first one. */
+    struct CuePageSaveQuestion  : public SaveQuestionSystem
+    {
+        // Places of the cue types in the list window's toolbar.
+        enum Tool { pluginSnapshot = 2, midiPatch = 4, midiSend = 5, oscSend = 6, routing = 7, gain = 8, processingState = 9,
+                    tempo = 10, audioPlayback = 14, audioFade = 16, comment = 17 };
+
+        void addToProject() override
+        {
+            for (auto tool : { pluginSnapshot, midiPatch, midiSend, oscSend, routing, gain, processingState, tempo, audioPlayback,
+                               audioFade, comment })
+                ASSERT_TRUE (app.mouseGesture ("toolBar", dragCueToolOntoList (tool, cueListWindow), cueListWindow).ok()) << tool;
+
+            ASSERT_NO_FATAL_FAILURE (inspect ("Change Routing"));
+            ASSERT_NO_FATAL_FAILURE (choosePlugin());
+        }
+
+        /** Selects the rows from the first down, by the arrow key, until the inspector has a tab of
+            that name (which only the wanted cue type has), then shows the page of the other name. */
+        void inspect (const juce::String& typeTab, const juce::String& page = {}, const juce::String& notTab = {})
+        {
+            // A press on a row gives the tree the keyboard; Home selects the first row.
+            ASSERT_NO_FATAL_FAILURE (openListWindow());
+            AppDriver::Gesture press;
+            press.point = juce::Point<float> (150.0f, 10.0f);
+            ASSERT_TRUE (app.waitUntil ([&] { return app.mouseGesture ("cueListUiComp", press, cueListWindow).ok()
+                                                      && app.waitForComponent ("Cue", 1000, cueListWindow); }));
+            ASSERT_TRUE (app.pressKey ("home", "cueListUiComp").ok());
+            ASSERT_NO_FATAL_FAILURE (settle (3));
+
+            const auto shown = [&] { return app.isVisible (typeTab, cueListWindow) && (notTab.isEmpty() || ! app.isVisible (notTab, cueListWindow)); };
+
+            for (int row = 0; row < 30 && ! shown(); ++row)
+            {
+                // The key arrives after its answer, the inspector follows the selection a message later.
+                ASSERT_TRUE (app.pressKey ("cursor down", "cueListUiComp").ok());
+                ASSERT_NO_FATAL_FAILURE (settle (3));
+            }
+
+            ASSERT_TRUE (shown()) << "no cue has the page " << typeTab;
+            ASSERT_TRUE (app.click (page.isEmpty() ? typeTab : page, cueListWindow).ok());
+        }
+
+        void choosePlugin()  { chooseItemContaining (app, "comboPlugin", "gain", cueListWindow); }
+
+        /** A drag up of the slider from its middle, as a hand moves a fader. */
+        void dragUp (const juce::String& slider)
+        {
+            const auto centre = app.getScreenshot (slider, cueListWindow).getBounds().getCentre().toFloat();
+            AppDriver::Gesture drag;
+            drag.point = centre;
+            drag.path = { centre.translated (0.0f, -10.0f), centre.translated (0.0f, -30.0f) };
+            ASSERT_TRUE (app.mouseGesture (slider, drag, cueListWindow).ok()) << slider;
+        }
+
+        /** Types into the field of the page and presses Return in it. */
+        void enter (const juce::String& field, const juce::String& text)
+        {
+            ASSERT_TRUE (app.setText (field, text, cueListWindow).ok()) << field;
+            ASSERT_TRUE (app.send ("key-press", args ({ { "key", "return" }, { "component-id", field }, { "window-id", cueListWindow } })).ok());
+        }
+    };
+}
+
+TEST_F (CuePageSaveQuestion, AnEditOnEachCueInspectorPageAsksAndScrollingTheListDoesNot)
+{
+    checkRows ({
+        { "an audio cue's fader on its Levels page", [this] { ASSERT_NO_FATAL_FAILURE (inspect ("Source", "Levels")); dragUp ("masterFader"); } },
+        { "a fade cue's fader",                 [this] { ASSERT_NO_FATAL_FAILURE (inspect ("Levels", "Levels", "Source")); dragUp ("masterFader"); } },
+        { "the routing cue's stored patch",     [this] { ASSERT_NO_FATAL_FAILURE (inspect ("Change Routing"));
+                                                         AppDriver::Gesture rightClick;
+                                                         rightClick.button = "right";
+                                                         rightClick.point = juce::Point<float> (20.0f, 10.0f);
+                                                         ASSERT_TRUE (app.mouseGesture ("inputPatchComponent", rightClick, cueListWindow).ok());
+                                                         ASSERT_TRUE (app.waitUntil ([&] { return app.choosePopupItem ("Velmora Test Gain/Velmora Test Gain Output 02").ok(); }))
+                                                             << popupItems (app).joinIntoString (" | "); } },
+        { "the gain cue's plug-in",             [this] { ASSERT_NO_FATAL_FAILURE (inspect ("Change Gain")); choosePlugin(); } },
+        { "the plug-in snapshot cue's plug-in", [this] { ASSERT_NO_FATAL_FAILURE (inspect ("Plugin Snapshot Settings")); choosePlugin(); } },
+        { "the MIDI patch cue's plug-in",       [this] { ASSERT_NO_FATAL_FAILURE (inspect ("Midi Routing")); choosePlugin(); } },
+        { "the state cue's plug-in",            [this] { ASSERT_NO_FATAL_FAILURE (inspect ("Processing States")); choosePlugin(); } },
+        { "the tempo cue's tempo",              [this] { ASSERT_NO_FATAL_FAILURE (inspect ("Tempo Settings")); enter ("editTempo", "98"); } },
+        { "the comment",                        [this] { ASSERT_NO_FATAL_FAILURE (inspect ("Comment")); ASSERT_TRUE (app.setText ("commentEditor", "Cue the choir", cueListWindow).ok()); } },
+        { "the MIDI message to send",           [this] { ASSERT_NO_FATAL_FAILURE (inspect ("Send Midi Message")); ASSERT_TRUE (app.click ("msgTypeNoteOn", cueListWindow).ok()); } },
+        { "the OSC address to send",            [this] { ASSERT_NO_FATAL_FAILURE (inspect ("OSC")); enter ("addressEditor", "/lights/go"); } },
+    }, true);
+
+    checkRows ({
+        { "the list scrolled by its scroll bar", [this] { ASSERT_NO_FATAL_FAILURE (openListWindow());
+                                                          const auto width = (float) app.getScreenshot ("cueListUiComp", cueListWindow).getWidth();
+                                                          AppDriver::Gesture drag;
+                                                          drag.point = juce::Point<float> (width - 5.0f, 20.0f);
+                                                          drag.path.add (juce::Point<float> (width - 5.0f, 60.0f), juce::Point<float> (width - 5.0f, 120.0f));
+                                                          const auto before = app.getScreenshot ("cueListUiComp", cueListWindow);
+                                                          ASSERT_TRUE (app.mouseGesture ("cueListUiComp", drag, cueListWindow).ok());
+                                                          ASSERT_TRUE (app.waitUntil ([&] { return ! samePixels (app.getScreenshot ("cueListUiComp", cueListWindow), before); }))
+                                                              << "the list did not scroll"; } },
+        { "a cue selected by the arrow key",    [this] { ASSERT_NO_FATAL_FAILURE (inspect ("Comment")); } },
+    }, false);
+}
+

@@ -63,6 +63,8 @@ OSCcontrollerSettings::OSCcontrollerSettings (DataModule* dm, bool forExistingCo
     connectButton.setBounds (256, 141, 118, 24);
     saveButton.setTooltip ("Save the hardware setup to a file so you can use it again in other projects");
     saveButton.getProperties().set ("test-id", "osc-controller-save");
+    controllerName.getProperties().set ("test-id", "osc-controller-name");
+    inputPortEdit.getProperties().set ("test-id", "osc-controller-input-port");
 
     for (auto* button : { static_cast<juce::Button*> (&enablePing), static_cast<juce::Button*> (&pingParameterNone),
                           static_cast<juce::Button*> (&pingParameterInt), static_cast<juce::Button*> (&pingParameterFloat),
