@@ -1,8 +1,13 @@
 // Measures how long a fired audio cue takes to be heard: a private JACK dummy server (48000 Hz, 256
 // frames), the program's data module with the JACK device, the audio-cue engine's outputs routed to
-// the device outputs, and a JACK client recording them. For each trial it notes the server's frame
-// time of a GO on the cue in a cue list (the message thread's command, which starts the player at
-// once) and the frame of the first sound at the device output. Goals: a median within one block, and
+// the device outputs, and a JACK client recording them. For each trial it gives a GO on the cue in a
+// cue list (the message thread's command, which starts the player at once), counts the frames the
+// recorder had before it and finds the first sounding frame after it. On a server that keeps its
+// pace the GO fell at most one period before the first block computed after it, so the latency is at
+// most one period plus the frames from that block's start to the sound: the figure printed, the
+// engine's share, to which every device adds its own output buffering. (libjack's frame time of the
+// GO, an estimate from the wall clock, drifts by periods from the frames a loaded server computes,
+// which it then computes in a burst: it cannot place the GO.) Goals: a median within one block, and
 // every start within one block plus 5 ms. Run by hand:
 //   velmora_cue_start_bench [trials]        (default: 20)
 
@@ -21,6 +26,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <vector>
 
 namespace
@@ -40,16 +46,21 @@ void runMessageLoop (int milliseconds)
     juce::MessageManager::getInstance()->runDispatchLoopUntil (milliseconds);
 }
 
-/** Frames from the command to the first sound at the device output, or -1 when nothing was heard.
-    JACK numbers a cycle's samples from the start of its period, but computes the cycle once that period
-    has passed: the block of the cycle starting at frame S can sound from S + period on at the earliest,
-    which is where its samples are counted from here. */
-juce::int64 measureOneStart (JackTestClient& tester, CueList& list, AudioCue& cue)
+/** One start, counted in the server's frames. */
+struct Start
+{
+    double latencyMs = 0;       // at most this long from the GO to the first sound
+    int blocksAfterGo = 0;      // 0: carried by the first block the server computed after the GO
+};
+
+/** Fires the cue and finds its first sound in the recording; nothing when it was not heard, or was
+    heard before the GO (printed). */
+std::optional<Start> measureOneStart (JackTestClient& tester, CueList& list, AudioCue& cue)
 {
     tester.startRecording();
     runMessageLoop (50);
 
-    const auto commandFrame = tester.getFrameTime();
+    const auto recordedBeforeGo = tester.getRecordedAudio (0).getNumSamples();
     list.fireCue (&cue, false);
     runMessageLoop (150);
     tester.stopRecording();
@@ -58,10 +69,22 @@ juce::int64 measureOneStart (JackTestClient& tester, CueList& list, AudioCue& cu
     const auto recorded = tester.getRecordedAudio (0);
 
     for (int i = 0; i < recorded.getNumSamples(); ++i)
-        if (recorded.getSample (0, i) != 0.0f)
-            return tester.getRecordingStartFrame() + JackTestServer::periodFrames + i - commandFrame;
+    {
+        if (recorded.getSample (0, i) == 0.0f)
+            continue;
 
-    return -1;
+        if (i < recordedBeforeGo)
+        {
+            std::printf ("the cue sounded before its GO\n");
+            return {};
+        }
+
+        const auto framesAfterGo = i - recordedBeforeGo;
+        return Start { framesToMs ((double) (JackTestServer::periodFrames + framesAfterGo)),
+                       framesAfterGo / JackTestServer::periodFrames };
+    }
+
+    return {};
 }
 
 int run (int numTrials, const juce::String& serverName)
@@ -84,13 +107,29 @@ int run (int numTrials, const juce::String& serverName)
         return 1;
     }
 
-    // The device's channels are known once its change message is delivered.
-    runMessageLoop (100);
+    // The device's channels are known once its change message is delivered: before it, a connection
+    // to the hardware output is refused.
+    auto& router = core.getRouter();
 
-    if (! core.getRouter().addConnection (Router::audioCueEngineNodeId, Router::hardwareOutputNodeId, 0, 0, true))
+    if (! JackTestClient::waitFor ([&]
+                                   {
+                                       runMessageLoop (10);
+                                       return router.getHardwareOutput()->getTotalNumInputChannels() > 0;
+                                   }, 10000)
+         || ! router.addConnection (Router::audioCueEngineNodeId, Router::hardwareOutputNodeId, 0, 0, true))
+    {
+        std::printf ("the cue engine could not be routed to the device\n");
         return 1;
+    }
 
-    runMessageLoop (200);
+    // The graph is rebuilt when the router's change is delivered; a few cycles later the server plays it.
+    runMessageLoop (50);
+
+    if (! tester.waitForCycles (3))
+    {
+        std::printf ("the server stopped\n");
+        return 1;
+    }
 
     velmora::test::TestAudioFiles files (sampleRate);
     auto& list = *dataModule->getCueListManager().addCueList();
@@ -105,18 +144,20 @@ int run (int numTrials, const juce::String& serverName)
     // Bound before the first GO, so that no trial includes opening the file.
     cue->setPlayer (player);
     std::vector<double> latencies;
+    int inFirstBlock = 0;
 
     for (int i = 0; i < numTrials; ++i)
     {
-        const auto frames = measureOneStart (tester, list, *cue);
+        const auto start = measureOneStart (tester, list, *cue);
 
-        if (frames < 0)
+        if (! start)
         {
-            std::printf ("trial %d: the cue was not heard\n", i + 1);
+            std::printf ("trial %d: the cue was not heard after its GO\n", i + 1);
             return 1;
         }
 
-        latencies.push_back (framesToMs ((double) frames));
+        latencies.push_back (start->latencyMs);
+        inFirstBlock += start->blocksAfterGo == 0 ? 1 : 0;
     }
 
     player->stop (true);
@@ -127,9 +168,11 @@ int run (int numTrials, const juce::String& serverName)
     const auto median = latencies[latencies.size() / 2];
     const auto worst = latencies.back();
 
-    std::printf ("start latency over %d starts: min %.2f ms, median %.2f ms (goal <= %.2f ms: %s), max %.2f ms (goal <= %.2f ms: %s)\n",
+    std::printf ("start latency (at most) over %d starts: min %.2f ms, median %.2f ms (goal <= %.2f ms: %s), max %.2f ms (goal <= %.2f ms: %s); "
+                 "%d carried by the first block after the GO; machine load %s\n",
                  numTrials, latencies.front(), median, block, median <= block ? "met" : "missed",
-                 worst, block + worstMarginMs, worst <= block + worstMarginMs ? "met" : "missed");
+                 worst, block + worstMarginMs, worst <= block + worstMarginMs ? "met" : "missed", inFirstBlock,
+                 juce::File ("/proc/loadavg").loadFileAsString().trim().toRawUTF8());
     return 0;
 }
 

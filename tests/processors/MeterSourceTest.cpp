@@ -36,6 +36,7 @@ namespace
         for (const auto [peak, clips] : cases)
         {
             MeterSource source;
+            source.addWatcher();
             source.setNumChannels (1, 1);
             source.updateInputLevels (withPeaks ({ peak }));
 
@@ -48,6 +49,7 @@ namespace
     TEST (MeterSource, ClipStaysUntilCleared)
     {
         MeterSource source;
+        source.addWatcher();
         source.setNumChannels (2, 2);
         source.updateInputLevels (withPeaks ({ 1.0f, 0.1f }));
         source.updateOutputLevels (withPeaks ({ 0.1f, 1.0f }));
@@ -69,6 +71,7 @@ namespace
     TEST (MeterSource, LevelsFallByAFactorPerQuieterBlock)
     {
         MeterSource source;
+        source.addWatcher();
         source.setNumChannels (1, 0);
         source.updateInputLevels (withPeaks ({ 0.8f }));
 
@@ -90,6 +93,7 @@ namespace
     TEST (MeterSource, MeasuresOnlyTheChannelsBothHave)
     {
         MeterSource source;
+        source.addWatcher();
         source.setNumChannels (2, 3);
 
         source.updateInputLevels (withPeaks ({ 0.1f, 0.2f, 0.9f }));
@@ -106,6 +110,7 @@ namespace
     TEST (MeterSource, ResizingKeepsExistingChannelsAndStartsNewOnesAtZero)
     {
         MeterSource source;
+        source.addWatcher();
         EXPECT_EQ (source.getNumInputLevels(), 0);
         EXPECT_EQ (source.getNumOutputLevels(), 0);
 
@@ -119,6 +124,43 @@ namespace
         EXPECT_TRUE (source.getInputClip (0));
         EXPECT_FLOAT_EQ (source.getInputLevel (2), 0.0f);
         EXPECT_FALSE (source.getInputClip (2));
+    }
+
+    // Measuring costs a pass over every sample of each processor's block: only a source a meter
+    // shows is measured, and what it shows starts from silence when a meter comes back.
+    TEST (MeterSource, MeasuresOnlyWhileAMeterWatches)
+    {
+        MeterSource source;
+        source.setNumChannels (1, 1);
+        source.updateInputLevels (withPeaks ({ 1.0f }));
+        source.updateOutputLevels (withPeaks ({ 0.5f }));
+        EXPECT_FALSE (source.isWatched());
+        EXPECT_EQ (source.getInputLevel (0), 0.0f);
+        EXPECT_FALSE (source.getInputClip (0));
+        EXPECT_EQ (source.getOutputLevel (0), 0.0f);
+
+        // Two meters of one processor (a chain's strip and its editor); one going keeps it measured.
+        source.addWatcher();
+        source.addWatcher();
+        source.updateInputLevels (withPeaks ({ 1.0f }));
+        source.removeWatcher();
+        source.updateOutputLevels (withPeaks ({ 0.5f }));
+        EXPECT_TRUE (source.isWatched());
+        EXPECT_FLOAT_EQ (source.getInputLevel (0), 1.0f);
+        EXPECT_TRUE (source.getInputClip (0));
+        EXPECT_FLOAT_EQ (source.getOutputLevel (0), 0.5f);
+
+        // The last one goes: levels back to silence, the clip stays until acknowledged.
+        source.removeWatcher();
+        source.updateOutputLevels (withPeaks ({ 0.7f }));
+        EXPECT_FALSE (source.isWatched());
+        EXPECT_EQ (source.getInputLevel (0), 0.0f);
+        EXPECT_EQ (source.getOutputLevel (0), 0.0f);
+        EXPECT_TRUE (source.getInputClip (0));
+
+        source.addWatcher();
+        source.updateOutputLevels (withPeaks ({ 0.25f }));
+        EXPECT_FLOAT_EQ (source.getOutputLevel (0), 0.25f);
     }
 
     TEST (MeterSource, AnnouncesNewChannelCounts)
@@ -171,6 +213,7 @@ namespace
     TEST (MeterSource, MeasuringAndResizingRunSideBySide)
     {
         MeterSource source;
+        source.addWatcher();
         source.setNumChannels (2, 2);
         std::atomic<bool> stop { false };
         const auto block = withPeaks ({ 0.5f, 0.5f, 0.5f, 0.5f });

@@ -219,3 +219,32 @@ TEST (LevelMeterWithoutUpdater, IsMadeAndDrawnButNeverRefreshed)
     EXPECT_EQ (meter.getDisplayLevel (0), 0.0f);
     EXPECT_TRUE (meter.createComponentSnapshot (meter.getLocalBounds()).isValid());
 }
+
+TEST_F (LevelMeterTest, TheSourceIsMeasuredOnlyWhileAMeterIsAttachedToIt)
+{
+    MeterSource other;
+    other.setNumChannels (1, 1);
+    EXPECT_FALSE (source.isWatched());
+
+    {
+        auto meter = makeInputMeter();
+        EXPECT_TRUE (source.isWatched());
+
+        measure (0.5f);
+        updater.tick();
+        EXPECT_FLOAT_EQ (meter->getDisplayLevel (0), 0.5f);
+
+        meter->setSource (&other);
+        EXPECT_FALSE (source.isWatched()) << "the meter let go of its first source";
+        EXPECT_TRUE (other.isWatched());
+        EXPECT_EQ (source.getInputLevel (0), 0.0f);
+
+        // Attached again to the same source, it keeps watching it.
+        meter->setSource (&other);
+        EXPECT_TRUE (other.isWatched());
+        other.updateInputLevels (block (1, 0.25f));
+        EXPECT_FLOAT_EQ (other.getInputLevel (0), 0.25f);
+    }
+
+    EXPECT_FALSE (other.isWatched()) << "a meter that goes lets go";
+}
