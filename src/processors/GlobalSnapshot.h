@@ -77,8 +77,13 @@ public:
         plug-in order. */
     bool holdsDataFor (juce::uint32 uid) const;
 
+    /** How the chain and plug-in entries are written: in full, as a project file holds them, or as
+        the small nodes that stand for them in a project's fingerprint (ProjectFingerprint::digestOf),
+        worked out once and kept until the entries change. */
+    enum class EntryForm { full, digest };
+
     /** The element "GlobalSnapshot" content; the caller creates and appends the node. */
-    void writeToValueTree (juce::ValueTree&) const;
+    void writeToValueTree (juce::ValueTree&, EntryForm = EntryForm::full) const;
 
     /** An invalid node changes nothing. */
     void readFromValueTree (const juce::ValueTree&);
@@ -104,6 +109,10 @@ private:
     };
 
     bool letsThrough (juce::uint32 uid) const;
+
+    /** Every change of the entries (or of what they hold) goes through here: the kept digests go. */
+    void entriesChanged() noexcept;
+
     void recallTransport();
     void recallWorkspaceAndViewSet();
     void recallControllerMap();
@@ -123,6 +132,7 @@ private:
     std::vector<std::unique_ptr<ChainEntry>> chainEntries;
     std::vector<std::unique_ptr<PluginEntry>> pluginEntries;
     int controllerMapId = 0;
+    mutable juce::ValueTree chainEntriesDigest, pluginEntriesDigest;
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (GlobalSnapshot)
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (GlobalSnapshot)
