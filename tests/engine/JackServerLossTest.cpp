@@ -148,7 +148,8 @@ TEST_P (JackServerLossTest, AnEndWhileTheMessageThreadIsBusyIsANoticeAndAReconne
 
 // The project saves the device setup the user chose, not what a loss and the reconnection leave behind:
 // once the server is back and the program plays on the same device, a project saved before the loss
-// writes the same device section and has nothing to ask about. A channel switched off then is an edit.
+// writes the same device section and has nothing to ask about, nor has one that started during the
+// loss. A channel switched off then is an edit.
 TEST_P (JackServerLossTest, AProjectSavedBeforeTheLossHasNoChangeOnceTheServerIsBack)
 {
     auto& projects = jack.dataModule->getProjectManager();
@@ -175,6 +176,18 @@ TEST_P (JackServerLossTest, AProjectSavedBeforeTheLossHasNoChangeOnceTheServerIs
 
     EXPECT_EQ (deviceSection(), before);
     EXPECT_FALSE (projects.hasUnsavedChanges());
+
+    // A project that starts while the device is missing takes it as the device chosen, not as none.
+    endServer();
+    ASSERT_TRUE (dispatchUntil ([&] { return core().isWaitingForDevice(); })) << "the lost server was not noticed";
+    projects.resetToEmptyProject();
+    ASSERT_TRUE (dispatchUntil ([&] { return ! projects.isBusy() && ! projects.getProject().changed; }));
+    dispatchMessages();
+    ASSERT_TRUE (jack.server.start()) << jack.server.getError();
+    ASSERT_TRUE (dispatchUntil ([&] { return ! core().isWaitingForDevice(); })) << "the device was not opened again";
+    reconnectTester();
+    dispatchMessages();
+    EXPECT_FALSE (projects.hasUnsavedChanges()) << "the device came back";
 
     core().setOutputChannelActive (1, false);
     dispatchMessages();
