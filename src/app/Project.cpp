@@ -257,8 +257,9 @@ void Project::writeGlobalSnapshots (juce::ValueTree& root, TreePurpose purpose)
         snapshots->writeToValueTree (list, purpose == TreePurpose::fingerprint ? GlobalSnapshot::EntryForm::digest
                                                                                : GlobalSnapshot::EntryForm::full);
 
+    // For a fingerprint the last state's entries would repeat the chains' and plug-ins' own sections.
     GlobalSnapshot lastState (dataModule, nullptr);
-    lastState.update();
+    lastState.update (purpose == TreePurpose::file);
     auto lastStateSection = appendSection (root, ProjectIDs::globalSnapshot);
     lastState.writeToValueTree (lastStateSection);
 }

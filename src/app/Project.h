@@ -30,8 +30,9 @@ public:
 
     //==============================================================================
     /** What a tree is written for. A tree for a fingerprint (ProjectFingerprint) holds the stored
-        global snapshots' entries as digests, and the audio device as the user chose it rather than
-        as it plays now: a device that went and came back, or whose JACK ports were connected
+        global snapshots' entries as digests, the last state without the chains' and plug-ins'
+        settings (which their own sections hold), and the audio device as the user chose it rather
+        than as it plays now: a device that went and came back, or whose JACK ports were connected
         elsewhere, is no edit. */
     enum class TreePurpose { file, fingerprint };
 

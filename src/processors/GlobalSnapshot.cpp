@@ -111,23 +111,26 @@ GlobalSnapshot::~GlobalSnapshot()
 }
 
 //==============================================================================
-void GlobalSnapshot::update()
+void GlobalSnapshot::update (bool withEntries)
 {
-    entriesChanged();
     updateTime = juce::Time::currentTimeMillis();
 
     if (auto* host = findWorkspaceHost (dataModule))
         host->captureWorkspace (workspace);
 
-    purgeMissingEntries();
+    if (withEntries)
+    {
+        entriesChanged();
+        purgeMissingEntries();
 
-    auto& processors = dataModule.getProcessorManager();
+        auto& processors = dataModule.getProcessorManager();
 
-    for (auto& plugin : processors.getPlugins())
-        findOrAppend (pluginEntries, plugin->getUid()).settings.captureFromProcessor (*plugin);
+        for (auto& plugin : processors.getPlugins())
+            findOrAppend (pluginEntries, plugin->getUid()).settings.captureFromProcessor (*plugin);
 
-    for (auto& chain : processors.getChainManager().getChains())
-        findOrAppend (chainEntries, chain->getUid()).settings.captureFromProcessor (*chain);
+        for (auto& chain : processors.getChainManager().getChains())
+            findOrAppend (chainEntries, chain->getUid()).settings.captureFromProcessor (*chain);
+    }
 
     auto& audioCore = dataModule.getAudioCore();
     audioCore.getRouter().getAudioPatch (audioPatch);

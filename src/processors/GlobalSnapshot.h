@@ -44,8 +44,10 @@ public:
     SnapshotFilter& getFilter() noexcept                     { return *filter; }
     const SnapshotFilter& getFilter() const noexcept         { return *filter; }
 
-    /** Captures the present state of the rig, then sends a change message. */
-    void update();
+    /** Captures the present state of the rig, then sends a change message. Without entries the chains'
+        and plug-ins' settings are left as they are: a project's fingerprint takes its last state so,
+        since those repeat the chains' and plug-ins' own sections, captured at the same moment. */
+    void update (bool withEntries = true);
 
     /** Applies the stored state category by category through the filter; isolated processors are left
         alone. The active snapshot and the list's listeners are the list's business. */
