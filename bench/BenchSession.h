@@ -1,5 +1,7 @@
 #pragma once
 
+#include "BenchPlugins.h"
+
 #include "app/AppGlobals.h"
 #include "app/AppSupportFolder.h"
 #include "app/SettingsFile.h"
@@ -32,6 +34,8 @@ public:
 
     ~BenchSession()
     {
+        gainType = nullptr;
+        dataModule = nullptr;
         appSettings = nullptr;
         settings = nullptr;
         server = nullptr;
@@ -59,6 +63,19 @@ public:
         return true;
     }
 
+    /** start, then a data module made in the session and the in-tree gain plug-in made a known type
+        of it (gainType): the opening of the plug-in benchmarks. False, after printing why, when any of
+        them fails. */
+    bool startWithGainPlugin (bool withJackServer)
+    {
+        if (! start (withJackServer))
+            return false;
+
+        dataModule = new DataModule();
+        gainType = findGainPlugin (*dataModule);
+        return gainType != nullptr;
+    }
+
     /** Replaces the JACK server (if any) by one of that device and stores it as the device; false,
         after printing why, when it does not start. */
     bool startJackServer (velmora::test::JackTestServer::Device device)
@@ -78,6 +95,10 @@ public:
     }
 
     const juce::String& getServerName() const    { return server->getName(); }
+
+    /** Made by startWithGainPlugin; gone before the framework shuts down. */
+    DataModule::Ptr dataModule;
+    std::unique_ptr<juce::PluginDescription> gainType;
 
 private:
     juce::File home;

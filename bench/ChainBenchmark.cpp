@@ -4,7 +4,6 @@
 // machine:
 //   velmora_chain_bench [blocks per measurement]        (default: 20000)
 
-#include "BenchPlugins.h"
 #include "BenchSession.h"
 
 #include "app/AppGlobals.h"
@@ -74,17 +73,11 @@ int main (int argc, char** argv)
 
     BenchSession session;
 
-    if (! session.start (false))
+    if (! session.startWithGainPlugin (false))
         return 1;
 
-    DataModule::Ptr dataModule = new DataModule();
-
-    const auto type = findGainPlugin (*dataModule);
-
-    if (type == nullptr)
-        return 1;
-
-    auto& processors = dataModule->getProcessorManager();
+    const auto& type = session.gainType;
+    auto& processors = session.dataModule->getProcessorManager();
     auto chain = processors.getChainManager().addChain ("Bench", false, {}, false, nullptr);
 
     ProcessorChain::ChainSettings settings;

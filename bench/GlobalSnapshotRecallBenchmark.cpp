@@ -6,7 +6,6 @@
 // of the same length is counted first, for comparison). Run by hand on a quiet machine:
 //   velmora_gs_recall_bench [rounds]        (default: 200)
 
-#include "BenchPlugins.h"
 #include "BenchSession.h"
 
 #include "app/AppGlobals.h"
@@ -77,10 +76,11 @@ int main (int argc, char** argv)
 
     BenchSession session;
 
-    if (! session.start (true))
+    if (! session.startWithGainPlugin (true))
         return 1;
 
-    DataModule::Ptr dataModule = new DataModule();
+    auto& dataModule = session.dataModule;
+    const auto& type = session.gainType;
     auto& core = dataModule->getAudioCore();
 
     if (core.getCurrentAudioDevice() == nullptr)
@@ -91,11 +91,6 @@ int main (int argc, char** argv)
 
     // The device's change message gives the hardware nodes their channels.
     juce::MessageManager::getInstance()->runDispatchLoopUntil (200);
-
-    const auto type = findGainPlugin (*dataModule);
-
-    if (type == nullptr)
-        return 1;
 
     dataModule->setGlobalSnapshotList (std::make_unique<GlobalSnapshotList> (*dataModule));
     auto& list = *dataModule->getGlobalSnapshotList();

@@ -6,7 +6,6 @@
 // machine:
 //   velmora_project_change_bench [rounds]        (default: 50)
 
-#include "BenchPlugins.h"
 #include "BenchSession.h"
 
 #include "app/DataModule.h"
@@ -102,15 +101,11 @@ int main (int argc, char** argv)
 
     BenchSession session;
 
-    if (! session.start (false))
+    if (! session.startWithGainPlugin (false))
         return 1;
 
-    DataModule::Ptr dataModule = new DataModule();
-    const auto type = findGainPlugin (*dataModule);
-
-    if (type == nullptr)
-        return 1;
-
+    auto& dataModule = session.dataModule;
+    const auto& type = session.gainType;
     dataModule->setGlobalSnapshotList (std::make_unique<GlobalSnapshotList> (*dataModule));
     auto& projects = dataModule->getProjectManager();
     projects.resetToEmptyProject();
@@ -130,22 +125,30 @@ int main (int argc, char** argv)
     const auto bytes = file.getSize();
     file.deleteFile();
 
-    std::vector<double> millis;
+    // The decisions, alternating with the whole file's tree fingerprinted as a save writes it (what a
+    // decision took before the fingerprint got a tree of its own): the ratio holds on a busy machine.
+    std::vector<double> millis, wholeTreeMillis;
 
     for (int round = 0; round < rounds; ++round)
     {
-        const auto start = juce::Time::getMillisecondCounterHiRes();
+        auto start = juce::Time::getMillisecondCounterHiRes();
         projects.hasUnsavedChanges();
         millis.push_back (juce::Time::getMillisecondCounterHiRes() - start);
+
+        start = juce::Time::getMillisecondCounterHiRes();
+        ProjectFingerprint::of (projects.createProjectTree (false));
+        wholeTreeMillis.push_back (juce::Time::getMillisecondCounterHiRes() - start);
     }
 
     std::sort (millis.begin(), millis.end());
+    std::sort (wholeTreeMillis.begin(), wholeTreeMillis.end());
     const auto median = millis[millis.size() / 2];
 
     std::printf ("%d plug-ins in %d chains, %d cue lists x %d cues, %d controllers, a file of %lld kB; %d decisions: "
-                 "median %.2f ms, p95 %.2f ms, worst %.2f ms (goal %.0f ms)\n",
+                 "median %.2f ms, p95 %.2f ms, worst %.2f ms (goal %.0f ms); the whole file's tree: median %.2f ms\n",
                  numChains * chainLength, numChains, numCueLists, cuesPerList, numControllers, (long long) bytes / 1024,
-                 rounds, median, millis[millis.size() * 95 / 100], millis.back(), goalMs);
+                 rounds, median, millis[millis.size() * 95 / 100], millis.back(), goalMs,
+                 wholeTreeMillis[wholeTreeMillis.size() / 2]);
 
     projects.resetToEmptyProject();
     return median < goalMs ? 0 : 2;

@@ -41,6 +41,17 @@ namespace
     const juce::Identifier uiCompId ("uiComp");
     const juce::Identifier nodesId ("Nodes");
 
+    // The chosen device as a fingerprint takes it; never written to a file.
+    const juce::Identifier chosenDeviceId ("ChosenDevice");
+    const juce::Identifier chosenTypeId ("type");
+    const juce::Identifier chosenInputId ("input");
+    const juce::Identifier chosenOutputId ("output");
+    const juce::Identifier chosenInputsId ("Inputs");
+    const juce::Identifier chosenOutputsId ("Outputs");
+    const juce::Identifier chosenRequiredId ("required");
+    const juce::Identifier chosenVirtualId ("virtual");
+    const juce::Identifier chosenMidiId ("Midi");
+
     // Step names of "ProjectLoad.xml".
     const juce::String audioMidiStep ("Audio & Midi settings");
     const juce::String windowManagerStep ("PluginWindowManager");
@@ -141,7 +152,7 @@ void Project::setLoadingFlag (bool isLoading)
 }
 
 //==============================================================================
-void Project::writeToValueTree (juce::ValueTree& root)
+void Project::writeToValueTree (juce::ValueTree& root, TreePurpose purpose)
 {
     root.setProperty (ProjectIDs::projectFileVersion, projectFileVersion, nullptr);
     root.setProperty (ProjectIDs::appVersion, SettingsKeys::appVersion, nullptr);
@@ -149,13 +160,22 @@ void Project::writeToValueTree (juce::ValueTree& root)
     root.setProperty (fixGainBugId, fixGainBug, nullptr);
 
     auto hardware = appendSection (root, ProjectIDs::audioMidiHardware);
-    dataModule.getAudioCore().writeDeviceProperties (hardware);
+
+    if (purpose == TreePurpose::fingerprint)
+        writeChosenAudioDevice (hardware);
+    else
+        dataModule.getAudioCore().writeDeviceProperties (hardware);
 
     writeProjectSettings (root);
+
+    // The device's present block size: the chosen one is part of the chosen device.
+    if (purpose == TreePurpose::fingerprint)
+        root.getChildWithName (ProjectIDs::projectSettings).removeProperty (bufferSizeId, nullptr);
+
     writePluginsAndChains (root);
     writeWindowManager (root);
     writeTempoAndSync (root);
-    writeGlobalSnapshots (root);
+    writeGlobalSnapshots (root, purpose);
     writeCueLists (root);
     writeGlobalOscController (root);
     writeHardwareControllers (root);
@@ -229,17 +249,70 @@ void Project::writeTempoAndSync (juce::ValueTree& root)
     section.setProperty (ProjectIDs::midiClockIgnoreCommands, transport.ignoreStartStop.load(), nullptr);
 }
 
-void Project::writeGlobalSnapshots (juce::ValueTree& root)
+void Project::writeGlobalSnapshots (juce::ValueTree& root, TreePurpose purpose)
 {
     auto list = appendSection (root, ProjectIDs::globalSnapshots);
 
     if (auto* snapshots = dataModule.getGlobalSnapshotList())
-        snapshots->writeToValueTree (list);
+        snapshots->writeToValueTree (list, purpose == TreePurpose::fingerprint ? GlobalSnapshot::EntryForm::digest
+                                                                               : GlobalSnapshot::EntryForm::full);
 
+    // For a fingerprint the last state's entries would repeat the chains' and plug-ins' own sections.
     GlobalSnapshot lastState (dataModule, nullptr);
-    lastState.update();
+    lastState.update (purpose == TreePurpose::file);
     auto lastStateSection = appendSection (root, ProjectIDs::globalSnapshot);
     lastState.writeToValueTree (lastStateSection);
+}
+
+void Project::writeChosenAudioDevice (juce::ValueTree& hardware)
+{
+    auto& core = dataModule.getAudioCore();
+
+    // Offline, the file repeats the section last read, whatever the device does.
+    if (core.offlineMode)
+    {
+        core.writeDeviceProperties (hardware);
+        return;
+    }
+
+    // What the user (or the project, or the stored settings at start-up) chose last; a device reopened
+    // after a loss or JACK's connections to its ports change the live setup, never this.
+    if (auto chosen = core.createStateXml())
+    {
+        hardware.appendChild (juce::ValueTree::fromXml (*chosen), nullptr);
+    }
+    else
+    {
+        const auto setup = core.getAudioDeviceSetup();
+        hardware.appendChild (juce::ValueTree (chosenDeviceId, { { chosenTypeId, core.getCurrentAudioDeviceType() },
+                                                                 { chosenInputId, setup.inputDeviceName },
+                                                                 { chosenOutputId, setup.outputDeviceName } }),
+                              nullptr);
+    }
+
+    // The device's channels come first in the labels and the virtual ones last; while a device is
+    // missing it has no channels, so only the labels that say something are kept, by their place
+    // among the device's or the virtual channels.
+    for (const auto isInput : { true, false })
+    {
+        const auto& labels = isInput ? core.inputLabels : core.outputLabels;
+        const auto numVirtual = isInput ? core.numVirtualInputs : core.numVirtualOutputs;
+        const auto numDeviceLabels = labels.size() - numVirtual;
+        juce::ValueTree side (isInput ? chosenInputsId : chosenOutputsId,
+                              { { chosenRequiredId, isInput ? core.requiredInputs : core.requiredOutputs },
+                                { chosenVirtualId, numVirtual } });
+
+        for (int i = 0; i < labels.size(); ++i)
+            if (labels[i].isNotEmpty())
+                side.setProperty (i < numDeviceLabels ? "d" + juce::String (i) : "v" + juce::String (i - numDeviceLabels),
+                                  labels[i], nullptr);
+
+        hardware.appendChild (side, nullptr);
+    }
+
+    juce::ValueTree midiDevices (chosenMidiId);
+    core.getMidiHandler().writeDeviceSetup (midiDevices);
+    hardware.appendChild (midiDevices, nullptr);
 }
 
 void Project::writeCueLists (juce::ValueTree& root)

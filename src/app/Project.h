@@ -29,9 +29,16 @@ public:
     virtual ~Project();
 
     //==============================================================================
+    /** What a tree is written for. A tree for a fingerprint (ProjectFingerprint) holds the stored
+        global snapshots' entries as digests, the last state without the chains' and plug-ins'
+        settings (which their own sections hold), and the audio device as the user chose it rather
+        than as it plays now: a device that went and came back, or whose JACK ports were connected
+        elsewhere, is no edit. */
+    enum class TreePurpose { file, fingerprint };
+
     /** Adds the project's root properties and its fourteen sections to the root, whose type and
         "isTemplate" the caller has set. Changes nothing. */
-    void writeToValueTree (juce::ValueTree& root);
+    void writeToValueTree (juce::ValueTree& root, TreePurpose = TreePurpose::file);
 
     /** Loads a project tree into the managers, which the caller has reset to an empty project. Each
         risky step is recorded in "ProjectLoad.xml" first, so that a load that crashed can skip it next
@@ -75,7 +82,11 @@ private:
     void writePluginsAndChains (juce::ValueTree& root);
     void writeWindowManager (juce::ValueTree& root);
     void writeTempoAndSync (juce::ValueTree& root);
-    void writeGlobalSnapshots (juce::ValueTree& root);
+    void writeGlobalSnapshots (juce::ValueTree& root, TreePurpose);
+
+    /** The device setup as last chosen, the channels' labels, virtual channels and required counts,
+        offline mode and the MIDI devices: what of the hardware section only the user changes. */
+    void writeChosenAudioDevice (juce::ValueTree& hardware);
     void writeCueLists (juce::ValueTree& root);
     void writeGlobalOscController (juce::ValueTree& root);
     void writeHardwareControllers (juce::ValueTree& root);

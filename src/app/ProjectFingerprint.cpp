@@ -2,6 +2,7 @@
 #include "app/PluginSnapshotIDs.h"
 #include "app/ProgramWindow.h"
 #include "app/ProjectIDs.h"
+#include "engine/Router.h"
 
 #include <algorithm>
 #include <cstring>
@@ -86,7 +87,13 @@ namespace
         }
     }
 
-    /** The parts of the last state that follow the windows on the screen or the moment of the write. */
+    const juce::Identifier partDigestType ("PartDigest");
+    const juce::Identifier partDigestId ("digest");
+    const juce::Identifier partSizeId ("size");
+
+    /** The parts of the last state that follow the windows on the screen, the moment of the write or
+        the device: the audio patch lists every hardware input, connected or not, and a device that is
+        missing has none. */
     void removeLastStateNoise (juce::ValueTree lastState)
     {
         lastState.removeProperty (ProjectIDs::gsId, nullptr);
@@ -95,6 +102,16 @@ namespace
         for (int i = lastState.getNumChildren(); --i >= 0;)
             if (lastState.getChild (i).hasType (ProjectIDs::workspace))
                 lastState.removeChild (i, nullptr);
+
+        auto patch = lastState.getChildWithName (ProjectIDs::audioPatch);
+
+        for (int i = patch.getNumChildren(); --i >= 0;)
+        {
+            const auto output = patch.getChild (i);
+
+            if ((int) output[ProjectIDs::nodeId] == AudioEngine::Router::hardwareInputNodeId && output.getNumChildren() == 0)
+                patch.removeChild (i, nullptr);
+        }
     }
 }
 
@@ -113,4 +130,15 @@ ProjectFingerprint ProjectFingerprint::of (juce::ValueTree root)
     result.size = out.size;
     result.valid = true;
     return result;
+}
+
+juce::ValueTree ProjectFingerprint::digestOf (juce::ValueTree part)
+{
+    removeCaptureNoise (part);
+
+    HashingOutputStream out;
+    part.writeToStream (out);
+
+    return juce::ValueTree (partDigestType, { { partDigestId, (juce::int64) out.getDigest() },
+                                              { partSizeId, (juce::int64) out.size } });
 }

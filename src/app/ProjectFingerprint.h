@@ -6,17 +6,19 @@
     A digest of a project tree as the project file holds it, leaving out what changes although the user
     changed nothing: the automatic backup's counter, the id and time of each plug-in's captured present
     state, the navigator's openness and selection, and the last state's own id, time and window layout
-    (selecting, scrolling, opening, closing and moving windows is no edit). Two trees of equal
-    fingerprints save the same project.
+    (selecting, scrolling, opening, closing and moving windows is no edit). The tree is written for it
+    (Project::TreePurpose::fingerprint): with the audio device as the user chose it, not as it plays
+    now, and the stored global snapshots' entries as digests. Two trees of equal fingerprints save the
+    same project on the same device.
 
     The project manager compares the fingerprint of the project as it would now be written with the one
     of what was last loaded or saved, so that no editor has to announce its edits for the save question.
     A default-made fingerprint equals none, so a project without a known saved state counts as changed.
 
     @code
-    auto saved = ProjectFingerprint::of (treeJustWritten);
+    auto saved = ProjectFingerprint::of (projects.createProjectTree (false, Project::TreePurpose::fingerprint));
     ...
-    const bool changed = ! (ProjectFingerprint::of (treeWrittenNow) == saved);
+    const bool changed = ProjectFingerprint::of (projects.createProjectTree (false, Project::TreePurpose::fingerprint)) != saved;
     @endcode
 */
 class ProjectFingerprint
@@ -24,9 +26,15 @@ class ProjectFingerprint
 public:
     ProjectFingerprint() = default;
 
-    /** The fingerprint of a project file's root. The parts left out are removed from the tree itself:
-        pass a tree made for this (or one already written), never one that is still needed whole. */
+    /** The fingerprint of a project tree written for it (Project::TreePurpose::fingerprint). The
+        parts left out are removed from the tree itself: pass a tree made for this, never one that is
+        still needed whole. */
     static ProjectFingerprint of (juce::ValueTree root);
+
+    /** A small node that stands for the part in a tree written for a fingerprint, so that a part
+        that did not change is not written again for every decision: equal for parts that are saved
+        the same. The part loses what the fingerprint leaves out. */
+    static juce::ValueTree digestOf (juce::ValueTree part);
 
     bool isValid() const noexcept                           { return valid; }
 

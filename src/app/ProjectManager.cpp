@@ -250,7 +250,7 @@ bool ProjectManager::hasUnsavedChanges()
         return project.changed;
 
     stopTimer();
-    changeConfirmed = ProjectFingerprint::of (createProjectTree (false)) != savedState;
+    changeConfirmed = fingerprintNow() != savedState;
     project.changed = changeConfirmed;
     return changeConfirmed;
 }
@@ -261,15 +261,21 @@ void ProjectManager::rememberSavedState()
     changeConfirmed = project.changed;
 
     // A project that counts as changed when its load ends came from a backup: it has no saved state.
-    savedState = project.changed ? ProjectFingerprint() : ProjectFingerprint::of (createProjectTree (false));
+    savedState = project.changed ? ProjectFingerprint() : fingerprintNow();
+}
+
+ProjectFingerprint ProjectManager::fingerprintNow()
+{
+    // The stored snapshots' entries, most of a large project, change seldom: each keeps their digest.
+    return ProjectFingerprint::of (createProjectTree (false, Project::TreePurpose::fingerprint));
 }
 
 //==============================================================================
-juce::ValueTree ProjectManager::createProjectTree (bool isTemplate)
+juce::ValueTree ProjectManager::createProjectTree (bool isTemplate, Project::TreePurpose purpose)
 {
     juce::ValueTree root (ProjectIDs::velmoraProjectFile);
     root.setProperty (ProjectIDs::isTemplate, isTemplate, nullptr);
-    project.writeToValueTree (root);
+    project.writeToValueTree (root, purpose);
     return root;
 }
 
@@ -345,7 +351,7 @@ bool ProjectManager::saveTo (const juce::File& target)
         stopTimer();
         project.changed = false;
         changeConfirmed = false;
-        savedState = ProjectFingerprint::of (root);
+        savedState = fingerprintNow();
         return true;
     }
 

@@ -29,7 +29,8 @@ class DataModule;
     Whether the project has changed follows what a save would write: the project as it would now be
     written is compared with what was last loaded or saved (ProjectFingerprint), whenever a close, an
     open, a new project or a quit has to decide, so that an edit that no one announces still asks and a
-    mere selection never does. The edits that the managers and processors announce (routing, chains,
+    mere selection never does. The audio device counts as the user chose it: a device that stopped and
+    came back, or a JACK port connected elsewhere, asks nothing. The edits that the managers and processors announce (routing, chains,
     processors and their plug-ins' parameters, cue lists, controllers, global snapshots, the OSC
     remote, transport) set the project's flag at once and have it checked against the saved state a
     little later, coalesced, so that the flag shown stays in step with the question. What a load or a
@@ -123,8 +124,9 @@ public:
         (or it came from a backup and was not saved since). Brings the project's flag up to date. */
     bool hasUnsavedChanges();
 
-    /** The project as a save would now write it (with the root's "isTemplate"). Changes nothing. */
-    juce::ValueTree createProjectTree (bool isTemplate);
+    /** The project as a save would now write it (with the root's "isTemplate"), or as its
+        fingerprint takes it. Changes nothing. */
+    juce::ValueTree createProjectTree (bool isTemplate, Project::TreePurpose = Project::TreePurpose::file);
 
     /** The file a save chooser's choice names: the project extension added. When that makes it another
         existing file, which the chooser did not warn about, the user is asked before it is replaced;
@@ -228,6 +230,9 @@ private:
     bool saveTo (const juce::File& target);
     bool writeTree (const juce::ValueTree& root, const juce::File& file, bool addToRecent, bool makeCurrent);
     void rememberSavedState();
+
+    /** The fingerprint of the project as a save would now write it. */
+    ProjectFingerprint fingerprintNow();
     void timerCallback() override;
     void chooseFileToSave (const juce::String& title, const juce::File& startFolder, Completion onDone);
     juce::File getRecentProjectFolder() const;

@@ -1,5 +1,6 @@
 #include "processors/GlobalSnapshot.h"
 #include "app/DataModule.h"
+#include "app/ProjectFingerprint.h"
 #include "app/ProjectIDs.h"
 #include "app/SnapshotFilterIDs.h"
 #include "controllers/ControlAssignment.h"
@@ -55,6 +56,21 @@ namespace
         return list;
     }
 
+    /** The list in full, or the digest of it, kept in digest until the entries change. */
+    template <typename Entry>
+    juce::ValueTree writeEntries (const std::vector<std::unique_ptr<Entry>>& entries, const juce::Identifier& listType,
+                                  const juce::Identifier& elementType, const juce::Identifier& idName,
+                                  GlobalSnapshot::EntryForm form, juce::ValueTree& digest)
+    {
+        if (form == GlobalSnapshot::EntryForm::full)
+            return writeEntries (entries, listType, elementType, idName);
+
+        if (! digest.isValid())
+            digest = ProjectFingerprint::digestOf (writeEntries (entries, listType, elementType, idName));
+
+        return digest.createCopy();
+    }
+
     /** Drops the entries and makes one per element, with its uid and a fresh container reading it. */
     template <typename Entry, typename Read>
     void readEntries (std::vector<std::unique_ptr<Entry>>& entries, const juce::ValueTree& list,
@@ -95,22 +111,26 @@ GlobalSnapshot::~GlobalSnapshot()
 }
 
 //==============================================================================
-void GlobalSnapshot::update()
+void GlobalSnapshot::update (bool withEntries)
 {
     updateTime = juce::Time::currentTimeMillis();
 
     if (auto* host = findWorkspaceHost (dataModule))
         host->captureWorkspace (workspace);
 
-    purgeMissingEntries();
+    if (withEntries)
+    {
+        entriesChanged();
+        purgeMissingEntries();
 
-    auto& processors = dataModule.getProcessorManager();
+        auto& processors = dataModule.getProcessorManager();
 
-    for (auto& plugin : processors.getPlugins())
-        findOrAppend (pluginEntries, plugin->getUid()).settings.captureFromProcessor (*plugin);
+        for (auto& plugin : processors.getPlugins())
+            findOrAppend (pluginEntries, plugin->getUid()).settings.captureFromProcessor (*plugin);
 
-    for (auto& chain : processors.getChainManager().getChains())
-        findOrAppend (chainEntries, chain->getUid()).settings.captureFromProcessor (*chain);
+        for (auto& chain : processors.getChainManager().getChains())
+            findOrAppend (chainEntries, chain->getUid()).settings.captureFromProcessor (*chain);
+    }
 
     auto& audioCore = dataModule.getAudioCore();
     audioCore.getRouter().getAudioPatch (audioPatch);
@@ -136,6 +156,8 @@ bool GlobalSnapshot::letsThrough (juce::uint32 uid) const
 
 void GlobalSnapshot::recall()
 {
+    // Applying goes through the entries' own recall, which may touch what they hold.
+    entriesChanged();
     auto& processors = dataModule.getProcessorManager();
 
     for (auto& entry : chainEntries)
@@ -251,6 +273,7 @@ void GlobalSnapshot::prepareMorph (juce::int64 fadeTime)
 
 void GlobalSnapshot::applyMorphStep()
 {
+    entriesChanged();
     auto& processors = dataModule.getProcessorManager();
 
     for (auto& entry : pluginEntries)
@@ -265,6 +288,7 @@ void GlobalSnapshot::applyMorphStep()
 //==============================================================================
 void GlobalSnapshot::purgeMissingEntries()
 {
+    entriesChanged();
     auto& processors = dataModule.getProcessorManager();
     const auto missing = [&processors] (juce::uint32 uid) { return processors.getProcessorById (uid) == nullptr; };
 
@@ -274,10 +298,17 @@ void GlobalSnapshot::purgeMissingEntries()
 
 void GlobalSnapshot::removeProcessorEntries (juce::uint32 uid)
 {
+    entriesChanged();
     const auto matches = [uid] (juce::uint32 entryUid) { return entryUid == uid; };
 
     removeEntriesWhere (chainEntries, matches);
     removeEntriesWhere (pluginEntries, matches);
+}
+
+void GlobalSnapshot::entriesChanged() noexcept
+{
+    chainEntriesDigest = {};
+    pluginEntriesDigest = {};
 }
 
 bool GlobalSnapshot::hasEntryFor (juce::uint32 uid) const
@@ -302,7 +333,7 @@ bool GlobalSnapshot::holdsDataFor (juce::uint32 uid) const
 }
 
 //==============================================================================
-void GlobalSnapshot::writeToValueTree (juce::ValueTree& tree) const
+void GlobalSnapshot::writeToValueTree (juce::ValueTree& tree, EntryForm form) const
 {
     tree.setProperty (ProjectIDs::gsId, (juce::int64) id, nullptr);
     tree.setProperty (ProjectIDs::gsName, name, nullptr);
@@ -325,8 +356,8 @@ void GlobalSnapshot::writeToValueTree (juce::ValueTree& tree) const
                                                                   { ProjectIDs::timeSigDenum, timeSigDenum } }),
                       nullptr);
 
-    tree.appendChild (writeEntries (chainEntries, ProjectIDs::chains, ProjectIDs::chain, ProjectIDs::chainId), nullptr);
-    tree.appendChild (writeEntries (pluginEntries, ProjectIDs::plugins, ProjectIDs::plugin, ProjectIDs::pluginId), nullptr);
+    tree.appendChild (writeEntries (chainEntries, ProjectIDs::chains, ProjectIDs::chain, ProjectIDs::chainId, form, chainEntriesDigest), nullptr);
+    tree.appendChild (writeEntries (pluginEntries, ProjectIDs::plugins, ProjectIDs::plugin, ProjectIDs::pluginId, form, pluginEntriesDigest), nullptr);
 
     juce::ValueTree filterElement (ProjectIDs::globalSnapshotFilter);
     filter->writeToValueTree (filterElement);
@@ -359,6 +390,7 @@ void GlobalSnapshot::readFromValueTree (const juce::ValueTree& tree)
 
     controllerMapId = (int) readId (tree.getProperty (ProjectIDs::controllerMapId, 0));
 
+    entriesChanged();
     readEntries (chainEntries, tree.getChildWithName (ProjectIDs::chains), ProjectIDs::chainId,
                  [] (ChainSettingsContainer& settings, const juce::ValueTree& element) { settings.readFromValueTree (element); });
     readEntries (pluginEntries, tree.getChildWithName (ProjectIDs::plugins), ProjectIDs::pluginId,

@@ -44,8 +44,10 @@ public:
     SnapshotFilter& getFilter() noexcept                     { return *filter; }
     const SnapshotFilter& getFilter() const noexcept         { return *filter; }
 
-    /** Captures the present state of the rig, then sends a change message. */
-    void update();
+    /** Captures the present state of the rig, then sends a change message. Without entries the chains'
+        and plug-ins' settings are left as they are: a project's fingerprint takes its last state so,
+        since those repeat the chains' and plug-ins' own sections, captured at the same moment. */
+    void update (bool withEntries = true);
 
     /** Applies the stored state category by category through the filter; isolated processors are left
         alone. The active snapshot and the list's listeners are the list's business. */
@@ -77,8 +79,13 @@ public:
         plug-in order. */
     bool holdsDataFor (juce::uint32 uid) const;
 
+    /** How the chain and plug-in entries are written: in full, as a project file holds them, or as
+        the small nodes that stand for them in a project's fingerprint (ProjectFingerprint::digestOf),
+        worked out once and kept until the entries change. */
+    enum class EntryForm { full, digest };
+
     /** The element "GlobalSnapshot" content; the caller creates and appends the node. */
-    void writeToValueTree (juce::ValueTree&) const;
+    void writeToValueTree (juce::ValueTree&, EntryForm = EntryForm::full) const;
 
     /** An invalid node changes nothing. */
     void readFromValueTree (const juce::ValueTree&);
@@ -104,6 +111,10 @@ private:
     };
 
     bool letsThrough (juce::uint32 uid) const;
+
+    /** Every change of the entries (or of what they hold) goes through here: the kept digests go. */
+    void entriesChanged() noexcept;
+
     void recallTransport();
     void recallWorkspaceAndViewSet();
     void recallControllerMap();
@@ -123,6 +134,7 @@ private:
     std::vector<std::unique_ptr<ChainEntry>> chainEntries;
     std::vector<std::unique_ptr<PluginEntry>> pluginEntries;
     int controllerMapId = 0;
+    mutable juce::ValueTree chainEntriesDigest, pluginEntriesDigest;
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (GlobalSnapshot)
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (GlobalSnapshot)

@@ -350,12 +350,12 @@ void GlobalSnapshotList::removeGlobalSnapshotListener (GlobalSnapshotListener* l
 }
 
 //==============================================================================
-void GlobalSnapshotList::writeToValueTree (juce::ValueTree& tree) const
+void GlobalSnapshotList::writeToValueTree (juce::ValueTree& tree, GlobalSnapshot::EntryForm form) const
 {
     for (auto* snapshot : snapshots)
     {
         juce::ValueTree child (ProjectIDs::globalSnapshot);
-        snapshot->writeToValueTree (child);
+        snapshot->writeToValueTree (child, form);
         tree.appendChild (child, nullptr);
     }
 

@@ -99,8 +99,9 @@ public:
     /** Deletes every trigger of the snapshot; null does nothing. */
     void removeMidiTriggers (GlobalSnapshot*);
 
-    /** The section "GlobalSnapshots": snapshots, default filter, triggers and the active snapshot's id. */
-    void writeToValueTree (juce::ValueTree&) const;
+    /** The section "GlobalSnapshots": snapshots, default filter, triggers and the active snapshot's id;
+        each snapshot's entries in the form given. */
+    void writeToValueTree (juce::ValueTree&, GlobalSnapshot::EntryForm = GlobalSnapshot::EntryForm::full) const;
 
     /** Appends the section's snapshots and triggers and reads the default filter; callers clear first. */
     void readFromValueTree (const juce::ValueTree&);

@@ -2,6 +2,7 @@
 #include "ProjectFixture.h"
 #include "../processors/TestPluginTypes.h"
 
+#include "app/ProjectIDs.h"
 #include "cues/CueListManager.h"
 #include "engine/AudioCore.h"
 #include "processors/PluginContainer.h"
@@ -218,4 +219,45 @@ TEST_F (ProjectEditTracking, ALoadOfChainsAndPlugInsLeavesTheProjectUnchangedBut
             EXPECT_TRUE (becomesChanged());
         }
     }
+}
+
+// The stored global snapshots' entries are not written again for every decision while they stay as
+// they are: each change of them is still a change of the project, found after a decision that did
+// not find it, and a recall that leaves them as stored is none.
+TEST_F (ProjectEditTracking, AStoredSnapshotsEntriesChangeTheProjectAfterEveryDecision)
+{
+    juce::String name ("Verse");
+    dataModule->getGlobalSnapshotList()->addNewSnapshot (name);
+    file = save ("Edits");
+
+    auto snapshot = [this] { return dataModule->getGlobalSnapshotList()->getSnapshot (0); };
+
+    // Each changes the entries alone: the snapshot's own id, name, time, patches and filter stay.
+    struct Edit { const char* what; std::function<void()> edit; };
+    const Edit edits[] = {
+        { "a plug-in's entries dropped",     [&] { snapshot()->removeProcessorEntries (freeGainId); } },
+        { "a chain's entries dropped",       [&] { snapshot()->removeProcessorEntries (chain().getUid()); } },
+        { "read back without its plug-ins",  [&]
+          {
+              juce::ValueTree record (ProjectIDs::globalSnapshot);
+              snapshot()->writeToValueTree (record);
+              record.removeChild (record.getChildWithName (ProjectIDs::plugins), nullptr);
+              snapshot()->readFromValueTree (record);
+          } },
+    };
+
+    for (auto& e : edits)
+    {
+        SCOPED_TRACE (e.what);
+        reopen();
+        ASSERT_FALSE (projects().hasUnsavedChanges());
+
+        e.edit();
+        EXPECT_TRUE (projects().hasUnsavedChanges());
+    }
+
+    reopen();
+    ASSERT_FALSE (projects().hasUnsavedChanges());
+    snapshot()->recall();
+    EXPECT_FALSE (projects().hasUnsavedChanges()) << "a recall of what the plug-ins already hold";
 }

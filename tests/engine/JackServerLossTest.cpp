@@ -5,6 +5,7 @@
 #include "engine/EngineTestProcessor.h"
 #include "engine/JackEngineFixture.h"
 #include "app/DispatchMessages.h"
+#include "app/ProjectManager.h"
 #include "support/ProgramJackPorts.h"
 
 #include <csignal>
@@ -143,6 +144,54 @@ TEST_P (JackServerLossTest, AnEndWhileTheMessageThreadIsBusyIsANoticeAndAReconne
     reconnectTester();
     dispatchMessages();
     EXPECT_TRUE (holdsLevel (recordOutputs (0.3).first, 2 * JackTestServer::periodFrames, inputLevel));
+}
+
+// The project saves the device setup the user chose, not what a loss and the reconnection leave behind:
+// once the server is back and the program plays on the same device, a project saved before the loss
+// writes the same device section and has nothing to ask about, nor has one that started during the
+// loss. A channel switched off then is an edit.
+TEST_P (JackServerLossTest, AProjectSavedBeforeTheLossHasNoChangeOnceTheServerIsBack)
+{
+    auto& projects = jack.dataModule->getProjectManager();
+    projects.resetToEmptyProject();
+    ASSERT_TRUE (dispatchUntil ([&] { return ! projects.isBusy() && ! projects.getProject().changed; }));
+    dispatchMessages();
+
+    auto deviceSection = [this]
+    {
+        juce::ValueTree section ("AudioMidiHardware");
+        core().writeDeviceProperties (section);
+        return section.toXmlString();
+    };
+
+    const auto before = deviceSection();
+    ASSERT_FALSE (projects.hasUnsavedChanges());
+
+    endServer();
+    ASSERT_TRUE (dispatchUntil ([&] { return core().isWaitingForDevice(); })) << "the lost server was not noticed";
+    ASSERT_TRUE (jack.server.start()) << jack.server.getError();
+    ASSERT_TRUE (dispatchUntil ([&] { return ! core().isWaitingForDevice(); })) << "the device was not opened again";
+    reconnectTester();
+    dispatchMessages();
+
+    EXPECT_EQ (deviceSection(), before);
+    EXPECT_FALSE (projects.hasUnsavedChanges());
+
+    // A project that starts while the device is missing takes it as the device chosen, not as none.
+    endServer();
+    ASSERT_TRUE (dispatchUntil ([&] { return core().isWaitingForDevice(); })) << "the lost server was not noticed";
+    projects.resetToEmptyProject();
+    ASSERT_TRUE (dispatchUntil ([&] { return ! projects.isBusy() && ! projects.getProject().changed; }));
+    dispatchMessages();
+    ASSERT_TRUE (jack.server.start()) << jack.server.getError();
+    ASSERT_TRUE (dispatchUntil ([&] { return ! core().isWaitingForDevice(); })) << "the device was not opened again";
+    reconnectTester();
+    dispatchMessages();
+    EXPECT_FALSE (projects.hasUnsavedChanges()) << "the device came back";
+
+    core().setOutputChannelActive (1, false);
+    dispatchMessages();
+    EXPECT_TRUE (projects.hasUnsavedChanges()) << "a channel the user switched off is an edit";
 }
 
 INSTANTIATE_TEST_SUITE_P (ServerEnds, JackServerLossTest, testing::Values (ServerEnd::stopped, ServerEnd::killed), describe);

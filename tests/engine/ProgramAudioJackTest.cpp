@@ -24,14 +24,6 @@ namespace
         SettingsXml::write (app.appSupportFile ("settings.xml"), { { "CreatePluginThumnails", "0" } });
         storeJackDeviceSetup (app.appSupportFile ("AudioMidiSettings.xml"));
     }
-
-    /** The project saves the device it plays on, so a quit after the server went and came back may ask
-        about it; the test keeps nothing. */
-    void answerNoToTheSaveQuestion (AppDriver& app)
-    {
-        if (app.waitForComponent ("No", AppDriver::defaultTimeoutMs, "Save Project?"))
-            EXPECT_TRUE (app.click ("No", "Save Project?").ok());
-    }
 }
 
 TEST (ProgramAudioJack, RunsSilentlyOnTheStoredDeviceAndQuitsCleanly)
@@ -69,7 +61,6 @@ TEST (ProgramAudioJack, RunsSilentlyOnTheStoredDeviceAndQuitsCleanly)
     }
 
     ASSERT_TRUE (app.quit().ok());
-    answerNoToTheSaveQuestion (app);
     const auto exitCode = app.waitForExit (20000);
     ASSERT_TRUE (exitCode.has_value()) << "the program did not end after quit";
     EXPECT_EQ (*exitCode, 0) << app.getProgramOutput();
@@ -127,8 +118,8 @@ TEST (ProgramAudioJack, NamesAMissingOrStoppedServerInANoticeAndPlaysOnItOnceItI
     if (testing::Test::HasFatalFailure())
         return;
 
+    // The device missing at the start and lost later is the one chosen all along: nothing to ask.
     ASSERT_TRUE (app.quit().ok());
-    answerNoToTheSaveQuestion (app);
     const auto exitCode = app.waitForExit (20000);
     ASSERT_TRUE (exitCode.has_value()) << "the program did not end after quit";
     EXPECT_EQ (*exitCode, 0) << app.getProgramOutput();
@@ -158,8 +149,8 @@ TEST (ProgramAudioJack, AServerEndingAtStartIsANoticeAndAReconnect)
         EXPECT_TRUE (app.waitUntil ([&] { return ! app.isVisible ("audioDeviceNotice"); }, 20000))
             << "the notice stayed after the server came back\n" << app.getProgramOutput();
 
+        // The project saves the device as chosen: the server's end and return are no change to ask about.
         ASSERT_TRUE (app.quit().ok()) << app.getProgramOutput();
-        answerNoToTheSaveQuestion (app);
         const auto exitCode = app.waitForExit (20000);
         ASSERT_TRUE (exitCode.has_value()) << "the program did not end after quit";
         EXPECT_EQ (*exitCode, 0) << app.getProgramOutput();

@@ -112,9 +112,9 @@ TEST (AudioMidiOptionsSystem, TheWindowShowsAndDrivesTheJackDeviceAndStoresTheSe
     tester.close();
     ASSERT_TRUE (app.quit().ok());
 
-    // The device's channels are part of what the project saves, so the quit may ask first.
-    if (app.waitForComponent ("No", AppDriver::defaultTimeoutMs, "Save Project?"))
-        EXPECT_TRUE (app.click ("No", "Save Project?").ok());
+    // Offline mode, chosen in the window, is a change of the project: the quit asks first.
+    ASSERT_TRUE (app.waitForComponent ("No", AppDriver::defaultTimeoutMs, "Save Project?")) << app.getProgramOutput();
+    EXPECT_TRUE (app.click ("No", "Save Project?").ok());
 
     EXPECT_TRUE (app.waitForExit (20000).has_value());
 }
