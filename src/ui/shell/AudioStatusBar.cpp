@@ -91,6 +91,12 @@ void AudioStatusBar::LoadBar::paint (juce::Graphics& g)
     getLookAndFeel().drawProgressBar (g, colours, getWidth(), getHeight(), load, {});
 }
 
+void AudioStatusBar::LoadBar::resized()
+{
+    // A look may choose the bar's style by the size of the bar it is given.
+    colours.setBounds (getLocalBounds());
+}
+
 //==============================================================================
 AudioStatusBar::BufferSettingsComp::BufferSettingsComp (AudioCore& core)
     : audioCore (core)

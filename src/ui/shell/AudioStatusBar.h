@@ -54,6 +54,7 @@ public:
         double getLoad() const noexcept                     { return load; }
 
         void paint (juce::Graphics&) override;
+        void resized() override;
 
     private:
         double load = 0.0;
