@@ -107,6 +107,10 @@ protected:
 
 private:
     bool pushFeedback (const FeedbackEntry& entry) noexcept;
+
+    /** Has the queue drained on the message thread: at once from there, through the feedback
+        collector from any other thread. */
+    void drainSoon() noexcept;
     bool popFeedback (FeedbackEntry& entry) noexcept;
     void discardPendingFeedback() noexcept;
     void handOn (const FeedbackEntry& entry);
