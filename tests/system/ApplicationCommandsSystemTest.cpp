@@ -30,6 +30,19 @@ namespace
             return app.waitUntil ([&] { return isOpen (windowId) == open; });
         }
 
+        /** How the X server sees a window of that title: "IsViewable", "IsUnMapped", or empty when the
+            program keeps no native window of that title, as the server's own tool tells it. */
+        juce::String xWindowState (const juce::String& title)
+        {
+            juce::ChildProcess xwininfo;
+
+            if (! xwininfo.start (juce::StringArray { "xwininfo", "-display", app.getDisplay(), "-name", title }))
+                return "xwininfo did not start";
+
+            const auto output = xwininfo.readAllProcessOutput();
+            return output.fromFirstOccurrenceOf ("Map State: ", false, false).upToFirstOccurrenceOf ("\n", false, false).trim();
+        }
+
         bool invokeCommand (int id)
         {
             return app.send ("ApplicationCommand", args ({ { "cmd", juce::String::toHexString (id) } })).ok();
@@ -127,9 +140,17 @@ TEST_F (ApplicationCommandsSystem, MenusKeysAndIdsRunTheCommandsAndOpenTheirWind
         EXPECT_TRUE (waitForWindow (o.windowId, false)) << o.windowId;
     }
 
+    // The windows built hidden keep no native window, whose refresh timer would wake the idle program,
+    // until they are shown.
+    for (auto title : { "Controllers", "Global Snapshot Filter", "Audio device" })
+        EXPECT_TRUE (app.waitUntil ([&] { return xWindowState (title).isEmpty(); })) << title << ": " << xWindowState (title);
+
+    EXPECT_EQ (xWindowState ("Velmora"), "IsViewable");
+
     // The controller commands show the one controller window.
     ASSERT_TRUE (app.invokeMenu ("Controllers", "Hardware Controllers Setup").ok());
     EXPECT_TRUE (app.waitUntil ([&] { return app.isVisible ("controllersView", "Controllers"); }));
+    EXPECT_TRUE (app.waitUntil ([&] { return xWindowState ("Controllers") == "IsViewable"; })) << xWindowState ("Controllers");
 
     // A project naming a plug-in that is not installed opens the list of missing plug-ins by itself.
     const auto project = writeProjectWithMissingPlugin();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ui/look/DesktopWhileShown.h"
 #include "ui/panels/GlobalSnapshotFilterEditor.h"
 
 /**
@@ -25,6 +26,7 @@ protected:
 
 private:
     GlobalSnapshotFilterEditor editor;
+    DesktopWhileShown desktopWhileShown { *this };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (GlobalSnapshotFilterDialog)
 };
