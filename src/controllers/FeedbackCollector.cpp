@@ -73,12 +73,17 @@ void FeedbackCollector::handleAsyncUpdate()
         const juce::ScopedLock sl (lock);
 
         for (auto* controllable : controllables)
-            if (controllable->getNumPendingUpdates() > 0)
+            if (controllable->getNumPendingUpdates() > 0 || controllable->hasReportedChange())
                 reported.add (controllable);
     }
 
     for (auto& controllable : reported)
+    {
+        if (controllable != nullptr)
+            controllable->handleReportedChange();
+
         while (controllable != nullptr && controllable->handleQueuedUpdate())
         {
         }
+    }
 }

@@ -13,7 +13,9 @@ class VmControllable;
     Such a thread must not post a message: on Linux posting takes the message queue's lock and writes
     to a pipe. It only queues the report and calls reportQueued, which wakes the collector's own
     thread without a lock; that thread posts one message, and the message thread drains every
-    controllable's queue that holds reports. While nothing is reported nothing wakes. Reports made on
+    controllable's queue that holds reports and hands on the changes that controllables reported
+    from other threads (VmControllable::reportChangeFromAnyThread). While nothing is reported nothing
+    wakes. Reports made on
     the message thread are drained at once and do not come here.
 
     Every controllable is registered here while it exists. Registering and leaving take a lock that

@@ -79,6 +79,21 @@ void VmControllable::drainSoon() noexcept
         FeedbackCollector::reportQueued();
 }
 
+void VmControllable::reportChangeFromAnyThread() noexcept
+{
+    if (! changeReported.exchange (true))
+        FeedbackCollector::reportQueued();
+}
+
+bool VmControllable::handleReportedChange()
+{
+    if (! changeReported.exchange (false))
+        return false;
+
+    reportedChangeArrived();
+    return true;
+}
+
 bool VmControllable::handleQueuedUpdate()
 {
     FeedbackEntry entry;
