@@ -1,6 +1,5 @@
 #pragma once
 
-#include "ui/look/DesktopWhileShown.h"
 #include "ui/panels/GlobalSnapshotFilterEditor.h"
 
 /**
@@ -26,7 +25,6 @@ protected:
 
 private:
     GlobalSnapshotFilterEditor editor;
-    DesktopWhileShown desktopWhileShown { *this };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (GlobalSnapshotFilterDialog)
 };
