@@ -6,6 +6,11 @@
 
 class ProgramWindow;
 
+namespace juce
+{
+    class ApplicationCommandTarget;
+}
+
 /**
     The program's own actions as parameters that controls can be assigned to: every application
     command of the main component (ids below 0x200001), the recall of view sets 11 to 60, and touch'n

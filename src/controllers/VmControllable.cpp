@@ -56,10 +56,8 @@ void VmControllable::sendUpdateToControlls (int parameterId, float value, VmCont
     if (beingDeleted.load())
         return;
 
-    // Posting a message takes the message queue's lock and writes to a pipe, which the audio thread
-    // must not: only the message thread posts; what other threads queue the feedback collector finds.
-    if (pushFeedback ({ value, parameterId, source }) && juce::MessageManager::existsAndIsCurrentThread())
-        feedbackDrain.triggerAsyncUpdate();
+    if (pushFeedback ({ value, parameterId, source }))
+        drainSoon();
 }
 
 void VmControllable::sendUpdateToControlls (int parameterId, bool state, VmControl*)
@@ -67,8 +65,33 @@ void VmControllable::sendUpdateToControlls (int parameterId, bool state, VmContr
     if (beingDeleted.load() || ! hasAssignments())
         return;
 
-    if (pushFeedback ({ state ? 1.0f : 0.0f, parameterId, nullptr }) && juce::MessageManager::existsAndIsCurrentThread())
+    if (pushFeedback ({ state ? 1.0f : 0.0f, parameterId, nullptr }))
+        drainSoon();
+}
+
+void VmControllable::drainSoon() noexcept
+{
+    // Posting a message takes the message queue's lock and writes to a pipe, which the audio thread
+    // must not: only the message thread posts; other threads have the feedback collector post.
+    if (juce::MessageManager::existsAndIsCurrentThread())
         feedbackDrain.triggerAsyncUpdate();
+    else
+        FeedbackCollector::reportQueued();
+}
+
+void VmControllable::reportChangeFromAnyThread() noexcept
+{
+    if (! changeReported.exchange (true))
+        FeedbackCollector::reportQueued();
+}
+
+bool VmControllable::handleReportedChange()
+{
+    if (! changeReported.exchange (false))
+        return false;
+
+    reportedChangeArrived();
+    return true;
 }
 
 bool VmControllable::handleQueuedUpdate()

@@ -77,6 +77,13 @@ public:
 
     int getNumPendingUpdates() const noexcept;
 
+    /** Message thread. Hands a change reported with reportChangeFromAnyThread to
+        reportedChangeArrived; false when none was reported since the last time.
+    */
+    bool handleReportedChange();
+
+    bool hasReportedChange() const noexcept                         { return changeReported.load(); }
+
     /** Message thread. Marks the controllable as being deleted (its owner removed it) and drops its pending
         feedback: from now on nothing is queued or handed on for it.
     */
@@ -105,8 +112,21 @@ protected:
     /** The id last produced by getControllableId; the destructor uses it. */
     juce::String controllableId;
 
+    /** Any thread, the audio thread included (no lock, no allocation, no message): has
+        reportedChangeArrived called on the message thread soon, once for any number of reports made
+        until then. Nothing polls for such reports: the feedback collector is woken.
+    */
+    void reportChangeFromAnyThread() noexcept;
+
+    /** Message thread: something reported a change with reportChangeFromAnyThread. */
+    virtual void reportedChangeArrived()                            {}
+
 private:
     bool pushFeedback (const FeedbackEntry& entry) noexcept;
+
+    /** Has the queue drained on the message thread: at once from there, through the feedback
+        collector from any other thread. */
+    void drainSoon() noexcept;
     bool popFeedback (FeedbackEntry& entry) noexcept;
     void discardPendingFeedback() noexcept;
     void handOn (const FeedbackEntry& entry);
@@ -137,7 +157,7 @@ private:
     juce::Array<juce::WeakReference<ControlAssignment>> assignments;
     std::array<FeedbackSlot, feedbackQueueSize> feedbackQueue;
     std::atomic<juce::uint32> feedbackWritePosition { 0 }, feedbackReadPosition { 0 };
-    std::atomic<bool> beingDeleted { false };
+    std::atomic<bool> beingDeleted { false }, changeReported { false };
     FeedbackDrain feedbackDrain { *this };
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (VmControllable)

@@ -161,6 +161,8 @@ void CueList::fireCue (Cue* cue, bool advance)
         if (! runningCues.contains (cue))
             runningCues.add (cue);
 
+        manager.wakeEngine();
+
         // Its first step is taken at the GO rather than at the engine's next tick, which would
         // delay every cue by up to a tick; a running cue before it that holds back still holds it.
         if (manager.isEngineRunning() && ! isHeldBack (*cue))
@@ -314,9 +316,12 @@ CueTrigger* CueList::findDuplicateMidiTrigger (const Cue* owner, const juce::Mid
 //==============================================================================
 void CueList::handleIncomingMidiMessage (MidiInputDevice*, const juce::MidiMessage& message)
 {
-    // A device's MIDI thread: only the lock-free queue; a full queue drops the message.
+    // A device's MIDI thread: only the lock-free queue and wake; a full queue drops the message.
     if (armed || ! armedMidi)
+    {
         midiQueue.push (message);
+        manager.wakeEngine();
+    }
 }
 
 void CueList::oscMessageReceived (const juce::OSCMessage& message)
@@ -368,11 +373,11 @@ void CueList::takeMidiMessage (const juce::MidiMessage& message)
     manager.queueShowControlGo (*this, msc.qNumber, msc.qList, triggerSetsNext);
 }
 
-void CueList::processTick()
+bool CueList::processTick()
 {
     // Engine thread, under the manager's lock: no waiting for the message thread.
     if (inTick)
-        return;
+        return true;
 
     const juce::ScopedValueSetter<bool> inTickSetter (inTick, true);
     const juce::ScopedLock sl (manager.getLock());
@@ -405,4 +410,6 @@ void CueList::processTick()
         else
             runningCues.remove (i);
     }
+
+    return ! runningCues.isEmpty() || midiQueue.getNumWaiting() > 0;
 }

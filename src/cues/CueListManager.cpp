@@ -4,8 +4,11 @@
 #include "engine/AudioCueEngine.h"
 #include "engine/AudioCuePlayer.h"
 
+#include <chrono>
+
 CueListManager::CueListManager (DataModule& dm)
-    : dataModule (dm)
+    : juce::Thread ("Cue engine"),
+      dataModule (dm)
 {
     startEngine();
 }
@@ -273,26 +276,68 @@ void CueListManager::stopAllCues()
 //==============================================================================
 void CueListManager::startEngine()
 {
-    if (! isTimerRunning())
-        startTimer (enginePeriodMs);
+    if (engineRunning)
+        return;
+
+    engineRunning = true;
+    startThread (juce::Thread::Priority::high);
 }
 
 void CueListManager::stopEngine()
 {
-    // Waits for a tick in progress; the message thread never holds the lock here, so the tick ends.
-    stopTimer();
-}
-
-void CueListManager::hiResTimerCallback()
-{
-    // The engine thread: it never waits for the message thread.
-    if (cueLists.isEmpty())
+    if (! engineRunning)
         return;
 
+    // Waits for a tick in progress; the message thread never holds the lock here, so the tick ends.
+    signalThreadShouldExit();
+    wakeEngine();
+    stopThread (-1);
+    engineRunning = false;
+    engineTicking = false;
+}
+
+void CueListManager::run()
+{
+    // The engine thread: it never waits for the message thread.
+    using Clock = std::chrono::steady_clock;
+    constexpr auto period = std::chrono::milliseconds (enginePeriodMs);
+    auto nextTick = Clock::now();
+
+    while (! threadShouldExit())
+    {
+        if (tick())
+        {
+            engineTicking = true;
+            const auto now = Clock::now();
+            nextTick = std::max (nextTick + period, now);
+
+            // A wake while ticking (MIDI, a GO) ends the wait early: the next tick takes it at once.
+            wakeUp.waitFor (std::chrono::duration_cast<std::chrono::microseconds> (nextTick - now).count());
+        }
+        else
+        {
+            engineTicking = false;
+            wakeUp.wait();
+            nextTick = Clock::now();
+        }
+
+        // One tick answers every wake given so far: a burst of MIDI makes no burst of ticks.
+        while (wakeUp.tryWait()) {}
+    }
+}
+
+bool CueListManager::tick()
+{
+    if (cueLists.isEmpty())
+        return false;
+
     const juce::ScopedLock sl (lock);
+    auto busy = false;
 
     for (int i = 0; i < cueLists.size(); ++i)
-        cueLists.getUnchecked (i)->processTick();
+        busy = cueLists.getUnchecked (i)->processTick() || busy;
+
+    return busy;
 }
 
 void CueListManager::queueGo (CueList& list, const juce::WeakReference<Cue>& cue, bool advance)

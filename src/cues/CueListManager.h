@@ -4,6 +4,7 @@
 #include "cues/CueListListener.h"
 #include "cues/MidiShowControlMessage.h"
 #include "cues/OSCCueSender.h"
+#include "engine/graph/LightweightSemaphore.h"
 
 #include <array>
 #include <atomic>
@@ -11,8 +12,10 @@
 class DataModule;
 
 /**
-    Owns every cue list of the project and drives them: its cue engine, a 5 ms timer thread, takes each
-    list's queued MIDI and advances the running cues (Cue::tick). It keeps the armed list (the one the
+    Owns every cue list of the project and drives them: its cue engine, a thread of its own, takes each
+    list's queued MIDI and advances the running cues (Cue::tick) every 5 ms while a cue runs or MIDI
+    waits, and sleeps otherwise: a list wakes it when MIDI arrives or a cue starts (wakeEngine), so an
+    idle program does not wake 200 times a second, and queued MIDI is taken at once. It keeps the armed list (the one the
     operator's commands act on), the cue fired last in any list, the MIDI Show Control settings and the
     OSC destinations. Built once by the data module; opening a project clears and refills it. Its
     change message says that lists were added, removed or armed, that cues of a list were added,
@@ -24,7 +27,7 @@ class DataModule;
     thread. The GOs the engine decides go through a queue to the message thread, in their order.
 */
 class CueListManager  : public juce::ChangeBroadcaster,
-                        private juce::HighResolutionTimer,
+                        private juce::Thread,
                         private juce::AsyncUpdater
 {
 public:
@@ -94,7 +97,14 @@ public:
     //==============================================================================
     /** The 5 ms engine; started at construction, stopped by clear. */
     void startEngine();
-    bool isEngineRunning() const noexcept                    { return isTimerRunning(); }
+    bool isEngineRunning() const noexcept                    { return engineRunning; }
+
+    /** Any thread, without locks or waiting: has the engine take a tick now and keep ticking while
+        the lists have work. A list calls it after queueing MIDI and after starting a cue. */
+    void wakeEngine() noexcept                               { wakeUp.signal(); }
+
+    /** True while the engine ticks, false while it sleeps for want of work; for tests. */
+    bool isEngineTicking() const noexcept                    { return engineTicking; }
 
     /** The lock the engine holds for its tick. */
     const juce::CriticalSection& getLock() const noexcept    { return lock; }
@@ -141,7 +151,10 @@ private:
         bool showControl = false, advance = false;
     };
 
-    void hiResTimerCallback() override;
+    void run() override;
+
+    /** Engine thread: one tick of every list; true while some list still has work. */
+    bool tick();
     void handleAsyncUpdate() override;
     void stopEngine();
     void pushGo (PendingGo&&);
@@ -156,6 +169,8 @@ private:
     juce::WeakReference<Cue> activeCue;
     MidiShowControlMessage lastShowControlMessage;
     juce::CriticalSection lock;
+    graph::LightweightSemaphore wakeUp { 0, 0 };
+    std::atomic<bool> engineRunning { false }, engineTicking { false };
     juce::ListenerList<CueListListener> listeners;
     OSCCueSender oscSender;
 

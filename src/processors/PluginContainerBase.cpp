@@ -21,8 +21,6 @@ PluginContainerBase::PluginContainerBase (DataModule& dm, std::unique_ptr<juce::
 
 PluginContainerBase::~PluginContainerBase()
 {
-    changeCollector.stop();
-
     if (hostedInstance == nullptr)
         return;
 
@@ -408,7 +406,7 @@ void PluginContainerBase::audioProcessorChanged (juce::AudioProcessor*, const ju
     if (juce::MessageManager::existsAndIsCurrentThread())
         handlePluginChange();
     else
-        changeCollector.reported = true;
+        reportChangeFromAnyThread();
 }
 
 void PluginContainerBase::handlePluginChange()

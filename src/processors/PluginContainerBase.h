@@ -133,36 +133,15 @@ protected:
     ProcessorChain* parentChain = nullptr;
 
 private:
-    /** Brings a change report made on another thread to the message thread. Such a thread (the audio
-        thread among them) must not post a message, which locks the message queue and writes to its
-        pipe: it only sets the flag, and this timer on the message thread takes it. */
-    struct ChangeCollector  : private juce::Timer
-    {
-        explicit ChangeCollector (PluginContainerBase& o) : owner (o)  { startTimer (collectIntervalMs); }
-        ~ChangeCollector() override                                     { stop(); }
-
-        /** Any thread: stops looking at the flag. */
-        void stop()                                                     { stopTimer(); }
-
-        void timerCallback() override
-        {
-            if (reported.exchange (false))
-                owner.handlePluginChange();
-        }
-
-        static constexpr int collectIntervalMs = 50;
-
-        PluginContainerBase& owner;
-        std::atomic<bool> reported { false };
-    };
+    /** A change the plug-in reported on another thread (the audio thread among them), which must not
+        post a message: it reached the message thread through the feedback collector. */
+    void reportedChangeArrived() override                   { handlePluginChange(); }
 
     bool isLayoutSupportedByInstance (const BusesLayout& layout) const;
 
     /** Runs a question to the plug-in's buses or a change of them while the container is suspended and
         the plug-in released, then prepares both again; returns what the change returned. */
     bool changeInstanceLayout (const std::function<bool()>& change);
-
-    ChangeCollector changeCollector { *this };
 
     // The size dryBuffer was prepared with; a block only ever uses part of it.
     int dryBufferChannels = 0, dryBufferSamples = 0;

@@ -5,6 +5,7 @@
 #include "app/ThreadWriteCalls.h"
 #include "controllers/PlaceholderAssignment.h"
 #include "controllers/ControllerTransformOptions.h"
+#include "controllers/FeedbackCollector.h"
 #include "controllers/VmControllable.h"
 
 #include <thread>
@@ -106,7 +107,7 @@ namespace
 
     // A plug-in reports from its audio thread, which must not post a message: posting takes the message
     // queue's lock and writes to its pipe. The report still reaches the message thread.
-    TEST (VmControllable, AReportFromAnotherThreadMakesNoSystemCallAndStillArrives)
+    TEST (VmControllable, AReportFromAnotherThreadWritesNothingAndStillArrives)
     {
         RecordingControllable c;
         c.addAssignment (placeholderAssignment());
@@ -128,6 +129,41 @@ namespace
         const std::vector<std::pair<int, float>> expected { { 4, 0.5f }, { 5, 1.0f } };
         EXPECT_EQ (c.handedOn, expected);
         c.removeAssignment (placeholderAssignment());
+    }
+
+    // Nothing wakes the feedback collector while nothing is reported off the message thread: reports
+    // made there drain by themselves, and a burst from another thread wakes it once, with every report
+    // arriving; a later report wakes it again.
+    TEST (VmControllable, TheCollectorWakesOnlyForReportsFromOtherThreads)
+    {
+        RecordingControllable c;
+        auto& collector = *FeedbackCollector::getInstance();
+        ASSERT_TRUE (velmora::test::deliverPendingMessages());
+        const auto before = collector.getNumDrainsRequested();
+
+        c.sendUpdateToControlls (1, 0.25f);
+        ASSERT_TRUE (velmora::test::dispatchMessagesUntil ([&c] { return c.handedOn.size() == 1; }, 20000));
+        EXPECT_EQ (collector.getNumDrainsRequested(), before);
+
+        auto reportFromAnotherThread = [&c] (int count)
+        {
+            std::thread audio ([&c, count]
+            {
+                for (int i = 0; i < count; ++i)
+                    c.sendUpdateToControlls (2, (float) i);
+            });
+            audio.join();
+        };
+
+        // The message thread waits for the burst, so no drain can begin during it.
+        reportFromAnotherThread (100);
+        ASSERT_TRUE (velmora::test::dispatchMessagesUntil ([&c] { return c.handedOn.size() == 101; }, 20000));
+        EXPECT_EQ (collector.getNumDrainsRequested(), before + 1);
+
+        reportFromAnotherThread (1);
+        ASSERT_TRUE (velmora::test::dispatchMessagesUntil ([&c] { return c.handedOn.size() == 102; }, 20000));
+        EXPECT_EQ (collector.getNumDrainsRequested(), before + 2);
+        EXPECT_EQ (c.handedOn.back(), std::make_pair (2, 0.0f));
     }
 
     // Reports from the audio thread and the message thread may meet on one controllable.

@@ -7,6 +7,7 @@
 #include "app/DispatchMessages.h"
 #include "app/ThreadWriteCalls.h"
 #include "controllers/ControllerTransformOptions.h"
+#include "controllers/FeedbackCollector.h"
 
 #include <thread>
 
@@ -202,6 +203,36 @@ namespace
         EXPECT_GT (recorder.changes.load(), 0);
         EXPECT_TRUE (recorder.onMessageThread);
         EXPECT_EQ (container->getLatencySamples(), 256);
+        container->removeListener (&recorder);
+    }
+
+    // Nothing looks for such reports while none comes: each one wakes the feedback collector, once for
+    // all reports made before its drain, and the next one wakes it again.
+    TEST_F (PluginContainerTest, ChangesReportedOffTheMessageThreadWakeTheCollectorOnceForEachDrain)
+    {
+        auto container = makeContainer (std::make_unique<FakePlugin>());
+        ListenerRecorder recorder;
+        container->addListener (&recorder);
+        auto& collector = *FeedbackCollector::getInstance();
+        ASSERT_TRUE (velmora::test::deliverPendingMessages());
+        const auto before = collector.getNumDrainsRequested();
+
+        const auto reportFromAnotherThread = [&] (int latency)
+        {
+            std::thread ([&] { container->getHostedInstance()->setLatencySamples (latency); }).join();
+        };
+
+        reportFromAnotherThread (128);
+        reportFromAnotherThread (256);
+        ASSERT_TRUE (velmora::test::dispatchMessagesUntil ([&] { return container->getLatencySamples() == 256; }, 20000));
+        ASSERT_TRUE (velmora::test::deliverPendingMessages());
+        EXPECT_EQ (collector.getNumDrainsRequested(), before + 1);
+        EXPECT_EQ (recorder.changes.load(), 1) << "both reports in one hand-over";
+
+        reportFromAnotherThread (512);
+        ASSERT_TRUE (velmora::test::dispatchMessagesUntil ([&] { return container->getLatencySamples() == 512; }, 20000));
+        EXPECT_EQ (collector.getNumDrainsRequested(), before + 2);
+        EXPECT_EQ (recorder.changes.load(), 2);
         container->removeListener (&recorder);
     }
 

@@ -30,6 +30,27 @@ namespace
             return app.waitUntil ([&] { return isOpen (windowId) == open; });
         }
 
+        /** How the X server sees a window of that title: "IsViewable", "IsUnMapped", or empty when the
+            program keeps no native window of that title, as the server's own tool tells it. */
+        juce::String xWindowState (const juce::String& title)
+        {
+            const auto run = [this] (const juce::StringArray& arguments)
+            {
+                juce::StringArray command { "xwininfo", "-display", app.getDisplay() };
+                command.addArray (arguments);
+                juce::ChildProcess xwininfo;
+                return xwininfo.start (command) ? xwininfo.readAllProcessOutput() : juce::String ("xwininfo did not start");
+            };
+
+            // The framework names its windows only in the property that "-name" does not search.
+            for (auto& line : juce::StringArray::fromLines (run ({ "-root", "-tree" })))
+                if (line.contains ("\"" + title + "\":"))
+                    return run ({ "-id", line.trim().upToFirstOccurrenceOf (" ", false, false) })
+                               .fromFirstOccurrenceOf ("Map State: ", false, false).upToFirstOccurrenceOf ("\n", false, false).trim();
+
+            return {};
+        }
+
         bool invokeCommand (int id)
         {
             return app.send ("ApplicationCommand", args ({ { "cmd", juce::String::toHexString (id) } })).ok();
@@ -127,9 +148,16 @@ TEST_F (ApplicationCommandsSystem, MenusKeysAndIdsRunTheCommandsAndOpenTheirWind
         EXPECT_TRUE (waitForWindow (o.windowId, false)) << o.windowId;
     }
 
+    // The controller window, built hidden, keeps no native window, whose refresh timer would wake the
+    // idle program, until it is shown.
+    EXPECT_TRUE (app.waitUntil ([&] { return xWindowState ("Controllers").isEmpty(); })) << xWindowState ("Controllers");
+
+    EXPECT_EQ (xWindowState ("Velmora"), "IsViewable");
+
     // The controller commands show the one controller window.
     ASSERT_TRUE (app.invokeMenu ("Controllers", "Hardware Controllers Setup").ok());
     EXPECT_TRUE (app.waitUntil ([&] { return app.isVisible ("controllersView", "Controllers"); }));
+    EXPECT_TRUE (app.waitUntil ([&] { return xWindowState ("Controllers") == "IsViewable"; })) << xWindowState ("Controllers");
 
     // A project naming a plug-in that is not installed opens the list of missing plug-ins by itself.
     const auto project = writeProjectWithMissingPlugin();

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/look/DesktopWhileShown.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 class ControllerManager;
@@ -27,6 +29,7 @@ public:
 
 private:
     ControllersView* view;
+    DesktopWhileShown desktopWhileShown { *this };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ControllerTopWindow)
 };

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/look/DesktopWhileShown.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 /**
@@ -24,6 +26,7 @@ private:
 
     juce::Value notice;
     juce::Label text { "audioDeviceNotice" };
+    DesktopWhileShown desktopWhileShown { *this };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (AudioDeviceNoticeWindow)
 };

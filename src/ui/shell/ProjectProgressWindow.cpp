@@ -14,7 +14,7 @@ ProjectProgressWindow::ProjectProgressWindow()
     messageLabel.setColour (juce::TextEditor::backgroundColourId, juce::Colour (0x00000000));
     messageLabel.getProperties().set ("test-id", "ProjectProgressMessage");
 
-    addAndMakeVisible (progressBar);
+    addChildComponent (progressBar);
     addAndMakeVisible (messageLabel);
     setSize (400, 100);
 }
@@ -40,6 +40,11 @@ void ProjectProgressWindow::paint (juce::Graphics& g)
     dot (0xff77ff58, w * 0.465 - 20.0);
     dot (0xff58b2ff, w * 0.5 - 10.0);
     dot (0xffe93e98, w * 0.535);
+}
+
+void ProjectProgressWindow::visibilityChanged()
+{
+    progressBar.setVisible (isVisible());
 }
 
 void ProjectProgressWindow::resized()

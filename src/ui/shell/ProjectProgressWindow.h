@@ -18,6 +18,10 @@ public:
     void paint (juce::Graphics&) override;
     void resized() override;
 
+    /** The busy bar animates on a timer of its own while it is visible itself, whether or not the
+        overlay is: it is shown and hidden with the overlay, so the hidden overlay wakes nothing. */
+    void visibilityChanged() override;
+
 private:
     double progress = -1.0;     // an endless busy bar for the whole load
     juce::ProgressBar progressBar { progress };

@@ -43,3 +43,17 @@ TEST (AudioDeviceNoticeWindow, ANoticeSetBeforeItIsBuiltShowsAtOnceAndTheUserCan
     notice = "The audio device \"system\" (JACK) has stopped.";
     EXPECT_TRUE (dispatchMessagesUntil ([&] { return window.isVisible(); }, 5000)) << "a new notice shows again";
 }
+
+TEST (AudioDeviceNoticeWindow, KeepsNoNativeWindowWhileItHasNothingToSay)
+{
+    juce::Value notice;
+    AudioDeviceNoticeWindow window (notice);
+    ASSERT_TRUE (dispatchMessagesUntil ([&] { return ! window.isOnDesktop(); }, 20000));
+
+    notice = "The audio device \"system\" (JACK) has stopped.";
+    ASSERT_TRUE (dispatchMessagesUntil ([&] { return window.isShowing(); }, 20000));
+    EXPECT_NE (window.getPeer(), nullptr);
+
+    notice = juce::String();
+    EXPECT_TRUE (dispatchMessagesUntil ([&] { return ! window.isOnDesktop(); }, 20000));
+}

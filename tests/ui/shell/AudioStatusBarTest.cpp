@@ -121,6 +121,26 @@ TEST_F (AudioStatusBarTest, DisplayedLoadFollowsANewPeakAndDecaysTowardsTheCurre
     EXPECT_DOUBLE_EQ (bar.getDisplayedLoad(), 0.3);
 }
 
+// The load bar takes the displayed load at the status bar's poll instead of polling on its own: on
+// screen it is filled up to the load, and the next poll moves it.
+TEST_F (AudioStatusBarTest, TheLoadBarShowsTheLoadOfEachPoll)
+{
+    widgettest::Window window (bar, bar.getBounds());
+    auto& loadBar = bar.getLoadBar();
+
+    for (const auto load : { 0.5, 0.9, 0.2 })
+    {
+        tick (load, load);
+        EXPECT_DOUBLE_EQ (loadBar.getLoad(), load);
+
+        const auto image = loadBar.createComponentSnapshot (loadBar.getLocalBounds());
+        const auto y = image.getHeight() / 2;
+        const auto filled = image.getPixelAt ((int) (image.getWidth() * (load - 0.1)), y);
+        const auto empty = image.getPixelAt ((int) (image.getWidth() * (load + 0.05)), y);
+        EXPECT_NE (filled.getARGB(), empty.getARGB()) << "at a load of " << load;
+    }
+}
+
 TEST_F (AudioStatusBarTest, LampsFollowTheDeviceAndInternalCountsUpAndDown)
 {
     struct Case { int dropouts, own, deviceLevel, internalLevel; };

@@ -138,6 +138,19 @@ TEST_F (UiComponentTest, TheLoadOverlayShowsTheLatestMessageUntilTheProjectHasLo
     EXPECT_FALSE (overlay.isShowing());
     EXPECT_EQ (overlay.getMessage(), "Please wait");
 
+    // The busy bar animates on its own timer while it is visible itself: it goes with the overlay.
+    const auto busyBarIsVisible = [&overlay]
+    {
+        for (auto* child : overlay.getChildren())
+            if (auto* bar = dynamic_cast<juce::ProgressBar*> (child))
+                return bar->isVisible();
+
+        ADD_FAILURE() << "the overlay has no busy bar";
+        return false;
+    };
+
+    EXPECT_FALSE (busyBarIsVisible());
+
     main->showLoadProgress ("Loading project");
     main->showLoadProgress ("Loading plugins");
 
@@ -145,6 +158,7 @@ TEST_F (UiComponentTest, TheLoadOverlayShowsTheLatestMessageUntilTheProjectHasLo
     EXPECT_EQ (overlay.getMessage(), "Loading plugins");
     EXPECT_EQ (overlay.getBounds(), juce::Rectangle<int> (300, 120).withCentre (main->getLocalBounds().getCentre()));
     EXPECT_TRUE (overlay.isVisible());
+    EXPECT_TRUE (busyBarIsVisible());
 
     // The project manager hands its progress to the overlay; the end of the load hides it.
     const auto file = save ("Show");
@@ -158,6 +172,10 @@ TEST_F (UiComponentTest, TheLoadOverlayShowsTheLatestMessageUntilTheProjectHasLo
 
     EXPECT_TRUE (seen.contains ("Loading project"));
     EXPECT_FALSE (overlay.isVisible());
+    EXPECT_FALSE (busyBarIsVisible()) << "a hidden overlay's bar would wake the program 33 times a second";
+
+    main->showLoadProgress ("Loading project");
+    EXPECT_TRUE (busyBarIsVisible()) << "and again at the next load";
 }
 
 TEST_F (UiComponentTest, TheOverlayPaintsItsDotsWithHalvesRoundedUp)
