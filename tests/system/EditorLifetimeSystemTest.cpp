@@ -307,7 +307,7 @@ TEST_F (EditorLifetimeSystem, AnEditorWhoseObjectGoesNeitherCrashesNorWrites)
     }
 
     // A plug-in's window (its header bar above its editor), opened by its commands.
-    for (auto removal : { Removal::oscCloseProject, Removal::openProject })
+    for (auto removal : { Removal::oscCloseProject, Removal::openProject, Removal::otherWindow })
     {
         if (! pluginBundle.exists())
         {
@@ -324,7 +324,17 @@ TEST_F (EditorLifetimeSystem, AnEditorWhoseObjectGoesNeitherCrashesNorWrites)
         ASSERT_TRUE (app.send ("ApplicationCommand", args ({ { "cmd", "0x100600" } })).ok());
         ASSERT_TRUE (app.waitUntil ([&] { return app.countComponents (powerButton) == 1; })) << app.getProgramOutput();
 
-        ASSERT_TRUE (removeProjectWide (removal));
+        // In the main window: its "Remove Plugin" command on the selected plug-in, and the question's "Yes".
+        if (removal == Removal::otherWindow)
+        {
+            ASSERT_TRUE (app.send ("ApplicationCommand", args ({ { "cmd", "0x100701" } })).ok());
+            ASSERT_TRUE (app.waitUntil ([&] { return app.click ("Yes", "Remove plugin?").ok(); })) << app.getProgramOutput();
+        }
+        else
+        {
+            ASSERT_TRUE (removeProjectWide (removal));
+        }
+
         ASSERT_TRUE (app.waitUntil ([&] { return (int) app.send ("PluginCount").data["plugincount"] == 0; }));
 
         typeAndClick ({}, powerButton);
@@ -418,6 +428,25 @@ TEST_F (EditorLifetimeSystem, AnEditorWhoseObjectGoesNeitherCrashesNorWrites)
         typeAndClick ({}, "ok-button", chainWindow);
         expectUnharmed();
         EXPECT_EQ (app.countComponents ("ListenButton"), 0) << "no chain comes back";
+    }
+
+    // "Project Options" on its "Osc Control" page, whose fields show the remote of the project it was
+    // opened on: it closes with that project.
+    for (auto removal : { Removal::oscCloseProject, Removal::newProject, Removal::openProject })
+    {
+        SCOPED_TRACE (juce::String ("project options, the project ") + describe (removal));
+        const juce::String optionsWindow ("Project Options");
+        ASSERT_TRUE (loadProject()) << app.getProgramOutput();
+        ASSERT_TRUE (app.send ("ApplicationCommand", args ({ { "cmd", "0x100531" } })).ok());
+        ASSERT_TRUE (app.waitForComponent ("soloModePFLButton", AppDriver::defaultTimeoutMs, optionsWindow)) << app.getProgramOutput();
+        ASSERT_TRUE (app.click ("Osc Control", optionsWindow).ok());
+        ASSERT_TRUE (app.waitUntil ([&] { return app.isVisible ("inputPort", optionsWindow); }));
+
+        ASSERT_TRUE (removeProjectWide (removal));
+        EXPECT_TRUE (app.waitUntil ([&] { return app.countComponents ({}, optionsWindow) == 0; })) << "the window closes";
+
+        typeAndClick ("inputPort", "enableOsc", optionsWindow);
+        expectUnharmed();
     }
 
     // The controller window's editors of an OSC controller and of its fader, both left open.
