@@ -514,8 +514,9 @@ TEST_F (EditorLifetimeSystem, AnEditorWhoseObjectGoesNeitherCrashesNorWrites)
             ASSERT_TRUE (app.waitUntil ([&] { return app.countComponents ({}, "New Preset Name") == 0; }));
         }
 
-        ASSERT_TRUE (app.click ("LoadButton", controllers).ok());
-        ASSERT_TRUE (app.waitForComponent ("mapPresetListBox")) << app.getProgramOutput();
+        // The tree's rows are rebuilt after the mode changes: a press on a row on its way out opens nothing.
+        ASSERT_TRUE (app.waitUntil ([&] { return app.click ("LoadButton", controllers).ok() && app.waitForComponent ("mapPresetListBox", 2000); }))
+            << app.getProgramOutput();
 
         ASSERT_TRUE (removeProjectWide (removal));
         ASSERT_TRUE (app.waitUntil ([&] { return app.countComponents ("Button0", controllers) == 0; })) << "the controller goes";
