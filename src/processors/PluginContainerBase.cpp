@@ -30,16 +30,9 @@ PluginContainerBase::~PluginContainerBase()
     hostedInstance->suspendProcessing (true);
     hostedInstance->releaseResources();
 
-    // Plug-ins expect to be deleted on the message thread, and never in the same round of the event
-    // loop in which their editor went: the framework's VST3 host may already have picked up a read
-    // event of the editor's file descriptors for that round, and calls it on the host's run loop, which
-    // the plug-in keeps alive until it is deleted. So the plug-in is deleted from a later message, also
-    // when its container goes on the message thread (removed from another window, by the remote, with
-    // its project). Once the loop has been told to stop, no later message comes: it is deleted here.
-    auto* messageManager = juce::MessageManager::getInstanceWithoutCreating();
-    const auto loopRuns = messageManager != nullptr && ! messageManager->hasStopMessageBeenSent();
-
-    if (loopRuns || ! juce::MessageManager::existsAndIsCurrentThread())
+    // Plug-ins expect to be deleted on the message thread; a container whose last owner lets go of it
+    // elsewhere (a graph released on the audio thread) hands its plug-in over.
+    if (! juce::MessageManager::existsAndIsCurrentThread())
         juce::MessageManager::callAsync ([instance = std::shared_ptr<juce::AudioPluginInstance> (std::move (hostedInstance))] {});
 }
 

@@ -91,10 +91,6 @@ namespace processortest
         running = false;
         audio.join();
 
-        // Plug-ins are deleted from a later message of the message thread.
-        for (int round = 0; round < 200 && destroyed.load() < 300; ++round)
-            juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
-
         EXPECT_EQ (tornBlocks.load(), 0);
         EXPECT_EQ (destroyed.load(), 300);
         EXPECT_EQ (destroyedOnAudioThread.load(), 0);
