@@ -159,7 +159,7 @@ void ChainManager::userAddNewChain()
     settings.name = "Chain";
 
     // The manager lives as long as the data module, which the dialog keeps.
-    ProcessorDialogs::getCurrent().editChainSettings (settings, &dataModule,
+    ProcessorDialogs::getCurrent().editChainSettings (settings, &dataModule, *this, {},
         [dataModule = DataModule::Ptr (&dataModule)] (const ProcessorChain::ChainSettings& edited)
         {
             dataModule->getProcessorManager().getChainManager().addNewChains (edited);
@@ -176,9 +176,10 @@ void ChainManager::showSettingsWindowForChain (juce::uint32 uid)
     ProcessorChain::ChainSettings settings;
     chain->getChainSettings (settings);
 
-    // The answer may come after the chain went (removed, or its project closed or replaced by the
-    // remote or a cue while the dialog was open): it then belongs to nothing and is dropped.
-    ProcessorDialogs::getCurrent().editChainSettings (settings, nullptr,
+    // The dialog closes when the chain goes (removed, or its project closed or replaced by the remote or
+    // a cue while it was open); an answer given before its close message then belongs to nothing and
+    // is dropped.
+    ProcessorDialogs::getCurrent().editChainSettings (settings, nullptr, *this, chain,
         [dataModule = DataModule::Ptr (&dataModule), edits = std::weak_ptr<ProcessorChain> (chain), uid] (const ProcessorChain::ChainSettings& edited)
         {
             const auto present = dataModule->getProcessorManager().getChainManager().getChainById (uid);

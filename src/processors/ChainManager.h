@@ -47,7 +47,7 @@ public:
     void userAddNewChain();
 
     /** Opens the "Chain Settings" dialog for the chain; confirming applies the changed settings. The
-        dialog keeps the chain alive. Nothing happens for an unknown id. */
+        dialog closes when the chain leaves the manager. Nothing happens for an unknown id. */
     void showSettingsWindowForChain (juce::uint32 uid);
 
     /** The items of the chain menu. */

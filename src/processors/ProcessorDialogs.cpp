@@ -13,7 +13,7 @@ namespace
                 onAnswer (RenameAnswer::cancel, name);
         }
 
-        void editChainSettings (const ProcessorChain::ChainSettings&, DataModule*,
+        void editChainSettings (const ProcessorChain::ChainSettings&, DataModule*, ChainManager&, std::weak_ptr<ProcessorChain>,
                                 std::function<void (const ProcessorChain::ChainSettings&)>) override {}
 
         void choosePluginType (PluginTypeManager&, juce::Rectangle<int>,

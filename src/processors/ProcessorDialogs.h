@@ -4,6 +4,7 @@
 
 #include <functional>
 
+class ChainManager;
 class DataModule;
 class PluginTypeManager;
 
@@ -28,9 +29,11 @@ public:
                                       std::function<void (RenameAnswer, const juce::String&)> onAnswer) = 0;
 
     /** The "Chain Settings" dialog on a copy of the settings: for new chains (with the data module that
-        offers the channels to patch) or for an existing chain (null). OK calls onConfirm once with the
-        edited copy; Cancel calls nothing. */
+        offers the channels to patch, and no chain) or for an existing chain of the manager (null). OK
+        calls onConfirm once with the edited copy; Cancel calls nothing. The dialog of an existing chain
+        closes, calling nothing, once the manager's change message finds the chain gone from it. */
     virtual void editChainSettings (const ProcessorChain::ChainSettings& settings, DataModule* forNewChains,
+                                    ChainManager& chains, std::weak_ptr<ProcessorChain> existing,
                                     std::function<void (const ProcessorChain::ChainSettings&)> onConfirm) = 0;
 
     /** The plug-in chooser with the type manager's types, pointing at the area (screen coordinates).

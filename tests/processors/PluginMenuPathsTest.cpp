@@ -213,7 +213,7 @@ namespace processortest
     {
     public:
         void askForProcessorName (const juce::String&, std::function<void (RenameAnswer, const juce::String&)>) override {}
-        void editChainSettings (const ProcessorChain::ChainSettings&, DataModule*,
+        void editChainSettings (const ProcessorChain::ChainSettings&, DataModule*, ChainManager&, std::weak_ptr<ProcessorChain>,
                                 std::function<void (const ProcessorChain::ChainSettings&)>) override {}
 
         void choosePluginType (PluginTypeManager& types, juce::Rectangle<int> screenArea,

@@ -156,6 +156,18 @@ namespace editorlifetimesystemtest
             ASSERT_TRUE (app.waitForText ("Button0", "New OSC Controller", AppDriver::defaultTimeoutMs, controllers));
         }
 
+        /** As above, with a new fader on the controller, its editor open. */
+        void addFaderInItsWindow()
+        {
+            const juce::String controllers ("Controllers");
+            addOscControllerInItsWindow();
+            ASSERT_FALSE (HasFatalFailure());
+            ASSERT_TRUE (app.click ("NewFaderButton", controllers).ok());
+            ASSERT_TRUE (app.waitUntil ([&] { return app.isVisible ("controlRow", controllers); }));
+            ASSERT_TRUE (app.mouseGesture ("controlRow", {}, controllers).ok());
+            ASSERT_TRUE (app.waitForText ("editName", "Fader", AppDriver::defaultTimeoutMs, controllers));
+        }
+
         AppDriver app;
         const int remotePort = freeUdpPort();
         const juce::File project = app.appSupportFile ("Lifetime.rack2");
@@ -173,7 +185,7 @@ TEST_F (EditorLifetimeSystem, AnEditorWhoseObjectGoesNeitherCrashesNorWrites)
 
     // The inspector of the live cue list in the main window's cue list view, showing a plug-in snapshot
     // cue's page. The chain view comes back after it, as the rows below expect.
-    for (auto removal : { Removal::oscCloseProject })
+    for (auto removal : { Removal::oscCloseProject, Removal::newProject, Removal::openProject })
     {
         SCOPED_TRACE (juce::String ("live cue list inspector, the cue ") + describe (removal));
         const juce::String mainWindow ("MainWindow");
@@ -185,16 +197,28 @@ TEST_F (EditorLifetimeSystem, AnEditorWhoseObjectGoesNeitherCrashesNorWrites)
         ASSERT_TRUE (app.waitUntil ([&] { return app.isVisible ("cueListUiComp", mainWindow); })) << app.getProgramOutput();
 
         // The toolbar's third type, "Plugin Snapshot"; its row is the second. A round trip first lets
-        // the shown list settle.
+        // the shown list settle. A drop into a list added just after a project change is now and then
+        // not taken (on a loaded machine): the drag is made again then, as a user would.
         ASSERT_TRUE (app.waitUntil ([&] { return app.isVisible ("toolBar", mainWindow); }));
         app.send ("ProjectName");
-        ASSERT_TRUE (app.mouseGesture ("toolBar", dragCueToolOntoList (2, mainWindow), mainWindow).ok()) << app.getProgramOutput();
 
         AppDriver::Gesture cueRow;
         cueRow.point = juce::Point<float> (150.0f, 50.0f);
-        ASSERT_TRUE (app.waitUntil ([&] { return app.mouseGesture ("cueListUiComp", cueRow, mainWindow).ok()
-                                                 && app.countComponents ("comboSnapshot", mainWindow) > 0; }))
-            << app.getProgramOutput();
+        const auto cueIsShown = [&]
+        {
+            return app.waitUntil ([&] { return app.mouseGesture ("cueListUiComp", cueRow, mainWindow).ok()
+                                               && app.countComponents ("comboSnapshot", mainWindow) > 0; }, 5000);
+        };
+
+        bool shown = false;
+
+        for (int attempt = 0; attempt < 3 && ! shown; ++attempt)
+        {
+            ASSERT_TRUE (app.mouseGesture ("toolBar", dragCueToolOntoList (2, mainWindow), mainWindow).ok()) << app.getProgramOutput();
+            shown = cueIsShown();
+        }
+
+        ASSERT_TRUE (shown) << app.getProgramOutput();
 
         ASSERT_TRUE (removeProjectWide (removal));
         ASSERT_TRUE (app.waitUntil ([&] { return ! app.isVisible ("cueListUiComp", mainWindow); })) << "the list goes from the view";
@@ -202,10 +226,10 @@ TEST_F (EditorLifetimeSystem, AnEditorWhoseObjectGoesNeitherCrashesNorWrites)
         typeAndClick ("editFadeTime", "Don't Load Chunks", mainWindow);
         expectUnharmed();
         EXPECT_TRUE (app.waitUntil ([&] { return app.countComponents ("comboSnapshot", mainWindow) == 0; })) << "the inspector empties";
-    }
 
-    ASSERT_TRUE (app.click ("chain-mode-button").ok());
-    ASSERT_TRUE (app.waitUntil ([&] { return app.isVisible ("add-new-chain-button"); })) << app.getProgramOutput();
+        ASSERT_TRUE (app.click ("chain-mode-button").ok());
+        ASSERT_TRUE (app.waitUntil ([&] { return app.isVisible ("add-new-chain-button"); })) << app.getProgramOutput();
+    }
 
     // A cue list's settings call-out, opened from its window's status bar. It is modal: a click into
     // another window closes it, so only the remote, a cue or a project change take its list away.
@@ -301,6 +325,7 @@ TEST_F (EditorLifetimeSystem, AnEditorWhoseObjectGoesNeitherCrashesNorWrites)
         ASSERT_TRUE (app.waitUntil ([&] { return app.countComponents (powerButton) == 1; })) << app.getProgramOutput();
 
         ASSERT_TRUE (removeProjectWide (removal));
+
         ASSERT_TRUE (app.waitUntil ([&] { return (int) app.send ("PluginCount").data["plugincount"] == 0; }));
 
         typeAndClick ({}, powerButton);
@@ -345,8 +370,32 @@ TEST_F (EditorLifetimeSystem, AnEditorWhoseObjectGoesNeitherCrashesNorWrites)
         EXPECT_EQ (app.getText ("filterContent"), "Filter is empty") << "the panel shows no plug-in's filter";
     }
 
-    // A chain's settings dialog, opened from its header's menu; "OK" after the chain went.
-    for (auto removal : { Removal::oscCloseProject, Removal::newProject })
+    // The bus window of the "Audio" panel's plug-in, a call-out opened by the panel's bus button.
+    for (auto removal : { Removal::oscCloseProject, Removal::openProject })
+    {
+        if (! pluginBundle.exists())
+            break;
+
+        SCOPED_TRACE (juce::String ("bus window, the plug-in ") + describe (removal));
+        ASSERT_TRUE (loadProject()) << app.getProgramOutput();
+        const auto loaded = app.send ("LoadPlugin", args ({ { "pluginName", "Sized Editor" } }));
+        ASSERT_TRUE (loaded.ok()) << loaded.error << app.getProgramOutput();
+        ASSERT_TRUE (app.send ("ApplicationCommand", args ({ { "cmd", "0x100805" } })).ok());
+        ASSERT_TRUE (app.waitUntil ([&] { return app.isVisible ("busConfigButton"); })) << app.getProgramOutput();
+        ASSERT_TRUE (app.click ("busConfigButton").ok());
+        ASSERT_TRUE (app.waitForComponent ("infoLabel")) << app.getProgramOutput();
+
+        ASSERT_TRUE (removeProjectWide (removal));
+        ASSERT_TRUE (app.waitUntil ([&] { return (int) app.send ("PluginCount").data["plugincount"] == 0; }));
+
+        typeAndClick ({}, "addInpBus");
+        expectUnharmed();
+        EXPECT_TRUE (app.waitUntil ([&] { return app.countComponents ("infoLabel") == 0; })) << "the call-out closes";
+    }
+
+    // A chain's settings dialog, opened from its header's menu. It closes with its chain; an "OK" that
+    // would reach it before then changes nothing.
+    for (auto removal : { Removal::oscCloseProject, Removal::newProject, Removal::openProject })
     {
         SCOPED_TRACE (juce::String ("chain settings, the chain ") + describe (removal));
         ASSERT_TRUE (loadProject()) << app.getProgramOutput();
@@ -362,6 +411,7 @@ TEST_F (EditorLifetimeSystem, AnEditorWhoseObjectGoesNeitherCrashesNorWrites)
 
         ASSERT_TRUE (removeProjectWide (removal));
         ASSERT_TRUE (app.waitUntil ([&] { return app.countComponents ("ListenButton") == 0; })) << "the chain goes";
+        EXPECT_TRUE (app.waitUntil ([&] { return app.countComponents ({}, chainWindow) == 0; })) << "the dialog closes";
 
         if (app.countComponents ("nameEditor", chainWindow) > 0)
             app.setText ("nameEditor", "Lost", chainWindow);
@@ -371,16 +421,31 @@ TEST_F (EditorLifetimeSystem, AnEditorWhoseObjectGoesNeitherCrashesNorWrites)
         EXPECT_EQ (app.countComponents ("ListenButton"), 0) << "no chain comes back";
     }
 
+    // "Project Options" on its "Osc Control" page, whose fields show the remote of the project it was
+    // opened on: it closes with that project.
+    for (auto removal : { Removal::oscCloseProject, Removal::newProject, Removal::openProject })
+    {
+        SCOPED_TRACE (juce::String ("project options, the project ") + describe (removal));
+        const juce::String optionsWindow ("Project Options");
+        ASSERT_TRUE (loadProject()) << app.getProgramOutput();
+        ASSERT_TRUE (app.send ("ApplicationCommand", args ({ { "cmd", "0x100531" } })).ok());
+        ASSERT_TRUE (app.waitForComponent ("soloModePFLButton", AppDriver::defaultTimeoutMs, optionsWindow)) << app.getProgramOutput();
+        ASSERT_TRUE (app.click ("Osc Control", optionsWindow).ok());
+        ASSERT_TRUE (app.waitUntil ([&] { return app.isVisible ("inputPort", optionsWindow); }));
+
+        ASSERT_TRUE (removeProjectWide (removal));
+        EXPECT_TRUE (app.waitUntil ([&] { return app.countComponents ({}, optionsWindow) == 0; })) << "the window closes";
+
+        typeAndClick ("inputPort", "enableOsc", optionsWindow);
+        expectUnharmed();
+    }
+
     // The controller window's editors of an OSC controller and of its fader, both left open.
     for (auto removal : { Removal::oscCloseProject, Removal::newProject, Removal::openProject })
     {
         SCOPED_TRACE (juce::String ("controller and control editors, the controller ") + describe (removal));
-        addOscControllerInItsWindow();
+        addFaderInItsWindow();
         ASSERT_FALSE (HasFatalFailure());
-        ASSERT_TRUE (app.click ("NewFaderButton", controllers).ok());
-        ASSERT_TRUE (app.waitUntil ([&] { return app.isVisible ("controlRow", controllers); }));
-        ASSERT_TRUE (app.mouseGesture ("controlRow", {}, controllers).ok());
-        ASSERT_TRUE (app.waitForText ("editName", "Fader", AppDriver::defaultTimeoutMs, controllers));
 
         ASSERT_TRUE (removeProjectWide (removal));
         ASSERT_TRUE (app.waitUntil ([&] { return app.countComponents ("Button0", controllers) == 0; })) << "the controller goes";
@@ -406,5 +471,70 @@ TEST_F (EditorLifetimeSystem, AnEditorWhoseObjectGoesNeitherCrashesNorWrites)
         typeAndClick ({}, "acceptFromNetwork");
         expectUnharmed();
         EXPECT_TRUE (app.waitUntil ([&] { return app.countComponents ("acceptFromNetwork") == 0; })) << "the call-out closes";
+    }
+
+    // The controller window in mapping mode for an OSC controller's fader: its map tree, and the map
+    // presets listed from the tree's first map. A preset is saved once, so that the list has a row.
+    for (auto removal : { Removal::oscCloseProject, Removal::openProject })
+    {
+        SCOPED_TRACE (juce::String ("map tree and presets, the controller ") + describe (removal));
+        const auto assignments = [&] { return (int) app.send ("ControllerMap").data["mapcount"]; };
+        addFaderInItsWindow();
+        ASSERT_FALSE (HasFatalFailure());
+        ASSERT_TRUE (app.click ("modeButton", controllers).ok());
+        ASSERT_TRUE (app.waitForText ("controlLabel", "Mapping For Fader", AppDriver::defaultTimeoutMs, controllers));
+
+        // Saving needs an active map: the map list's create button makes one, a double-click on its row
+        // activates it.
+        if (removal == Removal::oscCloseProject)
+        {
+            ASSERT_TRUE (app.click ("ControllerMapsButton", controllers).ok());
+            ASSERT_TRUE (app.waitForComponent ("createbutton", AppDriver::defaultTimeoutMs)) << app.getProgramOutput();
+            ASSERT_TRUE (app.click ("createbutton").ok());
+            AppDriver::Gesture firstRow;
+            firstRow.point = juce::Point<float> (40.0f, 8.0f);
+            firstRow.clickCount = 2;
+            ASSERT_TRUE (app.mouseGesture ("controllerMapListBox", firstRow).ok());
+            ASSERT_TRUE (app.pressKey ("escape", "controllerMapList").ok());
+            ASSERT_TRUE (app.waitUntil ([&] { return app.countComponents ("controllerMapList") == 0; }));
+
+            ASSERT_TRUE (app.waitForComponent ("SaveButton", AppDriver::defaultTimeoutMs, controllers)) << app.getProgramOutput();
+            ASSERT_TRUE (app.click ("SaveButton", controllers).ok());
+            ASSERT_TRUE (app.waitForComponent ("OK", AppDriver::defaultTimeoutMs, "New Preset Name")) << app.getProgramOutput();
+            ASSERT_TRUE (app.click ("OK", "New Preset Name").ok());
+            ASSERT_TRUE (app.waitUntil ([&] { return app.countComponents ({}, "New Preset Name") == 0; }));
+        }
+
+        // The tree's rows are rebuilt after the mode changes: a press on a row on its way out opens nothing.
+        ASSERT_TRUE (app.waitUntil ([&] { return app.click ("LoadButton", controllers).ok() && app.waitForComponent ("mapPresetListBox", 2000); }))
+            << app.getProgramOutput();
+
+        ASSERT_TRUE (removeProjectWide (removal));
+        ASSERT_TRUE (app.waitUntil ([&] { return app.countComponents ("Button0", controllers) == 0; })) << "the controller goes";
+
+        // A double-click on the preset applies it, to nothing now; then a press on each badge of the
+        // tree's first rows would map them, to nothing now.
+        if (app.countComponents ("mapPresetListBox") > 0)
+        {
+            AppDriver::Gesture doubleClick;
+            doubleClick.point = juce::Point<float> (40.0f, 10.0f);
+            doubleClick.clickCount = 2;
+            app.mouseGesture ("mapPresetListBox", doubleClick);
+        }
+
+        for (int row = 0; row < 4; ++row)
+        {
+            AppDriver::Gesture press;
+            press.point = juce::Point<float> (40.0f, (float) (row * 24 + 12));
+
+            if (app.isVisible ("mapTree", controllers))
+                app.mouseGesture ("mapTree", press, controllers);
+        }
+
+        typeAndClick ({}, "modeButton", controllers);
+        expectUnharmed();
+        EXPECT_TRUE (app.waitUntil ([&] { return app.countComponents ("mapPresetListBox") == 0; })) << "the preset list closes";
+        EXPECT_EQ (assignments(), 0) << "nothing was mapped";
+        EXPECT_EQ (app.countComponents ("Button0", controllers), 0) << "no controller comes back";
     }
 }

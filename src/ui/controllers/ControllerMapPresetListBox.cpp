@@ -5,7 +5,7 @@
 #include "ui/look/PaintListBoxRow.h"
 
 ControllerMapPresetListBox::ControllerMapPresetListBox (VmController& owner)
-    : controller (&owner)
+    : controller (&owner), closer (*this, owner)
 {
     styleHeadLabel (headLabel, { 0, 3, 150, 24 });
     addAndMakeVisible (headLabel);

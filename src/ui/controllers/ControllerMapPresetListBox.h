@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ui/controllers/ControllerCallOutCloser.h"
 #include "ui/shell/LiquidButtonBar.h"
 
 class VmController;
@@ -7,7 +8,8 @@ class VmController;
 /**
     The map presets of a controller, for the controllable its preset list was last pointed at: presets of
     that controllable's type in white, the others dark grey; a double-click applies one. Holds the
-    controller weakly, so a controller deleted while the list is open leaves it empty.
+    controller weakly: a controller deleted while the list is open leaves it empty, and its call-out,
+    which would hold every other window, closes.
     Message thread only.
 */
 class ControllerMapPresetListBox  : public juce::Component,
@@ -31,6 +33,7 @@ private:
     juce::Label headLabel { "headLabel", "Map Presets:" };
     juce::ListBox listBox { "listBox", this };
     LiquidButtonBar buttonBar;
+    ControllerCallOutCloser closer;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ControllerMapPresetListBox)
 };

@@ -1,5 +1,6 @@
 #include "ui/options/ProjectOptionsWindow.h"
 #include "app/DataModule.h"
+#include "app/ProjectManager.h"
 #include "ui/options/GenericProjectOptions.h"
 #include "ui/options/GlobalOscControlOptions.h"
 #include "ui/options/ProjectMidiOptions.h"
@@ -15,9 +16,24 @@ ProjectOptionsWindow::ProjectOptionsWindow (ProjectManager& manager, DataModule&
     tabbedComponent->setCurrentTabIndex (0);
 
     setSize (600, 500);
+    projectManager.addProjectFileListener (this);
 }
 
-ProjectOptionsWindow::~ProjectOptionsWindow() = default;
+ProjectOptionsWindow::~ProjectOptionsWindow()
+{
+    projectManager.removeProjectFileListener (this);
+}
+
+void ProjectOptionsWindow::projectLoaded (Project*)
+{
+    projectClosed();
+}
+
+void ProjectOptionsWindow::projectClosed()
+{
+    setEnabled (false);
+    closeDialogOf (*this, 0);
+}
 
 juce::DialogWindow* ProjectOptionsWindow::launch (DataModule& dataModule, juce::Component* centreAround)
 {

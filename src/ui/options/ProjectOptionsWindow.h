@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/ProjectFileListener.h"
 #include "ui/options/OptionsDialog.h"
 
 class DataModule;
@@ -8,9 +9,13 @@ class ProjectManager;
 /**
     "Project Options": the settings saved with the open project in one tabbed window ("General" for the
     solo mode, "Midi" for MIDI clock sync, "Osc Control" for the global OSC remote). The pages apply
-    each change at once and mark the project changed; OK only closes the window. Message thread only.
+    each change at once and mark the project changed; OK only closes the window. The pages show the
+    project's values as they were when built, so the window closes when its project is closed, replaced
+    by a new one or another one is opened (also through the remote or a cue): left open, a page would
+    write the old project's values into the next. Message thread only.
 */
-class ProjectOptionsWindow  : public OptionsDialog
+class ProjectOptionsWindow  : public OptionsDialog,
+                              private ProjectFileListener
 {
 public:
     ProjectOptionsWindow (ProjectManager&, DataModule&);
@@ -23,6 +28,9 @@ public:
     static juce::DialogWindow* launch (DataModule&, juce::Component* centreAround);
 
 private:
+    void projectLoaded (Project*) override;
+    void projectClosed() override;
+
     ProjectManager& projectManager;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ProjectOptionsWindow)

@@ -267,6 +267,11 @@ void ChainSettingsComp::mouseDown (const juce::MouseEvent& e)
     juce::CallOutBox::launchAsynchronously (std::move (picker), colorArea.getScreenBounds(), nullptr);
 }
 
+void ChainSettingsComp::closeWhenChainGoes (ChainManager& manager, std::weak_ptr<ProcessorChain> chain)
+{
+    closer = std::make_unique<ChainSettingsCloser> (*this, manager, std::move (chain));
+}
+
 void ChainSettingsComp::confirm()
 {
     if (multiChainSelector.isVisible())

@@ -5,6 +5,7 @@
 #include "processors/ProcessorChain.h"
 #include "ui/shell/ColourPalettePicker.h"
 #include "ui/shell/OkCancelButtons.h"
+#include "ui/views/ChainSettingsCloser.h"
 #include "ui/views/MultipleChainsSelector.h"
 
 class DataModule;
@@ -33,6 +34,10 @@ public:
 
     /** Rebuilds the input or output layout chooser from the working layout, selecting its first bus. */
     void updateBuslayoutComboBox (bool isInput);
+
+    /** For the settings of an existing chain: the dialog closes, answering nothing, once the chain has
+        left the manager. */
+    void closeWhenChainGoes (ChainManager&, std::weak_ptr<ProcessorChain>);
 
     /** The record as edited so far. */
     const ProcessorChain::ChainSettings& getSettings() const noexcept   { return settings; }
@@ -77,6 +82,7 @@ private:
     juce::Path backgroundShape;
     juce::Component::SafePointer<ColourPalettePicker> palette;
     Callback onApply;
+    std::unique_ptr<ChainSettingsCloser> closer;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ChainSettingsComp)
 };

@@ -32,16 +32,20 @@ void ProcessorDialogWindows::askForProcessorName (const juce::String& name,
 }
 
 void ProcessorDialogWindows::editChainSettings (const ProcessorChain::ChainSettings& settings, DataModule* forNewChains,
+                                                ChainManager& chains, std::weak_ptr<ProcessorChain> existing,
                                                 std::function<void (const ProcessorChain::ChainSettings&)> onConfirm)
 {
-    launchDialogAsync ("Chain Settings",
-                       std::make_unique<ChainSettingsComp> (settings, forNewChains, forNewChains != nullptr,
-                                                            [onConfirm] (const ProcessorChain::ChainSettings& edited)
-                                                            {
-                                                                if (onConfirm != nullptr)
-                                                                    onConfirm (edited);
-                                                            }),
-                       false);
+    auto content = std::make_unique<ChainSettingsComp> (settings, forNewChains, forNewChains != nullptr,
+                                                        [onConfirm] (const ProcessorChain::ChainSettings& edited)
+                                                        {
+                                                            if (onConfirm != nullptr)
+                                                                onConfirm (edited);
+                                                        });
+
+    if (forNewChains == nullptr)
+        content->closeWhenChainGoes (chains, std::move (existing));
+
+    launchDialogAsync ("Chain Settings", std::move (content), false);
 }
 
 void ProcessorDialogWindows::choosePluginType (PluginTypeManager& types, juce::Rectangle<int> screenArea,

@@ -10,6 +10,7 @@ public:
                               std::function<void (RenameAnswer, const juce::String&)> onAnswer) override;
 
     void editChainSettings (const ProcessorChain::ChainSettings& settings, DataModule* forNewChains,
+                            ChainManager& chains, std::weak_ptr<ProcessorChain> existing,
                             std::function<void (const ProcessorChain::ChainSettings&)> onConfirm) override;
 
     void choosePluginType (PluginTypeManager& types, juce::Rectangle<int> screenArea,
