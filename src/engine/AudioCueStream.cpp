@@ -109,6 +109,13 @@ juce::int64 AudioCueStream::getReadyCount() const noexcept
     return written.load() - from;
 }
 
+bool AudioCueStream::hasReachedEnd() const noexcept
+{
+    // The flag belongs to the position played last; until the audio thread takes up a newer seek it
+    // still tells of the old run's end, however long a busy streaming thread takes to accept the seek.
+    return reachedEnd.load() && requestedGeneration.load() == playedGeneration.load();
+}
+
 bool AudioCueStream::isBuffered (int numSamples) const noexcept
 {
     if (reader == nullptr)

@@ -41,8 +41,9 @@ public:
         stream to where it plays now, inside the new section. */
     void setSection (juce::int64 inSample, juce::int64 endSample, bool loop);
 
-    /** True once the audio thread has played a section that does not loop up to its end. */
-    bool hasReachedEnd() const noexcept                     { return reachedEnd.load(); }
+    /** True once the audio thread has played a section that does not loop up to its end, and no seek
+        has been asked for since: a cue started again is not over before its new position is read. */
+    bool hasReachedEnd() const noexcept;
 
     /** True when the next numSamples (or the rest of the section) are read ahead and ready. */
     bool isBuffered (int numSamples) const noexcept;

@@ -4,6 +4,7 @@
 #include "engine/TestAudioFiles.h"
 #include "processors/TestProcessor.h"
 
+#include <array>
 #include <cmath>
 #include <functional>
 #include <mutex>
@@ -429,6 +430,68 @@ namespace
         EXPECT_TRUE (player.isLoaded());
         EXPECT_TRUE (cue.isPlaybackDone());
         EXPECT_EQ (player.getCue(), &cue);
+    }
+
+    // A cue fired again after its section ended plays again, once or looping, even when the streaming
+    // thread is too busy to take up the new position before the next blocks: those blocks are silence
+    // while the file is read, not the end of the new run.
+    TEST_F (AudioCueEngineTest, FiredAgainWhileTheStreamingThreadIsBusyItPlaysAgain)
+    {
+        // The players keep their readers after the test's end, until the engine goes: so do the gates.
+        // Each case has its own, so the first case's stalled file, once let through, stays so.
+        static std::array<StallGate, 2> gates;
+        const auto slowFile = files.folder.getChildFile ("slow.stall");
+        ASSERT_TRUE (slowFile.replaceWithText ("stand-in"));
+        const auto file = writeConstantFile();
+
+        for (const bool loopSecondTime : { false, true })
+        {
+            SCOPED_TRACE (loopSecondTime ? "looping the second time" : "once again");
+            auto& gate = gates[loopSecondTime ? 1 : 0];
+
+            auto& cue = makeCue (file);
+            cue.setOutPoint (0.05);
+            auto& player = fire (cue);
+
+            for (int i = 0; i < 100 && ! player.isFinished(); ++i)
+                pullBlock();
+
+            ASSERT_TRUE (player.isFinished());
+
+            {
+                AudioThread audio (*engine);
+                ASSERT_TRUE (velmora::test::dispatchMessagesUntil ([&] { return cue.isPlaybackDone() && ! player.isActive(); }, 20000));
+            }
+
+            // Another cue loads a file whose reads stall, and so holds the one streaming thread.
+            const auto readsBefore = gate.readsBegun.load();
+            auto& slowCue = makeCue (slowFile);
+            auto* slowPlayer = engine->getFreePlayer();
+            ASSERT_NE (slowPlayer, nullptr);
+            slowPlayer->getFormatManager().registerFormat (new StallingFormat (gate), false);
+            slowCue.setPlayer (slowPlayer);
+            ASSERT_TRUE (velmora::test::dispatchMessagesUntil ([&] { return gate.readsBegun.load() > readsBefore; }, 20000));
+
+            cue.setLooping (loopSecondTime);
+            fire (cue);
+
+            juce::AudioBuffer<float> block (numOutputs, blockSize);
+            juce::MidiBuffer midi;
+
+            for (int i = 0; i < 4; ++i)
+            {
+                block.clear();
+                engine->processBlock (block, midi);
+                EXPECT_EQ (block.getMagnitude (0, blockSize), 0.0f) << "nothing is read yet";
+            }
+
+            EXPECT_FALSE (player.isFinished()) << "the last run's end ended the new one";
+            EXPECT_TRUE (player.isPlaying());
+
+            gate.open.signal();
+            EXPECT_FLOAT_EQ (pullBlock().getSample (0, blockSize - 1), 0.5f);
+            EXPECT_FALSE (cue.isPlaybackDone());
+        }
     }
 
     // The streaming thread reads the loop's start ahead, so the section goes on without a silent block.
