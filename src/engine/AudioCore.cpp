@@ -181,7 +181,9 @@ void AudioCore::changeListenerCallback (juce::ChangeBroadcaster* source)
     // The framework closes a JACK device whose server ended, keeps it as the current device and says
     // no more than this change message. The closed device lists no channels: until the awaited one
     // replaces it, the hardware nodes, the labels and the graph stay as they are, routing included.
-    if (device != nullptr && ! device->isOpen())
+    // The message may come while the device is still closing, when it has already let go of its
+    // server and reads 0 Hz and 0 samples: nothing may be prepared at that format.
+    if (device != nullptr && (! device->isOpen() || device->getCurrentSampleRate() <= 0.0))
     {
         if (! isWaitingForDevice())
             waitForDevice (getCurrentAudioDeviceType(), getAudioDeviceSetup(), "has stopped");

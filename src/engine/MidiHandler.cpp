@@ -386,7 +386,12 @@ void MidiHandler::followAudioDevice (bool deviceChanged)
     // the audio device's included, whose queued port update then fails an assertion in libjack. So no
     // client is opened for a closed device, nor again after a lost server until the device manager
     // reports the device that replaced the stopped one: its change message comes after that update.
-    if (! ports->isJackOpen() && device->isOpen() && (deviceChanged || ! ports->hasLostJackServer()))
+    // Nor while the device is closing after its server ended (it reads 0 Hz from then on): libjack
+    // would cancel the thread that is closing it in the middle of the framework's code, which ends
+    // the process.
+    const auto isRunning = device->isOpen() && device->getCurrentSampleRate() > 0.0;
+
+    if (! ports->isJackOpen() && isRunning && (deviceChanged || ! ports->hasLostJackServer()))
         ports->openJack (jackClientName);
 }
 

@@ -101,6 +101,7 @@ double ThreadPoolJuceSem::getFrameMs (int blockSize, double sampleRate) noexcept
 
 void ThreadPoolJuceSem::createThreads (int numThreads)
 {
+    const ScopedLock sl (threadsLock);
     auto* device = deviceManager.getCurrentAudioDevice();
 
     // Without a device there is no block to time the workers by; the graph asks again when it prepares.
@@ -109,7 +110,7 @@ void ThreadPoolJuceSem::createThreads (int numThreads)
 
     const auto frameMs = getFrameMs (device->getCurrentBufferSizeSamples(), device->getCurrentSampleRate());
 
-    clearThreads();
+    stopThreads();
     threadsShouldExit = false;
 
     for (int i = 0; i < numThreads; ++i)
@@ -135,6 +136,12 @@ void ThreadPoolJuceSem::createThreads (int numThreads)
 }
 
 void ThreadPoolJuceSem::clearThreads()
+{
+    const ScopedLock sl (threadsLock);
+    stopThreads();
+}
+
+void ThreadPoolJuceSem::stopThreads()
 {
     threadsShouldExit = true;
     signalAll();

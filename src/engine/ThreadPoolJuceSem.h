@@ -26,8 +26,9 @@ namespace juce
 
     Linux has no audio workgroup: workers join none, and the worker count is not limited by one.
 
-    Threads: createThreads and clearThreads on the message thread; the signalling operations and
-    waitForFinalNode on the audio thread, where they neither lock nor allocate.
+    Threads: createThreads and clearThreads on the message thread, or on a device's own thread at the
+    same time (they take turns); the signalling operations and waitForFinalNode on the audio thread,
+    where they neither lock nor allocate.
 */
 class ThreadPoolJuceSem  : public graph::LockFreeMultiThreadedNodePlayer::ThreadPool
 {
@@ -51,7 +52,10 @@ public:
 private:
     class SemProcessingThread;
 
+    void stopThreads();
+
     std::atomic<bool> threadsShouldExit { false };
+    CriticalSection threadsLock;
     OwnedArray<SemProcessingThread> threads;
     AudioDeviceManager& deviceManager;
     graph::IdleWorkers idleWorkers;

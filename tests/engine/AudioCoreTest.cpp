@@ -89,6 +89,31 @@ TEST_F (AudioCoreTest, FollowsDeviceChangesOnlyWhileTheEngineRuns)
     EXPECT_FALSE (graph.isSuspended());
 }
 
+TEST_F (AudioCoreTest, ADeviceThatLostItsServerWhileClosingIsAwaitedAndNothingIsPreparedAtNoRate)
+{
+    auto processor = std::make_shared<EngineTestProcessor> (2, 2);
+    core.getRouter().addNode (processor.get(), processor, 100001);
+    core.addAudioDeviceType (std::make_unique<CountedDeviceType>());
+    core.setCurrentAudioDeviceType ("Counted", true);
+    ASSERT_NE (core.getCurrentAudioDevice(), nullptr);
+
+    core.startAudioEngine();
+    core.sendChangeMessage();
+    dispatchMessages();
+    ASSERT_EQ (processor->preparedRate.load(), 48000.0);
+
+    auto* device = dynamic_cast<CountedDevice*> (core.getCurrentAudioDevice());
+    ASSERT_NE (device, nullptr);
+    device->serverLost = true;
+    core.sendChangeMessage();
+    dispatchMessages();
+
+    EXPECT_EQ (processor->preparedRate.load(), 48000.0) << "the graph was prepared at the format of a device with no server";
+    EXPECT_TRUE (core.isWaitingForDevice());
+    EXPECT_TRUE (core.deviceNotice.toString().contains ("has stopped")) << core.deviceNotice.toString();
+    core.stopAudioEngine();
+}
+
 TEST_F (AudioCoreTest, CannotSetABufferSizeWithoutADevice)
 {
     EXPECT_FALSE (core.setBufferSize (256));

@@ -47,13 +47,17 @@ namespace velmora::test
         void stop() override                                        {}
         bool isPlaying() override                                   { return false; }
         juce::String getLastError() override                        { return {}; }
-        int getCurrentBufferSizeSamples() override                  { return 256; }
-        double getCurrentSampleRate() override                      { return currentRate; }
+        int getCurrentBufferSizeSamples() override                  { return serverLost ? 0 : 256; }
+        double getCurrentSampleRate() override                      { return serverLost ? 0.0 : currentRate; }
         int getCurrentBitDepth() override                           { return 32; }
         juce::BigInteger getActiveOutputChannels() const override   { return activeOutputs; }
         juce::BigInteger getActiveInputChannels() const override    { return activeInputs; }
         int getOutputLatencyInSamples() override                    { return 0; }
         int getInputLatencyInSamples() override                     { return 0; }
+
+        /** Reads as a JACK device does once its server has gone, before it marks itself closed: still
+            open, with no rate and no buffer size. */
+        bool serverLost = false;
 
     private:
         const int numInputs;

@@ -16,6 +16,7 @@ LockFreeMultiThreadedNodePlayer::LockFreeMultiThreadedNodePlayer (ThreadPoolCrea
 
 LockFreeMultiThreadedNodePlayer::~LockFreeMultiThreadedNodePlayer()
 {
+    const std::lock_guard<std::mutex> lock (controlLock);
     pool->clearThreads();
     stopProcessing();
     takeAllGraphs();
@@ -24,6 +25,7 @@ LockFreeMultiThreadedNodePlayer::~LockFreeMultiThreadedNodePlayer()
 //==============================================================================
 bool LockFreeMultiThreadedNodePlayer::setNode (std::unique_ptr<Node> newRoot, double newSampleRate, int newBlockSize)
 {
+    const std::lock_guard<std::mutex> lock (controlLock);
     auto graph = PreparedGraph::create (std::move (newRoot), { newSampleRate, newBlockSize }, *this);
 
     if (graph == nullptr)
@@ -49,6 +51,7 @@ bool LockFreeMultiThreadedNodePlayer::setNode (std::unique_ptr<Node> newRoot, do
 
 void LockFreeMultiThreadedNodePlayer::prepareToPlay (double newSampleRate, int newBlockSize)
 {
+    const std::lock_guard<std::mutex> lock (controlLock);
     pool->clearThreads();
     stopProcessing();
 
@@ -65,7 +68,7 @@ void LockFreeMultiThreadedNodePlayer::prepareToPlay (double newSampleRate, int n
         graphs = {};
 
         // The nodes were prepared together before, so they cannot be refused now.
-        auto graph = PreparedGraph::create (std::move (root), { sampleRate, blockSize }, *this);
+        auto graph = PreparedGraph::create (std::move (root), { sampleRate.load(), blockSize.load() }, *this);
         assert (graph != nullptr);
         currentGraph = graph.release();
         publishedGraph.store (currentGraph);
@@ -77,6 +80,7 @@ void LockFreeMultiThreadedNodePlayer::prepareToPlay (double newSampleRate, int n
 
 void LockFreeMultiThreadedNodePlayer::clearNode()
 {
+    const std::lock_guard<std::mutex> lock (controlLock);
     pool->clearThreads();
     stopProcessing();
     auto graphs = takeAllGraphs();
@@ -88,6 +92,7 @@ void LockFreeMultiThreadedNodePlayer::clearNode()
 void LockFreeMultiThreadedNodePlayer::setNumThreads (int newNumThreads)
 {
     newNumThreads = std::max (0, newNumThreads);
+    const std::lock_guard<std::mutex> lock (controlLock);
 
     if (newNumThreads == numThreads)
         return;

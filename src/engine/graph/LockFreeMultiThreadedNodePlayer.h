@@ -12,6 +12,7 @@
 #include <limits>
 #include <functional>
 #include <memory>
+#include <mutex>
 
 namespace graph
 {
@@ -31,7 +32,9 @@ namespace graph
     workers still process the others, it sleeps (AudioThreadWaiter): the worker that processes the
     root, or queues a node, wakes it.
 
-    Threads: one message thread calls everything but process(); one audio thread calls process().
+    Threads: one audio thread calls process(). Everything else belongs to the message thread, but
+    may also come from another thread at the same time (a device that stops or starts on a thread of
+    its own): those calls take turns, so that one never stops the workers another is starting.
     prepareToPlay() and clearNode() wait for a block in progress to end (the audio thread skips blocks
     meanwhile); setNode() never waits for the audio thread.
 */
@@ -124,10 +127,13 @@ private:
     void resumeProcessing() noexcept;
     Graphs takeAllGraphs() noexcept;
 
+    // Held by the calls that change the graphs or the workers; never by the audio thread.
+    std::mutex controlLock;
+
     std::unique_ptr<ThreadPool> pool;
-    int numThreads = 0;
-    double sampleRate = 44100.0;
-    int blockSize = 512;
+    std::atomic<int> numThreads { 0 };
+    std::atomic<double> sampleRate { 44100.0 };
+    std::atomic<int> blockSize { 512 };
 
     // Hand-over: the message thread fills pendingGraph; the audio thread swaps it with its current
     // graph and leaves the old one in retiredGraph. slotBusy keeps both sides from writing at once.

@@ -48,7 +48,8 @@ WorkerThreadPool::~WorkerThreadPool()
 
 void WorkerThreadPool::createThreads (int numThreads)
 {
-    clearThreads();
+    const std::lock_guard<std::mutex> lock (threadsLock);
+    stopThreads();
     threadsShouldExit = false;
 
     for (int i = 0; i < numThreads; ++i)
@@ -65,6 +66,12 @@ void WorkerThreadPool::createThreads (int numThreads)
 }
 
 void WorkerThreadPool::clearThreads()
+{
+    const std::lock_guard<std::mutex> lock (threadsLock);
+    stopThreads();
+}
+
+void WorkerThreadPool::stopThreads()
 {
     threadsShouldExit = true;
     idleWorkers.wakeAll();

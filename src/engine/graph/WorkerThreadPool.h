@@ -5,6 +5,7 @@
 #include "engine/graph/ThreadPoolStrategy.h"
 
 #include <atomic>
+#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -35,8 +36,11 @@ public:
 
 private:
     void run() noexcept;
+    void stopThreads();
 
     const ThreadPoolStrategy strategy;
+    // Starting and stopping take turns: a thread destroyed before it was joined ends the process.
+    std::mutex threadsLock;
     std::vector<std::thread> threads;
     std::atomic<bool> threadsShouldExit { false };
     IdleWorkers idleWorkers;

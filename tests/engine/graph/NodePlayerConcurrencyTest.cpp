@@ -142,6 +142,67 @@ TEST_P (NodePlayerConcurrencyTest, ProcessAllocatesNothingOnAnyThread)
     EXPECT_EQ (numFramesPlayed, 1000 * 128);
 }
 
+// A device that stops and starts again may reach the player from the thread that lost the device
+// and from the message thread at once: neither may tear down the workers the other is starting.
+TEST_P (NodePlayerConcurrencyTest, TwoThreadsRestartingThePlayerAtOnceLeaveItPlaying)
+{
+    constexpr int blockSize = 64, numRestarts = 300;
+    ProbeNode::Log log;
+    LockFreeMultiThreadedNodePlayer player (getPoolCreatorFunction (GetParam()));
+    player.setNumThreads (2);
+
+    std::atomic<bool> restarting { true };
+    std::atomic<int> numBlocksPlayed { 0 };
+
+    std::thread audioThread ([&]
+    {
+        OutputBuffer output (2, blockSize);
+
+        while (restarting.load())
+            if (player.process (blockSize, output.cleared()) > 0)
+                ++numBlocksPlayed;
+    });
+
+    auto restart = [&] (int seed)
+    {
+        for (int i = 0; i < numRestarts; ++i)
+        {
+            switch ((i + seed) % 4)
+            {
+                case 0:  player.prepareToPlay (i % 2 == 0 ? 48000.0 : 44100.0, blockSize); break;
+                case 1:  player.setNumThreads (2 + (i + seed) % 3); break;
+                case 2:  player.clearNode(); break;
+                default: player.setNode (LayeredGraph ((unsigned) i, 2, 3, 1.0f, log).root, 48000.0, blockSize); break;
+            }
+        }
+    };
+
+    std::thread deviceThread (restart, 1);
+    restart (0);
+    deviceThread.join();
+    restarting = false;
+    audioThread.join();
+
+    // Still whole afterwards: a new graph plays, on the workers asked for.
+    LayeredGraph graph (99, 3, 4, 5.0f, log);
+    const auto expected = graph.expectedChannel0;
+    ASSERT_TRUE (player.setNode (std::move (graph.root), 48000.0, blockSize));
+    player.setNumThreads (3);
+
+    OutputBuffer output (2, blockSize);
+    int numFrames = 0;
+
+    for (int block = 0; block < 10; ++block)
+        numFrames += player.process (blockSize, output.cleared());
+
+    EXPECT_EQ (numFrames, 10 * blockSize);
+    EXPECT_EQ (output.get (0, 0), expected);
+    EXPECT_EQ (output.get (1, blockSize - 1), 5.0f);
+    EXPECT_EQ (player.getNumThreads(), 3);
+    EXPECT_EQ (log.orderViolations.load(), 0);
+    EXPECT_EQ (log.overlaps.load(), 0);
+}
+
 INSTANTIATE_TEST_SUITE_P (AllPools, NodePlayerConcurrencyTest,
                           ::testing::Values (ThreadPoolStrategy::realTime, ThreadPoolStrategy::hybrid,
                                              ThreadPoolStrategy::semaphore),
