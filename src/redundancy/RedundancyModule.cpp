@@ -617,8 +617,10 @@ void RedundancyModule::takeOver()
     watchingLeftPrimary = false;
     state = PartnerPolicy::backupTakeOver;
 
-    // The machine now plays the show: nothing from the old primary may change it any more.
+    // The machine now plays the show: nothing from the old primary may change it any more, and a
+    // notice of the link's outage that came first (it may, on a busy machine) no longer holds.
     stopLink();
+    clearNotice();
     restartSupervision();
     discovery->sendIdMessage();
     sendChangeMessage();
