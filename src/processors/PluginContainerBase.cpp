@@ -3,6 +3,7 @@
 #include "app/DataModule.h"
 #include "engine/AudioCore.h"
 #include "processors/ChainManager.h"
+#include "processors/PluginTypeManager.h"
 #include "processors/ProcessorChain.h"
 #include "processors/ProcessorManager.h"
 
@@ -32,6 +33,10 @@ PluginContainerBase::~PluginContainerBase()
     // elsewhere (a graph released on the audio thread) hands its plug-in over.
     if (! juce::MessageManager::existsAndIsCurrentThread())
         juce::MessageManager::callAsync ([instance = std::shared_ptr<juce::AudioPluginInstance> (std::move (hostedInstance))] {});
+    else if (hostedInstance->getPluginDescription().pluginFormatName == juce::VST3PluginFormat::getFormatName())
+        // Its editor may have gone in this same round of the event loop, whose gathered descriptor
+        // callbacks can still reach the run loop that the VST3 host keeps alive with the plug-in.
+        getDataModule().getPluginTypeManager().getPluginDisposer().dispose (std::move (hostedInstance));
 }
 
 juce::AudioProcessor::BusesProperties PluginContainerBase::getBusesOf (juce::AudioPluginInstance& instance)

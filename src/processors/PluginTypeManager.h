@@ -3,6 +3,7 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include "processors/PluginDatabaseController.h"
+#include "processors/PluginDisposer.h"
 #include "processors/PluginListFile.h"
 #include "processors/Lv2UserBundles.h"
 
@@ -87,6 +88,9 @@ public:
 
     PluginDatabaseController& getDatabaseController() noexcept      { return databaseController; }
 
+    /** Where the containers leave the plug-ins that must outlive the present round of the event loop. */
+    PluginDisposer& getPluginDisposer() noexcept                    { return pluginDisposer; }
+
     static juce::File getHiddenPluginsFile();
     static juce::File getNonHiDpiAwarePluginsFile();
 
@@ -116,6 +120,9 @@ private:
     // The known list as last read from "Plugins.xml": when the file still holds it, no scan has
     // happened since and the list held here may be written back.
     juce::String knownListAsRead;
+
+    // Last, so that the plug-ins still waiting are deleted before the formats that made them.
+    PluginDisposer pluginDisposer;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PluginTypeManager)
 };

@@ -307,7 +307,7 @@ TEST_F (EditorLifetimeSystem, AnEditorWhoseObjectGoesNeitherCrashesNorWrites)
     }
 
     // A plug-in's window (its header bar above its editor), opened by its commands.
-    for (auto removal : { Removal::oscCloseProject, Removal::openProject })
+    for (auto removal : { Removal::oscCloseProject, Removal::openProject, Removal::otherWindow })
     {
         if (! pluginBundle.exists())
         {
@@ -324,7 +324,16 @@ TEST_F (EditorLifetimeSystem, AnEditorWhoseObjectGoesNeitherCrashesNorWrites)
         ASSERT_TRUE (app.send ("ApplicationCommand", args ({ { "cmd", "0x100600" } })).ok());
         ASSERT_TRUE (app.waitUntil ([&] { return app.countComponents (powerButton) == 1; })) << app.getProgramOutput();
 
-        ASSERT_TRUE (removeProjectWide (removal));
+        // In the main window: its "Remove Plugin" command on the selected plug-in, and the question's "Yes".
+        if (removal == Removal::otherWindow)
+        {
+            ASSERT_TRUE (app.send ("ApplicationCommand", args ({ { "cmd", "0x100701" } })).ok());
+            ASSERT_TRUE (app.waitUntil ([&] { return app.click ("Yes", "Remove plugin?").ok(); })) << app.getProgramOutput();
+        }
+        else
+        {
+            ASSERT_TRUE (removeProjectWide (removal));
+        }
 
         ASSERT_TRUE (app.waitUntil ([&] { return (int) app.send ("PluginCount").data["plugincount"] == 0; }));
 
