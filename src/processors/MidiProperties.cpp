@@ -49,9 +49,10 @@ namespace
     }
 }
 
-VmProcessorBase::MidiProperties::MidiProperties()
+VmProcessorBase::MidiProperties::MidiProperties (Use use)
 {
-    scratchBuffer.ensureSize (scratchCapacityBytes);
+    if (use == Use::processing)
+        scratchBuffer.ensureSize (scratchCapacityBytes);
 }
 
 VmProcessorBase::MidiProperties::~MidiProperties() = default;

@@ -26,7 +26,12 @@ class VmProcessorBase::MidiProperties  : public juce::ChangeBroadcaster
     graph::ReaderGate readerGate;
 
 public:
-    MidiProperties();
+    /** A processor's own settings process its MIDI; a copy (a stored snapshot's, a project write's)
+        only holds the values, and skips the room that processing reserves: copies are made by the
+        hundred for every project write. */
+    enum class Use { processing, copyOnly };
+
+    explicit MidiProperties (Use use = Use::processing);
     ~MidiProperties() override;
 
     /** Passed to setMidiChannel for "all channels". */
@@ -37,7 +42,8 @@ public:
     // thread), allocate, log or wait.
 
     /** Rewrites one block's incoming MIDI in place: learning, channels, mute, filter, key zone,
-        modifiers, then held notes and the note-offs queued by releaseHeldNotes.
+        modifiers, then held notes and the note-offs queued by releaseHeldNotes. Only for a processor's
+        own settings (Use::processing).
     */
     void processMidi (juce::MidiBuffer& midi) noexcept;
 

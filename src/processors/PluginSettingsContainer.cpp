@@ -20,7 +20,7 @@ void PluginSettingsContainer::captureFromProcessor (VmProcessorBase& processor)
         return;
 
     pluginSnapshot.update (*container, false, false);
-    snapshotListTree = container->getSnapshotList().writeToValueTree().createCopy();
+    snapshotListTree = container->getSnapshotList().writeToValueTree();
     useMinimalView = container->useMinimalView;
 }
 

@@ -32,7 +32,7 @@ public:
     virtual void captureFromProcessor (VmProcessorBase& processor);
 
     ProcessingState processingState;
-    VmProcessorBase::MidiProperties midi;
+    VmProcessorBase::MidiProperties midi { VmProcessorBase::MidiProperties::Use::copyOnly };
     juce::uint32 uid = 0;
     juce::String name;
 
