@@ -443,10 +443,14 @@ TEST_F (AudioDeviceSetupFiles, StoredChannelCountsBeyondWhatASideListsAreCutAndL
                                            [] (const juce::String& line) { return line.contains ("channels a side can have"); });
         EXPECT_EQ (logged, c.logged) << log.lines.joinIntoString ("\n");
 
-        deliverPendingMessages();
-
+        // The router takes the added channels with a rebuild of its own, which a busy machine may
+        // finish some messages later.
         if (c.virtualOutputs > 0)
-            EXPECT_EQ (core().getRouter().getHardwareOutput()->getTotalNumInputChannels(), 2 + c.virtualOutputs);
+        {
+            const auto routedOutputs = [this] { return core().getRouter().getHardwareOutput()->getTotalNumInputChannels(); };
+            velmora::test::dispatchMessagesUntil ([&] { return routedOutputs() == 2 + c.virtualOutputs; }, 20000);
+            EXPECT_EQ (routedOutputs(), 2 + c.virtualOutputs);
+        }
     }
 
     // The options page's button adds nothing once a side is full.

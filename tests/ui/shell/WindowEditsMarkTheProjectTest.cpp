@@ -87,7 +87,7 @@ TEST_F (WindowEditsMarkTheProject, AnUpdateThatStoresNothingIsNoEdit)
 
     ASSERT_EQ (manager().getActiveWorkspace(), nullptr);
     dispatchMessages();
-    project().changed = false;
+    forgetEdits();
 
     invoke (WorkspaceManager::CommandIDs::updateActiveWorkspace);
     manager().updateWorkspace (manager().getWorkspace (5));

@@ -21,6 +21,14 @@ namespace workspacetest
             // What building the windows announced is no edit: the main window resets the project
             // after building them, which would also renumber the first view set here.
             velmora::test::dispatchMessages();
+            forgetEdits();
+        }
+
+        /** Clears the project's mark after the check that an announced edit starts has run: left
+            pending, that check would mark the project again whenever a busy machine lets it run. */
+        void forgetEdits()
+        {
+            dataModule->getProjectManager().hasUnsavedChanges();
             project().changed = false;
         }
 
