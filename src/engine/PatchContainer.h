@@ -94,5 +94,6 @@ public:
 private:
     juce::OwnedArray<Output> outputs;
 
+    JUCE_DECLARE_WEAK_REFERENCEABLE (PatchContainer)
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PatchContainer)
 };

@@ -77,7 +77,8 @@ private:
     const bool inputSide;
     DataModule& dataModule;
     juce::WeakReference<VmProcessorBase> processor;
-    PatchContainer* storedPatch = nullptr;
+    // A routing cue's patch goes with its cue, which a closed project may delete before this page.
+    juce::WeakReference<PatchContainer> storedPatch;
     juce::AudioProcessor::BusesLayout cachedLayout;
     juce::OwnedArray<juce::Label> rows;
     juce::OwnedArray<juce::Label> busLabels;
