@@ -162,6 +162,32 @@ namespace editorlifetimesystemtest
             return false;
         }
 
+        /** A global snapshot "Verse" of the project as it is, and a cue that recalls it in the main
+            window's live list, made by dragging the snapshot's row onto the list. */
+        void addSnapshotCue()
+        {
+            ASSERT_TRUE (app.click ("createbutton").ok());
+            answerPrompt ("New Global Snapshot", "Verse");
+
+            AppDriver::Gesture drag;
+            drag.point = juce::Point<float> (40.0f, 18.0f);
+            drag.path.addArray ({ juce::Point<float> (50.0f, 30.0f), juce::Point<float> (80.0f, 60.0f) });
+            drag.releaseComponentId = "cueListUiComp";
+            drag.releaseWindowId = "MainWindow";
+            drag.releasePoint = juce::Point<float> (200.0f, 100.0f);
+            ASSERT_TRUE (app.mouseGesture ("snapshotTree", drag).ok()) << app.getProgramOutput();
+        }
+
+        /** "Go" on the list whose number is empty (a cue number it lacks) through the remote, and a
+            global snapshot's recall heard from the remote's feedback. */
+        bool goAndHearRecall (juce::DatagramSocket& feedback)
+        {
+            juce::OSCSender sender;
+            return sender.connect ("127.0.0.1", remotePort)
+                && sender.send (juce::OSCMessage ("/Cue/Recall", 0.0f, juce::String ("none")))
+                && receiveFeedback (feedback, "/GlobalSnapshots/Recalled");
+        }
+
         /** Types the name into the open prompt of that title and presses OK. */
         void answerPrompt (const juce::String& title, const juce::String& name)
         {
@@ -324,33 +350,18 @@ TEST_F (EditorLifetimeSystem, AnEditorWhoseObjectGoesNeitherCrashesNorWrites)
                                                    std::tuple { "filterButton", filterWindow, "filterAllButton" } })
     {
         SCOPED_TRACE (juce::String ("global snapshot ") + window + ", the snapshot recalled by a cue");
-        const juce::String mainWindow ("MainWindow");
         juce::DatagramSocket feedback (false);
         ASSERT_TRUE (feedback.bindToPort (feedbackPort, "127.0.0.1"));
 
         ASSERT_TRUE (loadProject()) << app.getProgramOutput();
         showNewLiveList();
         ASSERT_FALSE (HasFatalFailure());
-        ASSERT_TRUE (app.click ("createbutton").ok());
-        answerPrompt ("New Global Snapshot", "Verse");
-
-        // The snapshot's row dragged onto the list makes a cue that recalls it.
-        AppDriver::Gesture drag;
-        drag.point = juce::Point<float> (40.0f, 18.0f);
-        drag.path.addArray ({ juce::Point<float> (50.0f, 30.0f), juce::Point<float> (80.0f, 60.0f) });
-        drag.releaseComponentId = "cueListUiComp";
-        drag.releaseWindowId = mainWindow;
-        drag.releasePoint = juce::Point<float> (200.0f, 100.0f);
-        ASSERT_TRUE (app.mouseGesture ("snapshotTree", drag).ok()) << app.getProgramOutput();
+        addSnapshotCue();
+        ASSERT_FALSE (HasFatalFailure());
 
         ASSERT_TRUE (app.click (button).ok());
         ASSERT_TRUE (app.waitUntil ([&] { return app.countComponents ({}, window) > 0; })) << app.getProgramOutput();
-
-        // "Go" on the list whose number is empty (a cue number it lacks), through the remote.
-        juce::OSCSender sender;
-        ASSERT_TRUE (sender.connect ("127.0.0.1", remotePort)
-                     && sender.send (juce::OSCMessage ("/Cue/Recall", 0.0f, juce::String ("none"))));
-        ASSERT_TRUE (receiveFeedback (feedback, "/GlobalSnapshots/Recalled")) << "the cue recalls the snapshot";
+        ASSERT_TRUE (goAndHearRecall (feedback)) << "the cue recalls the snapshot";
 
         typeAndClick ({}, control, window);
         expectUnharmed();
@@ -485,6 +496,38 @@ TEST_F (EditorLifetimeSystem, AnEditorWhoseObjectGoesNeitherCrashesNorWrites)
         typeAndClick ({}, "ok-button", chainWindow);
         expectUnharmed();
         EXPECT_EQ (app.countComponents ("ListenButton"), 0) << "no chain comes back";
+    }
+
+    // A chain's settings dialog while a cue recalls a snapshot of the chain's settings: the chain stays
+    // and the dialog with it; its "OK" changes the chain in memory alone.
+    {
+        SCOPED_TRACE ("chain settings, the chain's settings recalled by a cue");
+        juce::DatagramSocket feedback (false);
+        ASSERT_TRUE (feedback.bindToPort (feedbackPort, "127.0.0.1"));
+
+        ASSERT_TRUE (loadProject()) << app.getProgramOutput();
+        ASSERT_TRUE (app.click ("add-new-chain-button").ok());
+        ASSERT_TRUE (app.waitForComponent ("nameEditor", AppDriver::defaultTimeoutMs, chainWindow)) << app.getProgramOutput();
+        ASSERT_TRUE (app.setText ("nameEditor", "Keys", chainWindow).ok());
+        ASSERT_TRUE (app.click ("ok-button", chainWindow).ok());
+        ASSERT_TRUE (app.waitUntil ([&] { return app.countComponents ("ListenButton") == 1; })) << app.getProgramOutput();
+
+        showNewLiveList();
+        ASSERT_FALSE (HasFatalFailure());
+        addSnapshotCue();
+        ASSERT_FALSE (HasFatalFailure());
+        ASSERT_TRUE (app.click ("chain-mode-button").ok());
+        ASSERT_TRUE (app.waitUntil ([&] { return app.isVisible ("optionsButton"); })) << app.getProgramOutput();
+
+        ASSERT_TRUE (app.click ("optionsButton").ok());
+        ASSERT_TRUE (app.waitUntil ([&] { return app.choosePopupItem ("Settings").ok(); }));
+        ASSERT_TRUE (app.waitForComponent ("nameEditor", AppDriver::defaultTimeoutMs, chainWindow)) << app.getProgramOutput();
+        ASSERT_TRUE (goAndHearRecall (feedback)) << "the cue recalls the snapshot";
+
+        app.setText ("nameEditor", "Lead", chainWindow);
+        typeAndClick ({}, "ok-button", chainWindow);
+        expectUnharmed();
+        EXPECT_EQ (app.countComponents ("ListenButton"), 1) << "the chain stays";
     }
 
     // "Project Options" on its "Osc Control" page, and the remote's own dialog, whose fields show the
