@@ -197,6 +197,18 @@ namespace editorlifetimesystemtest
             ASSERT_TRUE (app.waitUntil ([&] { return ! app.isVisible ("NameBox", title); })) << title;
         }
 
+        /** The fixture's project opened again, with a chain "Keys" made through the chain settings dialog. */
+        void addChainInItsDialog()
+        {
+            const juce::String chainWindow ("Chain Settings");
+            ASSERT_TRUE (loadProject()) << app.getProgramOutput();
+            ASSERT_TRUE (app.click ("add-new-chain-button").ok());
+            ASSERT_TRUE (app.waitForComponent ("nameEditor", AppDriver::defaultTimeoutMs, chainWindow)) << app.getProgramOutput();
+            ASSERT_TRUE (app.setText ("nameEditor", "Keys", chainWindow).ok());
+            ASSERT_TRUE (app.click ("ok-button", chainWindow).ok());
+            ASSERT_TRUE (app.waitUntil ([&] { return app.countComponents ("ListenButton") == 1; })) << app.getProgramOutput();
+        }
+
         /** The fixture's project opened again, with a new OSC controller made in the controller window. */
         void addOscControllerInItsWindow()
         {
@@ -475,12 +487,8 @@ TEST_F (EditorLifetimeSystem, AnEditorWhoseObjectGoesNeitherCrashesNorWrites)
     for (auto removal : { Removal::oscCloseProject, Removal::newProject, Removal::openProject })
     {
         SCOPED_TRACE (juce::String ("chain settings, the chain ") + describe (removal));
-        ASSERT_TRUE (loadProject()) << app.getProgramOutput();
-        ASSERT_TRUE (app.click ("add-new-chain-button").ok());
-        ASSERT_TRUE (app.waitForComponent ("nameEditor", AppDriver::defaultTimeoutMs, chainWindow)) << app.getProgramOutput();
-        ASSERT_TRUE (app.setText ("nameEditor", "Keys", chainWindow).ok());
-        ASSERT_TRUE (app.click ("ok-button", chainWindow).ok());
-        ASSERT_TRUE (app.waitUntil ([&] { return app.countComponents ("ListenButton") == 1; })) << app.getProgramOutput();
+        addChainInItsDialog();
+        ASSERT_FALSE (HasFatalFailure());
 
         ASSERT_TRUE (app.click ("optionsButton").ok());
         ASSERT_TRUE (app.waitUntil ([&] { return app.choosePopupItem ("Settings").ok(); }));
@@ -505,12 +513,8 @@ TEST_F (EditorLifetimeSystem, AnEditorWhoseObjectGoesNeitherCrashesNorWrites)
         juce::DatagramSocket feedback (false);
         ASSERT_TRUE (feedback.bindToPort (feedbackPort, "127.0.0.1"));
 
-        ASSERT_TRUE (loadProject()) << app.getProgramOutput();
-        ASSERT_TRUE (app.click ("add-new-chain-button").ok());
-        ASSERT_TRUE (app.waitForComponent ("nameEditor", AppDriver::defaultTimeoutMs, chainWindow)) << app.getProgramOutput();
-        ASSERT_TRUE (app.setText ("nameEditor", "Keys", chainWindow).ok());
-        ASSERT_TRUE (app.click ("ok-button", chainWindow).ok());
-        ASSERT_TRUE (app.waitUntil ([&] { return app.countComponents ("ListenButton") == 1; })) << app.getProgramOutput();
+        addChainInItsDialog();
+        ASSERT_FALSE (HasFatalFailure());
 
         showNewLiveList();
         ASSERT_FALSE (HasFatalFailure());
