@@ -79,16 +79,24 @@ juce::ValueTree ControllerMapTree::createParameterList() const
 
 void ControllerMapTree::rebuild()
 {
-    const auto openness = getOpennessState (true);
+    const auto openness = getOpennessState (false);
+    const auto viewPosition = getViewport()->getViewPosition();
     const auto parameters = createParameterList();
 
+    // The rows are made while the root is detached and laid out when it is attached again: the
+    // tree view would otherwise place them only at its next message, and a press arriving before
+    // that would fall on no row and be lost.
+    setRootItem (nullptr);
     root.clearSubItems();
 
     for (const auto& child : parameters)
         root.addSubItem (ControllerMapTreeItem::createFromNode (*this, child).release());
 
     if (openness != nullptr)
-        restoreOpennessState (*openness, false);
+        root.restoreOpennessState (*openness);
+
+    setRootItem (&root);
+    getViewport()->setViewPosition (viewPosition);
 
     ++numRebuilds;
     repaint();

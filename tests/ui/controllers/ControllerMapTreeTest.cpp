@@ -123,16 +123,21 @@ namespace
             return plugins;
         }
 
-        /** The first parameter of the processor's "Processing State", its rows opened and scrolled to. */
+        /** The first parameter of the processor's "Processing State", its rows opened and scrolled to.
+            It is looked up after the scroll has settled, as a rebuild may have made the rows anew. */
         ControllerMapTreeItem& parameterRow (VmProcessorBase& processor, int index = 0)
         {
-            auto& group = sub (processorRow (processor), 0);
-            group.getParentItem()->setOpen (true);
-            group.setOpen (true);
-            auto& row = sub (group, index);
-            tree().scrollToKeepItemVisible (&row);
+            const auto find = [&]() -> ControllerMapTreeItem&
+            {
+                auto& group = sub (processorRow (processor), 0);
+                group.getParentItem()->setOpen (true);
+                group.setOpen (true);
+                return sub (group, index);
+            };
+
+            tree().scrollToKeepItemVisible (&find());
             settle();
-            return row;
+            return find();
         }
 
         /** A point of the row in the tree's coordinates. */
@@ -317,6 +322,25 @@ namespace
         clickRow (other, other.getItemPosition (false).getWidth() - 40);
         settle();
         EXPECT_EQ (findCallOutContent<ControlTransformationEditor>(), nullptr);
+    }
+
+    TEST_F (ControllerMapTreeTest, APressJustAfterARebuildReachesTheRowDrawnThere)
+    {
+        // The press arrives before any message: the new rows must already be laid out and scrolled
+        // where the old ones were, or the press falls on no row and is lost.
+        auto& before = parameterRow (*gain3);
+        const auto viewPosition = tree().getViewport()->getViewPosition();
+        ASSERT_GT (viewPosition.y, 0) << "the row is scrolled to";
+        const auto point = inTree (before, 20);
+        const auto name = before.getUniqueName();
+
+        tree().rebuild();
+        EXPECT_EQ (tree().getViewport()->getViewPosition(), viewPosition);
+        widgettest::x11Click (tree(), point, juce::ModifierKeys::leftButtonModifier);
+
+        auto& after = parameterRow (*gain3);
+        EXPECT_EQ (after.getUniqueName(), name);
+        EXPECT_TRUE (after.isAssignedToCurrentControl());
     }
 
     //==============================================================================
