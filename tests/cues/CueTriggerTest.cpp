@@ -58,16 +58,19 @@ namespace
         };
 
         /** Feeds the messages to the list as its MIDI device would, then a message that fires the
-            sentinel cue; GOs keep their order, so once the sentinel fired every earlier one has. */
-        void sendMidi (CueList& target, std::initializer_list<juce::MidiMessage> messages)
+            sentinel cue; GOs keep their order, so once the sentinel fired for that message every
+            earlier one has. The sentinel is the list's first cue: messages that fire it themselves (a
+            GO to the next cue with none next) say how often, or the wait would end at their fire,
+            before the engine had even taken the rest. */
+        void sendMidi (CueList& target, std::initializer_list<juce::MidiMessage> messages, int sentinelFiresAmongThem = 0)
         {
-            const auto before = counter.count (sentinel);
+            const auto until = counter.count (sentinel) + sentinelFiresAmongThem + 1;
 
             for (const auto& m : messages)
                 target.handleIncomingMidiMessage (nullptr, m);
 
             list.handleIncomingMidiMessage (nullptr, sentinelMessage);
-            ASSERT_TRUE (dispatchMessagesUntil ([&] { return counter.count (sentinel) > before; }, 20000));
+            ASSERT_TRUE (dispatchMessagesUntil ([&] { return counter.count (sentinel) >= until; }, 20000));
         }
 
         void SetUp() override
@@ -289,10 +292,13 @@ TEST_F (CueTriggerTest, ShowControlGoFiresTheNamedCue)
     sendMidi (list, { sysex ({ 0xf0, 0x7f, 0x05, 0x02, 0x01, 0x01, 0x31, 0x32, 0x00, 0x31, 0xf7 }) });
     EXPECT_EQ (counter.count (twelve), before + 1) << "a GO for list 1";
 
-    // "0" without a cue numbered so: the next cue, advancing.
+    // "0" without a cue numbered so: the next cue, advancing. With none next, the first cue, which
+    // is the sentinel.
     list.setNextCue (nullptr);
-    sendMidi (list, { sysex ({ 0xf0, 0x7f, 0x05, 0x02, 0x01, 0x01, 0x30, 0xf7 }) });
-    EXPECT_EQ (list.getNextCue(), twelve) << "the first cue was made next and fired, advancing";
+    const auto sentinelFires = counter.count (sentinel);
+    sendMidi (list, { sysex ({ 0xf0, 0x7f, 0x05, 0x02, 0x01, 0x01, 0x30, 0xf7 }) }, 1);
+    EXPECT_EQ (counter.count (sentinel), sentinelFires + 2) << "the first cue was made next and fired";
+    EXPECT_EQ (list.getNextCue(), twelve) << "advancing";
     sendMidi (list, { sysex ({ 0xf0, 0x7f, 0x05, 0x02, 0x01, 0x01, 0x30, 0xf7 }) });
     EXPECT_EQ (counter.count (twelve), before + 2);
     EXPECT_EQ (list.getNextCue(), nullptr);
