@@ -225,11 +225,15 @@ TEST_F (CueTriggerTest, MidiTriggersMatchTheirLearnedMessage)
     // A list that takes MIDI only while armed drops it otherwise.
     auto& other = *manager.addCueList();
     auto* otherCue = addMidiTriggeredCue (other, "1", juce::MidiMessage::controllerEvent (1, 7, 100));
+    // The engine takes the lists in their order within a tick, so a GO of this later list may follow the
+    // sentinel's of that tick: a second round of the sentinel comes after it.
     other.setArmedMidi (true);
     sendMidi (other, { juce::MidiMessage::controllerEvent (1, 7, 100) });
+    sendMidi (list, {});
     EXPECT_EQ (counter.count (otherCue), 0);
     other.setArmedMidi (false);
     sendMidi (other, { juce::MidiMessage::controllerEvent (1, 7, 100) });
+    sendMidi (list, {});
     EXPECT_EQ (counter.count (otherCue), 1);
 
     // The editor's duplicate warning knows a controller by its number alone.
