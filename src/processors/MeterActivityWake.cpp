@@ -3,7 +3,7 @@
 JUCE_IMPLEMENT_SINGLETON (MeterActivityWake)
 
 MeterActivityWake::MeterActivityWake()
-    : wake ("Meter wake", [this] { listeners.call ([] (Listener& l) { l.meterActivityStarted(); }); })
+    : wake ("Meter wake", [this] { callListeners(); })
 {
 }
 
@@ -28,4 +28,22 @@ void MeterActivityWake::activityStarted() noexcept
     if (auto* instance = getInstanceWithoutCreating())
         if (instance->armed.load (std::memory_order_relaxed) && instance->armed.exchange (false))
             instance->wake.signal();
+}
+
+void MeterActivityWake::wakeListeners()
+{
+    auto* instance = getInstanceWithoutCreating();
+
+    if (instance == nullptr)
+        return;
+
+    if (juce::MessageManager::existsAndIsCurrentThread())
+        instance->callListeners();
+    else
+        instance->wake.signal();
+}
+
+void MeterActivityWake::callListeners()
+{
+    listeners.call ([] (Listener& l) { l.meterActivityStarted(); });
 }

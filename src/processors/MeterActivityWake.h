@@ -36,9 +36,15 @@ public:
     /** Any thread, the audio thread included: no lock, no allocation, no message. */
     static void activityStarted() noexcept;
 
+    /** Not on the audio thread: wakes the listeners, armed or not, for a change no level or MIDI
+        shows (cleared clip boxes); on the message thread at once. */
+    static void wakeListeners();
+
     JUCE_DECLARE_SINGLETON (MeterActivityWake, false)
 
 private:
+    void callListeners();
+
     std::atomic<bool> armed { false };
     juce::ListenerList<Listener> listeners;
     AudioThreadWake wake;

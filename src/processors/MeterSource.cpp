@@ -153,4 +153,7 @@ void MeterSource::clearClipIndicators() noexcept
 
     for (auto& data : outputLevels)
         data.clip = false;
+
+    // Sleeping meters would keep showing the boxes.
+    MeterActivityWake::wakeListeners();
 }

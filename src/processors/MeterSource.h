@@ -72,6 +72,7 @@ public:
     bool getInputClip (int channel) const noexcept;
     bool getOutputClip (int channel) const noexcept;
 
+    /** Not on the audio thread; wakes sleeping meters (MeterActivityWake) so they show the change. */
     void clearClipIndicators() noexcept;
 
     /** 0 to 100; the activity indicator shows it as a brightness of midiActivity / 100. */

@@ -175,11 +175,9 @@ void LevelMeter::mouseUp (const juce::MouseEvent&)
     if (auto* s = source.get())
         s->clearClipIndicators();
 
+    // Both meters show the cleared boxes with the next refresh, which the source's wake makes at once
+    // for a sleeping updater.
     repaint();
-
-    // Both meters show the cleared boxes with the next refresh, which a sleeping updater makes at once.
-    if (meterUpdater != nullptr)
-        meterUpdater->wake();
 }
 
 //==============================================================================
