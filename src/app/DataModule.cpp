@@ -75,7 +75,9 @@ DataModule::~DataModule()
     globalOscController->removeChangeListener (projectManager.get());
     globalOscController.reset();
 
-    // The maps go first: processors deleted after them have no assignments left to remove.
+    // The maps go first: processors deleted after them have no assignments left to remove. The
+    // controllers leave while the manager can still be reached: they stop following it as they go.
+    controllerManager->removeAllMapsAndControllers();
     controllerManager.reset();
 
     // The list follows the processor managers: it leaves them before they go.

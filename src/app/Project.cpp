@@ -1,6 +1,7 @@
 #include "app/Project.h"
 #include "app/AppGlobals.h"
 #include "app/AutoSave.h"
+#include "app/PluginDigestWriter.h"
 #include "app/DataModule.h"
 #include "app/ProjectIDs.h"
 #include "app/ProjectManager.h"
@@ -172,7 +173,7 @@ void Project::writeToValueTree (juce::ValueTree& root, TreePurpose purpose)
     if (purpose == TreePurpose::fingerprint)
         root.getChildWithName (ProjectIDs::projectSettings).removeProperty (bufferSizeId, nullptr);
 
-    writePluginsAndChains (root);
+    writePluginsAndChains (root, purpose);
     writeWindowManager (root);
     writeTempoAndSync (root);
     writeGlobalSnapshots (root, purpose);
@@ -198,10 +199,15 @@ void Project::writeProjectSettings (juce::ValueTree& root)
     section.setProperty (ProjectIDs::useSipMode, useSIPmode, nullptr);
 }
 
-void Project::writePluginsAndChains (juce::ValueTree& root)
+void Project::writePluginsAndChains (juce::ValueTree& root, TreePurpose purpose)
 {
     auto& processors = dataModule.getProcessorManager();
     auto plugins = appendSection (root, ProjectIDs::plugins);
+
+    // Most of a large project, and all of it asked afresh for every decision: a fingerprint hashes
+    // each plug-in as it is written instead of building its section.
+    PluginDigestWriter digestWriter;
+    auto* digests = purpose == TreePurpose::fingerprint ? &digestWriter : nullptr;
 
     // A plug-in in a chain is written only inside its chain.
     for (auto& plugin : processors.getPlugins())
@@ -209,8 +215,16 @@ void Project::writePluginsAndChains (juce::ValueTree& root)
         if (plugin->isInChain())
             continue;
 
+        auto& container = static_cast<PluginContainer&> (*plugin);
+
+        if (digests != nullptr)
+        {
+            plugins.appendChild (digests->digestOf (container, ProjectIDs::plugin), nullptr);
+            continue;
+        }
+
         juce::ValueTree element (ProjectIDs::plugin);
-        static_cast<PluginContainer&> (*plugin).writeToValueTree (element);
+        container.writeToValueTree (element);
         plugins.appendChild (element, nullptr);
     }
 
@@ -219,7 +233,7 @@ void Project::writePluginsAndChains (juce::ValueTree& root)
     for (auto& chain : processors.getChainManager().getChains())
     {
         juce::ValueTree element (ProjectIDs::chain);
-        static_cast<ProcessorChain&> (*chain).writeToValueTree (element);
+        static_cast<ProcessorChain&> (*chain).writeToValueTree (element, digests);
         chains.appendChild (element, nullptr);
     }
 }

@@ -79,7 +79,7 @@ public:
 private:
     //==============================================================================
     void writeProjectSettings (juce::ValueTree& root);
-    void writePluginsAndChains (juce::ValueTree& root);
+    void writePluginsAndChains (juce::ValueTree& root, TreePurpose);
     void writeWindowManager (juce::ValueTree& root);
     void writeTempoAndSync (juce::ValueTree& root);
     void writeGlobalSnapshots (juce::ValueTree& root, TreePurpose);

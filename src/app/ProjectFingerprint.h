@@ -2,13 +2,16 @@
 
 #include <juce_data_structures/juce_data_structures.h>
 
+class HashingOutputStream;
+
 /**
     A digest of a project tree as the project file holds it, leaving out what changes although the user
     changed nothing: the automatic backup's counter, the id and time of each plug-in's captured present
     state, the navigator's openness and selection, and the last state's own id, time and window layout
     (selecting, scrolling, opening, closing and moving windows is no edit). The tree is written for it
     (Project::TreePurpose::fingerprint): with the audio device as the user chose it, not as it plays
-    now, and the stored global snapshots' entries as digests. Two trees of equal fingerprints save the
+    now, and the stored global snapshots' entries and the live plug-ins' sections as digests
+    (PluginDigestWriter). Two trees of equal fingerprints save the
     same project on the same device.
 
     The project manager compares the fingerprint of the project as it would now be written with the one
@@ -35,6 +38,10 @@ public:
         that did not change is not written again for every decision: equal for parts that are saved
         the same. The part loses what the fingerprint leaves out. */
     static juce::ValueTree digestOf (juce::ValueTree part);
+
+    /** The node that stands for a part written to the stream in ValueTree's binary form, as digestOf
+        writes it: for parts hashed without building their tree. */
+    static juce::ValueTree digestOf (HashingOutputStream& written);
 
     bool isValid() const noexcept                           { return valid; }
 

@@ -165,6 +165,87 @@ namespace
         }
     };
 
+    /** What each kind of gesture step that outlasts its command shares: one runs at a time, and the
+        callbacks waiting for its end are called, each in a message of its own, when it is deleted.
+    */
+    template <typename Kind>
+    class RunsAlone
+    {
+    public:
+        static bool isRunning() noexcept    { return running != nullptr; }
+
+        static void callWhenDone (std::function<void()> callback)
+        {
+            jassert (isRunning());
+            running->whenDone.push_back (std::move (callback));
+        }
+
+    protected:
+        RunsAlone() = default;
+
+        ~RunsAlone()
+        {
+            running = nullptr;
+
+            for (auto& callback : whenDone)
+                juce::MessageManager::callAsync (std::move (callback));
+        }
+
+        static inline RunsAlone* running = nullptr;
+
+    private:
+        std::vector<std::function<void()>> whenDone;
+    };
+
+    /** The drag and drop that a gesture made goes on for a moment after the release: the framework ends
+        it only when the drag image's own timer sees the button up, and until then refuses a new drag from
+        the same source (the next cue dragged from a list's toolbar would be lost). A hand takes longer
+        than that to come back; what follows a gesture waits for that end. Deletes itself when the drag
+        has ended, its container has gone or a limit has passed, or at shut-down.
+    */
+    class EndingDrag  : public RunsAlone<EndingDrag>,
+                        private juce::Timer,
+                        private juce::DeletedAtShutdown
+    {
+    public:
+        /** Watches the first container around the pressed component that has a drag under way. */
+        static void watch (juce::Component* pressed)
+        {
+            if (running != nullptr)
+                return;
+
+            for (auto* c = pressed; c != nullptr; c = c->getParentComponent())
+            {
+                if (auto* container = dynamic_cast<juce::DragAndDropContainer*> (c); container != nullptr && container->isDragAndDropActive())
+                {
+                    running = new EndingDrag (*c);
+                    return;
+                }
+            }
+        }
+
+    private:
+        // The framework's drag image looks at the button every 200 ms.
+        static constexpr int checkIntervalMs = 10, limitMs = 2000;
+
+        explicit EndingDrag (juce::Component& containerComponent)
+            : container (&containerComponent), startedAt (juce::Time::getMillisecondCounter())
+        {
+            startTimer (checkIntervalMs);
+        }
+
+        void timerCallback() override
+        {
+            auto* watched = dynamic_cast<juce::DragAndDropContainer*> (container.getComponent());
+
+            if (watched == nullptr || ! watched->isDragAndDropActive() || juce::Time::getMillisecondCounter() >= startedAt + limitMs)
+                delete this;
+        }
+
+        juce::Component::SafePointer<juce::Component> container;
+        const juce::uint32 startedAt;
+    };
+
     /** A gesture made with the X server's pointer, one step at a time: each step waits until the
         program has read the event it makes. Sent at once, the events would be read after the server had
         already released the button, and the framework, which checks the real button state as it reads a
@@ -173,7 +254,8 @@ namespace
         gesture ends with the pointer at rest (PointerRest). Deletes itself when done, or at shut-down
         when the program quits in the middle of it.
     */
-    class XTestGesture  : private juce::Timer,
+    class XTestGesture  : public RunsAlone<XTestGesture>,
+                          private juce::Timer,
                           private juce::MouseListener,
                           private juce::DeletedAtShutdown
     {
@@ -185,26 +267,14 @@ namespace
             if (! made->pointer.isOpen())
                 return "The X test extension is not available on this display";
 
+            made->startTimer (stepCheckIntervalMs);
             running = made.release();
-            running->startTimer (stepCheckIntervalMs);
             return {};
         }
 
         ~XTestGesture() override
         {
             juce::Desktop::getInstance().removeGlobalMouseListener (this);
-            running = nullptr;
-
-            for (auto& callback : whenDone)
-                juce::MessageManager::callAsync (std::move (callback));
-        }
-
-        static bool isRunning() noexcept    { return running != nullptr; }
-
-        static void callWhenDone (std::function<void()> callback)
-        {
-            jassert (isRunning());
-            running->whenDone.push_back (std::move (callback));
         }
 
     private:
@@ -215,9 +285,9 @@ namespace
         };
 
         static constexpr int stepCheckIntervalMs = 5, wakeIntervalMs = 20, stepTimeoutMs = 5000;
-        static inline XTestGesture* running = nullptr;
 
         explicit XTestGesture (const PointerGestures::Gesture& gesture)
+            : pressComponent (gesture.pressComponent)
         {
             auto& pressComponent = *gesture.pressComponent;
             auto press = toScreen (pressComponent, gesture.pressPoint);
@@ -330,6 +400,7 @@ namespace
 
             if (next == steps.size())
             {
+                EndingDrag::watch (pressComponent);
                 delete this;
                 return;
             }
@@ -348,6 +419,7 @@ namespace
             stepSentAt = wokenAt = now;
         }
 
+        juce::Component::SafePointer<juce::Component> pressComponent;
         XTestPointer pointer;
         std::vector<Step> steps;
         size_t next = 0;
@@ -357,7 +429,6 @@ namespace
         juce::Component::SafePointer<juce::Component> lastWindow;
         juce::Point<int> lastWindowOrigin;
         std::unique_ptr<PointerRest> rest;
-        std::vector<std::function<void()>> whenDone;
     };
 }
 
@@ -398,13 +469,14 @@ juce::String PointerGestures::perform (const Gesture& gesture)
         return XTestGesture::start (gesture);
 
     performThroughPeer (gesture, *gesture.pressComponent->getPeer());
+    EndingDrag::watch (gesture.pressComponent);
     return {};
 }
 
 bool PointerGestures::isMakingGesture()
 {
     JUCE_ASSERT_MESSAGE_THREAD
-    return XTestGesture::isRunning();
+    return XTestGesture::isRunning() || EndingDrag::isRunning();
 }
 
 void PointerGestures::callWhenGestureEnds (std::function<void()> callback)
@@ -413,6 +485,8 @@ void PointerGestures::callWhenGestureEnds (std::function<void()> callback)
 
     if (XTestGesture::isRunning())
         XTestGesture::callWhenDone (std::move (callback));
+    else if (EndingDrag::isRunning())
+        EndingDrag::callWhenDone (std::move (callback));
     else
         juce::MessageManager::callAsync (std::move (callback));
 }

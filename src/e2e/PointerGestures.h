@@ -51,8 +51,9 @@ public:
     /** Performs the gesture, or returns why it could not be made (an empty text when it was). */
     static juce::String perform (const Gesture& gesture);
 
-    /** True while a gesture made with the X server's pointer is still under way: it goes on after
-        perform() has returned, one event at a time.
+    /** True while a gesture made with the X server's pointer is still under way (it goes on after
+        perform() has returned, one event at a time), and while a drag and drop that a gesture made is
+        still ending after its release.
     */
     static bool isMakingGesture();
 

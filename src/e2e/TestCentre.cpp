@@ -162,7 +162,8 @@ void TestCentre::runNextCommand()
     if (pendingCommands.empty() || ! answering)
         return;
 
-    // A gesture made with the X server's pointer is still being read; what follows it sees its end.
+    // A gesture made with the X server's pointer is still being read, or its drag is still ending:
+    // what follows it sees its end.
     if (PointerGestures::isMakingGesture())
     {
         nextCommandScheduled = true;

@@ -194,6 +194,9 @@ void AudioCore::changeListenerCallback (juce::ChangeBroadcaster* source)
     if (device != nullptr && ! device->isPlaying())
         stoppedDeviceCheck.lookAgainSoon();
 
+    if (device != nullptr)
+        noteChosenChannels();
+
     if (device != nullptr && isWaitingForDevice())
     {
         juce::Logger::writeToLog ("AudioCore: no longer waiting for the audio device " + describeAwaitedDevice()
@@ -446,14 +449,55 @@ juce::BigInteger AudioCore::getActiveDeviceChannels (bool isInput) const
     return isInput ? device->getActiveInputChannels() : device->getActiveOutputChannels();
 }
 
+juce::String AudioCore::describeChoice() const
+{
+    // The device and its channels as last chosen; the MIDI inputs, which the chosen setup also lists,
+    // change no audio channel.
+    auto chosen = createStateXml();
+
+    if (chosen != nullptr)
+        chosen->deleteAllChildElements();
+
+    const auto setup = getAudioDeviceSetup();
+    return juce::StringArray { getCurrentAudioDeviceType(), setup.inputDeviceName, setup.outputDeviceName,
+                               chosen != nullptr ? chosen->toString (juce::XmlElement::TextFormat().singleLine()) : juce::String() }
+               .joinIntoString ("\n");
+}
+
+void AudioCore::noteChosenChannels()
+{
+    auto choice = describeChoice();
+
+    if (choice == notedChoice)
+        return;
+
+    // A setup just applied opened the device with the channels it asks for.
+    notedChoice = std::move (choice);
+    chosenInputs = getActiveDeviceChannels (true);
+    chosenOutputs = getActiveDeviceChannels (false);
+}
+
+juce::BigInteger AudioCore::getChosenDeviceChannels (bool isInput) const
+{
+    // A choice newer than the last note has just opened the device: its channels are the active ones.
+    if (getCurrentAudioDevice() == nullptr || describeChoice() != notedChoice)
+        return getActiveDeviceChannels (isInput);
+
+    return isInput ? chosenInputs : chosenOutputs;
+}
+
 juce::Array<int> AudioCore::getListedChannels (bool isInput) const
 {
+    return getListedChannels (isInput, getActiveDeviceChannels (isInput));
+}
+
+juce::Array<int> AudioCore::getListedChannels (bool isInput, const juce::BigInteger& deviceChannels) const
+{
     const auto numDeviceChannels = getNumDeviceChannels (isInput);
-    const auto activeChannels = getActiveDeviceChannels (isInput);
     juce::Array<int> listed;
 
     for (int index = 0; index < numDeviceChannels + (isInput ? numVirtualInputs : numVirtualOutputs); ++index)
-        if (index >= numDeviceChannels || activeChannels[index])
+        if (index >= numDeviceChannels || deviceChannels[index])
             listed.add (index);
 
     return listed;
@@ -664,32 +708,36 @@ void AudioCore::writeDeviceProperties (juce::ValueTree& parent)
         return;
     }
 
+    // The channels as chosen, not as JACK's connections of the moment make them active: a port that
+    // another client connects or disconnects is no edit of the project.
     const auto setup = getAudioDeviceSetup();
+    const auto chosenInputs = getChosenDeviceChannels (true);
+    const auto chosenOutputs = getChosenDeviceChannels (false);
     juce::ValueTree properties (ioDevicePropertiesId);
     properties.setProperty (audioDeviceTypeId, getCurrentAudioDeviceType(), nullptr);
     properties.setProperty (inputDeviceNameId, setup.inputDeviceName, nullptr);
     properties.setProperty (outputDeviceNameId, setup.outputDeviceName, nullptr);
-    properties.setProperty (activeInputChannelsId, setup.inputChannels.toMemoryBlock(), nullptr);
-    properties.setProperty (activeOutputChannelsId, setup.outputChannels.toMemoryBlock(), nullptr);
-    properties.setProperty (requiredInputsId, juce::jmax (getActiveDeviceChannels (true).countNumberOfSetBits(), requiredInputs), nullptr);
-    properties.setProperty (requiredOutputsId, juce::jmax (getActiveDeviceChannels (false).countNumberOfSetBits(), requiredOutputs), nullptr);
+    properties.setProperty (activeInputChannelsId, chosenInputs.toMemoryBlock(), nullptr);
+    properties.setProperty (activeOutputChannelsId, chosenOutputs.toMemoryBlock(), nullptr);
+    properties.setProperty (requiredInputsId, juce::jmax (chosenInputs.countNumberOfSetBits(), requiredInputs), nullptr);
+    properties.setProperty (requiredOutputsId, juce::jmax (chosenOutputs.countNumberOfSetBits(), requiredOutputs), nullptr);
     parent.appendChild (properties, nullptr);
 
-    writeChannelList (parent, true);
-    writeChannelList (parent, false);
+    writeChannelList (parent, true, chosenInputs);
+    writeChannelList (parent, false, chosenOutputs);
 
     juce::ValueTree midiDevices (midiDevicesId);
     midiHandler->writeDeviceSetup (midiDevices);
     parent.appendChild (midiDevices, nullptr);
 }
 
-void AudioCore::writeChannelList (juce::ValueTree& parent, bool isInput)
+void AudioCore::writeChannelList (juce::ValueTree& parent, bool isInput, const juce::BigInteger& deviceChannels)
 {
     const auto& labels = isInput ? inputLabels : outputLabels;
     juce::ValueTree list (isInput ? audioInputsId : audioOutputsId);
 
     // Each entry carries the label of its own channel.
-    for (auto index : getListedChannels (isInput))
+    for (auto index : getListedChannels (isInput, deviceChannels))
     {
         juce::ValueTree channel (isInput ? inputChannelId : outputChannelId);
         channel.setProperty (indexId, index, nullptr);

@@ -194,8 +194,22 @@ private:
     ChannelSide getSide (bool isInput) noexcept;
     int getNumDeviceChannels (bool isInput) const;
     juce::BigInteger getActiveDeviceChannels (bool isInput) const;
+
+    /** The device channels that the setup last chosen (by the user, a project or the stored settings)
+        opened, which projects and setup files keep. A JACK device counts a channel active only while
+        its port is connected, so another client that connects or disconnects a port changes the
+        active channels; the chosen ones stay until the next choice or the next device. */
+    juce::BigInteger getChosenDeviceChannels (bool isInput) const;
+
+    /** The device and the chosen setup's audio part, to tell a new choice from the noted one. */
+    juce::String describeChoice() const;
+
+    /** Notes the active channels as the chosen ones when the choice or the device is new. */
+    void noteChosenChannels();
+
     /** The indexes of the listed channels: switched-on device channels, then the virtual ones. */
     juce::Array<int> getListedChannels (bool isInput) const;
+    juce::Array<int> getListedChannels (bool isInput, const juce::BigInteger& deviceChannels) const;
     bool isChannelActive (int index, bool isInput) const;
     void setChannelActive (int index, bool active, bool isInput);
     /** Adds up to count virtual channels, as many as keep the side within maxChannelsPerSide, with one
@@ -208,7 +222,7 @@ private:
     void removeVirtualChannels (int count, bool isInput);
     void setRequiredChannelsOnRouter();
     void resizeLabelsForDevice (bool isInput);
-    void writeChannelList (juce::ValueTree& parent, bool isInput);
+    void writeChannelList (juce::ValueTree& parent, bool isInput, const juce::BigInteger& deviceChannels);
     void applyDeviceProperties (const juce::ValueTree& properties, bool allowDeviceChange, bool silent, std::function<void()> then);
     void applyStoredChannels (const juce::ValueTree& properties, bool allowDeviceChange, bool silent);
 
@@ -261,6 +275,10 @@ private:
     std::unique_ptr<ProcessingTimeTracker> processingTimeTracker;
     std::shared_ptr<LTCreader> ltcReader;
     std::unique_ptr<ProcessActivity> highPowerActivity;
+
+    // The choice and the channels it opened, as noteChosenChannels last saw them.
+    juce::String notedChoice;
+    juce::BigInteger chosenInputs, chosenOutputs;
 
     // The device that stopped, or the stored one that did not open at start-up.
     juce::String awaitedType;

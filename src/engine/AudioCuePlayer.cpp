@@ -152,6 +152,10 @@ void AudioCuePlayer::loadCue()
 
 void AudioCuePlayer::start()
 {
+    // A run whose end the engine's tick has not handled yet ends now, or that tick would end this one.
+    if (finished.load())
+        halt();
+
     if (paused.load() && loaded)
     {
         paused = false;

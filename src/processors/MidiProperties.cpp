@@ -1,5 +1,6 @@
 #include "processors/MidiProperties.h"
 #include "app/ProjectIDs.h"
+#include "app/TreeBinaryWriter.h"
 
 #include <algorithm>
 
@@ -9,7 +10,8 @@ namespace
     constexpr size_t scratchCapacityBytes = 4096;
 
     // Properties of the "midiChannels" child are this prefix followed by the position in the list.
-    const juce::String channelIndexPrefix ("index");
+    constexpr const char* channelIndexPrefixText = "index";
+    const juce::String channelIndexPrefix (channelIndexPrefixText);
 
     constexpr int maxLearnableMessageBytes = 8;     // what a juce::MidiMessage holds without allocating
     constexpr int allChannelsMask = 0xffff;
@@ -329,6 +331,52 @@ void VmProcessorBase::MidiProperties::writeToValueTree (juce::ValueTree& tree) c
     tree.appendChild (modifiersTree, nullptr);
     tree.appendChild (keyZoneTree, nullptr);
     tree.appendChild (filterTree, nullptr);
+}
+
+void VmProcessorBase::MidiProperties::writeToStream (juce::OutputStream& out, const juce::Identifier& type) const
+{
+    // What writeToValueTree() writes into a node of the type given, node for node.
+    const auto& channels = midiChannels.get();
+    const auto& entries = filter.getEntries();
+
+    TreeBinaryWriter::startNode (out, type, 2);
+    TreeBinaryWriter::writeProperty (out, ProjectIDs::midiMute, midiMute.load());
+    TreeBinaryWriter::writeProperty (out, ProjectIDs::midiThru, midiThru.load());
+    TreeBinaryWriter::writeNumChildren (out, 4);
+
+    TreeBinaryWriter::startNode (out, ProjectIDs::midiChannels, (int) channels.size());
+
+    for (size_t i = 0; i < channels.size(); ++i)
+        TreeBinaryWriter::writeIndexedProperty (out, channelIndexPrefixText, (int) i, channels[i]);
+
+    TreeBinaryWriter::writeNumChildren (out, 0);
+
+    TreeBinaryWriter::startNode (out, ProjectIDs::modifiers, 3);
+    TreeBinaryWriter::writeProperty (out, ProjectIDs::modifiersEnabled, modifiers.enabled.load());
+    TreeBinaryWriter::writeProperty (out, ProjectIDs::transpose, modifiers.transpose.load());
+    TreeBinaryWriter::writeProperty (out, ProjectIDs::channelChange, modifiers.channelChange.load());
+    TreeBinaryWriter::writeNumChildren (out, 0);
+
+    TreeBinaryWriter::startNode (out, ProjectIDs::keyzone, 3);
+    TreeBinaryWriter::writeProperty (out, ProjectIDs::keyZoneEnabled, keyZone.enabled.load());
+    TreeBinaryWriter::writeProperty (out, ProjectIDs::upperNote, keyZone.upperNote.load());
+    TreeBinaryWriter::writeProperty (out, ProjectIDs::lowerNote, keyZone.lowerNote.load());
+    TreeBinaryWriter::writeNumChildren (out, 0);
+
+    TreeBinaryWriter::startNode (out, ProjectIDs::filter, 1);
+    TreeBinaryWriter::writeProperty (out, ProjectIDs::filterEnabled, filter.enabled.load());
+    TreeBinaryWriter::writeNumChildren (out, (int) entries.size());
+
+    for (const auto& entry : entries)
+    {
+        TreeBinaryWriter::startNode (out, ProjectIDs::filterEntry, 5);
+        TreeBinaryWriter::writeProperty (out, ProjectIDs::messageType, entry.messageType);
+        TreeBinaryWriter::writeProperty (out, ProjectIDs::filterMode, entry.filterMode);
+        TreeBinaryWriter::writeProperty (out, ProjectIDs::rangeStart, entry.rangeStart);
+        TreeBinaryWriter::writeProperty (out, ProjectIDs::rangeEnd, entry.rangeEnd);
+        TreeBinaryWriter::writeProperty (out, ProjectIDs::msgNumber, entry.msgNumber);
+        TreeBinaryWriter::writeNumChildren (out, 0);
+    }
 }
 
 void VmProcessorBase::MidiProperties::readFromValueTree (const juce::ValueTree& tree)

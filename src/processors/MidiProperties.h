@@ -72,6 +72,11 @@ public:
     void setMidiThru (bool shouldBeOn) noexcept;
 
     void writeToValueTree (juce::ValueTree& tree) const;
+
+    /** Writes what writeToValueTree() writes into a node of the type given, in juce::ValueTree's
+        binary form without building it (for a project's fingerprint). */
+    void writeToStream (juce::OutputStream& out, const juce::Identifier& type) const;
+
     void readFromValueTree (const juce::ValueTree& tree);
 
     //==============================================================================

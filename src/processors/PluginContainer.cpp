@@ -8,6 +8,7 @@
 #include "app/DataModule.h"
 #include "app/ProgramWindow.h"
 #include "app/ProjectIDs.h"
+#include "app/TreeBinaryWriter.h"
 #include "controllers/ControllerManager.h"
 #include "controllers/ControllerTransformOptions.h"
 #include "engine/AudioCore.h"
@@ -47,6 +48,9 @@ void PluginContainer::attachPluginInstance()
         return;
 
     hostedInstance->addListener (this);
+
+    // Taken here on the message thread: getName() reads it from any thread.
+    getHostedType();
 
     controllableParameters = getParameters();
     controllableParameters.addArray (hostedInstance->getParameters());
@@ -110,7 +114,7 @@ const juce::String PluginContainer::getName() const
     if (name.isNotEmpty() || hostedInstance == nullptr)
         return name;
 
-    return hostedInstance->getPluginDescription().descriptiveName;
+    return getHostedType().typeName;
 }
 
 juce::String PluginContainer::getDisplayName()
@@ -343,7 +347,7 @@ juce::String PluginContainer::getTypeName()
     return getHostedType().typeName;
 }
 
-const PluginContainer::HostedType& PluginContainer::getHostedType()
+const PluginContainer::HostedType& PluginContainer::getHostedType() const
 {
     // A format makes the whole description afresh for every call (a VST3 one asks the factory), and
     // every write of the project names the type of each plug-in more than once; the instance and its
@@ -374,10 +378,58 @@ void PluginContainer::writeToValueTree (juce::ValueTree& element)
     settings.captureFromProcessor (*this);
     settings.writeToValueTree (element);
 
-    writeBusesLayout (element);
+    element.appendChild (createBusesLayoutNode(), nullptr);
 }
 
-void PluginContainer::writeBusesLayout (juce::ValueTree& element) const
+void PluginContainer::writeToStream (juce::OutputStream& out, const juce::Identifier& elementType, juce::MemoryBlock& chunk)
+{
+    // What writeToValueTree() writes, node for node, with PluginSettingsContainer's part in its order.
+    TreeBinaryWriter::startNode (out, elementType, 3);
+    TreeBinaryWriter::writeTextProperty (out, ProjectIDs::pluginTypeId, getTypeId());
+    TreeBinaryWriter::writeTextProperty (out, ProjectIDs::pluginTypeName, getTypeName());
+    TreeBinaryWriter::writeProperty (out, ProjectIDs::pluginUid, (juce::int64) getUid());
+    TreeBinaryWriter::writeNumChildren (out, 3);
+
+    processorSettingsContainer::writeToStream (*this, out);
+
+    TreeBinaryWriter::startNode (out, ProjectIDs::plugin, 1);
+    TreeBinaryWriter::writeProperty (out, ProjectIDs::useMinimalView, useMinimalView);
+    TreeBinaryWriter::writeNumChildren (out, 2);
+    PluginSnapshot::writePresentStateToStream (*this, out, chunk);
+    snapshotList.writeToValueTree().writeToStream (out);
+
+    writeBusesLayoutToStream (out);
+}
+
+void PluginContainer::writeBusesLayoutToStream (juce::OutputStream& out) const
+{
+    // What createBusesLayoutNode() makes, node for node.
+    const auto layout = getBusesLayout();
+
+    auto writeSide = [&out] (const juce::Array<juce::AudioChannelSet>& buses, const juce::Identifier& sideType,
+                             const juce::Identifier& busType)
+    {
+        TreeBinaryWriter::startNode (out, sideType, 0);
+        TreeBinaryWriter::writeNumChildren (out, buses.size());
+
+        for (int i = 0; i < buses.size(); ++i)
+        {
+            const auto& set = buses.getReference (i);
+            TreeBinaryWriter::startNode (out, busType, 3);
+            TreeBinaryWriter::writeProperty (out, ProjectIDs::channelCount, set.size());
+            TreeBinaryWriter::writeProperty (out, indexId, i);
+            TreeBinaryWriter::writeTextProperty (out, ProjectIDs::busLayoutName, set.isDisabled() ? juce::String() : set.getSpeakerArrangementAsString());
+            TreeBinaryWriter::writeNumChildren (out, 0);
+        }
+    };
+
+    TreeBinaryWriter::startNode (out, ProjectIDs::bussesLayout, 0);
+    TreeBinaryWriter::writeNumChildren (out, 2);
+    writeSide (layout.inputBuses, ProjectIDs::inputBusses, inputBusId);
+    writeSide (layout.outputBuses, ProjectIDs::outputBusses, outputBusId);
+}
+
+juce::ValueTree PluginContainer::createBusesLayoutNode() const
 {
     const auto layout = getBusesLayout();
     juce::ValueTree busesNode (ProjectIDs::bussesLayout);
@@ -402,7 +454,7 @@ void PluginContainer::writeBusesLayout (juce::ValueTree& element) const
 
     writeSide (layout.inputBuses, ProjectIDs::inputBusses, inputBusId);
     writeSide (layout.outputBuses, ProjectIDs::outputBusses, outputBusId);
-    element.appendChild (busesNode, nullptr);
+    return busesNode;
 }
 
 bool PluginContainer::isPluginWindowOpen()

@@ -71,6 +71,12 @@ public:
         into the element, which the caller creates and names. */
     void writeToValueTree (juce::ValueTree& element);
 
+    /** Writes what writeToValueTree() writes into an element of the type given, in juce::ValueTree's
+        binary form and without building the tree, less the id and time of the plug-in's present state
+        (which ProjectFingerprint leaves out): a project's fingerprint hashes each plug-in so. The state
+        chunk is read into the block given, which keeps its memory from one plug-in to the next. */
+    void writeToStream (juce::OutputStream& out, const juce::Identifier& elementType, juce::MemoryBlock& chunk);
+
     SnapshotListBase& getSnapshotList() override                { return snapshotList; }
 
     //==============================================================================
@@ -121,7 +127,8 @@ private:
     juce::AudioProcessorParameter* getPluginParameter (int index) const;
     void pushToListenBus (const juce::AudioBuffer<float>& buffer) noexcept;
     void sendMidiThruOutput (juce::MidiBuffer& midi) noexcept;
-    void writeBusesLayout (juce::ValueTree& element) const;
+    juce::ValueTree createBusesLayoutNode() const;
+    void writeBusesLayoutToStream (juce::OutputStream& out) const;
 
     struct HostedType
     {
@@ -129,11 +136,11 @@ private:
     };
 
     /** The hosted instance's type id and name, taken from its description once. */
-    const HostedType& getHostedType();
+    const HostedType& getHostedType() const;
 
     juce::Array<juce::AudioProcessorParameter*> controllableParameters;
     PluginSnapshotList snapshotList { *this };
-    std::optional<HostedType> hostedType;
+    mutable std::optional<HostedType> hostedType;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PluginContainer)
 };

@@ -4,11 +4,13 @@
 #include "app/AppGlobals.h"
 #include "app/PluginSnapshotIDs.h"
 #include "app/SettingsKeys.h"
+#include "app/TreeBinaryWriter.h"
 #include "app/UserDialogs.h"
 
 namespace
 {
-    const juce::String parameterPrefix ("P");
+    constexpr const char* parameterPrefixText = "P";
+    const juce::String parameterPrefix (parameterPrefixText);
 
     juce::StringArray getTypeIdParts (const juce::String& typeId)
     {
@@ -252,6 +254,36 @@ juce::ValueTree PluginSnapshot::writeToValueTree() const
 
     tree.appendChild (parameters, nullptr);
     return tree;
+}
+
+void PluginSnapshot::writePresentStateToStream (PluginContainer& container, juce::OutputStream& out, juce::MemoryBlock& chunk)
+{
+    // What capture() into a new snapshot and writeToValueTree() make of the plug-in, node for node,
+    // less the new snapshot's id and time.
+    container.getStateInformation (chunk);
+
+    const auto* placeholder = getPlaceholder (container);
+    const auto& parameters = getParametersOf (container);
+    const auto numValues = placeholder != nullptr ? placeholder->getStoredParameterValues().size() : parameters.size();
+
+    TreeBinaryWriter::startNode (out, PluginSnapshotIDs::pluginSnapshot, 5);
+    TreeBinaryWriter::writeTextProperty (out, PluginSnapshotIDs::name, juce::String());
+    TreeBinaryWriter::writeTextProperty (out, PluginSnapshotIDs::pluginTypeId, container.getTypeId());
+    TreeBinaryWriter::writeProperty (out, PluginSnapshotIDs::loadedPreset, container.getNumPrograms() > 0 ? container.getCurrentProgram() : 0);
+    TreeBinaryWriter::writeProperty (out, PluginSnapshotIDs::snapshotIdTag, (juce::int64) container.getUid());
+    TreeBinaryWriter::writeBinaryProperty (out, PluginSnapshotIDs::chunkData, chunk);
+    TreeBinaryWriter::writeNumChildren (out, 1);
+
+    TreeBinaryWriter::startNode (out, PluginSnapshotIDs::parameters, numValues);
+
+    for (int i = 0; i < numValues; ++i)
+    {
+        const auto value = placeholder != nullptr ? placeholder->getStoredParameterValues().getUnchecked (i)
+                                                  : parameters.getUnchecked (i)->getValue();
+        TreeBinaryWriter::writeIndexedProperty (out, parameterPrefixText, i, (double) value);
+    }
+
+    TreeBinaryWriter::writeNumChildren (out, 0);
 }
 
 void PluginSnapshot::readFromValueTree (const juce::ValueTree& tree, bool readUid)

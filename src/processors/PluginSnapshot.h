@@ -43,6 +43,12 @@ public:
     juce::ValueTree writeToValueTree() const override;
     void readFromValueTree (const juce::ValueTree& tree, bool readUid) override;
 
+    /** Writes the element that a snapshot newly captured from the plug-in would write, less its id and
+        time (which change with every capture), in juce::ValueTree's binary form without building it:
+        for a project's fingerprint. The state chunk is read into the block given, which keeps its
+        memory from one plug-in to the next. */
+    static void writePresentStateToStream (PluginContainer& container, juce::OutputStream& out, juce::MemoryBlock& chunk);
+
     /** Steps only the plug-in's parameters that exist; a parameter without a stored value heads for 0. */
     void applyParameterValues (VmProcessorBase& processor, const juce::Array<float>& steps,
                                const ExcludedParameters* excluded = nullptr) override;

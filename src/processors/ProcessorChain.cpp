@@ -1,6 +1,7 @@
 #include "processors/ProcessorChain.h"
 
 #include "app/DataModule.h"
+#include "app/PluginDigestWriter.h"
 #include "app/PluginSnapshotIDs.h"
 #include "app/ProjectIDs.h"
 #include "controllers/ControllerTransformOptions.h"
@@ -844,7 +845,7 @@ void ProcessorChain::applyChainSettings (const ChainSettings& settings, bool not
 }
 
 //==============================================================================
-void ProcessorChain::writeToValueTree (juce::ValueTree& element)
+void ProcessorChain::writeToValueTree (juce::ValueTree& element, PluginDigestWriter* pluginDigests)
 {
     ChainSettingsContainer settings;
     settings.captureFromProcessor (*this);
@@ -859,6 +860,12 @@ void ProcessorChain::writeToValueTree (juce::ValueTree& element)
 
     for (auto& plugin : processors)
     {
+        if (pluginDigests != nullptr)
+        {
+            plugins.appendChild (pluginDigests->digestOf (*plugin, pluginElement), nullptr);
+            continue;
+        }
+
         juce::ValueTree pluginTree (pluginElement);
         plugin->writeToValueTree (pluginTree);
         plugins.appendChild (pluginTree, nullptr);

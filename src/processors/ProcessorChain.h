@@ -14,6 +14,7 @@ class PluginContainer;
 class ProjectLoadLogger;
 
 //==============================================================================
+class PluginDigestWriter;
 /**
     A signal chain: hosted plug-ins run one after another inside one router node.
 
@@ -179,8 +180,9 @@ public:
     // Persistence (message thread).
 
     /** Fills the element (which the caller creates and names) with the chain's stored section:
-        "ChainSettings", "ChainPlugins" and "ChainSnapshotList". */
-    void writeToValueTree (juce::ValueTree& element);
+        "ChainSettings", "ChainPlugins" and "ChainSnapshotList". With pluginDigests (for a project's
+        fingerprint) each plug-in's element is the node standing for it. */
+    void writeToValueTree (juce::ValueTree& element, PluginDigestWriter* pluginDigests = nullptr);
 
     /** Reads a stored section; with restore also the stored id, name, view position and plug-in ids. */
     void readFromValueTree (const juce::ValueTree& element, bool restore, ProjectLoadLogger* logger);

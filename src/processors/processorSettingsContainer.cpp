@@ -2,6 +2,7 @@
 #include "processors/SnapshotFilter.h"
 #include "app/ProjectIDs.h"
 #include "app/SnapshotFilterIDs.h"
+#include "app/TreeBinaryWriter.h"
 
 namespace
 {
@@ -116,6 +117,28 @@ void processorSettingsContainer::writeToValueTree (juce::ValueTree& parent) cons
     node.appendChild (midiNode, nullptr);
 
     parent.appendChild (node, nullptr);
+}
+
+void processorSettingsContainer::writeToStream (VmProcessorBase& processor, juce::OutputStream& out)
+{
+    // What captureFromProcessor() and writeToValueTree() make of the processor, node for node.
+    const auto& state = processor.getProcessingState();
+
+    TreeBinaryWriter::startNode (out, processorSettingsContainerType, 2);
+    TreeBinaryWriter::writeTextProperty (out, ProjectIDs::name, processor.getName());
+    TreeBinaryWriter::writeProperty (out, ProjectIDs::id, (juce::int64) processor.getUid());
+    TreeBinaryWriter::writeNumChildren (out, 2);
+
+    TreeBinaryWriter::startNode (out, ProjectIDs::processorState, 6);
+    TreeBinaryWriter::writeProperty (out, ProjectIDs::enabled, state.enabled.load());
+    TreeBinaryWriter::writeProperty (out, ProjectIDs::bypassed, state.bypassed.load());
+    TreeBinaryWriter::writeProperty (out, ProjectIDs::isolate, state.isolate);
+    TreeBinaryWriter::writeProperty (out, ProjectIDs::audioMute, state.audioMute.load());
+    TreeBinaryWriter::writeProperty (out, ProjectIDs::inputGain, (double) state.inputGain.load());
+    TreeBinaryWriter::writeProperty (out, ProjectIDs::outputGain, (double) state.outputGain.load());
+    TreeBinaryWriter::writeNumChildren (out, 0);
+
+    processor.getMidiProperties().writeToStream (out, ProjectIDs::midi);
 }
 
 void processorSettingsContainer::readFromValueTree (const juce::ValueTree& parent)

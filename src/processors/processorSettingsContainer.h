@@ -20,6 +20,10 @@ public:
     /** Appends one "ProcessorSettingsContainer" child to the parent. */
     virtual void writeToValueTree (juce::ValueTree& parent) const;
 
+    /** Writes the node that capturing the processor and writeToValueTree() would append, in
+        juce::ValueTree's binary form, without building it (for a project's fingerprint). */
+    static void writeToStream (VmProcessorBase& processor, juce::OutputStream& out);
+
     /** Reads the parent's first "ProcessorSettingsContainer" child; without one nothing changes. */
     virtual void readFromValueTree (const juce::ValueTree& parent);
 

@@ -7,6 +7,7 @@
 #include "cues/CueListManager.h"
 #include "engine/AudioCore.h"
 #include "processors/PluginContainer.h"
+#include "processors/PluginSnapshot.h"
 #include "processors/ProcessorChain.h"
 #include "processors/ProcessorManager.h"
 
@@ -292,4 +293,45 @@ TEST_F (ProjectEditTracking, TheEditWatcherWakesOnAReportFromAnotherThreadAndSle
     }
 
     watcher.unwatch (freeGain());
+}
+
+// A plug-in's section is hashed as it is written, never built, for every decision: an edit of a
+// snapshot stored with a plug-in, in a chain or not, is a change of the project down to one byte, and a
+// decision repeated over a project left alone finds none.
+TEST_F (ProjectEditTracking, AnEditOfASnapshotStoredWithAPlugInChangesTheProject)
+{
+    for (auto* plugin : { &freeGain(), static_cast<PluginContainer*> (&chainPlugin()) })
+    {
+        juce::String name ("Soft");
+        plugin->getSnapshotList().addNewSnapshot (name);
+    }
+
+    file = save ("Edits");
+
+    auto storedOf = [] (VmProcessorBase& processor)
+    {
+        auto* snapshot = dynamic_cast<PluginSnapshot*> (dynamic_cast<PluginContainer&> (processor).getSnapshotList().getSnapshots().getFirst());
+        jassert (snapshot != nullptr);
+        return snapshot;
+    };
+
+    struct Edit { const char* what; std::function<void()> edit; };
+    const Edit edits[] = {
+        { "one byte of its chunk",         [&] { auto* s = storedOf (freeGain()); s->chunkData[0] = (char) (s->chunkData[0] ^ 1); } },
+        { "one byte in a chain",           [&] { auto* s = storedOf (chainPlugin()); auto last = s->chunkData.getSize() - 1; s->chunkData[last] = (char) (s->chunkData[last] ^ 0x40); } },
+        { "a stored value",                [&] { storedOf (chainPlugin())->parameterValues.set (0, 0.3f); } },
+        { "renamed",                       [&] { storedOf (freeGain())->name = "Loud"; } },
+        { "removed",                       [&] { freeGain().getSnapshotList().removeSnapshot (0); } },
+    };
+
+    for (auto& e : edits)
+    {
+        SCOPED_TRACE (e.what);
+        reopen();
+        ASSERT_FALSE (projects().hasUnsavedChanges());
+        ASSERT_FALSE (projects().hasUnsavedChanges()) << "a decision repeated";
+
+        e.edit();
+        EXPECT_TRUE (projects().hasUnsavedChanges());
+    }
 }

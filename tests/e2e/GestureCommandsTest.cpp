@@ -50,6 +50,38 @@ namespace
         }
     };
 
+    /** Starts a drag as soon as it is pressed, as a cue list's toolbar item does. */
+    struct PressDragSource  : public juce::Component
+    {
+        void mouseDown (const juce::MouseEvent&) override
+        {
+            if (auto* container = juce::DragAndDropContainer::findParentDragContainerFor (this))
+                container->startDragging ("item", this, juce::ScaledImage(), false);
+        }
+    };
+
+    struct DropCounter  : public juce::Component,
+                          public juce::DragAndDropTarget
+    {
+        bool isInterestedInDragSource (const SourceDetails&) override    { return true; }
+        void itemDropped (const SourceDetails&) override                 { ++drops; }
+
+        int drops = 0;
+    };
+
+    struct DragWindow  : public GestureCommandsWindow,
+                         public juce::DragAndDropContainer
+    {
+        DragWindow()  : GestureCommandsWindow ("drags", { 100, 300, 300, 100 })
+        {
+            place (source, "source", { 10, 10, 40, 40 });
+            place (target, "target", { 150, 10, 100, 80 });
+        }
+
+        PressDragSource source;
+        DropCounter target;
+    };
+
     class E2eGestureCommands  : public ::testing::Test
     {
     protected:
@@ -123,4 +155,18 @@ TEST_F (E2eGestureCommands, APressThatClosesTheWindowEndsTheGestureSafely)
 
     EXPECT_TRUE (CentreLink::dispatchUntil ([this] { return closing == nullptr; }));
     EXPECT_EQ (send ("mouse-gesture", { { "window-id", "closing" }, { "component-id", "closer" } }).error, "Window not found: closing");
+}
+
+TEST_F (E2eGestureCommands, ADragStraightAfterADropFromTheSameSourceIsMadeToo)
+{
+    // The framework ends a dropped drag a moment after the release and refuses a new one from the same
+    // source until then: the next command waits for that end, as a hand takes longer than that.
+    DragWindow drags;
+    ASSERT_TRUE (CentreLink::dispatchUntil ([&] { return drags.isShowing(); }));
+
+    for (int drag = 0; drag < 2; ++drag)
+        ASSERT_TRUE (send ("mouse-gesture", { { "window-id", "drags" }, { "component-id", "source" }, { "path", points ({ { 60, 20 } }) },
+                                              { "release", CentreLink::args ({ { "window-id", "drags" }, { "component-id", "target" } }) } }).ok());
+
+    EXPECT_TRUE (CentreLink::dispatchUntil ([&] { return drags.target.drops == 2; })) << drags.target.drops;
 }

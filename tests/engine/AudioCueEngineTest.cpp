@@ -494,6 +494,29 @@ namespace
         }
     }
 
+    // GO comes after the section's end and before the engine's tick has handled it: the cue plays again.
+    TEST_F (AudioCueEngineTest, AGoBetweenTheEndAndTheTickPlaysAgain)
+    {
+        auto& cue = makeCue (writeConstantFile());
+        cue.setOutPoint (0.5);
+        auto& player = fire (cue);
+
+        for (int i = 0; i < 400 && ! player.isFinished(); ++i)
+            pullBlock();
+
+        ASSERT_TRUE (player.isFinished());
+
+        {
+            AudioThread audio (*engine);
+            fire (cue);
+        }
+
+        player.handlePendingAudioEvents();  // the engine's next tick
+        EXPECT_TRUE (player.isPlaying()) << "the last run's end stopped the new one";
+        EXPECT_FALSE (cue.isPlaybackDone());
+        EXPECT_FLOAT_EQ (pullBlock().getSample (0, blockSize - 1), 0.5f);
+    }
+
     // The streaming thread reads the loop's start ahead, so the section goes on without a silent block.
     TEST_F (AudioCueEngineTest, LoopGoesOnFromTheInPointWithoutAGap)
     {

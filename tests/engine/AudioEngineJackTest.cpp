@@ -4,6 +4,8 @@
 #include "engine/EngineTestProcessor.h"
 #include "engine/JackEngineFixture.h"
 #include "app/DispatchMessages.h"
+#include "app/ProjectIDs.h"
+#include "app/ProjectManager.h"
 
 using namespace velmora::test;
 
@@ -222,4 +224,49 @@ TEST_F (AudioEngineJackTest, WithoutAStoredSetupOpensTheDefaultDevice)
 
     dataModule = new DataModule();
     EXPECT_NE (core().getCurrentAudioDevice(), nullptr);
+}
+
+// Another JACK client that connects or disconnects a port of the device makes the framework count that
+// channel active or not. The project keeps the channels as the user chose them: a save writes the same
+// device section, and nothing asks to save.
+TEST_F (AudioEngineJackTest, AnotherClientsConnectionsAreNoEditOfTheProject)
+{
+    const auto activeInputs = [this] { return core().getCurrentAudioDevice()->getActiveInputChannels(); };
+
+    // The user's choice: input 1 only. The device opens again with that port alone connected.
+    core().setInputChannelActive (1, false);
+    ASSERT_TRUE (dispatchMessagesUntil ([&] { return activeInputs() == juce::BigInteger (1); }, 10000)) << activeInputs().toString (2);
+
+    auto& projects = dataModule->getProjectManager();
+    projects.resetToEmptyProject();
+    ASSERT_TRUE (dispatchMessagesUntil ([&] { return ! projects.isBusy() && ! projects.getProject().changed; }, 30000));
+    dispatchMessages();
+    ASSERT_FALSE (projects.hasUnsavedChanges());
+
+    const auto file = juce::File::createTempFile ("rack2");
+    const auto savedDeviceSection = [&]
+    {
+        EXPECT_TRUE (projects.writeProjectFile (file, false, false, false));
+        juce::MemoryBlock bytes;
+        EXPECT_TRUE (file.loadFileAsData (bytes));
+        return juce::ValueTree::readFromData (bytes.getData(), bytes.getSize()).getChildWithName (ProjectIDs::audioMidiHardware).toXmlString();
+    };
+
+    const auto before = savedDeviceSection();
+    ASSERT_TRUE (before.contains ("AudioInputs")) << before;
+
+    // Connected from outside to input 2, then the user's input 1 disconnected from outside.
+    ASSERT_TRUE (tester.connect (tester.getAudioOutputName (1), programJackPort ("in_2")));
+    ASSERT_TRUE (dispatchMessagesUntil ([&] { return activeInputs() == juce::BigInteger (3); }, 10000)) << activeInputs().toString (2);
+    dispatchMessages();
+    EXPECT_EQ (savedDeviceSection(), before);
+    EXPECT_FALSE (projects.hasUnsavedChanges());
+
+    ASSERT_TRUE (tester.disconnect ("system:capture_1", programJackPort ("in_1")));
+    ASSERT_TRUE (dispatchMessagesUntil ([&] { return activeInputs() == juce::BigInteger (2); }, 10000)) << activeInputs().toString (2);
+    dispatchMessages();
+    EXPECT_EQ (savedDeviceSection(), before);
+    EXPECT_FALSE (projects.hasUnsavedChanges());
+
+    file.deleteFile();
 }

@@ -25,7 +25,8 @@ namespace velmora::test
                 return;
 
             ASSERT_EQ (core().getCurrentAudioDeviceType(), "JACK");
-            ASSERT_TRUE (tester.open (jack.server.getName(), "tester", { 2, 2, 0, 0 })) << tester.getError();
+            ASSERT_TRUE (tester.open (jack.server.getName(), "tester", { 2, 2, 0, 0 })) << tester.getError() << "\n"
+                << jack.server.describeFailure (jack.server.isRunning() ? "jackd runs" : "jackd has ended");
 
             for (int i = 0; i < 2; ++i)
             {

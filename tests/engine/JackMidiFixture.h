@@ -31,7 +31,8 @@ namespace velmora::test
 
             dataModule = new DataModule();
             ASSERT_EQ (core().getCurrentAudioDeviceType(), "JACK");
-            ASSERT_TRUE (tester.open (server.getName(), "tester", testerPorts)) << tester.getError();
+            ASSERT_TRUE (tester.open (server.getName(), "tester", testerPorts)) << tester.getError() << "\n"
+                << server.describeFailure (server.isRunning() ? "jackd runs" : "jackd has ended");
 
             handler().resetToDefaultDevices();
             waitForNewGraph (tester);

@@ -55,6 +55,9 @@ public:
     bool start (int timeoutMs = 15000, int lockTimeoutMs = 900000);
     const juce::String& getError() const noexcept       { return error; }
 
+    /** What went wrong, with the server's name and the last of jackd's own messages. */
+    juce::String describeFailure (const juce::String& what) const;
+
     /** The server's name, for JACK_DEFAULT_SERVER or a client's server name. */
     const juce::String& getName() const noexcept        { return name; }
 
@@ -77,7 +80,6 @@ private:
     bool launch (juce::uint32 deadline);
     void stopProcess();
     bool takesClients() const;
-    juce::String describeFailure (const juce::String& what) const;
 
     const Device device;
     const int slot;

@@ -25,12 +25,13 @@ namespace editorlifetimesystemtest
         return socket.getBoundPort();
     }
 
-    /** A project with no list, whose OSC remote listens on the port: every row starts from it. */
-    void writeProject (const juce::File& file, int remotePort)
+    /** A project with no list, whose OSC remote listens on the one port and sends its feedback to the
+        other: every row starts from it. */
+    void writeProject (const juce::File& file, int remotePort, int feedbackPort)
     {
         juce::ValueTree root ("VelmoraProjectFile", { { "isTemplate", false } });
         root.appendChild (juce::ValueTree ("GlobalOscController", { { "enabled", true }, { "hostIp", "127.0.0.1" },
-                                                                     { "inputPort", remotePort }, { "outputPort", freeUdpPort() } }), nullptr);
+                                                                     { "inputPort", remotePort }, { "outputPort", feedbackPort } }), nullptr);
         juce::FileOutputStream out (file);
         out.setPosition (0);
         out.truncate();
@@ -46,7 +47,7 @@ namespace editorlifetimesystemtest
             if (pluginBundle.exists())
                 ASSERT_TRUE (writeKnownPluginList (app.appSupportFile ("Plugins.xml"), pluginBundle));
 
-            writeProject (project, remotePort);
+            writeProject (project, remotePort, feedbackPort);
             project.loadFileAsData (projectBytes);
 
             ASSERT_TRUE (app.start ({ "splash" })) << app.getError();
@@ -132,6 +133,61 @@ namespace editorlifetimesystemtest
             app.send ("ProjectName");
         }
 
+        /** The main window in its cue list mode, showing a new list. */
+        void showNewLiveList()
+        {
+            const juce::String mainWindow ("MainWindow");
+            ASSERT_TRUE (app.click ("cueListModeButton").ok());
+            ASSERT_TRUE (app.waitForComponent ("addButton", AppDriver::defaultTimeoutMs, mainWindow)) << app.getProgramOutput();
+            ASSERT_TRUE (app.click ("addButton", mainWindow).ok());
+            ASSERT_TRUE (app.waitUntil ([&] { return app.isVisible ("cueListUiComp", mainWindow); })) << app.getProgramOutput();
+            ASSERT_TRUE (app.waitUntil ([&] { return app.isVisible ("toolBar", mainWindow); }));
+        }
+
+        /** Whether the remote's feedback names the address within the time; what came before it is read
+            and dropped. */
+        static bool receiveFeedback (juce::DatagramSocket& socket, const juce::String& address)
+        {
+            const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) AppDriver::defaultTimeoutMs;
+
+            for (auto now = juce::Time::getMillisecondCounter(); now < end; now = juce::Time::getMillisecondCounter())
+            {
+                char buffer[1024] = {};
+
+                if (socket.waitUntilReady (true, (int) (end - now)) > 0 && socket.read (buffer, (int) sizeof (buffer) - 1, false) > 0
+                     && juce::String (buffer) == address)
+                    return true;
+            }
+
+            return false;
+        }
+
+        /** A global snapshot "Verse" of the project as it is, and a cue that recalls it in the main
+            window's live list, made by dragging the snapshot's row onto the list. */
+        void addSnapshotCue()
+        {
+            ASSERT_TRUE (app.click ("createbutton").ok());
+            answerPrompt ("New Global Snapshot", "Verse");
+
+            AppDriver::Gesture drag;
+            drag.point = juce::Point<float> (40.0f, 18.0f);
+            drag.path.addArray ({ juce::Point<float> (50.0f, 30.0f), juce::Point<float> (80.0f, 60.0f) });
+            drag.releaseComponentId = "cueListUiComp";
+            drag.releaseWindowId = "MainWindow";
+            drag.releasePoint = juce::Point<float> (200.0f, 100.0f);
+            ASSERT_TRUE (app.mouseGesture ("snapshotTree", drag).ok()) << app.getProgramOutput();
+        }
+
+        /** "Go" on the list whose number is empty (a cue number it lacks) through the remote, and a
+            global snapshot's recall heard from the remote's feedback. */
+        bool goAndHearRecall (juce::DatagramSocket& feedback)
+        {
+            juce::OSCSender sender;
+            return sender.connect ("127.0.0.1", remotePort)
+                && sender.send (juce::OSCMessage ("/Cue/Recall", 0.0f, juce::String ("none")))
+                && receiveFeedback (feedback, "/GlobalSnapshots/Recalled");
+        }
+
         /** Types the name into the open prompt of that title and presses OK. */
         void answerPrompt (const juce::String& title, const juce::String& name)
         {
@@ -139,6 +195,18 @@ namespace editorlifetimesystemtest
             ASSERT_TRUE (app.setText ("NameBox", name, title).ok());
             ASSERT_TRUE (app.click ("OK", title).ok());
             ASSERT_TRUE (app.waitUntil ([&] { return ! app.isVisible ("NameBox", title); })) << title;
+        }
+
+        /** The fixture's project opened again, with a chain "Keys" made through the chain settings dialog. */
+        void addChainInItsDialog()
+        {
+            const juce::String chainWindow ("Chain Settings");
+            ASSERT_TRUE (loadProject()) << app.getProgramOutput();
+            ASSERT_TRUE (app.click ("add-new-chain-button").ok());
+            ASSERT_TRUE (app.waitForComponent ("nameEditor", AppDriver::defaultTimeoutMs, chainWindow)) << app.getProgramOutput();
+            ASSERT_TRUE (app.setText ("nameEditor", "Keys", chainWindow).ok());
+            ASSERT_TRUE (app.click ("ok-button", chainWindow).ok());
+            ASSERT_TRUE (app.waitUntil ([&] { return app.countComponents ("ListenButton") == 1; })) << app.getProgramOutput();
         }
 
         /** The fixture's project opened again, with a new OSC controller made in the controller window. */
@@ -169,7 +237,7 @@ namespace editorlifetimesystemtest
         }
 
         AppDriver app;
-        const int remotePort = freeUdpPort();
+        const int remotePort = freeUdpPort(), feedbackPort = freeUdpPort();
         const juce::File project = app.appSupportFile ("Lifetime.rack2");
         juce::MemoryBlock projectBytes;
         const juce::File pluginBundle = findTestPlugin ("VelmoraTestSizedEditor");
@@ -190,35 +258,17 @@ TEST_F (EditorLifetimeSystem, AnEditorWhoseObjectGoesNeitherCrashesNorWrites)
         SCOPED_TRACE (juce::String ("live cue list inspector, the cue ") + describe (removal));
         const juce::String mainWindow ("MainWindow");
         ASSERT_TRUE (loadProject()) << app.getProgramOutput();
+        showNewLiveList();
+        ASSERT_FALSE (HasFatalFailure());
 
-        ASSERT_TRUE (app.click ("cueListModeButton").ok());
-        ASSERT_TRUE (app.waitForComponent ("addButton", AppDriver::defaultTimeoutMs, mainWindow)) << app.getProgramOutput();
-        ASSERT_TRUE (app.click ("addButton", mainWindow).ok());
-        ASSERT_TRUE (app.waitUntil ([&] { return app.isVisible ("cueListUiComp", mainWindow); })) << app.getProgramOutput();
-
-        // The toolbar's third type, "Plugin Snapshot"; its row is the second. A round trip first lets
-        // the shown list settle. A drop into a list added just after a project change is now and then
-        // not taken (on a loaded machine): the drag is made again then, as a user would.
-        ASSERT_TRUE (app.waitUntil ([&] { return app.isVisible ("toolBar", mainWindow); }));
-        app.send ("ProjectName");
+        // The toolbar's third type, "Plugin Snapshot"; its row is the second.
+        ASSERT_TRUE (app.mouseGesture ("toolBar", dragCueToolOntoList (2, mainWindow), mainWindow).ok()) << app.getProgramOutput();
 
         AppDriver::Gesture cueRow;
         cueRow.point = juce::Point<float> (150.0f, 50.0f);
-        const auto cueIsShown = [&]
-        {
-            return app.waitUntil ([&] { return app.mouseGesture ("cueListUiComp", cueRow, mainWindow).ok()
-                                               && app.countComponents ("comboSnapshot", mainWindow) > 0; }, 5000);
-        };
-
-        bool shown = false;
-
-        for (int attempt = 0; attempt < 3 && ! shown; ++attempt)
-        {
-            ASSERT_TRUE (app.mouseGesture ("toolBar", dragCueToolOntoList (2, mainWindow), mainWindow).ok()) << app.getProgramOutput();
-            shown = cueIsShown();
-        }
-
-        ASSERT_TRUE (shown) << app.getProgramOutput();
+        ASSERT_TRUE (app.waitUntil ([&] { return app.mouseGesture ("cueListUiComp", cueRow, mainWindow).ok()
+                                                 && app.countComponents ("comboSnapshot", mainWindow) > 0; }))
+            << app.getProgramOutput();
 
         ASSERT_TRUE (removeProjectWide (removal));
         ASSERT_TRUE (app.waitUntil ([&] { return ! app.isVisible ("cueListUiComp", mainWindow); })) << "the list goes from the view";
@@ -304,6 +354,36 @@ TEST_F (EditorLifetimeSystem, AnEditorWhoseObjectGoesNeitherCrashesNorWrites)
             expectUnharmed();
             EXPECT_TRUE (app.waitUntil ([&] { return ! app.isVisible (control, window); })) << "the editor closes";
         }
+    }
+
+    // The same editors while a cue of the live list recalls their snapshot: a recall builds the panel's
+    // rows anew. The snapshot stays, so the editor may go on editing it; nothing reaches the file.
+    for (const auto& [button, window, control] : { std::tuple { "Midi", triggerWindow, "learnButton" },
+                                                   std::tuple { "filterButton", filterWindow, "filterAllButton" } })
+    {
+        SCOPED_TRACE (juce::String ("global snapshot ") + window + ", the snapshot recalled by a cue");
+        juce::DatagramSocket feedback (false);
+        ASSERT_TRUE (feedback.bindToPort (feedbackPort, "127.0.0.1"));
+
+        ASSERT_TRUE (loadProject()) << app.getProgramOutput();
+        showNewLiveList();
+        ASSERT_FALSE (HasFatalFailure());
+        addSnapshotCue();
+        ASSERT_FALSE (HasFatalFailure());
+
+        ASSERT_TRUE (app.click (button).ok());
+        ASSERT_TRUE (app.waitUntil ([&] { return app.countComponents ({}, window) > 0; })) << app.getProgramOutput();
+        ASSERT_TRUE (goAndHearRecall (feedback)) << "the cue recalls the snapshot";
+
+        typeAndClick ({}, control, window);
+        expectUnharmed();
+        EXPECT_EQ (app.countComponents ("Midi"), 1) << "the snapshot stays";
+
+        // The editor goes on with its snapshot: Escape puts it away, as the user would.
+        ASSERT_TRUE (app.pressKey ("escape", control).ok());
+        ASSERT_TRUE (app.waitUntil ([&] { return ! app.isVisible (control, window); })) << app.getProgramOutput();
+        ASSERT_TRUE (app.click ("chain-mode-button").ok());
+        ASSERT_TRUE (app.waitUntil ([&] { return app.isVisible ("add-new-chain-button"); })) << app.getProgramOutput();
     }
 
     // A plug-in's window (its header bar above its editor), opened by its commands.
@@ -407,12 +487,8 @@ TEST_F (EditorLifetimeSystem, AnEditorWhoseObjectGoesNeitherCrashesNorWrites)
     for (auto removal : { Removal::oscCloseProject, Removal::newProject, Removal::openProject })
     {
         SCOPED_TRACE (juce::String ("chain settings, the chain ") + describe (removal));
-        ASSERT_TRUE (loadProject()) << app.getProgramOutput();
-        ASSERT_TRUE (app.click ("add-new-chain-button").ok());
-        ASSERT_TRUE (app.waitForComponent ("nameEditor", AppDriver::defaultTimeoutMs, chainWindow)) << app.getProgramOutput();
-        ASSERT_TRUE (app.setText ("nameEditor", "Keys", chainWindow).ok());
-        ASSERT_TRUE (app.click ("ok-button", chainWindow).ok());
-        ASSERT_TRUE (app.waitUntil ([&] { return app.countComponents ("ListenButton") == 1; })) << app.getProgramOutput();
+        addChainInItsDialog();
+        ASSERT_FALSE (HasFatalFailure());
 
         ASSERT_TRUE (app.click ("optionsButton").ok());
         ASSERT_TRUE (app.waitUntil ([&] { return app.choosePopupItem ("Settings").ok(); }));
@@ -430,23 +506,57 @@ TEST_F (EditorLifetimeSystem, AnEditorWhoseObjectGoesNeitherCrashesNorWrites)
         EXPECT_EQ (app.countComponents ("ListenButton"), 0) << "no chain comes back";
     }
 
-    // "Project Options" on its "Osc Control" page, whose fields show the remote of the project it was
-    // opened on: it closes with that project.
+    // A chain's settings dialog while a cue recalls a snapshot of the chain's settings: the chain stays
+    // and the dialog with it; its "OK" changes the chain in memory alone.
+    {
+        SCOPED_TRACE ("chain settings, the chain's settings recalled by a cue");
+        juce::DatagramSocket feedback (false);
+        ASSERT_TRUE (feedback.bindToPort (feedbackPort, "127.0.0.1"));
+
+        addChainInItsDialog();
+        ASSERT_FALSE (HasFatalFailure());
+
+        showNewLiveList();
+        ASSERT_FALSE (HasFatalFailure());
+        addSnapshotCue();
+        ASSERT_FALSE (HasFatalFailure());
+        ASSERT_TRUE (app.click ("chain-mode-button").ok());
+        ASSERT_TRUE (app.waitUntil ([&] { return app.isVisible ("optionsButton"); })) << app.getProgramOutput();
+
+        ASSERT_TRUE (app.click ("optionsButton").ok());
+        ASSERT_TRUE (app.waitUntil ([&] { return app.choosePopupItem ("Settings").ok(); }));
+        ASSERT_TRUE (app.waitForComponent ("nameEditor", AppDriver::defaultTimeoutMs, chainWindow)) << app.getProgramOutput();
+        ASSERT_TRUE (goAndHearRecall (feedback)) << "the cue recalls the snapshot";
+
+        app.setText ("nameEditor", "Lead", chainWindow);
+        typeAndClick ({}, "ok-button", chainWindow);
+        expectUnharmed();
+        EXPECT_EQ (app.countComponents ("ListenButton"), 1) << "the chain stays";
+    }
+
+    // "Project Options" on its "Osc Control" page, and the remote's own dialog, whose fields show the
+    // remote of the project they were opened on: each closes with that project.
     for (auto removal : { Removal::oscCloseProject, Removal::newProject, Removal::openProject })
     {
-        SCOPED_TRACE (juce::String ("project options, the project ") + describe (removal));
-        const juce::String optionsWindow ("Project Options");
-        ASSERT_TRUE (loadProject()) << app.getProgramOutput();
-        ASSERT_TRUE (app.send ("ApplicationCommand", args ({ { "cmd", "0x100531" } })).ok());
-        ASSERT_TRUE (app.waitForComponent ("soloModePFLButton", AppDriver::defaultTimeoutMs, optionsWindow)) << app.getProgramOutput();
-        ASSERT_TRUE (app.click ("Osc Control", optionsWindow).ok());
-        ASSERT_TRUE (app.waitUntil ([&] { return app.isVisible ("inputPort", optionsWindow); }));
+        for (const auto& [command, window, page] : { std::tuple { "0x100531", "Project Options", "Osc Control" },
+                                                     std::tuple { "0x100503", "OSC Control Options", "" } })
+        {
+            SCOPED_TRACE (juce::String (window) + ", the project " + describe (removal));
+            ASSERT_TRUE (loadProject()) << app.getProgramOutput();
+            ASSERT_TRUE (app.send ("ApplicationCommand", args ({ { "cmd", command } })).ok());
+            ASSERT_TRUE (app.waitUntil ([&] { return app.countComponents ({}, window) > 0; })) << app.getProgramOutput();
 
-        ASSERT_TRUE (removeProjectWide (removal));
-        EXPECT_TRUE (app.waitUntil ([&] { return app.countComponents ({}, optionsWindow) == 0; })) << "the window closes";
+            if (juce::String (page).isNotEmpty())
+                ASSERT_TRUE (app.click (page, window).ok());
 
-        typeAndClick ("inputPort", "enableOsc", optionsWindow);
-        expectUnharmed();
+            ASSERT_TRUE (app.waitUntil ([&] { return app.isVisible ("inputPort", window); }));
+
+            ASSERT_TRUE (removeProjectWide (removal));
+            EXPECT_TRUE (app.waitUntil ([&] { return app.countComponents ({}, window) == 0; })) << "the window closes";
+
+            typeAndClick ("inputPort", "enableOsc", window);
+            expectUnharmed();
+        }
     }
 
     // The controller window's editors of an OSC controller and of its fader, both left open.

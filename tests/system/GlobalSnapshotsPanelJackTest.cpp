@@ -45,7 +45,7 @@ namespace snapshotpanelsystemtest
             ASSERT_TRUE (tester.open (server.getName(), "tester", { 0, 0, 0, 1 })) << tester.getError();
 
             app.setEnvironmentVariable ("JACK_DEFAULT_SERVER", server.getName());
-            SettingsXml::write (app.appSupportFile ("settings.xml"), { { "CreatePluginThumnails", "0" }, { "ShowSaveDialogOnClose", "0" } });
+            SettingsXml::write (app.appSupportFile ("settings.xml"), { { "CreatePluginThumnails", "0" } });
             storeJackDeviceSetup (app.appSupportFile ("AudioMidiSettings.xml"));
 
             const auto presets = juce::parseXML (R"(<GlobalSnapshotFilterPresets><GlobalSnapshotFilter name="">
@@ -241,6 +241,29 @@ TEST_F (GlobalSnapshotsOnJack, TheUsersRoadThroughThePanelAndBackFromTheProject)
     command ("0x100012");
     ASSERT_TRUE (app.waitUntil ([&] { return readProject (project).getChildWithName ("uiComp").isValid(); }));
     EXPECT_TRUE (readProject (project).getChildWithName ("uiComp").isEquivalentTo (folders));
+
+    // Verse's trigger learned again through the panel is an edit: closing asks, and "No" leaves the
+    // file as saved, with which the project is opened again.
+    juce::MemoryBlock savedBytes;
+    ASSERT_TRUE (project.loadFileAsData (savedBytes));
+    EXPECT_TRUE (app.click ("Midi").ok());
+    ASSERT_TRUE (app.waitForComponent ("learnButton", AppDriver::defaultTimeoutMs, triggerWindow)) << app.getProgramOutput();
+    EXPECT_TRUE (app.click ("learnButton", triggerWindow).ok());
+    EXPECT_TRUE (app.waitForText ("learnButton", "Listening..", AppDriver::defaultTimeoutMs, triggerWindow));
+    ASSERT_TRUE (tester.sendMidi (0, juce::MidiMessage::controllerEvent (1, 21, 1)));
+    EXPECT_TRUE (app.waitForText ("triggerLabel", "Controller 21 - 1", AppDriver::defaultTimeoutMs, triggerWindow))
+        << app.getText ("triggerLabel", triggerWindow);
+    EXPECT_TRUE (app.send ("key-press", velmora::test::args ({ { "key", "escape" }, { "window-id", triggerWindow } })).ok());
+
+    command ("0x100014");
+    ASSERT_TRUE (app.waitForComponent ("No", AppDriver::defaultTimeoutMs, "Save Project?")) << "closing did not ask";
+    EXPECT_TRUE (app.click ("No", "Save Project?").ok());
+    EXPECT_TRUE (app.waitUntil ([&] { return app.send ("ProjectName").data["projectname"].toString() == "No Project"; }));
+    juce::MemoryBlock bytes;
+    EXPECT_TRUE (project.loadFileAsData (bytes) && bytes == savedBytes);
+
+    ASSERT_TRUE (app.send ("LoadProject", velmora::test::args ({ { "projectPath", project.getFullPathName() } })).ok()) << app.getProgramOutput();
+    EXPECT_TRUE (app.waitUntil ([&] { return app.countComponents ("Midi") == 1; })) << app.countComponents ("Midi");
 
     // The learned controller still recalls Verse in the reopened project, after Bridge was recalled.
     command ("0x101202");

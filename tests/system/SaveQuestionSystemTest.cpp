@@ -148,6 +148,60 @@ namespace savequestionsystemtest
                                                       && app.waitForComponent ("editName", 1000, cueListWindow); }));
         }
 
+        // Places of the cue types in the list window's toolbar.
+        enum Tool { globalSnapshot = 1, pluginSnapshot = 2, midiMute = 3, midiPatch = 4, midiSend = 5, oscSend = 6, routing = 7,
+                    gain = 8, processingState = 9, tempo = 10, controllerMap = 11, viewSet = 12, workspace = 13,
+                    audioPlayback = 14, stopAudio = 15, audioFade = 16, comment = 17, cueListCue = 18 };
+
+        void dropCues (std::initializer_list<Tool> tools)
+        {
+            for (auto tool : tools)
+                ASSERT_TRUE (app.mouseGesture ("toolBar", dragCueToolOntoList (tool, cueListWindow), cueListWindow).ok()) << tool;
+        }
+
+        /** Selects the rows from the first down, by the arrow key, until the inspector has a tab of
+            that name (which only the wanted cue type has), then shows the page of the other name. */
+        void inspect (const juce::String& typeTab, const juce::String& page = {}, const juce::String& notTab = {})
+        {
+            // A press on a row gives the tree the keyboard; Home selects the first row.
+            ASSERT_NO_FATAL_FAILURE (openListWindow());
+            AppDriver::Gesture press;
+            press.point = juce::Point<float> (150.0f, 10.0f);
+            ASSERT_TRUE (app.waitUntil ([&] { return app.mouseGesture ("cueListUiComp", press, cueListWindow).ok()
+                                                      && app.waitForComponent ("Cue", 1000, cueListWindow); }));
+            ASSERT_TRUE (app.pressKey ("home", "cueListUiComp").ok());
+            ASSERT_NO_FATAL_FAILURE (settle (3));
+
+            const auto shown = [&] { return app.isVisible (typeTab, cueListWindow) && (notTab.isEmpty() || ! app.isVisible (notTab, cueListWindow)); };
+
+            for (int row = 0; row < 60 && ! shown(); ++row)
+            {
+                // The key arrives after its answer, the inspector follows the selection a message later.
+                ASSERT_TRUE (app.pressKey ("cursor down", "cueListUiComp").ok());
+                ASSERT_NO_FATAL_FAILURE (settle (3));
+            }
+
+            ASSERT_TRUE (shown()) << "no cue has the page " << typeTab;
+            ASSERT_TRUE (app.click (page.isEmpty() ? typeTab : page, cueListWindow).ok());
+        }
+
+        /** A press on the first row of a list of the inspector's page. */
+        void pressFirstRow (const juce::String& list)
+        {
+            AppDriver::Gesture press;
+            press.point = juce::Point<float> (40.0f, 8.0f);
+            ASSERT_TRUE (app.mouseGesture (list, press, cueListWindow).ok()) << list;
+        }
+
+        /** Types the name into the open prompt of that title and presses OK. */
+        void answerPrompt (const juce::String& title, const juce::String& name)
+        {
+            ASSERT_TRUE (app.waitForComponent ("NameBox", AppDriver::defaultTimeoutMs, title)) << title << app.getProgramOutput();
+            ASSERT_TRUE (app.setText ("NameBox", name, title).ok()) << title;
+            ASSERT_TRUE (app.click ("OK", title).ok()) << title;
+            ASSERT_TRUE (app.waitUntil ([&] { return ! app.isVisible ("NameBox", title); })) << title;
+        }
+
         /** "Close Project": true when it asked, answered "No"; false when it closed without asking. */
         bool closeAsks()
         {
@@ -226,6 +280,9 @@ namespace savequestionsystemtest
 
         void addToProject() override
         {
+            // A cue that recalls the map made below, dropped while the list's window is in front.
+            ASSERT_NO_FATAL_FAILURE (dropCues ({ controllerMap }));
+
             {
                 juce::DatagramSocket probe;
                 ASSERT_TRUE (probe.bindToPort (0, "127.0.0.1"));
@@ -429,6 +486,7 @@ TEST_F (ControllerSaveQuestion, EveryEditOfTheControllerWindowAsksAndChoosingACo
         { "Apply to all",                       [this] { ASSERT_NO_FATAL_FAILURE (pluginRows());
                                                          ASSERT_TRUE (app.click ("ApplyToAllButton", window).ok());
                                                          ASSERT_TRUE (app.waitUntil ([&] { return mapCount() == 2; })) << mapCount(); } },
+        { "the controller map cue's map",       [this] { ASSERT_NO_FATAL_FAILURE (inspect ("Controller Map")); pressFirstRow ("mapList"); } },
         { "a map preset saved",                 [this] { ASSERT_NO_FATAL_FAILURE (pluginRows());
                                                          ASSERT_TRUE (app.click ("SaveButton", window).ok());
                                                          ASSERT_TRUE (app.waitForComponent ("OK", AppDriver::defaultTimeoutMs, "New Preset Name"));
@@ -490,15 +548,6 @@ namespace savequestionsystemtest
             return app.waitUntil ([&] { return app.countComponents ("plugin-window-powerbutton") == expected; }, 20000);
         }
 
-        /** Types the name into the open prompt of that title and presses OK. */
-        void answerPrompt (const juce::String& title, const juce::String& name)
-        {
-            ASSERT_TRUE (app.waitForComponent ("NameBox", AppDriver::defaultTimeoutMs, title)) << title << app.getProgramOutput();
-            ASSERT_TRUE (app.setText ("NameBox", name, title).ok()) << title;
-            ASSERT_TRUE (app.click ("OK", title).ok()) << title;
-            ASSERT_TRUE (app.waitUntil ([&] { return ! app.isVisible ("NameBox", title); })) << title;
-        }
-
         /** Clicks the button of the open question of that title. */
         void answer (const juce::String& title, const juce::String& button = "OK")
         {
@@ -557,6 +606,26 @@ namespace savequestionsystemtest
             ASSERT_NO_FATAL_FAILURE (closeOptions (projectOptions));
         }
 
+        /** An item of the menu of the first row of the "Workspaces" panel, which starts rolled up at the
+            foot of the right area: its header's roll-up button shows its list. (Its buttons share their
+            ids with those of the "Plugin Snapshots" panel, so the rows' menu is the way here.) */
+        void workspaceMenu (const juce::String& item)
+        {
+            if (! app.isVisible ("workspaceList"))
+            {
+                AppDriver::Gesture rollUp;
+                rollUp.point = juce::Point<float> (12.0f, 11.0f);
+                ASSERT_TRUE (app.mouseGesture ("Workspaces", rollUp, "MainWindow").ok());
+                ASSERT_TRUE (app.waitForComponent ("workspaceList"));
+            }
+
+            AppDriver::Gesture rightClick;
+            rightClick.button = "right";
+            rightClick.point = juce::Point<float> (40.0f, 8.0f);
+            ASSERT_TRUE (app.mouseGesture ("workspaceList", rightClick).ok());
+            ASSERT_TRUE (app.waitUntil ([&] { return app.choosePopupItem (item).ok(); })) << item << ": " << popupItems (app).joinIntoString (" | ");
+        }
+
         /** A right click on the navigator's list, and an item of its menu. */
         void navigatorMenu (const juce::String& item)
         {
@@ -592,6 +661,8 @@ TEST_F (PanelSaveQuestion, EditsOfSnapshotsOptionsWorkspacesChainsAndPluginsAskA
         { "a MIDI input device added",          [this] { clickOption ("0x100510", audioOptions, "MIDI Devices", "buttonAddInputDevice"); } },
         { "a workspace added",                  [this] { ASSERT_TRUE (command ("0x100570"));
                                                          ASSERT_TRUE (app.waitForText ("labelActive", "Active: Workspace 2")) << app.getText ("labelActive"); } },
+        { "a workspace renamed",                [this] { workspaceMenu ("Rename"); answerPrompt ("Rename Workspace", "Band"); } },
+        { "a workspace deleted",                [this] { workspaceMenu ("Delete"); answer ("Delete Workspace"); } },
         { "a chain added",                      [this] { addChain ("Drums"); } },
         { "a chain renamed",                    [this] { AppDriver::Gesture doubleClick;
                                                          doubleClick.clickCount = 2;
@@ -632,47 +703,30 @@ namespace savequestionsystemtest
         that act on a plug-in act on the first one. */
     struct CuePageSaveQuestion  : public SaveQuestionSystem
     {
-        // Places of the cue types in the list window's toolbar.
-        enum Tool { pluginSnapshot = 2, midiPatch = 4, midiSend = 5, oscSend = 6, routing = 7, gain = 8, processingState = 9,
-                    tempo = 10, audioPlayback = 14, audioFade = 16, comment = 17 };
-
         void addToProject() override
         {
-            for (auto tool : { pluginSnapshot, midiPatch, midiSend, oscSend, routing, gain, processingState, tempo, audioPlayback,
-                               audioFade, comment })
-                ASSERT_TRUE (app.mouseGesture ("toolBar", dragCueToolOntoList (tool, cueListWindow), cueListWindow).ok()) << tool;
+            // What the recalling cues' pages choose from: a global snapshot, a workspace and a view set.
+            ASSERT_TRUE (command ("0x101200"));
+            ASSERT_NO_FATAL_FAILURE (answerPrompt ("New Global Snapshot", "Verse"));
+            ASSERT_TRUE (command ("0x100570"));
+            ASSERT_TRUE (app.waitForText ("labelActive", "Active: Workspace 1")) << app.getText ("labelActive");
+            ASSERT_TRUE (app.click ("addViewSetButton").ok());
+
+            ASSERT_NO_FATAL_FAILURE (dropCues ({ globalSnapshot, pluginSnapshot, midiMute, midiPatch, midiSend, oscSend, routing, gain,
+                                                 processingState, tempo, viewSet, workspace, audioPlayback, stopAudio, audioFade,
+                                                 comment, cueListCue }));
 
             ASSERT_NO_FATAL_FAILURE (inspect ("Change Routing"));
             ASSERT_NO_FATAL_FAILURE (choosePlugin());
         }
 
-        /** Selects the rows from the first down, by the arrow key, until the inspector has a tab of
-            that name (which only the wanted cue type has), then shows the page of the other name. */
-        void inspect (const juce::String& typeTab, const juce::String& page = {}, const juce::String& notTab = {})
+        /** Picks the first item of a chooser of the page that contains the text. */
+        void choose (const juce::String& chooser, const juce::String& text)
         {
-            // A press on a row gives the tree the keyboard; Home selects the first row.
-            ASSERT_NO_FATAL_FAILURE (openListWindow());
-            AppDriver::Gesture press;
-            press.point = juce::Point<float> (150.0f, 10.0f);
-            ASSERT_TRUE (app.waitUntil ([&] { return app.mouseGesture ("cueListUiComp", press, cueListWindow).ok()
-                                                      && app.waitForComponent ("Cue", 1000, cueListWindow); }));
-            ASSERT_TRUE (app.pressKey ("home", "cueListUiComp").ok());
-            ASSERT_NO_FATAL_FAILURE (settle (3));
-
-            const auto shown = [&] { return app.isVisible (typeTab, cueListWindow) && (notTab.isEmpty() || ! app.isVisible (notTab, cueListWindow)); };
-
-            for (int row = 0; row < 30 && ! shown(); ++row)
-            {
-                // The key arrives after its answer, the inspector follows the selection a message later.
-                ASSERT_TRUE (app.pressKey ("cursor down", "cueListUiComp").ok());
-                ASSERT_NO_FATAL_FAILURE (settle (3));
-            }
-
-            ASSERT_TRUE (shown()) << "no cue has the page " << typeTab;
-            ASSERT_TRUE (app.click (page.isEmpty() ? typeTab : page, cueListWindow).ok());
+            chooseItemContaining (app, chooser, text, cueListWindow);
         }
 
-        void choosePlugin()  { chooseItemContaining (app, "comboPlugin", "gain", cueListWindow); }
+        void choosePlugin()  { choose ("comboPlugin", "gain"); }
 
         /** A drag up of the slider from its middle, as a hand moves a fader. */
         void dragUp (const juce::String& slider)
@@ -713,6 +767,16 @@ TEST_F (CuePageSaveQuestion, AnEditOnEachCueInspectorPageAsksAndScrollingTheList
         { "the comment",                        [this] { ASSERT_NO_FATAL_FAILURE (inspect ("Comment")); ASSERT_TRUE (app.setText ("commentEditor", "Cue the choir", cueListWindow).ok()); } },
         { "the MIDI message to send",           [this] { ASSERT_NO_FATAL_FAILURE (inspect ("Send Midi Message")); ASSERT_TRUE (app.click ("msgTypeNoteOn", cueListWindow).ok()); } },
         { "the OSC address to send",            [this] { ASSERT_NO_FATAL_FAILURE (inspect ("OSC")); enter ("addressEditor", "/lights/go"); } },
+        { "a group's OSC trigger switched on",  [this] { ASSERT_NO_FATAL_FAILURE (inspect ("Triggers")); ASSERT_TRUE (app.click ("oscTriggerEnable", cueListWindow).ok()); } },
+        { "the MIDI mute cue's Mute All",       [this] { ASSERT_NO_FATAL_FAILURE (inspect ("Midi Mute")); ASSERT_TRUE (app.click ("btnAll", cueListWindow).ok()); } },
+        { "the global snapshot cue's snapshot", [this] { ASSERT_NO_FATAL_FAILURE (inspect ("Global Snapshot")); pressFirstRow ("listBox"); } },
+        { "the view set cue's view set",        [this] { ASSERT_NO_FATAL_FAILURE (inspect ("Recall View Set")); choose ("cmbWorkspace", {}); } },
+        { "the workspace cue's workspace",      [this] { ASSERT_NO_FATAL_FAILURE (inspect ("Change Workspace")); choose ("cmbWorkspace", "Workspace 1"); } },
+        { "the stop cue's audio cue",           [this] { ASSERT_NO_FATAL_FAILURE (inspect ("Stop Audio Cue")); choose ("targetCombo", {}); } },
+        { "the cue list cue's command",         [this] { ASSERT_NO_FATAL_FAILURE (inspect ("Control Cues")); choose ("cmbCommand", "Arm List"); } },
+        { "an audio cue's loop on its Source page", [this] { ASSERT_NO_FATAL_FAILURE (inspect ("Source")); ASSERT_TRUE (app.click ("btnLoop", cueListWindow).ok()); } },
+        { "a MIDI patch cue's key zones recalled", [this] { ASSERT_NO_FATAL_FAILURE (inspect ("Midi Routing", "Key Zones & Filter"));
+                                                            ASSERT_TRUE (app.click ("recallZonesBtn", cueListWindow).ok()); } },
     }, true);
 
     checkRows ({

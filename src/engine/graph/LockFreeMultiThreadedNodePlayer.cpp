@@ -199,7 +199,10 @@ void LockFreeMultiThreadedNodePlayer::processBlock (PreparedGraph& graph, int nu
     const auto lastWork = blockWorkNanoseconds.exchange (0, std::memory_order_relaxed);
     lastBlockWorkNanoseconds.store (lastWork, std::memory_order_relaxed);
     totalWorkNanoseconds.store (totalWorkNanoseconds.load (std::memory_order_relaxed) + lastWork, std::memory_order_relaxed);
-    numNodesNotStarted.store (graph.getNumNodes(), std::memory_order_relaxed);
+    for (auto& started : numNodesStarted)
+        started.count.store (0, std::memory_order_relaxed);
+
+    numNodesInBlock.store (graph.getNumNodes(), std::memory_order_relaxed);
     blockInProgress.store (true);
     const auto numReady = graph.beginBlock (numFrames);
 
@@ -296,9 +299,20 @@ void LockFreeMultiThreadedNodePlayer::nodeTaken() noexcept
     numQueuedNodes.fetch_sub (1);
 }
 
-void LockFreeMultiThreadedNodePlayer::nodeStarted() noexcept
+void LockFreeMultiThreadedNodePlayer::nodeStarted (int slot) noexcept
 {
-    numNodesNotStarted.fetch_sub (1, std::memory_order_relaxed);
+    // Threads beyond the slots share them.
+    numNodesStarted[slot].count.fetch_add (1, std::memory_order_relaxed);
+}
+
+int LockFreeMultiThreadedNodePlayer::getNumNodesNotStarted() const noexcept
+{
+    auto notStarted = numNodesInBlock.load (std::memory_order_relaxed);
+
+    for (auto& started : numNodesStarted)
+        notStarted -= started.count.load (std::memory_order_relaxed);
+
+    return notStarted;
 }
 
 void LockFreeMultiThreadedNodePlayer::takenNodeDone() noexcept

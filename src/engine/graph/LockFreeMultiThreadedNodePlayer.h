@@ -103,7 +103,7 @@ private:
     // PreparedGraph::QueueListener
     void nodeQueued() noexcept override;
     void nodeTaken() noexcept override;
-    void nodeStarted() noexcept override;
+    void nodeStarted (int slot) noexcept override;
     void takenNodeDone() noexcept override;
     void wakeWorkers (int numNodesQueued) noexcept override;
 
@@ -112,6 +112,7 @@ private:
     static void addToOutput (const AudioView& source, const AudioView& destination) noexcept;
     void processBlock (PreparedGraph&, int numFrames) noexcept;
     bool processQueuedNode (PreparedGraph&, int slot) noexcept;
+    int getNumNodesNotStarted() const noexcept;
 
     // Worker threads, through the pool's helpers.
     bool processQueuedNodeOfPublishedGraph() noexcept;
@@ -150,11 +151,21 @@ private:
     ReaderGate workersInGraph;
     static constexpr int audioThreadSlot = 0;
     std::atomic<int> nextWorkerSlot { 0 };
-    // Counted as the block goes on: nodes queued, nodes of the block no thread has started yet, and
-    // threads busy with a node they took. Kept together, as every thread touches them together.
+    // Counted as the block goes on: nodes queued and threads busy with a node they took, kept
+    // together as every thread touches them together at each node it takes; the nodes of the block
+    // and how many of them each thread slot has started. Nodes are started far more often than taken
+    // (a chain runs on one thread without queueing): a count shared by all threads, changed at every
+    // node, cost the threads more than a light node itself, so each slot counts on a line of its own.
     alignas (64) std::atomic<int> numQueuedNodes { 0 };
-    std::atomic<int> numNodesNotStarted { 0 };
     std::atomic<int> numBusyThreads { 0 };
+    std::atomic<int> numNodesInBlock { 0 };
+
+    struct alignas (64) SlotCount
+    {
+        std::atomic<int> count { 0 };
+    };
+
+    SlotCount numNodesStarted[PreparedGraph::numSlots];
     alignas (64) std::atomic<bool> blockInProgress { false };
     std::atomic<unsigned> blocksStarted { 0 };
     AudioThreadWaiter audioThreadWaiter;
@@ -229,7 +240,7 @@ protected:
     bool hasWorkLeftForIdleThreads() const noexcept
     {
         return player.blockInProgress.load (std::memory_order_acquire)
-            && player.numNodesNotStarted.load (std::memory_order_relaxed) > player.numBusyThreads.load (std::memory_order_relaxed);
+            && player.getNumNodesNotStarted() > player.numBusyThreads.load (std::memory_order_relaxed);
     }
 
     /** True when the player has a graph. */

@@ -171,7 +171,7 @@ PreparedGraph::Progress PreparedGraph::processNext (int slot) noexcept
         // Nothing counts this node down again in this block, so its count is ready for the next one.
         entry.inputsPending.store (entry.numInputs, std::memory_order_relaxed);
         entry.slot.store (slot, std::memory_order_relaxed);
-        listener.nodeStarted();
+        listener.nodeStarted (slot);
         entry.node->processBlock (blockFrames);
 
         progress.processedAnything = true;

@@ -43,8 +43,10 @@ public:
         /** A thread took a queued node: it is busy until takenNodeDone(). */
         virtual void nodeTaken() noexcept = 0;
 
-        /** A thread is about to process a node (taken, or readied by the node it processed before). */
-        virtual void nodeStarted() noexcept = 0;
+        /** A thread of that slot is about to process a node (taken, or readied by the node it
+            processed before).
+        */
+        virtual void nodeStarted (int slot) noexcept = 0;
 
         /** The thread that took a node has processed it and the nodes it went on with. */
         virtual void takenNodeDone() noexcept = 0;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/controllers/ControllerCallOutCloser.h"
+#include "ui/shell/EditorCloser.h"
 #include "ui/shell/LiquidButtonBar.h"
 
 class VmController;
@@ -33,7 +33,7 @@ private:
     juce::Label headLabel { "headLabel", "Map Presets:" };
     juce::ListBox listBox { "listBox", this };
     LiquidButtonBar buttonBar;
-    ControllerCallOutCloser closer;
+    EditorCloser closer;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ControllerMapPresetListBox)
 };

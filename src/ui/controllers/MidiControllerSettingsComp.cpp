@@ -84,7 +84,7 @@ std::unique_ptr<juce::Component> MidiControllerSettingsComp::createSettingsCompo
     panel->cmbMidiInput.setSelectedId (edited.getMidiInputId(), juce::sendNotificationAsync);
     panel->cmbMidiOutput.setSelectedId (edited.getMidiOutputId(), juce::sendNotificationAsync);
     panel->controller = &edited;
-    panel->closer = std::make_unique<ControllerCallOutCloser> (*panel, edited);
+    panel->closer = std::make_unique<EditorCloser> (*panel, edited);
     return panel;
 }
 

@@ -3,7 +3,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include "controllers/MidiController.h"
-#include "ui/controllers/ControllerCallOutCloser.h"
+#include "ui/shell/EditorCloser.h"
 #include "ui/shell/OkCancelButtons.h"
 
 class DataModule;
@@ -62,7 +62,7 @@ private:
     OkCancelButtons okButtons { nullptr };
 
     // Only the panel of an existing controller, in its call-out, closes with it.
-    std::unique_ptr<ControllerCallOutCloser> closer;
+    std::unique_ptr<EditorCloser> closer;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MidiControllerSettingsComp)
 };

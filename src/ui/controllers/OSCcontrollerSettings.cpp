@@ -135,7 +135,7 @@ std::unique_ptr<juce::Component> OSCcontrollerSettings::createSettingsComponent 
     panel->outputPortEdit.setText (juce::String (edited.getOutputPort()), false);
     panel->acceptFromNetwork.setToggleState (edited.acceptsFromNetwork(), juce::dontSendNotification);
     panel->controller = &edited;
-    panel->closer = std::make_unique<ControllerCallOutCloser> (*panel, edited);
+    panel->closer = std::make_unique<EditorCloser> (*panel, edited);
 
     // Companion listens on the loopback address whatever is set.
     panel->acceptFromNetwork.setVisible (dynamic_cast<CompanionController*> (&edited) == nullptr);

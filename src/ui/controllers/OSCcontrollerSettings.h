@@ -3,7 +3,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include "controllers/OSCcontroller.h"
-#include "ui/controllers/ControllerCallOutCloser.h"
+#include "ui/shell/EditorCloser.h"
 #include "ui/shell/OkCancelButtons.h"
 
 class DataModule;
@@ -68,7 +68,7 @@ private:
                 parameterValueLabel { {}, "Parameter value:" };
 
     // Only the panel of an existing controller, in its call-out, closes with it.
-    std::unique_ptr<ControllerCallOutCloser> closer;
+    std::unique_ptr<EditorCloser> closer;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (OSCcontrollerSettings)
 };

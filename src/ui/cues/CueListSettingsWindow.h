@@ -1,7 +1,7 @@
 #pragma once
 
 #include "cues/Cue.h"
-#include "ui/cues/CueCallOutCloser.h"
+#include "ui/shell/EditorCloser.h"
 #include "ui/cues/SectionDivider.h"
 
 class AudioPatchComponent;
@@ -51,7 +51,7 @@ private:
     juce::Slider sliderMscId;
     juce::TextButton oscControlButton;
     std::unique_ptr<AudioPatchComponent> timecodePatch;
-    CueCallOutCloser closer;
+    EditorCloser closer;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (CueListSettingsWindow)
 };

@@ -7,7 +7,7 @@ DropDownTimeEditor::DropDownTimeEditor (Cue* c, TimeField field)
     : cue (c), timeField (field)
 {
     if (c != nullptr)
-        closer = std::make_unique<CueCallOutCloser> (*this, *c);
+        closer = std::make_unique<EditorCloser> (*this, *c);
 
     CueEditorContentBase::styleTextField (editor1);
     editor1.addListener (this);

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/cues/CueCallOutCloser.h"
+#include "ui/shell/EditorCloser.h"
 #include "ui/cues/TimecodeEditor.h"
 
 class Cue;
@@ -34,7 +34,7 @@ private:
     const TimeField timeField;
     TimecodeEditor editor1 { "editor1" };
     juce::Label editor1Label { "editor1Label" };
-    std::unique_ptr<CueCallOutCloser> closer;
+    std::unique_ptr<EditorCloser> closer;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (DropDownTimeEditor)
 };

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "cues/OSCCueSender.h"
-#include "ui/cues/CueCallOutCloser.h"
+#include "ui/shell/EditorCloser.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -49,7 +49,7 @@ private:
     juce::WeakReference<Cue> cue;
     CueListManager& manager;
     const OSCCueSender::OscDestination* selectedDestination = nullptr;
-    CueCallOutCloser closer;
+    EditorCloser closer;
 
     juce::ListBox listBox { "listBox", this };
     juce::TextEditor ipEditor { "ipEditor" };

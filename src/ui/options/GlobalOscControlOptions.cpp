@@ -1,5 +1,6 @@
 #include "ui/options/GlobalOscControlOptions.h"
 #include "app/AppGlobals.h"
+#include "app/DataModule.h"
 #include "app/SettingsKeys.h"
 #include "controllers/GlobalOscController.h"
 #include "ui/shell/DialogHelpers.h"
@@ -189,9 +190,11 @@ void GlobalOscControlOptions::resized()
     okButton.setBounds (getWidth() - 100, getHeight() - 40, 90, 32);
 }
 
-juce::DialogWindow* GlobalOscControlOptions::launch (GlobalOscController& remote)
+juce::DialogWindow* GlobalOscControlOptions::launch (DataModule& dataModule)
 {
+    auto page = std::make_unique<GlobalOscControlOptions> (dataModule.getGlobalOscController(), true);
+    page->closer = std::make_unique<EditorCloser> (*page, dataModule.getProjectManager());
+
     // Untitled and centred on the screen; the test kit finds it by its window-id.
-    return launchDialogAsync ({}, std::make_unique<GlobalOscControlOptions> (remote, true), true, nullptr,
-                              juce::Colour (dialogBackground), windowId);
+    return launchDialogAsync ({}, std::move (page), true, nullptr, juce::Colour (dialogBackground), windowId);
 }

@@ -1,7 +1,10 @@
 #pragma once
 
+#include "ui/shell/EditorCloser.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
+class DataModule;
 class GlobalOscController;
 
 /**
@@ -39,8 +42,10 @@ public:
     /** "Local Ip Address:\n" and a "\n" before each IPv4 address, in the system's interface order. */
     static juce::String makeAddressListText();
 
-    /** Opens the page with its OK button in an untitled dialog that owns it, centred on the screen. */
-    static juce::DialogWindow* launch (GlobalOscController&);
+    /** Opens the page of the data module's remote with its OK button in an untitled dialog that owns it,
+        centred on the screen. The dialog closes with its project: its fields show that project's values,
+        and left open they would be applied to the next one. */
+    static juce::DialogWindow* launch (DataModule&);
 
     static constexpr juce::uint32 dialogBackground = 0xff3b3b3b;
     static constexpr const char* windowId = "OSC Control Options";
@@ -53,6 +58,7 @@ private:
                 outputPortHeading { "outputPortHeading" }, status { "status" }, addressList { "addressList" };
     juce::TextEditor hostField { "hostIp" }, inputPortField { "inputPort" }, outputPortField { "outputPort" };
     juce::TextButton okButton { "okButton" };
+    std::unique_ptr<EditorCloser> closer;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (GlobalOscControlOptions)
 };

@@ -16,23 +16,6 @@ ProjectOptionsWindow::ProjectOptionsWindow (ProjectManager& manager, DataModule&
     tabbedComponent->setCurrentTabIndex (0);
 
     setSize (600, 500);
-    projectManager.addProjectFileListener (this);
-}
-
-ProjectOptionsWindow::~ProjectOptionsWindow()
-{
-    projectManager.removeProjectFileListener (this);
-}
-
-void ProjectOptionsWindow::projectLoaded (Project*)
-{
-    projectClosed();
-}
-
-void ProjectOptionsWindow::projectClosed()
-{
-    setEnabled (false);
-    closeDialogOf (*this, 0);
 }
 
 juce::DialogWindow* ProjectOptionsWindow::launch (DataModule& dataModule, juce::Component* centreAround)

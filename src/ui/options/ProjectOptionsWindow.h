@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/ProjectFileListener.h"
 #include "ui/options/OptionsDialog.h"
+#include "ui/shell/EditorCloser.h"
 
 class DataModule;
 class ProjectManager;
@@ -14,12 +14,10 @@ class ProjectManager;
     by a new one or another one is opened (also through the remote or a cue): left open, a page would
     write the old project's values into the next. Message thread only.
 */
-class ProjectOptionsWindow  : public OptionsDialog,
-                              private ProjectFileListener
+class ProjectOptionsWindow  : public OptionsDialog
 {
 public:
     ProjectOptionsWindow (ProjectManager&, DataModule&);
-    ~ProjectOptionsWindow() override;
 
     static constexpr const char* title = "Project Options";
 
@@ -28,10 +26,8 @@ public:
     static juce::DialogWindow* launch (DataModule&, juce::Component* centreAround);
 
 private:
-    void projectLoaded (Project*) override;
-    void projectClosed() override;
-
     ProjectManager& projectManager;
+    EditorCloser closer { *this, projectManager };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ProjectOptionsWindow)
 };

@@ -841,7 +841,7 @@ void UiComponent::viewRedundancyOptions()
 
 void UiComponent::viewOscControlOptions()
 {
-    GlobalOscControlOptions::launch (dataModule->getGlobalOscController());
+    GlobalOscControlOptions::launch (*dataModule);
 }
 
 void UiComponent::viewControllerSetup()

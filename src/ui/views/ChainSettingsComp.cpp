@@ -269,7 +269,7 @@ void ChainSettingsComp::mouseDown (const juce::MouseEvent& e)
 
 void ChainSettingsComp::closeWhenChainGoes (ChainManager& manager, std::weak_ptr<ProcessorChain> chain)
 {
-    closer = std::make_unique<ChainSettingsCloser> (*this, manager, std::move (chain));
+    closer = std::make_unique<EditorCloser> (*this, manager, std::move (chain));
 }
 
 void ChainSettingsComp::confirm()

@@ -5,7 +5,7 @@
 #include "processors/ProcessorChain.h"
 #include "ui/shell/ColourPalettePicker.h"
 #include "ui/shell/OkCancelButtons.h"
-#include "ui/views/ChainSettingsCloser.h"
+#include "ui/shell/EditorCloser.h"
 #include "ui/views/MultipleChainsSelector.h"
 
 class DataModule;
@@ -82,7 +82,7 @@ private:
     juce::Path backgroundShape;
     juce::Component::SafePointer<ColourPalettePicker> palette;
     Callback onApply;
-    std::unique_ptr<ChainSettingsCloser> closer;
+    std::unique_ptr<EditorCloser> closer;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ChainSettingsComp)
 };

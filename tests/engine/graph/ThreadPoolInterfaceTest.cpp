@@ -240,10 +240,20 @@ private:
 TEST_F (ThreadPoolInterfaceTest, IdleThreadsAreToldWhetherTheBlockCanStillQueueANodeForThem)
 {
     // Played by the audio thread alone, so that the order is fixed: three sources, then the root
-    // that sums them.
+    // that sums them. Before that, workers play blocks too: each thread counts the nodes it starts
+    // apart, and a block must not see what other threads counted in the blocks before.
     LockFreeMultiThreadedNodePlayer player (creator());
     std::vector<bool> seen;
-    const auto lookAround = [&] { seen.push_back (pool->workLeftForIdleThreads()); };
+    std::atomic<bool> alone { false };
+    std::atomic<int> numRunByWorkers { 0 };
+
+    const auto lookAround = [&]
+    {
+        if (alone.load())
+            seen.push_back (pool->workLeftForIdleThreads());
+        else if (! isOnAudioThread())
+            numRunByWorkers.fetch_add (1);
+    };
 
     auto root = std::make_unique<LookingNode> (100, lookAround);
 
@@ -252,6 +262,17 @@ TEST_F (ThreadPoolInterfaceTest, IdleThreadsAreToldWhetherTheBlockCanStillQueueA
 
     ASSERT_TRUE (player.setNode (std::move (root), 48000.0, 64));
     EXPECT_FALSE (pool->workLeftForIdleThreads());
+
+    // A worker may wait a while for a processor on a busy machine.
+    player.setNumThreads (3);
+    const auto start = std::chrono::steady_clock::now();
+
+    while (numRunByWorkers.load() < 20 && std::chrono::steady_clock::now() - start < std::chrono::seconds (20))
+        playOnAudioThread (player, 10, [] {});
+
+    ASSERT_GE (numRunByWorkers.load(), 20) << "no worker took a node";
+    player.setNumThreads (0);
+    alone = true;
 
     OutputBuffer output (1, 64);
 

@@ -15,6 +15,7 @@
 #include "ui/options/TimeCodeInputTab.h"
 #include "support/ProgramJackPorts.h"
 
+#include <csignal>
 #include <regex>
 
 using namespace velmora::test;
@@ -278,6 +279,23 @@ TEST_F (AudioMidiOptionsWindowJackTest, ChoosingNoDeviceClosesItAndChoosingTheSe
         << label ("labelStatusValue").getText();
     EXPECT_EQ (box ("sampleRateBox").getText(), juce::String ("48000 Hz"));
     EXPECT_TRUE (findByTestId<juce::TextButton> (*page, "testButton")->isEnabled());
+}
+
+// While the server is gone the engine keeps the stopped device as the current one. Its ports are gone
+// with the clients libjack frees at the next client the process opens (the engine's retry opens one
+// every second; here the test opens it): the window, opened then, shows the stopped device and asks
+// JACK nothing that would abort the program in libjack.
+TEST_F (AudioMidiOptionsWindowJackTest, TheWindowOpenedWhileTheServerIsGoneShowsTheStoppedDevice)
+{
+    ASSERT_TRUE (closeAndWait ([&] { window->okButton->triggerClick(); }));
+    jack.server.end (SIGKILL);
+    ASSERT_TRUE (dispatchMessagesUntil ([this] { return core().isWaitingForDevice(); }, 20000)) << "the loss was not noticed";
+
+    JackTestClient probe;
+    EXPECT_FALSE (probe.open (jack.server.getName(), "probe", {}));
+
+    open();
+    EXPECT_EQ (label ("labelStatusValue").getText(), juce::String ("Stopped"));
 }
 
 TEST_F (AudioMidiOptionsWindowJackTest, TheTestTonePlaysAboutASecondOf440HertzOnEveryOutput)

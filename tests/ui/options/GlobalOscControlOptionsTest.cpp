@@ -328,7 +328,7 @@ TEST_F (GlobalOscControlOptionsTest, TheAddressListNamesEveryIPv4AddressOnceInIn
 
 TEST_F (GlobalOscControlOptionsTest, ItsOwnDialogIsUntitledWithItsOkButtonWhichClosesIt)
 {
-    juce::Component::SafePointer<juce::DialogWindow> dialog (GlobalOscControlOptions::launch (remote()));
+    juce::Component::SafePointer<juce::DialogWindow> dialog (GlobalOscControlOptions::launch (*dataModule));
     ASSERT_NE (dialog, nullptr);
     dispatchMessages();
 
@@ -347,5 +347,16 @@ TEST_F (GlobalOscControlOptionsTest, ItsOwnDialogIsUntitledWithItsOkButtonWhichC
     EXPECT_EQ (ok->getBounds(), juce::Rectangle<int> (content->getWidth() - 100, content->getHeight() - 40, 90, 32));
 
     ok->triggerClick();
+    EXPECT_TRUE (dispatchMessagesUntil ([&] { return dialog == nullptr; }, waitMs));
+}
+
+TEST_F (GlobalOscControlOptionsTest, ItsOwnDialogClosesWithItsProject)
+{
+    // Its fields show this project's remote: applied after the project went, they would change the next.
+    juce::Component::SafePointer<juce::DialogWindow> dialog (GlobalOscControlOptions::launch (*dataModule));
+    ASSERT_NE (dialog, nullptr);
+    dispatchMessages();
+
+    ASSERT_TRUE (closeProject (false));
     EXPECT_TRUE (dispatchMessagesUntil ([&] { return dialog == nullptr; }, waitMs));
 }

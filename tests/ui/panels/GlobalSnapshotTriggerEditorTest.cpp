@@ -1,6 +1,7 @@
 #include "PanelTestKit.h"
 
 #include "app/ProjectFixture.h"
+#include "app/ScriptedDialogs.h"
 #include "app/ProjectIDs.h"
 #include "engine/AudioCore.h"
 #include "engine/MidiHandler.h"
@@ -241,4 +242,49 @@ TEST_F (GlobalSnapshotTriggerEditorTest, TheMessageEditorStoresItsOwnCopyThrough
     velmora::test::dispatchMessages();
     EXPECT_TRUE (list().getMidiTriggers().isEmpty());
     EXPECT_TRUE (sameBytes (box->getMessage(), juce::MidiMessage::controllerEvent (1, 11, 7)));
+}
+
+// Learning, editing and removing a trigger in the editor are edits of the project, which keeps the
+// triggers: closing asks to save, and "No" leaves the saved file as it was.
+TEST_F (GlobalSnapshotTriggerEditorTest, LearningEditingAndRemovingATriggerAskBeforeClosing)
+{
+    list().setMidiTrigger (juce::MidiMessage::controllerEvent (1, 7, 100), snapshot);
+    const auto file = save ("Show");
+    juce::MemoryBlock saved;
+    ASSERT_TRUE (file.loadFileAsData (saved));
+
+    const std::pair<const char*, std::function<void()>> edits[] =
+    {
+        { "learned",  [this] { widgettest::click (editor->learnButton, { 5, 5 });
+                               receive (juce::MidiMessage::noteOn (2, 61, (juce::uint8) 90)); } },
+        { "edited",   [this] { auto* box = openEditBox();
+                               ASSERT_NE (box, nullptr);
+                               box->getEditor().numberSlider.setValue (9, juce::sendNotificationSync);
+                               velmora::test::dispatchMessages(); } },
+        { "removed",  [this] { widgettest::click (editor->clearButton, { 5, 5 }); } },
+    };
+
+    for (const auto& [what, edit] : edits)
+    {
+        SCOPED_TRACE (what);
+        {
+            velmora::test::ScriptedDialogs declineBackups;
+            ASSERT_TRUE (openProject (file, false));
+        }
+
+        ASSERT_TRUE (velmora::test::deliverPendingMessages());
+        ASSERT_FALSE (projects().hasUnsavedChanges());
+        snapshot = list().getSnapshot (0);
+        open();
+
+        edit();
+        ASSERT_EQ (list().getMidiTriggers().size(), juce::String (what) == "removed" ? 0 : 1);
+
+        velmora::test::ScriptedDialogs answers ({ "no" });
+        EXPECT_TRUE (closeProject (true));
+        EXPECT_EQ (answers.titles, juce::StringArray ({ "Save Project?" }));
+
+        juce::MemoryBlock bytes;
+        EXPECT_TRUE (file.loadFileAsData (bytes) && bytes == saved);
+    }
 }
