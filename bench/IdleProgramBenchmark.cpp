@@ -40,6 +40,11 @@ std::map<juce::String, ThreadSwitches> readThreads (int pid)
         ThreadSwitches thread;
         thread.name = entry.getFile().getChildFile ("comm").loadFileAsString().trim();
 
+        // The main thread is the message thread; the other unnamed threads (the audio device's, the
+        // engine's workers, a plug-in's own) carry the program's name as well.
+        if (entry.getFile().getFileName() == juce::String (pid))
+            thread.name = "message thread";
+
         for (auto& line : juce::StringArray::fromLines (entry.getFile().getChildFile ("status").loadFileAsString()))
             if (line.startsWith ("voluntary_ctxt_switches"))
                 thread.switches += line.fromFirstOccurrenceOf (":", false, false).trim().getLargeIntValue();
@@ -132,6 +137,7 @@ int main (int argc, char* argv[])
 
     std::map<juce::String, double> perName;
     double total = 0.0;
+    double busiestUnnamed = 0.0;
 
     for (auto& [id, thread] : threadsAfter)
     {
@@ -139,6 +145,9 @@ int main (int argc, char* argv[])
         const auto rate = (double) (thread.switches - (before != threadsBefore.end() ? before->second.switches : 0)) / seconds;
         perName[thread.name] += rate;
         total += rate;
+
+        if (thread.name == "velmora")
+            busiestUnnamed = std::max (busiestUnnamed, rate);
     }
 
     std::printf ("idle program over %.1f s, load average %s to %s\n", seconds, loadBefore.toRawUTF8(), loadAverage().toRawUTF8());
@@ -148,6 +157,10 @@ int main (int argc, char* argv[])
     for (auto& [name, rate] : perName)
         if (rate >= 1.0)
             std::printf ("  %-24s %6.0f\n", name.toRawUTF8(), rate);
+
+    // On Linux a VST3 plug-in built with JUCE polls a message thread of its own every millisecond until
+    // its editor is attached to the host's run loop: the busiest unnamed thread of the idle show.
+    std::printf ("  %-24s %6.0f\n", "busiest unnamed thread", busiestUnnamed);
 
     app.end();
     return 0;

@@ -3,7 +3,7 @@
 
 namespace
 {
-    // How soon a parameter change made on the audio thread counts as an edit.
+    // How often reports from the audio thread that keep coming are handed on.
     constexpr int pendingEditPollMs = 200;
 }
 
@@ -36,11 +36,16 @@ void ProcessorEditWatcher::watch (VmProcessorBase& processor)
     processor.addListener (this);
 
     if (auto* instance = findHostedInstance (processor))
+    {
+        // Made before the plug-in can report to it.
+        if (wake == nullptr)
+            wake = std::make_unique<AudioThreadWake> ("Edit watcher", [this] { handOnWokenEdit(); });
+
         instance->addListener (this);
+    }
 
     watched.removeAllInstancesOf (nullptr);
     watched.addIfNotAlreadyThere (&processor);
-    updateTimer();
 }
 
 void ProcessorEditWatcher::unwatch (VmProcessorBase& processor)
@@ -50,7 +55,6 @@ void ProcessorEditWatcher::unwatch (VmProcessorBase& processor)
     detach (processor);
     watched.removeAllInstancesOf (&processor);
     watched.removeAllInstancesOf (nullptr);
-    updateTimer();
 }
 
 void ProcessorEditWatcher::detach (VmProcessorBase& processor)
@@ -61,26 +65,20 @@ void ProcessorEditWatcher::detach (VmProcessorBase& processor)
         instance->removeListener (this);
 }
 
-void ProcessorEditWatcher::updateTimer()
-{
-    const auto watchesPlugins = std::any_of (watched.begin(), watched.end(), [] (const auto& p)
-    {
-        return p != nullptr && findHostedInstance (*p.get()) != nullptr;
-    });
-
-    if (! watchesPlugins)
-        stopTimer();
-    else if (! isTimerRunning())
-        startTimer (pendingEditPollMs);
-}
-
 // Any thread, the audio thread included: takes no lock, allocates nothing and never waits.
 void ProcessorEditWatcher::reportFromAnyThread()
 {
     if (juce::MessageManager::existsAndIsCurrentThread())
+    {
         onEdit();
-    else
-        editedOffMessageThread = true;
+        return;
+    }
+
+    editedOffMessageThread = true;
+
+    // A report reaches here only from a plug-in watched, so the wake exists.
+    if (wakeArmed.load (std::memory_order_relaxed) && wakeArmed.exchange (false))
+        wake->signal();
 }
 
 void ProcessorEditWatcher::audioProcessorParameterChanged (juce::AudioProcessor*, int, float)
@@ -95,8 +93,32 @@ void ProcessorEditWatcher::audioProcessorChanged (juce::AudioProcessor*, const C
         reportFromAnyThread();
 }
 
+bool ProcessorEditWatcher::handOnPendingEdit()
+{
+    if (! editedOffMessageThread.exchange (false))
+        return false;
+
+    onEdit();
+    return true;
+}
+
+void ProcessorEditWatcher::handOnWokenEdit()
+{
+    // The report may have been discarded since it woke us; the timer paces the ones that follow.
+    handOnPendingEdit();
+    startTimer (pendingEditPollMs);
+}
+
 void ProcessorEditWatcher::timerCallback()
 {
-    if (editedOffMessageThread.exchange (false))
-        onEdit();
+    if (handOnPendingEdit())
+        return;
+
+    stopTimer();
+    wakeArmed = true;
+
+    // A report between the look above and the arm did not wake us: it is taken here, unless a
+    // later one has taken the arm and woken us already.
+    if (editedOffMessageThread.load() && wakeArmed.exchange (false))
+        handOnWokenEdit();
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "processors/AudioThreadWake.h"
 #include "processors/VmProcessorBase.h"
 
 #include <functional>
@@ -10,7 +11,9 @@
     through the plug-in's own listener. Every edit calls back on the message thread.
 
     A plug-in may report a parameter from its audio thread, where nothing may lock or allocate: that
-    report only sets a flag, which a timer on the message thread hands on while plug-ins are watched.
+    report only sets a flag and, the first time, wakes the message thread (AudioThreadWake), which
+    hands the edit on at once. While reports keep coming a timer hands them on at its pace; once one
+    of its ticks finds none the timer stops and the next report wakes the watcher again.
     Owned by the project manager; watch and unwatch on the message thread.
 */
 class ProcessorEditWatcher  : private vmProcessorListener,
@@ -30,6 +33,9 @@ public:
     /** Forgets the plug-in reports not handed on yet: those of a load or reset, which are no edits. */
     void discardPendingEdits() noexcept                     { editedOffMessageThread = false; }
 
+    /** True while reports from other threads keep the pacing timer running; for tests. */
+    bool isPacing() const noexcept                          { return isTimerRunning(); }
+
 private:
     void processorChanged (VmProcessorBase*) override                       { onEdit(); }
     void processorStructureChanged (VmProcessorBase*, int) override         { onEdit(); }
@@ -38,15 +44,18 @@ private:
     void audioProcessorParameterChanged (juce::AudioProcessor*, int, float) override;
     void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails&) override;
     void timerCallback() override;
+    void handOnWokenEdit();
+    bool handOnPendingEdit();
 
     void detach (VmProcessorBase&);
     void reportFromAnyThread();
-    void updateTimer();
     static juce::AudioProcessor* findHostedInstance (VmProcessorBase&);
 
     std::function<void()> onEdit;
     juce::Array<juce::WeakReference<VmProcessorBase>> watched;
     std::atomic<bool> editedOffMessageThread { false };
+    std::atomic<bool> wakeArmed { true };
+    std::unique_ptr<AudioThreadWake> wake;    // made once the first plug-in is watched
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ProcessorEditWatcher)
 };

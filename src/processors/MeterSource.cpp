@@ -1,4 +1,5 @@
 #include "processors/MeterSource.h"
+#include "processors/MeterActivityWake.h"
 
 #include <thread>
 
@@ -52,6 +53,7 @@ void MeterSource::updateLevels (juce::Array<LevelData>& levels, const juce::Audi
     }
 
     const auto numChannels = juce::jmin (buffer.getNumChannels(), levels.size());
+    bool shows = false;
 
     for (int channel = 0; channel < numChannels; ++channel)
     {
@@ -64,15 +66,22 @@ void MeterSource::updateLevels (juce::Array<LevelData>& levels, const juce::Audi
 
         const auto stored = data.level.load();
         data.level = peak > stored ? peak : stored * levelDecay;
+        shows = shows || peak >= silenceLevel;
     }
 
     levelsBusy = false;
+
+    if (shows)
+        MeterActivityWake::activityStarted();
 }
 
 void MeterSource::updateMidiActivity (const juce::MidiBuffer& blockMidi) noexcept
 {
     if (! blockMidi.isEmpty())
+    {
         midiActivity = fullMidiActivity;
+        MeterActivityWake::activityStarted();
+    }
     else if (midiActivity.load() > 0)
         --midiActivity;
 }
@@ -144,4 +153,7 @@ void MeterSource::clearClipIndicators() noexcept
 
     for (auto& data : outputLevels)
         data.clip = false;
+
+    // Sleeping meters would keep showing the boxes.
+    MeterActivityWake::wakeListeners();
 }

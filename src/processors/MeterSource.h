@@ -37,6 +37,10 @@ public:
     static constexpr float levelDecay = 0.9f;
     static constexpr int fullMidiActivity = 100;
 
+    /** Levels below it show as silence; a block measured at or above it wakes sleeping meters
+        (MeterActivityWake), as does a block with MIDI. */
+    static constexpr float silenceLevel = 0.0001f;
+
     //==============================================================================
     // Audio thread: these never lock, allocate, log or wait.
 
@@ -68,6 +72,7 @@ public:
     bool getInputClip (int channel) const noexcept;
     bool getOutputClip (int channel) const noexcept;
 
+    /** Not on the audio thread; wakes sleeping meters (MeterActivityWake) so they show the change. */
     void clearClipIndicators() noexcept;
 
     /** 0 to 100; the activity indicator shows it as a brightness of midiActivity / 100. */

@@ -2,6 +2,7 @@
 #include "ProjectFixture.h"
 #include "../processors/TestPluginTypes.h"
 
+#include "app/ProcessorEditWatcher.h"
 #include "app/ProjectIDs.h"
 #include "cues/CueListManager.h"
 #include "engine/AudioCore.h"
@@ -261,6 +262,37 @@ TEST_F (ProjectEditTracking, AStoredSnapshotsEntriesChangeTheProjectAfterEveryDe
     ASSERT_FALSE (projects().hasUnsavedChanges());
     snapshot()->recall();
     EXPECT_FALSE (projects().hasUnsavedChanges()) << "a recall of what the plug-ins already hold";
+}
+
+// A plug-in's reports from another thread wake the watcher, which hands the first on at once and
+// those that keep coming at its timer's pace; a tick that finds none stops the timer until the
+// next report.
+TEST_F (ProjectEditTracking, TheEditWatcherWakesOnAReportFromAnotherThreadAndSleepsWhenTheyStop)
+{
+    int edits = 0;
+    ProcessorEditWatcher watcher ([&edits] { ++edits; });
+    watcher.watch (freeGain());
+    const auto reportOffMessageThread = [this] (float value) { auto& gain = freeGain(); std::thread ([&gain, value] { setFirstParameter (gain, value); }).join(); };
+
+    ASSERT_TRUE (velmora::test::awaitTimersDueWithin (pendingEditPollMs));
+    EXPECT_FALSE (watcher.isPacing());
+    EXPECT_EQ (edits, 0);
+
+    for (int round = 0; round < 2; ++round)
+    {
+        SCOPED_TRACE (round);
+        const auto before = edits;
+        reportOffMessageThread (0.2f + 0.1f * (float) round);
+        ASSERT_TRUE (velmora::test::dispatchMessagesUntil ([&] { return edits > before; }, 20000));
+        EXPECT_EQ (edits, before + 1);
+
+        // Reported again: one more edit, and the timer stops once the reports have ended.
+        reportOffMessageThread (0.5f + 0.1f * (float) round);
+        ASSERT_TRUE (velmora::test::dispatchMessagesUntil ([&] { return ! watcher.isPacing(); }, 20000));
+        EXPECT_EQ (edits, before + 2);
+    }
+
+    watcher.unwatch (freeGain());
 }
 
 // A plug-in's section is hashed as it is written, never built, for every decision: an edit of a

@@ -12,6 +12,8 @@
 #include "processors/PluginContainer.h"
 #include "processors/ProcessorManager.h"
 
+#include <thread>
+
 namespace
 {
     /** Notes every call of the list, in order. */
@@ -251,9 +253,9 @@ namespace
         EXPECT_EQ ((juce::int64) again.getChildWithName (ProjectIDs::globalSnapshotTriggers).getChild (1)["snapId"], 3000000000LL);
     }
 
-    // Messages from the MIDI thread recall on the trigger timer; a marker trigger shows that a tick has
-    // handled the message under test.
-    TEST_F (GlobalSnapshotListTest, MidiTriggersRecallOnTheTimer)
+    // Messages from the MIDI thread recall on the message thread, woken by the messages themselves; a
+    // marker trigger shows that the message under test has been handled.
+    TEST_F (GlobalSnapshotListTest, MidiTriggersRecallOnTheMessageThread)
     {
         auto* target = add ("Target");
         auto* marker = add ("Marker");
@@ -284,6 +286,12 @@ namespace
             ASSERT_TRUE (velmora::test::dispatchMessagesUntil ([this] { return log.events.contains ("recalled Marker 1"); }, 10000));
             EXPECT_EQ (log.take (false), c.recalls ? "recalled Target 0, recalled Marker 1" : "recalled Marker 1");
         }
+
+        // Sent on another thread, as the MIDI thread does, with nothing on the message thread polling.
+        list.clearActiveSnapshot();
+        log.take();
+        std::thread ([this, markerMessage] { list.handleIncomingMidiMessage (nullptr, markerMessage); }).join();
+        ASSERT_TRUE (velmora::test::dispatchMessagesUntil ([this] { return log.events.contains ("recalled Marker 1"); }, 10000));
     }
 
     // A replaced plug-in keeps its uid and with it its entries in every snapshot; a removed one loses them.

@@ -49,6 +49,10 @@ void LevelMeter::setSource (MeterSource* newSource)
         newSource->addChangeListener (this);
 
     followChannelCount();
+
+    // The new source's levels show at once, also while the updater sleeps.
+    if (meterUpdater != nullptr)
+        meterUpdater->wake();
 }
 
 void LevelMeter::changeListenerCallback (juce::ChangeBroadcaster*)
@@ -171,6 +175,8 @@ void LevelMeter::mouseUp (const juce::MouseEvent&)
     if (auto* s = source.get())
         s->clearClipIndicators();
 
+    // Both meters show the cleared boxes with the next refresh, which the source's wake makes at once
+    // for a sleeping updater.
     repaint();
 }
 
@@ -195,7 +201,14 @@ void LevelMeter::update()
             shown = 0.0f;
 
         displayLevels.set (j, shown);
-        clipFlags.set (j, j < available && (isInputMeter ? s->getInputClip (j) : s->getOutputClip (j)));
+
+        const auto clip = j < available && (isInputMeter ? s->getInputClip (j) : s->getOutputClip (j));
+
+        if (clip != clipFlags[j])
+        {
+            clipFlags.set (j, clip);
+            moved = true;
+        }
 
         const auto top = levelToPixels (shown);
 
@@ -208,4 +221,25 @@ void LevelMeter::update()
 
     if (moved)
         repaint();
+}
+
+bool LevelMeter::isSilent() const
+{
+    auto* s = source.get();
+
+    if (s == nullptr)
+        return true;
+
+    const auto available = getSourceChannelCount();
+
+    for (int j = 0; j < juce::jmin (getNumChannels(), maxChannels); ++j)
+    {
+        if (displayLevels[j] > 0.0f)
+            return false;
+
+        if (j < available && (isInputMeter ? s->getInputLevel (j) : s->getOutputLevel (j)) >= silenceLevel)
+            return false;
+    }
+
+    return true;
 }

@@ -1,8 +1,8 @@
 #pragma once
 
-#include <juce_gui_basics/juce_gui_basics.h>
+#include "processors/MeterSource.h"
 
-class MeterSource;
+#include <juce_gui_basics/juce_gui_basics.h>
 
 /**
     Vertical segmented bars, one per channel of one side (input or output) of a processor's
@@ -33,8 +33,12 @@ public:
     virtual int levelToPixels (float level) const;
 
     /** One refresh from the source, called by the MeterUpdater: takes the source's level when it is
-        higher than the falling shown one, and repaints when a bar top moved. */
+        higher than the falling shown one, and repaints when a bar top or a clip box changed. */
     void update();
+
+    /** True while every bar is down and the source measures nothing a bar would show: refreshing
+        would change nothing until the source wakes the updater. */
+    bool isSilent() const;
 
     int getNumChannels() const noexcept                     { return displayLevels.size(); }
     float getDisplayLevel (int channel) const noexcept      { return displayLevels[channel]; }
@@ -47,7 +51,7 @@ public:
     static constexpr int defaultNumSteps = 18;
     static constexpr int maxChannels = 16;
     static constexpr float decayPerTick = 0.85f;
-    static constexpr float silenceLevel = 0.0001f;
+    static constexpr float silenceLevel = MeterSource::silenceLevel;
 
     static constexpr juce::uint32 inputColour = 0xff25a7fc;
     static constexpr juce::uint32 outputColour = 0xfffca525;

@@ -3,17 +3,37 @@
 
 MIDILedMeter::MIDILedMeter()
 {
+    MeterActivityWake::getInstance()->addListener (this);
     startTimer (tickMs);
 }
 
 MIDILedMeter::~MIDILedMeter()
 {
     stopTimer();
+
+    if (auto* activityWake = MeterActivityWake::getInstanceWithoutCreating())
+        activityWake->removeListener (this);
 }
 
 void MIDILedMeter::setSource (MeterSource* newSource)
 {
     source = newSource;
+    meterActivityStarted();
+}
+
+void MIDILedMeter::meterActivityStarted()
+{
+    if (isTimerRunning())
+        return;
+
+    startTimer (tickMs);
+    update();
+}
+
+bool MIDILedMeter::isOut() const
+{
+    auto* s = source.get();
+    return holdCounter == 0 && (s == nullptr || s->getMidiActivity() == 0);
 }
 
 void MIDILedMeter::timerCallback()
@@ -36,6 +56,16 @@ void MIDILedMeter::update()
     }
 
     repaintIfChanged();
+
+    if (! isOut())
+        return;
+
+    // Armed before the second look: MIDI counted after the first look either shows in it or wakes
+    // the lamp again.
+    MeterActivityWake::getInstance()->arm();
+
+    if (isOut())
+        stopTimer();
 }
 
 void MIDILedMeter::repaintIfChanged()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "processors/MeterActivityWake.h"
 #include "ui/panels/DrawableMeter.h"
 
 class MeterSource;
@@ -7,10 +8,13 @@ class MeterSource;
 /**
     A MIDI activity lamp: lit while the processor's MeterSource reports MIDI, then fading out over the
     hold ticks. Its own 100 ms timer reads the source's activity counter, which the audio thread keeps;
-    the lamp repaints only while its state or the fade changes. Message thread only.
+    the lamp repaints only while its state or the fade changes. A lamp that is out and whose source
+    is quiet stops its timer until MIDI comes (MeterActivityWake) or it is given a source; the waking
+    tick comes at once. Message thread only.
 */
 class MIDILedMeter  : public DrawableMeter,
-                      private juce::Timer
+                      private juce::Timer,
+                      private MeterActivityWake::Listener
 {
 public:
     MIDILedMeter();
@@ -25,6 +29,9 @@ public:
     /** Does what one timer tick does. */
     void update();
 
+    /** False while the lamp sleeps. */
+    bool isTicking() const noexcept                          { return isTimerRunning(); }
+
     juce::Rectangle<int> getLedRepaintArea() const noexcept  { return repaintArea; }
 
     bool isActive() const noexcept                           { return active; }
@@ -36,6 +43,8 @@ public:
 private:
     void repaintIfChanged();
     void timerCallback() override;
+    void meterActivityStarted() override;
+    bool isOut() const;
 
     int holdCounter = 0;
     bool active = false;

@@ -1,6 +1,19 @@
 #include "ui/panels/MeterUpdater.h"
 #include "ui/panels/LevelMeter.h"
 
+MeterUpdater::MeterUpdater()
+{
+    MeterActivityWake::getInstance()->addListener (this);
+}
+
+MeterUpdater::~MeterUpdater()
+{
+    stopTimer();
+
+    if (auto* activityWake = MeterActivityWake::getInstanceWithoutCreating())
+        activityWake->removeListener (this);
+}
+
 void MeterUpdater::setInterval (int milliseconds)
 {
     interval = milliseconds;
@@ -11,12 +24,23 @@ void MeterUpdater::setInterval (int milliseconds)
 
 void MeterUpdater::start()
 {
+    started = true;
     startTimer (juce::jmax (1, interval));
 }
 
 void MeterUpdater::stop()
 {
+    started = false;
     stopTimer();
+}
+
+void MeterUpdater::wake()
+{
+    if (! started || isTimerRunning())
+        return;
+
+    startTimer (juce::jmax (1, interval));
+    timerCallback();
 }
 
 void MeterUpdater::addMeter (LevelMeter* meter)
@@ -54,4 +78,23 @@ void MeterUpdater::timerCallback()
     for (auto& entry : meters)
         if (auto* meter = entry.get())
             meter->update();
+
+    if (! allSilent())
+        return;
+
+    // Armed before the second look: a level measured after the first look either shows in it or wakes
+    // the updater again.
+    MeterActivityWake::getInstance()->arm();
+
+    if (allSilent())
+        stopTimer();
+}
+
+bool MeterUpdater::allSilent() const
+{
+    return std::all_of (meters.begin(), meters.end(), [] (const juce::WeakReference<LevelMeter>& entry)
+    {
+        auto* meter = entry.get();
+        return meter == nullptr || meter->isSilent();
+    });
 }

@@ -93,5 +93,18 @@ TEST_F (LevelMeterJackTest, ASineShowsAtItsLevelAndAClipStaysUntilClicked)
     image = meter.createComponentSnapshot (meter.getLocalBounds());
     EXPECT_EQ (image.getPixelAt (5, 5), juce::Colour (0xff1f1f1f));
 
+    // The program's timer from here: silence puts it to sleep once the bars are down, and the sine
+    // coming back through the plug-in's audio thread wakes it.
+    auto& timer = updater.updater;
+    timer.setInterval (5);
+    timer.start();
+    tester.playAudio (0, sine (0.0f), true);
+    ASSERT_TRUE (dispatchMessagesUntil ([&] { return ! timer.isRefreshing(); }, 20000));
+    EXPECT_EQ (meter.getDisplayLevel (0), 0.0f);
+
+    tester.playAudio (0, sine (0.5f), true);
+    ASSERT_TRUE (dispatchMessagesUntil ([&] { return timer.isRefreshing() && meter.getDisplayLevel (0) > 0.4f; }, 20000));
+    timer.stop();
+
     meter.setSource (nullptr);
 }

@@ -1,8 +1,10 @@
 #include "MeterTestKit.h"
 
 #include "../shell/WidgetWindow.h"
-#include "app/DispatchMessages.h"
+#include "app/AwaitTimers.h"
 #include "ui/panels/LevelMeter.h"
+
+#include <thread>
 
 using metertest::block;
 using metertest::ScopedMeterUpdater;
@@ -247,4 +249,72 @@ TEST_F (LevelMeterTest, TheSourceIsMeasuredOnlyWhileAMeterIsAttachedToIt)
     }
 
     EXPECT_FALSE (other.isWatched()) << "a meter that goes lets go";
+}
+
+// The started updater runs while a bar shows and sleeps from the tick that takes the last one down;
+// the first level a bar would show, measured on another thread as the audio thread does, wakes it
+// and shows at once. Quieter blocks and an updater stopped by the program stay asleep.
+TEST_F (LevelMeterTest, TheUpdaterSleepsThroughSilenceAndWakesOnTheFirstLevelABarShows)
+{
+    auto meter = makeInputMeter();
+    auto& timer = updater.updater;
+    timer.setInterval (5);
+    measure (1.0f);
+    timer.start();
+    ASSERT_TRUE (dispatchMessagesUntil ([&] { return meter->getDisplayLevel (0) == 1.0f; }, 20000));
+
+    const auto fallsAsleep = [&]
+    {
+        for (int i = 0; i < 300; ++i)
+            measure (0.0f);
+
+        float lowestWhileRunning = 1.0f;
+        const auto slept = dispatchMessagesUntil ([&]
+        {
+            if (timer.isRefreshing())
+                lowestWhileRunning = juce::jmin (lowestWhileRunning, meter->getDisplayLevel (0));
+            else
+                EXPECT_EQ (meter->getDisplayLevel (0), 0.0f) << "asleep while a bar shows";
+
+            return ! timer.isRefreshing();
+        }, 20000);
+
+        EXPECT_LT (lowestWhileRunning, 0.01f) << "it refreshed through the fall";
+        return slept;
+    };
+
+    ASSERT_TRUE (fallsAsleep());
+
+    // The first block clipped: the box stays through the sleep, and a click's waking refresh clears it.
+    ASSERT_TRUE (meter->getClipFlag (0));
+    {
+        widgettest::Window window (*meter, meter->getBounds());
+        widgettest::click (*meter, { 5, 100 });
+    }
+    EXPECT_FALSE (meter->getClipFlag (0));
+    ASSERT_TRUE (dispatchMessagesUntil ([&] { return ! timer.isRefreshing(); }, 20000));
+
+    measure (0.5f * MeterSource::silenceLevel);
+    ASSERT_TRUE (velmora::test::awaitTimersDueWithin (timer.getInterval()));
+    EXPECT_FALSE (timer.isRefreshing()) << "a level no bar shows";
+
+    std::thread ([this] { measure (0.5f); }).join();
+    ASSERT_TRUE (dispatchMessagesUntil ([&] { return timer.isRefreshing(); }, 20000));
+    EXPECT_FLOAT_EQ (meter->getDisplayLevel (0), 0.5f) << "the waking refresh comes at once";
+
+    // Stopped by the program (a project load, the quit) while asleep, the wake leaves it stopped.
+    ASSERT_TRUE (fallsAsleep());
+    timer.stop();
+
+    struct WakeCounter  : public MeterActivityWake::Listener
+    {
+        void meterActivityStarted() override    { ++wakes; }
+        int wakes = 0;
+    } counter;
+
+    MeterActivityWake::getInstance()->addListener (&counter);
+    std::thread ([this] { measure (0.9f); }).join();
+    EXPECT_TRUE (dispatchMessagesUntil ([&] { return counter.wakes > 0; }, 20000));
+    MeterActivityWake::getInstance()->removeListener (&counter);
+    EXPECT_FALSE (timer.isRefreshing());
 }

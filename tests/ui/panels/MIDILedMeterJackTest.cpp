@@ -60,4 +60,10 @@ TEST_F (MIDILedMeterJackTest, LitWhileNotesArriveThenFadingOut)
     EXPECT_FALSE (lamp.isActive());
     EXPECT_TRUE (holds.contains (5)) << "it faded tick by tick";
     EXPECT_TRUE (holds.contains (1));
+
+    // Out, the lamp stops its timer; the next note wakes it through the plug-in's audio thread.
+    ASSERT_TRUE (dispatchMessagesUntil ([&] { return ! lamp.isTicking(); }, waitMs));
+    tester.sendMidi (0, juce::MidiMessage::noteOn (1, 64, (juce::uint8) 100));
+    ASSERT_TRUE (dispatchMessagesUntil ([&] { return lamp.isActive(); }, waitMs));
+    EXPECT_TRUE (lamp.isTicking());
 }

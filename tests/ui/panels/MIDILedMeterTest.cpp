@@ -1,6 +1,9 @@
 #include "MeterTestKit.h"
 
+#include "app/AwaitTimers.h"
 #include "ui/panels/MIDILedMeter.h"
+
+#include <thread>
 
 namespace
 {
@@ -89,4 +92,41 @@ TEST_F (MIDILedMeterTest, WithoutSourceATickChangesNothing)
     EXPECT_TRUE (lamp.isActive());
     EXPECT_EQ (lamp.getHoldCounter(), MIDILedMeter::holdTicks);
     EXPECT_EQ (lamp.getLedRepaintArea(), juce::Rectangle<int> (0, 0, 10, 10));
+}
+
+// A lamp that is out and whose source is quiet stops its timer; the first block with MIDI, measured
+// on another thread as the audio thread does, wakes it lit at once.
+TEST_F (MIDILedMeterTest, AnOutLampSleepsUntilMidiWakesItLit)
+{
+    using velmora::test::dispatchMessagesUntil;
+
+    blockWithMidi();
+    ASSERT_TRUE (dispatchMessagesUntil ([this] { return lamp.isActive(); }, 20000));
+    blocksWithoutMidi (100);
+
+    // It ticks through the whole fade and stops only once out.
+    juce::Array<int> holdsWhileTicking;
+    ASSERT_TRUE (dispatchMessagesUntil ([&]
+    {
+        if (lamp.isTicking())
+            holdsWhileTicking.addIfNotAlreadyThere (lamp.getHoldCounter());
+        else
+            EXPECT_EQ (lamp.getHoldCounter(), 0);
+
+        return ! lamp.isTicking();
+    }, 20000));
+
+    EXPECT_FALSE (lamp.isActive());
+    EXPECT_TRUE (holdsWhileTicking.contains (1));
+    EXPECT_EQ (centre(), juce::Colours::blue);
+
+    // Asleep: past a tick's time it still does not tick.
+    ASSERT_TRUE (velmora::test::awaitTimersDueWithin (MIDILedMeter::tickMs));
+    EXPECT_FALSE (lamp.isTicking());
+
+    std::thread ([this] { blockWithMidi(); }).join();
+    ASSERT_TRUE (dispatchMessagesUntil ([this] { return lamp.isTicking(); }, 20000));
+    EXPECT_TRUE (lamp.isActive()) << "the waking tick comes at once";
+    EXPECT_EQ (lamp.getHoldCounter(), MIDILedMeter::holdTicks);
+    EXPECT_EQ (centre(), juce::Colours::red);
 }
