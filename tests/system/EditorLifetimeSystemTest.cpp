@@ -178,14 +178,38 @@ namespace editorlifetimesystemtest
             ASSERT_TRUE (app.mouseGesture ("snapshotTree", drag).ok()) << app.getProgramOutput();
         }
 
-        /** "Go" on the list whose number is empty (a cue number it lacks) through the remote, and a
-            global snapshot's recall heard from the remote's feedback. */
-        bool goAndHearRecall (juce::DatagramSocket& feedback)
+        /** "Go" on the list whose number is empty (a cue number it lacks) through the remote. */
+        bool goThroughRemote()
         {
             juce::OSCSender sender;
             return sender.connect ("127.0.0.1", remotePort)
-                && sender.send (juce::OSCMessage ("/Cue/Recall", 0.0f, juce::String ("none")))
-                && receiveFeedback (feedback, "/GlobalSnapshots/Recalled");
+                && sender.send (juce::OSCMessage ("/Cue/Recall", 0.0f, juce::String ("none")));
+        }
+
+        /** As above, and a global snapshot's recall heard from the remote's feedback. */
+        bool goAndHearRecall (juce::DatagramSocket& feedback)
+        {
+            return goThroughRemote() && receiveFeedback (feedback, "/GlobalSnapshots/Recalled");
+        }
+
+        /** Selects the cue of the list's second row in the window, until its page shows the component. */
+        bool selectCueRow (const juce::String& window, const juce::String& pageComponent)
+        {
+            AppDriver::Gesture cueRow;
+            cueRow.point = juce::Point<float> (150.0f, 50.0f);
+            return app.waitUntil ([&] { return app.mouseGesture ("cueListUiComp", cueRow, window).ok()
+                                               && app.countComponents (pageComponent, window) > 0; });
+        }
+
+        /** A cue of the toolbar's type (index from 0) in the main window's live list, whose page recalls
+            the target picked from its chooser. */
+        void addRecallCue (int toolIndex, const juce::String& target)
+        {
+            const juce::String mainWindow ("MainWindow"), chooser ("cmbWorkspace");
+            ASSERT_TRUE (app.mouseGesture ("toolBar", dragCueToolOntoList (toolIndex, mainWindow), mainWindow).ok()) << app.getProgramOutput();
+            ASSERT_TRUE (selectCueRow (mainWindow, chooser)) << app.getProgramOutput();
+            ASSERT_TRUE (app.waitUntil ([&] { return app.click (chooser, mainWindow).ok() && app.choosePopupItem (target).ok(); })) << target;
+            ASSERT_TRUE (app.waitForText (chooser, target, AppDriver::defaultTimeoutMs, mainWindow)) << app.getProgramOutput();
         }
 
         /** Types the name into the open prompt of that title and presses OK. */
@@ -200,13 +224,29 @@ namespace editorlifetimesystemtest
         /** The fixture's project opened again, with a chain "Keys" made through the chain settings dialog. */
         void addChainInItsDialog()
         {
-            const juce::String chainWindow ("Chain Settings");
             ASSERT_TRUE (loadProject()) << app.getProgramOutput();
+            addChain();
+        }
+
+        /** A chain "Keys" made through the chain settings dialog, the only one. */
+        void addChain()
+        {
+            const juce::String chainWindow ("Chain Settings");
             ASSERT_TRUE (app.click ("add-new-chain-button").ok());
             ASSERT_TRUE (app.waitForComponent ("nameEditor", AppDriver::defaultTimeoutMs, chainWindow)) << app.getProgramOutput();
             ASSERT_TRUE (app.setText ("nameEditor", "Keys", chainWindow).ok());
             ASSERT_TRUE (app.click ("ok-button", chainWindow).ok());
             ASSERT_TRUE (app.waitUntil ([&] { return app.countComponents ("ListenButton") == 1; })) << app.getProgramOutput();
+        }
+
+        /** The main window's chain view, and the settings dialog of its only chain, from its header's menu. */
+        void openChainSettingsInChainView()
+        {
+            ASSERT_TRUE (app.click ("chain-mode-button").ok());
+            ASSERT_TRUE (app.waitUntil ([&] { return app.isVisible ("optionsButton"); })) << app.getProgramOutput();
+            ASSERT_TRUE (app.click ("optionsButton").ok());
+            ASSERT_TRUE (app.waitUntil ([&] { return app.choosePopupItem ("Settings").ok(); }));
+            ASSERT_TRUE (app.waitForComponent ("nameEditor", AppDriver::defaultTimeoutMs, "Chain Settings")) << app.getProgramOutput();
         }
 
         /** The fixture's project opened again, with a new OSC controller made in the controller window. */
@@ -236,11 +276,24 @@ namespace editorlifetimesystemtest
             ASSERT_TRUE (app.waitForText ("editName", "Fader", AppDriver::defaultTimeoutMs, controllers));
         }
 
+        /** The fixture's project opened again, with the test plug-in selected and its window opened by
+            their commands. */
+        void openPluginWindow()
+        {
+            ASSERT_TRUE (loadProject()) << app.getProgramOutput();
+            const auto loaded = app.send ("LoadPlugin", args ({ { "pluginName", "Sized Editor" } }));
+            ASSERT_TRUE (loaded.ok()) << loaded.error << app.getProgramOutput();
+            ASSERT_TRUE (app.send ("ApplicationCommand", args ({ { "cmd", "0x100805" } })).ok());
+            ASSERT_TRUE (app.send ("ApplicationCommand", args ({ { "cmd", "0x100600" } })).ok());
+            ASSERT_TRUE (app.waitUntil ([&] { return app.countComponents (powerButton) == 1; })) << app.getProgramOutput();
+        }
+
         AppDriver app;
         const int remotePort = freeUdpPort(), feedbackPort = freeUdpPort();
         const juce::File project = app.appSupportFile ("Lifetime.rack2");
         juce::MemoryBlock projectBytes;
         const juce::File pluginBundle = findTestPlugin ("VelmoraTestSizedEditor");
+        const juce::String powerButton { "plugin-window-powerbutton" };
     };
 }
 
@@ -264,11 +317,7 @@ TEST_F (EditorLifetimeSystem, AnEditorWhoseObjectGoesNeitherCrashesNorWrites)
         // The toolbar's third type, "Plugin Snapshot"; its row is the second.
         ASSERT_TRUE (app.mouseGesture ("toolBar", dragCueToolOntoList (2, mainWindow), mainWindow).ok()) << app.getProgramOutput();
 
-        AppDriver::Gesture cueRow;
-        cueRow.point = juce::Point<float> (150.0f, 50.0f);
-        ASSERT_TRUE (app.waitUntil ([&] { return app.mouseGesture ("cueListUiComp", cueRow, mainWindow).ok()
-                                                 && app.countComponents ("comboSnapshot", mainWindow) > 0; }))
-            << app.getProgramOutput();
+        ASSERT_TRUE (selectCueRow (mainWindow, "comboSnapshot")) << app.getProgramOutput();
 
         ASSERT_TRUE (removeProjectWide (removal));
         ASSERT_TRUE (app.waitUntil ([&] { return ! app.isVisible ("cueListUiComp", mainWindow); })) << "the list goes from the view";
@@ -386,6 +435,44 @@ TEST_F (EditorLifetimeSystem, AnEditorWhoseObjectGoesNeitherCrashesNorWrites)
         ASSERT_TRUE (app.waitUntil ([&] { return app.isVisible ("add-new-chain-button"); })) << app.getProgramOutput();
     }
 
+    // A list's settings call-out and its cue's pre-wait pop-up, opened in the list's own window, while a
+    // cue of the list recalls a workspace in which the list has no window: the window closes, and its
+    // call-out with it.
+    for (const auto& [opener, field, control] : { std::tuple { "settingsButton", "nameEditor", "triggerSetsNextToggle" },
+                                                  std::tuple { "preWaitButton", "editor1", "" } })
+    {
+        SCOPED_TRACE (juce::String ("call-out of ") + opener + ", the list's window closed by a workspace cue");
+        ASSERT_TRUE (loadProject()) << app.getProgramOutput();
+        showNewLiveList();
+        ASSERT_FALSE (HasFatalFailure());
+
+        // "Workspace 1", taken while the list shows in the main window alone; the toolbar's fourteenth
+        // type, "Workspace Cue", recalls it.
+        ASSERT_TRUE (app.send ("ApplicationCommand", args ({ { "cmd", "0x100570" } })).ok());
+        addRecallCue (13, "Workspace 1");
+        ASSERT_FALSE (HasFatalFailure());
+
+        // The list's own window, from its row in the "Cue Lists" panel, its cue selected there.
+        AppDriver::Gesture doubleClick;
+        doubleClick.point = juce::Point<float> (60.0f, 10.0f);
+        doubleClick.clickCount = 2;
+        ASSERT_TRUE (app.mouseGesture ("cueListBox", doubleClick).ok());
+        ASSERT_TRUE (app.waitForComponent ("cueListUiComp", AppDriver::defaultTimeoutMs, listWindow)) << app.getProgramOutput();
+        ASSERT_TRUE (selectCueRow (listWindow, "cmbWorkspace")) << app.getProgramOutput();
+        ASSERT_TRUE (app.waitForComponent (opener, AppDriver::defaultTimeoutMs, listWindow));
+        ASSERT_TRUE (app.click (opener, listWindow).ok());
+        ASSERT_TRUE (app.waitForComponent (field)) << app.getProgramOutput();
+
+        ASSERT_TRUE (goThroughRemote());
+        ASSERT_TRUE (app.waitUntil ([&] { return app.countComponents ("cueListUiComp", listWindow) == 0; })) << "the list's window closes";
+
+        typeAndClick (field, control);
+        expectUnharmed();
+        EXPECT_TRUE (app.waitUntil ([&] { return app.countComponents (field) == 0; })) << "the call-out closes";
+        ASSERT_TRUE (app.click ("chain-mode-button").ok());
+        ASSERT_TRUE (app.waitUntil ([&] { return app.isVisible ("add-new-chain-button"); })) << app.getProgramOutput();
+    }
+
     // A plug-in's window (its header bar above its editor), opened by its commands.
     for (auto removal : { Removal::oscCloseProject, Removal::openProject, Removal::otherWindow })
     {
@@ -396,13 +483,8 @@ TEST_F (EditorLifetimeSystem, AnEditorWhoseObjectGoesNeitherCrashesNorWrites)
         }
 
         SCOPED_TRACE (juce::String ("plug-in window, the plug-in ") + describe (removal));
-        const juce::String powerButton ("plugin-window-powerbutton");
-        ASSERT_TRUE (loadProject()) << app.getProgramOutput();
-        const auto loaded = app.send ("LoadPlugin", args ({ { "pluginName", "Sized Editor" } }));
-        ASSERT_TRUE (loaded.ok()) << loaded.error << app.getProgramOutput();
-        ASSERT_TRUE (app.send ("ApplicationCommand", args ({ { "cmd", "0x100805" } })).ok());
-        ASSERT_TRUE (app.send ("ApplicationCommand", args ({ { "cmd", "0x100600" } })).ok());
-        ASSERT_TRUE (app.waitUntil ([&] { return app.countComponents (powerButton) == 1; })) << app.getProgramOutput();
+        openPluginWindow();
+        ASSERT_FALSE (HasFatalFailure());
 
         // In the main window: its "Remove Plugin" command on the selected plug-in, and the question's "Yes".
         if (removal == Removal::otherWindow)
@@ -520,18 +602,51 @@ TEST_F (EditorLifetimeSystem, AnEditorWhoseObjectGoesNeitherCrashesNorWrites)
         ASSERT_FALSE (HasFatalFailure());
         addSnapshotCue();
         ASSERT_FALSE (HasFatalFailure());
-        ASSERT_TRUE (app.click ("chain-mode-button").ok());
-        ASSERT_TRUE (app.waitUntil ([&] { return app.isVisible ("optionsButton"); })) << app.getProgramOutput();
-
-        ASSERT_TRUE (app.click ("optionsButton").ok());
-        ASSERT_TRUE (app.waitUntil ([&] { return app.choosePopupItem ("Settings").ok(); }));
-        ASSERT_TRUE (app.waitForComponent ("nameEditor", AppDriver::defaultTimeoutMs, chainWindow)) << app.getProgramOutput();
+        openChainSettingsInChainView();
+        ASSERT_FALSE (HasFatalFailure());
         ASSERT_TRUE (goAndHearRecall (feedback)) << "the cue recalls the snapshot";
 
         app.setText ("nameEditor", "Lead", chainWindow);
         typeAndClick ({}, "ok-button", chainWindow);
         expectUnharmed();
         EXPECT_EQ (app.countComponents ("ListenButton"), 1) << "the chain stays";
+    }
+
+    // A plug-in's window and its chain's settings dialog while a cue recalls an empty view set: the
+    // plug-in's window goes with the set it belongs to, the dialog stays with its chain, and neither
+    // reaches the file.
+    if (pluginBundle.exists())
+    {
+        SCOPED_TRACE ("plug-in window and chain settings, the view set changed by a cue");
+        openPluginWindow();
+        ASSERT_FALSE (HasFatalFailure());
+
+        // "View Set 2" stays empty; the first, with the window, is current again. The toolbar's
+        // thirteenth type, "ViewSet Cue", recalls the second.
+        ASSERT_TRUE (app.click ("addViewSetButton").ok());
+        ASSERT_TRUE (app.waitUntil ([&] { return app.countComponents (powerButton) == 0; })) << app.getProgramOutput();
+        ASSERT_TRUE (app.click ("view-set-button-1").ok());
+        ASSERT_TRUE (app.waitUntil ([&] { return app.countComponents (powerButton) == 1; })) << app.getProgramOutput();
+
+        addChain();
+        ASSERT_FALSE (HasFatalFailure());
+        showNewLiveList();
+        ASSERT_FALSE (HasFatalFailure());
+        addRecallCue (12, "View Set 2");
+        ASSERT_FALSE (HasFatalFailure());
+
+        openChainSettingsInChainView();
+        ASSERT_FALSE (HasFatalFailure());
+
+        ASSERT_TRUE (goThroughRemote());
+        ASSERT_TRUE (app.waitUntil ([&] { return app.countComponents (powerButton) == 0; })) << "the recalled set takes the plug-in's window away";
+
+        typeAndClick ({}, powerButton);
+        app.setText ("nameEditor", "Lead", chainWindow);
+        typeAndClick ({}, "ok-button", chainWindow);
+        expectUnharmed();
+        EXPECT_EQ (app.countComponents ("ListenButton"), 1) << "the chain stays";
+        EXPECT_EQ ((int) app.send ("PluginCount").data["plugincount"], 1) << "the plug-in stays";
     }
 
     // "Project Options" on its "Osc Control" page, and the remote's own dialog, whose fields show the

@@ -8,6 +8,7 @@
 #include "ui/look/IconButton.h"
 #include "ui/look/SvgDrawable.h"
 #include "ui/shell/UiComponent.h"
+#include "ui/shell/WindowBoundCallOut.h"
 
 namespace
 {
@@ -139,7 +140,6 @@ void CueListStatusBar::buttonClicked (juce::Button* button)
     else if (button == settingsButton.get())
     {
         if (list != nullptr)
-            juce::CallOutBox::launchAsynchronously (std::make_unique<CueListSettingsWindow> (*list, dataModule),
-                                                    settingsButton->getScreenBounds(), nullptr);
+            WindowBoundCallOut::launch (std::make_unique<CueListSettingsWindow> (*list, dataModule), *settingsButton);
     }
 }

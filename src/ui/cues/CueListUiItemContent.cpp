@@ -6,6 +6,7 @@
 #include "cues/FormatCueTime.h"
 #include "ui/cues/CueIcons.h"
 #include "ui/cues/DropDownTimeEditor.h"
+#include "ui/shell/WindowBoundCallOut.h"
 
 namespace
 {
@@ -230,5 +231,5 @@ void CueListUiItem::CueListUiItemContent::buttonClicked (juce::Button* button)
     // it next paints.
     auto editor = std::make_unique<DropDownTimeEditor> (cue, field);
     editor->setSize (100, 50);
-    juce::CallOutBox::launchAsynchronously (std::move (editor), button->getScreenBounds(), nullptr);
+    WindowBoundCallOut::launch (std::move (editor), *button);
 }

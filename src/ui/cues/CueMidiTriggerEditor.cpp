@@ -6,6 +6,7 @@
 #include "engine/MidiHandler.h"
 #include "ui/cues/CueEditorContentBase.h"
 #include "ui/cues/MidiMessageEditor.h"
+#include "ui/shell/WindowBoundCallOut.h"
 
 CueMidiTriggerEditor::CueMidiTriggerEditor (Cue* c, DataModule& dm)
     : dataModule (dm), cue (c)
@@ -182,7 +183,7 @@ void CueMidiTriggerEditor::openMessageEditor()
     editor->refreshFromMessage();
     editor->addChangeListener (this);
     messageEditor = editor.get();
-    juce::CallOutBox::launchAsynchronously (std::move (editor), editButton.getScreenBounds(), nullptr);
+    WindowBoundCallOut::launch (std::move (editor), editButton);
 }
 
 void CueMidiTriggerEditor::closeMessageEditor()

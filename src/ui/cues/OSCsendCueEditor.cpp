@@ -3,6 +3,7 @@
 #include "cues/CueListManager.h"
 #include "cues/OSCsendCue.h"
 #include "ui/cues/OscDestinationEditor.h"
+#include "ui/shell/WindowBoundCallOut.h"
 
 OSCsendCueEditor::OSCsendCueEditor (Cue* c, DataModule& dm)
     : CueEditorContentBase (c, dm)
@@ -117,8 +118,7 @@ void OSCsendCueEditor::buttonClicked (juce::Button* button)
     }
     else if (button == &btnDestination)
     {
-        juce::CallOutBox::launchAsynchronously (std::make_unique<OscDestinationEditor> (*oscCue, dataModule.getCueListManager()),
-                                                btnDestination.getScreenBounds(), nullptr);
+        WindowBoundCallOut::launch (std::make_unique<OscDestinationEditor> (*oscCue, dataModule.getCueListManager()), btnDestination);
     }
 }
 
