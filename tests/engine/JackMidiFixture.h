@@ -29,10 +29,15 @@ namespace velmora::test
             server.makeDefaultForThisProcess();
             storeJackDeviceSetup (getAppSupportFile ("AudioMidiSettings.xml"));
 
-            dataModule = new DataModule();
-            ASSERT_EQ (core().getCurrentAudioDeviceType(), "JACK");
+            // The test client is there before the program: on a busy machine the server refused a client
+            // that opened while the program was starting ("Driver is not running"). The program's start
+            // is awaited by the server's cycles instead, which run only while every client keeps up.
             ASSERT_TRUE (tester.open (server.getName(), "tester", testerPorts)) << tester.getError() << "\n"
                 << server.describeFailure (server.isRunning() ? "jackd runs" : "jackd has ended");
+
+            dataModule = new DataModule();
+            ASSERT_EQ (core().getCurrentAudioDeviceType(), "JACK");
+            ASSERT_TRUE (tester.waitForCycles (3)) << server.describeFailure ("the server stopped once the program started");
 
             handler().resetToDefaultDevices();
             waitForNewGraph (tester);
