@@ -5,7 +5,6 @@
 #include "engine/MidiInputDispatcher.h"
 
 #include <algorithm>
-#include <cstdint>
 
 namespace
 {
@@ -282,23 +281,6 @@ void JackMidiBackend::waitUntilOutsideProcess() const noexcept
         juce::Thread::yield();
 }
 
-double JackMidiBackend::getCycleStartSeconds() const noexcept
-{
-    // The server's filtered estimate of when this cycle began, not the moment this callback runs: a
-    // busy machine wakes the callback late by a different amount each cycle, which would move the
-    // stamps of a steady beat clock apart and together and so mismeasure its tempo.
-    jack_nframes_t frames {};
-    jack_time_t cycleStart {}, nextCycleStart {};
-    float periodMicroseconds {};
-    const auto nowSeconds = juce::Time::getMillisecondCounterHiRes() * 0.001;
-
-    if (jack_get_cycle_times (client, &frames, &cycleStart, &nextCycleStart, &periodMicroseconds) != 0)
-        return nowSeconds;
-
-    // The server's microseconds and the program's clock may count from different origins.
-    return nowSeconds - (double) ((std::int64_t) jack_get_time() - (std::int64_t) cycleStart) * 1.0e-6;
-}
-
 //==============================================================================
 int JackMidiBackend::processCallback (jack_nframes_t numFrames, void* backend)
 {
@@ -324,7 +306,7 @@ int JackMidiBackend::process (jack_nframes_t numFrames) noexcept
     // The events of this cycle came in during the last period: they are stamped by their frames from
     // the period's start on the program's clock.
     const auto secondsPerFrame = 1.0 / sampleRate.load();
-    const auto firstFrameSeconds = getCycleStartSeconds() - numFrames * secondsPerFrame;
+    const auto firstFrameSeconds = juce::Time::getMillisecondCounterHiRes() * 0.001 - numFrames * secondsPerFrame;
 
     auto received = false;
 

@@ -89,7 +89,6 @@ private:
     static int sampleRateCallback (jack_nframes_t newRate, void* backend);
     static void shutdownCallback (void* backend);
     int process (jack_nframes_t numFrames) noexcept;
-    double getCycleStartSeconds() const noexcept;
 
     MidiInputDispatcher& dispatcher;
     jack_client_t* client = nullptr;

@@ -403,8 +403,7 @@ TEST_F (MidiDevicesJackTest, TheBeatClockOfTheChosenInputDrivesTheTransport)
     ASSERT_TRUE (input (10)->hasMidiListener (&clock));
     clock.setActive (true);
 
-    // A delay holds up the cycle of the last clock, and with it the program's client, which hears the tester.
-    auto playClocks = [&] (int framesApart, int lastCycleDelayMs = 0)
+    auto playClocks = [&] (int framesApart)
     {
         juce::MidiBuffer events;
         events.addEvent (juce::MidiMessage::midiStart(), 0);
@@ -413,12 +412,7 @@ TEST_F (MidiDevicesJackTest, TheBeatClockOfTheChosenInputDrivesTheTransport)
             events.addEvent (juce::MidiMessage::midiClock(), 1 + i * framesApart);
 
         const auto before = getCalls().size();
-        const auto start = tester.playMidi (0, events);
-
-        if (lastCycleDelayMs > 0)
-            tester.delayCycle (start + 1 + 6 * framesApart, lastCycleDelayMs);
-
-        const auto arrived = start >= 0 && waitForCalls (before + 8);
+        const auto arrived = tester.playMidi (0, events) >= 0 && waitForCalls (before + 8);
         EXPECT_TRUE (arrived) << framesApart;
 
         auto heard = getCalls();
@@ -444,13 +438,6 @@ TEST_F (MidiDevicesJackTest, TheBeatClockOfTheChosenInputDrivesTheTransport)
 
     ASSERT_TRUE (JackTestClient::waitFor ([&] { dispatchMessages(); return transport().playing.load(); }, waitMs));
     EXPECT_NEAR (transport().tempoBpm.load(), run[7].clockBpm, 1e-9);
-
-    // A cycle that a busy machine runs late moves none of its clocks: the tempo stays near the one
-    // their frames carry, 150 BPM, where a clock stamped 40 ms late would measure 107. The margin is the
-    // server's own smoothing of its cycle times, which the late cycle nudges a little.
-    const auto late = playClocks (800, 40);
-    ASSERT_EQ (late.size(), 8u);
-    EXPECT_NEAR (late[7].clockBpm, 150.0, 10.0);
 
     auto sendAndSettle = [&] (const juce::MidiMessage& m)
     {
