@@ -9,8 +9,9 @@ namespace velmora::test
     class CountedDevice  : public juce::AudioIODevice
     {
     public:
-        CountedDevice (int inputs, juce::Array<double> rates, juce::Array<int> sizes = { 256 })
-            : AudioIODevice ("counted", "Counted"), numInputs (inputs), sampleRates (std::move (rates)),
+        CountedDevice (int inputs, juce::Array<double> rates, juce::Array<int> sizes = { 256 },
+                       const juce::String& typeName = "Counted")
+            : AudioIODevice ("counted", typeName), numInputs (inputs), sampleRates (std::move (rates)),
               bufferSizes (std::move (sizes)), currentRate (sampleRates.getFirst())
         {
         }
@@ -68,12 +69,12 @@ namespace velmora::test
         bool opened = false;
     };
 
-    /** The type "Counted" with its one device "counted", created with the input count and rates set at
-        that moment. */
+    /** The type "Counted" (or another name, such as the one code treats as JACK's) with its one device
+        "counted", created with the input count and rates set at that moment. */
     class CountedDeviceType  : public juce::AudioIODeviceType
     {
     public:
-        CountedDeviceType() : AudioIODeviceType ("Counted") {}
+        explicit CountedDeviceType (const juce::String& typeName = "Counted") : AudioIODeviceType (typeName) {}
 
         void scanForDevices() override                                  {}
         juce::StringArray getDeviceNames (bool) const override          { return { "counted" }; }
@@ -83,7 +84,7 @@ namespace velmora::test
 
         juce::AudioIODevice* createDevice (const juce::String&, const juce::String&) override
         {
-            return new CountedDevice (numInputs, sampleRates, bufferSizes);
+            return new CountedDevice (numInputs, sampleRates, bufferSizes, getTypeName());
         }
 
         int numInputs = 2;

@@ -2,6 +2,7 @@
 // the engine notices, logs it, names it in the device notice, tries the device every second and plays
 // through it again once the server is back.
 
+#include "engine/CountedDeviceType.h"
 #include "engine/EngineTestProcessor.h"
 #include "engine/JackEngineFixture.h"
 #include "app/DispatchMessages.h"
@@ -234,67 +235,6 @@ TEST (JackServerLoss, AStartWithoutTheStoredDeviceSaysSoAndPlaysOnItOnceItAnswer
     EXPECT_EQ (stored->getStringAttribute ("audioOutputDeviceName"), "system");
 }
 
-namespace
-{
-    /** Stands in for the framework's JACK device: open, at whatever rate the test sets. After its server
-        ends the real one reads 0 Hz while libjack's thread is still closing it. */
-    class StandInJackDevice  : public juce::AudioIODevice
-    {
-    public:
-        explicit StandInJackDevice (std::atomic<double>& r)  : AudioIODevice ("system", "JACK"), rate (r) {}
-
-        juce::StringArray getOutputChannelNames() override      { return { "out_1", "out_2" }; }
-        juce::StringArray getInputChannelNames() override       { return { "in_1", "in_2" }; }
-        juce::Array<double> getAvailableSampleRates() override  { return { 48000.0 }; }
-        juce::Array<int> getAvailableBufferSizes() override     { return { 256 }; }
-        int getDefaultBufferSize() override                     { return 256; }
-
-        juce::String open (const juce::BigInteger&, const juce::BigInteger&, double, int) override
-        {
-            opened = true;
-            return {};
-        }
-
-        void close() override                                   { opened = false; }
-        bool isOpen() override                                  { return opened; }
-        void start (juce::AudioIODeviceCallback*) override      {}
-        void stop() override                                    {}
-        bool isPlaying() override                               { return opened; }
-        juce::String getLastError() override                    { return {}; }
-        int getCurrentBufferSizeSamples() override              { return 256; }
-        double getCurrentSampleRate() override                  { return rate.load(); }
-        int getCurrentBitDepth() override                       { return 32; }
-        juce::BigInteger getActiveOutputChannels() const override   { return 3; }
-        juce::BigInteger getActiveInputChannels() const override    { return 3; }
-        int getOutputLatencyInSamples() override                { return 0; }
-        int getInputLatencyInSamples() override                 { return 0; }
-
-    private:
-        std::atomic<double>& rate;
-        bool opened = false;
-    };
-
-    class StandInJackType  : public juce::AudioIODeviceType
-    {
-    public:
-        explicit StandInJackType (std::atomic<double>& r)  : AudioIODeviceType ("JACK"), rate (r) {}
-
-        void scanForDevices() override                                  {}
-        juce::StringArray getDeviceNames (bool) const override          { return { "system" }; }
-        int getDefaultDeviceIndex (bool) const override                 { return 0; }
-        int getIndexOfDevice (juce::AudioIODevice* d, bool) const override  { return d != nullptr ? 0 : -1; }
-        bool hasSeparateInputsAndOutputs() const override               { return false; }
-
-        juce::AudioIODevice* createDevice (const juce::String&, const juce::String&) override
-        {
-            return new StandInJackDevice (rate);
-        }
-
-    private:
-        std::atomic<double>& rate;
-    };
-}
-
 // While a JACK device whose server ended is still closing it reads open at 0 Hz. A JACK MIDI client
 // opened then makes libjack cancel the thread that is closing the device, which ends the process: the
 // MIDI ports open their client only once the device runs at a rate.
@@ -304,19 +244,20 @@ TEST (JackServerLoss, TheMidiClientOpensOnlyWhileTheJackDeviceRunsAtARate)
     jack.start();
     ASSERT_FALSE (testing::Test::HasFatalFailure());
 
-    std::atomic<double> rate { 0.0 };
     juce::AudioDeviceManager devices;
-    devices.addAudioDeviceType (std::make_unique<StandInJackType> (rate));
+    devices.addAudioDeviceType (std::make_unique<CountedDeviceType> ("JACK"));
     devices.setCurrentAudioDeviceType ("JACK", true);
     ASSERT_TRUE (devices.initialiseWithDefaultDevices (2, 2).isEmpty());
-    ASSERT_NE (devices.getCurrentAudioDevice(), nullptr);
+    auto* device = dynamic_cast<CountedDevice*> (devices.getCurrentAudioDevice());
+    ASSERT_NE (device, nullptr);
+    device->serverLost = true;
 
     MidiHandler handler (jack.core().getRouter(), devices);
     devices.sendChangeMessage();
     dispatchMessages();
     EXPECT_FALSE (handler.getPortLayer().isJackOpen()) << "a client was opened while the device read 0 Hz";
 
-    rate = 48000.0;
+    device->serverLost = false;
     devices.sendChangeMessage();
     EXPECT_TRUE (dispatchUntil ([&] { return handler.getPortLayer().isJackOpen(); })) << "no client once the device runs";
 }
