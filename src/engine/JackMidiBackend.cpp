@@ -49,6 +49,7 @@ bool JackMidiBackend::open (const juce::String& clientName)
 
     serverGone = false;
     sampleRate = (double) jack_get_sample_rate (client);
+    frameClock = {};
     jack_set_process_callback (client, processCallback, this);
     jack_set_sample_rate_callback (client, sampleRateCallback, this);
     jack_on_shutdown (client, shutdownCallback, this);
@@ -303,10 +304,10 @@ int JackMidiBackend::process (jack_nframes_t numFrames) noexcept
     // JACK's process thread: no locks, no allocation, no logging, no waiting.
     insideProcess.store (true);
 
-    // The events of this cycle came in during the last period: they are stamped by their frames from
-    // the period's start on the program's clock.
-    const auto secondsPerFrame = 1.0 / sampleRate.load();
-    const auto firstFrameSeconds = juce::Time::getMillisecondCounterHiRes() * 0.001 - numFrames * secondsPerFrame;
+    const auto rate = sampleRate.load();
+    const auto secondsPerFrame = 1.0 / rate;
+    const auto firstFrameSeconds = frameClock.getFirstFrameSeconds (jack_last_frame_time (client), numFrames, rate,
+                                                                    juce::Time::getMillisecondCounterHiRes() * 0.001);
 
     auto received = false;
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/MidiFrameClock.h"
 #include "engine/MidiInputPort.h"
 #include "engine/MidiOutputPort.h"
 
@@ -96,6 +97,7 @@ private:
     std::atomic<bool> serverGone { false }, insideProcess { false };
     bool active = false;    // message thread: activated while it has ports
     std::atomic<double> sampleRate { 0.0 };
+    MidiFrameClock frameClock;              // the process thread's, reset while no client runs
     PortTable<JackMidiInputPort> inputs {};
     PortTable<JackMidiOutputPort> outputs {};
 

@@ -7,8 +7,11 @@ namespace
 {
     constexpr double defaultSampleRate = 44100.0;
 
-    // As the framework's collector: messages older than this many block lengths are dropped.
+    // As the framework's collector: messages older than this many block lengths are dropped, but never
+    // younger ones than the least kept: a message stamped by the server's frames can be that much older
+    // than a block whose callback a busy machine ran late.
     constexpr int maxBlocksKept = 32;
+    constexpr double leastKeptMs = 200.0;
 }
 
 MidiInputDevice::MidiInputDevice (std::shared_ptr<MidiPortLayer> portLayer)
@@ -148,7 +151,8 @@ void MidiInputDevice::processBlockAt (juce::MidiBuffer& midi, int numSamples, do
     const auto samplesPerMs = sampleRate.load() * 0.001;
 
     // Messages queued while no block ran (the engine stopped) must not come out all at once later.
-    const auto oldestMs = juce::jmax (nowMs - maxBlocksKept * numSamples / samplesPerMs, discardBeforeMs.load());
+    const auto keptMs = juce::jmax (maxBlocksKept * numSamples / samplesPerMs, leastKeptMs);
+    const auto oldestMs = juce::jmax (nowMs - keptMs, discardBeforeMs.load());
     const auto spanStartMs = juce::jmax (lastBlockMs, oldestMs);
     const auto spanSamples = juce::jmax (1, juce::roundToInt ((nowMs - spanStartMs) * samplesPerMs));
     lastBlockMs = nowMs;

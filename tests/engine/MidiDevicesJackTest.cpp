@@ -403,7 +403,8 @@ TEST_F (MidiDevicesJackTest, TheBeatClockOfTheChosenInputDrivesTheTransport)
     ASSERT_TRUE (input (10)->hasMidiListener (&clock));
     clock.setActive (true);
 
-    auto playClocks = [&] (int framesApart)
+    // A delay holds up the cycle of the last clock, and with it the program's client, which hears the tester.
+    auto playClocks = [&] (int framesApart, int lastCycleDelayMs = 0)
     {
         juce::MidiBuffer events;
         events.addEvent (juce::MidiMessage::midiStart(), 0);
@@ -412,7 +413,12 @@ TEST_F (MidiDevicesJackTest, TheBeatClockOfTheChosenInputDrivesTheTransport)
             events.addEvent (juce::MidiMessage::midiClock(), 1 + i * framesApart);
 
         const auto before = getCalls().size();
-        const auto arrived = tester.playMidi (0, events) >= 0 && waitForCalls (before + 8);
+        const auto start = tester.playMidi (0, events);
+
+        if (lastCycleDelayMs > 0)
+            tester.delayCycle (start + 1 + 6 * framesApart, lastCycleDelayMs);
+
+        const auto arrived = start >= 0 && waitForCalls (before + 8);
         EXPECT_TRUE (arrived) << framesApart;
 
         auto heard = getCalls();
@@ -429,15 +435,19 @@ TEST_F (MidiDevicesJackTest, TheBeatClockOfTheChosenInputDrivesTheTransport)
     for (size_t i = 1; i < 7; ++i)
         EXPECT_EQ (run[i].clockBpm, first[7].clockBpm) << "clock " << i << " measures nothing yet";
 
-    // The seventh clock measures six intervals, timed by the port's stamps: the dummy server keeps
-    // only roughly to the wall clock, and a busy machine runs it late, so the stamps, not 120
-    // exactly, are the reference.
+    // The seventh clock measures six intervals, timed by the port's stamps.
     const auto stampedMs = (run[7].message.getTimeStamp() - run[1].message.getTimeStamp()) * 1000.0;
     EXPECT_NEAR (run[7].clockBpm, 15000.0 / stampedMs, 1e-6) << "up to the rounding of the listener's own arithmetic";
     EXPECT_LT (run[7].clockBpm, first[7].clockBpm) << "clocks further apart measure a slower tempo";
 
     ASSERT_TRUE (JackTestClient::waitFor ([&] { dispatchMessages(); return transport().playing.load(); }, waitMs));
     EXPECT_NEAR (transport().tempoBpm.load(), run[7].clockBpm, 1e-9);
+
+    // A cycle that a busy machine runs late moves none of its clocks: the tempo stays the one their frames
+    // carry, 150 BPM, where a clock stamped 40 ms late would measure 107.
+    const auto late = playClocks (800, 40);
+    ASSERT_EQ (late.size(), 8u);
+    EXPECT_NEAR (late[7].clockBpm, 150.0, 1.0);
 
     auto sendAndSettle = [&] (const juce::MidiMessage& m)
     {

@@ -114,9 +114,9 @@ protected:
 };
 
 //==============================================================================
-TEST_F (MidiInputDeviceTest, SpreadsTheMessagesOverTheBlockByArrivalTimeAndDropsThoseOlderThan32Blocks)
+TEST_F (MidiInputDeviceTest, SpreadsTheMessagesOverTheBlockByArrivalTimeAndDropsThoseOlderThan32BlocksOr200Ms)
 {
-    // 480 samples at 48000 Hz: blocks of 10 ms, and 32 of them are 320 ms.
+    // 480 samples at 48000 Hz: blocks of 10 ms, and 32 of them are 320 ms; 32 blocks of 64 are 43 ms.
     struct Case
     {
         const char* what;
@@ -124,6 +124,7 @@ TEST_F (MidiInputDeviceTest, SpreadsTheMessagesOverTheBlockByArrivalTimeAndDrops
         std::vector<double> arrivals;       // ms after the start, notes 60, 61, ...
         double blockAt;
         std::vector<int> expectedNotes, expectedPositions;
+        int blockSamples = 480;
     };
 
     const Case cases[] = {
@@ -131,6 +132,7 @@ TEST_F (MidiInputDeviceTest, SpreadsTheMessagesOverTheBlockByArrivalTimeAndDrops
         { "a shorter span fills the end of the block", 100, { 104 }, 105, { 60 }, { 432 } },
         { "a longer span is squeezed into the block", 100, { 150, 200 }, 300, { 60, 61 }, { 120, 240 } },
         { "only the last 32 block lengths are kept", 100, { 110, 379, 600 }, 700, { 62 }, { 330 } },
+        { "short blocks still keep the last 200 ms", 100, { 40, 150 }, 250, { 61 }, { 21 }, 64 },
     };
 
     for (const auto& c : cases)
@@ -146,7 +148,7 @@ TEST_F (MidiInputDeviceTest, SpreadsTheMessagesOverTheBlockByArrivalTimeAndDrops
             messages.emplace_back (midiInputDeviceNote (60 + (int) i), start + c.arrivals[i]);
 
         feed (messages);
-        const auto events = takeBlock (480, start + c.blockAt);
+        const auto events = takeBlock (c.blockSamples, start + c.blockAt);
 
         ASSERT_EQ (events.size(), c.expectedNotes.size());
 

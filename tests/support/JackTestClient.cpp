@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cmath>
 #include <ctime>
+#include <thread>
 
 namespace velmora::test
 {
@@ -231,6 +232,12 @@ bool JackTestClient::sendMidi (int output, const juce::MidiMessage& message)
     return midiToSend[(size_t) output]->push (inNextCycle, 0.0, message.getRawData(), message.getRawDataSize());
 }
 
+void JackTestClient::delayCycle (juce::int64 frame, int milliseconds)
+{
+    cycleDelayMs = milliseconds;
+    delayedFrame = frame;
+}
+
 void JackTestClient::playAudio (int output, const juce::AudioBuffer<float>& signal, bool loop)
 {
     playbacks.push_back (std::make_unique<Playback>());
@@ -357,10 +364,18 @@ int JackTestClient::processCallback (jack_nframes_t numFrames, void* client)
 
 int JackTestClient::process (jack_nframes_t numFrames) noexcept
 {
-    // JACK's process thread: no locks, no allocation, no waiting.
+    // JACK's process thread: no locks, no allocation, no waiting but the one a test asks for.
     const auto cycleStart = jack_last_frame_time (client);
     const auto isRecording = recording.load();
     lastCycleStart = cycleStart;
+
+    // Frame times wrap around at 32 bits; the difference stays right.
+    if (const auto delayed = delayedFrame.load(); delayed >= 0
+         && (jack_nframes_t) ((jack_nframes_t) delayed - cycleStart) < numFrames)
+    {
+        delayedFrame = -1;
+        std::this_thread::sleep_for (std::chrono::milliseconds (cycleDelayMs.load()));
+    }
 
     for (int i = 0; i < (int) midiOuts.size(); ++i)
         writeMidi (i, numFrames, cycleStart);

@@ -98,6 +98,12 @@ public:
     */
     bool sendMidi (int output, const juce::MidiMessage& message);
 
+    /** Makes the cycle that holds that frame time end that much later, as a busy machine runs some
+        cycles late: this client's process callback waits before it writes anything, and every client
+        that hears it runs after it.
+    */
+    void delayCycle (juce::int64 frame, int milliseconds);
+
     /** Plays channel 0 of the signal on that audio output from the next cycle, once or looped;
         silence follows when it is not looped.
     */
@@ -188,6 +194,8 @@ private:
     std::atomic<bool> recording { false };
     std::atomic<juce::int64> recordingStartFrame { -1 };
     std::atomic<juce::int64> cyclesDone { 0 }, lastCycleStart { 0 };
+    std::atomic<juce::int64> delayedFrame { -1 };
+    std::atomic<int> cycleDelayMs { 0 };
 
     JUCE_DECLARE_NON_COPYABLE (JackTestClient)
 };
