@@ -429,7 +429,8 @@ std::vector<SplitChains::Figures> perBlock (const std::vector<SplitChains::Figur
 
     for (size_t i = 0; i < after.size(); ++i)
         figures.push_back ({ (after[i].inPlugins - before[i].inPlugins) / std::max<std::int64_t> (1, blocks) / 1000,
-                             (after[i].cpu - before[i].cpu) / std::max<std::int64_t> (1, blocks) / 1000 });
+                             (after[i].cpu - before[i].cpu) / std::max<std::int64_t> (1, blocks) / 1000,
+                             (after[i].wokenAfter - before[i].wokenAfter) / std::max<std::int64_t> (1, blocks) / 1000 });
 
     return figures;
 }
@@ -445,6 +446,11 @@ void printThreads (const char* what, const std::vector<SplitChains::Figures>& fi
 
     for (size_t i = 0; i < figures.size(); ++i)
         std::printf ("%s%lld", i == 0 ? " " : "/", (long long) figures[i].cpu);
+
+    std::printf (", starts after");
+
+    for (size_t i = 0; i < figures.size(); ++i)
+        std::printf ("%s%lld", i == 0 ? " " : "/", (long long) figures[i].wokenAfter);
 
     std::printf ("\n");
     std::fflush (stdout);

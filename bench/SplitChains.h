@@ -31,7 +31,8 @@
     only by spinning, then on a futex once a period has passed.
 
     Per thread slot it counts the time spent inside the plug-ins and gives the thread's CPU clock,
-    so that a run shows whether the plug-ins themselves slow down as threads are added.
+    so that a run shows whether the plug-ins themselves slow down as threads are added, and how long
+    after the block's start each thread began its share.
 */
 class SplitChains  : public juce::AudioIODeviceCallback
 {
@@ -90,6 +91,7 @@ public:
                     buffers[c].clear (channel, 0, numSamples);
 
         blockFrames = numSamples;
+        blockStart = start.time_since_epoch().count();
         pending = (std::uint32_t) (numThreads - 1);
         generation.fetch_add (1);
 
@@ -119,7 +121,7 @@ public:
     /** Sums so far of one thread slot: nanoseconds inside the plug-ins and of the thread's CPU. */
     struct Figures
     {
-        std::int64_t inPlugins = 0, cpu = 0;
+        std::int64_t inPlugins = 0, cpu = 0, wokenAfter = 0;
     };
 
     std::vector<Figures> getFigures() const
@@ -130,6 +132,7 @@ public:
         {
             Figures f;
             f.inPlugins = slot.inPlugins.load();
+            f.wokenAfter = slot.wokenAfter.load();
 
             timespec now {};
 
@@ -148,7 +151,7 @@ public:
 private:
     struct alignas (64) Slot
     {
-        std::atomic<std::int64_t> inPlugins { 0 };
+        std::atomic<std::int64_t> inPlugins { 0 }, wokenAfter { 0 };
         std::atomic<bool> hasClock { false };
         clockid_t clock {};
     };
@@ -162,6 +165,11 @@ private:
 
         const auto start = std::chrono::steady_clock::now();
         const auto frames = blockFrames.load();
+
+        // From the block's start to this thread's first plug-in: for a helper, how late it woke.
+        slot.wokenAfter.fetch_add (std::chrono::duration_cast<std::chrono::nanoseconds> (
+                                       start - std::chrono::steady_clock::time_point (std::chrono::steady_clock::duration (blockStart.load()))).count(),
+                                   std::memory_order_relaxed);
         juce::MidiBuffer midi;
 
         for (size_t c = (size_t) thread; c < chains.size(); c += (size_t) numThreads)
@@ -243,6 +251,7 @@ private:
     alignas (64) std::atomic<std::uint32_t> pending { 0 };
     alignas (64) std::atomic<bool> audioSleeping { false };
     std::atomic<int> blockFrames { 0 };
+    std::atomic<std::chrono::steady_clock::rep> blockStart { 0 };
     std::atomic<std::uint32_t> scheduling { 0 };
     std::atomic<bool> quitting { false };
     std::atomic<std::int64_t> blocks { 0 };
