@@ -27,6 +27,8 @@
 // --realtime runs the JACK server with real-time scheduling (needs the right to it).
 
 #include "BenchSession.h"
+#include "ConcurrencyProbe.h"
+#include "SplitChains.h"
 
 #include "app/AppGlobals.h"
 #include "app/DataModule.h"
@@ -42,12 +44,15 @@
 #include <juce_events/juce_events.h>
 
 #include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <map>
 #include <optional>
 #include <thread>
@@ -76,7 +81,7 @@ constexpr int chainLength = (int) std::size (chainPluginUris);
 
 struct Options
 {
-    bool realTime = false, sideOnly = false, meterPlugins = false;
+    bool realTime = false, sideOnly = false, meterPlugins = false, split = true;
     double seconds = 4.0;
     std::vector<int> frames { 64, 256 }, workers { 0, 2, 4, 7 };
     juce::StringArray pools { "realtime", "hybrid", "semaphore", "applesilicon" };
@@ -223,18 +228,21 @@ void fillWithNoise (juce::AudioBuffer<float>& buffer, juce::Random& random)
     the median time per block of all of them (the work), in microseconds, and each type's share.
     Measured twice: back to back, as fast as the machine goes, and at the device's pace, one block
     per period with the thread idle in between as the engine's threads are. Caches and processor
-    clocks cool down between paced blocks, so only the paced work is what the engine can be held to. */
+    clocks cool down between paced blocks, so only the paced work is what the engine can be held to.
+    A third time back to back with a cheap system call before each chain (outside the time taken):
+    what an entry into the kernel, as every wake-up and wait makes, costs the plug-ins after it. */
 struct DirectTiming
 {
-    double work = 0.0, backToBack = 0.0;
+    double work = 0.0, backToBack = 0.0, withSystemCalls = 0.0;
     std::vector<double> plugins;
 };
 
-std::optional<DirectTiming> timeDirectChains (juce::AudioPluginFormatManager& formats,
-                                              const std::vector<juce::PluginDescription>& types, int frames)
+/** The 16 chains' 96 plug-in instances, prepared for that many frames; none, after printing why,
+    when one could not be made. */
+std::optional<std::vector<SplitChains::Chain>> makeChains (juce::AudioPluginFormatManager& formats,
+                                                           const std::vector<juce::PluginDescription>& types, int frames)
 {
-    constexpr int numBlocks = 1000, warmUp = 100;
-    std::vector<std::vector<std::unique_ptr<juce::AudioPluginInstance>>> chains (numChains);
+    std::vector<SplitChains::Chain> chains (numChains);
 
     for (auto& chain : chains)
     {
@@ -254,6 +262,21 @@ std::optional<DirectTiming> timeDirectChains (juce::AudioPluginFormatManager& fo
         }
     }
 
+    return chains;
+}
+
+void releaseChains (std::vector<SplitChains::Chain>& chains)
+{
+    for (auto& chain : chains)
+        for (auto& plugin : chain)
+            plugin->releaseResources();
+}
+
+std::optional<DirectTiming> timeDirectChains (std::vector<SplitChains::Chain>& chains,
+                                              const std::vector<juce::PluginDescription>& types, int frames)
+{
+    constexpr int numBlocks = 1000, warmUp = 100;
+
     juce::AudioBuffer<float> input (2, frames), buffer (2, frames);
     juce::MidiBuffer midi;
     juce::Random random (1);
@@ -261,7 +284,9 @@ std::optional<DirectTiming> timeDirectChains (juce::AudioPluginFormatManager& fo
     const std::chrono::duration<double> period (frames / (double) JackTestServer::sampleRate);
 
     /** The median per block and per type, with or without pacing. */
-    const auto measure = [&] (bool paced)
+    enum class Pace { backToBack, backToBackWithSystemCalls, device };
+
+    const auto measure = [&] (Pace pace)
     {
         std::vector<std::vector<double>> perType (types.size());
         std::vector<double> perBlock;
@@ -269,7 +294,7 @@ std::optional<DirectTiming> timeDirectChains (juce::AudioPluginFormatManager& fo
 
         for (int block = 0; block < numBlocks + warmUp; ++block)
         {
-            if (paced)
+            if (pace == Pace::device)
             {
                 nextBlock += std::chrono::duration_cast<std::chrono::steady_clock::duration> (period);
                 std::this_thread::sleep_until (nextBlock);
@@ -282,6 +307,10 @@ std::optional<DirectTiming> timeDirectChains (juce::AudioPluginFormatManager& fo
             for (auto& chain : chains)
             {
                 buffer.makeCopyOf (input, true);
+
+                // The cheapest entry into the kernel, as a wake-up or a wait makes one.
+                if (pace == Pace::backToBackWithSystemCalls)
+                    syscall (SYS_getppid);
 
                 for (size_t i = 0; i < chain.size(); ++i)
                 {
@@ -311,14 +340,11 @@ std::optional<DirectTiming> timeDirectChains (juce::AudioPluginFormatManager& fo
         return timing;
     };
 
-    const auto backToBack = measure (false);
-    auto timing = measure (true);
+    const auto backToBack = measure (Pace::backToBack);
+    const auto withSystemCalls = measure (Pace::backToBackWithSystemCalls);
+    auto timing = measure (Pace::device);
     timing.backToBack = backToBack.work;
-
-    for (auto& chain : chains)
-        for (auto& plugin : chain)
-            plugin->releaseResources();
-
+    timing.withSystemCalls = withSystemCalls.work;
     return timing;
 }
 
@@ -332,17 +358,15 @@ struct Measurement
     int xruns = 0;
 };
 
-Measurement measure (AudioCore& core, TimedCallback& timed, const JackTestClient& feeder, int numWorkers,
-                     double seconds, double periodMicros)
+/** The callback's blocks and the process over that many seconds; nodeWork gives the nanoseconds all
+    threads spent in the nodes so far. */
+Measurement measure (juce::AudioIODevice* device, TimedCallback& timed, const JackTestClient& feeder,
+                     const std::function<std::int64_t()>& nodeWork, double seconds, double periodMicros)
 {
-    core.getProcessingGraph().setNumberOfThreads (numWorkers);
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (500);
-
-    auto* device = core.getCurrentAudioDevice();
     const auto xrunsBefore = device != nullptr ? device->getXRunCount() : 0;
     const auto cpuBefore = getCpuMicroseconds (RUSAGE_SELF);
     const auto switchesBefore = getContextSwitches();
-    const auto nodeWorkBefore = core.getProcessingGraph().getNodeWorkNanoseconds();
+    const auto nodeWorkBefore = nodeWork();
     const auto messageThreadBefore = getCpuMicroseconds (RUSAGE_THREAD);
     const auto feederBefore = feeder.getProcessThreadCpuMicroseconds();
     const auto wallBefore = juce::Time::getMillisecondCounterHiRes();
@@ -355,11 +379,10 @@ Measurement measure (AudioCore& core, TimedCallback& timed, const JackTestClient
     const auto cpu = getCpuMicroseconds (RUSAGE_SELF) - cpuBefore - feederCpu;
     const auto messageThreadCpu = getCpuMicroseconds (RUSAGE_THREAD) - messageThreadBefore;
     const auto switches = getContextSwitches() - switchesBefore;
-    const auto nodeWork = 1.0e-3 * (double) (core.getProcessingGraph().getNodeWorkNanoseconds() - nodeWorkBefore);
+    const auto nodeMicros = 1.0e-3 * (double) (nodeWork() - nodeWorkBefore);
     const auto wall = (juce::Time::getMillisecondCounterHiRes() - wallBefore) * 1000.0;
 
     Measurement m;
-    m.workers = core.getProcessingGraph().getNumberOfThreads();
     m.blocks = durations.size();
     m.median = percentile (durations, 0.5);
     m.p99 = percentile (durations, 0.99);
@@ -378,9 +401,91 @@ Measurement measure (AudioCore& core, TimedCallback& timed, const JackTestClient
         m.load = 100.0 * sum / ((double) durations.size() * periodMicros);
         m.cpuPerBlock = cpu / (double) durations.size();
         m.switchesPerBlock = switches / (double) durations.size();
-        m.nodeWorkPerBlock = nodeWork / (double) durations.size();
+        m.nodeWorkPerBlock = nodeMicros / (double) durations.size();
     }
 
+    return m;
+}
+
+/** The engine with that many workers. */
+Measurement measureEngine (AudioCore& core, TimedCallback& timed, const JackTestClient& feeder, int numWorkers,
+                           double seconds, double periodMicros)
+{
+    auto& graph = core.getProcessingGraph();
+    graph.setNumberOfThreads (numWorkers);
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (500);
+
+    auto m = measure (core.getCurrentAudioDevice(), timed, feeder, [&graph] { return (std::int64_t) graph.getNodeWorkNanoseconds(); },
+                      seconds, periodMicros);
+    m.workers = graph.getNumberOfThreads();
+    return m;
+}
+
+/** Sums of each thread slot's figures between two readings, per block, in microseconds. */
+std::vector<SplitChains::Figures> perBlock (const std::vector<SplitChains::Figures>& before,
+                                            const std::vector<SplitChains::Figures>& after, std::int64_t blocks)
+{
+    std::vector<SplitChains::Figures> figures;
+
+    for (size_t i = 0; i < after.size(); ++i)
+        figures.push_back ({ (after[i].inPlugins - before[i].inPlugins) / std::max<std::int64_t> (1, blocks) / 1000,
+                             (after[i].cpu - before[i].cpu) / std::max<std::int64_t> (1, blocks) / 1000,
+                             (after[i].wokenAfter - before[i].wokenAfter) / std::max<std::int64_t> (1, blocks) / 1000 });
+
+    return figures;
+}
+
+void printThreads (const char* what, const std::vector<SplitChains::Figures>& figures)
+{
+    std::printf ("    %s per thread, us a block: in plug-ins", what);
+
+    for (size_t i = 0; i < figures.size(); ++i)
+        std::printf ("%s%lld", i == 0 ? " " : "/", (long long) figures[i].inPlugins);
+
+    std::printf (", thread CPU");
+
+    for (size_t i = 0; i < figures.size(); ++i)
+        std::printf ("%s%lld", i == 0 ? " " : "/", (long long) figures[i].cpu);
+
+    std::printf (", starts after");
+
+    for (size_t i = 0; i < figures.size(); ++i)
+        std::printf ("%s%lld", i == 0 ? " " : "/", (long long) figures[i].wokenAfter);
+
+    std::printf ("\n");
+    std::fflush (stdout);
+}
+
+/** The same plug-ins (other instances) split over that many plain threads, paced by the device in
+    the engine's place: what the machine allows that many threads, without the graph. */
+Measurement measureSplit (AudioCore& core, TimedCallback& engineCallback, const JackTestClient& feeder,
+                          std::vector<SplitChains::Chain>& chains, int numThreads, int frames, double seconds,
+                          double periodMicros, std::vector<SplitChains::Figures>& threads)
+{
+    SplitChains split (chains, numThreads, frames, JackTestServer::sampleRate);
+    TimedCallback timed (split);
+    core.removeAudioCallback (&engineCallback);
+    core.addAudioCallback (&timed);
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (500);
+
+    const auto inPlugins = [&split]
+    {
+        std::int64_t sum = 0;
+
+        for (auto& f : split.getFigures())
+            sum += f.inPlugins;
+
+        return sum;
+    };
+
+    const auto before = split.getFigures();
+    const auto blocksBefore = split.getNumBlocks();
+    auto m = measure (core.getCurrentAudioDevice(), timed, feeder, inPlugins, seconds, periodMicros);
+    threads = perBlock (before, split.getFigures(), split.getNumBlocks() - blocksBefore);
+    m.workers = numThreads - 1;
+
+    core.removeAudioCallback (&timed);
+    core.addAudioCallback (&engineCallback);
     return m;
 }
 
@@ -484,7 +589,8 @@ void printRow (int frames, const juce::String& pool, const char* work, const Mea
 
 /** One pool at one block size: the idle engine, then the chains, at each worker count. */
 bool runPool (const Options& options, const juce::String& pool, int frames, const BenchSession& session,
-              const std::vector<juce::PluginDescription>& types, double workMicros)
+              const std::vector<juce::PluginDescription>& types, double workMicros,
+              std::vector<SplitChains::Chain>* splitChains)
 {
     appSettings->setValue (SettingsKeys::graphThreadMode, pool);
     appSettings->setValue ("NumberOfThreads", 0);
@@ -535,7 +641,7 @@ bool runPool (const Options& options, const juce::String& pool, int frames, cons
     auto ok = true;
 
     for (auto workers : options.workers)
-        printRow (frames, pool, "idle", measure (core, timed, noise, workers, options.seconds, periodMicros), 0.0);
+        printRow (frames, pool, "idle", measureEngine (core, timed, noise, workers, options.seconds, periodMicros), 0.0);
 
     if (addChains (*dataModule, types))
     {
@@ -544,13 +650,22 @@ bool runPool (const Options& options, const juce::String& pool, int frames, cons
 
         for (auto workers : options.workers)
         {
-            printRow (frames, pool, "chains", measure (core, timed, noise, workers, options.seconds, periodMicros), workMicros);
+            printRow (frames, pool, "chains", measureEngine (core, timed, noise, workers, options.seconds, periodMicros), workMicros);
 
             if (options.meterPlugins)
             {
                 watchPlugins (*dataModule, true);
-                printRow (frames, pool, "chains+m", measure (core, timed, noise, workers, options.seconds, periodMicros), workMicros);
+                printRow (frames, pool, "chains+m", measureEngine (core, timed, noise, workers, options.seconds, periodMicros), workMicros);
                 watchPlugins (*dataModule, false);
+            }
+
+            // Right after the engine's row, so that both see the same stretch of the machine.
+            if (splitChains != nullptr)
+            {
+                std::vector<SplitChains::Figures> threads;
+                printRow (frames, pool, "split", measureSplit (core, timed, noise, *splitChains, workers + 1, frames,
+                                                               options.seconds, periodMicros, threads), workMicros);
+                printThreads ("split", threads);
             }
         }
     }
@@ -565,6 +680,71 @@ bool runPool (const Options& options, const juce::String& pool, int frames, cons
     juce::MessageManager::getInstance()->runDispatchLoopUntil (100);
     noise.close();
     return ok;
+}
+
+/** The thread counts of the worker counts asked for (the audio thread and its workers). */
+std::vector<int> getThreadCounts (const Options& options)
+{
+    std::vector<int> threads;
+
+    for (auto workers : options.workers)
+        threads.push_back (workers + 1);
+
+    return threads;
+}
+
+/** How much slower work that shares nothing gets as threads run it at once, for each thread count:
+    the machine's part of the plug-ins' slowdown. */
+void probeMachine (const Options& options)
+{
+    std::printf ("the machine, each thread on data of its own, all at once (per thread: ns an arithmetic step, "
+                 "GB/s from a 512 KiB array, GB/s from a 64 MiB array):\n");
+
+    for (auto numThreads : getThreadCounts (options))
+    {
+        std::printf ("  %d thread%s:", numThreads, numThreads == 1 ? " " : "s");
+
+        for (auto& f : ConcurrencyProbe::run (numThreads))
+            std::printf (" %.2f/%.0f/%.1f", f.arithmeticNanos, f.cacheGBps, f.memoryGBps);
+
+        std::printf ("\n");
+        std::fflush (stdout);
+    }
+}
+
+/** The chains split over each thread count's plain threads, driven back to back from this thread
+    (no device, no sleep between blocks): the plug-ins' own time per thread as threads are added. */
+void timeSplitBackToBack (const Options& options, std::vector<SplitChains::Chain>& chains, int frames, double backToBack)
+{
+    constexpr int numBlocks = 1000, warmUp = 100;
+    juce::AudioBuffer<float> input (2, frames), output (2, frames);
+    juce::Random random (3);
+    fillWithNoise (input, random);
+    const juce::ScopedNoDenormals noDenormals;
+
+    for (auto numThreads : getThreadCounts (options))
+    {
+        SplitChains split (chains, numThreads, frames, JackTestServer::sampleRate);
+        std::vector<double> durations;
+        std::vector<SplitChains::Figures> before;
+
+        for (int block = 0; block < warmUp + numBlocks; ++block)
+        {
+            if (block == warmUp)
+                before = split.getFigures();
+
+            const auto start = std::chrono::steady_clock::now();
+            split.runBlock (input.getArrayOfReadPointers(), 2, output.getArrayOfWritePointers(), 2, frames);
+
+            if (block >= warmUp)
+                durations.push_back (getMicrosecondsSince (start));
+        }
+
+        std::printf ("  split over %d plain thread%s back to back: median %.1f us a block, %.2fx of the back-to-back work / %d\n",
+                     numThreads, numThreads == 1 ? " " : "s", percentile (durations, 0.5),
+                     percentile (durations, 0.5) * numThreads / backToBack, numThreads);
+        printThreads ("  back to back", perBlock (before, split.getFigures(), numBlocks));
+    }
 }
 
 std::vector<int> parseNumbers (const juce::String& text)
@@ -589,6 +769,7 @@ Options parseOptions (int argc, char** argv)
         if (arg == "--realtime")         options.realTime = true;
         else if (arg == "--side-only")   options.sideOnly = true;
         else if (arg == "--meter-plugins") options.meterPlugins = true;
+        else if (arg == "--no-split")    options.split = false;
         else if (arg == "--seconds")     options.seconds = std::max (0.5, next().getDoubleValue());
         else if (arg == "--frames")      options.frames = parseNumbers (next());
         else if (arg == "--workers")     options.workers = parseNumbers (next());
@@ -624,23 +805,38 @@ int main (int argc, char** argv)
                  JackTestServer::sampleRate, options.realTime ? "real-time" : "not real-time", options.seconds,
                  juce::File ("/proc/loadavg").loadFileAsString().trim().toRawUTF8());
 
+    if (options.split)
+        probeMachine (options);
+
     std::map<int, double> workPerBlock;
+    std::map<int, std::vector<SplitChains::Chain>> splitChains;
 
     for (auto frames : options.frames)
     {
-        const auto direct = timeDirectChains (formats, *types, frames);
+        auto chains = makeChains (formats, *types, frames);
+
+        if (! chains)
+            return 1;
+
+        const auto direct = timeDirectChains (*chains, *types, frames);
 
         if (! direct)
             return 1;
 
         const auto work = workPerBlock[frames] = direct->work;
         std::printf ("side by side, %d frames: the %d chains' plug-ins called directly in series %.1f us per block at the "
-                     "device's pace, %.1f us back to back (at the pace: ", frames, numChains, work, direct->backToBack);
+                     "device's pace, %.1f us back to back, %.1f us back to back with a system call before each chain "
+                     "(at the pace: ", frames, numChains, work, direct->backToBack, direct->withSystemCalls);
 
         for (size_t i = 0; i < direct->plugins.size(); ++i)
             std::printf ("%s%s %.1f", i > 0 ? ", " : "", (*types)[i].name.toRawUTF8(), direct->plugins[i]);
 
         std::printf ("); limit for 1/3/5/8 threads %.1f/%.1f/%.1f/%.1f us\n", work, work / 3, work / 5, work / 8);
+
+        if (options.split)
+            timeSplitBackToBack (options, *chains, frames, direct->backToBack);
+
+        splitChains[frames] = std::move (*chains);
     }
 
     if (options.sideOnly)
@@ -662,9 +858,13 @@ int main (int argc, char** argv)
         printHeader();
 
         for (auto& pool : options.pools)
-            if (! runPool (options, pool, frames, session, *types, workPerBlock[frames]))
+            if (! runPool (options, pool, frames, session, *types, workPerBlock[frames],
+                           options.split && pool == options.pools[0] ? &splitChains[frames] : nullptr))
                 result = 1;
     }
+
+    for (auto& chains : splitChains)
+        releaseChains (chains.second);
 
     return result;
 }
