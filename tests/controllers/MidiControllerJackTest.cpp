@@ -25,12 +25,11 @@ class MidiControllerJackTest  : public ::testing::Test
 protected:
     void SetUp() override
     {
-        jack.start();
+        jack.start (tester, { 0, 0, 2, 2 });
 
         if (HasFatalFailure())
             return;
 
-        ASSERT_TRUE (tester.open (jack.server.getName(), "tester", { 0, 0, 2, 2 })) << tester.getError();
         jack.core().getMidiHandler().resetToDefaultDevices();
         waitForNewGraph (tester);
     }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/JackDeviceSetup.h"
+#include "support/JackTestClient.h"
 #include "support/JackTestServer.h"
 #include "app/AppGlobals.h"
 #include "app/AppSupportFolder.h"
@@ -36,13 +37,36 @@ namespace velmora::test
         /** Starts the server and builds the data module on it; a gtest failure when either fails. */
         void start()
         {
-            ASSERT_TRUE (server.start()) << server.getError();
-            server.makeDefaultForThisProcess();
-            storeJackDeviceSetup (getAppSupportFile ("AudioMidiSettings.xml"));
+            startServer();
 
-            dataModule = new DataModule();
-            ASSERT_NE (core().getCurrentAudioDevice(), nullptr) << "the stored JACK device did not open";
-            dispatchMessages();
+            if (! ::testing::Test::HasFatalFailure())
+                startProgram();
+        }
+
+        /** Starts the server, opens the test client "tester" with those ports on it and only then builds
+            the data module, whose start is awaited by the server's cycles; a gtest failure, with jackd's
+            messages, when any step fails.
+
+            With the server's cycles waiting for every client, one of the program's clients that a busy
+            machine ran late while the program started kept the server from taking a client that opened
+            meanwhile ("Driver is not running"); a client that is already there waits for the cycles.
+        */
+        void start (JackTestClient& tester, JackTestClient::Ports ports)
+        {
+            startServer();
+
+            if (::testing::Test::HasFatalFailure())
+                return;
+
+            ASSERT_TRUE (tester.open (server.getName(), "tester", ports)) << tester.getError() << "\n"
+                << server.describeFailure (server.isRunning() ? "jackd runs" : "jackd has ended");
+
+            startProgram();
+
+            if (::testing::Test::HasFatalFailure())
+                return;
+
+            ASSERT_TRUE (tester.waitForCycles (3)) << server.describeFailure ("the server ran no cycles once the program started");
         }
 
         AudioCore& core()               { return dataModule->getAudioCore(); }
@@ -50,5 +74,20 @@ namespace velmora::test
         std::unique_ptr<SettingsFile> settingsFile { openSettingsFile() };
         JackTestServer server;
         DataModule::Ptr dataModule;
+
+    private:
+        void startServer()
+        {
+            ASSERT_TRUE (server.start()) << server.getError();
+            server.makeDefaultForThisProcess();
+            storeJackDeviceSetup (getAppSupportFile ("AudioMidiSettings.xml"));
+        }
+
+        void startProgram()
+        {
+            dataModule = new DataModule();
+            ASSERT_NE (core().getCurrentAudioDevice(), nullptr) << "the stored JACK device did not open";
+            dispatchMessages();
+        }
     };
 }

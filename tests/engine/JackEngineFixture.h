@@ -19,14 +19,12 @@ namespace velmora::test
 
         void SetUp() override
         {
-            jack.start();
+            jack.start (tester, { 2, 2, 0, 0 });
 
             if (HasFatalFailure())
                 return;
 
             ASSERT_EQ (core().getCurrentAudioDeviceType(), "JACK");
-            ASSERT_TRUE (tester.open (jack.server.getName(), "tester", { 2, 2, 0, 0 })) << tester.getError() << "\n"
-                << jack.server.describeFailure (jack.server.isRunning() ? "jackd runs" : "jackd has ended");
 
             for (int i = 0; i < 2; ++i)
             {

@@ -31,15 +31,18 @@ TEST (ProgramAudioJack, RunsSilentlyOnTheStoredDeviceAndQuitsCleanly)
     JackTestServer server;
     ASSERT_TRUE (server.start()) << server.getError();
 
+    // The test client is there before the program, whose start is awaited by the server's cycles.
+    JackTestClient tester;
+    ASSERT_TRUE (tester.open (server.getName(), "tester", { 2, 2, 0, 0 })) << tester.getError();
+
     AppDriver app;
     useStoredDeviceOn (server, app);
     ASSERT_TRUE (app.start()) << app.getError() << app.getProgramOutput();
     ASSERT_TRUE (app.send ("get-component-count").ok()) << app.getProgramOutput();
 
-    JackTestClient tester;
-    ASSERT_TRUE (tester.open (server.getName(), "tester", { 2, 2, 0, 0 })) << tester.getError();
     ASSERT_TRUE (JackTestClient::waitFor ([&] { return tester.getPortNames (false, false).contains (velmora::test::programJackPort ("in_2")); }, 10000))
         << "the program opened no JACK device\n" << app.getProgramOutput();
+    ASSERT_TRUE (tester.waitForCycles (3)) << server.describeFailure ("the server ran no cycles once the program started");
 
     juce::AudioBuffer<float> signal (1, JackTestServer::periodFrames);
     juce::FloatVectorOperations::fill (signal.getWritePointer (0), 0.5f, signal.getNumSamples());

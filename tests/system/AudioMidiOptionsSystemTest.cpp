@@ -45,16 +45,19 @@ TEST (AudioMidiOptionsSystem, TheWindowShowsAndDrivesTheJackDeviceAndStoresTheSe
     JackTestServer server;
     ASSERT_TRUE (server.start()) << server.getError();
 
+    // The test client is there before the program, whose start is awaited by the server's cycles.
+    JackTestClient tester;
+    ASSERT_TRUE (tester.open (server.getName(), "tester", { 2, 0, 0, 0 })) << tester.getError();
+
     AppDriver app;
     app.setEnvironmentVariable ("JACK_DEFAULT_SERVER", server.getName());
     SettingsXml::write (app.appSupportFile ("settings.xml"), { { "CreatePluginThumnails", "0" } });
     storeJackDeviceSetup (app.appSupportFile ("AudioMidiSettings.xml"));
     ASSERT_TRUE (app.start()) << app.getError() << app.getProgramOutput();
 
-    JackTestClient tester;
-    ASSERT_TRUE (tester.open (server.getName(), "tester", { 2, 0, 0, 0 })) << tester.getError();
     ASSERT_TRUE (JackTestClient::waitFor ([&] { return tester.getPortNames (false, true).contains (velmora::test::programJackPort ("out_2")); }, 20000))
         << "the program opened no JACK device\n" << app.getProgramOutput();
+    ASSERT_TRUE (tester.waitForCycles (3)) << server.describeFailure ("the server ran no cycles once the program started");
 
     ASSERT_TRUE (app.send ("ApplicationCommand", args ({ { "cmd", "0x100510" } })).ok());
     ASSERT_TRUE (app.waitForComponent ("audio-device-dropdown", 20000, audioMidiOptionsSystemWindowId)) << app.getProgramOutput();

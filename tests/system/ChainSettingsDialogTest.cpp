@@ -27,17 +27,20 @@ TEST (ChainSettingsDialog, AddsSeveralChainsPatchedFromTheFirstChannelsChosen)
     JackTestServer server ({ JackTestServer::sampleRate, JackTestServer::periodFrames, chainSettingsDialogNumChannels, chainSettingsDialogNumChannels });
     ASSERT_TRUE (server.start()) << server.getError();
 
+    // The test client is there before the program, whose start is awaited by the server's cycles.
+    JackTestClient tester;
+    ASSERT_TRUE (tester.open (server.getName(), "tester", { chainSettingsDialogNumChannels, chainSettingsDialogNumChannels, 0, 0 })) << tester.getError();
+
     AppDriver app;
     app.setEnvironmentVariable ("JACK_DEFAULT_SERVER", server.getName());
     SettingsXml::write (app.appSupportFile ("settings.xml"), { { "CreatePluginThumnails", "0" } });
     storeJackDeviceSetup (app.appSupportFile ("AudioMidiSettings.xml"), chainSettingsDialogNumChannels, chainSettingsDialogNumChannels);
     ASSERT_TRUE (app.start()) << app.getError() << app.getProgramOutput();
 
-    JackTestClient tester;
-    ASSERT_TRUE (tester.open (server.getName(), "tester", { chainSettingsDialogNumChannels, chainSettingsDialogNumChannels, 0, 0 })) << tester.getError();
     const auto lastInput = velmora::test::programJackPort ("in_" + juce::String (chainSettingsDialogNumChannels));
     ASSERT_TRUE (JackTestClient::waitFor ([&] { return tester.getPortNames (false, false).contains (lastInput); }, 20000))
         << "the program opened no JACK device\n" << app.getProgramOutput();
+    ASSERT_TRUE (tester.waitForCycles (3)) << server.describeFailure ("the server ran no cycles once the program started");
 
     for (int i = 0; i < chainSettingsDialogNumChannels; ++i)
     {

@@ -35,6 +35,10 @@ namespace velmora::test
                 GTEST_SKIP() << "the test plug-ins were not built (target velmora_test_plugins)";
 
             ASSERT_TRUE (server.start()) << server.getError();
+
+            // The test client is there before the program: on a busy machine the server refused a client
+            // that opened while the program was starting ("Driver is not running").
+            ASSERT_TRUE (tester.open (server.getName(), "tester", { numChannels, numChannels, 0, 0 })) << tester.getError();
             serverStarted();
 
             app.setEnvironmentVariable ("JACK_DEFAULT_SERVER", server.getName());
@@ -43,9 +47,9 @@ namespace velmora::test
             storeJackDeviceSetup (app.appSupportFile ("AudioMidiSettings.xml"), numChannels, numChannels);
             ASSERT_TRUE (app.start (programArguments)) << app.getError() << app.getProgramOutput();
 
-            ASSERT_TRUE (tester.open (server.getName(), "tester", { numChannels, numChannels, 0, 0 })) << tester.getError();
             ASSERT_TRUE (JackTestClient::waitFor ([&] { return tester.getPortNames (false, false).contains (programJackPort ("in_2")); }, 20000))
                 << "the program opened no JACK device\n" << app.getProgramOutput();
+            ASSERT_TRUE (tester.waitForCycles (3)) << server.describeFailure ("the server ran no cycles once the program started");
         }
 
         /** Plays a steady level from the test client into the program's first input and loads the gain
@@ -98,8 +102,8 @@ namespace velmora::test
                                                << "\n" << app.getProgramOutput();
         }
 
-        /** Called once the server runs and before the program starts: a derived fixture's clients that the
-            program should find at its start go up here. */
+        /** Called once the server runs, with the test client on it, and before the program starts: a
+            derived fixture's clients that the program should find at its start go up here. */
         virtual void serverStarted() {}
 
         void TearDown() override

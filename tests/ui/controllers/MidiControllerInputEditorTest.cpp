@@ -226,11 +226,10 @@ namespace midiinputeditortest
     TEST (MidiControllerInputEditorJack, AControlLearnsAControllerMessageSentThroughJack)
     {
         velmora::test::JackDataModule jack;
-        jack.start();
+        velmora::test::JackTestClient tester;
+        jack.start (tester, { 0, 0, 2, 2 });
         ASSERT_FALSE (::testing::Test::HasFatalFailure());
 
-        velmora::test::JackTestClient tester;
-        ASSERT_TRUE (tester.open (jack.server.getName(), "tester", { 0, 0, 2, 2 })) << tester.getError();
         jack.core().getMidiHandler().resetToDefaultDevices();
         velmora::test::waitForNewGraph (tester);
 

@@ -32,7 +32,7 @@ namespace velmora::test
         project, which these tests do not keep: the program does not ask to save them. */
     struct ProgramOnJack
     {
-        /** Starts the server, the program and the tester. */
+        /** Starts the server, the tester and the program. */
         void startOnJack()
         {
             ASSERT_TRUE (server.start()) << server.getError();
@@ -41,11 +41,14 @@ namespace velmora::test
             SettingsXml::write (app.appSupportFile ("settings.xml"), { { "CreatePluginThumnails", "0" }, { "ShowSaveDialogOnClose", "0" } });
             storeJackDeviceSetup (app.appSupportFile ("AudioMidiSettings.xml"));
 
+            // The test client is there before the program: on a busy machine the server refused a client
+            // that opened while the program was starting ("Driver is not running").
+            ASSERT_TRUE (tester.open (server.getName(), "tester", { 2, 2, 0, 0 })) << tester.getError();
             ASSERT_TRUE (app.start ({ "splash" })) << app.getError() << app.getProgramOutput();
 
-            ASSERT_TRUE (tester.open (server.getName(), "tester", { 2, 2, 0, 0 })) << tester.getError();
             ASSERT_TRUE (JackTestClient::waitFor ([&] { return tester.getPortNames (false, false).contains (velmora::test::programJackPort ("in_2")); }, 10000))
                 << "the program opened no JACK device\n" << app.getProgramOutput();
+            ASSERT_TRUE (tester.waitForCycles (3)) << server.describeFailure ("the server ran no cycles once the program started");
         }
 
         /** Adds a chain of that name fed by the device's first input, with the chain view's round
