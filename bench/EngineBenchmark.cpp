@@ -28,6 +28,7 @@
 
 #include "BenchSession.h"
 #include "ConcurrencyProbe.h"
+#include "DebianLv2Plugins.h"
 #include "SplitChains.h"
 
 #include "app/AppGlobals.h"
@@ -67,15 +68,8 @@ using velmora::test::JackTestServer;
 
 constexpr int numChains = 16;
 
-// The fixed chain: stereo plug-ins of dpf-plugins-lv2 and dragonfly-reverb-lv2.
-const char* const chainPluginUris[] = {
-    "http://distrho.sf.net/plugins/3BandEQ",
-    "http://www.niallmoody.com/ndcplugs/soulforce.htm",
-    "http://distrho.sf.net/plugins/PingPongPan",
-    "http://distrho.sf.net/plugins/MVerb",
-    "http://distrho.sf.net/plugins/MaGigaverb",
-    "urn:dragonfly:early",
-};
+// The fixed chain.
+constexpr auto& chainPluginUris = debianLv2PluginUris;
 
 constexpr int chainLength = (int) std::size (chainPluginUris);
 

@@ -5,12 +5,18 @@
 // prints the CPU in % of a core, the wake-ups a second of the whole process and of its busiest
 // threads, and the machine's load. Compare builds only within one session on the same machine. Run
 // by hand:
-//   velmora_idle_program_bench [seconds to measure] [seconds to settle] [program]
-// (default: 30 15 and the program of this build; another build's program compares the two).
+//   velmora_idle_program_bench [seconds to measure] [seconds to settle] [program] [--lv2]
+// (default: 30 15 and the program of this build; another build's program compares the two). A plug-in
+// built with JUCE runs a message thread of its own, which weighs in the figures of the tests' show;
+// --lv2 measures instead a new project with one instance of each of six Debian LV2 plug-ins (loaded
+// as nodes of their own, as the test connection's "LoadPlugin" does), which run no thread of their
+// own, so that the figures are the host's.
 
+#include "DebianLv2Plugins.h"
 #include "engine/JackDeviceSetup.h"
 #include "support/AppDriver.h"
 #include "support/JackTestServer.h"
+#include "processors/PluginListFile.h"
 #include "system/SettingsXml.h"
 #include "system/SystemTestPlugins.h"
 
@@ -69,6 +75,32 @@ juce::String loadAverage()
     return juce::File ("/proc/loadavg").loadFileAsString().upToFirstOccurrenceOf (" ", false, false);
 }
 
+/** Writes a "Plugins.xml" that knows the LV2 plug-ins and returns their names; empty when one is not
+    installed (scripts/install-deps.sh) or the list could not be written. */
+juce::StringArray storeKnownLv2Plugins (const juce::File& pluginsXml)
+{
+    juce::LV2PluginFormat format;
+    juce::KnownPluginList known;
+    juce::StringArray names;
+
+    for (auto* uri : debianLv2PluginUris)
+    {
+        juce::OwnedArray<juce::PluginDescription> found;
+
+        if (! known.scanAndAddFile (uri, true, found, format) || found.isEmpty())
+            return {};
+
+        names.add (found.getFirst()->name);
+    }
+
+    const auto written = PluginListFile (pluginsXml).update ([&] (juce::PropertySet& values)
+    {
+        values.setValue (PluginListFile::knownPluginListKey, known.createXml().get());
+    });
+
+    return written ? names : juce::StringArray();
+}
+
 int fail (const juce::String& reason)
 {
     std::fprintf (stderr, "%s\n", reason.toRawUTF8());
@@ -80,8 +112,11 @@ int fail (const juce::String& reason)
 int main (int argc, char* argv[])
 {
     const juce::ScopedJuceInitialiser_GUI juce;
-    const auto measureSeconds = argc > 1 ? std::max (1, std::atoi (argv[1])) : 30;
-    const auto settleSeconds = argc > 2 ? std::max (0, std::atoi (argv[2])) : 15;
+    juce::StringArray arguments (argv + 1, argc - 1);
+    const auto lv2Show = arguments.contains ("--lv2");
+    arguments.removeString ("--lv2");
+    const auto measureSeconds = arguments.size() > 0 ? std::max (1, arguments[0].getIntValue()) : 30;
+    const auto settleSeconds = arguments.size() > 1 ? std::max (0, arguments[1].getIntValue()) : 15;
 
     using namespace velmora::test;
     const auto bundle = findTestPlugin ("VelmoraTestGain");
@@ -96,30 +131,42 @@ int main (int argc, char* argv[])
 
     AppDriver app;
 
-    if (argc > 3)
-        app.setExecutable (juce::File::getCurrentWorkingDirectory().getChildFile (argv[3]));
+    if (arguments.size() > 2)
+        app.setExecutable (juce::File::getCurrentWorkingDirectory().getChildFile (arguments[2]));
 
     app.setEnvironmentVariable ("JACK_DEFAULT_SERVER", server.getName());
     SettingsXml::write (app.appSupportFile ("settings.xml"), SettingsXml::withQuietPlugins ({ { "MainWindowStateString", "100 40 1600 1000" } }));
     storeJackDeviceSetup (app.appSupportFile ("AudioMidiSettings.xml"), 2, 2);
 
-    if (! writeKnownPluginList (app.appSupportFile ("Plugins.xml"), bundle) || ! app.start())
+    const auto lv2Plugins = lv2Show ? storeKnownLv2Plugins (app.appSupportFile ("Plugins.xml")) : juce::StringArray();
+
+    if (lv2Show && lv2Plugins.isEmpty())
+        return fail ("the LV2 plug-ins are not installed (scripts/install-deps.sh)");
+
+    if ((! lv2Show && ! writeKnownPluginList (app.appSupportFile ("Plugins.xml"), bundle)) || ! app.start())
         return fail ("the program did not start: " + app.getError() + "\n" + app.getProgramOutput());
 
-    const auto show = app.getHome().getChildFile ("Show.rack2");
-    juce::File (VELMORA_TEST_DATA_DIR).getChildFile ("projects/Show.rack2").copyFileTo (show);
+    for (auto& name : lv2Plugins)
+        if (! app.send ("LoadPlugin", args ({ { "pluginName", juce::var (name) } })).ok())
+            return fail ("the LV2 plug-in " + name + " did not load\n" + app.getProgramOutput());
 
-    if (! app.send ("LoadProject", args ({ { "projectPath", show.getFullPathName() } })).ok()
-        || ! app.waitUntil ([&] { return app.countComponents ("ListenButton") > 0; }))
-        return fail ("the show did not open\n" + app.getProgramOutput());
+    if (! lv2Show)
+    {
+        const auto show = app.getHome().getChildFile ("Show.rack2");
+        juce::File (VELMORA_TEST_DATA_DIR).getChildFile ("projects/Show.rack2").copyFileTo (show);
 
-    // The show's plug-ins load as placeholders, which a window lists: it is closed as a user would.
-    const auto missingWindowIsOpen = [&] { return app.getScreenshot ({}, "Missing Plugins").isValid(); };
+        if (! app.send ("LoadProject", args ({ { "projectPath", show.getFullPathName() } })).ok()
+            || ! app.waitUntil ([&] { return app.countComponents ("ListenButton") > 0; }))
+            return fail ("the show did not open\n" + app.getProgramOutput());
 
-    if (app.waitUntil (missingWindowIsOpen, 10000))
-        app.pressKey ("escape");
+        // The show's plug-ins load as placeholders, which a window lists: it is closed as a user would.
+        const auto missingWindowIsOpen = [&] { return app.getScreenshot ({}, "Missing Plugins").isValid(); };
 
-    app.waitUntil ([&] { return ! missingWindowIsOpen(); });
+        if (app.waitUntil (missingWindowIsOpen, 10000))
+            app.pressKey ("escape");
+
+        app.waitUntil ([&] { return ! missingWindowIsOpen(); });
+    }
 
     juce::Thread::sleep (settleSeconds * 1000);
 
@@ -150,7 +197,7 @@ int main (int argc, char* argv[])
             busiestUnnamed = std::max (busiestUnnamed, rate);
     }
 
-    std::printf ("idle program over %.1f s, load average %s to %s\n", seconds, loadBefore.toRawUTF8(), loadAverage().toRawUTF8());
+    std::printf ("idle program (%s) over %.1f s, load average %s to %s\n", lv2Show ? "LV2 plug-ins" : "the tests' show", seconds, loadBefore.toRawUTF8(), loadAverage().toRawUTF8());
     std::printf ("process CPU: %.1f %% of a core\n", 100.0 * (double) (ticksAfter - ticksBefore) / (double) sysconf (_SC_CLK_TCK) / seconds);
     std::printf ("wake-ups a second, all threads: %.0f\n", total);
 

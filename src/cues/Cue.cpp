@@ -158,9 +158,6 @@ float Cue::getProgress()
 
 bool Cue::needsRepaint()
 {
-    if (isNext)
-        return true;
-
     // Another thread may add refreshes meanwhile; a poll only ever takes one that is there.
     auto owed = repaintCounter.load();
 

@@ -3,6 +3,7 @@
 #include "engine/MasterNode.h"
 #include "engine/ProcessorInfo.h"
 #include "engine/Router.h"
+#include "engine/ShareWorthyThreadPool.h"
 #include "app/AppGlobals.h"
 #include "app/SettingsKeys.h"
 
@@ -58,13 +59,18 @@ graph::LockFreeMultiThreadedNodePlayer::ThreadPoolCreator ProcessingGraph::makeP
                                                                                             juce::AudioDeviceManager& deviceManager)
 {
     if (threadMode != "applesilicon")
-        return graph::getPoolCreatorFunction (getThreadPoolStrategy (threadMode));
+    {
+        return [create = graph::getPoolCreatorFunction (getThreadPoolStrategy (threadMode))] (graph::LockFreeMultiThreadedNodePlayer& player)
+        {
+            return std::make_unique<ShareWorthyThreadPool> (player, create (player));
+        };
+    }
 
     return [this, &deviceManager] (graph::LockFreeMultiThreadedNodePlayer& player)
     {
         auto pool = std::make_unique<juce::ThreadPoolJuceSem> (player, deviceManager);
         ownThreadPool = pool.get();
-        return pool;
+        return std::make_unique<ShareWorthyThreadPool> (player, std::move (pool));
     };
 }
 

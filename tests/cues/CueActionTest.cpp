@@ -249,10 +249,10 @@ TEST (CueActionBase, ProgressAndRepaints)
     EXPECT_TRUE (cue.needsRepaint());
     EXPECT_FALSE (cue.needsRepaint());
 
+    // The next mark owes one refresh; being next asks for no more (the idle list's poll stops).
     cue.setNextMark (true);
-    cue.owe (0);
     EXPECT_TRUE (cue.needsRepaint());
-    EXPECT_TRUE (cue.needsRepaint());
+    EXPECT_FALSE (cue.needsRepaint());
 }
 
 //==============================================================================

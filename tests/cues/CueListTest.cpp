@@ -211,10 +211,10 @@ TEST_F (CueListTest, RepaintPollsAndDropRules)
     list.setNextCue (nullptr);
     pollAway();
 
-    b->setNextMark (true);      // the next cue asks for as long as it is next
+    b->setNextMark (true);      // each change of the mark owes one refresh, being next none
     EXPECT_TRUE (group->needsRepaint());
-    EXPECT_TRUE (group->needsRepaint());
-    b->setNextMark (false);     // one refresh owed by the change, then none
+    EXPECT_FALSE (group->needsRepaint());
+    b->setNextMark (false);
     EXPECT_TRUE (group->needsRepaint());
     EXPECT_FALSE (group->needsRepaint());
 

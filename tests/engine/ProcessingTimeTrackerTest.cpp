@@ -194,3 +194,23 @@ TEST_F (ProcessingTimeTrackerTest, TheResetClearsLoadAndPeak)
     EXPECT_EQ (tracker().load, 0.0);
     EXPECT_EQ (tracker().peakLoad, 0.0);
 }
+
+// The tracker ticks only while a device is open: the device manager's change message starts it, the
+// first tick without a device is its last, and a device opened again starts it and its ticks take the
+// device's load.
+TEST_F (ProcessingTimeTrackerTest, TicksOnlyWhileADeviceIsOpen)
+{
+    core().sendChangeMessage();
+    dispatchMessages();
+    ASSERT_TRUE (tracker().isTimerRunning());
+
+    core().closeAudioDevice();
+    EXPECT_TRUE (dispatchMessagesUntil ([this] { return ! tracker().isTimerRunning(); }, 20000)) << "ticks without a device";
+
+    tracker().load = -1.0;   // no tick has come since
+    core().restartLastAudioDevice();
+    ASSERT_NE (core().getCurrentAudioDevice(), nullptr);
+    EXPECT_TRUE (dispatchMessagesUntil ([this] { return tracker().load >= 0.0; }, 20000)) << "no tick after the device opened";
+    EXPECT_TRUE (tracker().isTimerRunning());
+    EXPECT_LE (tracker().load, 1.0);
+}

@@ -16,21 +16,26 @@ namespace
         return false;
     }
 
-    void repaintRowsThatAsk (juce::TreeViewItem& treeItem)
+    /** True when any row asked, shown or not. */
+    bool repaintRowsThatAsk (juce::TreeViewItem& treeItem)
     {
         auto& item = static_cast<CueListUiItem&> (treeItem);
         auto* cue = item.getCue();
 
         if (cue == nullptr)
-            return;
+            return false;
 
         // Asked whether visible or not: a poll uses up one of the cue's owed refreshes.
-        if (cue->needsRepaint() && item.areAllParentsOpen())
+        auto asked = cue->needsRepaint();
+
+        if (asked && item.areAllParentsOpen())
             if (auto* row = item.getOwnerView()->getItemComponent (&item))
                 row->repaint();
 
         for (int i = 0; i < item.getNumSubItems(); ++i)
-            repaintRowsThatAsk (*item.getSubItem (i));
+            asked = repaintRowsThatAsk (*item.getSubItem (i)) || asked;
+
+        return asked;
     }
 }
 
@@ -105,7 +110,13 @@ void CueListUi::updateRoot (bool rebuild)
         rootItem.reset();
     }
 
-    startTimer (150);
+    startTimer (pollIntervalMs);
+}
+
+void CueListUi::pollRows()
+{
+    if (! isTimerRunning())
+        startTimer (pollIntervalMs);
 }
 
 juce::Array<Cue*> CueListUi::getSelectedCues() const
@@ -241,11 +252,22 @@ void CueListUi::removeSelectedCues()
 
 void CueListUi::timerCallback()
 {
-    if (auto* root = getRootItem())
-        repaintRowsThatAsk (*root);
+    auto* list = getCueList();
 
-    if (auto* list = getCueList(); list != nullptr && list->takeChangedFlag())
+    // Read before the rows are asked: a cue that stops meanwhile has left refreshes owed, which this
+    // poll or the next one finds.
+    const auto anyRunning = list != nullptr && list->getNumRunningCues() > 0;
+    auto anyAsked = false;
+
+    if (auto* root = getRootItem())
+        anyAsked = repaintRowsThatAsk (*root);
+
+    if (list != nullptr && list->takeChangedFlag())
         scrollToCue (list->getNextCue());
+
+    // Nothing changes without a message until a cue runs again, which its change message tells.
+    if (! anyRunning && ! anyAsked)
+        stopTimer();
 }
 
 bool CueListUi::keyPressed (const juce::KeyPress& key, juce::Component*)

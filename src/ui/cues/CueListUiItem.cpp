@@ -407,4 +407,8 @@ void CueListUiItem::changeListenerCallback (juce::ChangeBroadcaster*)
         rebuildSubItems();
 
     repaintRow();
+
+    // A change may start a run, whose times change without messages.
+    if (auto* tree = getTree())
+        tree->pollRows();
 }

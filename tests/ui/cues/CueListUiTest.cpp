@@ -930,3 +930,56 @@ TEST_F (CueListUiTest, TriggerMarksGroupNumbersAndTheOpenCloseClick)
     widgettest::click (view.tree, pointIn (group));
     EXPECT_TRUE (rowOf (group)->isOpen()) << "a click on the row itself only selects it";
 }
+
+// The row poll runs only while it has work. An idle list, its next cue included, is not polled; a
+// cue's change message starts the poll, which asks once for each refresh owed and once more to find
+// none; a running cue keeps it going until the run has ended and its last refreshes are used.
+TEST_F (CueListUiTest, TheRowPollRunsOnlyWhileRowsAskOrACueRuns)
+{
+    struct CountingTree  : public CueListUi
+    {
+        void timerCallback() override   { ++polls; CueListUi::timerCallback(); }
+        int polls = 0;
+    };
+
+    struct OwingCue  : public Cue
+    {
+        OwingCue() : Cue (27) {}
+        void owe (int refreshes)        { repaintCounter = refreshes; }
+        int getOwed() const             { return repaintCounter.load(); }
+    };
+
+    // Each poll uses a refresh of the cue it asks: another view of the list would share them.
+    view.tree.setCueList (nullptr);
+
+    auto* owing = new OwingCue();
+    list->insertCue (owing, 0, false);
+    auto* timed = addCue (*list, "2");
+    timed->setPreWait (300);
+    list->setNextCue (owing);
+
+    CountingTree tree;
+    tree.setCueList (list);
+    const auto pollStartsAndStops = [&tree]
+    {
+        return dispatchMessagesUntil ([&tree] { return tree.polls > 0 && ! tree.isTimerRunning(); }, 20000);
+    };
+
+    ASSERT_TRUE (pollStartsAndStops()) << "the poll of an idle list with a next cue goes on";
+
+    tree.polls = 0;
+    owing->owe (3);
+    owing->setCueName ("Owing");
+    ASSERT_TRUE (pollStartsAndStops());
+    EXPECT_EQ (tree.polls, 4);
+    EXPECT_EQ (owing->getOwed(), 0);
+
+    // The engine ticks the pre-wait without messages; its last tick leaves 5 refreshes owed.
+    tree.polls = 0;
+    list->fireCue (timed, true);
+    ASSERT_TRUE (pollStartsAndStops());
+    EXPECT_FALSE (timed->isRunning());
+    EXPECT_EQ (list->getNumRunningCues(), 0);
+    EXPECT_GE (tree.polls, 6);
+    EXPECT_FALSE (timed->needsRepaint());
+}
