@@ -352,7 +352,7 @@ TEST_F (GlobalSnapshotsPanelTest, AFlashLastsEightTicksOfTheTreesTimerHoweverIts
             alphas.add (flashAlpha());
         }
 
-        EXPECT_EQ (alphas.joinIntoString (" "), c.alphas) << c.ticksPerPaint << " ticks a paint, " << c.paintsBetweenTicks << " paints between ticks";
+        EXPECT_EQ (alphas.joinIntoString (" "), juce::String (c.alphas)) << c.ticksPerPaint << " ticks a paint, " << c.paintsBetweenTicks << " paints between ticks";
     }
 }
 
