@@ -1,6 +1,7 @@
 #include "support/JackServerLock.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <fcntl.h>
 #include <mutex>
 #include <vector>
@@ -59,6 +60,14 @@ std::shared_ptr<JackServerLock> JackServerLock::acquire (int timeoutMs, juce::St
 
     if (auto lock = held.lock())
         return lock;
+
+    // ctest runs the JACK tests it knows one at a time; one it does not know would spend its time-out
+    // here, waiting for the others.
+    if (const auto* turn = std::getenv ("VELMORA_JACK_TURN"); turn != nullptr && juce::String (turn) == "none")
+    {
+        error = "ctest does not run this test among its JACK tests: add its name to VELMORA_JACK_TESTS in tests/CMakeLists.txt";
+        return {};
+    }
 
     const auto path = getPath();
     const auto descriptor = ::open (path.toRawUTF8(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
