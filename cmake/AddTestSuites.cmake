@@ -1,8 +1,8 @@
 # Run by ctest when it starts (see TestSuites.cmake): lists the program's tests and adds one ctest test
 # for each suite (or each case of the suites in velmora_test_cases_apart, or of every suite when
 # velmora_test_every_case_apart is true). Expects velmora_test_program, velmora_test_prefix,
-# velmora_test_cases_apart, velmora_test_every_case_apart, velmora_test_jack_tests and
-# velmora_test_properties.
+# velmora_test_cases_apart, velmora_test_every_case_apart, velmora_test_jack_tests,
+# velmora_test_jack_timeout, velmora_test_jack_time_after_turn and velmora_test_properties.
 execute_process(COMMAND "${velmora_test_program}" --gtest_list_tests
     OUTPUT_VARIABLE listing ERROR_VARIABLE errors RESULT_VARIABLE result TIMEOUT 60)
 get_filename_component(program_name "${velmora_test_program}" NAME)
@@ -64,7 +64,10 @@ function(velmora_set_test_properties name)
 
     if(turn STREQUAL "ctest")
         list(APPEND labels jack)
-        set_tests_properties("${name}" PROPERTIES RESOURCE_LOCK velmora-jack-servers)
+        # The line is the one tests/support/JackServerLock.cpp writes when the test's turn comes.
+        set_tests_properties("${name}" PROPERTIES RESOURCE_LOCK velmora-jack-servers
+            TIMEOUT "${velmora_test_jack_timeout}"
+            TIMEOUT_AFTER_MATCH "${velmora_test_jack_time_after_turn};JACK test servers: this test's turn")
     endif()
 
     list(APPEND environment "VELMORA_JACK_TURN=${turn}")

@@ -14,7 +14,12 @@
 # take turns across processes (tests/support/JackServerLock.h). ctest runs them one at a time itself
 # (a resource lock, label "jack"), so that a test spends none of its time-out waiting for its turn and
 # the waiting one leaves its slot to other tests. The other tests may start no JACK server at all: the
-# lock tells them to be listed instead of letting them wait.
+# lock tells them to be listed instead of letting them wait. JACK tests of other ctest runs (other
+# checkouts, CI) are not ctest's to schedule: a JACK test may wait for them as long as the lock lets it
+# (900 s, tests/support/JackTestServer.h), and has the test script's 600 s from the moment it says that
+# its turn has come.
+set(VELMORA_JACK_TEST_TIMEOUT 1500)
+set(VELMORA_JACK_TEST_TIME_AFTER_TURN 600)
 function(velmora_add_test_suites target)
     cmake_parse_arguments(ARG "EVERY_CASE_APART" "PREFIX" "CASES_APART;PROPERTIES" ${ARGN})
     set(jackTests "")
@@ -32,6 +37,8 @@ set(velmora_test_prefix [==[${ARG_PREFIX}]==])
 set(velmora_test_cases_apart ${ARG_CASES_APART})
 set(velmora_test_every_case_apart ${ARG_EVERY_CASE_APART})
 set(velmora_test_jack_tests${jackTests})
+set(velmora_test_jack_timeout ${VELMORA_JACK_TEST_TIMEOUT})
+set(velmora_test_jack_time_after_turn ${VELMORA_JACK_TEST_TIME_AFTER_TURN})
 set(velmora_test_properties${properties})
 include([==[${PROJECT_SOURCE_DIR}/cmake/AddTestSuites.cmake]==])
 ")

@@ -1,6 +1,7 @@
 #include "support/JackServerLock.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
 #include <mutex>
@@ -63,7 +64,10 @@ std::shared_ptr<JackServerLock> JackServerLock::acquire (int timeoutMs, juce::St
 
     // ctest runs the JACK tests it knows one at a time; one it does not know would spend its time-out
     // here, waiting for the others.
-    if (const auto* turn = std::getenv ("VELMORA_JACK_TURN"); turn != nullptr && juce::String (turn) == "none")
+    const auto* turnVariable = std::getenv ("VELMORA_JACK_TURN");
+    const auto turn = juce::String (turnVariable != nullptr ? turnVariable : "");
+
+    if (turn == "none")
     {
         error = "ctest does not run this test among its JACK tests: add its name to VELMORA_JACK_TESTS in tests/CMakeLists.txt";
         return {};
@@ -91,6 +95,14 @@ std::shared_ptr<JackServerLock> JackServerLock::acquire (int timeoutMs, juce::St
         }
 
         juce::Thread::sleep (50);
+    }
+
+    // The test's own time-out starts here (ctest's TIMEOUT_AFTER_MATCH, see cmake/TestSuites.cmake):
+    // JACK tests of other runs, such as other checkouts', may have kept this one waiting.
+    if (turn == "ctest")
+    {
+        std::fputs ("\nJACK test servers: this test's turn\n", stdout);
+        std::fflush (stdout);
     }
 
     std::shared_ptr<JackServerLock> lock (new JackServerLock (descriptor));
