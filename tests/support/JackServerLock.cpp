@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <cstdlib>
 #include <fcntl.h>
 #include <mutex>
 #include <vector>
@@ -64,8 +63,7 @@ std::shared_ptr<JackServerLock> JackServerLock::acquire (int timeoutMs, juce::St
 
     // ctest runs the JACK tests it knows one at a time; one it does not know would spend its time-out
     // here, waiting for the others.
-    const auto* turnVariable = std::getenv ("VELMORA_JACK_TURN");
-    const auto turn = juce::String (turnVariable != nullptr ? turnVariable : "");
+    const auto turn = juce::SystemStats::getEnvironmentVariable ("VELMORA_JACK_TURN", {});
 
     if (turn == "none")
     {
