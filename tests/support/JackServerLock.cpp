@@ -1,6 +1,7 @@
 #include "support/JackServerLock.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <fcntl.h>
 #include <mutex>
 #include <vector>
@@ -60,6 +61,16 @@ std::shared_ptr<JackServerLock> JackServerLock::acquire (int timeoutMs, juce::St
     if (auto lock = held.lock())
         return lock;
 
+    // ctest runs the JACK tests it knows one at a time; one it does not know would spend its time-out
+    // here, waiting for the others.
+    const auto turn = juce::SystemStats::getEnvironmentVariable ("VELMORA_JACK_TURN", {});
+
+    if (turn == "none")
+    {
+        error = "ctest does not run this test among its JACK tests: add its name to VELMORA_JACK_TESTS in tests/CMakeLists.txt";
+        return {};
+    }
+
     const auto path = getPath();
     const auto descriptor = ::open (path.toRawUTF8(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
 
@@ -82,6 +93,14 @@ std::shared_ptr<JackServerLock> JackServerLock::acquire (int timeoutMs, juce::St
         }
 
         juce::Thread::sleep (50);
+    }
+
+    // The test's own time-out starts here (ctest's TIMEOUT_AFTER_MATCH, see cmake/TestSuites.cmake):
+    // JACK tests of other runs, such as other checkouts', may have kept this one waiting.
+    if (turn == "ctest")
+    {
+        std::fputs ("\nJACK test servers: this test's turn\n", stdout);
+        std::fflush (stdout);
     }
 
     std::shared_ptr<JackServerLock> lock (new JackServerLock (descriptor));

@@ -21,7 +21,8 @@ public:
     ~JackServerLock();
 
     /** The process's hold on the lock, waiting for other processes to let go of it; none, with the
-        reason in error, when it does not come free within the time-out.
+        reason in error, when it does not come free within the time-out, or when ctest runs the process
+        as a test outside its JACK tests (VELMORA_JACK_TURN is "none"; see cmake/TestSuites.cmake).
     */
     static std::shared_ptr<JackServerLock> acquire (int timeoutMs, juce::String& error);
 

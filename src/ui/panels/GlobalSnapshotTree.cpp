@@ -60,6 +60,21 @@ namespace globalsnapshottree
         }
     }
 
+    /** Calls the function on every snapshot row under the item, in folders at any depth. */
+    template <typename Function>
+    void forEachRow (juce::TreeViewItem& item, Function&& function)
+    {
+        for (int i = 0; i < item.getNumSubItems(); ++i)
+        {
+            auto* sub = item.getSubItem (i);
+
+            if (auto* row = dynamic_cast<GlobalSnapshotTree::GlobalSnapshotTreeItem*> (sub))
+                function (*row);
+            else
+                forEachRow (*sub, function);
+        }
+    }
+
     std::unique_ptr<IconButton> makeRowButton (const juce::String& name, const juce::String& componentName,
                                                const juce::String& icon, juce::Button::Listener& listener)
     {
@@ -227,12 +242,13 @@ void GlobalSnapshotTree::readFolders (const juce::ValueTree& section)
 //==============================================================================
 void GlobalSnapshotTree::startFlashing()
 {
-    repaintCountdown = GlobalSnapshotTreeItem::flashPaints;
+    repaintCountdown = GlobalSnapshotTreeItem::flashTicks;
     startTimer (globalsnapshottree::flashTickMs);
 }
 
 void GlobalSnapshotTree::timerCallback()
 {
+    globalsnapshottree::forEachRow (*rootFolder, [] (GlobalSnapshotTreeItem& row) { row.advanceFlash(); });
     repaint();
 
     if (repaintCountdown-- <= 1)
@@ -368,7 +384,7 @@ juce::var GlobalSnapshotTree::GlobalSnapshotTreeItem::getDragSourceDescription()
 void GlobalSnapshotTree::GlobalSnapshotTreeItem::changeListenerCallback (juce::ChangeBroadcaster*)
 {
     // The snapshot captured the present state.
-    flash = flashPaints;
+    flash = flashTicks;
     tree.repaint();
     tree.startFlashing();
 }
@@ -388,10 +404,9 @@ void GlobalSnapshotTree::GlobalSnapshotTreeItem::paintItem (juce::Graphics& g, i
 
     if (flash > 0)
     {
-        // Full for the first paints, then fading out over the last three.
+        // Full for the first ticks, then fading out over the last three.
         const auto alpha = flash >= 4 ? 255 : juce::roundToInt (flash * 0.25 * 255.0);
         colour = juce::Colour (recalledColour).withAlpha ((juce::uint8) alpha);
-        --flash;
     }
 
     g.fillAll (colour);

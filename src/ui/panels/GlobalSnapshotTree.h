@@ -25,7 +25,7 @@ class IconButton;
 class GlobalSnapshotTree  : public FolderTree,
                             public GlobalSnapshotListener,
                             public GlobalSnapshotFolderStore,
-                            private juce::Timer
+                            public juce::Timer
 {
 public:
     explicit GlobalSnapshotTree (DataModule&);
@@ -82,8 +82,10 @@ public:
 
     class GlobalSnapshotTreeItem;
 
-private:
+    /** A tick of the rows' flash: every flashing row moves on one step, and the tree repaints. */
     void timerCallback() override;
+
+private:
     void startFlashing();
 
     DataModule& dataModule;
@@ -96,7 +98,12 @@ private:
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (GlobalSnapshotTree)
 };
 
-/** One snapshot's row. It flashes whenever the snapshot captures the present state. */
+/** One snapshot's row. It flashes whenever the snapshot captures the present state.
+
+    The flash moves on with the tree's timer, not with paints: on a busy machine paints come late,
+    merge or come more often than the ticks, and a row off the screen is not painted at all, yet a
+    flash lasts its eight ticks and leaves no colour behind.
+*/
 class GlobalSnapshotTree::GlobalSnapshotTreeItem  : public FolderTreeItem,
                                                     public GlobalSnapshotDragSource,
                                                     public juce::ChangeListener
@@ -119,11 +126,14 @@ public:
     void renameItem() override                                {}
     void changeListenerCallback (juce::ChangeBroadcaster*) override;
 
+    /** One tick of the tree's timer: a flash under way moves one step towards its end. */
+    void advanceFlash() noexcept                              { flash = juce::jmax (0, flash - 1); }
+
     GlobalSnapshot* getSnapshot() const noexcept              { return snapshot.get(); }
     GlobalSnapshot* getDraggedGlobalSnapshot() const override { return snapshot.get(); }
 
     static constexpr int rowHeight = 36;
-    static constexpr int flashPaints = 8;
+    static constexpr int flashTicks = 8;
 
     /** The category squares' colours. */
     static constexpr juce::uint32 recalledColour = 0xff99eb3f, notRecalledColour = 0xffff097a, mixedColour = 0xfffca525;

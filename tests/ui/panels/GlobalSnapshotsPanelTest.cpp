@@ -270,9 +270,11 @@ TEST_F (GlobalSnapshotsPanelTest, PaintsRowsByStateAndFilter)
     list().clearActiveSnapshot();
     velmora::test::dispatchMessages();
 
-    // The capture at the snapshot's making flashes first.
-    for (int paint = 0; paint < Row::flashPaints; ++paint)
-        paintRow (row);
+    // The capture at the snapshot's making flashes first: its ticks run out here.
+    tree().stopTimer();
+
+    for (int tick = 0; tick < Row::flashTicks; ++tick)
+        tree().timerCallback();
 
     struct Case { bool selected, active; juce::uint32 background; juce::uint8 redAlpha, greenAlpha; };
 
@@ -308,34 +310,72 @@ TEST_F (GlobalSnapshotsPanelTest, PaintsRowsByStateAndFilter)
     }
 }
 
-TEST_F (GlobalSnapshotsPanelTest, ACaptureFlashesTheRowForEightPaints)
+TEST_F (GlobalSnapshotsPanelTest, AFlashLastsEightTicksOfTheTreesTimerHoweverItsPaintsCome)
+{
+    auto* s = add ("Verse");
+    auto& row = rowOf (*s);
+    list().clearActiveSnapshot();
+
+    const auto flashAlpha = [&row]
+    {
+        const auto pixel = paintRow (row).getPixelAt (200, 3);
+        return pixel == juce::Colour (0xff282828) ? juce::String ("none") : juce::String (pixel.getAlpha());
+    };
+
+    // On a busy machine the paints of two ticks merge into one, or other repaints of the tree come
+    // between the ticks' own.
+    struct Case { int ticksPerPaint, paintsBetweenTicks; const char* alphas; };
+
+    const Case cases[] = {
+        { 1, 0, "255 255 255 255 255 191 128 64 none" },
+        { 1, 3, "255 255 255 255 255 191 128 64 none" },
+        { 2, 0, "255 255 255 128 none" },
+    };
+
+    for (const auto& c : cases)
+    {
+        // What the snapshot's change message calls; then only the ticks below count.
+        row.changeListenerCallback (s);
+        EXPECT_EQ (tree().getTimerInterval(), 100);
+        tree().stopTimer();
+
+        juce::StringArray alphas { flashAlpha() };
+
+        for (int tick = 0; tick < Row::flashTicks;)
+        {
+            for (int paint = 0; paint < c.paintsBetweenTicks; ++paint)
+                paintRow (row);
+
+            for (int merged = 0; merged < c.ticksPerPaint; ++merged, ++tick)
+                tree().timerCallback();
+
+            alphas.add (flashAlpha());
+        }
+
+        EXPECT_EQ (alphas.joinIntoString (" "), juce::String (c.alphas)) << c.ticksPerPaint << " ticks a paint, " << c.paintsBetweenTicks << " paints between ticks";
+    }
+}
+
+TEST_F (GlobalSnapshotsPanelTest, ACaptureWhileThePanelIsHiddenLeavesNoFlashForItsNextPaint)
 {
     auto* s = add ("Verse");
     list().clearActiveSnapshot();
-
-    // Hidden, so that only the paints below count down the flash.
-    window->setVisible (false);
-    velmora::test::dispatchMessages();
     auto& row = rowOf (*s);
-
-    // The capture at the snapshot's making flashed too: painted out here.
-    for (int paint = 0; paint < Row::flashPaints; ++paint)
-        paintRow (row);
-
-    ASSERT_EQ (paintRow (row).getPixelAt (200, 3), juce::Colour (0xff282828));
-
-    list().updateSnapshot (s);
-    velmora::test::dispatchMessages();
-
-    juce::StringArray alphas;
-
-    for (int paint = 0; paint < 9; ++paint)
+    const auto flashEnds = [this]
     {
-        const auto pixel = paintRow (row).getPixelAt (200, 3);
-        alphas.add (pixel == juce::Colour (0xff282828) ? "none" : juce::String (pixel.getAlpha()));
-    }
+        return velmora::test::dispatchMessagesUntil ([this] { return ! tree().isTimerRunning(); }, 20000);
+    };
 
-    EXPECT_EQ (alphas.joinIntoString (" "), "255 255 255 255 255 191 128 64 none");
+    ASSERT_TRUE (flashEnds()) << "the flash of the snapshot's making";
+
+    // Nothing paints the rows while the flash runs.
+    window->setVisible (false);
+    list().updateSnapshot (s);
+    velmora::test::deliverPendingMessages();
+
+    EXPECT_TRUE (tree().isTimerRunning()) << "the capture's message starts the flash";
+    ASSERT_TRUE (flashEnds());
+    EXPECT_EQ (paintRow (row).getPixelAt (200, 3), juce::Colour (0xff282828));
     EXPECT_EQ (log.updated, juce::Array<int> ({ (int) s->getId() }));
     EXPECT_EQ (list().getActiveSnapshot(), nullptr) << "an update does not make the snapshot active";
 }
