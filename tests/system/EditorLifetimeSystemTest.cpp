@@ -243,6 +243,12 @@ namespace editorlifetimesystemtest
         void openChainSettingsInChainView()
         {
             ASSERT_TRUE (app.click ("chain-mode-button").ok());
+            openChainSettingsFromItsHeader();
+        }
+
+        /** The settings dialog of the only chain, from its header's menu once the header shows. */
+        void openChainSettingsFromItsHeader()
+        {
             ASSERT_TRUE (app.waitUntil ([&] { return app.isVisible ("optionsButton"); })) << app.getProgramOutput();
             ASSERT_TRUE (app.click ("optionsButton").ok());
             ASSERT_TRUE (app.waitUntil ([&] { return app.choosePopupItem ("Settings").ok(); }));
@@ -571,10 +577,8 @@ TEST_F (EditorLifetimeSystem, AnEditorWhoseObjectGoesNeitherCrashesNorWrites)
         SCOPED_TRACE (juce::String ("chain settings, the chain ") + describe (removal));
         addChainInItsDialog();
         ASSERT_FALSE (HasFatalFailure());
-
-        ASSERT_TRUE (app.click ("optionsButton").ok());
-        ASSERT_TRUE (app.waitUntil ([&] { return app.choosePopupItem ("Settings").ok(); }));
-        ASSERT_TRUE (app.waitForComponent ("nameEditor", AppDriver::defaultTimeoutMs, chainWindow)) << app.getProgramOutput();
+        openChainSettingsFromItsHeader();
+        ASSERT_FALSE (HasFatalFailure());
 
         ASSERT_TRUE (removeProjectWide (removal));
         ASSERT_TRUE (app.waitUntil ([&] { return app.countComponents ("ListenButton") == 0; })) << "the chain goes";
