@@ -1,4 +1,5 @@
 #include "support/Subprocess.h"
+#include "support/LeftoverSharedMemory.h"
 
 #include <csignal>
 #include <fcntl.h>
@@ -198,6 +199,9 @@ bool Subprocess::reap (int flags)
         return false;
 
     exitCode = result < 0 ? -1 : WIFEXITED (status) ? WEXITSTATUS (status) : 128 + WTERMSIG (status);
+
+    // A program that was killed or crashed did not remove its windows' images.
+    LeftoverSharedMemory::releaseSegmentsMadeBy (pid);
     pid = -1;
     return true;
 }
