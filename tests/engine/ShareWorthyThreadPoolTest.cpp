@@ -56,15 +56,17 @@ namespace
     };
 }
 
-// Five source nodes into a root, 20 blocks of 512 frames at 48 kHz (10.7 ms): a block whose nodes
+// Five source nodes into a root, 20 blocks of 2048 frames at 48 kHz (42.7 ms): a block whose nodes
 // take 75 microseconds in all (above the graph's 50-microsecond floor) wakes no worker; one whose
-// nodes take 2 ms, above an eighth of the block, wakes them for every block after the first (and
-// perhaps once more for its root). Only the light case allows for a block the busy machine held up.
+// nodes take 7.5 ms, above an eighth of the block, wakes them for every block after the first (and
+// perhaps once more for its root). The light case allows for a few blocks that a busy machine held up
+// for more than 5 ms (the node's time is its wall time); without the rule it wakes them 19 times.
 TEST (ShareWorthyThreadPool, WakesWorkersOnlyForBlocksWorthSharing)
 {
     struct Case { std::chrono::microseconds perNode; int minSignals, maxSignals; };
+    constexpr int blockSize = 2048;
 
-    for (const auto& c : { Case { std::chrono::microseconds (15), 0, 2 }, Case { std::chrono::microseconds (400), 19, 38 } })
+    for (const auto& c : { Case { std::chrono::microseconds (15), 0, 6 }, Case { std::chrono::microseconds (1500), 19, 38 } })
     {
         // The root owns nothing: the sources outlive the player that plays them.
         std::vector<std::unique_ptr<BusyNode>> sources;
@@ -82,14 +84,14 @@ TEST (ShareWorthyThreadPool, WakesWorkersOnlyForBlocksWorthSharing)
             return std::make_unique<AudioEngine::ShareWorthyThreadPool> (owner, std::make_unique<CountingPool> (owner, numSignals));
         });
 
-        ASSERT_TRUE (player.setNode (std::make_unique<BusyNode> (1, std::chrono::microseconds(), inputs), 48000.0, 512));
+        ASSERT_TRUE (player.setNode (std::make_unique<BusyNode> (1, std::chrono::microseconds(), inputs), 48000.0, blockSize));
 
-        std::vector<float> channel (512);
+        std::vector<float> channel (blockSize);
         float* channels[] = { channel.data() };
-        const graph::AudioView output { channels, 1, 512 };
+        const graph::AudioView output { channels, 1, blockSize };
 
         for (int block = 0; block < 20; ++block)
-            ASSERT_EQ (player.process (512, output), 512);
+            ASSERT_EQ (player.process (blockSize, output), blockSize);
 
         EXPECT_GE (numSignals.load(), c.minSignals) << c.perNode.count();
         EXPECT_LE (numSignals.load(), c.maxSignals) << c.perNode.count();
