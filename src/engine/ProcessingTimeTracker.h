@@ -7,10 +7,9 @@
 
     Every 500 ms while a device is open it samples the device manager's measured callback load and
     overrun counts; a tick that finds no device is the last until the manager's change message
-    brings one. The
-    framework keeps its load measurer to itself, so the measurement cannot be reset from here: each
-    restart (a device change or resetStatistics) instead takes the overrun counts of that moment as
-    its baseline, and only overruns after it count. Message thread only.
+    brings one. The framework keeps its load measurer to itself, so the measurement cannot be reset
+    from here: each restart (a device change or resetStatistics) instead takes the overrun counts of
+    that moment as its baseline, and only overruns after it count. Message thread only.
 */
 class ProcessingTimeTracker  : public juce::Timer,
                                public juce::ChangeListener
