@@ -188,7 +188,7 @@ void VelmoraApplication::scheduleSplashScreenRemoval()
     if (appSettings->getBoolValue (SettingsKeys::openProjectOnStartup, SettingsDefaults::openProjectOnStartup))
         splash->setAlwaysOnTop (false);
 
-    splash->deleteAfterDelay (juce::RelativeTime::milliseconds (splashMinimumMs), true);
+    splash->deleteAfterShowing (splashMinimumMs);
 }
 
 void VelmoraApplication::createCommandManager()

@@ -11,6 +11,7 @@ class QuitSignals;
 class SingleInstanceLock;
 class StartArguments;
 class TestCommandHandler;
+class VmSplashScreen;
 class WindowDialogs;
 
 /**
@@ -68,7 +69,7 @@ private:
 
     std::unique_ptr<SingleInstanceLock> instanceLock;
     std::unique_ptr<QuitSignals> quitSignals;
-    juce::Component::SafePointer<juce::SplashScreen> splash;
+    juce::Component::SafePointer<VmSplashScreen> splash;
     bool handedOver = false, quitting = false, quitAfterStartUp = false, signalledToQuit = false;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VelmoraApplication)

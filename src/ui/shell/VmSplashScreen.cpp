@@ -25,6 +25,19 @@ juce::String VmSplashScreen::getBuildDateText()
     return juce::String (compiled[1].getIntValue()) + " " + compiled[0] + " " + compiled[2];
 }
 
+void VmSplashScreen::deleteAfterShowing (int minimumMs)
+{
+    minimumShownMs = minimumMs;
+    removalTimer.startTimer (50);
+}
+
+void VmSplashScreen::RemovalTimer::timerCallback()
+{
+    if (juce::Time::getMillisecondCounterHiRes() - splash.shownAtMs >= splash.minimumShownMs
+         || juce::Desktop::getInstance().getMouseButtonClickCounter() > splash.clicksWhenShown)
+        delete &splash;
+}
+
 void VmSplashScreen::resized()
 {
     auto w = getWidth(), h = getHeight();
