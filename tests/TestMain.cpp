@@ -3,6 +3,7 @@
 
 #include "ui/shell/WindowDialogs.h"
 #include "ui/views/ProcessorDialogWindows.h"
+#include "support/JackMetadataStore.h"
 #include "support/XvfbServer.h"
 
 #include <cstdlib>
@@ -40,6 +41,9 @@ int main (int argc, char** argv)
 
     if (::testing::GTEST_FLAG (list_tests))
         return RUN_ALL_TESTS();
+
+    // Tests that open JACK run beside the JACK tests' servers, whose stops can leave the store broken.
+    velmora::test::JackMetadataStore::removeTheUsersStoreIfBroken();
 
     // Each test process gets a display of its own: processes sharing one X server without a window
     // manager take the keyboard focus from each other's windows.

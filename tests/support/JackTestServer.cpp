@@ -1,4 +1,5 @@
 #include "support/JackTestServer.h"
+#include "support/JackMetadataStore.h"
 
 #include <jack/jack.h>
 
@@ -67,6 +68,8 @@ bool JackTestServer::start (int timeoutMs, int lockTimeoutMs)
 
     if (lock == nullptr)
         return false;
+
+    JackMetadataStore::removeTheUsersStoreIfBroken();
 
     const auto deadline = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
 

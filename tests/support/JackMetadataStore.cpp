@@ -1,0 +1,64 @@
+#include "support/JackMetadataStore.h"
+
+#include <iostream>
+#include <unistd.h>
+
+namespace velmora::test
+{
+
+namespace
+{
+    // The environment's own regions: the environment, its locks and its memory pool.
+    constexpr const char* regionNames[] = { "__db.001", "__db.002", "__db.003" };
+}
+
+juce::File JackMetadataStore::getFolder()
+{
+    return juce::File ("/dev/shm/jack_db-" + juce::String ((int) getuid()));
+}
+
+juce::String JackMetadataStore::removeIfBroken (const juce::File& folder, int quietMs)
+{
+    if (! folder.isDirectory() || ! folder.getChildFile (regionNames[0]).exists())
+        return {};
+
+    juce::StringArray faults;
+
+    for (auto* name : regionNames)
+    {
+        const auto region = folder.getChildFile (name);
+
+        if (! region.existsAsFile())
+            faults.add (juce::String (name) + " missing");
+        else if (region.getSize() == 0)
+            faults.add (juce::String (name) + " empty");
+    }
+
+    if (faults.isEmpty())
+        return {};
+
+    const auto files = folder.findChildFiles (juce::File::findFiles, false);
+    auto lastChange = folder.getLastModificationTime();
+
+    for (const auto& file : files)
+        lastChange = juce::jmax (lastChange, file.getLastModificationTime());
+
+    if (juce::Time::getCurrentTime() - lastChange < juce::RelativeTime::milliseconds (quietMs))
+        return {};
+
+    // Processes that have the old regions mapped keep them; the next client makes a whole store.
+    for (const auto& file : files)
+        file.deleteFile();
+
+    folder.deleteFile();
+    return "JACK's metadata store " + folder.getFullPathName() + " was broken (" + faults.joinIntoString (", ")
+           + ") and is removed";
+}
+
+void JackMetadataStore::removeTheUsersStoreIfBroken()
+{
+    if (auto removed = removeIfBroken (getFolder()); removed.isNotEmpty())
+        std::cerr << removed << std::endl;
+}
+
+} // namespace velmora::test

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+namespace velmora::test
+{
+
+/** JACK's metadata store of this user: a database environment under /dev/shm that every JACK server
+    and client of the user maps as it opens, also a client that then finds no server.
+
+    A jackd that stops removes the store. When other processes of the user open JACK at that moment, the
+    store they make again can be left without one of its regions (a region file missing or of size 0),
+    and from then on every JACK client of the user, the program's included, dies of SIGBUS as it opens,
+    until the store is removed. The tests of one user run side by side while the JACK tests' servers start
+    and stop, so the test kit removes a store left like that before it starts anything that opens JACK.
+*/
+struct JackMetadataStore
+{
+    /** The user's store: /dev/shm/jack_db-<uid>. */
+    static juce::File getFolder();
+
+    /** Removes the store in the folder when one of its regions is missing or empty and none of its
+        files has changed for quietMs (a store that a process is making right now is not whole yet).
+        Returns what it found and removed, or nothing when the store is whole, absent or recent.
+    */
+    static juce::String removeIfBroken (const juce::File& folder, int quietMs = 2000);
+
+    /** Removes the user's store if it is broken, and says so on standard error. */
+    static void removeTheUsersStoreIfBroken();
+};
+
+} // namespace velmora::test
