@@ -89,7 +89,8 @@ namespace savequestionsystemtest
         /** Drags the first cue type of the list window's toolbar onto its tree. */
         void dropCue()
         {
-            ASSERT_TRUE (app.mouseGesture ("toolBar", dragCueToolOntoList (0, cueListWindow), cueListWindow).ok());
+            const auto dropped = app.mouseGesture ("toolBar", dragCueToolOntoList (0, cueListWindow), cueListWindow);
+            ASSERT_TRUE (dropped.ok()) << dropped.error;
         }
 
         /** Opens the saved project again (which never asks) and lets its load settle: the messages that
@@ -156,7 +157,10 @@ namespace savequestionsystemtest
         void dropCues (std::initializer_list<Tool> tools)
         {
             for (auto tool : tools)
-                ASSERT_TRUE (app.mouseGesture ("toolBar", dragCueToolOntoList (tool, cueListWindow), cueListWindow).ok()) << tool;
+            {
+                const auto dropped = app.mouseGesture ("toolBar", dragCueToolOntoList (tool, cueListWindow), cueListWindow);
+                ASSERT_TRUE (dropped.ok()) << tool << ": " << dropped.error;
+            }
         }
 
         /** Selects the rows from the first down, by the arrow key, until the inspector has a tab of
