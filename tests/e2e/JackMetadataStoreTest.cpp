@@ -7,10 +7,36 @@
 
 #include <map>
 
+#include <unistd.h>
+
 using velmora::test::JackMetadataStore;
 
 namespace
 {
+    /** A folder of files of the given sizes, last changed long ago unless changedJustNow. */
+    juce::File makeStore (const juce::File& folder, const std::map<const char*, int>& fileSizes, bool changedJustNow = false)
+    {
+        folder.createDirectory();
+
+        for (const auto& [name, size] : fileSizes)
+        {
+            // An empty file is made as such: writing no bytes deletes the file.
+            juce::MemoryBlock bytes ((size_t) size, true);
+            auto file = folder.getChildFile (name);
+            EXPECT_TRUE (size == 0 ? file.create().wasOk() : file.replaceWithData (bytes.getData(), bytes.getSize()));
+
+            if (! changedJustNow)
+                EXPECT_TRUE (file.setLastModificationTime (juce::Time::getCurrentTime() - juce::RelativeTime::minutes (5)));
+        }
+
+        if (! changedJustNow)
+            EXPECT_TRUE (folder.setLastModificationTime (juce::Time::getCurrentTime() - juce::RelativeTime::minutes (5)));
+
+        return folder;
+    }
+
+    const std::map<const char*, int> wholeStore { { "__db.001", 352255 }, { "__db.002", 40959 }, { "__db.003", 49151 }, { "metadata.db", 12288 } };
+
     struct StoreCase
     {
         const char* what;
@@ -22,7 +48,7 @@ namespace
     // The broken one seen in a test run: the environment's region whole, the lock region empty, the pool's missing.
     const StoreCase storeCases[] =
     {
-        { "a whole store",                          { { "__db.001", 352255 }, { "__db.002", 40959 }, { "__db.003", 49151 }, { "metadata.db", 12288 } }, false, false },
+        { "a whole store",                          wholeStore,                                                                                       false, false },
         { "an empty lock region, no pool region",   { { "__db.001", 352255 }, { "__db.002", 0 }, { "metadata.db", 12288 } },                         false, true },
         { "the pool region missing",                { { "__db.001", 352255 }, { "__db.002", 40959 }, { "metadata.db", 12288 } },                     false, true },
         { "the environment's own region empty",     { { "__db.001", 0 }, { "__db.002", 40959 }, { "__db.003", 49151 } },                             false, true },
@@ -37,22 +63,7 @@ TEST (E2eJackMetadataStore, OnlyAStoreWithARegionMissingOrEmptyAndLeftSoIsRemove
     {
         SCOPED_TRACE (c.what);
         juce::TemporaryFile place;
-        const auto folder = place.getFile();
-        ASSERT_TRUE (folder.createDirectory().wasOk());
-
-        for (const auto& [name, size] : c.fileSizes)
-        {
-            // An empty file is made as such: writing no bytes deletes the file.
-            juce::MemoryBlock bytes ((size_t) size, true);
-            auto file = folder.getChildFile (name);
-            ASSERT_TRUE (size == 0 ? file.create().wasOk() : file.replaceWithData (bytes.getData(), bytes.getSize()));
-
-            if (! c.changedJustNow)
-                ASSERT_TRUE (file.setLastModificationTime (juce::Time::getCurrentTime() - juce::RelativeTime::minutes (5)));
-        }
-
-        if (! c.changedJustNow)
-            ASSERT_TRUE (folder.setLastModificationTime (juce::Time::getCurrentTime() - juce::RelativeTime::minutes (5)));
+        const auto folder = makeStore (place.getFile(), c.fileSizes, c.changedJustNow);
 
         const auto said = JackMetadataStore::removeIfBroken (folder);
 
@@ -60,4 +71,30 @@ TEST (E2eJackMetadataStore, OnlyAStoreWithARegionMissingOrEmptyAndLeftSoIsRemove
         EXPECT_EQ (said.isNotEmpty(), c.removed) << said;
         folder.deleteRecursively();
     }
+}
+
+TEST (E2eJackMetadataStore, AWholeStoreIsKeptFromRemovalABrokenOneIsNot)
+{
+    juce::TemporaryFile wholePlace, brokenPlace;
+    const auto whole = makeStore (wholePlace.getFile(), wholeStore);
+    const auto broken = makeStore (brokenPlace.getFile(), { { "__db.001", 352255 }, { "__db.002", 0 } });
+
+    EXPECT_TRUE (JackMetadataStore::keep (whole));
+    EXPECT_FALSE (JackMetadataStore::keep (broken));
+
+    // What a jackd's stop does to the store: the superuser is not held back by the folder's permissions.
+    if (getuid() != 0)
+    {
+        EXPECT_FALSE (whole.getChildFile ("__db.002").deleteFile());
+        EXPECT_TRUE (whole.getChildFile ("__db.002").existsAsFile());
+    }
+
+    EXPECT_TRUE (broken.getChildFile ("__db.002").deleteFile());
+
+    // A kept store that breaks all the same is removed.
+    ::truncate (whole.getChildFile ("__db.003").getFullPathName().toRawUTF8(), 0);
+    EXPECT_TRUE (whole.getChildFile ("__db.003").setLastModificationTime (juce::Time::getCurrentTime() - juce::RelativeTime::minutes (5)));
+    EXPECT_TRUE (JackMetadataStore::removeIfBroken (whole).isNotEmpty());
+    EXPECT_FALSE (whole.exists());
+    broken.deleteRecursively();
 }

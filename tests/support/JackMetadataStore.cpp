@@ -1,6 +1,7 @@
 #include "support/JackMetadataStore.h"
 
 #include <iostream>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace velmora::test
@@ -10,6 +11,26 @@ namespace
 {
     // The environment's own regions: the environment, its locks and its memory pool.
     constexpr const char* regionNames[] = { "__db.001", "__db.002", "__db.003" };
+
+    juce::StringArray findFaults (const juce::File& folder)
+    {
+        juce::StringArray faults;
+
+        for (auto* name : regionNames)
+        {
+            const auto region = folder.getChildFile (name);
+
+            if (! region.existsAsFile())
+                faults.add (juce::String (name) + " missing");
+            else if (region.getSize() == 0)
+                faults.add (juce::String (name) + " empty");
+        }
+
+        return faults;
+    }
+
+    constexpr auto keptPermissions = S_IRUSR | S_IXUSR | S_IRGRP | S_IXGRP;
+    constexpr auto usualPermissions = S_IRWXU | S_IRGRP | S_IXGRP;
 }
 
 juce::File JackMetadataStore::getFolder()
@@ -17,22 +38,20 @@ juce::File JackMetadataStore::getFolder()
     return juce::File ("/dev/shm/jack_db-" + juce::String ((int) getuid()));
 }
 
+bool JackMetadataStore::keep (const juce::File& folder)
+{
+    if (! folder.isDirectory() || ! findFaults (folder).isEmpty())
+        return false;
+
+    return ::chmod (folder.getFullPathName().toRawUTF8(), keptPermissions) == 0;
+}
+
 juce::String JackMetadataStore::removeIfBroken (const juce::File& folder, int quietMs)
 {
     if (! folder.isDirectory() || ! folder.getChildFile (regionNames[0]).exists())
         return {};
 
-    juce::StringArray faults;
-
-    for (auto* name : regionNames)
-    {
-        const auto region = folder.getChildFile (name);
-
-        if (! region.existsAsFile())
-            faults.add (juce::String (name) + " missing");
-        else if (region.getSize() == 0)
-            faults.add (juce::String (name) + " empty");
-    }
+    const auto faults = findFaults (folder);
 
     if (faults.isEmpty())
         return {};
@@ -47,6 +66,8 @@ juce::String JackMetadataStore::removeIfBroken (const juce::File& folder, int qu
         return {};
 
     // Processes that have the old regions mapped keep them; the next client makes a whole store.
+    ::chmod (folder.getFullPathName().toRawUTF8(), usualPermissions);
+
     for (const auto& file : files)
         file.deleteFile();
 
@@ -59,6 +80,11 @@ void JackMetadataStore::removeTheUsersStoreIfBroken()
 {
     if (auto removed = removeIfBroken (getFolder()); removed.isNotEmpty())
         std::cerr << removed << std::endl;
+}
+
+void JackMetadataStore::keepTheUsersStore()
+{
+    keep (getFolder());
 }
 
 } // namespace velmora::test

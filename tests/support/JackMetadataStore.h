@@ -12,7 +12,10 @@ namespace velmora::test
     store they make again can be left without one of its regions (a region file missing or of size 0),
     and from then on every JACK client of the user, the program's included, dies of SIGBUS as it opens,
     until the store is removed. The tests of one user run side by side while the JACK tests' servers start
-    and stop, so the test kit removes a store left like that before it starts anything that opens JACK.
+    and stop. So once a test server has made a whole store, the test kit keeps it: the store's folder
+    is made read-only, which leaves the regions to every client but stops a jackd's stop from removing
+    them (a process of the superuser is not stopped by it). And it removes a store left broken before it
+    starts anything that opens JACK.
 */
 struct JackMetadataStore
 {
@@ -25,8 +28,16 @@ struct JackMetadataStore
     */
     static juce::String removeIfBroken (const juce::File& folder, int quietMs = 2000);
 
+    /** Makes a whole store in the folder read-only, so that nobody but the superuser removes it; a
+        broken or absent one is left as it is. Returns true when the folder now holds a kept, whole store.
+    */
+    static bool keep (const juce::File& folder);
+
     /** Removes the user's store if it is broken, and says so on standard error. */
     static void removeTheUsersStoreIfBroken();
+
+    /** Keeps the user's store once a server has made it. */
+    static void keepTheUsersStore();
 };
 
 } // namespace velmora::test

@@ -139,6 +139,7 @@ bool JackTestServer::launch (juce::uint32 deadline)
         juce::Thread::sleep (20);
     }
 
+    JackMetadataStore::keepTheUsersStore();
     return true;
 }
 
