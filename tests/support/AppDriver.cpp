@@ -184,6 +184,11 @@ AppDriver::Reply AppDriver::click (const juce::String& componentId, const juce::
     return send ("click-component", componentArgs (componentId, windowId));
 }
 
+AppDriver::Reply AppDriver::handFocusBack (const juce::String& componentId, const juce::String& windowId)
+{
+    return send ("grab-focus", componentArgs (componentId, windowId));
+}
+
 AppDriver::Reply AppDriver::pressKey (const juce::String& key, const juce::String& componentId)
 {
     return send ("key-press", componentArgs (componentId, {}, { { "key", key } }));

@@ -96,6 +96,12 @@ public:
     */
     Reply click (const juce::String& componentId, const juce::String& windowId = {});
     Reply pressKey (const juce::String& key, const juce::String& componentId = {});
+
+    /** Gives the component the keyboard focus, as a window manager hands it back to the program's window
+        when a box closes. Without one the focus stays on no window, the framework counts the program as
+        in the background, and its call-outs, menus and floating tool windows go away.
+    */
+    Reply handFocusBack (const juce::String& componentId, const juce::String& windowId = {});
     Reply invokeMenu (const juce::String& menu, const juce::String& item);
     Reply quit();
     Reply setText (const juce::String& componentId, const juce::String& text, const juce::String& windowId = {});

@@ -154,14 +154,13 @@ namespace savequestionsystemtest
                     gain = 8, processingState = 9, tempo = 10, controllerMap = 11, viewSet = 12, workspace = 13,
                     audioPlayback = 14, stopAudio = 15, audioFade = 16, comment = 17, cueListCue = 18 };
 
-        /** Without a window manager a closed box leaves the X focus on no window of the program, which
-            then counts itself in the background and hides its tool windows, the list's among them, until
-            one of its windows takes the focus: a window manager hands the focus back as the box closes. */
+        /** A box that closed may have left the program in the background, its tool windows, the list's
+            among them, hidden (see AppDriver::handFocusBack). */
         void bringListWindowBack()
         {
             if (! app.isVisible ("toolBar", cueListWindow))
             {
-                const auto focused = app.send ("grab-focus", args ({ { "component-id", "cueListBox" } }));
+                const auto focused = app.handFocusBack ("cueListBox");
                 ASSERT_TRUE (focused.ok()) << focused.error;
             }
 
