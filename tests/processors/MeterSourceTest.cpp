@@ -233,8 +233,9 @@ namespace
         stop = true;
         audio.join();
 
+        // Louder than the blocks before: a block no louder than the stored level only lets it fall.
         source.setNumChannels (4, 4);
-        source.updateInputLevels (block);
-        EXPECT_FLOAT_EQ (source.getInputLevel (3), 0.5f);
+        source.updateInputLevels (withPeaks ({ 0.7f, 0.7f, 0.7f, 0.7f }));
+        EXPECT_FLOAT_EQ (source.getInputLevel (3), 0.7f);
     }
 }

@@ -158,11 +158,15 @@ namespace savequestionsystemtest
             among them, hidden (see AppDriver::handFocusBack). */
         void bringListWindowBack()
         {
-            if (! app.isVisible ("toolBar", cueListWindow))
-            {
-                const auto focused = app.handFocusBack ("cueListBox");
-                ASSERT_TRUE (focused.ok()) << focused.error;
-            }
+            if (app.isVisible ("toolBar", cueListWindow))
+                return;
+
+            const auto focused = app.handFocusBack ("cueListBox");
+            ASSERT_TRUE (focused.ok()) << focused.error;
+
+            // A window the focus did not bring back is shown from the list's row, as a user would.
+            if (! app.waitUntil ([&] { return app.isVisible ("toolBar", cueListWindow); }, 2000))
+                ASSERT_NO_FATAL_FAILURE (openListWindow());
 
             ASSERT_TRUE (app.waitUntil ([&] { return app.isVisible ("toolBar", cueListWindow); })) << "the list window stays hidden";
         }
