@@ -5,7 +5,7 @@ set -euo pipefail
 packages=(
     # build
     g++ cmake ninja-build pkg-config ccache libgtest-dev libgmock-dev libbenchmark-dev
-    juce-modules-source fst-dev libjack-jackd2-dev ladspa-sdk libltc-dev libx11-dev libxtst-dev
+    juce-modules-source fst-dev libjack-jackd2-dev ladspa-sdk libltc-dev libx11-dev libxtst-dev libxcb1-dev
     libcurl4-gnutls-dev
     # run time and tests
     xvfb xauth jackd2 libasound2-plugins liblo-tools fonts-liberation2 fonts-dejavu-core

@@ -3,6 +3,7 @@
 
 #include "ui/shell/WindowDialogs.h"
 #include "ui/views/ProcessorDialogWindows.h"
+#include "support/FocusKeeper.h"
 #include "support/JackMetadataStore.h"
 #include "support/XvfbServer.h"
 
@@ -62,6 +63,16 @@ int main (int argc, char** argv)
     }
 
     setenv ("DISPLAY", display.toRawUTF8(), 1);
+
+    // The servers have no window manager: a window that closes would leave the focus on none.
+    velmora::test::FocusKeeper focusKeeper;
+
+    if (! focusKeeper.start (display))
+    {
+        std::cerr << "Could not follow the keyboard focus on " << display << std::endl;
+        return 1;
+    }
+
     auto home = makePrivateHome();
 
     // Without an application instance JUCE sets up X threads and its error handlers itself; otherwise a

@@ -52,6 +52,7 @@ AppDriver::~AppDriver()
     end();
     connection.reset();
     jackServers.reset();
+    focusKeeper.stop();
     xvfb.stop();
     removeTemporaryHome();
 }
@@ -93,8 +94,14 @@ bool AppDriver::start (const juce::StringArray& args, const juce::File& homeToUs
     if (home == juce::File() || ! home.createDirectory())
         return fail ("Could not make the HOME folder " + home.getFullPathName());
 
-    if (getDisplay().isEmpty() && ! xvfb.start (home.getChildFile ("xvfb.log")))
-        return fail (xvfb.getError());
+    if (getDisplay().isEmpty())
+    {
+        if (! xvfb.start (home.getChildFile ("xvfb.log")))
+            return fail (xvfb.getError());
+
+        if (! focusKeeper.start (getDisplay()))
+            return fail ("Could not follow the keyboard focus on " + getDisplay());
+    }
 
     connection = std::make_unique<DriverConnection>();
 
@@ -182,11 +189,6 @@ std::optional<juce::var> AppDriver::waitForEvent (const juce::String& name, int 
 AppDriver::Reply AppDriver::click (const juce::String& componentId, const juce::String& windowId)
 {
     return send ("click-component", componentArgs (componentId, windowId));
-}
-
-AppDriver::Reply AppDriver::handFocusBack (const juce::String& componentId, const juce::String& windowId)
-{
-    return send ("grab-focus", componentArgs (componentId, windowId));
 }
 
 AppDriver::Reply AppDriver::pressKey (const juce::String& key, const juce::String& componentId)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "support/DriverConnection.h"
+#include "support/FocusKeeper.h"
 #include "support/JackServerLock.h"
 #include "support/Subprocess.h"
 #include "support/XvfbServer.h"
@@ -97,11 +98,6 @@ public:
     Reply click (const juce::String& componentId, const juce::String& windowId = {});
     Reply pressKey (const juce::String& key, const juce::String& componentId = {});
 
-    /** Gives the component the keyboard focus, as a window manager hands it back to the program's window
-        when a box closes. Without one the focus stays on no window, the framework counts the program as
-        in the background, and its call-outs, menus and floating tool windows go away.
-    */
-    Reply handFocusBack (const juce::String& componentId, const juce::String& windowId = {});
     Reply invokeMenu (const juce::String& menu, const juce::String& item);
     Reply quit();
     Reply setText (const juce::String& componentId, const juce::String& text, const juce::String& windowId = {});
@@ -200,6 +196,7 @@ private:
     juce::String error;
 
     XvfbServer xvfb;
+    FocusKeeper focusKeeper;
     Subprocess program;
     std::unique_ptr<DriverConnection> connection;
     std::unique_ptr<JackServerLock::Keeper> jackServers;   // while the program may reach a test server

@@ -138,9 +138,6 @@ TEST_F (ControllerFilesSystem, ControllersAreSavedFromTheirMenuAndBothSettingsPa
     ASSERT_TRUE (app.click ("OK", "New Preset Name").ok());
     EXPECT_TRUE (app.waitUntil ([&] { return app.countComponents ({}, "New Preset Name") == 0; }));
 
-    // The load button's list is a call-out, which goes at once while the program counts itself in the background.
-    const auto focused = app.handFocusBack ("LoadButton", controllersWindow);
-    ASSERT_TRUE (focused.ok()) << focused.error;
     ASSERT_TRUE (app.click ("LoadButton", controllersWindow).ok());
     ASSERT_TRUE (app.waitForComponent ("mapPresetList")) << app.getProgramOutput();
     EXPECT_TRUE (app.waitUntil ([&] { return rowIsDrawn (app.getScreenshot ("mapPresetListBox"), 0); })) << "the preset is not listed";

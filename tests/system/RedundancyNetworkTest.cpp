@@ -1,3 +1,4 @@
+#include "support/FocusKeeper.h"
 #include "support/Subprocess.h"
 #include "support/XvfbServer.h"
 #include "SettingsXml.h"
@@ -87,7 +88,7 @@ namespace
                                 { { "red_enable", "1" }, { "red_role", juce::String (role) },
                                   { "red_backupid", partnerId }, { "red_backupdevice", partnerName } });
 
-            if (! xvfb.start (home.getChildFile ("xvfb.log")))
+            if (! xvfb.start (home.getChildFile ("xvfb.log")) || ! focusKeeper.start (xvfb.getDisplay()))
                 return false;
 
             Subprocess::Options options;
@@ -106,6 +107,7 @@ namespace
 
         juce::File home;
         XvfbServer xvfb;
+        FocusKeeper focusKeeper;
         Subprocess program;
     };
 

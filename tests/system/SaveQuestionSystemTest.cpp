@@ -154,26 +154,9 @@ namespace savequestionsystemtest
                     gain = 8, processingState = 9, tempo = 10, controllerMap = 11, viewSet = 12, workspace = 13,
                     audioPlayback = 14, stopAudio = 15, audioFade = 16, comment = 17, cueListCue = 18 };
 
-        /** A box that closed may have left the program in the background, its tool windows, the list's
-            among them, hidden (see AppDriver::handFocusBack). */
-        void bringListWindowBack()
-        {
-            if (app.isVisible ("toolBar", cueListWindow))
-                return;
-
-            const auto focused = app.handFocusBack ("cueListBox");
-            ASSERT_TRUE (focused.ok()) << focused.error;
-
-            // A window the focus did not bring back is shown from the list's row, as a user would.
-            if (! app.waitUntil ([&] { return app.isVisible ("toolBar", cueListWindow); }, 2000))
-                ASSERT_NO_FATAL_FAILURE (openListWindow());
-
-            ASSERT_TRUE (app.waitUntil ([&] { return app.isVisible ("toolBar", cueListWindow); })) << "the list window stays hidden";
-        }
-
         void dropCues (std::initializer_list<Tool> tools)
         {
-            ASSERT_NO_FATAL_FAILURE (bringListWindowBack());
+            ASSERT_NO_FATAL_FAILURE (openListWindow());
 
             for (auto tool : tools)
             {
