@@ -67,6 +67,14 @@ namespace
 
         GlobalOscController& remote()       { return dataModule->getGlobalOscController(); }
 
+        /** Switches the remote on at a port nothing holds (the default one can be held by another program);
+            before the page opens, which shows the ports it opened with. */
+        void switchOn()
+        {
+            remote().setInputPort (freePort());
+            remote().setEnabled (true);
+        }
+
         void open (bool withOk = false)     { page = std::make_unique<GlobalOscControlOptions> (remote(), withOk); }
 
         template <typename T>
@@ -184,7 +192,7 @@ TEST_F (GlobalOscControlOptionsTest, SwitchedOnItListensOnLoopbackUntilTheNetwor
 
 TEST_F (GlobalOscControlOptionsTest, OnlyUsableInputPortsAreBound)
 {
-    remote().setEnabled (true);
+    switchOn();
     open();
 
     // A port another receiver holds: the framework's sockets share ports, ours are refused.
@@ -220,6 +228,9 @@ TEST_F (GlobalOscControlOptionsTest, TheStatusLinesStayClearOfTheAddressList)
 {
     juce::DatagramSocket feedback (false);
     ASSERT_TRUE (feedback.bindToPort (0, "127.0.0.1"));
+
+    // The page shows the ports it opened with and applies them again with each field's Return.
+    remote().setInputPort (freePort());
     open();
 
     auto expectRoom = [this] (const char* step)
@@ -259,7 +270,7 @@ TEST_F (GlobalOscControlOptionsTest, TheStatusLinesStayClearOfTheAddressList)
 
 TEST_F (GlobalOscControlOptionsTest, FeedbackGoesToTheHostAndPortTypedInAndStopsWhenEitherIsUnusable)
 {
-    remote().setEnabled (true);
+    switchOn();
     open();
 
     juce::DatagramSocket first (false), second (false);
@@ -301,7 +312,7 @@ TEST_F (GlobalOscControlOptionsTest, FeedbackGoesToTheHostAndPortTypedInAndStops
 
 TEST_F (GlobalOscControlOptionsTest, UnchangedValuesDoNothing)
 {
-    remote().setEnabled (true);
+    switchOn();
     open();
     dispatchMessages();
     project().changed = false;
