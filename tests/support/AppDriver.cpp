@@ -94,14 +94,8 @@ bool AppDriver::start (const juce::StringArray& args, const juce::File& homeToUs
     if (home == juce::File() || ! home.createDirectory())
         return fail ("Could not make the HOME folder " + home.getFullPathName());
 
-    if (getDisplay().isEmpty())
-    {
-        if (! xvfb.start (home.getChildFile ("xvfb.log")))
-            return fail (xvfb.getError());
-
-        if (! focusKeeper.start (getDisplay()))
-            return fail ("Could not follow the keyboard focus on " + getDisplay());
-    }
+    if (getDisplay().isEmpty() && ! startDisplay())
+        return false;
 
     connection = std::make_unique<DriverConnection>();
 
@@ -126,6 +120,20 @@ bool AppDriver::start (const juce::StringArray& args, const juce::File& homeToUs
 
     program.kill();
     return fail ("The program did not connect within " + juce::String (connectTimeoutMs) + " ms\n" + getProgramOutput());
+}
+
+bool AppDriver::startDisplay()
+{
+    if (getDisplay().isNotEmpty())
+        return true;
+
+    if (! home.createDirectory() || ! xvfb.start (home.getChildFile ("xvfb.log")))
+        return fail (xvfb.getError());
+
+    if (! focusKeeper.start (getDisplay()))
+        return fail ("Could not follow the keyboard focus on " + getDisplay());
+
+    return true;
 }
 
 Subprocess::Options AppDriver::makeOptions (const juce::StringArray& args, const juce::String& logName) const

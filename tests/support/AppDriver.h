@@ -66,6 +66,11 @@ public:
     bool start (const juce::StringArray& args = {}, const juce::File& home = {}, int connectTimeoutMs = 20000);
     const juce::String& getError() const noexcept           { return error; }
 
+    /** Starts the program's X server (which start() does when it is not running), so that a test can
+        prepare the display before the program starts; false, with the reason in getError(), on failure.
+    */
+    bool startDisplay();
+
     const juce::File& getHome() const noexcept              { return home; }
     juce::String getDisplay() const                         { return xvfb.getDisplay(); }
 

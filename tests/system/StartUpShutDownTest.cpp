@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
 #include <sys/stat.h>
+#include <xcb/xcb.h>
 
 #include "support/AppDriver.h"
 #include "ui/shell/VmSplashScreen.h"
@@ -14,6 +17,88 @@ namespace
 
     // A previous run that already answered the first-run question, so that no box gets in the way.
     const std::map<juce::String, juce::String> answeredBefore { { "CreatePluginThumnails", "0" } };
+
+    /** Whether the shown top-level windows of a size ask the X server to keep them above the others (the
+        "_NET_WM_STATE_ABOVE" state that the framework gives an always-on-top window as it makes it).
+
+        The framework names a window's states only by atoms the server already has, which a window manager
+        makes as it starts; the tests' servers have none, so these are made as this connects, before the
+        program starts.
+    */
+    class WindowStates
+    {
+    public:
+        explicit WindowStates (const juce::String& display)
+            : connection (xcb_connect (display.toRawUTF8(), nullptr)),
+              state (intern ("_NET_WM_STATE")),
+              above (intern ("_NET_WM_STATE_ABOVE"))
+        {
+        }
+
+        ~WindowStates()     { xcb_disconnect (connection); }
+
+        std::vector<bool> staysAbove (int width, int height)
+        {
+            std::vector<bool> states;
+            const auto root = xcb_setup_roots_iterator (xcb_get_setup (connection)).data->root;
+            auto* tree = xcb_query_tree_reply (connection, xcb_query_tree (connection, root), nullptr);
+
+            if (tree == nullptr)
+                return states;
+
+            const auto* windows = xcb_query_tree_children (tree);
+
+            for (int i = 0; i < xcb_query_tree_children_length (tree); ++i)
+                if (isShown (windows[i]) && hasSize (windows[i], width, height))
+                    states.push_back (hasState (windows[i], above));
+
+            std::free (tree);
+            return states;
+        }
+
+    private:
+        xcb_atom_t intern (const char* name) const
+        {
+            auto* reply = xcb_intern_atom_reply (connection, xcb_intern_atom (connection, 0, (uint16_t) std::strlen (name), name), nullptr);
+            const auto atom = reply != nullptr ? reply->atom : (xcb_atom_t) XCB_ATOM_NONE;
+            std::free (reply);
+            return atom;
+        }
+
+        bool isShown (xcb_window_t window) const
+        {
+            auto* attributes = xcb_get_window_attributes_reply (connection, xcb_get_window_attributes (connection, window), nullptr);
+            const auto shown = attributes != nullptr && attributes->map_state == XCB_MAP_STATE_VIEWABLE;
+            std::free (attributes);
+            return shown;
+        }
+
+        bool hasSize (xcb_window_t window, int width, int height) const
+        {
+            auto* geometry = xcb_get_geometry_reply (connection, xcb_get_geometry (connection, window), nullptr);
+            const auto matches = geometry != nullptr && geometry->width == width && geometry->height == height;
+            std::free (geometry);
+            return matches;
+        }
+
+        bool hasState (xcb_window_t window, xcb_atom_t wanted) const
+        {
+            auto* reply = xcb_get_property_reply (connection, xcb_get_property (connection, 0, window, state, XCB_ATOM_ATOM, 0, 64), nullptr);
+            auto found = false;
+
+            if (reply != nullptr && reply->format == 32)
+            {
+                const auto* atoms = static_cast<const xcb_atom_t*> (xcb_get_property_value (reply));
+                found = std::find (atoms, atoms + xcb_get_property_value_length (reply) / 4, wanted) != atoms + xcb_get_property_value_length (reply) / 4;
+            }
+
+            std::free (reply);
+            return found;
+        }
+
+        xcb_connection_t* connection;
+        xcb_atom_t state, above;
+    };
 
     struct StartUpShutDown  : public ::testing::Test
     {
@@ -298,6 +383,31 @@ namespace
         SplashSwitch { "nosplash", true },
         SplashSwitch { "/tmp/splash screens/none.rack2", true },
         SplashSwitch { "Splash", true }));
+
+    // A project opened as the program starts may ask questions of its own, which the splash must not cover.
+    struct SplashAbove { const char* openProjectOnStartup; bool staysAbove; };
+
+    struct SplashAboveTheWindows  : public StartUpShutDown,
+                                    public ::testing::WithParamInterface<SplashAbove> {};
+
+    TEST_P (SplashAboveTheWindows, StaysAboveThemUnlessAProjectOpensAtStartUp)
+    {
+        auto settings = answeredBefore;
+        settings["OpenProjectOnStartup"] = GetParam().openProjectOnStartup;
+        seedSettings (settings);
+
+        ASSERT_TRUE (app.startDisplay()) << app.getError();
+        WindowStates windows (app.getDisplay());
+        startOrFail ({});
+
+        const auto splash = app.getScreenshot ({}, "Splash");
+        ASSERT_TRUE (splash.isValid()) << "the splash is gone already";
+        EXPECT_EQ (windows.staysAbove (splash.getWidth(), splash.getHeight()), std::vector<bool> { GetParam().staysAbove });
+    }
+
+    INSTANTIATE_TEST_SUITE_P (OpenProjectOnStartup, SplashAboveTheWindows, ::testing::Values (
+        SplashAbove { "0", true },
+        SplashAbove { "1", false }));
 
     //==============================================================================
     TEST_F (StartUpShutDown, ASecondStartHandsItsProjectPathToTheRunningInstanceAndExits)
