@@ -9,8 +9,9 @@ namespace
 {
     struct ShownSplash
     {
-        juce::Component::SafePointer<VmSplashScreen> splash { new VmSplashScreen() };
+        // Taken before the splash is made: its minimum time runs from its making.
         const double shownAtMs = juce::Time::getMillisecondCounterHiRes();
+        juce::Component::SafePointer<VmSplashScreen> splash { new VmSplashScreen() };
 
         ShownSplash()
         {
