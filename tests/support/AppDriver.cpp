@@ -91,10 +91,7 @@ bool AppDriver::start (const juce::StringArray& args, const juce::File& homeToUs
     if (homeToUse != juce::File())
         home = homeToUse;
 
-    if (home == juce::File() || ! home.createDirectory())
-        return fail ("Could not make the HOME folder " + home.getFullPathName());
-
-    if (getDisplay().isEmpty() && ! startDisplay())
+    if (! makeHome() || ! startDisplay())
         return false;
 
     connection = std::make_unique<DriverConnection>();
@@ -122,12 +119,23 @@ bool AppDriver::start (const juce::StringArray& args, const juce::File& homeToUs
     return fail ("The program did not connect within " + juce::String (connectTimeoutMs) + " ms\n" + getProgramOutput());
 }
 
+bool AppDriver::makeHome()
+{
+    if (home == juce::File() || ! home.createDirectory())
+        return fail ("Could not make the HOME folder " + home.getFullPathName());
+
+    return true;
+}
+
 bool AppDriver::startDisplay()
 {
     if (getDisplay().isNotEmpty())
         return true;
 
-    if (! home.createDirectory() || ! xvfb.start (home.getChildFile ("xvfb.log")))
+    if (! makeHome())
+        return false;
+
+    if (! xvfb.start (home.getChildFile ("xvfb.log")))
         return fail (xvfb.getError());
 
     if (! focusKeeper.start (getDisplay()))

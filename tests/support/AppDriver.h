@@ -102,7 +102,6 @@ public:
     */
     Reply click (const juce::String& componentId, const juce::String& windowId = {});
     Reply pressKey (const juce::String& key, const juce::String& componentId = {});
-
     Reply invokeMenu (const juce::String& menu, const juce::String& item);
     Reply quit();
     Reply setText (const juce::String& componentId, const juce::String& text, const juce::String& windowId = {});
@@ -193,6 +192,7 @@ public:
 private:
     Subprocess::Options makeOptions (const juce::StringArray& args, const juce::String& logName) const;
     bool fail (const juce::String& reason);
+    bool makeHome();
     void removeTemporaryHome();
 
     juce::File executable, home, temporaryHome;
