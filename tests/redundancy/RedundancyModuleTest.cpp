@@ -281,6 +281,11 @@ namespace
             }) && velmora::test::deliverPendingMessages();
         }
 
+        int projectsApplied() const
+        {
+            return (int) std::count (backupApplied->begin(), backupApplied->end(), juce::String ("ProjectData"));
+        }
+
         bool heardBy (RedundancyModule& module, const juce::String& id)
         {
             NetworkDevice found;
@@ -435,7 +440,8 @@ TEST_F (RedundancyModulePairTest, StrangersCannotPairReleaseOrProbeTheBackup)
     // The backup must have heard the real primary's address before the forger speaks.
     startPair();
     ASSERT_TRUE (paired());
-    const auto syncsBefore = backupApplied->size();
+    // The transport follows the project on its own: only a project sent again is a resync.
+    const auto syncsBefore = projectsApplied();
 
     struct Case { Stranger* from; juce::String id, word; };
     const Case cases[] = {
@@ -458,7 +464,7 @@ TEST_F (RedundancyModulePairTest, StrangersCannotPairReleaseOrProbeTheBackup)
     EXPECT_EQ (backup->getPairingState(), (int) RedundancyModule::State::backupSyncing);
     EXPECT_EQ (backup->getPartner().address.toString(), "127.0.0.1");
     EXPECT_TRUE (backup->getSyncer().isConnected());
-    EXPECT_EQ (backupApplied->size(), syncsBefore) << "no resync: nothing new was sent";
+    EXPECT_EQ (projectsApplied(), syncsBefore) << "no resync: nothing new was sent; applied: " << backupApplied->joinIntoString (" ");
 }
 
 TEST_F (RedundancyModulePairTest, WithASharedSecretAWordFromThePartnersOwnAddressMustBeSignedToo)
@@ -678,7 +684,7 @@ TEST_F (RedundancyModulePairTest, ABackupWhoseLinkFallsSilentWhileDiscoveryHears
     link.answer();
     ASSERT_TRUE (whileAnnounced ([this] { return backup->getState() == RedundancyModule::State::backupSyncing; }));
     EXPECT_GE (backupApplied->size(), 2);
-    EXPECT_EQ (backupApplied->size(), (int) std::count (backupApplied->begin(), backupApplied->end(), juce::String ("ProjectData"))) << backupApplied->joinIntoString (" ");
+    EXPECT_EQ (backupApplied->size(), projectsApplied()) << backupApplied->joinIntoString (" ");
     EXPECT_TRUE (backup->getNotice().isEmpty()) << backup->getNotice();
     EXPECT_EQ (log.count ("No mirroring frame from primary stranger"), 1) << log.lines.joinIntoString ("\n");
 }
