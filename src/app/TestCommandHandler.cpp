@@ -141,8 +141,13 @@ TestCommandHandler::Response TestCommandHandler::countMapAssignments (const Comm
 {
     auto* map = dataModule->getControllerManager().getActiveMap();
     const auto count = map != nullptr ? map->getNumAssignments() : 0;
+    int onlyIfSelected = 0;
 
-    return Response::ok ({ { "mapcount", count } });
+    if (map != nullptr)
+        for (const auto& plugin : dataModule->getProcessorManager().getPlugins())
+            onlyIfSelected += map->getSelectMode (plugin->getControllableId()) ? 1 : 0;
+
+    return Response::ok ({ { "mapcount", count }, { "onlyifselected", onlyIfSelected } });
 }
 
 TestCommandHandler::Response TestCommandHandler::reportProjectName (const Command&)

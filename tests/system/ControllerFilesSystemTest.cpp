@@ -4,8 +4,10 @@
 // map preset saved from the map tree's tools shows in the preset list and goes into the saved file.
 // One program start serves all checks.
 
+#include "MapTreeRows.h"
 #include "ProgramWithTestGain.h"
 
+using velmora::test::actOnMapTreeUntil;
 using velmora::test::AppDriver;
 using velmora::test::args;
 
@@ -133,13 +135,14 @@ TEST_F (ControllerFilesSystem, ControllersAreSavedFromTheirMenuAndBothSettingsPa
 
     // The commands row's tools: a preset saved under a name, then listed by the load button.
     ASSERT_TRUE (app.waitForComponent ("SaveButton", AppDriver::defaultTimeoutMs, controllersWindow)) << app.getProgramOutput();
-    ASSERT_TRUE (app.click ("SaveButton", controllersWindow).ok());
+    ASSERT_TRUE (actOnMapTreeUntil (app, [&] { return app.click ("SaveButton", controllersWindow).ok(); },
+                                    [&] { return app.countComponents ({}, "New Preset Name") > 0; }));
     ASSERT_TRUE (app.waitForComponent ("OK", AppDriver::defaultTimeoutMs, "New Preset Name")) << app.getProgramOutput();
     ASSERT_TRUE (app.click ("OK", "New Preset Name").ok());
     EXPECT_TRUE (app.waitUntil ([&] { return app.countComponents ({}, "New Preset Name") == 0; }));
 
-    ASSERT_TRUE (app.click ("LoadButton", controllersWindow).ok());
-    ASSERT_TRUE (app.waitForComponent ("mapPresetList")) << app.getProgramOutput();
+    ASSERT_TRUE (actOnMapTreeUntil (app, [&] { return app.click ("LoadButton", controllersWindow).ok(); },
+                                    [&] { return app.countComponents ("mapPresetList") > 0; })) << app.getProgramOutput();
     EXPECT_TRUE (app.waitUntil ([&] { return rowIsDrawn (app.getScreenshot ("mapPresetListBox"), 0); })) << "the preset is not listed";
     dismissCallOut ("mapPresetList");
 

@@ -87,25 +87,14 @@ TEST_F (ControllerWindowJack, ANewMidiFaderIsLearnedMappedAndMovesTheGain)
     ASSERT_TRUE (app.click ("modeButton", "Controllers").ok());
     ASSERT_TRUE (app.waitForText ("controlLabel", "Mapping For Fader", 20000, "Controllers")) << app.getText ("controlLabel", "Controllers");
 
-    const auto rowIsListed = [&] (int row) { return mapTreeRowIsListed (app, row); };
-
-    // The tree lists the plug-in some time after it shows; each press waits for the row it needs.
-    const auto pressRow = [&] (int row)
-    {
-        ASSERT_TRUE (app.waitUntil ([&] { return rowIsListed (row); })) << "row " << row << " is not listed";
-        // 40 pixels in: inside the badge of every row up to the parameters, which are indented by 30.
-        AppDriver::Gesture press;
-        press.point = juce::Point<float> (40.0f, (float) (row * mapTreeRowHeight + mapTreeRowHeight / 2));
-        ASSERT_TRUE (app.mouseGesture ("mapTree", press, "Controllers").ok()) << row;
-    };
-
-    pressRow (1);    // "Plugins"
-    pressRow (2);    // the plug-in
-    pressRow (5);    // its "Plugin Parameters", below "Processing State" and "Plugin Window"
-    pressRow (6);    // "Gain"
+    // The tree lists the plug-in some time after it shows; each group is pressed until its rows show.
+    ASSERT_TRUE (openMapTreeGroup (app, 1, 2));    // "Plugins", then the plug-in
+    ASSERT_TRUE (openMapTreeGroup (app, 2, 5));    // its "Processing State", "Plugin Window" and "Plugin Parameters"
+    ASSERT_TRUE (openMapTreeGroup (app, 5, 6));    // the parameters
 
     const auto mapCount = [&] { return (int) app.send ("ControllerMap").data["mapcount"]; };
-    EXPECT_TRUE (app.waitUntil ([&] { return mapCount() == 1; })) << mapCount();
+    EXPECT_TRUE (actOnMapTreeUntil (app, [&] { return pressMapTreeRow (app, 6); }, [&] { return mapCount() == 1; }))    // "Gain"
+        << mapCount();
     EXPECT_TRUE (app.waitUntil ([&] { return countPixels (app.getScreenshot ("controlRow", "Controllers"), juce::Colour (0xff99eb3f)) > 50; }))
         << "the row shows no \"Mapped\" badge";
 

@@ -4,6 +4,7 @@
 // window closes or stops editing, and nothing reaches the project file or the next project.
 #include "support/AppDriver.h"
 #include "CueToolDrag.h"
+#include "MapTreeRows.h"
 #include "SettingsXml.h"
 #include "SystemTestPlugins.h"
 
@@ -737,14 +738,15 @@ TEST_F (EditorLifetimeSystem, AnEditorWhoseObjectGoesNeitherCrashesNorWrites)
             ASSERT_TRUE (app.waitUntil ([&] { return app.countComponents ("controllerMapList") == 0; }));
 
             ASSERT_TRUE (app.waitForComponent ("SaveButton", AppDriver::defaultTimeoutMs, controllers)) << app.getProgramOutput();
-            ASSERT_TRUE (app.click ("SaveButton", controllers).ok());
+            ASSERT_TRUE (actOnMapTreeUntil (app, [&] { return app.click ("SaveButton", controllers).ok(); },
+                                            [&] { return app.countComponents ({}, "New Preset Name") > 0; }));
             ASSERT_TRUE (app.waitForComponent ("OK", AppDriver::defaultTimeoutMs, "New Preset Name")) << app.getProgramOutput();
             ASSERT_TRUE (app.click ("OK", "New Preset Name").ok());
             ASSERT_TRUE (app.waitUntil ([&] { return app.countComponents ({}, "New Preset Name") == 0; }));
         }
 
-        // The tree's rows are rebuilt after the mode changes: a press on a row on its way out opens nothing.
-        ASSERT_TRUE (app.waitUntil ([&] { return app.click ("LoadButton", controllers).ok() && app.waitForComponent ("mapPresetListBox", 2000); }))
+        ASSERT_TRUE (actOnMapTreeUntil (app, [&] { return app.click ("LoadButton", controllers).ok(); },
+                                        [&] { return app.countComponents ("mapPresetListBox") > 0; }))
             << app.getProgramOutput();
 
         ASSERT_TRUE (removeProjectWide (removal));

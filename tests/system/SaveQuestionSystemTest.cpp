@@ -314,9 +314,7 @@ namespace savequestionsystemtest
 
             // The fader mapped to the first plug-in's gain by its badge.
             ASSERT_NO_FATAL_FAILURE (showGainRow());
-            ASSERT_NO_FATAL_FAILURE (pressRow (gainRow));
-
-            ASSERT_TRUE (app.waitUntil ([&] { return mapCount() == 1; })) << mapCount();
+            ASSERT_NO_FATAL_FAILURE (pressBadge (gainRow, 1));
         }
 
         void addController (const juce::String& kind, const juce::String& dialog, const juce::String& button)
@@ -386,31 +384,22 @@ namespace savequestionsystemtest
             ASSERT_TRUE (app.waitForComponent ("SelectedModeButton", AppDriver::defaultTimeoutMs, window));
         }
 
-        bool rowIsListed (int row)  { return mapTreeRowIsListed (app, row, window); }
-
-        /** A press 40 pixels in: inside the badge of every row down to the parameters. */
-        void pressRow (int row)
-        {
-            ASSERT_TRUE (app.waitUntil ([&] { return rowIsListed (row); })) << "row " << row << " is not listed";
-            AppDriver::Gesture press;
-            press.point = juce::Point<float> (40.0f, (float) (row * mapTreeRowHeight + mapTreeRowHeight / 2));
-            const auto pressed = app.mouseGesture ("mapTree", press, window);
-            ASSERT_TRUE (pressed.ok()) << row << ": " << pressed.error;
-        }
-
-        /** Presses the group's row until a row that only its members reach is listed: the tree is
-            made again a moment after each change of the maps, with its groups closed. */
         void openGroup (int row, int memberRow)
         {
-            ASSERT_TRUE (app.waitUntil ([&]
-            {
-                if (rowIsListed (memberRow))
-                    return true;
+            ASSERT_TRUE (openMapTreeGroup (app, row, memberRow, window)) << "row " << row << " does not open";
+        }
 
-                pressRow (row);
-                settle (3);
-                return rowIsListed (memberRow);
-            })) << "row " << row << " does not open";
+        /** A badge pressed until the active map has that many links. */
+        void pressBadge (int row, int linksAfter)
+        {
+            ASSERT_TRUE (actOnMapTreeUntil (app, [&] { return pressMapTreeRow (app, row, window); },
+                                            [&] { return mapCount() == linksAfter; })) << mapCount();
+        }
+
+        /** A tool of the map tree's rows clicked until its effect shows. */
+        void clickTool (const juce::String& id, const std::function<bool()>& done)
+        {
+            ASSERT_TRUE (actOnMapTreeUntil (app, [&] { return app.click (id, window).ok(); }, done)) << id;
         }
 
         /** Mapping mode down to the first plug-in's "Gain": "Plugins", the plug-in (its second row
@@ -457,7 +446,8 @@ namespace savequestionsystemtest
             }, 20000)) << app.getText ("editName", window);
         }
 
-        int mapCount()  { return (int) app.send ("ControllerMap").data["mapcount"]; }
+        int mapCount()          { return (int) app.send ("ControllerMap").data["mapcount"]; }
+        int onlyIfSelected()    { return (int) app.send ("ControllerMap").data["onlyifselected"]; }
 
         int oscPort = 0;
     };
@@ -481,20 +471,18 @@ TEST_F (ControllerSaveQuestion, EveryEditOfTheControllerWindowAsksAndChoosingACo
         { "a range of the transformation",      [this] { ASSERT_NO_FATAL_FAILURE (selectFader()); ASSERT_TRUE (app.setSliderRange ("inputRange", 10.0, 100.0, window).ok()); } },
         { "the MIDI controller renamed",        [this] { renameInSettings (midiButton, "midi-controller-name"); } },
         { "the OSC controller renamed",         [this] { renameInSettings (oscButton, "osc-controller-name"); } },
-        { "a mapping badge pressed",            [this] { ASSERT_NO_FATAL_FAILURE (showGainRow());
-                                                         ASSERT_NO_FATAL_FAILURE (pressRow (gainRow));
-                                                         ASSERT_TRUE (app.waitUntil ([&] { return mapCount() == 0; })) << mapCount(); } },
-        { "Only If Selected",                   [this] { ASSERT_NO_FATAL_FAILURE (pluginRows()); ASSERT_TRUE (app.click ("SelectedModeButton", window).ok()); } },
+        { "a mapping badge pressed",            [this] { ASSERT_NO_FATAL_FAILURE (showGainRow()); pressBadge (gainRow, 0); } },
+        { "Only If Selected",                   [this] { ASSERT_NO_FATAL_FAILURE (pluginRows());
+                                                         clickTool ("SelectedModeButton", [this] { return onlyIfSelected() == 1; }); } },
         { "Clear Mapping",                      [this] { ASSERT_NO_FATAL_FAILURE (mappingMode());
                                                          ASSERT_NO_FATAL_FAILURE (rightClick ("controlRow"));
                                                          ASSERT_TRUE (app.waitUntil ([&] { return app.choosePopupItem ("Clear Mapping").ok(); }));
                                                          ASSERT_TRUE (app.waitUntil ([&] { return mapCount() == 0; })) << mapCount(); } },
         { "Apply to all",                       [this] { ASSERT_NO_FATAL_FAILURE (pluginRows());
-                                                         ASSERT_TRUE (app.click ("ApplyToAllButton", window).ok());
-                                                         ASSERT_TRUE (app.waitUntil ([&] { return mapCount() == 2; })) << mapCount(); } },
+                                                         clickTool ("ApplyToAllButton", [this] { return mapCount() == 2; }); } },
         { "the controller map cue's map",       [this] { ASSERT_NO_FATAL_FAILURE (inspect ("Controller Map")); pressFirstRow ("mapList"); } },
         { "a map preset saved",                 [this] { ASSERT_NO_FATAL_FAILURE (pluginRows());
-                                                         ASSERT_TRUE (app.click ("SaveButton", window).ok());
+                                                         ASSERT_NO_FATAL_FAILURE (clickTool ("SaveButton", [this] { return app.countComponents ({}, "New Preset Name") > 0; }));
                                                          ASSERT_TRUE (app.waitForComponent ("OK", AppDriver::defaultTimeoutMs, "New Preset Name"));
                                                          ASSERT_TRUE (app.click ("OK", "New Preset Name").ok());
                                                          ASSERT_TRUE (app.waitUntil ([&] { return app.countComponents ({}, "New Preset Name") == 0; })); } },
