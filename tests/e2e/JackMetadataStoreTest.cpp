@@ -1,10 +1,12 @@
 // JACK's metadata store left without a region after a server's stop makes every JACK client of the user die
-// as it opens; the test kit removes such a store, and only such a store, before it starts anything.
+// as it opens; the test kit removes such a store, and only such a store, before it starts anything. For the
+// superuser it puts an empty file in the store's place, so that no store is made at all.
 
 #include "support/JackMetadataStore.h"
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <map>
 
 #include <unistd.h>
@@ -97,4 +99,34 @@ TEST (E2eJackMetadataStore, AWholeStoreIsKeptFromRemovalABrokenOneIsNot)
     EXPECT_TRUE (JackMetadataStore::removeIfBroken (whole).isNotEmpty());
     EXPECT_FALSE (whole.exists());
     broken.deleteRecursively();
+}
+
+TEST (E2eJackMetadataStore, ABlockedPlaceHoldsAnEmptyFileThatNeitherRemovalNorKeepingTouches)
+{
+    struct BlockCase { const char* what; std::function<void (const juce::File&)> make; };
+    const BlockCase cases[] =
+    {
+        { "nothing there",      [] (const juce::File&) {} },
+        { "a whole store",      [] (const juce::File& place) { makeStore (place, wholeStore); } },
+        { "a broken store",     [] (const juce::File& place) { makeStore (place, { { "__db.001", 352255 }, { "__db.002", 0 } }); } },
+        { "a kept store",       [] (const juce::File& place) { JackMetadataStore::keep (makeStore (place, wholeStore)); } },
+        { "already blocked",    [] (const juce::File& place) { place.create(); } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        juce::TemporaryFile temporary;
+        const auto place = temporary.getFile();
+        c.make (place);
+
+        EXPECT_TRUE (JackMetadataStore::block (place));
+        EXPECT_TRUE (place.existsAsFile());
+        EXPECT_EQ (place.getSize(), 0);
+
+        EXPECT_TRUE (JackMetadataStore::removeIfBroken (place).isEmpty());
+        EXPECT_FALSE (JackMetadataStore::keep (place));
+        EXPECT_TRUE (place.existsAsFile());
+        place.deleteFile();
+    }
 }

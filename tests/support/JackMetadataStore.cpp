@@ -29,6 +29,8 @@ namespace
         return faults;
     }
 
+    bool isSuperuser()      { return getuid() == 0; }
+
     constexpr auto keptPermissions = S_IRUSR | S_IXUSR | S_IRGRP | S_IXGRP;
     constexpr auto usualPermissions = S_IRWXU | S_IRGRP | S_IXGRP;
 }
@@ -76,15 +78,40 @@ juce::String JackMetadataStore::removeIfBroken (const juce::File& folder, int qu
            + ") and is removed";
 }
 
+bool JackMetadataStore::block (const juce::File& folder)
+{
+    if (folder.isDirectory())
+    {
+        ::chmod (folder.getFullPathName().toRawUTF8(), usualPermissions);
+
+        for (const auto& file : folder.findChildFiles (juce::File::findFiles, false))
+            file.deleteFile();
+
+        if (! folder.deleteFile())
+            return false;
+    }
+
+    return folder.create().wasOk() && folder.existsAsFile();
+}
+
 void JackMetadataStore::removeTheUsersStoreIfBroken()
 {
+    if (isSuperuser())
+    {
+        block (getFolder());
+        return;
+    }
+
     if (auto removed = removeIfBroken (getFolder()); removed.isNotEmpty())
         std::cerr << removed << std::endl;
 }
 
 void JackMetadataStore::keepTheUsersStore()
 {
-    keep (getFolder());
+    if (isSuperuser())
+        block (getFolder());
+    else
+        keep (getFolder());
 }
 
 } // namespace velmora::test

@@ -14,8 +14,11 @@ namespace velmora::test
     until the store is removed. The tests of one user run side by side while the JACK tests' servers start
     and stop. So once a test server has made a whole store, the test kit keeps it: the store's folder
     is made read-only, which leaves the regions to every client but stops a jackd's stop from removing
-    them (a process of the superuser is not stopped by it). And it removes a store left broken before it
-    starts anything that opens JACK.
+    them. And it removes a store left broken before it starts anything that opens JACK.
+
+    No permission holds back the superuser. For the superuser the kit puts an empty file in the store's
+    place instead: JACK then makes no store (its servers and clients work without one and say "Cannot open
+    DB environment"; nothing here uses JACK's metadata), and a stopping jackd has nothing to remove.
 */
 struct JackMetadataStore
 {
@@ -33,10 +36,15 @@ struct JackMetadataStore
     */
     static bool keep (const juce::File& folder);
 
-    /** Removes the user's store if it is broken, and says so on standard error. */
+    /** Puts an empty file in the store's place, removing a store there first (processes that have its
+        regions mapped keep them). Returns true when the place now holds that file.
+    */
+    static bool block (const juce::File& folder);
+
+    /** Removes the user's store if it is broken, and says so on standard error; blocks it for the superuser. */
     static void removeTheUsersStoreIfBroken();
 
-    /** Keeps the user's store once a server has made it. */
+    /** Keeps the user's store once a server has made it; blocks it for the superuser. */
     static void keepTheUsersStore();
 };
 
