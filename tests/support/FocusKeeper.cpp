@@ -224,6 +224,14 @@ void FocusKeeper::keepFocus()
 
     ReplyPtr<xcb_get_input_focus_reply_t> focus { xcb_get_input_focus_reply (connection, xcb_get_input_focus (connection), nullptr) };
 
+    // The reply comes after every event sent before it, and the server sends no others while held: the
+    // windows focused up to this look are all taken in before the choice, also those not read yet.
+    while (auto* event = xcb_poll_for_queued_event (connection))
+    {
+        handleEvent (event);
+        std::free (event);
+    }
+
     if (focus && focus->focus != XCB_NONE && focus->focus != XCB_INPUT_FOCUS_POINTER_ROOT && focus->focus != root)
     {
         // Also a window that took the focus before it was followed.
