@@ -11,4 +11,7 @@ export CCACHE_SLOPPINESS=time_macros
 export CCACHE_MAXSIZE="${CCACHE_MAXSIZE:-5G}"
 
 cmake -S "$root" -B "$root/build" -G Ninja "$@"
-cmake --build "$root/build" --parallel "${VELMORA_BUILD_JOBS:-$(nproc)}"
+# The LV2 bundles' descriptions are written by a helper that loads each test plug-in, and the framework
+# connects to an X server as it loads (":0" when DISPLAY is unset). One that goes away meanwhile (another
+# checkout's test servers come and go there) ends the helper and the build: the build is given none.
+DISPLAY=:no-display-for-the-build cmake --build "$root/build" --parallel "${VELMORA_BUILD_JOBS:-$(nproc)}"
