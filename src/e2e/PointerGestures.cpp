@@ -2,6 +2,7 @@
 
 #include "e2e/XTestPointer.h"
 
+#include <algorithm>
 #include <optional>
 #include <vector>
 
@@ -250,9 +251,13 @@ namespace
         program has read the event it makes. Sent at once, the events would be read after the server had
         already released the button, and the framework, which checks the real button state as it reads a
         move, would take the drag's moves for plain ones. The framework's own idea of the pointer is the
-        server's live one, so what the program has read is taken from the mouse events themselves. The
-        gesture ends with the pointer at rest (PointerRest). Deletes itself when done, or at shut-down
-        when the program quits in the middle of it.
+        server's live one, so what the program has read is taken from the mouse events its windows
+        receive; not from the desktop's listeners, to which the framework also sends moves of its own
+        made from the live pointer, before the program has read them (the release would then follow
+        while the drag's last moves wait unread, and the framework, reading them with the button
+        already up, would end the drag short of its target). The gesture ends with the pointer at rest
+        (PointerRest). Deletes itself when done, or at shut-down when the program quits in the middle
+        of it.
     */
     class XTestGesture  : public RunsAlone<XTestGesture>,
                           private juce::Timer,
@@ -274,7 +279,9 @@ namespace
 
         ~XTestGesture() override
         {
-            juce::Desktop::getInstance().removeGlobalMouseListener (this);
+            for (auto& window : listenedWindows)
+                if (window != nullptr)
+                    window->removeMouseListener (this);
         }
 
     private:
@@ -325,11 +332,27 @@ namespace
                                    pointer.moveTo (rest->getRestingPoint());
                                },
                                [this] { return hasSeenPointerAt (rest->getRestingPoint()); } });
-
-            juce::Desktop::getInstance().addGlobalMouseListener (this);
         }
 
         static juce::MouseInputSource mouse()   { return juce::Desktop::getInstance().getMainMouseSource(); }
+
+        /** Listens to every window of the program, including those a step has just opened (the pointer's
+            rest), before the program reads the events the step makes. */
+        void listenToWindows()
+        {
+            auto& desktop = juce::Desktop::getInstance();
+
+            for (int i = desktop.getNumComponents(); --i >= 0;)
+            {
+                auto* window = desktop.getComponent (i);
+
+                if (std::find (listenedWindows.begin(), listenedWindows.end(), window) == listenedWindows.end())
+                {
+                    window->addMouseListener (this, true);
+                    listenedWindows.emplace_back (window);
+                }
+            }
+        }
 
         bool hasSeenPointerAt (juce::Point<float> screenPoint) const
         {
@@ -415,6 +438,7 @@ namespace
 
             seenPosition.reset();
             steps[next++].send();
+            listenToWindows();
             pointer.flush();
             stepSentAt = wokenAt = now;
         }
@@ -429,6 +453,7 @@ namespace
         juce::Component::SafePointer<juce::Component> lastWindow;
         juce::Point<int> lastWindowOrigin;
         std::unique_ptr<PointerRest> rest;
+        std::vector<juce::Component::SafePointer<juce::Component>> listenedWindows;
     };
 }
 
