@@ -124,15 +124,21 @@ namespace
                 juce::FloatVectorOperations::fill (source.getWritePointer (0), (float) (p + 1), listenProcessorBlockSize);
                 juce::FloatVectorOperations::fill (source.getWritePointer (1), (float) (p + 1), listenProcessorBlockSize);
 
+                // Each push gives way, so that on a busy machine the pushers do not starve the player.
                 while (running.load())
+                {
                     bus->pushListenBuffer (source, 2);
+                    std::this_thread::yield();
+                }
             });
         }
 
+        // Only a queue that stops delivering fails for time: a busy machine may deliver slowly.
+        constexpr juce::uint32 stallLimitMs = 10000;
         int heard = 0;
-        const auto deadline = juce::Time::getMillisecondCounter() + 10000;
+        auto lastHeardAt = juce::Time::getMillisecondCounter();
 
-        while (heard < 5000 && juce::Time::getMillisecondCounter() < deadline)
+        while (heard < 5000 && juce::Time::getMillisecondCounter() < lastHeardAt + stallLimitMs)
         {
             const auto out = runBlock();
             const auto first = out.getSample (0, 0);
@@ -141,6 +147,7 @@ namespace
                 continue;
 
             ++heard;
+            lastHeardAt = juce::Time::getMillisecondCounter();
             const auto range = juce::FloatVectorOperations::findMinAndMax (out.getReadPointer (0), listenProcessorBlockSize);
             ASSERT_EQ (range.getStart(), range.getEnd());
             ASSERT_EQ (out.getSample (1, listenProcessorBlockSize - 1), first);

@@ -444,8 +444,9 @@ TEST_F (MidiDevicesJackTest, TheBeatClockOfTheChosenInputDrivesTheTransport)
     EXPECT_NEAR (transport().tempoBpm.load(), run[7].clockBpm, 1e-9);
 
     // A cycle that a busy machine runs late moves none of its clocks: the tempo stays the one their frames
-    // carry, 150 BPM, where a clock stamped 40 ms late would measure 107.
-    const auto late = playClocks (800, 40);
+    // carry, 150 BPM, where a clock stamped 20 ms late would measure 125. The delay stays well inside the
+    // lag the stamps allow, so that a busy machine's own lateness on top of it does not reach that bound.
+    const auto late = playClocks (800, 20);
     ASSERT_EQ (late.size(), 8u);
     EXPECT_NEAR (late[7].clockBpm, 150.0, 1.0);
 

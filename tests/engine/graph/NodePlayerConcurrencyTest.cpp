@@ -154,13 +154,19 @@ TEST_P (NodePlayerConcurrencyTest, TwoThreadsRestartingThePlayerAtOnceLeaveItPla
     std::atomic<bool> restarting { true };
     std::atomic<int> numBlocksPlayed { 0 };
 
+    // The blocks come back to back, but each gives way after it, as a device's thread does between periods:
+    // a restart waits for the block under way, and on a busy machine would otherwise rarely find a gap.
     std::thread audioThread ([&]
     {
         OutputBuffer output (2, blockSize);
 
         while (restarting.load())
+        {
             if (player.process (blockSize, output.cleared()) > 0)
                 ++numBlocksPlayed;
+
+            std::this_thread::yield();
+        }
     });
 
     auto restart = [&] (int seed)
