@@ -39,6 +39,9 @@ namespace
 
     const std::map<const char*, int> wholeStore { { "__db.001", 352255 }, { "__db.002", 40959 }, { "__db.003", 49151 }, { "metadata.db", 12288 } };
 
+    // The lock region empty and the pool's missing: a store being made, or a broken one once left so.
+    const std::map<const char*, int> brokenStore { { "__db.001", 352255 }, { "__db.002", 0 } };
+
     struct StoreCase
     {
         const char* what;
@@ -54,7 +57,7 @@ namespace
         { "an empty lock region, no pool region",   { { "__db.001", 352255 }, { "__db.002", 0 }, { "metadata.db", 12288 } },                         false, true },
         { "the pool region missing",                { { "__db.001", 352255 }, { "__db.002", 40959 }, { "metadata.db", 12288 } },                     false, true },
         { "the environment's own region empty",     { { "__db.001", 0 }, { "__db.002", 40959 }, { "__db.003", 49151 } },                             false, true },
-        { "a store being made right now",           { { "__db.001", 352255 }, { "__db.002", 0 } },                                                   true,  false },
+        { "a store being made right now",           brokenStore,                                                                                      true,  false },
         { "no environment yet, only the database",  { { "metadata.db", 12288 } },                                                                    false, false },
     };
 }
@@ -79,7 +82,7 @@ TEST (E2eJackMetadataStore, AWholeStoreIsKeptFromRemovalABrokenOneIsNot)
 {
     juce::TemporaryFile wholePlace, brokenPlace;
     const auto whole = makeStore (wholePlace.getFile(), wholeStore);
-    const auto broken = makeStore (brokenPlace.getFile(), { { "__db.001", 352255 }, { "__db.002", 0 } });
+    const auto broken = makeStore (brokenPlace.getFile(), brokenStore);
 
     EXPECT_TRUE (JackMetadataStore::keep (whole));
     EXPECT_FALSE (JackMetadataStore::keep (broken));
@@ -108,7 +111,7 @@ TEST (E2eJackMetadataStore, ABlockedPlaceHoldsAnEmptyFileThatNeitherRemovalNorKe
     {
         { "nothing there",      [] (const juce::File&) {} },
         { "a whole store",      [] (const juce::File& place) { makeStore (place, wholeStore); } },
-        { "a broken store",     [] (const juce::File& place) { makeStore (place, { { "__db.001", 352255 }, { "__db.002", 0 } }); } },
+        { "a broken store",     [] (const juce::File& place) { makeStore (place, brokenStore); } },
         { "a kept store",       [] (const juce::File& place) { JackMetadataStore::keep (makeStore (place, wholeStore)); } },
         { "already blocked",    [] (const juce::File& place) { place.create(); } },
     };

@@ -105,15 +105,7 @@ void FocusKeeper::run()
     // again after each one before the thread sleeps.
     while (! threadShouldExit() && xcb_connection_has_error (connection) == 0)
     {
-        auto focusMayHaveMoved = false;
-
-        while (auto* event = xcb_poll_for_event (connection))
-        {
-            focusMayHaveMoved = handleEvent (event) || focusMayHaveMoved;
-            std::free (event);
-        }
-
-        if (focusMayHaveMoved)
+        if (handleEvents (false))
         {
             keepFocus();
             continue;
@@ -133,6 +125,19 @@ void FocusKeeper::run()
         if (poll (descriptors, 2, -1) < 0 && errno != EINTR)
             break;
     }
+}
+
+bool FocusKeeper::handleEvents (bool queuedOnly)
+{
+    auto focusMayHaveMoved = false;
+
+    while (auto* event = queuedOnly ? xcb_poll_for_queued_event (connection) : xcb_poll_for_event (connection))
+    {
+        focusMayHaveMoved = handleEvent (event) || focusMayHaveMoved;
+        std::free (event);
+    }
+
+    return focusMayHaveMoved;
 }
 
 bool FocusKeeper::handleEvent (const void* genericEvent)
@@ -226,11 +231,7 @@ void FocusKeeper::keepFocus()
 
     // The reply comes after every event sent before it, and the server sends no others while held: the
     // windows focused up to this look are all taken in before the choice, also those not read yet.
-    while (auto* event = xcb_poll_for_queued_event (connection))
-    {
-        handleEvent (event);
-        std::free (event);
-    }
+    handleEvents (true);
 
     if (focus && focus->focus != XCB_NONE && focus->focus != XCB_INPUT_FOCUS_POINTER_ROOT && focus->focus != root)
     {

@@ -47,6 +47,10 @@ private:
     using Window = uint32_t;
 
     void run() override;
+
+    /** Handles the events waiting: those the connection has read or can read now, or with queuedOnly
+        only those it has already read. True when the focus may have moved. */
+    bool handleEvents (bool queuedOnly);
     bool handleEvent (const void* event);
     void follow (Window window);
     void forget (Window window);

@@ -33,6 +33,17 @@ namespace
 
     constexpr auto keptPermissions = S_IRUSR | S_IXUSR | S_IRGRP | S_IXGRP;
     constexpr auto usualPermissions = S_IRWXU | S_IRGRP | S_IXGRP;
+
+    /** Removes a store, kept or not, and its files: processes that have its regions mapped keep them. */
+    bool removeStore (const juce::File& folder, const juce::Array<juce::File>& files)
+    {
+        ::chmod (folder.getFullPathName().toRawUTF8(), usualPermissions);
+
+        for (const auto& file : files)
+            file.deleteFile();
+
+        return folder.deleteFile();
+    }
 }
 
 juce::File JackMetadataStore::getFolder()
@@ -67,29 +78,16 @@ juce::String JackMetadataStore::removeIfBroken (const juce::File& folder, int qu
     if (juce::Time::getCurrentTime() - lastChange < juce::RelativeTime::milliseconds (quietMs))
         return {};
 
-    // Processes that have the old regions mapped keep them; the next client makes a whole store.
-    ::chmod (folder.getFullPathName().toRawUTF8(), usualPermissions);
-
-    for (const auto& file : files)
-        file.deleteFile();
-
-    folder.deleteFile();
+    // The next client makes a whole store.
+    removeStore (folder, files);
     return "JACK's metadata store " + folder.getFullPathName() + " was broken (" + faults.joinIntoString (", ")
            + ") and is removed";
 }
 
 bool JackMetadataStore::block (const juce::File& folder)
 {
-    if (folder.isDirectory())
-    {
-        ::chmod (folder.getFullPathName().toRawUTF8(), usualPermissions);
-
-        for (const auto& file : folder.findChildFiles (juce::File::findFiles, false))
-            file.deleteFile();
-
-        if (! folder.deleteFile())
-            return false;
-    }
+    if (folder.isDirectory() && ! removeStore (folder, folder.findChildFiles (juce::File::findFiles, false)))
+        return false;
 
     return folder.create().wasOk() && folder.existsAsFile();
 }
