@@ -8,6 +8,7 @@
 #include "support/JackTestServer.h"
 #include "system/SettingsXml.h"
 #include "support/ProgramJackPorts.h"
+#include "support/WaitForProgramOnServer.h"
 
 #include <gtest/gtest.h>
 
@@ -40,9 +41,7 @@ TEST (ProgramAudioJack, RunsSilentlyOnTheStoredDeviceAndQuitsCleanly)
     ASSERT_TRUE (app.start()) << app.getError() << app.getProgramOutput();
     ASSERT_TRUE (app.send ("get-component-count").ok()) << app.getProgramOutput();
 
-    ASSERT_TRUE (JackTestClient::waitFor ([&] { return tester.getPortNames (false, false).contains (velmora::test::programJackPort ("in_2")); }, 10000))
-        << "the program opened no JACK device\n" << app.getProgramOutput();
-    ASSERT_TRUE (tester.waitForCycles (3)) << server.describeFailure ("the server ran no cycles once the program started");
+    ASSERT_TRUE (waitForProgramOnServer (server, tester, app, "in_2"));
 
     juce::AudioBuffer<float> signal (1, JackTestServer::periodFrames);
     juce::FloatVectorOperations::fill (signal.getWritePointer (0), 0.5f, signal.getNumSamples());

@@ -10,6 +10,7 @@
 #include "system/ProgramWithTestGain.h"
 #include "system/SettingsXml.h"
 #include "support/ProgramJackPorts.h"
+#include "support/WaitForProgramOnServer.h"
 
 #include <gtest/gtest.h>
 
@@ -55,9 +56,7 @@ TEST (AudioMidiOptionsSystem, TheWindowShowsAndDrivesTheJackDeviceAndStoresTheSe
     storeJackDeviceSetup (app.appSupportFile ("AudioMidiSettings.xml"));
     ASSERT_TRUE (app.start()) << app.getError() << app.getProgramOutput();
 
-    ASSERT_TRUE (JackTestClient::waitFor ([&] { return tester.getPortNames (false, true).contains (velmora::test::programJackPort ("out_2")); }, 20000))
-        << "the program opened no JACK device\n" << app.getProgramOutput();
-    ASSERT_TRUE (tester.waitForCycles (3)) << server.describeFailure ("the server ran no cycles once the program started");
+    ASSERT_TRUE (waitForProgramOnServer (server, tester, app, "out_2"));
 
     ASSERT_TRUE (app.send ("ApplicationCommand", args ({ { "cmd", "0x100510" } })).ok());
     ASSERT_TRUE (app.waitForComponent ("audio-device-dropdown", 20000, audioMidiOptionsSystemWindowId)) << app.getProgramOutput();

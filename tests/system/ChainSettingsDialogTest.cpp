@@ -8,6 +8,7 @@
 #include "ProgramWithTestGain.h"
 #include "SettingsXml.h"
 #include "support/ProgramJackPorts.h"
+#include "support/WaitForProgramOnServer.h"
 
 #include <gtest/gtest.h>
 
@@ -37,10 +38,7 @@ TEST (ChainSettingsDialog, AddsSeveralChainsPatchedFromTheFirstChannelsChosen)
     storeJackDeviceSetup (app.appSupportFile ("AudioMidiSettings.xml"), chainSettingsDialogNumChannels, chainSettingsDialogNumChannels);
     ASSERT_TRUE (app.start()) << app.getError() << app.getProgramOutput();
 
-    const auto lastInput = velmora::test::programJackPort ("in_" + juce::String (chainSettingsDialogNumChannels));
-    ASSERT_TRUE (JackTestClient::waitFor ([&] { return tester.getPortNames (false, false).contains (lastInput); }, 20000))
-        << "the program opened no JACK device\n" << app.getProgramOutput();
-    ASSERT_TRUE (tester.waitForCycles (3)) << server.describeFailure ("the server ran no cycles once the program started");
+    ASSERT_TRUE (waitForProgramOnServer (server, tester, app, "in_" + juce::String (chainSettingsDialogNumChannels)));
 
     for (int i = 0; i < chainSettingsDialogNumChannels; ++i)
     {

@@ -5,6 +5,7 @@
 #include "support/JackTestClient.h"
 #include "support/JackTestServer.h"
 #include "support/ProgramJackPorts.h"
+#include "support/WaitForProgramOnServer.h"
 #include "SettingsXml.h"
 #include "SystemTestPlugins.h"
 
@@ -47,9 +48,7 @@ namespace velmora::test
             storeJackDeviceSetup (app.appSupportFile ("AudioMidiSettings.xml"), numChannels, numChannels);
             ASSERT_TRUE (app.start (programArguments)) << app.getError() << app.getProgramOutput();
 
-            ASSERT_TRUE (JackTestClient::waitFor ([&] { return tester.getPortNames (false, false).contains (programJackPort ("in_2")); }, 20000))
-                << "the program opened no JACK device\n" << app.getProgramOutput();
-            ASSERT_TRUE (tester.waitForCycles (3)) << server.describeFailure ("the server ran no cycles once the program started");
+            ASSERT_TRUE (waitForProgramOnServer (server, tester, app, "in_2"));
         }
 
         /** Plays a steady level from the test client into the program's first input and loads the gain

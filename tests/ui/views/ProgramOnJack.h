@@ -5,7 +5,7 @@
 #include "support/JackTestClient.h"
 #include "support/JackTestServer.h"
 #include "system/SettingsXml.h"
-#include "support/ProgramJackPorts.h"
+#include "support/WaitForProgramOnServer.h"
 
 #include <gtest/gtest.h>
 
@@ -46,9 +46,7 @@ namespace velmora::test
             ASSERT_TRUE (tester.open (server.getName(), "tester", { 2, 2, 0, 0 })) << tester.getError();
             ASSERT_TRUE (app.start ({ "splash" })) << app.getError() << app.getProgramOutput();
 
-            ASSERT_TRUE (JackTestClient::waitFor ([&] { return tester.getPortNames (false, false).contains (velmora::test::programJackPort ("in_2")); }, 10000))
-                << "the program opened no JACK device\n" << app.getProgramOutput();
-            ASSERT_TRUE (tester.waitForCycles (3)) << server.describeFailure ("the server ran no cycles once the program started");
+            ASSERT_TRUE (waitForProgramOnServer (server, tester, app, "in_2"));
         }
 
         /** Adds a chain of that name fed by the device's first input, with the chain view's round
