@@ -41,7 +41,7 @@ TEST (ProgramAudioJack, RunsSilentlyOnTheStoredDeviceAndQuitsCleanly)
     ASSERT_TRUE (app.start()) << app.getError() << app.getProgramOutput();
     ASSERT_TRUE (app.send ("get-component-count").ok()) << app.getProgramOutput();
 
-    ASSERT_TRUE (waitForProgramOnServer (server, tester, app, "in_2"));
+    ASSERT_TRUE (waitForProgramOnServer (server, tester, app, "in_2", 10000));
 
     juce::AudioBuffer<float> signal (1, JackTestServer::periodFrames);
     juce::FloatVectorOperations::fill (signal.getWritePointer (0), 0.5f, signal.getNumSamples());

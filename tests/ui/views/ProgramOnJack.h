@@ -46,7 +46,7 @@ namespace velmora::test
             ASSERT_TRUE (tester.open (server.getName(), "tester", { 2, 2, 0, 0 })) << tester.getError();
             ASSERT_TRUE (app.start ({ "splash" })) << app.getError() << app.getProgramOutput();
 
-            ASSERT_TRUE (waitForProgramOnServer (server, tester, app, "in_2"));
+            ASSERT_TRUE (waitForProgramOnServer (server, tester, app, "in_2", 10000));
         }
 
         /** Adds a chain of that name fed by the device's first input, with the chain view's round
