@@ -102,19 +102,26 @@ namespace
                 labels.set (index++, label->getAllSubText());
     }
 
-    /** The default device of the JACK type while a server answers, else empty. */
-    juce::String findRunningJackDevice (juce::AudioDeviceManager& manager)
+    /** The default device of the JACK type while a server answers, else no names. */
+    juce::AudioDeviceManager::AudioDeviceSetup findRunningJackDevice (juce::AudioDeviceManager& manager)
     {
+        juce::AudioDeviceManager::AudioDeviceSetup setup;
+
         for (auto* type : manager.getAvailableDeviceTypes())
         {
             if (type->getTypeName() != "JACK")
                 continue;
 
-            const auto names = type->getDeviceNames (false);
-            return names[type->getDefaultDeviceIndex (false)];
+            setup.outputDeviceName = type->getDeviceNames (false)[type->getDefaultDeviceIndex (false)];
+
+            // As the framework pairs them when it is given the name.
+            if (type->getDeviceNames (true).contains (setup.outputDeviceName))
+                setup.inputDeviceName = setup.outputDeviceName;
+
+            break;
         }
 
-        return {};
+        return setup;
     }
 }
 
@@ -308,20 +315,20 @@ void AudioCore::loadAudioMidiSettings()
     // With nothing stored, a running JACK server is taken directly. ALSA would offer its bridge to that
     // server first on a machine without a sound card, and the framework closes such a device under its
     // own audio thread when the server has gone and the thread waits for data: a crash.
-    const auto error = initialise (128, 128, storedState, false, storedState == nullptr ? findRunningJackDevice (*this) : juce::String(), nullptr);
+    const auto runningJack = storedState == nullptr ? findRunningJackDevice (*this) : AudioDeviceSetup();
+    const auto error = initialise (128, 128, storedState, false, runningJack.outputDeviceName, nullptr);
 
-    if (storedState == nullptr)
-        return;
-
-    const auto stored = readStoredSetup (*storedState);
+    // A server that runs no cycles for a while (a client holding them up) takes no new client: the
+    // device it listed is awaited as a stored one is.
+    const auto awaited = storedState != nullptr ? readStoredSetup (*storedState) : runningJack;
     auto* device = getCurrentAudioDevice();
 
-    if ((stored.inputDeviceName.isEmpty() && stored.outputDeviceName.isEmpty()) || (device != nullptr && device->isOpen()))
+    if ((awaited.inputDeviceName.isEmpty() && awaited.outputDeviceName.isEmpty()) || (device != nullptr && device->isOpen()))
         return;
 
-    const auto reason = describeDeviceError (error);
-    waitForDevice (storedState->getStringAttribute ("deviceType", getCurrentAudioDeviceType()), stored,
-                   "could not be opened (" + reason + ")");
+    const auto typeName = storedState != nullptr ? storedState->getStringAttribute ("deviceType", getCurrentAudioDeviceType())
+                                                 : juce::String ("JACK");
+    waitForDevice (typeName, awaited, "could not be opened (" + describeDeviceError (error) + ")");
 }
 
 void AudioCore::createAudioDeviceTypes (juce::OwnedArray<juce::AudioIODeviceType>& types)
