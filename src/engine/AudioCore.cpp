@@ -404,6 +404,9 @@ void AudioCore::timerCallback()
         return;
 
     stopTimer();
+
+    // The device's new client opened after the old one had closed: nothing of ours was left for libjack to free.
+    midiHandler->allowJackClient();
     juce::Logger::writeToLog ("AudioCore: the audio device " + describeAwaitedDevice() + " answers again");
     deviceNotice = juce::String();
 }

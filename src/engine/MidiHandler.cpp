@@ -4,6 +4,8 @@
 #include "app/AppSupportFolder.h"
 #include "app/PerUserXmlFile.h"
 
+#include <utility>
+
 namespace
 {
     // The audio device's JACK client carries the program's own name; the MIDI ports live beside it.
@@ -379,6 +381,8 @@ void MidiHandler::followAudioDevice (bool deviceChanged)
         if (ports->isJackOpen())
             ports->closeJack();
 
+        // No client of the process is left for libjack to free: the next JACK device opens first.
+        jackClientRefused = false;
         return;
     }
 
@@ -391,8 +395,30 @@ void MidiHandler::followAudioDevice (bool deviceChanged)
     // the process.
     const auto isRunning = device->isOpen() && device->getCurrentSampleRate() > 0.0;
 
-    if (! ports->isJackOpen() && isRunning && (deviceChanged || ! ports->hasLostJackServer()))
-        ports->openJack (jackClientName);
+    if (jackClientRefused || ports->isJackOpen() || ! isRunning || (! deviceChanged && ports->hasLostJackServer()))
+        return;
+
+    // A server that runs no cycles for a while refuses a client and drops its connection, and libjack
+    // then frees every client of the process at its next opening: the audio device's client would go
+    // without a word, and the server would wait for it in every cycle. The device plays on; the MIDI
+    // client waits until the device's client is opened anew.
+    jackClientRefused = ! ports->openJack (jackClientName);
+
+    if (jackClientRefused)
+        juce::Logger::writeToLog ("MidiHandler: the JACK server did not take the client " + jackClientName.quoted()
+                                    + "; JACK MIDI ports come back when the audio device opens anew");
+}
+
+void MidiHandler::closeJackClient()
+{
+    if (ports->isJackOpen())
+        ports->closeJack();
+}
+
+void MidiHandler::allowJackClient()
+{
+    if (std::exchange (jackClientRefused, false))
+        followAudioDevice (true);
 }
 
 void MidiHandler::changeListenerCallback (juce::ChangeBroadcaster* source)

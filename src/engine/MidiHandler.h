@@ -66,6 +66,13 @@ public:
     /** The machine's MIDI ports, with JACK's while the audio device is a JACK server. */
     MidiPortLayer& getPortLayer();
 
+    /** Closes the JACK MIDI client while it is open; it opens again at the next look at the ports. */
+    void closeJackClient();
+
+    /** The audio device's client was opened anew, after the old one had closed: a MIDI client that the
+        JACK server refused opens again. */
+    void allowJackClient();
+
     //==============================================================================
     /** Registers the listener with every input that does not hold it yet; null is ignored. */
     void addListenerToAllInputs (MidiListener* listener);
@@ -119,8 +126,9 @@ private:
     static int findPortByName (const juce::Array<MidiPortInfo>& available, const juce::ValueTree& device);
 
     /** Offers JACK MIDI ports while the audio device is an open JACK device. A client whose server
-        went away is opened again only when the device manager reports a change (deviceChanged), as
-        opening a client while the server is gone makes libjack free every client of the process. */
+        went away is opened again only when the device manager reports a change (deviceChanged), and
+        one that the server refused only once allowJackClient() is called: opening a client while the
+        server is gone, or after it refused one, makes libjack free every client of the process. */
     void followAudioDevice (bool deviceChanged = false);
 
     // First, so that it outlives every port that the devices open through it.
@@ -131,6 +139,7 @@ private:
     juce::AudioDeviceManager& deviceManager;
     std::unique_ptr<MidiLearnerSender> learnSender;
     bool loadingSetup = false;
+    bool jackClientRefused = false;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MidiHandler)
 };

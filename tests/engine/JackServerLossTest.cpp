@@ -1,6 +1,7 @@
 // A JACK server that ends under the running engine, stopped or killed, and comes back under its name:
 // the engine notices, logs it, names it in the device notice, tries the device every second and plays
-// through it again once the server is back.
+// through it again once the server is back. A server that stalls and refuses the MIDI client leaves the
+// device playing.
 
 #include "engine/CountedDeviceType.h"
 #include "engine/EngineTestProcessor.h"
@@ -9,6 +10,7 @@
 #include "app/ProjectManager.h"
 #include "engine/MidiHandler.h"
 #include "support/ProgramJackPorts.h"
+#include "support/Subprocess.h"
 
 #include <csignal>
 
@@ -42,8 +44,7 @@ namespace
 }
 
 /** The engine routing device input 1 to device output 1, fed and recorded by the test client. */
-class JackServerLossTest  : public JackEngineFixture,
-                            public testing::WithParamInterface<ServerEnd>
+class RoutedJackEngine  : public JackEngineFixture
 {
 protected:
     void SetUp() override
@@ -68,7 +69,12 @@ protected:
         ASSERT_TRUE (tester.connect (velmora::test::programJackPort ("out_1"), tester.getAudioInputName (0)));
         tester.playAudio (0, constantSignal (inputLevel), true);
     }
+};
 
+class JackServerLossTest  : public RoutedJackEngine,
+                            public testing::WithParamInterface<ServerEnd>
+{
+protected:
     void endServer()
     {
         // The test client goes first: libjack frees the clients of a process whose server ended at the
@@ -77,7 +83,6 @@ protected:
 
         jack.server.end (GetParam() == ServerEnd::killed ? SIGKILL : SIGTERM);
     }
-
 };
 
 TEST_P (JackServerLossTest, NoticesTheLossTriesEverySecondAndPlaysAgainOnceTheServerIsBack)
@@ -197,6 +202,55 @@ TEST_P (JackServerLossTest, AProjectSavedBeforeTheLossHasNoChangeOnceTheServerIs
 }
 
 INSTANTIATE_TEST_SUITE_P (ServerEnds, JackServerLossTest, testing::Values (ServerEnd::stopped, ServerEnd::killed), describe);
+
+// A server that runs no cycles for a while (here a client stopped on a server whose cycles wait for
+// every client) refuses a new client and drops its connection, and libjack then frees every client of
+// the process at the next opening. The MIDI client, which opens just after the device, is the one most
+// often refused (at start-up): it does not try again by itself, so the device keeps its client and plays
+// on once the server runs cycles, instead of losing it without a word while the server waits for it. The
+// test client, open throughout, would be freed as well. The MIDI client opens again with the device's
+// next client.
+using JackMidiClientRefused = RoutedJackEngine;
+
+TEST_F (JackMidiClientRefused, TheDevicePlaysOnAndTheMidiClientComesBackWithTheDevicesNextClient)
+{
+    // The server connects the ports of active clients only: once the holder's port connects to the test
+    // client's second input (the device's silent second output goes there too), it takes part in the
+    // cycles.
+    Subprocess holder;
+    ASSERT_TRUE (holder.start ({ { "jack_metro", "-b", "120" } })) << holder.getError();
+    ASSERT_TRUE (JackTestClient::waitFor ([&] { return tester.connect ("metro:120_bpm", tester.getAudioInputName (1)); }, 10000))
+        << jack.server.describeFailure ("jack_metro did not come up");
+
+    // The MIDI client opens again at the next look at the ports, as it does after the device at a start.
+    auto& midi = core().getMidiHandler();
+    ASSERT_TRUE (midi.getPortLayer().isJackOpen());
+    midi.closeJackClient();
+    holder.sendSignal (SIGSTOP);
+
+    LogCapture log;
+    EXPECT_FALSE (midi.getPortLayer().isJackOpen());
+    EXPECT_TRUE (containsLine (log.take(), "MidiHandler: the JACK server did not take the client \"Velmora MIDI\""));
+    holder.sendSignal (SIGCONT);
+
+    // Every list of MIDI ports looks again, and the device's change messages come.
+    EXPECT_FALSE (midi.getPortLayer().isJackOpen());
+    dispatchMessages();
+    EXPECT_FALSE (midi.getPortLayer().isJackOpen());
+    EXPECT_TRUE (holdsLevel (recordOutputs (0.3).first, 2 * JackTestServer::periodFrames, inputLevel))
+        << jack.server.describeFailure ("the device does not play once the server runs cycles again");
+    EXPECT_FALSE (core().isWaitingForDevice());
+
+    // The device's next client: after the server's end and return, the device opens anew. (The test
+    // client closes once the server has gone: a server that waited for a client for longer than its
+    // time-out takes 48 s to let go of the next one that leaves.)
+    jack.server.end (SIGKILL);
+    tester.close();
+    ASSERT_TRUE (dispatchUntil ([&] { return core().isWaitingForDevice(); })) << "the lost server was not noticed";
+    ASSERT_TRUE (jack.server.start()) << jack.server.getError();
+    ASSERT_TRUE (dispatchUntil ([&] { return ! core().isWaitingForDevice(); })) << "the device was not opened again";
+    EXPECT_TRUE (dispatchUntil ([&] { return midi.getPortLayer().isJackOpen(); })) << "MIDI through JACK did not come back";
+}
 
 TEST (JackServerLoss, AStartWithoutTheStoredDeviceSaysSoAndPlaysOnItOnceItAnswers)
 {
