@@ -405,7 +405,8 @@ void AudioCore::timerCallback()
 
     stopTimer();
 
-    // The device's new client opened after the old one had closed: nothing of ours was left for libjack to free.
+    // The device's new client opened after the old one had closed, so libjack found no client of ours
+    // to free: a MIDI client that the server refused may open now.
     midiHandler->allowJackClient();
     juce::Logger::writeToLog ("AudioCore: the audio device " + describeAwaitedDevice() + " answers again");
     deviceNotice = juce::String();
