@@ -3,9 +3,9 @@
 // once the server has gone. A server that runs no cycles for a while does not take the program's client.
 
 #include "engine/EngineTestProcessor.h"
+#include "support/JackCycleHolder.h"
 #include "support/JackTestClient.h"
 #include "support/JackTestServer.h"
-#include "support/Subprocess.h"
 #include "app/AppGlobals.h"
 #include "app/AppSupportFolder.h"
 #include "app/DataModule.h"
@@ -13,11 +13,8 @@
 #include "app/SettingsFile.h"
 #include "engine/AudioCore.h"
 #include "engine/MidiHandler.h"
-#include "engine/MidiPortLayer.h"
 
 #include <gtest/gtest.h>
-
-#include <csignal>
 
 using namespace velmora::test;
 
@@ -67,14 +64,12 @@ TEST (DefaultAudioDevice, ARunningJackServerThatTakesNoClientAtStartIsTriedAgain
     ASSERT_TRUE (server.start()) << server.getError();
     server.makeDefaultForThisProcess();
 
-    Subprocess holder;
-    ASSERT_TRUE (holder.start ({ { "jack_metro", "-b", "120" } })) << holder.getError();
+    JackCycleHolder holder;
 
     {
         JackTestClient tester;
-        ASSERT_TRUE (tester.open (server.getName(), "tester", { 0, 0, 0, 0 })) << tester.getError();
-        ASSERT_TRUE (JackTestClient::waitFor ([&] { return tester.getPortNames (false, true).contains ("metro:120_bpm"); }, 10000))
-            << server.describeFailure ("jack_metro did not come up");
+        ASSERT_TRUE (tester.open (server.getName(), "tester", { 1, 0, 0, 0 })) << tester.getError();
+        ASSERT_TRUE (holder.start (tester, 0)) << server.describeFailure (holder.getError());
     }
 
     DataModule::Ptr dataModule (new DataModule());
@@ -86,8 +81,8 @@ TEST (DefaultAudioDevice, ARunningJackServerThatTakesNoClientAtStartIsTriedAgain
     // as at a start, no client of the program is on the server. (Once a client's opening has failed,
     // libjack frees every client of the process at the next opening.)
     core.closeAudioDevice();
-    core.getMidiHandler().getPortLayer().closeJack();
-    holder.sendSignal (SIGSTOP);
+    core.getMidiHandler().closeJackClient();
+    holder.hold();
     LogCapture log;
     core.loadAudioMidiSettings();
     dispatchMessages();
@@ -97,7 +92,7 @@ TEST (DefaultAudioDevice, ARunningJackServerThatTakesNoClientAtStartIsTriedAgain
     const auto notice = core.deviceNotice.toString();
     EXPECT_TRUE (notice.contains ("The audio device \"system\" (JACK) could not be opened")) << notice;
 
-    holder.sendSignal (SIGCONT);
+    holder.release();
     EXPECT_TRUE (dispatchMessagesUntil ([&] { return ! core.isWaitingForDevice(); }, 30000))
         << server.describeFailure ("the device was not opened once the server ran again");
     EXPECT_TRUE (isOpenOnJack (core));

@@ -10,7 +10,7 @@
 #include "app/ProjectManager.h"
 #include "engine/MidiHandler.h"
 #include "support/ProgramJackPorts.h"
-#include "support/Subprocess.h"
+#include "support/JackCycleHolder.h"
 
 #include <csignal>
 
@@ -214,24 +214,20 @@ using JackMidiClientRefused = RoutedJackEngine;
 
 TEST_F (JackMidiClientRefused, TheDevicePlaysOnAndTheMidiClientComesBackWithTheDevicesNextClient)
 {
-    // The server connects the ports of active clients only: once the holder's port connects to the test
-    // client's second input (the device's silent second output goes there too), it takes part in the
-    // cycles.
-    Subprocess holder;
-    ASSERT_TRUE (holder.start ({ { "jack_metro", "-b", "120" } })) << holder.getError();
-    ASSERT_TRUE (JackTestClient::waitFor ([&] { return tester.connect ("metro:120_bpm", tester.getAudioInputName (1)); }, 10000))
-        << jack.server.describeFailure ("jack_metro did not come up");
+    // On the test client's second input, where the device's silent second output goes too.
+    JackCycleHolder holder;
+    ASSERT_TRUE (holder.start (tester, 1)) << jack.server.describeFailure (holder.getError());
 
     // The MIDI client opens again at the next look at the ports, as it does after the device at a start.
     auto& midi = core().getMidiHandler();
     ASSERT_TRUE (midi.getPortLayer().isJackOpen());
     midi.closeJackClient();
-    holder.sendSignal (SIGSTOP);
+    holder.hold();
 
     LogCapture log;
     EXPECT_FALSE (midi.getPortLayer().isJackOpen());
     EXPECT_TRUE (containsLine (log.take(), "MidiHandler: the JACK server did not take the client \"Velmora MIDI\""));
-    holder.sendSignal (SIGCONT);
+    holder.release();
 
     // Every list of MIDI ports looks again, and the device's change messages come.
     EXPECT_FALSE (midi.getPortLayer().isJackOpen());
