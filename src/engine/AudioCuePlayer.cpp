@@ -119,7 +119,6 @@ void AudioCuePlayer::loadCue()
         return;
 
     useLevels (audioCue->getLevels());
-    settleOutPoint (*audioCue);
 
     const juce::File file (audioCue->getAudioFileName());
     std::unique_ptr<juce::AudioFormatReader> newReader;
@@ -131,6 +130,10 @@ void AudioCuePlayer::loadCue()
 
     // The transport must let go of the stream before the reader under it goes.
     detachSource();
+
+    // The stream reads ahead the very section a start plays, so a start has nothing to read anew.
+    settleOutPoint (*audioCue, newReader != nullptr && newReader->sampleRate > 0.0
+                                   ? (double) newReader->lengthInSamples / newReader->sampleRate : 0.0);
 
     if (newReader == nullptr)
     {
@@ -171,7 +174,7 @@ void AudioCuePlayer::start()
 
     useLevels (audioCue->getLevels());
     audioCue->setPlaybackDone (false);
-    settleOutPoint (*audioCue);
+    settleOutPoint (*audioCue, sourceAttached ? transport.getLengthInSeconds() : 0.0);
 
     if (! sourceAttached)
         return;
@@ -241,11 +244,9 @@ void AudioCuePlayer::applySection()
     stream.setSection ((juce::int64) (inPoint.load() * rate), std::llround (outPoint.load() * rate), looping.load());
 }
 
-void AudioCuePlayer::settleOutPoint (AudioCue& audioCue)
+void AudioCuePlayer::settleOutPoint (AudioCue& audioCue, double length)
 {
     looping = audioCue.isLooping();
-
-    const auto length = sourceAttached ? transport.getLengthInSeconds() : 0.0;
 
     if (audioCue.getOutPoint() != 0.0)
     {
@@ -253,7 +254,7 @@ void AudioCuePlayer::settleOutPoint (AudioCue& audioCue)
     }
     else if (sourceAttached)
     {
-        // An out point of 0 means the end of the file; only a file that is attached knows its end.
+        // An out point of 0 means the end of the file, which the cue takes over when it plays, not when it loads.
         audioCue.setOutPoint (length);
         outPoint = length;
     }

@@ -135,7 +135,7 @@ private:
     void markCueDone();
     void useLevels (std::shared_ptr<AudioCueLevelMatrix> newLevels);
     void takeOverCompletedFade();
-    void settleOutPoint (AudioCue&);
+    void settleOutPoint (AudioCue&, double fileLengthSeconds);
     void detachSource();
     void applySection();
     void updateSection();

@@ -128,8 +128,16 @@ bool AudioCueStream::isBuffered (int numSamples) const noexcept
 //==============================================================================
 void AudioCueStream::getNextAudioBlock (const juce::AudioSourceChannelInfo& info)
 {
-    // Audio thread: atomics and copies only; no locks, allocation, logging or waiting.
-    const auto accepted = acceptedGeneration.load (std::memory_order_acquire);
+    // Audio thread: atomics and copies only; no locks, allocation, logging or waiting. The count is
+    // raised before the block looks for a seek and after its last use of the ring (see getOldestKept).
+    audioBlocks.store (audioBlocks.load (std::memory_order_relaxed) + 1);
+    copyOut (info);
+    audioBlocks.store (audioBlocks.load (std::memory_order_relaxed) + 1);
+}
+
+void AudioCueStream::copyOut (const juce::AudioSourceChannelInfo& info) noexcept
+{
+    const auto accepted = acceptedGeneration.load();
 
     if (accepted != playedGeneration.load())
     {
@@ -199,7 +207,22 @@ void AudioCueStream::acceptSeek (juce::uint32 generation)
     readPosition = juce::jlimit ((juce::int64) 0, getTotalLength(), requestedPosition.load());
     acceptedPosition = readPosition;
     flushPoint = written.load();
-    acceptedGeneration.store (generation, std::memory_order_release);
+    acceptedGeneration.store (generation);
+    blocksAtAccept = audioBlocks.load();
+}
+
+juce::int64 AudioCueStream::getOldestKept() const noexcept
+{
+    // What lies before an accepted seek's flush point is never played. Its room takes new data once no
+    // block that began before the seek can still be copying from it, even while the transport is stopped
+    // and no block comes: a stopped cue that was moved back then reads ahead for its next start. Both
+    // sides store before they load (the audio thread its count, this thread the generation), so a block
+    // that this thread did not see begin sees the seek.
+    if (acceptedGeneration.load() != playedGeneration.load())
+        if ((blocksAtAccept & 1) == 0 || audioBlocks.load() != blocksAtAccept)
+            return flushPoint.load();
+
+    return taken.load (std::memory_order_acquire);
 }
 
 int AudioCueStream::useTimeSlice()
@@ -221,7 +244,7 @@ int AudioCueStream::useTimeSlice()
     }
 
     const auto writtenCount = written.load();
-    const auto space = ringSize - (int) (writtenCount - taken.load (std::memory_order_acquire));
+    const auto space = ringSize - (int) (writtenCount - getOldestKept());
 
     if (space < minReadChunk)
         return idleWaitMs / 2;

@@ -67,6 +67,8 @@ private:
     bool storeSection (juce::int64 inSample, juce::int64 endSample, bool loop);
     void acceptSeek (juce::uint32 generation);
     juce::int64 getReadyCount() const noexcept;
+    juce::int64 getOldestKept() const noexcept;
+    void copyOut (const juce::AudioSourceChannelInfo&) noexcept;
 
     juce::TimeSliceThread& thread;
     std::unique_ptr<juce::AudioFormatReader> reader;
@@ -84,13 +86,15 @@ private:
     std::atomic<juce::uint32> requestedGeneration { 0 }, acceptedGeneration { 0 }, playedGeneration { 0 };
     std::atomic<juce::int64> requestedPosition { 0 }, acceptedPosition { 0 }, flushPoint { 0 };
 
-    // The streaming thread's own.
-    juce::uint32 readGeneration = 0;
+    // The streaming thread's own; blocksAtAccept is what audioBlocks said when the last seek was accepted.
+    juce::uint32 readGeneration = 0, blocksAtAccept = 0;
     juce::int64 readPosition = 0;
 
-    // The audio thread's.
+    // The audio thread's. audioBlocks counts its entries into and exits from getNextAudioBlock, so it is
+    // odd while a block copies out of the ring.
     std::atomic<juce::int64> playPosition { 0 };
     std::atomic<bool> reachedEnd { false };
+    std::atomic<juce::uint32> audioBlocks { 0 };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (AudioCueStream)
 };

@@ -166,6 +166,26 @@ namespace
             return *player;
         }
 
+        /** Waits, with no block pulled meanwhile, until the streaming thread has read the player's
+            next numSamples ahead; false after 20 s. */
+        static bool waitUntilBuffered (const AudioCuePlayer& player, int numSamples)
+        {
+            for (int waited = 0; ! player.isBuffered (numSamples) && waited < 20000; ++waited)
+                std::this_thread::sleep_for (std::chrono::milliseconds (1));
+
+            return player.isBuffered (numSamples);
+        }
+
+        /** Pulls one block at once, whatever the streaming thread has read. */
+        juce::AudioBuffer<float> takeBlock()
+        {
+            juce::AudioBuffer<float> block (numOutputs, blockSize);
+            block.clear();
+            juce::MidiBuffer midi;
+            engine->processBlock (block, midi);
+            return block;
+        }
+
         /** Waits, as a device's block period would, until the streaming thread has read ahead far
             enough for every playing player, then pulls one block. Messages stay undelivered, so the
             engine's tick does not run meanwhile. */
@@ -173,19 +193,11 @@ namespace
         {
             for (int i = 0; i < engine->getNumPlayers(); ++i)
             {
-                auto* player = engine->getPlayer (i);
-
-                for (int waited = 0; player->isPlaying() && ! player->isBuffered (blockSize) && waited < 20000; ++waited)
-                    std::this_thread::sleep_for (std::chrono::milliseconds (1));
-
-                EXPECT_TRUE (! player->isPlaying() || player->isBuffered (blockSize));
+                const auto* player = engine->getPlayer (i);
+                EXPECT_TRUE (! player->isPlaying() || waitUntilBuffered (*player, blockSize));
             }
 
-            juce::AudioBuffer<float> block (numOutputs, blockSize);
-            block.clear();
-            juce::MidiBuffer midi;
-            engine->processBlock (block, midi);
-            return block;
+            return takeBlock();
         }
 
         /** A mono file of constant level 0.5, one second long. */
@@ -475,15 +487,8 @@ namespace
             cue.setLooping (loopSecondTime);
             fire (cue);
 
-            juce::AudioBuffer<float> block (numOutputs, blockSize);
-            juce::MidiBuffer midi;
-
             for (int i = 0; i < 4; ++i)
-            {
-                block.clear();
-                engine->processBlock (block, midi);
-                EXPECT_EQ (block.getMagnitude (0, blockSize), 0.0f) << "nothing is read yet";
-            }
+                EXPECT_EQ (takeBlock().getMagnitude (0, blockSize), 0.0f) << "nothing is read yet";
 
             EXPECT_FALSE (player.isFinished()) << "the last run's end ended the new one";
             EXPECT_TRUE (player.isPlaying());
@@ -580,30 +585,77 @@ namespace
 
     // Stopping an audio cue halts its player and rewinds it to the in point: its progress reads 0 again
     // and the cue keeps the player for its next GO.
+    // The stopped player reads its in point ahead again, so the next GO sounds from its first block.
+    // A file of three seconds has about a second read ahead when it stops, filling the read-ahead: the
+    // rewind must make room for the in point without a block played.
     TEST_F (AudioCueEngineTest, StoppingTheCueRewindsItsPlayer)
     {
-        const auto file = files.write ("ramp.wav", 1, (int) sampleRate, [] (int, int s) { return (float) s / (float) sampleRate; });
-        auto& cue = makeCue (file);
-        cue.setInPoint (0.25);
-        auto& player = fire (cue);
-
-        for (int i = 0; i < 20; ++i)
-            pullBlock();
-
-        EXPECT_GT (cue.getProgress(), 0.2f);
-
+        for (const int seconds : { 1, 3 })
         {
+            SCOPED_TRACE (juce::String (seconds) + " s");
+            const auto file = files.write ("ramp" + juce::String (seconds) + ".wav", 1, seconds * (int) sampleRate,
+                                           [] (int, int s) { return (float) s / (float) sampleRate / 4.0f; });
+            auto& cue = makeCue (file);
+            cue.setInPoint (0.25);
+            auto& player = fire (cue);
+
+            for (int i = 0; i < 20; ++i)
+                pullBlock();
+
+            EXPECT_GT (cue.getProgress(), 0.2f / (float) seconds);
+            ASSERT_TRUE (waitUntilBuffered (player, (int) sampleRate * 99 / 100));
+
+            {
+                AudioThread audio (*engine);
+                cue.stop();
+            }
+
+            EXPECT_FALSE (player.isActive());
+            EXPECT_EQ (cue.getPlayer(), &player);
+            EXPECT_NEAR (player.getPositionSeconds(), 0.25, 0.001);
+            EXPECT_NEAR (cue.getProgress(), 0.0f, 0.001f);
+
+            EXPECT_TRUE (waitUntilBuffered (player, blockSize)) << "the stopped player did not read its in point ahead";
+            fire (cue);
+            const auto block = takeBlock();
+            EXPECT_NEAR (block.getSample (0, 0), 0.25f / 4.0f, 0.0001f);
+            EXPECT_NEAR (block.getSample (0, blockSize - 1), (0.25f + (float) (blockSize - 1) / (float) sampleRate) / 4.0f, 0.0001f);
+
             AudioThread audio (*engine);
             cue.stop();
         }
+    }
 
-        EXPECT_FALSE (player.isActive());
-        EXPECT_EQ (cue.getPlayer(), &player);
-        EXPECT_NEAR (player.getPositionSeconds(), 0.25, 0.001);
-        EXPECT_NEAR (cue.getProgress(), 0.0f, 0.001f);
+    // A cue loaded ahead of its GO sounds from its first block, whatever its section: the streaming
+    // thread read ahead the very section the start plays, so the start asks for nothing new.
+    TEST_F (AudioCueEngineTest, ALoadedCueSoundsFromItsFirstBlock)
+    {
+        const auto file = files.write ("ramp.wav", 1, 3 * (int) sampleRate, [] (int, int s) { return (float) s / (float) sampleRate / 4.0f; });
 
-        fire (cue);
-        EXPECT_NEAR (pullBlock().getSample (0, 0), 0.25f, 0.001f);
+        struct Section { double in, out; bool loop; };
+
+        for (const auto section : { Section { 0.0, 0.0, false }, Section { 0.0, 2.0, false }, Section { 0.5, 0.75, false },
+                                    Section { 0.5, 0.75, true } })
+        {
+            SCOPED_TRACE (juce::String (section.in) + " to " + juce::String (section.out) + (section.loop ? ", looping" : ""));
+            auto& cue = makeCue (file);
+            cue.setInPoint (section.in);
+            cue.setOutPoint (section.out);
+            cue.setLooping (section.loop);
+
+            auto* player = engine->getFreePlayer();
+            ASSERT_NE (player, nullptr);
+            cue.setPlayer (player);
+            ASSERT_TRUE (player->isLoaded());
+            ASSERT_TRUE (waitUntilBuffered (*player, blockSize));
+
+            player->start();
+            EXPECT_TRUE (player->isBuffered (blockSize)) << "the start moved the stream away from what it read";
+            EXPECT_NEAR (takeBlock().getSample (0, blockSize - 1), ((float) section.in + (float) (blockSize - 1) / (float) sampleRate) / 4.0f, 0.0001f);
+
+            AudioThread audio (*engine);
+            cue.stop();
+        }
     }
 
     TEST_F (AudioCueEngineTest, UnplayableFilesLeaveThePlayerUnloaded)
