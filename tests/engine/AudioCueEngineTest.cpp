@@ -583,11 +583,10 @@ namespace
         EXPECT_NEAR (pullBlock().getSample (0, 0), (float) position, 0.001f);
     }
 
-    // Stopping an audio cue halts its player and rewinds it to the in point: its progress reads 0 again
-    // and the cue keeps the player for its next GO.
-    // The stopped player reads its in point ahead again, so the next GO sounds from its first block.
-    // A file of three seconds has about a second read ahead when it stops, filling the read-ahead: the
-    // rewind must make room for the in point without a block played.
+    // Stopping an audio cue halts its player and rewinds it to the in point: its progress reads 0 again,
+    // the cue keeps the player for its next GO, and the stopped player reads the in point ahead, so that
+    // GO sounds from its first block. A file of three seconds stops with its read-ahead (about a second)
+    // full: the rewind must make room for the in point while no block is played.
     TEST_F (AudioCueEngineTest, StoppingTheCueRewindsItsPlayer)
     {
         for (const int seconds : { 1, 3 })
