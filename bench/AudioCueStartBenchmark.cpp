@@ -135,7 +135,10 @@ int run (int numTrials, const juce::String& serverName)
     auto& list = *dataModule->getCueListManager().addCueList();
     auto* cue = new AudioCue();
     list.insertCue (cue, 0, false);
-    cue->setAudioFileName (files.write ("start.wav", 1, (int) sampleRate, [] (int, int) { return 0.5f; }).getFullPathName());
+    // A file longer than the player reads ahead, with an out point before its end, as a show's cues
+    // have: every trial's stop rewinds the player while its read-ahead is full.
+    cue->setAudioFileName (files.write ("start.wav", 1, 10 * (int) sampleRate, [] (int, int) { return 0.5f; }).getFullPathName());
+    cue->setOutPoint (8.0);
     auto* player = core.getAudioCueEngine().getFreePlayer();
 
     if (player == nullptr)
