@@ -7,9 +7,9 @@ namespace
 {
     constexpr double defaultSampleRate = 44100.0;
 
-    // As the framework's collector: messages older than this many block lengths are dropped, but never
-    // younger ones than the least kept: a message stamped by the server's frames can be that much older
-    // than a block whose callback a busy machine ran late.
+    // As the framework's collector: after a pause of more than this many block lengths, the messages
+    // older than that are dropped, but never younger ones than the least kept: a message stamped by the
+    // server's frames can be that much older than a block whose callback a busy machine ran late.
     constexpr int maxBlocksKept = 32;
     constexpr double leastKeptMs = 200.0;
 }
@@ -150,9 +150,12 @@ void MidiInputDevice::processBlockAt (juce::MidiBuffer& midi, int numSamples, do
 
     const auto samplesPerMs = sampleRate.load() * 0.001;
 
-    // Messages queued while no block ran (the engine stopped) must not come out all at once later.
+    // Messages queued while no block ran (the engine stopped) must not come out all at once later. While
+    // blocks run, a message that reached the device late (its thread held up) still plays, at the block's
+    // start: its age then tells of the delivery, not of a stopped engine.
     const auto keptMs = juce::jmax (maxBlocksKept * numSamples / samplesPerMs, leastKeptMs);
-    const auto oldestMs = juce::jmax (nowMs - keptMs, discardBeforeMs.load());
+    const auto noBlockRan = nowMs - lastBlockMs > keptMs;
+    const auto oldestMs = juce::jmax (noBlockRan ? nowMs - keptMs : 0.0, discardBeforeMs.load());
     const auto spanStartMs = juce::jmax (lastBlockMs, oldestMs);
     const auto spanSamples = juce::jmax (1, juce::roundToInt ((nowMs - spanStartMs) * samplesPerMs));
     lastBlockMs = nowMs;

@@ -83,9 +83,10 @@ public:
 
         As the framework's MidiMessageCollector reads a block: the time since the last block, but at
         most 32 block lengths, is squeezed into the block when it is longer, or fills its end when it is
-        shorter. Messages older than that, or older than the last prepareToPlay, are dropped. One block
-        takes no more than a node's MIDI buffer holds without growing (nodeMidiBufferBytes); what is
-        left waits for the next block.
+        shorter. When that time was longer than 32 block lengths (200 ms at least), the messages older
+        than that are dropped; those older than the last prepareToPlay always are. One block takes no
+        more than a node's MIDI buffer holds without growing (nodeMidiBufferBytes); what is left waits
+        for the next block.
     */
     void processBlockAt (juce::MidiBuffer&, int numSamples, double nowMs);
 

@@ -114,7 +114,7 @@ protected:
 };
 
 //==============================================================================
-TEST_F (MidiInputDeviceTest, SpreadsTheMessagesOverTheBlockByArrivalTimeAndDropsThoseOlderThan32BlocksOr200Ms)
+TEST_F (MidiInputDeviceTest, SpreadsTheMessagesOverTheBlockByArrivalTimeAndAfterAPauseDropsThoseOlderThan32BlocksOr200Ms)
 {
     // 480 samples at 48000 Hz: blocks of 10 ms, and 32 of them are 320 ms; 32 blocks of 64 are 43 ms.
     struct Case
@@ -131,8 +131,10 @@ TEST_F (MidiInputDeviceTest, SpreadsTheMessagesOverTheBlockByArrivalTimeAndDrops
         { "one block length: the messages keep their distances", 100, { 102.5, 107.5 }, 110, { 60, 61 }, { 120, 360 } },
         { "a shorter span fills the end of the block", 100, { 104 }, 105, { 60 }, { 432 } },
         { "a longer span is squeezed into the block", 100, { 150, 200 }, 300, { 60, 61 }, { 120, 240 } },
-        { "only the last 32 block lengths are kept", 100, { 110, 379, 600 }, 700, { 62 }, { 330 } },
-        { "short blocks still keep the last 200 ms", 100, { 40, 150 }, 250, { 61 }, { 21 }, 64 },
+        { "after a pause only the last 32 block lengths are kept", 100, { 110, 379, 600 }, 700, { 62 }, { 330 } },
+        { "short blocks still keep the last 200 ms", 0, { 40, 150 }, 250, { 61 }, { 32 }, 64 },
+        { "while blocks run, a message that reached the device late plays at the block's start", 400, { 50, 405 }, 410,
+          { 60, 61 }, { 0, 240 } },
     };
 
     for (const auto& c : cases)
