@@ -238,6 +238,6 @@ TestCommandHandler::Response TestCommandHandler::closeDevices (const Command&)
     // JACK server waiting for it, so that the test's own clients hang and the server does not stop.
     auto& audioCore = dataModule->getAudioCore();
     audioCore.closeAudioDevice();
-    audioCore.getMidiHandler().getPortLayer().closeJack();
+    audioCore.getMidiHandler().closeJackClient();
     return Response::ok();
 }

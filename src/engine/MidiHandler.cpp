@@ -378,8 +378,7 @@ void MidiHandler::followAudioDevice (bool deviceChanged)
 
     if (! isJack)
     {
-        if (ports->isJackOpen())
-            ports->closeJack();
+        closeJackClient();
 
         // No client of the process is left for libjack to free: the next JACK device opens first.
         jackClientRefused = false;
