@@ -120,7 +120,8 @@ void AutoSave::timerCallback()
 
 bool AutoSave::writeRecoveryCopy()
 {
-    return projectManager.getProject().changed && writeBackup();
+    // The edits that no one announces are found only by comparing with the saved state.
+    return projectManager.hasUnsavedChanges() && writeBackup();
 }
 
 bool AutoSave::writeBackup()

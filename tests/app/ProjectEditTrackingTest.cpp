@@ -2,6 +2,7 @@
 #include "ProjectFixture.h"
 #include "../processors/TestPluginTypes.h"
 
+#include "app/AutoSave.h"
 #include "app/ProcessorEditWatcher.h"
 #include "app/ProjectIDs.h"
 #include "cues/CueListManager.h"
@@ -334,4 +335,40 @@ TEST_F (ProjectEditTracking, AnEditOfASnapshotStoredWithAPlugInChangesTheProject
         e.edit();
         EXPECT_TRUE (projects().hasUnsavedChanges());
     }
+}
+
+// A quit by a signal leaves no time to ask: whatever differs from the saved project goes into the
+// recovery copy, also the edits that no manager or processor announces, such as the snapshots stored
+// with a plug-in or a chain, and a project left alone gets none.
+TEST_F (ProjectEditTracking, AnEditThatNoOneAnnouncesGoesIntoTheRecoveryCopy)
+{
+    juce::String stored ("Stored");
+    freeGain().getSnapshotList().addNewSnapshot (stored);
+    file = save ("Edits");
+
+    struct Edit { const char* what; const char* text; std::function<void()> edit; };
+    const Edit edits[] = {
+        { "a plug-in's snapshot taken",   "TakenOfPlugin",  [this] { juce::String n ("TakenOfPlugin"); freeGain().getSnapshotList().addNewSnapshot (n); } },
+        { "a chain's snapshot taken",     "TakenOfChain",   [this] { juce::String n ("TakenOfChain"); chain().getSnapshotList().addNewSnapshot (n); } },
+        { "a plug-in's snapshot renamed", "RenamedStored",  [this] { freeGain().getSnapshotList().renameSnapshot (0, "RenamedStored"); } },
+    };
+
+    const auto backupFolder = AutoSave::getBackupFolder (file);
+
+    for (auto& e : edits)
+    {
+        SCOPED_TRACE (e.what);
+        backupFolder.deleteRecursively();
+        reopen();
+
+        EXPECT_FALSE (projects().getAutoSave().writeRecoveryCopy()) << "nothing to keep";
+        e.edit();
+        ASSERT_TRUE (projects().getAutoSave().writeRecoveryCopy());
+
+        const auto numbers = AutoSave::findBackupNumbers (file);
+        ASSERT_EQ (numbers.size(), 1);
+        EXPECT_TRUE (readTree (AutoSave::getBackupFile (file, numbers[0])).toXmlString().contains (e.text));
+    }
+
+    backupFolder.deleteRecursively();
 }
