@@ -52,6 +52,7 @@ namespace
     const juce::Identifier chosenRequiredId ("required");
     const juce::Identifier chosenVirtualId ("virtual");
     const juce::Identifier chosenMidiId ("Midi");
+    const juce::Identifier chosenRateId ("audioDeviceRate");
 
     // Step names of "ProjectLoad.xml".
     const juce::String audioMidiStep ("Audio & Midi settings");
@@ -293,6 +294,8 @@ void Project::writeChosenAudioDevice (juce::ValueTree& hardware)
     // after a loss or JACK's connections to its ports change the live setup, never this.
     if (auto chosen = core.createStateXml())
     {
+        // The sample rate is kept by the per-user device settings: the project file holds none.
+        chosen->removeAttribute (chosenRateId);
         hardware.appendChild (juce::ValueTree::fromXml (*chosen), nullptr);
     }
     else

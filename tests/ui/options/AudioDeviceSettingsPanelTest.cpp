@@ -225,3 +225,30 @@ TEST_F (AudioDeviceSettingsPanelTest, AnotherRateOrBufferSizeIsAppliedAsTheChose
     box ("bufferSizeBox").setSelectedId (256, juce::sendNotificationSync);
     EXPECT_EQ (core().getAudioDeviceSetup().bufferSize, 256);
 }
+
+// The project holds the device, its channels and its block size, but not its sample rate, which the
+// per-user device settings keep: another rate chosen here saves the same project and asks nothing when
+// it is closed, while another block size is saved and asks.
+TEST_F (AudioDeviceSettingsPanelTest, AnotherRateIsNoEditOfTheProjectButAnotherBufferSizeIs)
+{
+    openOn ("Fake", "panel");
+    ASSERT_FALSE (HasFatalFailure());
+
+    const auto file = save ("Rate");
+    ASSERT_TRUE (saveProject());
+    ASSERT_FALSE (projects().hasUnsavedChanges());
+    const auto before = readTree (file);
+
+    box ("sampleRateBox").setSelectedId (48000, juce::sendNotificationSync);
+    ASSERT_EQ (core().getCurrentAudioDevice()->getCurrentSampleRate(), 48000.0);
+    EXPECT_FALSE (projects().hasUnsavedChanges());
+
+    ASSERT_TRUE (saveProject());
+    const auto after = readTree (file);
+
+    for (auto section : { "AudioMidiHardware", "projectSettings" })
+        EXPECT_TRUE (after.getChildWithName (section).isEquivalentTo (before.getChildWithName (section))) << section;
+
+    box ("bufferSizeBox").setSelectedId (256, juce::sendNotificationSync);
+    EXPECT_TRUE (projects().hasUnsavedChanges());
+}
