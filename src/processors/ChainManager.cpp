@@ -214,12 +214,16 @@ void ChainManager::showChainMenu (std::shared_ptr<ProcessorChain> chain, juce::C
     if (anchor != nullptr)
         options = options.withTargetComponent (anchor);
 
-    // The menu is answered later: the chain is held, and the anchor may be gone by then.
+    // The menu is answered later: the chain may have been removed meanwhile (another window, a cue, a
+    // controller or a project load), and the anchor may be gone by then. A removed chain is not acted on.
     createChainMenu (anchor != nullptr).showMenuAsync (options,
-        [this, chain, safeAnchor = juce::Component::SafePointer<juce::Component> (anchor)] (int item)
+        [manager = juce::WeakReference<ChainManager> (this), shown = std::weak_ptr<ProcessorChain> (chain),
+         safeAnchor = juce::Component::SafePointer<juce::Component> (anchor)] (int item)
         {
-            if (item != 0)
-                performChainMenuItem (chain, item, safeAnchor.getComponent());
+            auto chosen = shown.lock();
+
+            if (item != 0 && chosen != nullptr && manager != nullptr && manager->chains.contains (chosen))
+                manager->performChainMenuItem (chosen, item, safeAnchor.getComponent());
         });
 }
 

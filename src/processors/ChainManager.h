@@ -66,7 +66,8 @@ public:
         at. */
     static juce::PopupMenu createChainMenu (bool withAnchor);
 
-    /** Shows the chain menu and performs the chosen item. */
+    /** Shows the chain menu and performs the chosen item, unless the chain was removed while the menu
+        was open. */
     void showChainMenu (std::shared_ptr<ProcessorChain> chain, juce::Component* anchor);
 
     /** What a chain menu item does; Remove asks first, Save and Load ask for the file, each without

@@ -15,6 +15,7 @@
 #include "engine/Router.h"
 #include "engine/RoutingMenus.h"
 #include "engine/Node.h"
+#include "ui/shell/MenuAnswerer.h"
 #include "ui/views/ChainSettingsComp.h"
 
 using velmora::test::AlertAnswerer;
@@ -176,6 +177,34 @@ namespace
         AlertAnswerer answerer ({ "Yes" });
         ASSERT_TRUE (answerer.awaitAnswers (1));
         EXPECT_EQ (chainNames(), juce::StringArray ({ "Keys" }));
+    }
+
+    // The menu does not wait either: a chain removed while its menu is open, by another window, a cue,
+    // a controller or a project closing, is not acted on by the choice made afterwards.
+    TEST_F (ChainMenuTest, AChoiceMadeAfterTheChainWentTouchesNothing)
+    {
+        struct Case { const char* what; std::function<void (std::shared_ptr<ProcessorChain>)> remove; };
+
+        const Case cases[] = {
+            { "removed", [this] (std::shared_ptr<ProcessorChain> chain) { chains().removeChain (chain); } },
+            { "project closed", [this] (std::shared_ptr<ProcessorChain>) { chains().removeAllChains(); } },
+        };
+
+        for (const auto& c : cases)
+        {
+            makeChain ("Keys", 0);
+            auto bass = makeChain ("Bass", 1);
+
+            chains().showChainMenu (bass, nullptr);   // the menu is up
+            c.remove (std::exchange (bass, nullptr));
+            const auto left = chainNames();
+
+            widgettest::MenuAnswerer answerer ("Duplicate Chain");
+            ASSERT_TRUE (answerer.waitForMenus()) << c.what;
+            EXPECT_EQ (chainNames().joinIntoString ("|"), left.joinIntoString ("|")) << c.what << ": no copy of the removed chain";
+
+            chains().removeAllChains();
+        }
     }
 
     TEST_F (ChainMenuTest, DuplicatingMakesTheCopy)
