@@ -120,5 +120,6 @@ private:
     std::array<juce::uint16, 128> pendingNoteOffs {};
     bool noteOffsQueued = false;
 
+    JUCE_DECLARE_WEAK_REFERENCEABLE (MidiProperties)
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MidiProperties)
 };

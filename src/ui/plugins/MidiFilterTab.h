@@ -33,7 +33,7 @@ private:
     void closeEditorDialog();
 
     juce::Component::SafePointer<MidiFilterEditor> openEditor;
-    VmProcessorBase::MidiProperties* editedProperties = nullptr;
+    juce::WeakReference<VmProcessorBase::MidiProperties> editedProperties;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MidiFilterTab)
 };

@@ -53,7 +53,7 @@ juce::String MidiKeyZoneTab::getNoteName (int noteNumber)
 void MidiKeyZoneTab::update()
 {
     // A learn on properties no longer shown would go on unseen.
-    if (learningZone != nullptr && (midiProperties == nullptr || learningZone != &midiProperties->keyZone))
+    if (learningProperties != midiProperties)
         endLearn();
 
     if (midiProperties == nullptr)
@@ -97,13 +97,13 @@ void MidiKeyZoneTab::buttonClicked (juce::Button* button)
         }
 
         // Learning on other properties first stops there, so no zone is left listening unseen.
-        if (learningZone != nullptr && learningZone != &zone)
+        if (learningProperties != midiProperties)
             endLearn();
 
         const auto mode = button == &keyZoneStartButton ? VmProcessorBase::MidiKeyZone::learnLowerNote
                                                         : VmProcessorBase::MidiKeyZone::learnUpperNote;
         zone.startLearning (getLearnSender(), mode, button);
-        learningZone = &zone;
+        learningProperties = midiProperties;
     }
 }
 
@@ -126,10 +126,11 @@ MidiLearnerSender* MidiKeyZoneTab::getLearnSender()
 
 void MidiKeyZoneTab::endLearn()
 {
-    if (learningZone != nullptr)
-        learningZone->stopLearning();
+    // Properties gone took their zone's learn with them.
+    if (auto* properties = learningProperties.get())
+        properties->keyZone.stopLearning();
 
-    learningZone = nullptr;
+    learningProperties = nullptr;
 }
 
 void MidiKeyZoneTab::resetLearnButtons()

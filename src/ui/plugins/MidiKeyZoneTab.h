@@ -39,7 +39,8 @@ private:
     void endLearn();
     void resetLearnButtons();
 
-    VmProcessorBase::MidiKeyZone* learningZone = nullptr;
+    // Whose key zone learns: weakly, like the properties shown.
+    juce::WeakReference<VmProcessorBase::MidiProperties> learningProperties;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MidiKeyZoneTab)
 };

@@ -105,7 +105,7 @@ void MidiModifiersTab::mouseDown (const juce::MouseEvent& event)
 
     // The choice applies only to the properties the menu was opened for.
     juce::Component::SafePointer<MidiModifiersTab> self (this);
-    auto* shownProperties = midiProperties;
+    auto* shownProperties = midiProperties.get();
 
     menu.showMenuAsync (juce::PopupMenu::Options().withTargetComponent (&channelChangeLabel), [self, shownProperties] (int result)
     {

@@ -2,7 +2,7 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
-#include "processors/VmProcessorBase.h"
+#include "processors/MidiProperties.h"
 #include "ui/look/IconButton.h"
 
 /**
@@ -10,9 +10,11 @@
     the top row, a separator under it, and a height that folds to the title row while the section's
     part of the MIDI properties is off.
 
-    The sections write into the properties their public pointer names but never observe them: the owner
-    sets the pointer, listens to the properties' change message and calls update(), and lays the
-    sections out again afterwards, since update() changes their heights. Message thread only.
+    The sections write into the properties their public reference names but never observe them: the
+    owner sets the reference, listens to the properties' change message and calls update(), and lays the
+    sections out again afterwards, since update() changes their heights. The reference is weak: the
+    properties of a cue go with the cue, which another window or the list's own Delete may remove before
+    the section is told. Message thread only.
 */
 class MidiPropertiesSection  : public juce::Component,
                                public juce::Button::Listener
@@ -24,8 +26,8 @@ public:
     MidiPropertiesSection (const juce::String& powerButtonName, const juce::String& powerTooltip,
                            const juce::String& titleName, const juce::String& title, const juce::String& titleTooltip);
 
-    /** The properties shown; null for none. */
-    VmProcessorBase::MidiProperties* midiProperties = nullptr;
+    /** The properties shown; null for none or once they are gone. */
+    juce::WeakReference<VmProcessorBase::MidiProperties> midiProperties;
 
     /** Shows the properties the pointer names (or the empty state). */
     virtual void update() = 0;

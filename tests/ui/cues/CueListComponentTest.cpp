@@ -3,9 +3,12 @@
 #include "controllers/GlobalOscController.h"
 #include "cues/CreateCueOfType.h"
 #include "cues/CueListManager.h"
+#include "cues/MidiRouteCue.h"
 #include "engine/AudioCore.h"
 #include "engine/LTCreader.h"
+#include "engine/MidiHandler.h"
 #include "ui/cues/CueEditorArea.h"
+#include "ui/cues/CueEditorBase.h"
 #include "ui/cues/CueEditorTestKit.h"
 #include "ui/cues/CueListComponent.h"
 #include "ui/options/GlobalOscControlOptions.h"
@@ -235,6 +238,38 @@ TEST_F (CueListComponentTest, TheInspectorFollowsRowsChosenWithTheArrowKeys)
     EXPECT_EQ (list->getChild (0), groups[0]);
     EXPECT_EQ (list->getChild (1), groups[2]);
     EXPECT_TRUE (dispatchMessagesUntil ([&] { return content.getEditorArea().getEditor() == nullptr; }, 5000)) << "nothing left to inspect";
+}
+
+// A learn started on a MIDI route cue's key zone is still waiting for a note when the operator deletes
+// the cue with the Delete key: the inspector goes with the cue and must not reach the cue's settings
+// then, and nothing learns on.
+TEST_F (CueListComponentTest, ACueDeletedWhileItsKeyZoneLearnsTakesTheLearnWithIt)
+{
+    auto* list = cues().addCueList();
+    addCue (*list, MidiRouteCue::midiRouteCueTypeId);
+    auto& window = open (*list);
+    auto& content = window.getContent();
+    auto& tree = content.getTree();
+    dispatchMessages();
+    tree.updateRoot (false);
+
+    widgettest::click (tree, tree.getRootItem()->getSubItem (0)->getItemPosition (true).getCentre());
+    ASSERT_TRUE (dispatchMessagesUntil ([&] { return content.getEditorArea().getEditor() != nullptr; }, 5000));
+    auto& inspector = *content.getEditorArea().getEditor();
+    ASSERT_EQ (inspector.getTabbedButtonBar().getTabNames()[1], "Key Zones & Filter");
+    press (*inspector.getTabbedButtonBar().getTabButton (1));
+    press (child (content.getEditorArea(), "keyZoneButton"));
+    press (child (content.getEditorArea(), "keyZoneStartButton"));
+    auto& learnSender = dataModule->getAudioCore().getMidiHandler().getLearnSender();
+    ASSERT_TRUE (learnSender.isListening());
+
+    tree.grabKeyboardFocus();
+    ASSERT_TRUE (dispatchMessagesUntil ([&] { return tree.hasKeyboardFocus (true); }, 5000));
+    AlertAnswerer yes ({ "Yes" });
+    window.getPeer()->handleKeyPress (juce::KeyPress (juce::KeyPress::deleteKey));
+    ASSERT_TRUE (yes.awaitAnswers());
+    EXPECT_TRUE (dispatchMessagesUntil ([&] { return list->getNumChildren() == 0 && content.getEditorArea().getEditor() == nullptr; }, 5000));
+    EXPECT_FALSE (learnSender.isListening());
 }
 
 // The same cue type dragged twice, as an operator builds a list of like cues: each drop makes a cue.
