@@ -97,6 +97,15 @@ void CueListUiItem::repaintRow()
             row->repaint();
 }
 
+bool CueListUiItem::hasSelectedRowInside (const juce::TreeViewItem& item)
+{
+    for (int i = 0; i < item.getNumSubItems(); ++i)
+        if (item.getSubItem (i)->isSelected() || hasSelectedRowInside (*item.getSubItem (i)))
+            return true;
+
+    return false;
+}
+
 void CueListUiItem::rebuildSubItems()
 {
     std::unique_ptr<juce::XmlElement> openness;
@@ -404,7 +413,15 @@ void CueListUiItem::filesDropped (const juce::StringArray& files, int insertInde
 void CueListUiItem::changeListenerCallback (juce::ChangeBroadcaster*)
 {
     if (auto* c = cue.get(); c != nullptr && c->isGroup() && c->getNumChildren() != getNumSubItems())
+    {
+        const auto hadSelectedRow = hasSelectedRowInside (*this);
         rebuildSubItems();
+
+        // A member removed elsewhere (another view of the same list) may be the cue inspected, whose
+        // pages would go on pointing into it: the inspector follows the rows, whose selection went.
+        if (auto* tree = getTree(); tree != nullptr && hadSelectedRow)
+            tree->rowSelectionChanged();
+    }
 
     repaintRow();
 

@@ -67,6 +67,7 @@ private:
     void showMenu();
     void renameCue();
     void setTopLevelOpenness (bool open);
+    static bool hasSelectedRowInside (const juce::TreeViewItem&);
 
     juce::WeakReference<Cue> cue;
 

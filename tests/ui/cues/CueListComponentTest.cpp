@@ -4,6 +4,7 @@
 #include "cues/CreateCueOfType.h"
 #include "cues/CueListManager.h"
 #include "cues/MidiRouteCue.h"
+#include "cues/MidiSendCue.h"
 #include "engine/AudioCore.h"
 #include "engine/LTCreader.h"
 #include "engine/MidiHandler.h"
@@ -270,6 +271,45 @@ TEST_F (CueListComponentTest, ACueDeletedWhileItsKeyZoneLearnsTakesTheLearnWithI
     ASSERT_TRUE (yes.awaitAnswers());
     EXPECT_TRUE (dispatchMessagesUntil ([&] { return list->getNumChildren() == 0 && content.getEditorArea().getEditor() == nullptr; }, 5000));
     EXPECT_FALSE (learnSender.isListening());
+}
+
+// The same list shown twice (the live list and its own window): a cue inside a group deleted in one
+// view must not stay in the other view's inspector, whose pages would go on pointing into it.
+TEST_F (CueListComponentTest, ACueDeletedInAnotherViewOfItsListLeavesTheInspector)
+{
+    auto* list = cues().addCueList();
+    auto* group = new CueGroup();
+    list->insertCue (group, 0, false);
+    addCue (*group, MidiSendCue::midiSendCueTypeId);
+    addCue (*group, MidiSendCue::midiSendCueTypeId);
+    auto& content = open (*list).getContent();
+    CueListComponent other (cues(), *dataModule);
+    other.setCueList (list);
+    dispatchMessages();
+
+    auto& otherTree = other.getTree();
+    otherTree.updateRoot (false);
+    otherTree.getRootItem()->getSubItem (0)->getSubItem (0)->setSelected (true, true);
+    ASSERT_TRUE (dispatchMessagesUntil ([&] { return other.getEditorArea().getEditor() != nullptr; }, 5000));
+
+    auto& tree = content.getTree();
+    tree.updateRoot (false);
+    tree.getRootItem()->getSubItem (0)->getSubItem (0)->setSelected (true, true);
+    dispatchMessages();
+    AlertAnswerer yes ({ "Yes" });
+    tree.deleteSelectedCues();
+    ASSERT_TRUE (yes.awaitAnswers());
+    ASSERT_TRUE (dispatchMessagesUntil ([&] { return group->getNumChildren() == 1; }, 5000));
+    EXPECT_TRUE (dispatchMessagesUntil ([&] { return other.getEditorArea().getEditor() == nullptr; }, 5000))
+        << "the other view still inspects the deleted cue";
+
+    // A row of a member that is still there stays inspected.
+    otherTree.getRootItem()->getSubItem (0)->getSubItem (0)->setSelected (true, true);
+    ASSERT_TRUE (dispatchMessagesUntil ([&] { return other.getEditorArea().getEditor() != nullptr; }, 5000));
+    addCue (*group, MidiSendCue::midiSendCueTypeId);
+    group->sendSynchronousChangeMessage();
+    dispatchMessages();
+    EXPECT_NE (other.getEditorArea().getEditor(), nullptr);
 }
 
 // The same cue type dragged twice, as an operator builds a list of like cues: each drop makes a cue.
