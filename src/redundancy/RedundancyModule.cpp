@@ -567,8 +567,13 @@ void RedundancyModule::connectToPrimary (const NetworkDevice& sender, bool force
     if (state == PartnerPolicy::backupTakeOver && ! force)
         return;
 
-    if (sender.id != partner.id)
+    // Each primary numbers its messages from its own clock: one that was not followed before, whether
+    // it asked or the user chose it, starts a numbering of its own.
+    if (sender.id != numberedBy)
+    {
         syncer.forgetSequence();
+        numberedBy = sender.id;
+    }
 
     watchingLeftPrimary = false;
     partner = sender;

@@ -190,6 +190,7 @@ private:
     bool watchingLeftPrimary = false;   // backup: told the primary leaves, not yet seen to
     bool resyncRequested = false;       // primary: the backup's return to syncing was asked for here
     int lastPartnerStatus = -1;         // the partner's state as last announced
+    juce::String numberedBy;            // backup: the primary whose numbering the link's last message is in
     PartnerPolicy policy;
     std::unique_ptr<TarnwickNetworkDiscovery> discovery;
     SessionSyncer syncer;

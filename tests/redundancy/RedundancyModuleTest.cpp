@@ -733,6 +733,38 @@ TEST_F (RedundancyModulePairTest, APrimaryDropsTheLinkOfABackupThatNowAnnouncesA
     EXPECT_TRUE (waitUntil ([this] { return ! backup->getSyncer().isConnected(); }));
 }
 
+TEST_F (RedundancyModulePairTest, ABackupMovedToAnotherPrimaryTakesItsMessagesThoughTheyAreNumberedLower)
+{
+    // The other primary runs since before the first: every number it gives is below the first's.
+    auto otherNetwork = primaryNetwork;
+    otherNetwork.bindAddress = "127.0.0.2";
+    backupNetwork.broadcastAddresses = { "127.0.0.1", "127.0.0.2" };
+    std::shared_ptr<int> otherProjectSize;
+    std::shared_ptr<juce::StringArray> otherApplied;
+    auto other = makeModule (otherNetwork, "OTHER", "other-host", otherApplied, otherProjectSize);
+    const auto otherStartedMs = juce::Time::currentTimeMillis();
+    ASSERT_TRUE (waitUntil ([&] { return juce::Time::currentTimeMillis() > otherStartedMs + 1; }));
+
+    startPair();
+    ASSERT_TRUE (paired());
+    other->setEnabled (true);
+    other->setRole (RedundancyModule::primary);
+
+    // The user makes the backup follow the other primary, and that primary take it as its backup.
+    NetworkDevice otherPrimary, theBackup;
+    ASSERT_TRUE (waitUntil ([&] { return backup->findDevice ("OTHER", otherPrimary) && other->findDevice ("BACKUP", theBackup); }));
+    const auto projectsBefore = projectsApplied();
+    backup->choosePartner (otherPrimary);
+    other->choosePartner (theBackup);
+
+    // The count of projects taken may move before the backup's state does: both are waited for.
+    ASSERT_TRUE (waitUntil ([&] { return other->isBackupActive() && projectsApplied() > projectsBefore
+                                         && backup->getStatusText (true) == "Syncing data from other-host"; }))
+        << backup->getStatusText (true) << " / " << backup->getNotice();
+    EXPECT_EQ (backup->getPartner().id, "OTHER");
+    EXPECT_FALSE (log.contains ("Refused a mirroring message")) << log.lines.joinIntoString ("\n");
+}
+
 TEST (RedundancyModuleTest, StatusTextsFollowRoleAndSwitchWithoutTheNetwork)
 {
     ScopedSettings settings;
