@@ -213,6 +213,10 @@ void RedundancyModule::stopLink()
 //==============================================================================
 void RedundancyModule::requestBackup (const NetworkDevice& device)
 {
+    // What another backup announced says nothing of this one.
+    if (device.id != partner.id)
+        lastPartnerStatus = -1;
+
     partner = device;
     backupActive = false;
     stopLink();
@@ -333,7 +337,7 @@ juce::String RedundancyModule::getStatusText (bool longForm) const
 
         case PartnerPolicy::primaryState:
             if (! longForm)                 return "Primary";
-            if (backupActive)               return "primary machine with backup on " + partner.name;
+            if (isBackupInSync())           return "primary machine with backup on " + partner.name;
             if (partner.id.isEmpty())       return "primary machine with no backup selected";
             if (backupTookOver)             return "primary machine, backup " + partner.name + " has taken over (resync needed)";
             return "primary machine, backup " + partner.name + " offline";

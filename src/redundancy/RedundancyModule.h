@@ -130,6 +130,11 @@ public:
     bool isAuthenticated() const noexcept                            { return authenticated; }
 
     bool isBackupActive() const noexcept                             { return backupActive; }
+
+    /** Primary: the backup is active and announces that it syncs. A connected link alone is no proof:
+        another connection may hold it, or the backup may be refusing what comes on it. */
+    bool isBackupInSync() const noexcept                             { return backupActive && lastPartnerStatus == PartnerPolicy::backupSyncing; }
+
     bool hasBackupTakenOver() const noexcept                         { return backupTookOver; }
     const NetworkDevice& getPartner() const noexcept                 { return partner; }
     int getMissedProbes() const noexcept                             { return missedProbes; }

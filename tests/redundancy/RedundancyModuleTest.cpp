@@ -268,7 +268,7 @@ namespace
 
         bool paired()
         {
-            return waitUntil ([this] { return primary->isBackupActive()
+            return waitUntil ([this] { return primary->isBackupInSync()
                                               && backup->getState() == RedundancyModule::State::backupSyncing; });
         }
 
@@ -763,6 +763,45 @@ TEST_F (RedundancyModulePairTest, ABackupMovedToAnotherPrimaryTakesItsMessagesTh
         << backup->getStatusText (true) << " / " << backup->getNotice();
     EXPECT_EQ (backup->getPartner().id, "OTHER");
     EXPECT_FALSE (log.contains ("Refused a mirroring message")) << log.lines.joinIntoString ("\n");
+}
+
+TEST_F (RedundancyModulePairTest, APrimaryWhoseLinkAnotherConnectionHoldsDoesNotShowItsIdleBackupAsActive)
+{
+    // Something on the backup's address connects to the primary's mirroring port before the backup does.
+    Stranger backupAnnouncing ("127.0.0.1");
+    startPrimary();
+    backupAnnouncing.send (primaryNetwork.discoveryPort, "BACKUP", "idMessage");
+    ASSERT_TRUE (waitUntil ([this] { return primary->getSyncer().getServedAddress().toString() == "127.0.0.1"; }));
+    juce::StreamingSocket squatter;
+    ASSERT_TRUE (squatter.connect ("127.0.0.1", primaryNetwork.mirroringPort, 3000));
+    ASSERT_TRUE (waitUntil ([this] { return primary->getSyncer().isConnected(); }));
+
+    // The backup itself comes up and announces that it syncs nothing: the primary must not show it in sync.
+    startBackup();
+    ASSERT_TRUE (waitUntil ([this] {
+        NetworkDevice b;
+        return primary->findDevice ("BACKUP", b) && b.status == "Idle Backup";
+    }));
+    ASSERT_TRUE (velmora::test::deliverPendingMessages());
+    EXPECT_FALSE (primary->getStatusText (true).startsWith ("primary machine with backup on")) << primary->getStatusText (true);
+    EXPECT_NE (shownColour (*primary), green);
+    EXPECT_EQ (backup->getStatusText (false), "Idle Backup");
+}
+
+TEST_F (RedundancyModulePairTest, APrimaryWhoseLinkNeverConnectsNeverShowsItsBackupInSync)
+{
+    // Another program holds the mirroring port on the primary's address, so the primary cannot listen.
+    juce::StreamingSocket foreign;
+    ASSERT_TRUE (foreign.createListener (primaryNetwork.mirroringPort, "127.0.0.1"));
+    startPair();
+    ASSERT_TRUE (waitUntil ([this] { return backup->getPairingState() == RedundancyModule::State::backupSyncing; }));
+
+    // The primary asks again every two seconds and the backup accepts each time: none of it is a pair in sync.
+    EXPECT_FALSE (dispatchMessagesUntil ([this] {
+        return primary->getStatusText (true).startsWith ("primary machine with backup on");
+    }, 3 * (int) RedundancyModule::requestRepeatMs)) << primary->getStatusText (true);
+    EXPECT_NE (shownColour (*primary), green);
+    EXPECT_EQ (backup->getStatusText (false), "Idle Backup");
 }
 
 TEST (RedundancyModuleTest, StatusTextsFollowRoleAndSwitchWithoutTheNetwork)

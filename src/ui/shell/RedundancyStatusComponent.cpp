@@ -38,7 +38,7 @@ juce::Colour RedundancyStatusComponent::getStatusColour (const RedundancyModule&
         case RedundancyModule::State::backupSyncing:   return green;
 
         case RedundancyModule::State::primaryState:
-            if (module.isBackupActive())               return green;
+            if (module.isBackupInSync())               return green;
             return module.getBackupId().isNotEmpty() ? pink : grey;
 
         default:                                       return grey;
