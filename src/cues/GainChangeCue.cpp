@@ -1,6 +1,7 @@
 #include "cues/GainChangeCue.h"
 #include "app/CueIDs.h"
 #include "processors/VmProcessorBase.h"
+#include "processors/processorSettingsContainer.h"
 
 #include <cmath>
 
@@ -61,8 +62,8 @@ void GainChangeCue::writeToValueTree (juce::ValueTree& tree) const
 void GainChangeCue::readFromValueTree (const juce::ValueTree& tree, bool assignNewUid)
 {
     PluginCueAction::readFromValueTree (tree, assignNewUid);
-    inputGain = (float) (double) tree.getProperty (CueIDs::inputGain, 1.0);
-    outputGain = (float) (double) tree.getProperty (CueIDs::outputGain, 1.0);
+    inputGain = processorSettingsContainer::readStoredGain (tree.getProperty (CueIDs::inputGain, 1.0));
+    outputGain = processorSettingsContainer::readStoredGain (tree.getProperty (CueIDs::outputGain, 1.0));
     audioMute = tree.getProperty (CueIDs::audioMute, false);
 }
 

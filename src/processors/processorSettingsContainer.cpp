@@ -4,6 +4,9 @@
 #include "app/SnapshotFilterIDs.h"
 #include "app/TreeBinaryWriter.h"
 
+#include <cmath>
+#include <limits>
+
 namespace
 {
     const juce::Identifier processorSettingsContainerType ("ProcessorSettingsContainer");
@@ -141,6 +144,12 @@ void processorSettingsContainer::writeToStream (VmProcessorBase& processor, juce
     processor.getMidiProperties().writeToStream (out, ProjectIDs::midi);
 }
 
+float processorSettingsContainer::readStoredGain (const juce::var& stored)
+{
+    const auto gain = (double) stored;
+    return std::abs (gain) <= (double) std::numeric_limits<float>::max() ? (float) gain : 1.0f;
+}
+
 void processorSettingsContainer::readFromValueTree (const juce::ValueTree& parent)
 {
     const auto node = parent.getChildWithName (processorSettingsContainerType);
@@ -160,8 +169,8 @@ void processorSettingsContainer::readFromValueTree (const juce::ValueTree& paren
         processingState.audioMute = (bool) state[ProjectIDs::audioMute];
         processingState.isolate = (bool) (state.hasProperty (ProjectIDs::isolate) ? state[ProjectIDs::isolate]
                                                                                   : state[ProjectIDs::isloate]);
-        processingState.inputGain = (float) (double) state[ProjectIDs::inputGain];
-        processingState.outputGain = (float) (double) state[ProjectIDs::outputGain];
+        processingState.inputGain = readStoredGain (state[ProjectIDs::inputGain]);
+        processingState.outputGain = readStoredGain (state[ProjectIDs::outputGain]);
     }
 
     const auto midiNode = node.getChildWithName (ProjectIDs::midi);

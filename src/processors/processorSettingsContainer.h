@@ -35,6 +35,11 @@ public:
 
     virtual void captureFromProcessor (VmProcessorBase& processor);
 
+    /** A gain read from a file: text files read "nan" and "inf" as numbers, and a double may lie beyond
+        every float; such a gain, which would reach the audio as no number, reads as unity. Other gains
+        stay as stored, outside the controls' range too. */
+    static float readStoredGain (const juce::var& stored);
+
     ProcessingState processingState;
     VmProcessorBase::MidiProperties midi { VmProcessorBase::MidiProperties::Use::copyOnly };
     juce::uint32 uid = 0;

@@ -2,6 +2,7 @@
 // states and audio routing.
 
 #include "engine/RouterFixture.h"
+#include "app/CueIDs.h"
 #include "cues/AudioRouteCue.h"
 #include "cues/CueList.h"
 #include "cues/CueListManager.h"
@@ -149,6 +150,33 @@ TEST_F (ProcessorCueTest, GainRampFollowsAnOutsideChange)
 
     while (! cue->perform (manager, *dataModule)) {}
     EXPECT_EQ (processor->getOutputGain(), 0.0f);
+}
+
+// A gain cue read from a file (a project or a cue list) whose gains are no number, or lie beyond a
+// float, ramps to unity; other gains, beyond the knobs' 0 to 4 too, are ramped to as stored.
+TEST_F (ProcessorCueTest, StoredGainsThatAreNoNumberRampToUnity)
+{
+    struct Case { double stored; float gain; };
+    const Case cases[] = { { std::numeric_limits<double>::quiet_NaN(), 1.0f }, { std::numeric_limits<double>::infinity(), 1.0f },
+                           { -std::numeric_limits<double>::infinity(), 1.0f }, { 1.0e300, 1.0f }, { 6.0, 6.0f },
+                           { 2.5, 2.5f }, { 0.0, 0.0f } };
+
+    for (const auto& c : cases)
+    {
+        juce::ValueTree tree ("VMCue");
+        gainCue (0, 1.0f, 1.0f, false)->writeToValueTree (tree);
+        tree.setProperty (CueIDs::inputGain, c.stored, nullptr).setProperty (CueIDs::outputGain, c.stored, nullptr);
+
+        GainChangeCue cue;
+        cue.readFromValueTree (tree, true);
+        processor->setInputGain (1.0f, false);
+        processor->setOutputGain (1.0f, false);
+        const auto ticks = run (cue);
+
+        ASSERT_FALSE (ticks.empty()) << c.stored;
+        EXPECT_EQ (ticks.back().in, c.gain) << c.stored;
+        EXPECT_EQ (ticks.back().out, c.gain) << c.stored;
+    }
 }
 
 // Isolated, removed or never found: the cue ends at its first tick and changes nothing.

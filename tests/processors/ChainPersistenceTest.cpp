@@ -441,6 +441,52 @@ namespace processortest
         EXPECT_EQ (restored->getNumProcessors(), 3);
     }
 
+    // A chain file states the gains of the chain and of its plug-ins as text, which reads "nan" and
+    // "inf" as numbers too: those, and numbers beyond a float, give unity gain, so a file never hands
+    // the audio a gain that is no number. Other gains stay as stored, beyond the knobs' 0 to 4 too.
+    TEST_F (ChainPersistenceTest, GainsInAChainFileThatAreNoNumberReadAsUnity)
+    {
+        auto source = makeMixedChain ("Source");
+        ASSERT_NE (source, nullptr);
+
+        juce::ValueTree element ("VelmoraChain");
+        source->writeToValueTree (element);
+
+        std::vector<juce::ValueTree> states;
+
+        for (auto holder : { element.getChildWithName (ProjectIDs::chainSettings),
+                             element.getChildWithName (ProjectIDs::chainPlugins).getChild (0) })
+            states.push_back (holder.getChildWithName ("ProcessorSettingsContainer").getChildWithName (ProjectIDs::processorState));
+
+        for (auto& state : states)
+            ASSERT_TRUE (state.isValid()) << element.toXmlString();
+
+        struct Case { const char* stored; float gain; };
+        const Case cases[] = { { "nan", 1.0f }, { "inf", 1.0f }, { "-inf", 1.0f }, { "1e300", 1.0f },
+                               { "-1e300", 1.0f }, { "6", 6.0f }, { "2.5", 2.5f }, { "0", 0.0f }, { "4", 4.0f } };
+
+        for (const auto& c : cases)
+        {
+            for (auto& state : states)
+                state.setProperty (ProjectIDs::inputGain, c.stored, nullptr)
+                     .setProperty (ProjectIDs::outputGain, c.stored, nullptr);
+
+            const juce::TemporaryFile file (".chain");
+            ASSERT_TRUE (file.getFile().replaceWithText (element.toXmlString()));
+            auto target = chains().addChain ("Target", false, {}, false, nullptr);
+            ASSERT_TRUE (ChainManager::loadChainFromFile (*target, file.getFile())) << c.stored;
+            ASSERT_EQ (target->getNumProcessors(), 3) << c.stored;
+
+            for (auto* processor : { (VmProcessorBase*) target.get(), (VmProcessorBase*) target->getProcessors()[0].get() })
+            {
+                EXPECT_EQ (processor->getInputGain(), c.gain) << c.stored << " " << processor->getName();
+                EXPECT_EQ (processor->getOutputGain(), c.gain) << c.stored << " " << processor->getName();
+            }
+
+            chains().removeChain (target);
+        }
+    }
+
     //==============================================================================
     TEST_F (ChainPersistenceTest, ViewOrderClosesGapsAndNextChainWraps)
     {
