@@ -1,5 +1,8 @@
 #include "controllers/ControllerTransformOptions.h"
 
+#include <cmath>
+#include <limits>
+
 float ControllerTransformOptions::shape (float input) const noexcept
 {
     const auto x = Reverse ? 1.0f - input : input;
@@ -69,9 +72,12 @@ namespace
     const juce::Identifier relativeInputModeId ("relativeInputMode");
     const juce::Identifier oldRelativeInputId ("relativeInput");
 
+    /** Text reads "nan" and "inf" as numbers, and a double may lie beyond every float: no editor makes
+        such a limit, which would hand the parameter a value that is no number. */
     float readFloat (const juce::ValueTree& tree, const juce::Identifier& key, float current)
     {
-        return (float) (double) tree.getProperty (key, (double) current);
+        const auto stored = (double) tree.getProperty (key, (double) current);
+        return std::abs (stored) <= (double) std::numeric_limits<float>::max() ? (float) stored : current;
     }
 }
 

@@ -155,6 +155,37 @@ namespace
         EXPECT_EQ (controllerB.mapsChanged.back(), &other);
     }
 
+    // A map read from a file may hold transform numbers no editor makes: text reads "nan" and "inf" as
+    // numbers. Those keep the transform's own value, so a control moved to the top still gives the gain
+    // the top of its range, not a number that silences or blows up the audio.
+    TEST_F (ControllerMapTest, TransformNumbersThatAreNotFiniteKeepTheTransformsOwnValues)
+    {
+        const auto a = (juce::int64) controllerA.getUid();
+        const auto control = (juce::int64) controllerA.control (0).getId();
+        const auto id = first.getControllableId();
+        const auto inf = std::numeric_limits<double>::infinity();
+
+        for (const auto* property : { "MaxOpValue", "MinOpValue", "MaxInpValue", "MinInpValue" })
+        {
+            for (const auto stored : { std::numeric_limits<double>::quiet_NaN(), inf, -inf, 1.0e300, -1.0e300 })
+            {
+                auto tree = mapTree ({ link (a, control, id, VmProcessorBase::inputGainControl) });
+                tree.getChildWithName ("Assignments").getChild (0).getChildWithName ("Transform").setProperty (property, stored, nullptr);
+
+                activeMap().removeAssignmentsForControllable (id);
+                activeMap().restoreFromTree (tree, false);
+                ASSERT_EQ (activeMap().getNumAssignments(), 1) << property << " " << stored;
+
+                for (const auto value : { 1.0f, 0.5f })
+                {
+                    first.setInputGain (1.0f, false);
+                    controllerA.control (0).setValueFromInput (value);
+                    EXPECT_EQ (first.getInputGain(), value * 4.0f) << property << " " << stored << " " << value;
+                }
+            }
+        }
+    }
+
     //==============================================================================
     class MapPresetTest  : public ControllerMapTest
     {
