@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include "app/CueIDs.h"
+#include "cues/AudioCueLevelMatrix.h"
+#include "cues/AudioFadeCue.h"
 #include "cues/CommentCue.h"
 #include "cues/ControllerMapCue.h"
 #include "cues/CreateCueOfType.h"
@@ -126,6 +128,30 @@ TEST (CueStoredForm, ReadingKeepsTheStoredDefaultName)
         std::unique_ptr<Cue> read (createCueOfType (type));
         read->readFromValueTree (tree);
         EXPECT_EQ (read->getDefaultName(), "Named by hand") << type;
+    }
+}
+
+// An audio fade's levels read from a project: those that are no number, or lie beyond a float, leave
+// the level as it was; the others, beyond the faders' 0 to 2 too, are read as stored.
+TEST (CueStoredForm, AudioLevelsThatAreNoNumberLeaveTheLevel)
+{
+    struct Case { double stored; double level; };
+    const Case cases[] = { { std::numeric_limits<double>::quiet_NaN(), 1.0 }, { std::numeric_limits<double>::infinity(), 1.0 },
+                           { -std::numeric_limits<double>::infinity(), 1.0 }, { 1.0e300, 1.0 }, { 3.0, 3.0 },
+                           { 0.5, 0.5 } };
+
+    for (const auto& c : cases)
+    {
+        auto tree = written (AudioFadeCue());
+        tree.setProperty (CueIDs::masterLevel, c.stored, nullptr).setProperty ("ChMaster3", c.stored, nullptr);
+
+        AudioFadeCue read;
+        read.readFromValueTree (throughStream (tree));
+        const auto& levels = *read.getLevels();
+        EXPECT_EQ (levels.getMasterLevel(), c.level) << c.stored;
+        EXPECT_EQ (levels.getChannelLevel (3), (float) c.level) << c.stored;
+        EXPECT_EQ (levels.getChannelLevel (2), 1.0f) << c.stored;
+        EXPECT_EQ (levels.getGain (3), (float) (c.level * c.level)) << c.stored;
     }
 }
 
