@@ -7,6 +7,8 @@
 #include "app/TreeBinaryWriter.h"
 #include "app/UserDialogs.h"
 
+#include <cmath>
+
 namespace
 {
     constexpr const char* parameterPrefixText = "P";
@@ -313,7 +315,12 @@ void PluginSnapshot::readFromValueTree (const juce::ValueTree& tree, bool readUi
         if (numValues == 0)
             hasParameterValues = false;
 
+        // A parameter's value lies in 0 to 1; text files read "nan" and "inf" as numbers too, and a value
+        // outside the range would reach the plug-in as it stands.
         for (int i = 0; i < numValues; ++i)
-            parameterValues.set (i, (float) parameters.getProperty (parameterPrefix + juce::String (i), 0.0));
+        {
+            const auto stored = (double) parameters.getProperty (parameterPrefix + juce::String (i), 0.0);
+            parameterValues.set (i, std::isnan (stored) ? 0.0f : (float) juce::jlimit (0.0, 1.0, stored));
+        }
     }
 }

@@ -487,6 +487,53 @@ namespace processortest
         }
     }
 
+    // A chain file's snapshots state their plug-ins' parameter values as text, which reads "nan" and
+    // "inf" as numbers too. A recall gives every parameter a value of its 0 to 1 range.
+    TEST_F (ChainPersistenceTest, SnapshotParameterValuesInAChainFileAreHeldToTheParameterRange)
+    {
+        auto source = makeMixedChain ("Source");
+        ASSERT_NE (source, nullptr);
+        juce::String snapshotName ("Verse");
+        source->getSnapshotList().addNewSnapshot (snapshotName);
+
+        juce::ValueTree element ("VelmoraChain");
+        source->writeToValueTree (element);
+
+        std::function<void (juce::ValueTree, const juce::var&)> setFirstValues = [&] (juce::ValueTree tree, const juce::var& value)
+        {
+            if (tree.hasType ("parameters") && tree.hasProperty ("P0"))
+                tree.setProperty ("P0", value, nullptr);
+
+            for (auto child : tree)
+                setFirstValues (child, value);
+        };
+
+        struct Case { const char* stored; float low, high; };
+        const Case cases[] = { { "nan", 0.0f, 1.0f }, { "inf", 1.0f, 1.0f }, { "-inf", 0.0f, 0.0f }, { "5", 1.0f, 1.0f },
+                               { "-1", 0.0f, 0.0f }, { "0.25", 0.25f, 0.25f } };
+
+        for (const auto& c : cases)
+        {
+            setFirstValues (element, c.stored);
+            ASSERT_TRUE (element.toXmlString().contains ("P0=\"" + juce::String (c.stored) + "\"")) << element.toXmlString();
+
+            const juce::TemporaryFile file (".chain");
+            ASSERT_TRUE (file.getFile().replaceWithText (element.toXmlString()));
+            auto target = chains().addChain ("Target", false, {}, false, nullptr);
+            ASSERT_TRUE (ChainManager::loadChainFromFile (*target, file.getFile())) << c.stored;
+            ASSERT_EQ (target->getSnapshotList().getSnapshots().size(), 1) << c.stored;
+
+            auto& parameter = *target->getProcessors()[0]->getHostedInstance()->getParameters()[0];
+            parameter.setValue (0.5f);
+            target->getSnapshotList().recallSnapshot (0);
+
+            const auto value = parameter.getValue();
+            EXPECT_TRUE (value >= c.low && value <= c.high) << c.stored << " gave " << value;
+
+            chains().removeChain (target);
+        }
+    }
+
     //==============================================================================
     TEST_F (ChainPersistenceTest, ViewOrderClosesGapsAndNextChainWraps)
     {
