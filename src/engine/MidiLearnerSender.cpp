@@ -3,6 +3,12 @@
 
 #include <thread>
 
+namespace
+{
+    // How often the message thread looks for a caught message while a learn waits.
+    constexpr int catchPollMs = 10;
+}
+
 MidiLearnerSender::~MidiLearnerSender()
 {
     masterReference.clear();
@@ -10,7 +16,13 @@ MidiLearnerSender::~MidiLearnerSender()
 
 bool MidiLearnerSender::catchMidiMessage (MidiInputDevice*, const juce::MidiMessage& message)
 {
-    return offerMessage (message);
+    // The MIDI thread may post: its catch is announced at once rather than at the next look.
+    const auto taken = offerMessage (message);
+
+    if (taken)
+        sendChangeMessage();
+
+    return taken;
 }
 
 bool MidiLearnerSender::offerMessage (const juce::MidiMessage& message) noexcept
@@ -37,11 +49,26 @@ bool MidiLearnerSender::offerMessage (const juce::MidiMessage& message) noexcept
     }
 
     --offersInProgress;
-
-    if (taken)
-        sendChangeMessage();
-
     return taken;
+}
+
+void MidiLearnerSender::announceCatch()
+{
+    if (caughtMessageWaiting.load (std::memory_order_acquire))
+        sendSynchronousChangeMessage();
+}
+
+void MidiLearnerSender::timerCallback()
+{
+    announceCatch();
+    stopLookingWhenNothingCanArrive();
+}
+
+void MidiLearnerSender::stopLookingWhenNothingCanArrive()
+{
+    // Read in this order: an offer that took the learner away counts as in progress until its catch waits.
+    if (learner.load() == nullptr && offersInProgress.load() == 0 && ! caughtMessageWaiting.load())
+        stopTimer();
 }
 
 //==============================================================================
@@ -54,6 +81,7 @@ void MidiLearnerSender::startListening (MidiLearnerObject& newLearner, int mode)
     learnMode = mode;
     listening = true;
     learner = &newLearner;
+    startTimer (catchPollMs);
 }
 
 void MidiLearnerSender::stopListening (MidiLearnerObject& oldLearner)
@@ -65,6 +93,8 @@ void MidiLearnerSender::stopListening (MidiLearnerObject& oldLearner)
 
     if (caughtMessageWaiting.load() && caughtFor == &oldLearner)
         caughtMessageWaiting = false;
+
+    stopLookingWhenNothingCanArrive();
 }
 
 void MidiLearnerSender::detachLearner (MidiLearnerObject* expected)

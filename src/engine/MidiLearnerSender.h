@@ -12,26 +12,31 @@ class MidiLearnerObject;
 
     The learner is set on the message thread; messages are offered on the MIDI thread (as a MidiListener
     of every input, which keeps a caught message from its other listeners) or, for a processor's own
-    sender, on the audio thread. Offering never waits: the first message the learner accepts is kept in
-    the sender and announced with the change message, and the learner takes it on the message thread.
-    Only one learner waits at a time.
+    sender, on the audio thread. Offering never waits and posts nothing (posting takes the message
+    queue's lock and writes to a pipe): the first message the learner accepts is kept in the sender,
+    which looks for it on the message thread while a learn waits and announces it with a synchronous
+    change message; the learner takes it there. The MIDI thread, which may post, has its catches
+    announced at once. Only one learner waits at a time.
 */
 class MidiLearnerSender  : public juce::ChangeBroadcaster,
-                           public MidiListener
+                           public MidiListener,
+                           private juce::Timer
 {
 public:
     MidiLearnerSender() = default;
     ~MidiLearnerSender() override;
 
-    /** MIDI thread: offers the message; one taken reaches none of the input's other listeners. */
+    /** MIDI thread: offers the message and announces a catch at once; one taken reaches none of the
+        input's other listeners. */
     bool catchMidiMessage (MidiInputDevice* source, const juce::MidiMessage& message) override;
 
     /** MIDI thread: nothing to do, every message was offered when the input asked for catches. */
     void handleIncomingMidiMessage (MidiInputDevice*, const juce::MidiMessage&) override {}
 
-    /** MIDI or audio thread; never waits or allocates for messages of up to 8 bytes. Offers the message
-        to the waiting learner; when it accepts, the learn ends and the change message is sent. With no
-        learner waiting, listening stops. Returns true when the message was taken.
+    /** MIDI or audio thread; never waits, posts, or allocates for messages of up to 8 bytes. Offers the
+        message to the waiting learner; when it accepts, the learn ends and the message thread announces
+        the catch within a few milliseconds. With no learner waiting, listening stops. Returns true when
+        the message was taken.
     */
     bool offerMessage (const juce::MidiMessage& message) noexcept;
 
@@ -50,10 +55,16 @@ public:
     */
     void stopListening (MidiLearnerObject& oldLearner);
 
+    /** Announces a caught message to the listeners at once, if one waits; the sender does this by
+        itself every few milliseconds while a learn waits. */
+    void announceCatch();
+
     /** Takes the message caught for this learner, if one is waiting for it. */
     bool takeCaughtMessage (MidiLearnerObject& forLearner, juce::MidiMessage& message, int& mode);
 
 private:
+    void timerCallback() override;
+    void stopLookingWhenNothingCanArrive();
     void detachLearner (MidiLearnerObject* expected);
 
     std::atomic<MidiLearnerObject*> learner { nullptr };

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "app/DispatchMessages.h"
+#include "app/ThreadWriteCalls.h"
 #include "engine/MidiLearnerObject.h"
 #include "engine/MidiLearnerSender.h"
 
@@ -29,8 +31,8 @@ namespace
             button.setButtonText ("Learn");
         }
 
-        // The sender's change message is delivered on the message thread; here, at once.
-        void deliver()                              { sender.dispatchPendingMessages(); }
+        // The sender announces a catch on the message thread; here, at once.
+        void deliver()                              { sender.announceCatch(); sender.dispatchPendingMessages(); }
 
         MidiLearnerSender sender;
         juce::TextButton button;
@@ -137,6 +139,38 @@ namespace
 
         EXPECT_EQ (learner.received.size(), 1);
         EXPECT_TRUE (learner.isLearning());
+    }
+
+    // A processor's sender is offered its input on the audio thread, which must not post a message:
+    // posting takes the message queue's lock and writes to its pipe. The catch still reaches the learner.
+    TEST_F (MidiLearnFixture, AnOfferFromTheAudioThreadWritesNothingAndTheCatchStillArrives)
+    {
+        learner.startLearning (&sender, 3, &button);
+        long before = -1, after = -1;
+        auto taken = false;
+
+        std::thread audio ([&]
+        {
+            before = velmora::test::countWriteCallsOfThisThread();
+            taken = sender.offerMessage (noteOn60);
+            after = velmora::test::countWriteCallsOfThisThread();
+        });
+        audio.join();
+
+        ASSERT_GE (before, 0) << "the kernel keeps no count of system calls";
+        EXPECT_TRUE (taken);
+        EXPECT_EQ (after, before);
+
+        ASSERT_TRUE (velmora::test::dispatchMessagesUntil ([this] { return ! learner.received.isEmpty(); }, 20000));
+        EXPECT_EQ (learner.received[0].getNoteNumber(), 60);
+        EXPECT_EQ (learner.modes[0], 3);
+        EXPECT_EQ (button.getButtonText(), "Learn");
+
+        // A second learn after the first one's hand-over is announced as well.
+        learner.startLearning (&sender, 4, nullptr);
+        std::thread ([this] { sender.offerMessage (juce::MidiMessage::controllerEvent (1, 20, 5)); }).join();
+        ASSERT_TRUE (velmora::test::dispatchMessagesUntil ([this] { return learner.received.size() == 2; }, 20000));
+        EXPECT_TRUE (learner.received[1].isController());
     }
 
     TEST_F (MidiLearnFixture, ADeletedLearnerIsNoLongerOffered)

@@ -503,14 +503,14 @@ namespace
         EXPECT_TRUE (sameBytes (process (properties, block), block));
         EXPECT_FALSE (properties.learnSender.isListening());
 
-        properties.learnSender.dispatchPendingMessages();
+        properties.learnSender.announceCatch();
         EXPECT_EQ (properties.keyZone.upperNote.load(), 40);
         EXPECT_EQ (properties.keyZone.lowerNote.load(), 40);
         EXPECT_FALSE (properties.keyZone.isLearning());
 
         properties.keyZone.startLearning (&properties.learnSender, VmProcessorBase::MidiKeyZone::learnLowerNote, nullptr);
         process (properties, { off (3, 90) });
-        properties.learnSender.dispatchPendingMessages();
+        properties.learnSender.announceCatch();
         EXPECT_EQ (properties.keyZone.lowerNote.load(), 90);
         EXPECT_EQ (properties.keyZone.upperNote.load(), 90);
     }
