@@ -331,13 +331,13 @@ TEST_F (PluginManagerTableTest, ClearListEmptiesTheThreeTabsAndTheListFileWhichS
     writeFailedList ({ { "Broken", "/plugins/Broken.so" } });
     deliverPendingMessages();
 
-    PluginManagerComp manager (types(), juce::File ("/nonexistent/scanner"));
-    EXPECT_EQ (manager.getTabs().getTabNames(), juce::StringArray ("Active Plugins (1)", "Disabled Plugins (0)", "Failed Plugins (2)"));
+    auto manager = std::make_unique<PluginManagerComp> (types(), juce::File ("/nonexistent/scanner"));
+    EXPECT_EQ (manager->getTabs().getTabNames(), juce::StringArray ("Active Plugins (1)", "Disabled Plugins (0)", "Failed Plugins (2)"));
 
-    manager.performOptionsMenuItem (PluginManagerComp::clearListItem);
+    manager->performOptionsMenuItem (PluginManagerComp::clearListItem);
     deliverPendingMessages();
 
-    EXPECT_EQ (manager.getTabs().getTabNames(), juce::StringArray ("Active Plugins (0)", "Disabled Plugins (0)", "Failed Plugins (0)"));
+    EXPECT_EQ (manager->getTabs().getTabNames(), juce::StringArray ("Active Plugins (0)", "Disabled Plugins (0)", "Failed Plugins (0)"));
 
     const PluginListFile file;
     EXPECT_EQ (file.getProperties().getValue (PluginListFile::failedPluginListKey), "");
@@ -346,8 +346,9 @@ TEST_F (PluginManagerTableTest, ClearListEmptiesTheThreeTabsAndTheListFileWhichS
     EXPECT_TRUE (knownXml->hasTagName ("KNOWNPLUGINS"));
     EXPECT_EQ (knownXml->getNumChildElements(), 0);
 
-    // A type found after the clearing is written back when the program ends.
+    // A type found after the clearing is written back when the program ends, after its windows.
     known().addType (makeType ("VST3", "Later"));
+    manager.reset();
     dataModule = nullptr;
 
     juce::KnownPluginList written;
