@@ -1,4 +1,5 @@
 #include "app/ProcessorEditWatcher.h"
+#include "engine/MessageThreadCheck.h"
 #include "processors/PluginContainerBase.h"
 
 namespace
@@ -68,7 +69,7 @@ void ProcessorEditWatcher::detach (VmProcessorBase& processor)
 // Any thread, the audio thread included: takes no lock, allocates nothing and never waits.
 void ProcessorEditWatcher::reportFromAnyThread()
 {
-    if (juce::MessageManager::existsAndIsCurrentThread())
+    if (MessageThreadCheck::isMessageThread())
     {
         onEdit();
         return;

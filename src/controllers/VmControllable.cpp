@@ -4,6 +4,7 @@
 #include "controllers/ControlAssignment.h"
 #include "controllers/ControllerManager.h"
 #include "controllers/FeedbackCollector.h"
+#include "engine/MessageThreadCheck.h"
 
 namespace
 {
@@ -73,7 +74,7 @@ void VmControllable::drainSoon() noexcept
 {
     // Posting a message takes the message queue's lock and writes to a pipe, which the audio thread
     // must not: only the message thread posts; other threads have the feedback collector post.
-    if (juce::MessageManager::existsAndIsCurrentThread())
+    if (MessageThreadCheck::isMessageThread())
         feedbackDrain.triggerAsyncUpdate();
     else
         FeedbackCollector::reportQueued();

@@ -1,4 +1,5 @@
 #include "processors/MeterActivityWake.h"
+#include "engine/MessageThreadCheck.h"
 
 JUCE_IMPLEMENT_SINGLETON (MeterActivityWake)
 
@@ -37,7 +38,7 @@ void MeterActivityWake::wakeListeners()
     if (instance == nullptr)
         return;
 
-    if (juce::MessageManager::existsAndIsCurrentThread())
+    if (MessageThreadCheck::isMessageThread())
         instance->callListeners();
     else
         instance->wake.signal();

@@ -1,10 +1,4 @@
 #include "processors/PluginContainer.h"
-#include "processors/ChainManager.h"
-#include "processors/DummyPlugin.h"
-#include "processors/MidiProperties.h"
-#include "processors/PluginSettingsContainer.h"
-#include "processors/ProcessorChain.h"
-#include "processors/ProcessorManager.h"
 #include "app/DataModule.h"
 #include "app/ProgramWindow.h"
 #include "app/ProjectIDs.h"
@@ -12,6 +6,13 @@
 #include "controllers/ControllerManager.h"
 #include "controllers/ControllerTransformOptions.h"
 #include "engine/AudioCore.h"
+#include "engine/MessageThreadCheck.h"
+#include "processors/ChainManager.h"
+#include "processors/DummyPlugin.h"
+#include "processors/MidiProperties.h"
+#include "processors/PluginSettingsContainer.h"
+#include "processors/ProcessorChain.h"
+#include "processors/ProcessorManager.h"
 
 namespace
 {
@@ -555,7 +556,7 @@ const juce::Array<juce::AudioProcessorParameter*>& PluginContainer::getControlla
 void PluginContainer::audioProcessorParameterChangeGestureBegin (juce::AudioProcessor*, int parameterIndex)
 {
     // The touch-and-turn target is message-thread state.
-    if (juce::MessageManager::existsAndIsCurrentThread())
+    if (MessageThreadCheck::isMessageThread())
     {
         touchParameter (parameterIndex);
         return;

@@ -2,6 +2,7 @@
 
 #include "app/DataModule.h"
 #include "engine/AudioCore.h"
+#include "engine/MessageThreadCheck.h"
 #include "processors/ChainManager.h"
 #include "processors/PluginTypeManager.h"
 #include "processors/ProcessorChain.h"
@@ -31,7 +32,7 @@ PluginContainerBase::~PluginContainerBase()
 
     // Plug-ins expect to be deleted on the message thread; a container whose last owner lets go of it
     // elsewhere (a graph released on the audio thread) hands its plug-in over.
-    if (! juce::MessageManager::existsAndIsCurrentThread())
+    if (! MessageThreadCheck::isMessageThread())
         juce::MessageManager::callAsync ([instance = std::shared_ptr<juce::AudioPluginInstance> (std::move (hostedInstance))] {});
     else if (hostedInstance->getPluginDescription().pluginFormatName == juce::VST3PluginFormat::getFormatName())
         // Its editor may have gone in this same round of the event loop, whose gathered descriptor
@@ -408,7 +409,7 @@ void PluginContainerBase::audioProcessorParameterChanged (juce::AudioProcessor*,
 void PluginContainerBase::audioProcessorChanged (juce::AudioProcessor*, const juce::AudioProcessorListener::ChangeDetails&)
 {
     // Plug-ins report from whichever thread they like; the listeners are the message thread's.
-    if (juce::MessageManager::existsAndIsCurrentThread())
+    if (MessageThreadCheck::isMessageThread())
         handlePluginChange();
     else
         reportChangeFromAnyThread();
