@@ -1,7 +1,5 @@
 #include "controllers/ControllerTransformOptions.h"
-
-#include <cmath>
-#include <limits>
+#include "app/StoredNumber.h"
 
 float ControllerTransformOptions::shape (float input) const noexcept
 {
@@ -72,12 +70,10 @@ namespace
     const juce::Identifier relativeInputModeId ("relativeInputMode");
     const juce::Identifier oldRelativeInputId ("relativeInput");
 
-    /** Text reads "nan" and "inf" as numbers, and a double may lie beyond every float: no editor makes
-        such a limit, which would hand the parameter a value that is no number. */
+    // A limit that is no number would hand the parameter a value that is no number.
     float readFloat (const juce::ValueTree& tree, const juce::Identifier& key, float current)
     {
-        const auto stored = (double) tree.getProperty (key, (double) current);
-        return std::abs (stored) <= (double) std::numeric_limits<float>::max() ? (float) stored : current;
+        return (float) StoredNumber::read (tree.getProperty (key, (double) current), current);
     }
 }
 

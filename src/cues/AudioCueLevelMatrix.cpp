@@ -1,22 +1,12 @@
 #include "cues/AudioCueLevelMatrix.h"
 #include "app/CueIDs.h"
-
-#include <cmath>
-#include <limits>
+#include "app/StoredNumber.h"
 
 namespace
 {
     juce::Identifier channelLevelId (int channel)
     {
         return "ChMaster" + juce::String (channel);
-    }
-
-    /** A file may hold any number, "nan" and "inf" included, and a double beyond every float: such a
-        level would reach the audio as a gain that is no number, and leaves the level as it is. */
-    double readLevel (const juce::ValueTree& tree, const juce::Identifier& name, double current)
-    {
-        const auto stored = (double) tree.getProperty (name, current);
-        return std::abs (stored) <= (double) std::numeric_limits<float>::max() ? stored : current;
     }
 }
 
@@ -53,10 +43,12 @@ void AudioCueLevelMatrix::writeToValueTree (juce::ValueTree& tree) const
 
 void AudioCueLevelMatrix::readFromValueTree (const juce::ValueTree& tree)
 {
-    masterLevel = readLevel (tree, CueIDs::masterLevel, masterLevel);
+    // A level that is no number leaves the level as it is.
+    masterLevel = StoredNumber::read (tree.getProperty (CueIDs::masterLevel, masterLevel), masterLevel);
 
     for (int i = 0; i < channelLevels.size(); ++i)
-        channelLevels.set (i, (float) readLevel (tree, channelLevelId (i), (double) channelLevels[i]));
+        channelLevels.set (i, (float) StoredNumber::read (tree.getProperty (channelLevelId (i), (double) channelLevels[i]),
+                                                          channelLevels[i]));
 
     sendChangeMessage();
 }

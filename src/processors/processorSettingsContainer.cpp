@@ -2,10 +2,8 @@
 #include "processors/SnapshotFilter.h"
 #include "app/ProjectIDs.h"
 #include "app/SnapshotFilterIDs.h"
+#include "app/StoredNumber.h"
 #include "app/TreeBinaryWriter.h"
-
-#include <cmath>
-#include <limits>
 
 namespace
 {
@@ -146,8 +144,7 @@ void processorSettingsContainer::writeToStream (VmProcessorBase& processor, juce
 
 float processorSettingsContainer::readStoredGain (const juce::var& stored)
 {
-    const auto gain = (double) stored;
-    return std::abs (gain) <= (double) std::numeric_limits<float>::max() ? (float) gain : 1.0f;
+    return (float) StoredNumber::read (stored, 1.0);
 }
 
 void processorSettingsContainer::readFromValueTree (const juce::ValueTree& parent)

@@ -35,9 +35,7 @@ public:
 
     virtual void captureFromProcessor (VmProcessorBase& processor);
 
-    /** A gain read from a file: text files read "nan" and "inf" as numbers, and a double may lie beyond
-        every float; such a gain, which would reach the audio as no number, reads as unity. Other gains
-        stay as stored, outside the controls' range too. */
+    /** A gain read from a file; one that is no number (StoredNumber) reads as unity. */
     static float readStoredGain (const juce::var& stored);
 
     ProcessingState processingState;
