@@ -7,6 +7,7 @@
 #include "app/SettingsKeys.h"
 #include "controllers/GlobalOscController.h"
 #include "engine/AudioCore.h"
+#include "ui/shell/ApplicationCommandTable.h"
 #include "ui/shell/AudioDeviceNoticeWindow.h"
 #include "ui/shell/UiComponent.h"
 
@@ -42,12 +43,13 @@ ApplicationWindow::ApplicationWindow()
     commandManager->registerAllCommandsForTarget (this);
     commandManager->setFirstCommandTarget (this);
     addKeyListener (commandManager->getKeyMappings());
-
-    // Every command is registered by now; OSC reaches each one at its own address.
-    dataModule->getGlobalOscController().commandAddresses = GlobalOscController::createOscCommandAddresses (*commandManager);
+    KeyMappingsFile::restore (*commandManager->getKeyMappings());
 
     dataModule->getProjectManager().resetToEmptyProject();
     dataModule->getAudioCore().startAudioEngine();
+
+    // Every command is registered by now; OSC reaches each one at its own address.
+    dataModule->getGlobalOscController().commandAddresses = GlobalOscController::createOscCommandAddresses (*commandManager);
 
     setFullScreen (appSettings->getBoolValue (SettingsKeys::mainWindowFullScreen, false));
 
@@ -103,11 +105,6 @@ void ApplicationWindow::keepCrashBookkeeping()
 
     settings.setValue ("APPRUNNING", true);
     settings.save();
-}
-
-void ApplicationWindow::restoreKeyMappings()
-{
-    KeyMappingsFile::restore (*commandManager->getKeyMappings());
 }
 
 void ApplicationWindow::maybeAskAboutPluginThumbnails()
@@ -176,8 +173,9 @@ void ApplicationWindow::getAllCommands (juce::Array<juce::CommandID>&)
 {
 }
 
-void ApplicationWindow::getCommandInfo (juce::CommandID, juce::ApplicationCommandInfo&)
+void ApplicationWindow::getCommandInfo (juce::CommandID commandID, juce::ApplicationCommandInfo& info)
 {
+    ApplicationCommandTable::fillApplicationCommandInfo (commandID, info);
 }
 
 bool ApplicationWindow::perform (const InvocationInfo&)

@@ -10,9 +10,8 @@ class UiComponent;
 /**
     The program's only top-level document window. Its constructor is the second half of start-up: it
     opens the settings file and keeps the crash bookkeeping in it, builds the data module, the facade and
-    the main component, restores the window, and on a first run asks once about plug-in images. The
-    application restores the stored key commands through it once start-up has registered every command.
-    Commands go through it to the main component; its close button asks to quit.
+    the main component, restores the window and the stored key commands, and on a first run asks once
+    about plug-in images. Commands go through it to the main component; its close button asks to quit.
 */
 class ApplicationWindow  : public MainWindow,
                            public juce::ApplicationCommandTarget
@@ -23,11 +22,6 @@ public:
 
     DataModule::Ptr getDataModule() const noexcept { return dataModule; }
     UiComponent* getMainComponent() const noexcept { return mainComponent; }
-
-    /** Applies the key commands the user stored. The user's keys of a command whose target has not
-        registered yet would be dropped, so the application calls this once start-up has registered
-        every command target. */
-    void restoreKeyMappings();
 
     void closeButtonPressed() override;
 

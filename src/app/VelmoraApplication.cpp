@@ -152,9 +152,6 @@ void VelmoraApplication::initialise (const juce::String&)
     if (appSettings->getBoolValue (SettingsKeys::minimizeOnStartUp, SettingsDefaults::minimizeOnStartUp))
         mainWindow->setMinimised (true);
 
-    // Every command target has registered by now, and the first project load comes next.
-    mainWindow->restoreKeyMappings();
-
     // Before the log opens: messages of a project loaded from here go to standard error.
     openProjectAtStartUp (startArguments);
 

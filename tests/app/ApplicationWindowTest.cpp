@@ -76,58 +76,40 @@ TEST (ApplicationWindow, FullScreenSwitchesTheMainWindowAndTicksWhileItIsFullScr
     settingsFile.deleteFile();
 }
 
-TEST (ApplicationWindow, StoredKeysApplyAlsoToCommandsWhoseTargetRegistersAfterTheWindow)
+TEST (ApplicationWindow, TheStoredKeysApplyFromTheWindowsStartAndItDescribesEveryCommand)
 {
-    static constexpr juce::CommandID lateCommand = 0x7f0001;
-
-    /** A command target that the program registers only after the main window exists. */
-    struct LateTarget  : public juce::ApplicationCommandTarget
-    {
-        juce::ApplicationCommandTarget* getNextCommandTarget() override      { return nullptr; }
-        void getAllCommands (juce::Array<juce::CommandID>& ids) override     { ids.add (lateCommand); }
-        bool perform (const InvocationInfo&) override                        { return true; }
-
-        void getCommandInfo (juce::CommandID, juce::ApplicationCommandInfo& info) override
-        {
-            info.setInfo ("Late", "Registered after the window", "Test", 0);
-            info.addDefaultKeypress (juce::KeyPress::F11Key, 0);
-        }
-    };
-
     {
         auto settings = openSettingsFile();
         settings->setValue (SettingsKeys::createPluginThumnails, false);
         ASSERT_TRUE (settings->saveIfNeeded());
     }
 
-    // As the key-command editor writes them: the late command's default key moved to F12, and
-    // "Audio & Midi Options" given F5 instead of Ctrl+M.
+    // As the key-command editor writes them: "Audio & Midi Options" given F5 instead of Ctrl+M.
     const auto keyFile = KeyMappingsFile::getFile();
     ASSERT_TRUE (keyFile.replaceWithText (R"(<?xml version="1.0" encoding="UTF-8"?>
 <KEYMAPPINGS basedOnDefaults="1">
-  <MAPPING commandId="7f0001" description="Registered after the window" key="F12"/>
   <MAPPING commandId="100510" description="Change the audio or MIDI settings" key="F5"/>
-  <UNMAPPING commandId="7f0001" description="Registered after the window" key="F11"/>
   <UNMAPPING commandId="100510" description="Change the audio or MIDI settings" key="ctrl + M"/>
   <UNMAPPING commandId="101001" description="Chain View" key="F5"/>
 </KEYMAPPINGS>
 )"));
 
     commandManager = new juce::ApplicationCommandManager();
-    LateTarget late;
 
     {
         ApplicationWindow window;
-        commandManager->registerAllCommandsForTarget (&late);
-
-        // As the application does once start-up has registered every target.
-        window.restoreKeyMappings();
 
         auto& mappings = *commandManager->getKeyMappings();
-        EXPECT_EQ (mappings.findCommandForKeyPress (juce::KeyPress (juce::KeyPress::F12Key)), lateCommand);
-        EXPECT_EQ (mappings.findCommandForKeyPress (juce::KeyPress (juce::KeyPress::F11Key)), 0);
         EXPECT_EQ (mappings.findCommandForKeyPress (juce::KeyPress (juce::KeyPress::F5Key)), (juce::CommandID) UiComponent::audioMidiOptions);
         EXPECT_EQ (mappings.findCommandForKeyPress (juce::KeyPress ('m', juce::ModifierKeys::ctrlModifier, 0)), 0);
+
+        // The window describes a command as the main component does, with its default key.
+        juce::ApplicationCommandInfo info (UiComponent::audioMidiOptions);
+        window.getCommandInfo (UiComponent::audioMidiOptions, info);
+        EXPECT_EQ (info.shortName, "Audio & Midi Options");
+        EXPECT_EQ (info.categoryName, "Options");
+        ASSERT_EQ (info.defaultKeypresses.size(), 1);
+        EXPECT_EQ (info.defaultKeypresses.getFirst(), juce::KeyPress ('m', juce::ModifierKeys::ctrlModifier, 0));
     }
 
     const auto settingsFile = appSettings->getFile();
