@@ -67,14 +67,25 @@ void ControllerManager::removeAllMapsAndControllers()
 //==============================================================================
 void ControllerManager::setActiveMap (ControllerMap* map)
 {
-    if (map == nullptr)
-        return;
+    if (map != nullptr)
+        makeActive (map);
+}
 
+void ControllerManager::clearActiveMap()
+{
+    makeActive (nullptr);
+}
+
+void ControllerManager::makeActive (ControllerMap* map)
+{
     if (auto* previous = activeMap.get())
         previous->disconnectAssignments();
 
     activeMap = map;
-    map->connectAssignments();
+
+    if (map != nullptr)
+        map->connectAssignments();
+
     sendChangeMessage();
 
     for (auto* controller : controllers)

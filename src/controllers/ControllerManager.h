@@ -35,6 +35,10 @@ public:
     /** Disconnects the active map (also when it is the same one), connects the given one, sends a change
         message and tells every controller; null changes nothing. */
     void setActiveMap (ControllerMap*);
+
+    /** Disconnects the active map and leaves no map active; sends a change message and tells every
+        controller, as a change of map does. */
+    void clearActiveMap();
     ControllerMap* getActiveMap() const noexcept             { return activeMap.get(); }
 
     const juce::OwnedArray<ControllerMap>& getMaps() const noexcept  { return maps; }
@@ -117,6 +121,7 @@ public:
 
 private:
     void timerCallback() override;
+    void makeActive (ControllerMap*);
     void quickAssignLink();
     void clearQuickAssignState();
 

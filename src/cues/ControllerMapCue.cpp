@@ -17,9 +17,11 @@ void ControllerMapCue::recall (DataModule& dataModule)
 {
     auto& controllers = dataModule.getControllerManager();
 
-    // A deleted map changes nothing; the manager ignores null, so no map active stays so.
+    // Id 0 connects the present map anew; a map deleted since leaves no map active.
     if (auto* map = controllers.findMapById (getTargetId()))
         controllers.setActiveMap (map);
     else if (getTargetId() == 0)
         controllers.setActiveMap (controllers.getActiveMap());
+    else
+        controllers.clearActiveMap();
 }

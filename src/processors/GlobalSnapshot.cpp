@@ -233,12 +233,13 @@ void GlobalSnapshot::recallControllerMap()
         return;
     }
 
-    // A stored id of 0 sets the present map again; a map deleted since the capture changes nothing, so the
-    // operator's controllers keep working.
+    // A stored id of 0 sets the present map again; a map deleted since the capture leaves no map active.
     if (auto* map = controllers.findMapById ((juce::uint32) controllerMapId))
         controllers.setActiveMap (map);
     else if (controllerMapId == 0)
         controllers.setActiveMap (controllers.getActiveMap());
+    else
+        controllers.clearActiveMap();
 }
 
 void GlobalSnapshot::setControllingCue (Cue* cue)

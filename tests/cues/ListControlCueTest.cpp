@@ -200,7 +200,7 @@ TEST (WindowRecallCues, RecallThroughTheUserInterfaceById)
 }
 
 // A controller map cue activates its map; id 0 connects the active map anew; an id that no map has
-// changes nothing.
+// (its map deleted) leaves no map active.
 TEST (ControllerMapCue, ActivatesItsMapById)
 {
     DataModule::Ptr dataModule { new DataModule() };
@@ -230,8 +230,14 @@ TEST (ControllerMapCue, ActivatesItsMapById)
     EXPECT_EQ (controllers.getActiveMap(), second);
     EXPECT_TRUE (dispatchMessagesUntil ([&] { return counter.changes > 0; }, 5000));
 
+    counter.changes = 0;
     cue.setTargetId (second->getMapId() + first->getMapId() + 1);
     EXPECT_TRUE (cue.perform (manager, *dataModule));
-    EXPECT_EQ (controllers.getActiveMap(), second);
+    EXPECT_EQ (controllers.getActiveMap(), nullptr);
+    EXPECT_TRUE (dispatchMessagesUntil ([&] { return counter.changes > 0; }, 5000)) << "the editors show no map";
+
+    cue.setTargetId (0);
+    EXPECT_TRUE (cue.perform (manager, *dataModule));
+    EXPECT_EQ (controllers.getActiveMap(), nullptr) << "id 0 with no map active keeps none";
     controllers.removeChangeListener (&counter);
 }

@@ -235,7 +235,8 @@ namespace
         transport().setTimeSignatureNumerator (4);
     }
 
-    // The stored map is made active again unless the flag keeps the present one.
+    // The stored map is made active again unless the flag keeps the present one; a stored map deleted
+    // since leaves no map active.
     TEST_F (GlobalSnapshotTest, ControllerMapComesBackUnlessFiltered)
     {
         auto& controllers = getDataModule().getControllerManager();
@@ -255,6 +256,14 @@ namespace
         controllers.setActiveMap (second);
         snapshot.recall();
         EXPECT_EQ (controllers.getActiveMap(), second) << "the flag keeps the map";
+
+        // The stored map deleted since the capture: no map is active.
+        snapshot.getFilter().setGlobalFilterFlag (SnapshotFilterIDs::controllerMap, 0);
+        controllers.setActiveMap (first);
+        ASSERT_TRUE (controllers.removeMap (first));
+        controllers.setActiveMap (second);
+        snapshot.recall();
+        EXPECT_EQ (controllers.getActiveMap(), nullptr);
 
         controllers.removeAllMapsAndControllers();
     }
