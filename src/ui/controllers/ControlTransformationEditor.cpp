@@ -123,6 +123,11 @@ void ControlTransformationEditor::setControl (VmControl* newControl)
 
     if (newControl != nullptr)
     {
+        // An encoder's steps are no position to shape: its switches wait until the control is shown again
+        // with absolute values.
+        for (auto* button : { &reverseButton, &toggleButton, &relativeButton, &curveButton })
+            button->setEnabled (newControl->getTransform().relativeInputMode == 0);
+
         const auto style = newControl->controlStyle;
 
         if (style == VmControl::knob || style == VmControl::fader || style == VmControl::button)
@@ -145,9 +150,10 @@ void ControlTransformationEditor::setTransform (ControllerTransformOptions* opti
 
     if (options != nullptr)
     {
-        // An encoder's steps are no position to shape: the switches wait until it sends values again.
-        for (auto* button : { &reverseButton, &toggleButton, &relativeButton, &curveButton })
-            button->setEnabled (options->relativeInputMode == 0);
+        // Only greyed here, never freed: the control's own set-up decides that.
+        if (options->relativeInputMode != 0)
+            for (auto* button : { &reverseButton, &toggleButton, &relativeButton, &curveButton })
+                button->setEnabled (false);
 
         // Shown without notification: the snapped thumbs must not be written back into the options.
         const auto scale = inputRange.getMaximum();
@@ -162,7 +168,7 @@ void ControlTransformationEditor::setTransform (ControllerTransformOptions* opti
     }
     else
     {
-        inputRange.setMinAndMaxValues (0.0, inputRange.getMaximum(), juce::dontSendNotification);
+        inputRange.setMinAndMaxValues (0.0, 1.0, juce::dontSendNotification);
         outputRange.setMinAndMaxValues (0.0, 1.0, juce::dontSendNotification);
 
         for (auto* button : { &reverseButton, &toggleButton, &relativeButton, &curveButton })

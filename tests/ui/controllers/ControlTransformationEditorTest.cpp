@@ -104,7 +104,7 @@ namespace transformeditortest
         const Case cases[] = {
             { "MIDI control",  [&] { editor.setControl (&addMidiControl (VmControl::fader)); }, "0", "127" },
             { "OSC control",   [&] { editor.setControl (&addOscControl (VmControl::fader)); }, "0.00", "127.00" },
-            { "no control",    [&] { editor.setControl (nullptr); }, "0.00", "127.00" },
+            { "no control",    [&] { editor.setControl (nullptr); }, "0.00", "1.00" },
         };
 
         for (const auto& c : cases)
@@ -155,13 +155,16 @@ namespace transformeditortest
             }
         }
 
-        // Shown again after its mode went back to absolute values, a control's switches are free.
+        // Showing options only greys the switches; they are freed when the control is shown again.
         auto& control = addMidiControl (VmControl::knob);
-        control.getTransform().relativeInputMode = 1;
         editor.setControl (&control);
+        control.getTransform().relativeInputMode = 1;
+        editor.setTransform (&control.getTransform());
         EXPECT_FALSE (editor.reverseButton.isEnabled());
         control.getTransform().relativeInputMode = 0;
         editor.setTransform (&control.getTransform());
+        EXPECT_FALSE (editor.reverseButton.isEnabled());
+        editor.setControl (&control);
         EXPECT_TRUE (editor.reverseButton.isEnabled());
     }
 
