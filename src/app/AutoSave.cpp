@@ -6,6 +6,8 @@
 #include "app/SettingsKeys.h"
 #include "app/UserDialogs.h"
 
+#include <cmath>
+
 namespace
 {
     constexpr int defaultIntervalMinutes = SettingsDefaults::autoSaveInterval;
@@ -16,6 +18,7 @@ namespace
     constexpr double minIntervalMinutes = 1.0;
     constexpr double maxIntervalMinutes = 24.0 * 60.0;
     const auto staleTemporaryAge = juce::RelativeTime::minutes (10);
+    constexpr int maxDigits = 18;
 
     int readSetting (const juce::String& key, int fallback)
     {
@@ -64,6 +67,31 @@ AutoSave::AutoSave (ProjectManager& pm)
 AutoSave::~AutoSave()
 {
     stopTimer();
+}
+
+void AutoSave::setCounter (Number next) noexcept
+{
+    counter = juce::jlimit (Number (1), maxBackupNumber, next);
+}
+
+juce::var AutoSave::getStoredCounter() const
+{
+    return counter <= std::numeric_limits<int>::max() ? juce::var ((int) counter) : juce::var (counter);
+}
+
+void AutoSave::setStoredCounter (const juce::var& stored)
+{
+    // A double or a text may lie beyond every 64-bit number, whose conversion would be undefined.
+    const auto text = stored.toString().trim();
+
+    if (stored.isInt() || stored.isInt64() || stored.isBool())
+        setCounter ((Number) stored);
+    else if (stored.isDouble() && std::isfinite ((double) stored))
+        setCounter ((Number) juce::jlimit (0.0, (double) maxBackupNumber, (double) stored));
+    else if (stored.isString() && text.trimCharactersAtStart ("-").length() <= maxDigits)
+        setCounter (text.getLargeIntValue());
+    else
+        setCounter (1);
 }
 
 void AutoSave::readCount()
@@ -136,8 +164,8 @@ bool AutoSave::writeBackup()
     getBackupFolder (project).createDirectory();
 
     const auto existing = findBackupNumbers (project);
-    const auto number = existing.isEmpty() ? counter : juce::jmax (counter, existing.getLast() + 1);
-    counter = number + 1;
+    const auto number = existing.isEmpty() ? counter : juce::jmin (maxBackupNumber, juce::jmax (counter, existing.getLast() + 1));
+    setCounter (number + 1);
 
     if (! projectManager.writeProjectFile (getBackupFile (project, number), false, false, false))
     {
@@ -154,7 +182,7 @@ bool AutoSave::writeBackup()
     return true;
 }
 
-void AutoSave::deleteBackupsOlderThan (const juce::File& project, int keptFromNumber)
+void AutoSave::deleteBackupsOlderThan (const juce::File& project, Number keptFromNumber)
 {
     for (auto number : findBackupNumbers (project))
         if (number < keptFromNumber)
@@ -186,16 +214,16 @@ juce::File AutoSave::getBackupFolder (const juce::File& projectFile)
     return projectFile.getParentDirectory().getChildFile ("AutoBackup");
 }
 
-juce::File AutoSave::getBackupFile (const juce::File& projectFile, int number)
+juce::File AutoSave::getBackupFile (const juce::File& projectFile, Number number)
 {
     return getBackupFolder (projectFile).getChildFile (projectFile.getFileNameWithoutExtension() + backupInfix
                                                        + juce::String (number) + projectExtension);
 }
 
-juce::Array<int> AutoSave::findBackupNumbers (const juce::File& projectFile)
+juce::Array<AutoSave::Number> AutoSave::findBackupNumbers (const juce::File& projectFile)
 {
     const auto prefix = projectFile.getFileNameWithoutExtension() + backupInfix;
-    juce::Array<int> numbers;
+    juce::Array<Number> numbers;
 
     for (const auto& entry : juce::RangedDirectoryIterator (getBackupFolder (projectFile), false,
                                                             "*" + projectExtension, juce::File::findFiles))
@@ -205,11 +233,13 @@ juce::Array<int> AutoSave::findBackupNumbers (const juce::File& projectFile)
         if (! name.startsWith (prefix))
             continue;
 
-        // Only the exact form the timer writes: "Tour_Backup_12", not "Tour_Backup_12x" or "Tour_Backup_".
+        // Only the exact form the timer writes: "Tour_Backup_12", not "Tour_Backup_12x" or "Tour_Backup_";
+        // more digits than a backup number has could overflow the reading.
         const auto digits = name.substring (prefix.length());
-        const auto number = digits.getIntValue();
+        const auto number = digits.getLargeIntValue();
 
-        if (digits.isNotEmpty() && juce::String (number) == digits
+        if (digits.isNotEmpty() && digits.trimCharactersAtStart ("-").length() <= maxDigits
+             && juce::String (number) == digits
              && getBackupFile (projectFile, number) == entry.getFile())
             numbers.addUsingDefaultSort (number);
     }

@@ -11,12 +11,20 @@ class ProjectManager;
 
     Numbers only grow: a tick continues after the highest backup already in the folder, so a counter
     restored from an older project file never overwrites the backups written after that file (exactly
-    the ones that hold the work a crash would otherwise lose). Owned by the project manager; message
-    thread only.
+    the ones that hold the work a crash would otherwise lose). Numbers are 64-bit and stop at
+    maxBackupNumber, where each tick replaces the newest backup, so their order never wraps. Owned by
+    the project manager; message thread only.
 */
 class AutoSave  : public juce::Timer
 {
 public:
+    /** A backup's number: 64 bits, since a 32-bit one wraps after 2147483647 to a negative number that
+        sorts below every older backup. */
+    using Number = juce::int64;
+
+    /** The highest number a backup carries: 18 digits, which read back without overflow. */
+    static constexpr Number maxBackupNumber = 999'999'999'999'999'999;
+
     explicit AutoSave (ProjectManager&);
     ~AutoSave() override;
 
@@ -30,8 +38,16 @@ public:
     bool isPaused() const noexcept                          { return paused; }
 
     /** The number the next backup carries at least; stored in the project. */
-    int getCounter() const noexcept                         { return counter; }
-    void setCounter (int next) noexcept                     { counter = next; }
+    Number getCounter() const noexcept                      { return counter; }
+
+    /** Held within 1 and maxBackupNumber. */
+    void setCounter (Number next) noexcept;
+
+    /** The counter as a project stores it: a 32-bit number while it fits, as older files hold it. */
+    juce::var getStoredCounter() const;
+
+    /** A stored counter, whatever its type; 1 when it is no number. */
+    void setStoredCounter (const juce::var&);
 
     /** How many backups are kept; never less than one. */
     int getCount() const noexcept                           { return count; }
@@ -50,10 +66,11 @@ public:
 
     //==============================================================================
     static juce::File getBackupFolder (const juce::File& projectFile);
-    static juce::File getBackupFile (const juce::File& projectFile, int number);
+    static juce::File getBackupFile (const juce::File& projectFile, Number number);
 
-    /** The numbers of the project's backups that exist as files, in ascending order. */
-    static juce::Array<int> findBackupNumbers (const juce::File& projectFile);
+    /** The numbers of the project's backups that exist as files, in ascending order; a name whose
+        number has more than 18 digits is no backup. */
+    static juce::Array<Number> findBackupNumbers (const juce::File& projectFile);
 
     /** The newest backup modified later than the project file, or the project file itself. */
     static juce::File findNewestBackup (const juce::File& projectFile);
@@ -71,12 +88,12 @@ private:
     bool writeBackup();
     void readCount();
     void startTimerWithStoredInterval();
-    void deleteBackupsOlderThan (const juce::File& projectFile, int keptFromNumber);
+    void deleteBackupsOlderThan (const juce::File& projectFile, Number keptFromNumber);
 
     bool enabled = false;
     int count = 3;
     ProjectManager& projectManager;
-    int counter = 1;
+    Number counter = 1;
     bool paused = false;
     bool lastBackupFailed = false;
 

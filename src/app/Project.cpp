@@ -196,7 +196,7 @@ void Project::writeProjectSettings (juce::ValueTree& root)
 {
     auto section = appendSection (root, ProjectIDs::projectSettings);
     section.setProperty (bufferSizeId, getCurrentBufferSize(), nullptr);
-    section.setProperty (ProjectIDs::autoSaveCounter, dataModule.getProjectManager().getAutoSave().getCounter(), nullptr);
+    section.setProperty (ProjectIDs::autoSaveCounter, dataModule.getProjectManager().getAutoSave().getStoredCounter(), nullptr);
     section.setProperty (ProjectIDs::useSipMode, useSIPmode, nullptr);
 }
 
@@ -512,7 +512,7 @@ void Project::readProjectSettings (const juce::ValueTree& root, bool silent, std
 
     auto finish = [this, section, then]
     {
-        dataModule.getProjectManager().getAutoSave().setCounter (section.getProperty (ProjectIDs::autoSaveCounter, 1));
+        dataModule.getProjectManager().getAutoSave().setStoredCounter (section.getProperty (ProjectIDs::autoSaveCounter, 1));
         useSIPmode = section.getProperty (ProjectIDs::useSipMode, false);
         then();
     };

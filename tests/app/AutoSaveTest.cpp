@@ -12,7 +12,7 @@ namespace
 {
     struct AutoSaveBackups  : public ProjectFixture
     {
-        juce::Array<int> backupNumbers (const juce::File& file) { return AutoSave::findBackupNumbers (file); }
+        juce::Array<AutoSave::Number> backupNumbers (const juce::File& file) { return AutoSave::findBackupNumbers (file); }
 
         void setCount (int count)
         {
@@ -43,7 +43,7 @@ TEST_F (AutoSaveBackups, TicksKeepTheSetCountOfCompleteBackups)
     for (int i = 0; i < 5; ++i)
         backups.timerCallback();
 
-    EXPECT_EQ (backupNumbers (file), juce::Array<int> ({ 3, 4, 5 }));
+    EXPECT_EQ (backupNumbers (file), juce::Array<AutoSave::Number> ({ 3, 4, 5 }));
     EXPECT_EQ (backups.getCounter(), 6);
 
     const auto backup = readTree (AutoSave::getBackupFile (file, 5));
@@ -90,7 +90,88 @@ TEST_F (AutoSaveBackups, ACounterFromAnOlderProjectFileContinuesAfterTheNewestBa
 
     backups.timerCallback();
     EXPECT_EQ (newest.loadFileAsString(), "the work of a crashed session");
-    EXPECT_EQ (backupNumbers (file), juce::Array<int> ({ 1, 2, 3 }));
+    EXPECT_EQ (backupNumbers (file), juce::Array<AutoSave::Number> ({ 1, 2, 3 }));
+}
+
+// A 32-bit counter wrapped after 2147483647: the backup "Tour_Backup_-2147483648" sorted below every
+// older one and was deleted at once, and the stale ones stayed "newest".
+TEST_F (AutoSaveBackups, NumbersPastTheLargest32BitNumberKeepTheirOrderThroughTheProjectFile)
+{
+    setCount (3);
+    auto& backups = projects().getAutoSave();
+    backups.setCounter (2147483647);
+    const auto file = save ("Tour");
+    touch (file, -60000);
+
+    backups.setCounter (1);
+    ASSERT_TRUE (openProject (file, false));
+    ASSERT_EQ (backups.getCounter(), 2147483647) << "restored from the file";
+
+    for (int i = 0; i < 4; ++i)
+        backups.timerCallback();
+
+    const AutoSave::Number first = 2147483648;
+    EXPECT_EQ (backupNumbers (file), juce::Array<AutoSave::Number> ({ first, first + 1, first + 2 }));
+    EXPECT_EQ (AutoSave::findNewestBackup (file), AutoSave::getBackupFile (file, first + 2));
+    EXPECT_EQ (AutoSave::getBackupFile (file, first + 2).getFileName(), "Tour_Backup_2147483650.rack2");
+
+    // Saved and opened again, the project goes on from where it was.
+    ASSERT_TRUE (saveProject());
+    EXPECT_EQ ((AutoSave::Number) readTree (file).getChildWithName ("projectSettings")["AutoSaveCounter"], first + 3);
+    touch (file, 60000);
+    backups.setCounter (1);
+    ASSERT_TRUE (openProject (file, false));
+    EXPECT_EQ (backups.getCounter(), first + 3);
+}
+
+// At the largest number each tick replaces the newest backup: nothing wraps, and the newest stays.
+TEST_F (AutoSaveBackups, AtTheLargestNumberTheNewestBackupIsReplacedAndKept)
+{
+    setCount (2);
+    const auto file = save ("Tour");
+    auto& backups = projects().getAutoSave();
+    backups.setCounter (AutoSave::maxBackupNumber - 1);
+
+    for (int i = 0; i < 3; ++i)
+        backups.timerCallback();
+
+    EXPECT_EQ (backupNumbers (file), juce::Array<AutoSave::Number> ({ AutoSave::maxBackupNumber - 1, AutoSave::maxBackupNumber }));
+    EXPECT_EQ (backups.getCounter(), AutoSave::maxBackupNumber);
+
+    // A name with more digits than a backup number has is no backup (its number would overflow).
+    ASSERT_TRUE (folder.getChildFile ("AutoBackup/Tour_Backup_99999999999999999999.rack2").create());
+    ASSERT_TRUE (folder.getChildFile ("AutoBackup/Tour_Backup_9223372036854775807.rack2").create());
+    EXPECT_EQ (backupNumbers (file).getLast(), AutoSave::maxBackupNumber);
+}
+
+TEST_F (AutoSaveBackups, AStoredCounterOfAnyKindReadsWithinTheNumbersABackupCanCarry)
+{
+    auto& backups = projects().getAutoSave();
+    const auto max = AutoSave::maxBackupNumber;
+
+    struct Case { juce::var stored; AutoSave::Number counter; };
+    const Case cases[] = {
+        { 5, 5 },                          { juce::int64 (5000000000000), 5000000000000 },
+        { -2147483647, 1 },                { 0, 1 },
+        { std::numeric_limits<juce::int64>::max(), max },
+        { 12.7, 12 },                      { 1.0e30, max },      { -1.0e30, 1 },
+        { std::numeric_limits<double>::quiet_NaN(), 1 },     { std::numeric_limits<double>::infinity(), 1 },
+        { "42", 42 },                      { "99999999999999999999999", 1 },    { "abc", 1 },
+        { juce::var(), 1 },
+    };
+
+    for (auto& c : cases)
+    {
+        backups.setCounter (77);
+        backups.setStoredCounter (c.stored);
+        EXPECT_EQ (backups.getCounter(), c.counter) << c.stored.toString();
+    }
+
+    // What older files hold, a 32-bit number, is written while it fits.
+    backups.setCounter (2147483647);
+    EXPECT_TRUE (backups.getStoredCounter().isInt());
+    backups.setCounter (2147483648);
+    EXPECT_TRUE (backups.getStoredCounter().isInt64());
 }
 
 TEST_F (AutoSaveBackups, AProjectNeverSavedGetsNoBackup)
@@ -112,7 +193,7 @@ TEST_F (AutoSaveBackups, AFailedBackupKeepsTheOlderOnesAndIsReported)
     setCount (1);
     const auto file = save ("Tour");
     projects().getAutoSave().timerCallback();
-    ASSERT_EQ (backupNumbers (file), juce::Array<int> ({ 1 }));
+    ASSERT_EQ (backupNumbers (file), juce::Array<AutoSave::Number> ({ 1 }));
 
     // A folder that is not empty in the way of the next backup's file makes its write fail.
     ASSERT_TRUE (AutoSave::getBackupFile (file, 2).getChildFile ("keep").create());
@@ -140,7 +221,7 @@ TEST_F (AutoSaveBackups, TheNewestBackupNewerThanTheProjectIsFound)
     // Files that only look like backups are not backups.
     ASSERT_TRUE (folder.getChildFile ("AutoBackup/Tour_Backup_9x.rack2").create());
     ASSERT_TRUE (folder.getChildFile ("AutoBackup/Tourist_Backup_9.rack2").create());
-    EXPECT_EQ (backupNumbers (file), juce::Array<int> ({ 1, 2, 3 }));
+    EXPECT_EQ (backupNumbers (file), juce::Array<AutoSave::Number> ({ 1, 2, 3 }));
 }
 
 TEST_F (AutoSaveBackups, EnablingRunsTheTimerAtTheSetIntervalInMinutes)
@@ -215,7 +296,7 @@ TEST_F (AutoSaveBackups, ATickRemovesTheTemporaryFilesOfInterruptedWrites)
     for (auto& c : cases)
         EXPECT_EQ (c.file.exists(), ! c.removed) << c.file.getFileName();
 
-    EXPECT_EQ (backupNumbers (file), juce::Array<int> ({ 1 })) << "the tick wrote its backup as ever";
+    EXPECT_EQ (backupNumbers (file), juce::Array<AutoSave::Number> ({ 1 })) << "the tick wrote its backup as ever";
 }
 
 // Opening a project removes what a killed save of it left, however fresh, unless another instance is

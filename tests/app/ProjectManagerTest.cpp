@@ -518,7 +518,7 @@ TEST_F (ProjectManaging, ANewerBackupIsLoadedButTheProjectKeepsItsOwnFile)
 
     // The next backup is a new number beside the one loaded, never the loaded one overwritten.
     projects().getAutoSave().timerCallback();
-    EXPECT_EQ (AutoSave::findBackupNumbers (file), juce::Array<int> ({ 1, 2 }));
+    EXPECT_EQ (AutoSave::findBackupNumbers (file), juce::Array<AutoSave::Number> ({ 1, 2 }));
 }
 
 TEST_F (ProjectManaging, SilentLoadingOpensTheFileWithoutOfferingTheBackup)
