@@ -1,5 +1,6 @@
 #include "app/AutoSave.h"
 #include "app/AppGlobals.h"
+#include "app/AppSupportFolder.h"
 #include "app/ProjectFolderLock.h"
 #include "app/Project.h"
 #include "app/ProjectManager.h"
@@ -149,7 +150,18 @@ void AutoSave::timerCallback()
 bool AutoSave::writeRecoveryCopy()
 {
     // The edits that no one announces are found only by comparing with the saved state.
-    return projectManager.hasUnsavedChanges() && writeBackup();
+    if (! projectManager.hasUnsavedChanges())
+        return false;
+
+    if (projectManager.getProject().file.existsAsFile())
+        return writeBackup();
+
+    return projectManager.writeProjectFile (getUntitledRecoveryFile(), false, false, false);
+}
+
+juce::File AutoSave::getUntitledRecoveryFile()
+{
+    return getAppSupportFile ("AutoBackup/Untitled" + projectExtension);
 }
 
 bool AutoSave::writeBackup()

@@ -55,10 +55,15 @@ public:
     /** Writes one backup now, as a tick does, after removing temporary files left by killed saves. */
     void timerCallback() override;
 
-    /** Writes one backup now, paused or not, when the project has unsaved changes and a file, so that
-        the next open of the project offers it; for an end that leaves no time to ask. True when one
-        was written. */
+    /** Writes one backup now, paused or not, when the project has unsaved changes, so that the next
+        open of the project offers it; for an end that leaves no time to ask. A project without a file
+        has nowhere beside it: its copy is the per-user untitled recovery copy, which the next start
+        offers (ProjectManager::offerUntitledRecoveryCopy). True when one was written. */
     bool writeRecoveryCopy();
+
+    /** "AutoBackup/Untitled.rack2" in the per-user folder: the recovery copy of a project that was
+        never saved. */
+    static juce::File getUntitledRecoveryFile();
 
     /** "autoSaveInterval" within 1 minute and 24 hours (a fraction cut off); the default of 3 when it is
         missing or not a number. */

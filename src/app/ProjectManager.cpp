@@ -453,6 +453,57 @@ void ProjectManager::openProject (const juce::File& file, bool askToSave, Comple
     openFile (file, askToSave, false, std::move (onDone));
 }
 
+void ProjectManager::offerUntitledRecoveryCopy (Completion onDone)
+{
+    const auto copy = AutoSave::getUntitledRecoveryFile();
+
+    if (! copy.existsAsFile() || isSilent())
+    {
+        if (onDone != nullptr)
+            onDone (false);
+
+        return;
+    }
+
+    if (! beginOperation (onDone))
+        return;
+
+    UserDialogs::getCurrent().askOkCancel (UserDialogs::Icon::info, "Load From Backup?",
+                                           "A backup of a project that was never saved was kept when the program ended on "
+                                               + copy.getLastModificationTime().toString (true, true) + ".\n"
+                                               "Do you want to load the backup?",
+                                           whileAlive (this, [this, copy, onDone] (bool useBackup)
+    {
+        if (! useBackup)
+        {
+            copy.deleteFile();
+            onDone (false);
+            return;
+        }
+
+        auto read = BoundedTreeReader::readFile (copy, ProjectIDs::velmoraProjectFile);
+
+        if (read.status != BoundedTreeReader::ok)
+        {
+            showError ("Can't load project", "The backup " + copy.getFullPathName() + " can not be loaded: "
+                                                 + (read.problem.isNotEmpty() ? read.problem : juce::String ("the file could not be read")));
+            copy.deleteFile();
+            onDone (false);
+            return;
+        }
+
+        // No file: a backup must never become the file that the project's saves replace.
+        loadTree ({}, read.tree, false, false, true, [copy, onDone] (bool loaded)
+        {
+            if (loaded)
+                copy.deleteFile();
+
+            onDone (loaded);
+        });
+    }),
+                                           "Yes", "No");
+}
+
 void ProjectManager::openFile (const juce::File& file, bool askToSave, bool useBackup, Completion onDone)
 {
     const auto silent = isSilent();
@@ -514,7 +565,7 @@ void ProjectManager::openFile (const juce::File& file, bool askToSave, bool useB
 
 void ProjectManager::loadTree (const juce::File& file, juce::ValueTree root, bool askToSave, bool silent, bool fromBackup, Completion onDone)
 {
-    if (! (bool) root.getProperty (ProjectIDs::isTemplate, false))
+    if (file != juce::File() && ! (bool) root.getProperty (ProjectIDs::isTemplate, false))
         addRecentProject (file);
 
     root.setProperty (ProjectIDs::projectFilePath, file.getFullPathName(), nullptr);

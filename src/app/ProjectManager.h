@@ -66,6 +66,13 @@ public:
         onDone is not called). */
     void openProject (const juce::File& file, bool askToSave, Completion onDone = nullptr);
 
+    /** When a quit by a signal kept the recovery copy of a project that was never saved, asks whether
+        to load it (unless "silentProjectLoad"). Yes loads it as a project without a file that counts
+        as changed, so that a save asks for a file; either answer removes the copy, as does a copy that
+        cannot be read, which is reported. onDone gets true when the copy was loaded; without a copy it
+        is called at once. */
+    void offerUntitledRecoveryCopy (Completion onDone);
+
     /** True from the close that an open starts with until its load has ended, questions included:
         the emptied project in between is no state of the show. */
     bool isOpeningProject() const noexcept                  { return openingProject; }

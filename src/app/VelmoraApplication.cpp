@@ -239,17 +239,27 @@ void VelmoraApplication::shutdown()
 
 void VelmoraApplication::openProjectAtStartUp (const StartArguments& arguments)
 {
-    if (arguments.getProjectFile() != juce::File())
-    {
-        openNamedProject (arguments.getProjectFile());
-        return;
-    }
-
     auto& projects = mainWindow->getDataModule()->getProjectManager();
-    const auto recent = projects.getRecentProjectFile (0);
 
-    if (appSettings->getBoolValue (SettingsKeys::openProjectOnStartup, SettingsDefaults::openProjectOnStartup) && StartArguments::checkProjectFile (recent).isEmpty())
-        projects.openProject (recent, true);
+    // The untitled work that a quit by a signal kept is offered first; the start's own project opens
+    // after the answer, asking to save what was loaded from the copy.
+    projects.offerUntitledRecoveryCopy ([this, named = arguments.getProjectFile()] (bool)
+    {
+        if (mainWindow == nullptr || quitting)
+            return;
+
+        if (named != juce::File())
+        {
+            openNamedProject (named);
+            return;
+        }
+
+        auto& manager = mainWindow->getDataModule()->getProjectManager();
+        const auto recent = manager.getRecentProjectFile (0);
+
+        if (appSettings->getBoolValue (SettingsKeys::openProjectOnStartup, SettingsDefaults::openProjectOnStartup) && StartArguments::checkProjectFile (recent).isEmpty())
+            manager.openProject (recent, true);
+    });
 }
 
 void VelmoraApplication::takeHandOver (const juce::StringArray& arguments)

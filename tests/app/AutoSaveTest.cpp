@@ -174,6 +174,51 @@ TEST_F (AutoSaveBackups, AStoredCounterOfAnyKindReadsWithinTheNumbersABackupCanC
     EXPECT_TRUE (backups.getStoredCounter().isInt64());
 }
 
+// A quit by a signal keeps the edits of a project that was never saved in the per-user folder; the next
+// start loads them, without a file, as changed work, and the copy goes once answered.
+TEST_F (AutoSaveBackups, AnUntitledProjectsRecoveryCopyIsOfferedLoadedWithoutAFileAndRemoved)
+{
+    const auto copy = AutoSave::getUntitledRecoveryFile();
+    auto& backups = projects().getAutoSave();
+    copy.deleteFile();
+
+    EXPECT_FALSE (backups.writeRecoveryCopy()) << "nothing to keep";
+    EXPECT_FALSE (copy.exists());
+
+    project().description = "Set list";
+    ASSERT_TRUE (backups.writeRecoveryCopy());
+    EXPECT_EQ (readTree (copy)["description"].toString(), "Set list");
+
+    project().description = {};
+    ASSERT_TRUE (closeProject (false));
+    ASSERT_EQ (project().description, "");
+
+    {
+        velmora::test::AlertAnswerer answer ({ "Yes" });
+        EXPECT_TRUE (awaitCompletion ([this] (auto done) { projects().offerUntitledRecoveryCopy (done); }));
+        EXPECT_EQ (answer.titles, juce::StringArray ({ "Load From Backup?" }));
+    }
+
+    EXPECT_EQ (project().description, "Set list");
+    EXPECT_EQ (project().file, juce::File()) << "a save asks for a file";
+    EXPECT_TRUE (projects().hasUnsavedChanges());
+    EXPECT_EQ (projects().getRecentProjectFile (0), juce::File());
+    EXPECT_FALSE (copy.exists());
+
+    // Without a copy nothing is asked; a copy that does not read is told and removed.
+    EXPECT_FALSE (awaitCompletion ([this] (auto done) { projects().offerUntitledRecoveryCopy (done); }));
+    ASSERT_TRUE (copy.replaceWithText ("not a project"));
+    {
+        velmora::test::AlertAnswerer answer ({ "Yes" });
+        EXPECT_FALSE (awaitCompletion ([this] (auto done) { projects().offerUntitledRecoveryCopy (done); }));
+        EXPECT_EQ (answer.titles, juce::StringArray ({ "Load From Backup?" }));
+    }
+
+    EXPECT_EQ (velmora::test::closeMessageBoxes(), juce::StringArray ({ "Can't load project" }));
+    EXPECT_FALSE (copy.exists());
+    EXPECT_EQ (project().description, "Set list");
+}
+
 TEST_F (AutoSaveBackups, AProjectNeverSavedGetsNoBackup)
 {
     projects().getAutoSave().timerCallback();

@@ -2,6 +2,7 @@
 
 #include "support/AppDriver.h"
 #include "ChainViewProjects.h"
+#include "NewChainDialog.h"
 #include "SystemTestPlugins.h"
 #include "SettingsXml.h"
 #include "ui/shell/ColourPalettePicker.h"
@@ -234,12 +235,7 @@ TEST_F (ChainView, DragsTilesOntoAnotherChainAndAddsChainsThroughTheSettingsDial
 
     // The round button runs "add new chain": the chain settings dialog opens, and its chain gets a row
     // with one add button below the others.
-    const juce::String dialog ("Chain Settings");
-    ASSERT_TRUE (app.click ("add-new-chain-button").ok());
-    ASSERT_TRUE (app.waitForComponent ("nameEditor", AppDriver::defaultTimeoutMs, dialog)) << app.getProgramOutput();
-    ASSERT_TRUE (app.setText ("nameEditor", "Drums", dialog).ok());
-    ASSERT_TRUE (app.click ("ok-button", dialog).ok());
-    ASSERT_TRUE (app.waitForComponent ("add-plugin-button-Drums-1")) << app.getProgramOutput();
+    ASSERT_NO_FATAL_FAILURE (velmora::test::addChainThroughDialog (app, "Drums"));
     EXPECT_EQ (app.countComponents ("add-plugin-button-Drums-2"), 0);
     EXPECT_EQ (app.countComponents ("ListenButton"), 3);
 

@@ -5,6 +5,7 @@
 #include <juce_data_structures/juce_data_structures.h>
 
 #include "support/AppDriver.h"
+#include "NewChainDialog.h"
 #include "SettingsXml.h"
 
 #include <algorithm>
@@ -29,6 +30,15 @@ namespace quitsignals
         const auto* begin = static_cast<const char*> (bytes.getData());
         return std::search (begin, begin + bytes.getSize(), text, text + std::strlen (text)) != begin + bytes.getSize();
     }
+
+    /** Sends the signal and waits for the program's clean end. */
+    void endBySignal (AppDriver& app, int signalNumber)
+    {
+        ASSERT_EQ (::kill (app.getProcessId(), signalNumber), 0);
+        const auto exitCode = app.waitForExit (AppDriver::exitTimeoutMs);
+        ASSERT_TRUE (exitCode.has_value()) << "the program did not end";
+        EXPECT_EQ (*exitCode, 0) << app.getProgramOutput();
+    }
 }
 
 TEST (QuitSignals, EachSignalKeepsTheUnsavedEditsInTheRecoveryCopyAndQuitsCleanly)
@@ -44,7 +54,6 @@ TEST (QuitSignals, EachSignalKeepsTheUnsavedEditsInTheRecoveryCopyAndQuitsCleanl
 
     const auto saved = quitsignals::readBytes (show);
     const auto backups = show.getSiblingFile ("AutoBackup");
-    const juce::String dialog ("Chain Settings");
 
     for (const auto [signalNumber, name] : { std::pair { SIGTERM, "SIGTERM" }, std::pair { SIGHUP, "SIGHUP" }, std::pair { SIGINT, "SIGINT" } })
     {
@@ -55,17 +64,8 @@ TEST (QuitSignals, EachSignalKeepsTheUnsavedEditsInTheRecoveryCopyAndQuitsCleanl
         // A start beside many others on a busy machine may take longer than a single command.
         ASSERT_TRUE (app.waitForText ("project-name", "Show", 30000)) << app.getProgramOutput();
 
-        // An edit: a new chain, which only the recovery copy will hold.
-        ASSERT_TRUE (app.click ("add-new-chain-button").ok());
-        ASSERT_TRUE (app.waitForComponent ("nameEditor", AppDriver::defaultTimeoutMs, dialog)) << app.getProgramOutput();
-        ASSERT_TRUE (app.setText ("nameEditor", "Drums", dialog).ok());
-        ASSERT_TRUE (app.click ("ok-button", dialog).ok());
-        ASSERT_TRUE (app.waitForComponent ("add-plugin-button-Drums-1")) << app.getProgramOutput();
-
-        ASSERT_EQ (::kill (app.getProcessId(), signalNumber), 0);
-        const auto exitCode = app.waitForExit (AppDriver::exitTimeoutMs);
-        ASSERT_TRUE (exitCode.has_value()) << "the program did not end";
-        EXPECT_EQ (*exitCode, 0) << app.getProgramOutput();
+        ASSERT_NO_FATAL_FAILURE (velmora::test::addChainThroughDialog (app, "Drums"));
+        ASSERT_NO_FATAL_FAILURE (quitsignals::endBySignal (app, signalNumber));
 
         const auto copies = backups.findChildFiles (juce::File::findFiles, false, "Show_Backup_*.rack2");
         ASSERT_EQ (copies.size(), 1) << app.getProgramOutput();
@@ -77,5 +77,45 @@ TEST (QuitSignals, EachSignalKeepsTheUnsavedEditsInTheRecoveryCopyAndQuitsCleanl
     // The next open of the project offers the copy.
     ASSERT_TRUE (app.start ({ "splash", show.getFullPathName() })) << app.getError();
     EXPECT_TRUE (app.waitForComponent ("Yes", AppDriver::defaultTimeoutMs, "Load From Backup?")) << app.getProgramOutput();
+    app.end();
+}
+
+// A project that was never saved has no folder of its own: its recovery copy goes to the per-user
+// folder, and the next start offers it, loading it as a project without a file that asks to be saved.
+TEST (QuitSignals, AnUntitledProjectsEditsAreKeptAndOfferedAtTheNextStart)
+{
+    AppDriver app;
+    SettingsXml::write (app.appSupportFile ("settings.xml"), { { "CreatePluginThumnails", "0" } });
+    const auto copy = app.appSupportFile ("AutoBackup/Untitled.rack2");
+    const juce::String offer ("Load From Backup?");
+
+    ASSERT_TRUE (app.start ({ "splash" })) << app.getError();
+    ASSERT_TRUE (app.waitForText ("project-name", "No Project", 30000)) << app.getProgramOutput();
+
+    ASSERT_NO_FATAL_FAILURE (velmora::test::addChainThroughDialog (app, "Drums"));
+    ASSERT_NO_FATAL_FAILURE (quitsignals::endBySignal (app, SIGTERM));
+    ASSERT_TRUE (copy.existsAsFile()) << app.getProgramOutput();
+    EXPECT_TRUE (quitsignals::holdsText (copy, "Drums"));
+
+    // Declined, the copy goes and is not offered again.
+    const auto kept = quitsignals::readBytes (copy);
+    ASSERT_TRUE (app.start ({ "splash" })) << app.getError();
+    ASSERT_TRUE (app.waitForComponent ("No", AppDriver::defaultTimeoutMs, offer)) << app.getProgramOutput();
+    ASSERT_TRUE (app.click ("No", offer).ok());
+    EXPECT_TRUE (app.waitUntil ([&] { return ! copy.exists(); }));
+    EXPECT_FALSE (app.isVisible ("add-plugin-button-Drums-1"));
+    app.end();
+
+    // Taken, the chain is back in a project without a file, which a quit asks to save.
+    ASSERT_TRUE (copy.replaceWithData (kept.getData(), kept.getSize()));
+    ASSERT_TRUE (app.start ({ "splash" })) << app.getError();
+    ASSERT_TRUE (app.waitForComponent ("Yes", AppDriver::defaultTimeoutMs, offer)) << app.getProgramOutput();
+    ASSERT_TRUE (app.click ("Yes", offer).ok());
+    EXPECT_TRUE (app.waitForComponent ("add-plugin-button-Drums-1")) << app.getProgramOutput();
+    EXPECT_EQ (app.getText ("project-name"), "No Project");
+    EXPECT_TRUE (app.waitUntil ([&] { return ! copy.exists(); })) << "loaded, the copy goes";
+
+    ASSERT_TRUE (app.quit().ok());
+    EXPECT_TRUE (app.waitForComponent ("Cancel", AppDriver::defaultTimeoutMs, "Save Project?")) << app.getProgramOutput();
     app.end();
 }
