@@ -1,6 +1,7 @@
 #include "ui/controllers/OSCcontrollerSettings.h"
 
 #include "app/DataModule.h"
+#include "app/UserDialogs.h"
 #include "controllers/CompanionController.h"
 #include "controllers/ControllerManager.h"
 #include "ui/shell/DialogHelpers.h"
@@ -65,6 +66,13 @@ OSCcontrollerSettings::OSCcontrollerSettings (DataModule* dm, bool forExistingCo
     saveButton.getProperties().set ("test-id", "osc-controller-save");
     controllerName.getProperties().set ("test-id", "osc-controller-name");
     inputPortEdit.getProperties().set ("test-id", "osc-controller-input-port");
+    connectButton.getProperties().set ("test-id", "osc-controller-reconnect");
+
+    inputState.getProperties().set ("test-id", "osc-controller-input-state");
+    inputState.setFont (juce::Font (15.0f, juce::Font::plain).withTypefaceStyle ("Regular"));
+    inputState.setJustificationType (juce::Justification::centredLeft);
+    addChildComponent (inputState);
+    inputState.setVisible (forExistingController);
 
     for (auto* button : { static_cast<juce::Button*> (&enablePing), static_cast<juce::Button*> (&pingParameterNone),
                           static_cast<juce::Button*> (&pingParameterInt), static_cast<juce::Button*> (&pingParameterFloat),
@@ -120,7 +128,9 @@ void OSCcontrollerSettings::userAddNewOSCController (DataModule& dataModule)
     auto onOk = [dm = DataModule::Ptr (&dataModule)] (OSCcontrollerSettings& panel)
     {
         auto& manager = dm->getControllerManager();
-        panel.applyToController (static_cast<OSCcontroller*> (manager.addController (std::make_unique<OSCcontroller> (*dm))));
+        auto* created = static_cast<OSCcontroller*> (manager.addController (std::make_unique<OSCcontroller> (*dm)));
+        panel.applyToController (created);
+        warnWhenInputNotConnected (*created);
     };
 
     launchDialogAsync ("New OSC Controller", std::make_unique<OSCcontrollerSettings> (&dataModule, false, std::move (onOk)), false);
@@ -135,6 +145,7 @@ std::unique_ptr<juce::Component> OSCcontrollerSettings::createSettingsComponent 
     panel->outputPortEdit.setText (juce::String (edited.getOutputPort()), false);
     panel->acceptFromNetwork.setToggleState (edited.acceptsFromNetwork(), juce::dontSendNotification);
     panel->controller = &edited;
+    panel->showInputState();
     panel->closer = std::make_unique<EditorCloser> (*panel, edited);
 
     // Companion listens on the loopback address whatever is set.
@@ -156,6 +167,36 @@ std::unique_ptr<juce::Component> OSCcontrollerSettings::createSettingsComponent 
 OSCcontroller* OSCcontrollerSettings::getEditedController() const
 {
     return dynamic_cast<OSCcontroller*> (controller.get());
+}
+
+void OSCcontrollerSettings::showInputState()
+{
+    if (auto* edited = getEditedController())
+        inputState.setText (makeInputStateText (*edited), juce::dontSendNotification);
+}
+
+juce::String OSCcontrollerSettings::makeInputStateText (const OSCcontroller& edited)
+{
+    const auto port = edited.getInputPort();
+
+    if (edited.isInputConnected())
+        return "Input connected: listening on port " + juce::String (edited.getBoundInputPort());
+
+    if (! OSCcontroller::isUsablePort (port))
+        return "Input not connected: " + juce::String (port) + " is no port (1 to 65535)";
+
+    return "Input not connected: port " + juce::String (port) + " could not be opened";
+}
+
+void OSCcontrollerSettings::warnWhenInputNotConnected (const OSCcontroller& edited)
+{
+    if (edited.isInputConnected() || ! OSCcontroller::isUsablePort (edited.getInputPort()))
+        return;
+
+    UserDialogs::getCurrent().showMessage (UserDialogs::Icon::warning, "OSC input not connected",
+                                           "\"" + edited.name + "\" cannot listen on port " + juce::String (edited.getInputPort())
+                                               + ": another program may be using it. Choose another input port in the "
+                                                 "controller's settings, or press \"Reconnect\" there once the port is free.");
 }
 
 //==============================================================================
@@ -202,7 +243,10 @@ void OSCcontrollerSettings::buttonClicked (juce::Button* button)
     else if (button == &connectButton)
     {
         if (auto* edited = getEditedController())
+        {
             edited->reconnect();
+            showInputState();
+        }
     }
     else if (button == &saveButton)
     {
@@ -214,7 +258,11 @@ void OSCcontrollerSettings::buttonClicked (juce::Button* button)
 void OSCcontrollerSettings::confirm()
 {
     if (auto* edited = getEditedController())
+    {
         applyToController (edited);
+        showInputState();
+        warnWhenInputNotConnected (*edited);
+    }
     else if (onOk != nullptr)
         onOk (*this);
 
@@ -264,4 +312,5 @@ void OSCcontrollerSettings::resized()
     inputPortEdit.setBounds (10, 141, width - 290, 24);
     outputPortEdit.setBounds (135, 141, width - 290, 24);
     pingEdit.setBounds (10, 297, width - 194, 24);
+    inputState.setBounds (8, 197, width - 16, 24);
 }

@@ -1,6 +1,7 @@
 #include "controllers/ControllerTestKit.h"
 #include "controllers/OscTestKit.h"
 
+#include "app/AlertAnswerer.h"
 #include "app/DispatchMessages.h"
 #include "ui/controllers/OSCcontrollerSettings.h"
 #include "ui/controllers/SettingsDialogKit.h"
@@ -193,17 +194,24 @@ namespace oscsettingstest
 
         const auto freePort = osctest::findFreeUdpPort();
 
-        struct Case { juce::String text; bool network; bool listening; const char* boundTo; };
+        const auto free = juce::String (freePort), taken = juce::String (holder.getInputPort());
+        const auto listening = "Input connected: listening on port " + free;
+
+        // The panel shows the input's state, and only a port that could not be bound is told in a box.
+        struct Case { juce::String text; bool network; bool listening; const char* boundTo; juce::String state; bool told; };
         const Case cases[] = {
-            { "port",                             false, false, "" },
-            { "0",                                false, false, "" },
-            { "70000",                            false, false, "" },
-            { "-5",                               false, false, "" },
-            { juce::String (freePort),            false, true,  "127.0.0.1" },
-            { juce::String (holder.getInputPort()), false, false, "" },
-            { "0",                                true,  false, "" },
-            { juce::String (freePort),            false, true,  "127.0.0.1" },
+            { "port",  false, false, "",          "Input not connected: 0 is no port (1 to 65535)", false },
+            { "0",     false, false, "",          "Input not connected: 0 is no port (1 to 65535)", false },
+            { "70000", false, false, "",          "Input not connected: 70000 is no port (1 to 65535)", false },
+            { "-5",    false, false, "",          "Input not connected: -5 is no port (1 to 65535)", false },
+            { free,    false, true,  "127.0.0.1", listening, false },
+            { taken,   false, false, "",          "Input not connected: port " + taken + " could not be opened", true },
+            { "0",     true,  false, "",          "Input not connected: 0 is no port (1 to 65535)", false },
+            { free,    false, true,  "127.0.0.1", listening, false },
         };
+
+        EXPECT_TRUE (panel.inputState.isVisible());
+        EXPECT_EQ (panel.inputState.getText(), "Input not connected: 0 is no port (1 to 65535)") << "as it opened";
 
         for (const auto& c : cases)
         {
@@ -219,6 +227,9 @@ namespace oscsettingstest
 
             if (c.listening)
                 EXPECT_EQ (osctest::udpBindAddress (controller.getInputPort()), c.boundTo) << what;
+
+            EXPECT_EQ (panel.inputState.getText(), c.state) << what;
+            EXPECT_EQ (velmora::test::closeMessageBoxes(), c.told ? juce::StringArray ({ "OSC input not connected" }) : juce::StringArray()) << what;
         }
 
         // The holder keeps its port and its datagrams.

@@ -1,0 +1,85 @@
+// An OSC controller whose input port another program holds, in the real program through the controller
+// window: the new-controller dialog's OK says that it cannot listen, its settings panel shows the input
+// as not connected, and "Reconnect" once the port is free shows it listening.
+
+#include "support/AppDriver.h"
+#include "SettingsXml.h"
+
+#include <gtest/gtest.h>
+#include <juce_core/juce_core.h>
+
+using velmora::test::AppDriver;
+using velmora::test::args;
+using velmora::test::SettingsXml;
+
+namespace
+{
+    const juce::String controllersWindow ("Controllers"), newDialog ("New OSC Controller"),
+                       warning ("OSC input not connected"), state ("osc-controller-input-state");
+
+    /** Another program's socket on a free loopback port. */
+    std::unique_ptr<juce::DatagramSocket> holdLoopbackPort()
+    {
+        auto socket = std::make_unique<juce::DatagramSocket> (false);
+        return socket->bindToPort (0, "127.0.0.1") ? std::move (socket) : nullptr;
+    }
+}
+
+TEST (OscControllerInput, APortHeldByAnotherProgramIsToldWhereTheControllerIsMadeAndShownInItsSettings)
+{
+    AppDriver app;
+    SettingsXml::write (app.appSupportFile ("settings.xml"), SettingsXml::withQuietPlugins());
+    ASSERT_TRUE (app.start ({ "splash" })) << app.getError();
+
+    auto held = holdLoopbackPort();
+    ASSERT_NE (held, nullptr);
+    const auto port = held->getBoundPort();
+
+    ASSERT_TRUE (app.send ("ApplicationCommand", args ({ { "cmd", "0x100501" } })).ok());
+    ASSERT_TRUE (app.waitForComponent ("controllersView", AppDriver::defaultTimeoutMs, controllersWindow)) << app.getProgramOutput();
+
+    // Made with the held port: the dialog's OK adds the controller and says it cannot listen.
+    ASSERT_TRUE (app.click ("add", controllersWindow).ok());
+    ASSERT_TRUE (app.waitForComponent ("newOSCcontroller"));
+    ASSERT_TRUE (app.click ("newOSCcontroller").ok());
+    ASSERT_TRUE (app.waitForComponent ("osc-controller-input-port", AppDriver::defaultTimeoutMs, newDialog)) << app.getProgramOutput();
+    ASSERT_TRUE (app.setText ("osc-controller-input-port", juce::String (port), newDialog).ok());
+    ASSERT_TRUE (app.click ("ok-button", newDialog).ok());
+
+    ASSERT_TRUE (app.waitForComponent ("OK", AppDriver::defaultTimeoutMs, warning)) << app.getProgramOutput();
+    ASSERT_TRUE (app.click ("OK", warning).ok());
+    ASSERT_TRUE (app.waitForComponent ("Button0", AppDriver::defaultTimeoutMs, controllersWindow)) << "the controller is made all the same";
+
+    const auto openSettings = [&]
+    {
+        AppDriver::Gesture press;
+        press.button = "right";
+        EXPECT_TRUE (app.mouseGesture ("Button0", press, controllersWindow).ok());
+        EXPECT_TRUE (app.waitUntil ([&] { return app.choosePopupItem ("Controller settings").ok(); }));
+        EXPECT_TRUE (app.waitForComponent (state)) << app.getProgramOutput();
+    };
+
+    // Its settings show the input as not connected, and "Reconnect" once the port is free listens.
+    openSettings();
+    EXPECT_EQ (app.getText (state), "Input not connected: port " + juce::String (port) + " could not be opened");
+
+    held.reset();
+    ASSERT_TRUE (app.click ("osc-controller-reconnect").ok());
+    EXPECT_TRUE (app.waitForText (state, "Input connected: listening on port " + juce::String (port))) << app.getText (state);
+
+    juce::DatagramSocket other (false);
+    EXPECT_FALSE (other.bindToPort (port, "127.0.0.1")) << "the controller holds the port";
+
+    // Edited to another held port: OK says so again.
+    auto heldAgain = holdLoopbackPort();
+    ASSERT_NE (heldAgain, nullptr);
+    ASSERT_TRUE (app.setText ("osc-controller-input-port", juce::String (heldAgain->getBoundPort())).ok());
+    ASSERT_TRUE (app.click ("ok-button").ok());
+    ASSERT_TRUE (app.waitForComponent ("OK", AppDriver::defaultTimeoutMs, warning)) << app.getProgramOutput();
+    ASSERT_TRUE (app.click ("OK", warning).ok());
+
+    openSettings();
+    EXPECT_EQ (app.getText (state), "Input not connected: port " + juce::String (heldAgain->getBoundPort()) + " could not be opened");
+
+    app.end();
+}
