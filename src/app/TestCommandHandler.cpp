@@ -127,13 +127,19 @@ void TestCommandHandler::loadProject (const Command& command, std::function<void
         return;
     }
 
-    // A failed load is reported by the program itself (unless loading is silent); the answer names
-    // the project that is open afterwards.
+    // A refused load (a file that cannot be read or is no project, a damaged one whose backup the
+    // user declined) is a failure, which the program also shows unless loading is silent; either
+    // answer names the project that is open afterwards.
     projects.openProject (juce::File::getCurrentWorkingDirectory().getChildFile (path), false,
-                          [self = juce::WeakReference<TestCommandHandler> (this), path, answer] (bool)
+                          [self = juce::WeakReference<TestCommandHandler> (this), path, answer] (bool loaded)
                           {
-                              if (self != nullptr)
-                                  answer (Response::ok ({ { "path", path }, { "project", self->getProjectName() } }));
+                              if (self == nullptr)
+                                  return;
+
+                              const auto openProject = self->getProjectName();
+                              answer (loaded ? Response::ok ({ { "path", path }, { "project", openProject } })
+                                             : Response::fail ("The project " + path + " was not loaded; the open project is "
+                                                               + openProject));
                           });
 }
 

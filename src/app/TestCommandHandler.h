@@ -18,7 +18,8 @@ public:
 
     std::optional<vadozurev::e2e::Response> process (const vadozurev::e2e::Command&) override;
 
-    /** "LoadProject": answered once the load has ended, or was refused or cancelled. */
+    /** "LoadProject": answered once the load has ended, or was refused or cancelled; a load that did
+        not happen is answered as a failure. */
     bool processLater (const vadozurev::e2e::Command&, std::function<void (vadozurev::e2e::Response)> answer) override;
 
 private:

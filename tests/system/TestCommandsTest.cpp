@@ -192,11 +192,24 @@ namespace
         EXPECT_EQ (loaded.data["project"].toString(), "Show");
         EXPECT_EQ (pluginCount(), 1);
 
-        auto failed = send ("LoadProject", args ({ { "projectPath", app.getHome().getChildFile ("None.rack2").getFullPathName() } }));
-        EXPECT_TRUE (failed.ok()) << "a failed load is answered as a success";
-        EXPECT_EQ (failed.data["project"].toString(), "Show") << "naming the project still open";
-        ASSERT_TRUE (app.waitForComponent ("OK", AppDriver::defaultTimeoutMs, "Can't load project"));
-        ASSERT_TRUE (app.click ("OK", "Can't load project").ok());
+        // A load the program refuses is a failure, naming the project still open, and is shown too.
+        const auto notAProject = app.getHome().getChildFile ("Notes.rack2");
+        ASSERT_TRUE (notAProject.replaceWithText ("<notes/>"));
+
+        for (const auto& refused : { app.getHome().getChildFile ("None.rack2"), notAProject })
+        {
+            SCOPED_TRACE (refused.getFileName().toStdString());
+            auto failed = send ("LoadProject", args ({ { "projectPath", refused.getFullPathName() } }));
+            EXPECT_TRUE (failed.received);
+            EXPECT_FALSE (failed.ok()) << "a refused load answered as a success";
+            EXPECT_TRUE (failed.error.contains (refused.getFullPathName())) << failed.error;
+            EXPECT_TRUE (failed.error.endsWith ("the open project is Show")) << failed.error;
+            ASSERT_TRUE (app.waitForComponent ("OK", AppDriver::defaultTimeoutMs, "Can't load project"));
+            ASSERT_TRUE (app.click ("OK", "Can't load project").ok());
+            ASSERT_TRUE (app.waitUntil ([&] { return app.countComponents ({}, "Can't load project") == 0; }));
+        }
+
+        EXPECT_EQ (projectName(), "Show");
 
         loadGain();
         ASSERT_EQ (pluginCount(), 2);
