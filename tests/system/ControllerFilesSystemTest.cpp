@@ -34,6 +34,13 @@ namespace
         return drawn > 30;
     }
 
+    /** A UDP port that nothing used a moment ago. */
+    int freeUdpPort()
+    {
+        juce::DatagramSocket probe (false);
+        return probe.bindToPort (0, "127.0.0.1") ? probe.getBoundPort() : 0;
+    }
+
     /** The controller file read back: its tree, invalid when it is missing or does not read. */
     juce::ValueTree readControllerFile (const juce::File& file)
     {
@@ -80,6 +87,11 @@ TEST_F (ControllerFilesSystem, ControllersAreSavedFromTheirMenuAndBothSettingsPa
         ASSERT_TRUE (app.waitForComponent (kind));
         ASSERT_TRUE (app.click (kind).ok());
         ASSERT_TRUE (app.waitForComponent ("ok-button", AppDriver::defaultTimeoutMs, dialog)) << app.getProgramOutput();
+
+        // A port of its own: the dialog's 8000 may be held by another program, which OK would tell in a box.
+        if (app.countComponents ("osc-controller-input-port", dialog) > 0)
+            ASSERT_TRUE (app.setText ("osc-controller-input-port", juce::String (freeUdpPort()), dialog).ok());
+
         ASSERT_TRUE (app.click ("ok-button", dialog).ok());
         ASSERT_TRUE (app.waitForComponent (button, AppDriver::defaultTimeoutMs, controllersWindow)) << app.getProgramOutput();
     };

@@ -267,6 +267,13 @@ namespace editorlifetimesystemtest
             ASSERT_TRUE (app.waitForComponent ("newOSCcontroller"));
             ASSERT_TRUE (app.click ("newOSCcontroller").ok());
             ASSERT_TRUE (app.waitForComponent ("ok-button", AppDriver::defaultTimeoutMs, "New OSC Controller"));
+
+            // A port of its own: the dialog's 8000 may be held by another program, which OK would tell in a box.
+            juce::DatagramSocket probe (false);
+            ASSERT_TRUE (probe.bindToPort (0, "127.0.0.1"));
+            const auto port = probe.getBoundPort();
+            probe.shutdown();
+            ASSERT_TRUE (app.setText ("osc-controller-input-port", juce::String (port), "New OSC Controller").ok());
             ASSERT_TRUE (app.click ("ok-button", "New OSC Controller").ok());
             ASSERT_TRUE (app.waitForText ("Button0", "New OSC Controller", AppDriver::defaultTimeoutMs, controllers));
         }

@@ -108,6 +108,9 @@ namespace oscsettingstest
                 EXPECT_EQ (added->getPingMessage()[0].getInt32(), 7);
                 EXPECT_TRUE (added->isInputConnected());
             }
+
+            // The dialog's 8000 may be held by another program, which OK tells in a box.
+            velmora::test::closeMessageBoxes();
         }
 
         EXPECT_EQ (manager().getControllers().size(), 3);
