@@ -56,6 +56,9 @@ public:
     /** Sets a variable in the program's environment (for example JACK_DEFAULT_SERVER). */
     void setEnvironmentVariable (const juce::String& name, const juce::String& value);
 
+    /** The size of the program's screen, given before the first start (1920 x 1080 otherwise). */
+    void setScreenSize (int width, int height) noexcept     { xvfb.setScreenSize (width, height); }
+
     /** Keeps a temporary HOME after the driver is deleted, to look at after a failure. */
     void setKeepHome (bool shouldKeep) noexcept             { keepHome = shouldKeep; }
 

@@ -26,7 +26,7 @@ bool XvfbServer::start (const juce::File& logFile, int timeoutMs)
 
     Subprocess::Options options;
     options.command = { "Xvfb", "-displayfd", juce::String (pipeEnds[1]),
-                        "-screen", "0", "1920x1080x24", "-nolisten", "tcp" };
+                        "-screen", "0", juce::String (screenWidth) + "x" + juce::String (screenHeight) + "x24", "-nolisten", "tcp" };
     options.output = logFile;
     options.errors = logFile;
     options.inheritedDescriptor = pipeEnds[1];

@@ -5,8 +5,9 @@
 namespace velmora::test
 {
 
-/** A private X server (Xvfb, 1920 x 1080, 24 bits) on a display number it chooses itself, so that tests
-    running side by side never share or fight over a display. Deleting it stops the server.
+/** A private X server (Xvfb, 1920 x 1080 unless told otherwise, 24 bits) on a display number it chooses
+    itself, so that tests running side by side never share or fight over a display. Deleting it stops
+    the server.
 */
 class XvfbServer
 {
@@ -16,6 +17,9 @@ public:
 
     /** Starts the server and waits until it reports its display; the server's messages go to the file. */
     bool start (const juce::File& logFile = {}, int timeoutMs = 10000);
+
+    /** The size of the screen the next start() makes. */
+    void setScreenSize (int width, int height) noexcept     { screenWidth = width; screenHeight = height; }
     const juce::String& getError() const noexcept       { return error; }
 
     /** The display for DISPLAY, for example ":5"; empty when not running. */
@@ -28,6 +32,7 @@ private:
 
     Subprocess process;
     juce::String display, error;
+    int screenWidth = 1920, screenHeight = 1080;
 
     JUCE_DECLARE_NON_COPYABLE (XvfbServer)
 };

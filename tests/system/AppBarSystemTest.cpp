@@ -8,6 +8,7 @@
 #include "SettingsXml.h"
 #include "SystemTestPlugins.h"
 #include "engine/JackDeviceSetup.h"
+#include "ui/shell/AppBarSection.h"
 
 using velmora::test::AppDriver;
 using velmora::test::JackTestServer;
@@ -136,4 +137,98 @@ TEST_F (AppBarSystemTest, OnJackTheBarShowsTheBufferAndCountsRealDropoutsUntilAC
     EXPECT_TRUE (app.waitUntil ([&] { return lampColour (app, "device-dropouts-lamp") == lampGreen
                                           && lampColour (app, "internal-dropouts-lamp") == lampGreen; }, waitMs))
         << lampColour (app, "device-dropouts-lamp").toString();
+}
+
+namespace
+{
+    /** The columns where light text draws over the dark rows from y to y + height: the first and
+        one past the last, or an empty range. */
+    juce::Range<int> textColumns (const juce::Image& image, int y, int height)
+    {
+        int first = image.getWidth(), last = -1;
+
+        for (int x = 0; x < image.getWidth(); ++x)
+            for (int row = y; row < y + height; ++row)
+                if (image.getPixelAt (x, row).getBrightness() > 0.4f)
+                {
+                    first = juce::jmin (first, x);
+                    last = x;
+                }
+
+        return last < 0 ? juce::Range<int>() : juce::Range<int> (first, last + 1);
+    }
+}
+
+// The first window takes 80 % of the screen. On a 1280 x 1024 and a 1366 x 768 screen, with redundancy
+// on, the whole row fits the bar and every section is drawn with its whole title, the redundancy section
+// with its whole status text as well. Widths are read from what each item draws.
+TEST (AppBarSmallScreenTest, OnTheFirstWindowEverySectionDrawsItsTitleAndTheRedundancyStatusWhole)
+{
+    struct Screen { int width, height, role; const char* status; };
+
+    for (const auto screen : { Screen { 1280, 1024, 2, "Idle Backup" }, Screen { 1366, 768, 1, "Primary" } })
+    {
+        SCOPED_TRACE (juce::String (screen.width) + " x " + juce::String (screen.height));
+
+        AppDriver app;
+        app.setScreenSize (screen.width, screen.height);
+        SettingsXml::write (app.appSupportFile ("settings.xml"),
+                            { { "CreatePluginThumnails", "0" }, { "red_enable", "1" }, { "red_role", juce::String (screen.role) },
+                              { "red_bindaddress", "127.0.0.1" } });
+        ASSERT_TRUE (app.start ({ "splash" })) << app.getError();
+        ASSERT_TRUE (app.waitForComponent ("AppBar", waitMs, "MainWindow")) << app.getProgramOutput();
+        EXPECT_TRUE (app.waitUntil ([&] { return app.getText ("redundancy-status", "MainWindow") == screen.status; }, waitMs))
+            << app.getText ("redundancy-status", "MainWindow");
+
+        const auto bar = app.getScreenshot ("AppBar", "MainWindow");
+        ASSERT_TRUE (bar.isValid());
+        EXPECT_EQ (bar.getWidth(), juce::roundToInt (screen.width * 0.8));
+
+        // Each item as drawn; one drawn nowhere counts as no width.
+        const auto drawnWidth = [&] (const char* id)
+        {
+            const auto image = app.getScreenshot (id, "MainWindow");
+            return image.isValid() ? image.getWidth() : 0;
+        };
+
+        const char* const items[] = { "selected-processor-bar", "current-project-section", "processing-section", "buffer-section",
+                                      "dropouts-section", "hardware-controllers-section", "cue-list-bar",
+                                      "active-global-snapshot-section", "project-tempo-section", "redundancy-section",
+                                      "view-mode-selector" };
+        int rowWidth = 0;
+
+        for (auto* id : items)
+            rowWidth += drawnWidth (id);
+
+        EXPECT_LE (rowWidth, bar.getWidth() + 1) << "the row runs past the window's edge";
+
+        const std::pair<const char*, const char*> sections[] = {
+            { "current-project-section", "Current Project" }, { "processing-section", "Processing Time" },
+            { "buffer-section", "Buffer" }, { "dropouts-section", "Dropouts" },
+            { "hardware-controllers-section", "Hardware Controllers" }, { "active-global-snapshot-section", "Active Global Snapshot" },
+            { "project-tempo-section", "Project Tempo" }, { "redundancy-section", "Redundancy" },
+        };
+
+        for (const auto& [id, title] : sections)
+        {
+            SCOPED_TRACE (title);
+            const auto image = app.getScreenshot (id, "MainWindow");
+            ASSERT_TRUE (image.isValid()) << "not drawn";
+
+            // A title cut by the section's edge ends short of its own width, at the edge.
+            const auto titleWidth = juce::Font (AppBarSection::titleFontHeight).getStringWidthFloat (title);
+            const auto columns = textColumns (image, 2, AppBarSection::titleHeight - 3);
+            EXPECT_GE ((float) columns.getEnd(), (float) AppBarSection::titleIndent + titleWidth - 2.0f) << "drawn " << columns.getEnd();
+            EXPECT_LT (columns.getEnd(), image.getWidth()) << "drawn " << columns.getEnd();
+        }
+
+        // The status at its own font size, neither squeezed nor cut short with an ellipsis.
+        const auto status = app.getScreenshot ("redundancy-status", "MainWindow");
+        ASSERT_TRUE (status.isValid());
+        const auto statusWidth = juce::Font (13.0f).getStringWidthFloat (screen.status);
+        const auto drawn = textColumns (status, 0, status.getHeight()).getLength();
+        EXPECT_GE ((float) drawn, statusWidth - 3.0f) << "drawn " << drawn;
+
+        app.end();
+    }
 }

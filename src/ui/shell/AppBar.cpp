@@ -25,6 +25,17 @@ namespace
         return (float) width;
     }
 
+    /** The redundancy section with its title and the module's short status text whole, at the label's
+        own font size; the label fills the section's body, inside its outline. */
+    float redundancyStatusWidth (const RedundancyStatusComponent& status, const RedundancyModule& module)
+    {
+        const auto& label = status.getLabel();
+        const auto text = juce::Font (13.0f).getStringWidthFloat (module.getStatusText (false));
+        const auto outline = -AppBarSection::getBodyArea (0, 0).getWidth();
+
+        return juce::jmax (titlesWidth (status), std::ceil (text) + (float) (label.getBorderSize().getLeftAndRight() + outline));
+    }
+
     /** The tempo with its tap button: the widest tempo the transport takes, at the label's font. */
     float tempoWidth()
     {
@@ -65,6 +76,11 @@ AppBar::AppBar (PluginWindowManager& windows, DataModule& dm)
     redundancyStatus = std::make_unique<RedundancyStatusComponent> (dataModule.getRedundancyModule());
     addChildComponent (*redundancyStatus);
     redundancyStatus->setVisible (dataModule.getRedundancyModule().isEnabled());
+
+    // The items without a section of their own, for the test connection.
+    selectedProcessorBar->getProperties().set ("test-id", "selected-processor-bar");
+    cueListBar->getProperties().set ("test-id", "cue-list-bar");
+    viewModeSelector->getProperties().set ("test-id", "view-mode-selector");
 }
 
 AppBar::~AppBar()
@@ -115,7 +131,11 @@ void AppBar::resized()
     row.items.add (item (*cueListBar, 0.15f, 0.0f, 240.0f));
     row.items.add (item (*globalSnapshotBar, 0.15f, titlesWidth (*globalSnapshotBar), 240.0f));
     row.items.add (item (*tempoBar, 0.1f, juce::jmax (titlesWidth (*tempoBar), tempoWidth()), 120.0f).withMargin ({ 0.0f, 0.1f, 0.0f, 0.0f }));
-    row.items.add (item (*redundancyStatus, 0.1f, 0.0f, 120.0f).withMargin ({ 0.0f, 0.1f, 0.0f, 0.0f }));
+    // The one state an operator must always read: while shown, its short status text never shrinks
+    // away (the room comes from the sections that stretch).
+    const auto redundancyWidth = dataModule.getRedundancyModule().isEnabled() ? redundancyStatusWidth (*redundancyStatus, dataModule.getRedundancyModule()) : 0.0f;
+    row.items.add (item (*redundancyStatus, 0.1f, redundancyWidth, juce::jmax (120.0f, redundancyWidth))
+                       .withMargin ({ 0.0f, 0.1f, 0.0f, 0.0f }));
 
     row.items.add (Item().withFlex (0.02f, 1.0f, 0.0f));
     row.items.add (item (*viewModeSelector, 0.2f, 224.0f, 348.0f));

@@ -4,6 +4,9 @@ AppBarSection::AppBarSection (const juce::String& sectionTitle, const juce::Stri
     : title (sectionTitle)
 {
     setTooltip (tooltip);
+
+    // The test connection knows a section by its title, for example "current-project-section".
+    getProperties().set ("test-id", title.toLowerCase().replaceCharacter (' ', '-') + "-section");
 }
 
 void AppBarSection::addListener (Listener* l)       { listeners.add (l); }

@@ -10,6 +10,7 @@ RedundancyStatusComponent::RedundancyStatusComponent (RedundancyModule& module)
     addAndMakeVisible (section);
     addAndMakeVisible (label);
     label.setFont (13.0f);
+    label.getProperties().set ("test-id", "redundancy-status");
     label.setJustificationType (juce::Justification::centred);
     label.setInterceptsMouseClicks (false, false);
 
@@ -52,6 +53,10 @@ void RedundancyStatusComponent::update()
     AppBarText::fit (label, 13.0f);
     label.setColour (juce::Label::textColourId, getStatusColour (redundancy));
     section.setTooltip (getTooltipText (redundancy));
+
+    // The bar keeps room for the status text it shows: a new text may need another width.
+    if (auto* bar = getParentComponent())
+        bar->resized();
 }
 
 juce::String RedundancyStatusComponent::getTooltipText (const RedundancyModule& module)

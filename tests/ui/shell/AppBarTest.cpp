@@ -188,10 +188,13 @@ TEST (AppBarSectionTest, EveryMouseButtonOnASectionReachesItsListenersLastRegist
 }
 
 // Every text of the bar reads whole from a 1280-pixel-wide screen up: the section titles, the audio
-// figures and states, the tempo, the lamps' captions and names of usual length. A label may squeeze
-// its text as far as it draws it squeezed, no further.
+// figures and states, the tempo, the redundancy state, the lamps' captions and names of usual length.
+// A label may squeeze its text as far as it draws it squeezed, no further.
 TEST_F (AppBarTest, EveryTextReadsWholeFrom1280PixelsUp)
 {
+    auto& status = bar().getRedundancyStatus();
+    dataModule->getRedundancyModule().setEnabled (true);
+    ASSERT_TRUE (dispatchMessagesUntil ([&] { return status.isVisible(); }, 5000));
     dataModule->getAudioCore().getGraphProcessor().setTempo (120.0);
     juce::String snapshotName ("Scene 2");
     dataModule->getGlobalSnapshotList()->addNewSnapshot (snapshotName);
@@ -242,11 +245,13 @@ TEST_F (AppBarTest, EveryTextReadsWholeFrom1280PixelsUp)
         };
 
         check (bar());
+        EXPECT_EQ (status.getLabel().getFont().getHeight(), 13.0f) << "\"" << status.getLabel().getText() << "\" at its own size";
 
         auto& audio = bar().getAudioStatusBar();
 
         for (auto* lamp : { &audio.getInternalLamp(), &audio.getDeviceLamp() })
             EXPECT_LE (juce::Font (10.0f).getStringWidthFloat (lamp->getText()), (float) lamp->getWidth()) << lamp->getText();
     }
-}
 
+    dataModule->getRedundancyModule().setEnabled (false);
+}
