@@ -465,7 +465,7 @@ TEST_F (ControllerSaveQuestion, EveryEditOfTheControllerWindowAsksAndChoosingACo
                                                          ASSERT_TRUE (app.waitForText ("editName", {}, AppDriver::defaultTimeoutMs, window)); } },
         { "a control learned",                  [this] { learnFromOsc(); } },
         { "relative mode",                      [this] { ASSERT_NO_FATAL_FAILURE (selectFader());
-                                                         ASSERT_TRUE (app.mouseGesture ("relativeMode", {}, window).ok());
+                                                         ASSERT_TRUE (app.mouseGesture ("relativeCombo", {}, window).ok());
                                                          ASSERT_TRUE (app.waitUntil ([&] { return app.choosePopupItem ("Mode 1 (1/127)").ok(); })); } },
         { "a switch of the transformation",     [this] { ASSERT_NO_FATAL_FAILURE (selectFader()); ASSERT_TRUE (app.click ("reverseSwitch", window).ok()); } },
         { "a range of the transformation",      [this] { ASSERT_NO_FATAL_FAILURE (selectFader()); ASSERT_TRUE (app.setSliderRange ("inputRange", 10.0, 100.0, window).ok()); } },

@@ -16,11 +16,12 @@ namespace
 
 MidiControllerInputEditor::MidiControllerInputEditor()
 {
+    heading.setName ("headingLbl");
     setUpInputEditorLabel (heading, "Input Settings:", juce::Font (16.0f, juce::Font::bold));
     heading.setBounds (0, 0, 150, 24);
     addAndMakeVisible (heading);
 
-    learnButton.setName ("midiLearnButton");
+    learnButton.setName ("learnButton");
     learnButton.setTooltip ("Click this button, then move the MIDI controller to create the link");
     learnButton.setBounds (8, 26, 104, 24);
     addDialogChild (*this, learnButton, this);
@@ -35,11 +36,12 @@ MidiControllerInputEditor::MidiControllerInputEditor()
     messageEditor.addChangeListener (this);
     addDialogChild (*this, messageEditor);
 
+    relativeLabel.setName ("new label");
     setUpInputEditorLabel (relativeLabel, "Relative Midi Encoders", juce::Font (15.0f, juce::Font::plain));
     relativeLabel.setBounds (309, 48, 150, 24);
     addAndMakeVisible (relativeLabel);
 
-    relativeMode.setName ("relativeMode");
+    relativeMode.setName ("relativeCombo");
     relativeMode.setTooltip ("Some encoders only send Up/Down messages, try different modes to match your controller");
     relativeMode.setEditableText (false);
     relativeMode.setJustificationType (juce::Justification::centredLeft);
@@ -50,9 +52,11 @@ MidiControllerInputEditor::MidiControllerInputEditor()
     relativeMode.addListener (this);
     addDialogChild (*this, relativeMode);
 
-    feedbackSwitch.setName ("feedbackSwitch");
+    // The switch has no component name; the test connection knows it all the same.
+    feedbackSwitch.setName ({});
     feedbackSwitch.setBounds (309, 126, 180, 24);
     addDialogChild (*this, feedbackSwitch, this);
+    feedbackSwitch.getProperties().set ("test-id", "feedbackSwitch");
 
     setSize (600, 210);
     updateFromControl();

@@ -3,6 +3,7 @@
 #include "app/ScriptedDialogs.h"
 #include "controllers/ControllerManager.h"
 #include "ui/controllers/ControllerMapListComp.h"
+#include "ui/shell/NamedParts.h"
 #include "ui/shell/WidgetWindow.h"
 
 namespace
@@ -51,6 +52,23 @@ namespace
         ControllerMapListComp list { manager() };
         std::unique_ptr<widgettest::Window> window { std::make_unique<widgettest::Window> (list, juce::Rectangle<int> (0, 0, 300, 340)) };
     };
+
+    TEST_F (ControllerMapListCompTest, TheListNamesEachPart)
+    {
+        using T = juce::String;
+
+        widgettest::expectNamedParts (list, {
+            { "headLabel",         T ("Controller Maps:"), juce::Rectangle<int> (0, 0, 150, 24) },
+            { "listBox",           {},                     juce::Rectangle<int> (2, 25, 296, 277) },
+            { "buttonBar",         {},                     juce::Rectangle<int> (2, 305, 296, 32) },
+            { "createbutton",      {},                     {} },
+            { "renameButton",      {},                     {} },
+            { "deleteButton",      {},                     {} },
+            { "duplicateButton",   {},                     {} },
+            { "quickAssignButton", {},                     {} },
+            { "mapEditorButton",   {},                     {} },
+        });
+    }
 
     TEST_F (ControllerMapListCompTest, CreateDuplicateRenameAndActivateMaps)
     {

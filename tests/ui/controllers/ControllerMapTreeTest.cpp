@@ -10,6 +10,7 @@
 #include "ui/controllers/ControllerMapListComp.h"
 #include "ui/controllers/ControllerMapParentItem.h"
 #include "ui/controllers/ControllerMapPresetListBox.h"
+#include "ui/shell/NamedParts.h"
 #include "ui/controllers/ControllerMapTreeItem.h"
 #include "ui/shell/WidgetWindow.h"
 
@@ -430,6 +431,35 @@ namespace
         EXPECT_TRUE (commands.loadButton.isVisible());
         EXPECT_EQ (processorRow (*gain1).createItemComponent() != nullptr, true);
         EXPECT_EQ (parameterRow (*gain1).createItemComponent(), nullptr);
+    }
+
+    // A plug-in row's tools and the preset list its load button opens, part by part.
+    TEST_F (ControllerMapTreeTest, TheToolsAndThePresetListNameEachPart)
+    {
+        auto& strip = tools (processorRow (*gain2));
+        const auto w = strip.getWidth(), h = strip.getHeight();
+        using R = juce::Rectangle<int>;
+        using T = juce::String;
+
+        widgettest::expectNamedParts (strip, {
+            { "SelectedModeButton", T ("Only If Selected"), R (w - 105, 0, 100, h) },
+            { "LoadButton",         {},                     R (w - h - 105, 0, h, h) },
+            { "SaveButton",         {},                     R (w - 2 * h - 105, 0, h, h) },
+            { "ApplyToAllButton",   T ("Apply to all"),     R (w - 2 * h - 207, 0, 100, h) },
+        });
+
+        widgettest::x11Click (strip.loadButton, { 5, 5 }, juce::ModifierKeys::leftButtonModifier);
+        ASSERT_TRUE (velmora::test::dispatchMessagesUntil ([] { return findCallOutContent<ControllerMapPresetListBox>() != nullptr; }, 5000));
+        auto& presets = *findCallOutContent<ControllerMapPresetListBox>();
+
+        widgettest::expectNamedParts (presets, {
+            { "headLabel", T ("Map Presets:"), R (0, 3, 150, 24) },
+            { "listBox",   {},                 R (2, 28, 296, 287) },
+            { "buttonBar", {},                 R (2, 318, 296, 32) },
+        });
+
+        dynamic_cast<juce::CallOutBox*> (presets.getParentComponent())->dismiss();
+        settle();
     }
 
     TEST_F (ControllerMapTreeTest, SavedPresetsApplyToPluginsOfTheSameTypeOnly)

@@ -8,6 +8,7 @@
 #include "ui/controllers/OSCcontrollerSettings.h"
 #include "ui/controllers/SettingsDialogKit.h"
 #include "ui/shell/MenuAnswerer.h"
+#include "ui/shell/NamedParts.h"
 #include "system/ScreenshotPixels.h"
 
 namespace
@@ -97,6 +98,53 @@ namespace
 
         window->closeButtonPressed();
         EXPECT_FALSE (window->isVisible());
+    }
+
+    // The window with a MIDI controller of one knob, part by part down to the control's row and the
+    // controller's input editor: each known by its name.
+    TEST_F (ControllerWindowTest, TheWindowNamesEachPart)
+    {
+        auto& desk = addMidiController();
+        desk.name = "Desk";
+        desk.addControl (VmControl::knob);
+        show (false);
+        settle();
+        ASSERT_EQ (editor().getCurrentController(), &desk);
+
+        using R = juce::Rectangle<int>;
+        using T = juce::String;
+
+        widgettest::expectNamedParts (view(), {
+            { "controllerEditor",     {},                           R (0, 62, 900, 703) },
+            { "controllerList",       {},                           R (0, 0, 900, 60) },
+            { "closeButton",          T ("Close"),                  R (748, 771, 150, 24) },
+            { "add",                  {},                           R (84, 1, 84, 60) },
+            { "Button0",              T ("Desk"),                   R (0, 1, 84, 60) },
+            { "ControllerList",       {},                           R (0, 32, 225, 671) },
+            { "settingsButton",       T ("Controller Settings"),    R (0, 0, 96, 32) },
+            { "modeButton",           T ("Map Controls"),           R (98, 0, 96, 32) },
+            { "NewButtonButton",      {},                           R (198, 0, 64, 32) },
+            { "NewKnobButton",        {},                           R (262, 0, 64, 32) },
+            { "NewFaderButton",       {},                           R (326, 0, 64, 32) },
+            { "ControllerMapsButton", {},                           R (198, 0, 96, 32) },
+            { "editName",             {},                           R (103, 25, 150, 28) },
+            { "lblName",              T ("Control Name:"),          R (2, 25, 104, 28) },
+            { "deleteControlButton",  {},                           R (260, 25, 28, 28) },
+            { "new label",            T ("Control Settings:"),      R (0, -1, 150, 24) },
+            { "controlLabel",         {},                           {} },
+            { "mapTree",              {},                           {} },
+            { "learnButton",          T ("Learn MIDI"),             R (8, 26, 104, 24) },
+            { "headingLbl",           T ("Input Settings:"),        R (0, 0, 150, 24) },
+            { "relativeCombo",        {},                           R (313, 76, 150, 24) },
+            { "new label",            T ("Relative Midi Encoders"), R (309, 48, 150, 24) },
+            { "midiMessageEditor",    {},                           R (5, 51, 300, 150) },
+        });
+
+        // Each row of the control list has its learn button.
+        auto& list = childAs<juce::ListBox> (editor(), "ControllerList");
+        auto* row = list.getComponentForRowNumber (0);
+        ASSERT_NE (row, nullptr);
+        widgettest::expectNamedParts (*row, { { "Learn", T ("Learn"), {} } });
     }
 
     TEST_F (ControllerWindowTest, TheStripFollowsTheManagerSelectsTheNewestAndRemovesWithTheAssignments)
@@ -217,6 +265,29 @@ namespace
 
         juce::TemporaryFile file { ".ctrl2" };
     };
+
+    TEST_F (NewControllerMenuTest, TheMenuNamesEachPart)
+    {
+        strip().getAddButton().triggerClick();
+        velmora::test::dispatchMessagesUntil ([] { return findCallOutContent<NewControllerMenu>() != nullptr; }, 10000);
+        auto* menu = findCallOutContent<NewControllerMenu>();
+        ASSERT_NE (menu, nullptr);
+
+        using R = juce::Rectangle<int>;
+        using T = juce::String;
+
+        widgettest::expectNamedParts (*menu, {
+            { "newMidiController",    T ("MIDI"),                R (5, 22, 80, 58) },
+            { "newOSCcontroller",     T ("OSC"),                 R (90, 23, 80, 58) },
+            { "newCompanion",         T ("Companion"),           R (175, 23, 80, 58) },
+            { "newMCU",               T ("MCU"),                 R (260, 23, 80, 58) },
+            { "loadControllerButton", T ("Load From File"),      R (405, 22, 80, 58) },
+            { "",                     T ("Add new controller:"), R (1, -1, 150, 24) },
+        });
+
+        dynamic_cast<juce::CallOutBox*> (menu->getParentComponent())->dismiss();
+        velmora::test::dispatchMessagesUntil ([] { return findCallOutContent<NewControllerMenu>() == nullptr; }, 10000);
+    }
 
     TEST_F (NewControllerMenuTest, EachKindIsAddedFromTheMenuAndTheNewestIsSelected)
     {

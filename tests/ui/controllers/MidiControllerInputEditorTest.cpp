@@ -9,6 +9,7 @@
 #include "ui/controllers/OSCcontrollerInputEditor.h"
 #include "controllers/CompanionController.h"
 #include "controllers/OSCcontroller.h"
+#include "ui/shell/NamedParts.h"
 #include "ui/shell/WidgetWindow.h"
 
 namespace midiinputeditortest
@@ -42,6 +43,27 @@ namespace midiinputeditortest
     };
 
     //==============================================================================
+    // The editor as the controller makes it, part by part: each known by its name.
+    TEST_F (MidiControllerInputEditorTest, TheControllersEditorNamesEachPart)
+    {
+        auto made = ControllerEditorFactory::createInputEditor (controller);
+        ASSERT_NE (dynamic_cast<MidiControllerInputEditor*> (made.get()), nullptr);
+        EXPECT_EQ (made->getBounds(), juce::Rectangle<int> (0, 0, 600, 210));
+
+        widgettest::expectNamedParts (*made, {
+            { "midiMessageEditor", {},                        juce::Rectangle<int> (5, 51, 300, 150) },
+            { "learnButton",       juce::String ("Learn MIDI"),             juce::Rectangle<int> (8, 26, 104, 24) },
+            { "headingLbl",        juce::String ("Input Settings:"),        juce::Rectangle<int> (0, 0, 150, 24) },
+            { "relativeCombo",     {},                                      juce::Rectangle<int> (313, 76, 150, 24) },
+            { "new label",         juce::String ("Relative Midi Encoders"), juce::Rectangle<int> (309, 48, 150, 24) },
+        });
+
+        // The switch is the one part without a name.
+        auto& editorMade = static_cast<MidiControllerInputEditor&> (*made);
+        EXPECT_EQ (editorMade.feedbackSwitch.getName(), "");
+        EXPECT_EQ (editorMade.feedbackSwitch.getBounds(), juce::Rectangle<int> (309, 126, 180, 24));
+    }
+
     TEST_F (MidiControllerInputEditorTest, WithoutAControlTheEditorIsEmptyAndDisabled)
     {
         EXPECT_EQ (editor.getWidth(), 600);

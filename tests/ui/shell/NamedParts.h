@@ -1,0 +1,55 @@
+#pragma once
+
+#include <gtest/gtest.h>
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <optional>
+
+namespace widgettest
+{
+    /** One row of a window's table of parts: the component name, and where given its text (a button's,
+        label's, text editor's or combo box's) and its bounds in its parent. */
+    struct NamedPart
+    {
+        juce::String name;
+        std::optional<juce::String> text;
+        std::optional<juce::Rectangle<int>> bounds;
+    };
+
+    inline juce::String textOf (juce::Component& c)
+    {
+        if (auto* button = dynamic_cast<juce::Button*> (&c))        return button->getButtonText();
+        if (auto* label = dynamic_cast<juce::Label*> (&c))          return label->getText();
+        if (auto* editor = dynamic_cast<juce::TextEditor*> (&c))    return editor->getText();
+        if (auto* combo = dynamic_cast<juce::ComboBox*> (&c))       return combo->getText();
+        return {};
+    }
+
+    /** The root's descendants with that name, and with that text where one is given. */
+    inline void findNamed (juce::Component& c, const NamedPart& part, juce::Array<juce::Component*>& found)
+    {
+        for (auto* child : c.getChildren())
+        {
+            if (child->getName() == part.name && (! part.text.has_value() || textOf (*child) == *part.text))
+                found.add (child);
+
+            findNamed (*child, part, found);
+        }
+    }
+
+    /** Each part is exactly one component of that name (and text, where given: two parts may share a
+        name) among the root's descendants, with the bounds the row gives. */
+    inline void expectNamedParts (juce::Component& root, std::initializer_list<NamedPart> parts)
+    {
+        for (const auto& part : parts)
+        {
+            SCOPED_TRACE ("part \"" + part.name + "\" " + part.text.value_or (juce::String()));
+            juce::Array<juce::Component*> found;
+            findNamed (root, part, found);
+            ASSERT_EQ (found.size(), 1) << "components of that name and text";
+
+            if (part.bounds.has_value())
+                EXPECT_EQ (found[0]->getBounds(), *part.bounds);
+        }
+    }
+}
