@@ -23,6 +23,19 @@ OSCcontrollerSettings::OSCcontrollerSettings (DataModule* dm, bool forExistingCo
     : dataModule (dm),
       onOk (std::move (callback))
 {
+    // The parts by their component names; both port labels are "labelPort", the other labels have none.
+    const std::pair<juce::Component*, const char*> names[] = {
+        { &controllerName, "controllerName" }, { &saveButton, "saveButton" }, { &labelIp, "labelIp" }, { &ipEdit, "ipEdit" },
+        { &labelPort, "labelPort" }, { &inputPortEdit, "inputPortEdit" }, { &labelOutputPort, "labelPort" },
+        { &outputPortEdit, "outputPortEdit" }, { &connectButton, "connectButton" }, { &pingEdit, "pingEdit" },
+        { &enablePing, "enablePing" }, { &pingSlider, "pingSlider" }, { &pingLabel, "pingLabel" },
+        { &pingParameterNone, "pingParameterNone" }, { &pingParameterInt, "pingParameterInt" },
+        { &pingParameterFloat, "pingParameterFloat" }, { &pingValueSlider, "pingValueSlider" },
+    };
+
+    for (const auto& [part, name] : names)
+        part->setName (name);
+
     for (auto* label : { &nameLabel, &labelIp, &labelPort, &labelOutputPort, &pingAddressLabel,
                          &pingIntervalLabel, &pingLabel, &parameterLabel, &parameterValueLabel })
     {

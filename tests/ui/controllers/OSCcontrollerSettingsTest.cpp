@@ -5,6 +5,7 @@
 #include "app/DispatchMessages.h"
 #include "ui/controllers/OSCcontrollerSettings.h"
 #include "ui/controllers/SettingsDialogKit.h"
+#include "ui/shell/NamedParts.h"
 #include "ui/shell/WidgetWindow.h"
 
 namespace oscsettingstest
@@ -30,6 +31,44 @@ namespace oscsettingstest
     };
 
     //==============================================================================
+    // The new-controller dialog's panel, part by part: each known by its name (the two port labels share
+    // one), the plain labels by none.
+    TEST_F (OSCcontrollerSettingsTest, TheDialogNamesEachPart)
+    {
+        auto* panel = openNewControllerDialog();
+        ASSERT_NE (panel, nullptr);
+        ASSERT_EQ (panel->getLocalBounds(), juce::Rectangle<int> (0, 0, 400, 500));
+
+        using R = juce::Rectangle<int>;
+        using T = juce::String;
+
+        widgettest::expectNamedParts (*panel, {
+            { "controllerName",     T ("New OSC Controller"),        R (10, 30, 380, 24) },
+            { "saveButton",         T ("Save To File"),              R (8, 409, 150, 24) },
+            { "labelIp",            T ("IP-Address of controller:"), R (2, 61, 396, 24) },
+            { "ipEdit",             T (""),                          R (10, 87, 380, 24) },
+            { "labelPort",          T ("Input Port:"),               R (2, 117, 120, 24) },
+            { "inputPortEdit",      T ("8000"),                      R (10, 141, 110, 24) },
+            { "labelPort",          T ("Output Port:"),              R (128, 117, 120, 24) },
+            { "outputPortEdit",     T ("8001"),                      R (135, 141, 110, 24) },
+            { "connectButton",      T ("Reconnect"),                 R (256, 141, 118, 24) },
+            { "pingEdit",           T (""),                          R (10, 297, 206, 24) },
+            { "enablePing",         T ("Enable Ping"),               R (8, 251, 150, 21) },
+            { "pingSlider",         {},                              R (232, 298, 152, 24) },
+            { "pingLabel",          T ("OSC Ping"),                  R (6, 230, 150, 21) },
+            { "pingParameterNone",  T ("None"),                      R (8, 341, 72, 24) },
+            { "pingParameterInt",   T ("Int"),                       R (77, 341, 65, 24) },
+            { "pingParameterFloat", T ("Float"),                     R (130, 341, 72, 24) },
+            { "pingValueSlider",    {},                              R (271, 341, 113, 24) },
+            { "okButtons",          {},                              R (170, 453, 225, 38) },
+            { "",                   T ("Controller Name:"),          R (2, 6, 396, 24) },
+            { "",                   T ("Keep-alive command:"),       R (6, 273, 150, 24) },
+            { "",                   T ("Ping interval (ms)"),        R (224, 273, 150, 24) },
+            { "",                   T ("Parameter:"),                R (6, 319, 150, 24) },
+            { "",                   T ("Parameter value:"),          R (264, 316, 150, 24) },
+        });
+    }
+
     TEST_F (OSCcontrollerSettingsTest, CancelInTheNewControllerDialogAddsNothing)
     {
         auto* panel = openNewControllerDialog();
