@@ -1,8 +1,10 @@
 #include "app/ProjectFixture.h"
 #include "PluginMenuDriver.h"
+#include "../../processors/ChainRig.h"
 #include "../../processors/TestPluginTypes.h"
 
 #include "app/Project.h"
+#include "app/ProjectIDs.h"
 #include "engine/AudioCore.h"
 #include "engine/Router.h"
 #include "processors/PluginContainer.h"
@@ -55,6 +57,28 @@ namespace
         {
             return dialog != nullptr ? dynamic_cast<MissingPluginsView*> (dialog->getContentComponent()) : nullptr;
         }
+
+        /** Opens the dialog as the main window does and presses the first row's "Replace"; its view. */
+        MissingPluginsView* pressFirstReplace()
+        {
+            main->viewMissingPlugins();
+            auto* view = viewOf (findDialogs()[0]);
+
+            if (view == nullptr)
+                return nullptr;
+
+            replaceButton.reset (view->refreshComponentForCell (0, MissingPluginsView::replaceColumn, false, nullptr));
+
+            if (auto* button = dynamic_cast<juce::Button*> (replaceButton.get()))
+            {
+                view->addAndMakeVisible (*button);
+                button->triggerClick();
+            }
+
+            return view;
+        }
+
+        std::unique_ptr<juce::Component> replaceButton;
     };
 }
 
@@ -210,15 +234,8 @@ TEST_F (MissingPluginsViewTest, ReplacePutsTheChosenPluginInTheMissingOnesPlace)
     stand.reset();
 
     logger().addMissingPlugin (missing);
-    main->viewMissingPlugins();
-    auto* view = viewOf (findDialogs()[0]);
+    auto* view = pressFirstReplace();
     ASSERT_NE (view, nullptr);
-
-    std::unique_ptr<juce::Component> button (view->refreshComponentForCell (0, MissingPluginsView::replaceColumn, false, nullptr));
-    ASSERT_NE (dynamic_cast<juce::Button*> (button.get()), nullptr);
-    view->addAndMakeVisible (*button);
-    static_cast<juce::Button&> (*button).triggerClick();
-
     ASSERT_TRUE (pluginmenutest::chooseType (*monoType));
     EXPECT_TRUE (dispatchMessagesUntil ([&]
     {
@@ -443,4 +460,74 @@ TEST_F (MissingPluginsViewTest, FreePlaceholdersOfOnePluginAreAllReplacedAndStay
     EXPECT_EQ (MissingPluginsView::resolveMissingPlugin (*dataModule, logger().getMissingPlugins()[0], *gainType), 2);
     EXPECT_EQ (processors.getPlugins().size(), 2);
     EXPECT_FALSE (logger().hasMissingPlugins());
+}
+
+// A bus the user had disabled stays disabled under the replacement, and keeps the channels the new
+// plug-in has for it, so that switching it on again gives the plug-in's own set: free or in a chain.
+TEST_F (MissingPluginsViewTest, ADisabledBusStaysDisabledAndRemembersTheReplacementsChannels)
+{
+    const auto sidechainType = processortest::addKnownTestPlugin (*dataModule, "VelmoraTestSidechain");
+
+    if (sidechainType == nullptr)
+        GTEST_SKIP() << "the in-tree test plug-ins are not built";
+
+    auto& processors = dataModule->getProcessorManager();
+
+    // The plug-in as a project stores it with its side-chain bus switched off.
+    juce::ValueTree stored (ProjectIDs::plugin);
+    {
+        auto donor = processors.createPlugin (*sidechainType, 0, nullptr, false);
+        ASSERT_NE (donor, nullptr);
+        donor->writeToValueTree (stored);
+        processors.removePluginById (donor->getUid());
+    }
+
+    auto sidechainBus = stored.getChildWithName (ProjectIDs::bussesLayout).getChildWithName (ProjectIDs::inputBusses).getChild (1);
+    ASSERT_TRUE (sidechainBus.isValid());
+    sidechainBus.setProperty (ProjectIDs::busLayoutName, "", nullptr);
+    sidechainBus.setProperty (ProjectIDs::channelCount, 0, nullptr);
+    stored.setProperty (ProjectIDs::pluginTypeId, "VST3-Retired Sidechain-1-2", nullptr);
+    stored.setProperty (ProjectIDs::pluginTypeName, "Retired Sidechain", nullptr);
+
+    // One placeholder free, one in a chain, as a project load leaves them.
+    auto chain = processortest::addStereoChain (processors.getChainManager(), "Keys");
+    ASSERT_NE (chain, nullptr);
+    juce::Array<juce::uint32> uids;
+
+    for (auto* inChain : { (ProcessorChain*) nullptr, chain.get() })
+    {
+        auto placeholder = processors.loadPluginFromValueTree (stored, true, false, inChain, &logger());
+        ASSERT_NE (placeholder, nullptr);
+        ASSERT_EQ (placeholder->getMissingPluginFlag(), 1);
+
+        if (inChain != nullptr)
+            inChain->addProcessor (placeholder, -1);
+
+        ASSERT_FALSE (placeholder->getBus (true, 1)->isEnabled());
+        uids.add (placeholder->getUid());
+    }
+
+    // Replaced from the dialog, as the user does: one choice for both.
+    ASSERT_NE (pressFirstReplace(), nullptr);
+    ASSERT_TRUE (pluginmenutest::chooseType (*sidechainType));
+    ASSERT_TRUE (dispatchMessagesUntil ([&] { return ! logger().hasMissingPlugins(); }, waitMs));
+
+    for (const auto uid : uids)
+    {
+        auto plugin = processors.getPluginById (uid);
+        ASSERT_NE (plugin, nullptr);
+        SCOPED_TRACE (plugin->findLiveParentChain() != nullptr ? "in a chain" : "free");
+        ASSERT_EQ (plugin->getMissingPluginFlag(), 0);
+
+        for (auto* processor : { (juce::AudioProcessor*) plugin.get(), (juce::AudioProcessor*) plugin->getHostedInstance() })
+        {
+            SCOPED_TRACE (processor == plugin.get() ? "the container" : "the plug-in");
+            auto* bus = processor->getBus (true, 1);
+            ASSERT_NE (bus, nullptr);
+            EXPECT_FALSE (bus->isEnabled());
+            EXPECT_EQ (bus->getLastEnabledLayout(), juce::AudioChannelSet::stereo());
+            EXPECT_EQ (processor->getChannelLayoutOfBus (true, 0), juce::AudioChannelSet::stereo());
+            EXPECT_EQ (processor->getChannelLayoutOfBus (false, 0), juce::AudioChannelSet::stereo());
+        }
+    }
 }
