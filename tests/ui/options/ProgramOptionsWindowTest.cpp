@@ -9,6 +9,7 @@
 #include "app/SettingsKeys.h"
 #include "ui/look/SpecialLooks.h"
 #include "ui/options/ProgramOptionsWindow.h"
+#include "ui/shell/NamedParts.h"
 #include "ui/shell/SelfClearingTooltipWindow.h"
 
 using namespace velmora::test;
@@ -128,6 +129,55 @@ TEST_F (ProgramOptionsWindowTest, HasItsFourTabsAtItsSizeAndOkRunsTheCallbackOnc
     ASSERT_TRUE (dispatchMessagesUntil ([this] { return okCalls > 0; }, waitMs));
     dispatchMessages();
     EXPECT_EQ (okCalls, 1);
+}
+
+// Each page, part by part: every part known by its name and text, and on the pages that place their
+// parts at fixed places, there.
+TEST_F (ProgramOptionsWindowTest, EachPageNamesEachPart)
+{
+    open();
+    using R = juce::Rectangle<int>;
+    using T = juce::String;
+
+    widgettest::expectNamedParts (page (generalTab), {
+        { "openLastProject",   T ("Open last project on startup"),                            {} },
+        { "abortLastProject",  T ("Don't show any warnings or messages when opening project"), {} },
+        { "minimizeOnStartUp", T ("Minimize on startup"),                                      {} },
+        { "new slider",        {},                                                             {} },
+    });
+
+    widgettest::expectNamedParts (page (messagesTab), {
+        { "confirmPlugSnapUpdate",    T ("Confirm update of plugin snapshots"),            {} },
+        { "promtSaveCheck",           T ("Show Save Project dialog when closing project"), {} },
+        { "confirmPluginReplacement", T ("Confirm replacement of plugin"),                 {} },
+        { "showToolTips",             T ("Show Tool Tips"),                                {} },
+        { "warnOnExit",               T ("Warn on application exit"),                      {} },
+        { "new label",                T ("Messages:"),                                     {} },
+    });
+
+    auto& snapshots = page (globalSnapshotsTab);
+    const auto w = snapshots.getWidth();
+
+    widgettest::expectNamedParts (snapshots, {
+        { "filterUnFiltered", T ("Unfiltered"),           R (3, 93, 100, 24) },
+        { "new label",        T ("Global Snapshots:"),    R (0, 0, 150, 24) },
+        { "new label",        T ("When adding a new plugin, how should the plugin be filtered in existing snapshots?"), R (1, 71, w - 6, 24) },
+        { "filterFiltered",   T ("Filtered"),             R (97, 93, 100, 24) },
+        { "filterChain",      T ("Same as parent chain"), R (177, 93, 179, 24) },
+        { "new label",        T ("When recalling a snapshot, plugins that have not been updated in the snapshot should:"), R (0, 22, w - 6, 24) },
+        { "isoButton",        T ("Be left as is"),        R (3, 44, 100, 24) },
+        { "bypassButton",     T ("Be bypassed"),          R (120, 44, 128, 24) },
+    });
+
+    auto& autoSave = page (autoSaveTab);
+
+    widgettest::expectNamedParts (autoSave, {
+        { "sliderInterval",  {},                             R (8, 50, 150, 24) },
+        { "lblInterval",     T ("Save interval (Minutes)"),  R (2, 26, autoSave.getWidth() - 2, 24) },
+        { "sliderCopyCount", {},                             R (8, 106, 150, 24) },
+        { "lblCopies",       T ("Number of copies"),         R (2, 80, autoSave.getWidth() - 2, 24) },
+        { "autoSaveButton",  T ("Enable Auto Save"),         R (3, 0, 158, 24) },
+    });
 }
 
 //==============================================================================
