@@ -155,6 +155,6 @@ void MidiControllerInputEditor::comboBoxChanged (juce::ComboBox* box)
     if (transform.relativeInputMode > 0)
         transform.Reverse = transform.Toggle = transform.Relative = transform.expCurve = false;
 
-    // The transformation editor beside this one greys or frees its switches at once.
+    // The transformation editor beside this one shows the cleared switches at once, greyed for a relative mode.
     attached->sendChangeMessage();
 }
