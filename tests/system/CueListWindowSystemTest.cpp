@@ -1,6 +1,7 @@
 // The road of an operator who builds a cue list in its floating window in the real program: the list made
 // in the "Cue Lists" panel, a cue type dragged from the window's toolbar onto its tree, the new row
-// selected and renamed in the inspector, "Go Next", and the project saved with the list and its cue.
+// selected and renamed in the inspector, "Go Next", the project saved with the list and its cue, and the
+// file opened again while the window is open.
 #include "support/AppDriver.h"
 #include "SettingsXml.h"
 #include "SystemTestPlugins.h"
@@ -92,6 +93,28 @@ TEST (CueListWindowSystem, AListIsBuiltInItsWindowFiredAndSaved)
     const auto members = cue.getParent();
     EXPECT_TRUE ((bool) members.getParent()["ShowMode"]) << "the list's mode is saved with it";
     EXPECT_EQ (members.indexOf (cue), 0) << "the dropped cue is the list's first";
+
+    // The same file opened again brings a list of the same id in place of the one the window shows, and
+    // its last state opens the list's window again: a window on the list read from the file, whose Go
+    // fires its cue, not the window of the list that went, empty. The app bar forgets the cue fired
+    // before.
+    EXPECT_TRUE (app.waitForText ("last-cue-label", "Opening")) << app.getText ("last-cue-label");
+    ASSERT_TRUE (app.send ("LoadProject", args ({ { "projectPath", project.getFullPathName() } })).ok()) << app.getProgramOutput();
+    EXPECT_EQ (app.getText ("last-cue-label"), "");
+
+    if (! app.isVisible ("cueListUiComp", window))
+    {
+        AppDriver::Gesture doubleClick;
+        doubleClick.point = juce::Point<float> (60.0f, 10.0f);
+        doubleClick.clickCount = 2;
+        ASSERT_TRUE (app.mouseGesture ("cueListBox", doubleClick).ok());
+    }
+
+    ASSERT_TRUE (app.waitForComponent ("cueListUiComp", AppDriver::defaultTimeoutMs, window)) << app.getProgramOutput();
+    EXPECT_EQ (app.countComponents ("cueListUiComp", window), 1);
+    EXPECT_TRUE (app.waitUntil ([&] { return app.isEnabled ("goButton", window); })) << "the window shows no list";
+    EXPECT_TRUE (app.click ("goButton", window).ok());
+    EXPECT_TRUE (app.waitForText ("last-cue-label", "Opening")) << app.getText ("last-cue-label");
 
     EXPECT_TRUE (app.quit().ok());
     EXPECT_EQ (app.waitForExit (AppDriver::exitTimeoutMs), 0) << app.getProgramOutput();

@@ -65,6 +65,21 @@ void CueListWindowManager::changeListenerCallback (juce::ChangeBroadcaster*)
 
 void CueListWindowManager::cueListChanged (int changeType, int value)
 {
+    // Cleared with their project, the lists are gone already: a list of the next project may carry the
+    // same id (the same file opened again, or a copy of it), and a window kept for it would show the
+    // freed list's place, empty, until closed by hand. So every window goes now, as each goes with its
+    // removed list.
+    if (changeType == CueListListener::cueListsCleared)
+    {
+        if (! windows.isEmpty())
+        {
+            deleteAllWindows();
+            sendChangeMessage();
+        }
+
+        return;
+    }
+
     if (changeType != CueListListener::cueListRemoved)
         return;
 

@@ -9,7 +9,9 @@ class DataModule;
 /**
     Keeps the open cue-list windows, one per shown list, and closes those whose list has been removed:
     a list's windows as soon as the cue list manager announces its removal, before the list is
-    deleted, and any left over at the manager's next change message, without saving their state. Owned by the main component, which deletes the windows before the manager. Message thread only.
+    deleted, every window when the lists are cleared with their project, and any left over at the
+    manager's next change message, without saving their state. Owned by the main component, which
+    deletes the windows before the manager. Message thread only.
 */
 class CueListWindowManager  : public juce::ChangeBroadcaster,
                               private juce::ChangeListener,

@@ -61,7 +61,8 @@ void CueListApplicationBar::resized()
 
 void CueListApplicationBar::cueListChanged (int changeType, int)
 {
-    if (changeType != cueFired && changeType != nextCueChanged)
+    // Cleared with their project, the lists took the fired and the next cue with them.
+    if (changeType != cueFired && changeType != nextCueChanged && changeType != cueListsCleared)
         return;
 
     auto* armed = cueLists.getArmedList();

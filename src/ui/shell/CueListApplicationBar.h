@@ -10,7 +10,8 @@ class CueListManager;
 /**
     The app bar's cue lists: the cue fired last (on blue) above the armed list's next cue (on green),
     each by its name or, for an unnamed cue, its default name. It follows the firing of cues and the
-    armed list's next mark. Message thread only.
+    armed list's next mark, and empties when the lists are cleared with their project. Message thread
+    only.
 */
 class CueListApplicationBar  : public juce::Component,
                                public CueListListener
