@@ -48,7 +48,7 @@ namespace editorlifetimesystemtest
             if (pluginBundle.exists())
                 ASSERT_TRUE (writeKnownPluginList (app.appSupportFile ("Plugins.xml"), pluginBundle));
 
-            writeProject (project, remotePort, feedbackPort);
+
             project.loadFileAsData (projectBytes);
 
             ASSERT_TRUE (app.start ({ "splash" })) << app.getError();
@@ -661,28 +661,64 @@ TEST_F (EditorLifetimeSystem, AnEditorWhoseObjectGoesNeitherCrashesNorWrites)
         EXPECT_EQ ((int) app.send ("PluginCount").data["plugincount"], 1) << "the plug-in stays";
     }
 
-    // "Project Options" on its "Osc Control" page, and the remote's own dialog, whose fields show the
-    // remote of the project they were opened on: each closes with that project.
+    // "Project Options" on its "Osc Control" page, the remote's own dialog, and its call-out opened from a
+    // cue list's settings call-out, whose fields show the remote of the project they were opened on: each
+    // closes with that project. A port typed into the field and left there stays with it: the project
+    // opened next keeps its own.
+    const juce::String oscWindow ("OSC Control Options");
+    const auto openRemotePage = [&] (const juce::String& opener)
+    {
+        if (opener == "settingsButton")
+        {
+            ASSERT_TRUE (app.click ("createButton").ok());
+            ASSERT_TRUE (app.waitForComponent ("settingsButton", AppDriver::defaultTimeoutMs, listWindow)) << app.getProgramOutput();
+            ASSERT_TRUE (app.click ("settingsButton", listWindow).ok());
+            ASSERT_TRUE (app.waitForComponent ("oscControlButton")) << app.getProgramOutput();
+            ASSERT_TRUE (app.click ("oscControlButton").ok());
+        }
+        else
+        {
+            ASSERT_TRUE (app.send ("ApplicationCommand", args ({ { "cmd", opener } })).ok());
+        }
+    };
+
     for (auto removal : { Removal::oscCloseProject, Removal::newProject, Removal::openProject })
     {
-        for (const auto& [command, window, page] : { std::tuple { "0x100531", "Project Options", "Osc Control" },
-                                                     std::tuple { "0x100503", "OSC Control Options", "" } })
+        for (const auto& [opener, window, page] : { std::tuple { "0x100531", "Project Options", "Osc Control" },
+                                                    std::tuple { "0x100503", "OSC Control Options", "" },
+                                                    std::tuple { "settingsButton", "OSC Control Options", "" } })
         {
-            SCOPED_TRACE (juce::String (window) + ", the project " + describe (removal));
+            SCOPED_TRACE (juce::String (window) + " opened by " + opener + ", the project " + describe (removal));
             ASSERT_TRUE (loadProject()) << app.getProgramOutput();
-            ASSERT_TRUE (app.send ("ApplicationCommand", args ({ { "cmd", command } })).ok());
+            openRemotePage (opener);
+            ASSERT_FALSE (HasFatalFailure());
             ASSERT_TRUE (app.waitUntil ([&] { return app.countComponents ({}, window) > 0; })) << app.getProgramOutput();
 
             if (juce::String (page).isNotEmpty())
                 ASSERT_TRUE (app.click (page, window).ok());
 
             ASSERT_TRUE (app.waitUntil ([&] { return app.isVisible ("inputPort", window); }));
+            const auto typedPort = juce::String (freeUdpPort());
+            ASSERT_TRUE (app.setText ("inputPort", typedPort, window).ok());
+            ASSERT_TRUE (app.click ("inputPort", window).ok());
 
             ASSERT_TRUE (removeProjectWide (removal));
             EXPECT_TRUE (app.waitUntil ([&] { return app.countComponents ({}, window) == 0; })) << "the window closes";
 
             typeAndClick ("inputPort", "enableOsc", window);
             expectUnharmed();
+
+            // The opened project's remote listens on the port of its file, as its own dialog shows. (A
+            // closed project leaves the remote as it was, the typed port too when the focus left the
+            // field before the project went.)
+            if (removal == Removal::openProject)
+            {
+                ASSERT_TRUE (app.send ("ApplicationCommand", args ({ { "cmd", "0x100503" } })).ok());
+                ASSERT_TRUE (app.waitUntil ([&] { return app.isVisible ("inputPort", oscWindow); })) << app.getProgramOutput();
+                EXPECT_EQ (app.getText ("inputPort", oscWindow), juce::String (remotePort)) << "the typed port reached the next project";
+                ASSERT_TRUE (app.click ("okButton", oscWindow).ok());
+                ASSERT_TRUE (app.waitUntil ([&] { return app.countComponents ({}, oscWindow) == 0; }));
+            }
         }
     }
 

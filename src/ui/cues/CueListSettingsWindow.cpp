@@ -102,6 +102,7 @@ CueListSettingsWindow::CueListSettingsWindow (CueList& list, DataModule& dm)
     oscNote.setText ("Used by custom cue triggers", juce::dontSendNotification);
     oscNote.setFont (juce::Font (10.0f));
     oscControlButton.setButtonText ("OSC Control Settings");
+    oscControlButton.getProperties().set ("test-id", "oscControlButton");
 
     header (timecodeHeader, "Timecode Settings:");
     timecodeToggle.setButtonText ("Enable Timecode Triggers");
@@ -216,9 +217,7 @@ void CueListSettingsWindow::buttonClicked (juce::Button* button)
     }
     else if (button == &oscControlButton)
     {
-        auto options = std::make_unique<GlobalOscControlOptions> (dataModule.getGlobalOscController(), false);
-        options->setSize (300, 400);
-        juce::CallOutBox::launchAsynchronously (std::move (options), getScreenBounds(), nullptr);
+        GlobalOscControlOptions::launchCallOut (dataModule, getScreenBounds());
     }
     else if (button == &timecodeToggle)
     {

@@ -190,11 +190,25 @@ void GlobalOscControlOptions::resized()
     okButton.setBounds (getWidth() - 100, getHeight() - 40, 90, 32);
 }
 
+std::unique_ptr<GlobalOscControlOptions> GlobalOscControlOptions::createForProject (DataModule& dataModule, bool withOkButton)
+{
+    auto page = std::make_unique<GlobalOscControlOptions> (dataModule.getGlobalOscController(), withOkButton);
+    page->closer = std::make_unique<EditorCloser> (*page, dataModule.getProjectManager());
+    return page;
+}
+
 juce::DialogWindow* GlobalOscControlOptions::launch (DataModule& dataModule)
 {
-    auto page = std::make_unique<GlobalOscControlOptions> (dataModule.getGlobalOscController(), true);
-    page->closer = std::make_unique<EditorCloser> (*page, dataModule.getProjectManager());
-
     // Untitled and centred on the screen; the test kit finds it by its window-id.
-    return launchDialogAsync ({}, std::move (page), true, nullptr, juce::Colour (dialogBackground), windowId);
+    return launchDialogAsync ({}, createForProject (dataModule, true), true, nullptr, juce::Colour (dialogBackground), windowId);
+}
+
+juce::CallOutBox& GlobalOscControlOptions::launchCallOut (DataModule& dataModule, juce::Rectangle<int> screenArea)
+{
+    auto page = createForProject (dataModule, false);
+    page->setSize (300, 400);
+
+    auto& box = juce::CallOutBox::launchAsynchronously (std::move (page), screenArea, nullptr);
+    box.getProperties().set ("window-id", windowId);
+    return box;
 }

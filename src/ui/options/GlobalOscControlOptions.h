@@ -47,10 +47,18 @@ public:
         and left open they would be applied to the next one. */
     static juce::DialogWindow* launch (DataModule&);
 
+    /** Opens the page of the data module's remote without its OK button, 300 x 400, in a call-out box
+        that points at the area (screen coordinates) and owns it. Like the dialog it closes with its
+        project. */
+    static juce::CallOutBox& launchCallOut (DataModule&, juce::Rectangle<int> screenArea);
+
     static constexpr juce::uint32 dialogBackground = 0xff3b3b3b;
     static constexpr const char* windowId = "OSC Control Options";
 
 private:
+    /** The page of the data module's remote, which closes its holder when its project goes. */
+    static std::unique_ptr<GlobalOscControlOptions> createForProject (DataModule&, bool withOkButton);
+
     GlobalOscController& controller;
 
     juce::ToggleButton enableSwitch { "enableOsc" }, networkSwitch { "listenOnNetwork" };
