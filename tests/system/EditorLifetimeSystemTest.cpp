@@ -5,6 +5,7 @@
 #include "support/AppDriver.h"
 #include "CueToolDrag.h"
 #include "MapTreeRows.h"
+#include "PopupChoices.h"
 #include "SettingsXml.h"
 #include "SystemTestPlugins.h"
 
@@ -48,7 +49,11 @@ namespace editorlifetimesystemtest
             if (pluginBundle.exists())
                 ASSERT_TRUE (writeKnownPluginList (app.appSupportFile ("Plugins.xml"), pluginBundle));
 
+            // Freed memory is filled with a pattern: an editor that reads what its gone object owned
+            // then fails here, instead of reading what the memory still happened to hold.
+            app.setEnvironmentVariable ("MALLOC_PERTURB_", "165");
 
+            writeProject (project, remotePort, feedbackPort);
             project.loadFileAsData (projectBytes);
 
             ASSERT_TRUE (app.start ({ "splash" })) << app.getError();
@@ -342,6 +347,60 @@ TEST_F (EditorLifetimeSystem, AnEditorWhoseObjectGoesNeitherCrashesNorWrites)
 
         ASSERT_TRUE (app.click ("chain-mode-button").ok());
         ASSERT_TRUE (app.waitUntil ([&] { return app.isVisible ("add-new-chain-button"); })) << app.getProgramOutput();
+    }
+
+    // The page of an audio route cue, "Change Routing", showing its stored patch for the test plug-in,
+    // in the live cue list's inspector and in the list's own window: a project change deletes the cue
+    // and its patch while the page shows them. The page then takes the router's change messages, a
+    // press on a row of the patch, and its own going (the window's close, the inspector's emptying).
+    for (auto removal : { Removal::oscCloseProject, Removal::newProject, Removal::openProject })
+    {
+        for (const juce::String window : { "MainWindow", listWindow })
+        {
+            if (! pluginBundle.exists())
+                break;
+
+            SCOPED_TRACE ("audio route cue page in " + window + ", the cue " + describe (removal));
+            ASSERT_TRUE (loadProject()) << app.getProgramOutput();
+            const auto loaded = app.send ("LoadPlugin", args ({ { "pluginName", "Sized Editor" } }));
+            ASSERT_TRUE (loaded.ok()) << loaded.error << app.getProgramOutput();
+
+            if (window == listWindow)
+            {
+                ASSERT_TRUE (app.click ("createButton").ok());
+                ASSERT_TRUE (app.waitForComponent ("cueListUiComp", AppDriver::defaultTimeoutMs, listWindow)) << app.getProgramOutput();
+            }
+            else
+            {
+                showNewLiveList();
+                ASSERT_FALSE (HasFatalFailure());
+            }
+
+            // The toolbar's eighth type, the audio route cue.
+            ASSERT_TRUE (app.mouseGesture ("toolBar", dragCueToolOntoList (7, window), window).ok()) << app.getProgramOutput();
+            ASSERT_TRUE (selectCueRow (window, "comboPlugin")) << app.getProgramOutput();
+            chooseItemContaining (app, "comboPlugin", "Sized", window);
+            ASSERT_FALSE (HasFatalFailure());
+            ASSERT_TRUE (app.waitUntil ([&] { return app.isVisible ("input0", window); })) << "the patch shows the plug-in's inputs";
+
+            ASSERT_TRUE (removeProjectWide (removal));
+            ASSERT_TRUE (app.waitUntil ([&] { return ! app.isVisible ("cueListUiComp", window); })) << "the list goes";
+
+            if (app.isVisible ("input0", window))
+            {
+                app.mouseGesture ("input0", {}, window);
+                app.pressKey ("escape");
+            }
+
+            expectUnharmed();
+            EXPECT_TRUE (app.waitUntil ([&] { return app.countComponents ("input0", window) == 0; })) << "the page goes";
+
+            if (window != listWindow)
+            {
+                ASSERT_TRUE (app.click ("chain-mode-button").ok());
+                ASSERT_TRUE (app.waitUntil ([&] { return app.isVisible ("add-new-chain-button"); })) << app.getProgramOutput();
+            }
+        }
     }
 
     // A cue list's settings call-out, opened from its window's status bar. It is modal: a click into
