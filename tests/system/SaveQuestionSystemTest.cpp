@@ -273,6 +273,29 @@ TEST_F (SaveQuestionSystem, EveryEditAsksBeforeCloseDropsItAndNothingElseDoes)
     }, false);
 }
 
+TEST_F (SaveQuestionSystem, ClicksIntoTheListWindowAfterASaveAskNothing)
+{
+    // Changed, saved by Ctrl+S in this session (not opened again), then clicked into: a row, a group's
+    // open mark, the empty tree below the rows, and Go, which fires the list's cue.
+    ASSERT_NO_FATAL_FAILURE (reload());
+    ASSERT_NO_FATAL_FAILURE (openListWindow());
+    ASSERT_NO_FATAL_FAILURE (dropCue());
+    ASSERT_TRUE (app.pressKey ("ctrl + s").ok());
+    ASSERT_TRUE (app.waitUntil ([&] { return ! fileIsAsSaved(); })) << "the save wrote nothing";
+    ASSERT_NO_FATAL_FAILURE (settle (10));
+
+    for (const auto& point : { juce::Point<float> (150.0f, 10.0f), juce::Point<float> (5.0f, 5.0f), juce::Point<float> (300.0f, 600.0f) })
+    {
+        AppDriver::Gesture press;
+        press.point = point;
+        ASSERT_TRUE (app.mouseGesture ("cueListUiComp", press, cueListWindow).ok()) << point.toString();
+    }
+
+    ASSERT_TRUE (app.click ("goButton", cueListWindow).ok());
+    ASSERT_NO_FATAL_FAILURE (settle (10));
+    EXPECT_FALSE (closeAsks());
+}
+
 namespace savequestionsystemtest
 {
     /** The saved project also has a MIDI controller whose fader is mapped to the first plug-in's gain,
