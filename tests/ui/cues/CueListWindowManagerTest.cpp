@@ -52,8 +52,9 @@ TEST_F (CueListWindowManagerTest, RemovingAListClosesItsWindowBeforeTheListIsDel
     ASSERT_EQ (windows->getWindows().size(), 1) << "without waiting for the manager's change message";
     EXPECT_EQ (windows->getWindows().getFirst()->getCueListUid(), secondUid);
 
-    // A cleared project drops the rest at the manager's change message.
+    // A cleared project drops the rest at once: its lists are gone already, and a list of the next
+    // project may carry the same id.
     cues().clear();
-    EXPECT_TRUE (velmora::test::dispatchMessagesUntil ([&] { return windows->getWindows().isEmpty(); }, 5000));
+    EXPECT_TRUE (windows->getWindows().isEmpty());
     windows.reset();
 }

@@ -117,12 +117,18 @@ TEST_F (AppBarSelectionSectionsTest, CueBarShowsTheLastFiredAndTheNextCueByNameO
 
     // Other change types leave both labels as they are.
     first->setCueName ("Renamed");
-    for (const auto type : { 0, 1, 2, 3, 4, 7, 8 })
+    for (const auto type : { 0, 1, 3, 4, 7, 8 })
         cueBar.cueListChanged (type, 0);
 
     EXPECT_EQ (cueBar.getLastCueLabel().getText(), "Opening");
     cueBar.cueListChanged (CueListListener::cueFired, 0);
     EXPECT_EQ (cueBar.getLastCueLabel().getText(), "Renamed");
+
+    // The lists cleared with their project take both cues with them.
+    cues().clear();
+    dispatchMessages();
+    EXPECT_EQ (cueBar.getLastCueLabel().getText(), "");
+    EXPECT_EQ (cueBar.getNextCueLabel().getText(), "");
 }
 
 //==============================================================================
