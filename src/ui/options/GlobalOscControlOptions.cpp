@@ -92,6 +92,11 @@ GlobalOscControlOptions::~GlobalOscControlOptions()
 //==============================================================================
 void GlobalOscControlOptions::applyConnectionSettings()
 {
+    // Disabled once its project has gone, which takes the focus from a field: what the field holds was
+    // typed for that project, not for the remote that the next one keeps.
+    if (! isEnabled())
+        return;
+
     // Like the C library's reading of a number: "9000x" is 9000, a text without digits 0, which the
     // remote does not bind.
     const auto host = hostField.getText();

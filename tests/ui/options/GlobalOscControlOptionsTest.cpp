@@ -371,3 +371,52 @@ TEST_F (GlobalOscControlOptionsTest, ItsOwnDialogClosesWithItsProject)
     ASSERT_TRUE (closeProject (false));
     EXPECT_TRUE (dispatchMessagesUntil ([&] { return dialog == nullptr; }, waitMs));
 }
+
+TEST_F (GlobalOscControlOptionsTest, AFieldLeftWithTextWhenItsProjectGoesAppliesNothing)
+{
+    // The closing takes the focus from the field, which applies a field left by the user: what was
+    // typed for the project that went must not reach the remote, which the next project keeps.
+    const std::function<juce::Component*()> holders[] {
+        [this] { return GlobalOscControlOptions::launch (*dataModule); },
+        [this] { return &GlobalOscControlOptions::launchCallOut (*dataModule, { 100, 100, 20, 20 }); },
+        [this]
+        {
+            // Shown on its "Osc Control" page.
+            auto* dialog = ProjectOptionsWindow::launch (*dataModule, nullptr);
+            std::function<juce::TabbedComponent* (juce::Component&)> findTabs = [&findTabs] (juce::Component& c) -> juce::TabbedComponent*
+            {
+                if (auto* tabs = dynamic_cast<juce::TabbedComponent*> (&c))
+                    return tabs;
+
+                for (auto* child : c.getChildren())
+                    if (auto* tabs = findTabs (*child))
+                        return tabs;
+
+                return nullptr;
+            };
+
+            if (auto* tabs = findTabs (*dialog))
+                tabs->setCurrentTabIndex (2);
+
+            return dialog;
+        }
+    };
+
+    for (const auto& launch : holders)
+    {
+        const auto before = remote().inputPort;
+        juce::Component::SafePointer<juce::Component> holder (launch());
+        ASSERT_NE (holder, nullptr);
+        dispatchMessages();
+
+        auto* field = findByTestId<juce::TextEditor> (*holder, "inputPort");
+        ASSERT_NE (field, nullptr);
+        field->grabKeyboardFocus();
+        ASSERT_TRUE (dispatchMessagesUntil ([field] { return field->hasKeyboardFocus (false); }, waitMs));
+        field->setText (juce::String (freePort()), false);
+
+        ASSERT_TRUE (closeProject (false));
+        EXPECT_TRUE (dispatchMessagesUntil ([&] { return holder == nullptr; }, waitMs));
+        EXPECT_EQ (remote().inputPort, before);
+    }
+}
