@@ -1,6 +1,19 @@
 #include "processors/Lv2BundleCheck.h"
 #include "engine/RegularFile.h"
 
+#include <serd/serd.h>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <deque>
+#include <memory>
+#include <set>
+
 namespace
 {
     /** Follows Turtle's comments, IRIs and strings, which may hold brackets that open nothing. */
@@ -129,6 +142,278 @@ namespace
         int quotesSeen = 0, closingQuotes = 0, depth = 0;
         bool escaped = false;
     };
+
+    juce::String nestingProblem()
+    {
+        return "its blank nodes or lists nest deeper than " + juce::String (Lv2BundleCheck::maxDepth) + " levels";
+    }
+
+    /** The path with every link and ".." resolved, as opening it would; empty when it cannot be resolved. */
+    juce::String realPath (const juce::String& path)
+    {
+        const std::unique_ptr<char, decltype (&std::free)> resolved (::realpath (path.toRawUTF8(), nullptr), &std::free);
+        return resolved != nullptr ? juce::String::fromUTF8 (resolved.get()) : juce::String();
+    }
+
+    bool pathExists (const juce::String& path)
+    {
+        struct stat info {};
+        return ::lstat (path.toRawUTF8(), &info) == 0;
+    }
+
+    /** A file URI of the path, made as the LV2 library makes the URIs of the files it reads. */
+    juce::String fileUri (const juce::String& path)
+    {
+        auto node = serd_node_new_file_uri ((const uint8_t*) path.toRawUTF8(), nullptr, nullptr, true);
+        const auto uri = juce::String::fromUTF8 ((const char*) node.buf);
+        serd_node_free (&node);
+        return uri;
+    }
+
+    /** Reads a whole file, refusing anything but a regular file within the size limit. The file is
+        opened without blocking and checked again once open, so a FIFO put in its place meanwhile
+        cannot block here either. Empty when it was read; otherwise the problem. */
+    juce::String readRegularFile (const juce::String& path, juce::MemoryBlock& contents)
+    {
+        // A FIFO or device would block the library's reader; a folder it would fail to open.
+        if (! RegularFile::exists (juce::File (path)))
+            return "is not a regular file";
+
+        const auto descriptor = ::open (path.toRawUTF8(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+
+        if (descriptor < 0)
+            return "cannot be read";
+
+        struct stat info {};
+        juce::String problem;
+
+        if (::fstat (descriptor, &info) != 0 || ! S_ISREG (info.st_mode))
+            problem = "is not a regular file";
+        else if (info.st_size > Lv2BundleCheck::maxFileBytes)
+            problem = "is larger than " + juce::String (Lv2BundleCheck::maxFileBytes / (1024 * 1024)) + " MB";
+
+        if (problem.isEmpty())
+        {
+            // One byte more than its size shows a file that grew since it was measured.
+            contents.setSize ((size_t) info.st_size + 1);
+            size_t total = 0;
+
+            for (;;)
+            {
+                const auto numRead = ::read (descriptor, static_cast<char*> (contents.getData()) + total, contents.getSize() - total);
+
+                if (numRead < 0 && errno == EINTR)
+                    continue;
+
+                if (numRead < 0)
+                    problem = "cannot be read";
+
+                if (numRead <= 0)
+                    break;
+
+                total += (size_t) numRead;
+
+                if (total == contents.getSize())
+                {
+                    problem = "changed while it was read";
+                    break;
+                }
+            }
+
+            contents.setSize (total);
+        }
+
+        ::close (descriptor);
+        return problem;
+    }
+
+    /** The objects of every rdfs:seeAlso statement of a Turtle text, resolved as the LV2 library
+        resolves them when it reads the text with the given base URI. The library reads such an object
+        as a further file: a URI, or a text that starts with "file:". The text must nest within the
+        limit: the reader descends once per level. */
+    class SeeAlsoTargets
+    {
+    public:
+        SeeAlsoTargets (const juce::MemoryBlock& text, const juce::String& baseUri)
+        {
+            auto base = serd_node_from_string (SERD_URI, (const uint8_t*) baseUri.toRawUTF8());
+            env = serd_env_new (&base);
+            auto* reader = serd_reader_new (SERD_TURTLE, this, nullptr, &onBase, &onPrefix, &onStatement, nullptr);
+            serd_reader_set_error_sink (reader, [] (void*, const SerdError*) { return SERD_SUCCESS; }, nullptr);
+
+            // Read through a stream, as the library reads a file, so that both stop at the same bytes.
+            if (auto* stream = ::fmemopen (const_cast<void*> (text.getData()), juce::jmax ((size_t) 1, text.getSize()), "rb"))
+            {
+                if (text.getSize() > 0)
+                    serd_reader_read_file_handle (reader, stream, (const uint8_t*) "");
+
+                std::fclose (stream);
+            }
+
+            serd_reader_free (reader);
+            serd_env_free (env);
+        }
+
+        juce::StringArray targets;
+
+    private:
+        static SerdStatus onBase (void* handle, const SerdNode* uri)
+        {
+            return serd_env_set_base_uri (static_cast<SeeAlsoTargets*> (handle)->env, uri);
+        }
+
+        static SerdStatus onPrefix (void* handle, const SerdNode* name, const SerdNode* uri)
+        {
+            return serd_env_set_prefix (static_cast<SeeAlsoTargets*> (handle)->env, name, uri);
+        }
+
+        static SerdStatus onStatement (void* handle, SerdStatementFlags, const SerdNode*, const SerdNode*,
+                                       const SerdNode* predicate, const SerdNode* object, const SerdNode*, const SerdNode*)
+        {
+            auto& self = *static_cast<SeeAlsoTargets*> (handle);
+
+            if (self.resolve (*predicate) != "http://www.w3.org/2000/01/rdf-schema#seeAlso")
+                return SERD_SUCCESS;
+
+            if (object->type == SERD_URI || object->type == SERD_CURIE)
+                self.targets.add (self.resolve (*object));
+            else if (object->type == SERD_LITERAL && juce::String::fromUTF8 ((const char*) object->buf).startsWith ("file:"))
+                self.targets.add (juce::String::fromUTF8 ((const char*) object->buf));
+
+            return SERD_SUCCESS;
+        }
+
+        /** A URI written as it is when absolute, else resolved against the base; a prefixed name expanded. */
+        juce::String resolve (const SerdNode& node) const
+        {
+            if (node.type == SERD_URI && serd_uri_string_has_scheme (node.buf))
+                return juce::String::fromUTF8 ((const char*) node.buf);
+
+            auto expanded = serd_env_expand_node (env, &node);
+            const auto text = expanded.buf != nullptr ? juce::String::fromUTF8 ((const char*) expanded.buf) : juce::String();
+            serd_node_free (&expanded);
+            return text;
+        }
+
+        SerdEnv* env = nullptr;
+    };
+
+    /** Goes through every file a bundle's descriptions reach, from its top-level "*.ttl" files on. */
+    class BundleWalk
+    {
+    public:
+        explicit BundleWalk (const juce::File& b)
+            : bundle (b), root (realPath (b.getFullPathName()))
+        {
+        }
+
+        juce::String run()
+        {
+            if (root.isEmpty())
+                return "its folder cannot be read";
+
+            // The library reads the manifest with the bundle's URI as base, every other file with its own.
+            for (const auto& entry : juce::RangedDirectoryIterator (bundle, false, "*.ttl", juce::File::findFilesAndDirectories))
+            {
+                const auto path = entry.getFile().getFullPathName();
+                const auto base = entry.getFile().getFileName() == "manifest.ttl" ? fileUri (bundle.getFullPathName() + "/") : fileUri (path);
+                pending.push_back ({ path, base, {} });
+            }
+
+            while (! pending.empty())
+            {
+                const auto next = pending.front();
+                pending.pop_front();
+
+                if (auto problem = visit (next); problem.isNotEmpty())
+                    return problem;
+            }
+
+            return {};
+        }
+
+    private:
+        struct Pending
+        {
+            juce::String path, baseUri, namedBy;
+        };
+
+        juce::String nameOf (const juce::String& path) const
+        {
+            const juce::File file (path);
+            return (file.isAChildOf (bundle) ? file.getRelativePathFrom (bundle) : path).quoted();
+        }
+
+        juce::String visit (const Pending& p)
+        {
+            const auto name = nameOf (p.path) + (p.namedBy.isEmpty() ? juce::String() : " (named by " + p.namedBy + ")");
+            const auto real = realPath (p.path);
+
+            if (real.isEmpty())
+                return name + " cannot be resolved";
+
+            if (! isInside (real, false))
+                return name + " lies outside the bundle";
+
+            if (! seen.insert (real).second)
+                return {};
+
+            if ((int) seen.size() > Lv2BundleCheck::maxFiles)
+                return "its descriptions name more than " + juce::String (Lv2BundleCheck::maxFiles) + " files";
+
+            juce::MemoryBlock text;
+
+            if (auto problem = readRegularFile (p.path, text); problem.isNotEmpty())
+                return name + " " + problem;
+
+            if ((totalBytes += (juce::int64) text.getSize()) > Lv2BundleCheck::maxBundleBytes)
+                return "its descriptions hold more than " + juce::String (Lv2BundleCheck::maxBundleBytes / (1024 * 1024)) + " MB";
+
+            juce::MemoryInputStream in (text, false);
+
+            if (auto problem = Lv2BundleCheck::checkNesting (in); problem.isNotEmpty())
+                return name + ": " + problem;
+
+            for (const auto& target : SeeAlsoTargets (text, p.baseUri).targets)
+                if (auto problem = follow (target, nameOf (p.path)); problem.isNotEmpty())
+                    return problem;
+
+            return {};
+        }
+
+        bool isInside (const juce::String& realPathName, bool orTheBundleItself) const
+        {
+            return realPathName.startsWith (root + "/") || (orTheBundleItself && realPathName == root);
+        }
+
+        /** Queues a file that a description names, as the library would open it. */
+        juce::String follow (const juce::String& uri, const juce::String& namedBy)
+        {
+            const std::unique_ptr<uint8_t, decltype (&serd_free)> parsed (serd_file_uri_parse ((const uint8_t*) uri.toRawUTF8(), nullptr), &serd_free);
+
+            if (parsed == nullptr)
+                return {};
+
+            // A relative path is opened from the working folder.
+            const auto path = juce::File::getCurrentWorkingDirectory().getChildFile (juce::String::fromUTF8 ((const char*) parsed.get())).getFullPathName();
+
+            // Nothing there is nothing to read; but a file URI must stay inside the bundle, where nothing
+            // can appear later that was not checked.
+            if (! pathExists (path))
+                return uri.startsWith ("file:") && ! isInside (realPath (juce::File (path).getParentDirectory().getFullPathName()), true)
+                           ? nameOf (path) + " (named by " + namedBy + ") lies outside the bundle"
+                           : juce::String();
+
+            pending.push_back ({ path, fileUri (path), namedBy });
+            return {};
+        }
+
+        const juce::File bundle;
+        const juce::String root;
+        std::deque<Pending> pending;
+        std::set<juce::String> seen;
+        juce::int64 totalBytes = 0;
+    };
 }
 
 juce::String Lv2BundleCheck::checkNesting (juce::InputStream& text)
@@ -144,32 +429,11 @@ juce::String Lv2BundleCheck::checkNesting (juce::InputStream& text)
             return {};
 
         if (! scan.feed (buffer, (size_t) numRead))
-            return "its blank nodes or lists nest deeper than " + juce::String (maxDepth) + " levels";
+            return nestingProblem();
     }
 }
 
 juce::String Lv2BundleCheck::check (const juce::File& bundle)
 {
-    for (const auto& entry : juce::RangedDirectoryIterator (bundle, false, "*.ttl", juce::File::findFilesAndDirectories))
-    {
-        const auto& file = entry.getFile();
-        const auto name = file.getFileName().quoted();
-
-        // A FIFO or device would block the library's reader; a folder it would fail to open.
-        if (! RegularFile::exists (file))
-            return name + " is not a regular file";
-
-        if (file.getSize() > maxFileBytes)
-            return name + " is larger than " + juce::String (maxFileBytes / (1024 * 1024)) + " MB";
-
-        juce::FileInputStream in (file);
-
-        if (! in.openedOk())
-            return name + " cannot be read";
-
-        if (auto problem = checkNesting (in); problem.isNotEmpty())
-            return name + ": " + problem;
-    }
-
-    return {};
+    return BundleWalk (bundle).run();
 }

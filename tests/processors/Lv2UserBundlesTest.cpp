@@ -7,6 +7,9 @@
 
 #include <sys/stat.h>
 
+#include <iterator>
+#include <map>
+
 namespace
 {
     const juce::String header ("@prefix lv2: <http://lv2plug.in/ns/lv2core#> .\n");
@@ -135,6 +138,117 @@ TEST (Lv2UserBundles, WithoutBrokenBundlesTheUsersFolderIsReadAsItIs)
     const auto defaults = format->getDefaultLocationsToSearch();
     EXPECT_EQ (bundles.getSearchPath (defaults).toString(), defaults.toString());
     EXPECT_TRUE (format->searchPathsForPlugins (defaults, true, false).contains ("urn:velmora:test:good"));
+}
+
+// The LV2 library reads every file that an "rdfs:seeAlso" of a read file names, wherever it lies: a
+// manifest declaring a specification whose data was 20,000 blank nodes deep in a subfolder crashed every
+// start, one naming a FIFO blocked it. Each file reached is checked as the top-level ones are and must
+// lie inside the bundle.
+TEST (Lv2UserBundles, EveryFileThatADescriptionNamesIsCheckedAndMustLieInsideTheBundle)
+{
+    const TemporaryHome home;
+    const auto elsewhere = home.folder.getChildFile ("elsewhere");
+    ASSERT_TRUE (elsewhere.createDirectory());
+    ASSERT_TRUE (elsewhere.getChildFile ("plain.ttl").replaceWithText (header));
+    const auto outsideUri = "file://" + elsewhere.getChildFile ("plain.ttl").getFullPathName();
+
+    const juce::String prefixes = header + "@prefix rdfs: <http://www.w3.org/2000/01/rdf-schema#> .\n";
+    const auto specification = [&] (const juce::String& seeAlso)
+    {
+        return prefixes + "<urn:velmora:test:spec> a lv2:Specification ; rdfs:seeAlso " + seeAlso + " .\n";
+    };
+    const auto deep = nestedBlankNodes (20000);
+    const juce::String tooDeep ("its blank nodes or lists nest deeper than 64 levels");
+
+    struct Case
+    {
+        const char* bundle;
+        juce::String manifest;
+        std::map<juce::String, juce::String> files;    // relative path: text ("FIFO" makes a FIFO)
+        juce::String problem;   // how the problem ends; none for a bundle that passes
+    };
+
+    const Case cases[] = {
+        { "spec.lv2",       specification ("<sub/deep.ttl>"),                   { { "sub/deep.ttl", deep } },
+                            "\"sub/deep.ttl\" (named by \"manifest.ttl\"): " + tooDeep },
+        { "fifo.lv2",       specification ("<sub/pipe.ttl>"),                   { { "sub/pipe.ttl", "FIFO" } },
+                            "\"sub/pipe.ttl\" (named by \"manifest.ttl\") is not a regular file" },
+        { "chain.lv2",      specification ("<a.ttl>"),                          { { "a.ttl", prefixes + "<urn:x> rdfs:seeAlso <b/c.ttl> ." }, { "b/c.ttl", deep } },
+                            "\"b/c.ttl\" (named by \"a.ttl\"): " + tooDeep },
+        { "absolute.lv2",   specification ("<" + outsideUri + ">"),             {},
+                            "(named by \"manifest.ttl\") lies outside the bundle" },
+        { "up.lv2",         specification ("<../absolute.lv2/manifest.ttl>"),   {},
+                            "(named by \"manifest.ttl\") lies outside the bundle" },
+        { "prefixed.lv2",   "@prefix out: <file://" + elsewhere.getFullPathName() + "/> .\n" + specification ("out:plain.ttl"), {},
+                            "(named by \"manifest.ttl\") lies outside the bundle" },
+        { "based.lv2",      "@base <file://" + elsewhere.getFullPathName() + "/> .\n" + specification ("<plain.ttl>"), {},
+                            "(named by \"manifest.ttl\") lies outside the bundle" },
+        { "literal.lv2",    specification ("\"" + outsideUri + "\""),           {},
+                            "(named by \"manifest.ttl\") lies outside the bundle" },
+        { "missing.lv2",    specification ("<file://" + elsewhere.getFullPathName() + "/later.ttl>"), {},
+                            elsewhere.getChildFile ("later.ttl").getFullPathName().quoted() + " (named by \"manifest.ttl\") lies outside the bundle" },
+        { "link.lv2",       specification ("<sub/linked.ttl>"),                 { { "sub/linked.ttl", "LINK" } },
+                            "\"sub/linked.ttl\" (named by \"manifest.ttl\") lies outside the bundle" },
+        // What a plug-in bundle holds: its data in a file of its own, a file named twice, one named
+        // that is not there (nothing to read), a URI that is no file, and a cycle.
+        { "good.lv2",       prefixes + "<urn:velmora:test:good> a lv2:Plugin ; lv2:binary <plugin.so> ; rdfs:seeAlso <data/plugin.ttl> , <data/plugin.ttl> , <absent.ttl> , <http://example.org/doc> .",
+                            { { "data/plugin.ttl", prefixes + "<urn:velmora:test:good> rdfs:seeAlso <../manifest.ttl> ; lv2:port [ a lv2:InputPort ; lv2:index 0 ] ." } },
+                            {} },
+    };
+
+    for (const auto& c : cases)
+    {
+        const auto bundle = home.bundle (c.bundle);
+        ASSERT_TRUE (bundle.getChildFile ("manifest.ttl").replaceWithText (c.manifest));
+
+        for (const auto& [path, text] : c.files)
+        {
+            const auto file = bundle.getChildFile (path);
+            ASSERT_TRUE (file.getParentDirectory().createDirectory());
+
+            if (text == "FIFO")
+                ASSERT_EQ (::mkfifo (file.getFullPathName().toRawUTF8(), 0600), 0);
+            else if (text == "LINK")
+                ASSERT_TRUE (elsewhere.getChildFile ("plain.ttl").createSymbolicLink (file, true));
+            else
+                ASSERT_TRUE (file.replaceWithText (text));
+        }
+
+        const auto problem = Lv2BundleCheck::check (bundle);
+
+        if (c.problem.isEmpty())
+            EXPECT_EQ (problem, juce::String()) << c.bundle;
+        else
+            EXPECT_TRUE (problem.endsWith (c.problem)) << c.bundle << ": " << problem;
+    }
+
+    // Only the good bundle is read, and its plug-in found.
+    Lv2UserBundles bundles;
+    EXPECT_EQ (bundles.getRefusedBundles().size(), std::size (cases) - 1);
+    auto format = bundles.createFormat();
+    const auto found = format->searchPathsForPlugins (bundles.getSearchPath (format->getDefaultLocationsToSearch()), true, false);
+    EXPECT_TRUE (found.contains ("urn:velmora:test:good"));
+}
+
+TEST (Lv2BundleCheck, TheFilesABundleReachesAreBoundedInNumber)
+{
+    const TemporaryHome home;
+    const auto bundle = home.bundle ("many.lv2");
+    juce::MemoryOutputStream manifest;
+    manifest << "@prefix rdfs: <http://www.w3.org/2000/01/rdf-schema#> .\n";
+
+    for (int i = 0; i < Lv2BundleCheck::maxFiles; ++i)
+    {
+        manifest << "<urn:p" << i << "> rdfs:seeAlso <p" << i << ".ttl> .\n";
+        ASSERT_TRUE (bundle.getChildFile ("p" + juce::String (i) + ".ttl").replaceWithText ("<urn:a> <urn:b> <urn:c> ."));
+    }
+
+    // The manifest and every file it names are one more than the limit; the top-level files are reached anyway.
+    ASSERT_TRUE (bundle.getChildFile ("manifest.ttl").replaceWithText (manifest.toString()));
+    EXPECT_EQ (Lv2BundleCheck::check (bundle), "its descriptions name more than " + juce::String (Lv2BundleCheck::maxFiles) + " files");
+
+    bundle.getChildFile ("p0.ttl").deleteFile();
+    EXPECT_EQ (Lv2BundleCheck::check (bundle), juce::String());
 }
 
 // The program's own plug-in types: a bundle left out is named in the failed list that the plug-in

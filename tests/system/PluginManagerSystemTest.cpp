@@ -2,9 +2,12 @@
 
 #include "processors/PluginListFile.h"
 
+#include <sys/stat.h>
+
 using velmora::test::ProgramWithTestGain;
 using velmora::test::args;
 using velmora::test::AppDriver;
+using velmora::test::SettingsXml;
 
 namespace
 {
@@ -152,4 +155,113 @@ TEST_F (PluginManagerImages, DownloadPluginImagesAsksTheServiceForTheMissingPict
     EXPECT_EQ (first[1], 0x03);
 
     ASSERT_TRUE (app.click ("okbutton", managerWindow).ok());
+}
+
+namespace
+{
+    const juce::String lv2Prefixes ("@prefix lv2: <http://lv2plug.in/ns/lv2core#> .\n"
+                                 "@prefix rdfs: <http://www.w3.org/2000/01/rdf-schema#> .\n");
+
+    /** A Turtle file whose one statement nests blank nodes 20,000 deep: the LV2 library's reader
+        overflows the stack on it. */
+    juce::String turtleNested20000Deep()
+    {
+        return "<urn:velmora:test:deep> <urn:p> " + juce::String::repeatedString ("[ <urn:p> ", 20000) + "1"
+             + juce::String::repeatedString (" ]", 20000) + " .\n";
+    }
+
+    juce::File installLv2TestGain (const juce::File& lv2Folder)
+    {
+        const auto built = juce::File (VELMORA_EXECUTABLE).getSiblingFile ("test-plugins/LV2/VelmoraTestGain.lv2");
+        const auto copy = lv2Folder.getChildFile (built.getFileName());
+        return built.isDirectory() && built.copyDirectoryTo (copy) ? copy : juce::File();
+    }
+}
+
+// Bundles in "~/.lv2" whose manifests name files elsewhere (in a subfolder, outside the folder, a FIFO)
+// crashed the program 0.4 to 2.2 s into every start or blocked it for good, and the plug-in scanner
+// crashed on them in every run, so that a scan never ended. Each costs only itself now: the program
+// starts, lists them as failed, and a scan of the format ends with the good plug-in beside them.
+TEST (Lv2UserBundlesSystem, BundlesThatNameFilesElsewhereCostOnlyThemselvesAtTheStartAndInAScan)
+{
+    AppDriver app;
+    SettingsXml::write (app.appSupportFile ("settings.xml"), SettingsXml::withQuietPlugins());
+
+    const auto lv2 = app.getHome().getChildFile (".lv2");
+    ASSERT_TRUE (lv2.createDirectory());
+    const auto gain = installLv2TestGain (lv2);
+
+    if (gain == juce::File())
+        GTEST_SKIP() << "the test plug-ins were not built (target velmora_test_plugins)";
+
+    const auto elsewhere = app.getHome().getChildFile ("Downloads/deep.ttl");
+    ASSERT_TRUE (elsewhere.getParentDirectory().createDirectory());
+    ASSERT_TRUE (elsewhere.replaceWithText (turtleNested20000Deep()));
+
+    struct Bundle { const char* name; juce::String manifest; const char* file; juce::String text; };
+    const Bundle bundles[] = {
+        { "spec.lv2",       lv2Prefixes + "<urn:velmora:test:spec> a lv2:Specification ; rdfs:seeAlso <data/deep.ttl> .\n",
+                            "data/deep.ttl", turtleNested20000Deep() },
+        { "outside.lv2",    lv2Prefixes + "<urn:velmora:test:outside> a lv2:Specification ; rdfs:seeAlso <file://" + elsewhere.getFullPathName() + "> .\n",
+                            nullptr, {} },
+        { "fifo.lv2",       lv2Prefixes + "<urn:velmora:test:fifo> a lv2:Specification ; rdfs:seeAlso <data/pipe.ttl> .\n",
+                            "data/pipe.ttl", {} },
+        { "plugin.lv2",     lv2Prefixes + "<urn:velmora:test:plugin> a lv2:Plugin ; lv2:binary <plugin.so> ; rdfs:seeAlso <data/deep.ttl> .\n",
+                            "data/deep.ttl", turtleNested20000Deep() },
+    };
+
+    for (const auto& b : bundles)
+    {
+        const auto folder = lv2.getChildFile (b.name);
+        ASSERT_TRUE (folder.getChildFile ("data").createDirectory());
+        ASSERT_TRUE (folder.getChildFile ("manifest.ttl").replaceWithText (b.manifest));
+
+        if (b.file != nullptr && b.text.isEmpty())
+            ASSERT_EQ (::mkfifo (folder.getChildFile (b.file).getFullPathName().toRawUTF8(), 0600), 0);
+        else if (b.file != nullptr)
+            ASSERT_TRUE (folder.getChildFile (b.file).replaceWithText (b.text));
+    }
+
+    const auto started = juce::Time::getMillisecondCounter();
+    ASSERT_TRUE (app.start ({ "splash" })) << app.getError() << app.getProgramOutput();
+    ASSERT_TRUE (app.send ("get-component-count").ok()) << app.getProgramOutput();
+    const auto elapsed = (int) (juce::Time::getMillisecondCounter() - started);
+    EXPECT_GT (elapsed, 0);
+    EXPECT_LE (elapsed, 8000) << "the start answers within 8 s";
+
+    // Each is named among the failed plug-ins, by its folder.
+    const auto failed = PluginListFile (app.appSupportFile ("Plugins.xml")).getProperties().getXmlValue (PluginListFile::failedPluginListKey);
+    ASSERT_NE (failed, nullptr);
+    juce::StringArray failedFiles;
+
+    for (auto* entry : failed->getChildIterator())
+        failedFiles.add (entry->getStringAttribute (PluginListFile::fileAttribute));
+
+    failedFiles.sort (false);
+    const juce::StringArray refused { lv2.getChildFile ("fifo.lv2").getFullPathName(), lv2.getChildFile ("outside.lv2").getFullPathName(),
+                                      lv2.getChildFile ("plugin.lv2").getFullPathName(), lv2.getChildFile ("spec.lv2").getFullPathName() };
+    EXPECT_EQ (failedFiles, refused);
+
+    // A scan of the format by the real scanner ends, in one run, with the good plug-in known.
+    ASSERT_TRUE (app.send ("ApplicationCommand", args ({ { "cmd", juce::String::toHexString (0x100500) } })).ok());
+    ASSERT_TRUE (app.waitForText ("scanButton", "Look for new Plugins", 20000, managerWindow)) << app.getProgramOutput();
+    ASSERT_TRUE (app.click ("scanButton", managerWindow).ok());
+    ASSERT_TRUE (app.choosePopupItem ("Scan for new or updated LV2 plug-ins").ok());
+    ASSERT_TRUE (app.waitForText ("scanButton", "Scan for plugins", scanTimeoutMs, managerWindow)) << app.getProgramOutput();
+
+    const auto known = PluginListFile (app.appSupportFile ("Plugins.xml")).getProperties().getXmlValue (PluginListFile::knownPluginListKey);
+    ASSERT_NE (known, nullptr);
+    juce::KnownPluginList list;
+    list.recreateFromXml (*known);
+    juce::StringArray identifiers;
+
+    for (const auto& type : list.getTypes())
+        identifiers.add (type.fileOrIdentifier);
+
+    EXPECT_TRUE (identifiers.contains ("http://velmora.invalid/test-plugins/VelmoraTestGain")) << identifiers.joinIntoString (", ");
+    EXPECT_FALSE (identifiers.contains ("urn:velmora:test:plugin"));
+    EXPECT_TRUE (list.getBlacklistedFiles().isEmpty()) << "nothing crashed the scanner";
+    EXPECT_FALSE (app.getProgramOutput().contains ("without getting further")) << app.getProgramOutput();
+    EXPECT_TRUE (app.isRunning());
+    app.end();
 }
