@@ -25,6 +25,9 @@ public:
     /** The file that was loading when the last run ended, or an empty string. */
     const juce::String& getInterruptedFile() const noexcept     { return loading; }
 
+    /** How many files this pass has done. */
+    size_t getNumDone() const noexcept                          { return done.size(); }
+
     /** Notes that the file is about to be loaded; false when the record could not be written. */
     bool begin (const juce::String& fileOrIdentifier);
 

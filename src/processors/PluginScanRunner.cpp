@@ -1,6 +1,7 @@
 #include "processors/PluginScanRunner.h"
 #include "processors/PluginListFile.h"
 #include "processors/PluginScanRecord.h"
+#include "processors/ScannerProcess.h"
 #include "app/AppGlobals.h"
 #include "app/SettingsKeys.h"
 
@@ -67,7 +68,7 @@ void PluginScanRunner::cancelScan()
     cancelled = true;
 
     if (isScannerRunning())
-        process->kill();
+        process->killAndWait (5000);
 }
 
 bool PluginScanRunner::isScannerRunning() const
@@ -79,19 +80,24 @@ void PluginScanRunner::launch()
 {
     // The new handle replaces the old one; a scanner that cannot be started leaves a handle whose
     // process is not running, so the next poll tries again.
-    process = std::make_unique<juce::ChildProcess>();
-    process->start (getScannerCommand (formatName, filesToScan), 0);
-    seenRunningSinceLaunch = false;
+    progressAtLaunch = lastProgress = readProgress();
+    lastProgressTime = juce::Time::getMillisecondCounter();
+    hangOfThisRun.clear();
+    process = std::make_unique<ScannerProcess> (getScannerCommand (formatName, filesToScan));
     ++numLaunches;
+}
+
+PluginScanRunner::Progress PluginScanRunner::readProgress() const
+{
+    const PluginScanRecord record (formatName);
+    return { record.getInterruptedFile(), record.getNumDone() };
 }
 
 void PluginScanRunner::timerCallback()
 {
     if (isScannerRunning())
     {
-        seenRunningSinceLaunch = true;
-        failedStartsInARow = 0;
-        watchLoadingPlugin();
+        watchProgress();
 
         if (reloadCountdown-- > 1)
             return;
@@ -104,11 +110,10 @@ void PluginScanRunner::timerCallback()
         return;
     }
 
-    const auto exitCode = process->getExitCode();
-    const bool scannedCompletely = exitCode == exitFormatScanned;
+    const bool scannedCompletely = process->exitedWith (exitFormatScanned);
 
     if (! scannedCompletely && ! cancelled)
-        noteFailedStart (exitCode);
+        noteEnd();
 
     if (scannedCompletely || cancelled)
         finish (scannedCompletely);
@@ -116,44 +121,55 @@ void PluginScanRunner::timerCallback()
         launch();
 }
 
-void PluginScanRunner::noteFailedStart (juce::uint32 exitCode)
+void PluginScanRunner::noteEnd()
 {
-    // A signal (a crashing plug-in) reads as exit code 0 here.
-    if (seenRunningSinceLaunch || exitCode == 0)
+    // A plug-in that crashed the scanner, or was listed as hanging, changed the record: the next run
+    // goes on past it.
+    if (readProgress() != progressAtLaunch)
     {
         failedStartsInARow = 0;
         return;
     }
 
+    const auto lastEnd = hangOfThisRun.isNotEmpty() ? hangOfThisRun : process->describeEnd();
+    juce::Logger::writeToLog ("PluginScanRunner: the scanner ended without getting further (" + lastEnd + ")");
+
     if (++failedStartsInARow >= failedStartsBeforeWarning && onScannerFailing != nullptr)
-        onScannerFailing ((int) exitCode);
+        onScannerFailing (lastEnd);
 }
 
-void PluginScanRunner::watchLoadingPlugin()
+void PluginScanRunner::watchProgress()
 {
-    const auto file = PluginScanRecord (formatName).getInterruptedFile();
+    const auto progress = readProgress();
     const auto now = juce::Time::getMillisecondCounter();
 
-    if (file != loadingFile)
+    if (progress != lastProgress)
     {
-        loadingFile = file;
-        loadingSince = now;
+        lastProgress = progress;
+        lastProgressTime = now;
         return;
     }
 
-    if (file.isEmpty() || (int) (now - loadingSince) < pluginTimeoutMs)
+    if ((int) (now - lastProgressTime) < pluginTimeoutMs)
         return;
 
-    // The killed scanner writes nothing more: its plug-in is listed and passed here, in the record the
-    // next run reads, so that run neither loads it again nor takes it for one that crashed.
-    process->kill();
-    process->waitForProcessToFinish (5000);
-    PluginListFile().saveScanResult (formatName, file, {}, PluginListFile::ScanOutcome::timedOut);
-    PluginScanRecord (formatName).markDone (file);
-    loadingFile.clear();
+    // The killed scanner writes nothing more, so what it was doing can be noted here.
+    process->killAndWait (5000);
+    const auto seconds = juce::String (pluginTimeoutMs / 1000.0);
 
-    juce::Logger::writeToLog ("PluginScanRunner: " + file + " did not load within " + juce::String (pluginTimeoutMs / 1000.0)
-                                + " s; listed as timed out");
+    if (progress.loading.isEmpty() || progress.loading == progressAtLaunch.loading)
+    {
+        hangOfThisRun = "no plug-in begun within " + seconds + " s";
+        juce::Logger::writeToLog ("PluginScanRunner: the scanner began no plug-in within " + seconds + " s; killed");
+        return;
+    }
+
+    // Its plug-in is listed and passed in the record the next run reads, so that run neither loads it
+    // again nor takes it for one that crashed.
+    PluginListFile().saveScanResult (formatName, progress.loading, {}, PluginListFile::ScanOutcome::timedOut);
+    PluginScanRecord (formatName).markDone (progress.loading);
+
+    juce::Logger::writeToLog ("PluginScanRunner: " + progress.loading + " did not load within " + seconds + " s; listed as timed out");
 }
 
 void PluginScanRunner::finish (bool scannedCompletely)

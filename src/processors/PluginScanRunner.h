@@ -4,21 +4,25 @@
 
 #include <functional>
 
+class ScannerProcess;
+
 /**
     Runs the plug-in scanner for one format until the scanner reports the format scanned completely
     (exit code 100). Any other end of the scanner (another exit code, a crash, a failure to start) starts
     it again for the same format at the next poll; the scanner itself skips what earlier runs did and
     records the plug-in that brought it down.
 
-    The scanner is started through juce::ChildProcess with neither of its outputs read, and polled every
+    The scanner is started as a ScannerProcess with neither of its outputs read, and polled every
     500 ms on the message thread, never waited for. While it runs, onListChanged is called at the first
     poll and then every 20 polls (10 seconds), also across restarts, so that the caller can read
     "Plugins.xml" again; onScanFinished is called once the format is done or the scan was cancelled.
     Destroying the runner leaves a running scanner running to its end. Message thread only.
 
-    A plug-in that stays loading longer than the plug-in time-out (the setting "PluginScanTimeout", in
-    seconds, 30 by default) hangs the scanner: the runner kills it, lists the plug-in in "Plugins.xml"
-    as timed out (a failed entry that later scans skip) and starts the scanner again past it.
+    A scanner that makes no progress (its record of the pass, PluginScanRecord, does not change) for the
+    plug-in time-out (the setting "PluginScanTimeout", in seconds, 30 by default) hangs: the runner kills
+    it. When the record says a plug-in is loading that this run began, that plug-in hangs it: it is
+    listed in "Plugins.xml" as timed out (a failed entry that later scans skip) and the scanner is
+    started again past it. Otherwise it hung before it got to any plug-in, which counts as a failure.
 */
 class PluginScanRunner  : private juce::Timer
 {
@@ -64,16 +68,17 @@ public:
     /** Called on the message thread while the scanner runs, when the list is due to be read again. */
     std::function<void()> onListChanged;
 
-    /** How many starts in a row ended before the next poll with a failure of the scanner's own (an exit
-        code but 0 or 100: a scanner that cannot be run, or fails before it loads any plug-in) after
-        which onScannerFailing is called. A plug-in crashing the scanner ends it by a signal and does
-        not count. */
+    /** How many runs in a row may end without the scan getting any further (the record of the pass as
+        it was at the run's start: a scanner that cannot be run, that fails or crashes, or hangs, before
+        it begins a plug-in) before onScannerFailing is called. A plug-in crashing the scanner is
+        progress: the next run lists it and goes on past it. */
     static constexpr int failedStartsBeforeWarning = 3;
 
-    /** Called on the message thread, before the next start, each time the scanner has failed at once
-        failedStartsBeforeWarning times or more in a row, with its last exit code. Without it, or when it
-        does not cancel the scan, the runner goes on starting the scanner. */
-    std::function<void (int exitCode)> onScannerFailing;
+    /** Called on the message thread, before the next start, each time the scanner has ended without
+        progress failedStartsBeforeWarning times or more in a row, with how its last run ended (e.g.
+        "exit code 1", "signal 11 (SIGSEGV)"). Without it, or when it does not cancel the
+        scan, the runner goes on starting the scanner. */
+    std::function<void (const juce::String& lastEnd)> onScannerFailing;
 
     /** Called on the message thread when the scan has ended: true when the format was scanned
         completely, false when the scan was cancelled first.
@@ -81,9 +86,19 @@ public:
     std::function<void (bool scannedCompletely)> onScanFinished;
 
 private:
+    /** What the pass's record says: the plug-in loading and how many are done. */
+    struct Progress
+    {
+        juce::String loading;
+        size_t numDone = 0;
+
+        bool operator!= (const Progress& other) const   { return loading != other.loading || numDone != other.numDone; }
+    };
+
+    Progress readProgress() const;
     void timerCallback() override;
-    void watchLoadingPlugin();
-    void noteFailedStart (juce::uint32 exitCode);
+    void watchProgress();
+    void noteEnd();
     void launch();
     void finish (bool scannedCompletely);
 
@@ -91,17 +106,17 @@ private:
     static constexpr int pollsPerListReload = 20;
 
     const juce::File scanner;
-    std::unique_ptr<juce::ChildProcess> process;
+    std::unique_ptr<ScannerProcess> process;
     juce::String formatName;
     juce::StringArray filesToScan;
     bool cancelled = false;
     int reloadCountdown = 1;
     int pluginTimeoutMs;
-    // The plug-in the scanner's record says is loading, and since when (millisecond counter).
-    juce::String loadingFile;
-    juce::uint32 loadingSince = 0;
+    // The record as the current run found it, as last seen, and since when (millisecond counter).
+    Progress progressAtLaunch, lastProgress;
+    juce::uint32 lastProgressTime = 0;
+    juce::String hangOfThisRun;
     int numLaunches = 0;
-    bool seenRunningSinceLaunch = false;
     int failedStartsInARow = 0;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PluginScanRunner)

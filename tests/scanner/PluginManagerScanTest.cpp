@@ -132,12 +132,12 @@ TEST_F (PluginManagerScanTest, CancelKillsTheScannerAndFinishesWithoutStartingIt
 TEST_F (PluginManagerScanTest, AScannerThatCannotRunEndsTheScanWithAMessageInsteadOfRetryingForEver)
 {
     const auto failing = home.getFolder().getChildFile ("failing-scanner");
-    ASSERT_TRUE (failing.replaceWithText ("#!/bin/sh\nexit 1\n"));
+    ASSERT_TRUE (failing.replaceWithText ("#!/bin/sh\nexit 1\n", false, false, "\n"));
     ASSERT_TRUE (failing.setExecutePermission (true));
 
     struct Case { juce::File scanner; int launches; const char* words; };
     const Case cases[] = { { home.getFolder().getChildFile ("no-such-scanner"), 0, "does not exist" },
-                           { failing, PluginScanRunner::failedStartsBeforeWarning, "stopped at once" } };
+                           { failing, PluginScanRunner::failedStartsBeforeWarning, "without getting any further (last: exit code 1)" } };
 
     for (auto& c : cases)
     {

@@ -200,6 +200,53 @@ namespace
         settings->getFile().deleteFile();
     }
 
+    // A scanner that crashed before it began any plug-in was read as one that exited with 0, which
+    // reset the count of failures, so it was started again for ever. Every end that gets the scan no
+    // further counts, whatever ended it; a scanner that hangs before it begins a plug-in is killed.
+    TEST (PluginScanRunner, RunsThatGetTheScanNoFurtherCountAsFailuresWhateverEndsThem)
+    {
+        ScanTestHome home;
+
+        struct Case { const char* script; juce::String lastEnd; };
+        const Case cases[] = {
+            { "kill -SEGV $$",  "signal 11 (SIGSEGV)" },
+            { "exit 0",         "exit code 0" },
+            { "exit 1",         "exit code 1" },
+            { "exec sleep 600", "no plug-in begun within 1 s" },
+        };
+
+        for (const auto& c : cases)
+        {
+            const auto scanner = home.getFolder().getChildFile ("scanner");
+            ASSERT_TRUE (scanner.replaceWithText ("#!/bin/sh\n" + juce::String (c.script) + "\n", false, false, "\n"));
+            ASSERT_TRUE (scanner.setExecutePermission (true));
+
+            RunnerProbe probe (scanner);
+            probe.runner.setPluginTimeout (1000);
+            juce::StringArray ends;
+            probe.runner.onScannerFailing = [&] (const juce::String& lastEnd)
+            {
+                ends.add (lastEnd);
+                probe.runner.cancelScan();
+            };
+
+            const auto started = juce::Time::getMillisecondCounter();
+            probe.runner.startScan ("VST3");
+            ASSERT_TRUE (probe.waitForFinish()) << c.script;
+            const auto elapsed = (int) (juce::Time::getMillisecondCounter() - started);
+
+            EXPECT_EQ (ends.joinIntoString ("; "), c.lastEnd) << c.script;
+            EXPECT_EQ (probe.runner.getNumLaunches(), PluginScanRunner::failedStartsBeforeWarning) << c.script;
+            EXPECT_EQ (probe.finished, std::vector<bool> { false }) << c.script;
+            EXPECT_FALSE (probe.runner.isScannerRunning()) << c.script;
+
+            // Three polls at least; a hang costs its time-out at each run.
+            const auto least = c.lastEnd.startsWith ("no plug-in") ? 3 * 1000 : 2 * 500;
+            EXPECT_GE (elapsed, least) << c.script;
+            EXPECT_LT (elapsed, least + 30000) << c.script;
+        }
+    }
+
     TEST (PluginScanRunner, KeepsTryingAScannerThatCannotStartUntilCancelled)
     {
         ScanTestHome home;

@@ -57,11 +57,11 @@ PluginManagerComp::PluginManagerComp (PluginTypeManager& types, const juce::File
 
     runner.onScanFinished = [this] (bool) { startNextScan(); };
 
-    runner.onScannerFailing = [this] (int exitCode)
+    runner.onScannerFailing = [this] (const juce::String& lastEnd)
     {
-        stopScanningWithProblem ("The plug-in scanner (" + scannerExecutable.getFullPathName() + ") stopped at once "
+        stopScanningWithProblem ("The plug-in scanner (" + scannerExecutable.getFullPathName() + ") ended "
                                  + juce::String (PluginScanRunner::failedStartsBeforeWarning)
-                                 + " times in a row (exit code " + juce::String (exitCode)
+                                 + " times in a row without getting any further (last: " + lastEnd
                                  + "), so the scan was cancelled.");
     };
 
