@@ -1,6 +1,8 @@
 #include "scanner/PluginScanner.h"
 #include "processors/PluginListFile.h"
 
+#include <utility>
+
 namespace
 {
     // JUCE's default VST path lacks the lxvst folders, where Debian's Linux VST plug-ins live.
@@ -80,6 +82,9 @@ bool PluginScanner::scanFile (const juce::String& file, bool evenWhenListed)
               || timedOutAtStart.contains (file)
               || knownAtStart.isListingUpToDate (file, format)))
         return true;
+
+    if (beforeFirstLoad != nullptr)
+        std::exchange (beforeFirstLoad, nullptr)();
 
     if (! record.begin (file))
         return false;

@@ -4,6 +4,8 @@
 
 #include "processors/PluginScanRecord.h"
 
+#include <functional>
+
 class PluginListFile;
 
 /**
@@ -33,6 +35,9 @@ public:
     /** Scans just these files (plug-in files, or identifiers such as LV2 URIs), also when the list
         holds them as blacklisted, timed out or up to date; as scan() otherwise. */
     bool scanFiles (const juce::StringArray& files);
+
+    /** Called once, just before the first plug-in of this run is loaded. */
+    std::function<void()> beforeFirstLoad;
 
 private:
     /** Blacklists the plug-in that brought the last run down; false when that could not be saved. */

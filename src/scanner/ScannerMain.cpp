@@ -2,7 +2,8 @@
 //     "Plugin Scanner" childProcessMode scan<format name> quitOnceScanned [plug-in file ...]
 // once per format, with no one reading its output: without files it scans the whole format, with files
 // just these (again, whatever the list says of them). It exits with 100 once done; any other end makes
-// the program start it again, and it goes on where the last run stopped.
+// the program start it again, and it goes on where the last run stopped. Until it begins its first
+// plug-in it ends when the program does.
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -10,8 +11,11 @@
 #include "processors/PluginListFile.h"
 #include "scanner/PluginScanner.h"
 
+#include <csignal>
 #include <cstdlib>
 #include <iostream>
+#include <sys/prctl.h>
+#include <unistd.h>
 
 namespace
 {
@@ -54,6 +58,7 @@ namespace
                 const auto isLv2 = format->getName() == juce::LV2PluginFormat::getFormatName();
                 const auto defaultPath = PluginScanner::getSearchPath (*format);
                 PluginScanner scanner (*format, listFile, isLv2 ? lv2UserBundles.getSearchPath (defaultPath) : defaultPath);
+                scanner.beforeFirstLoad = [] { ::prctl (PR_SET_PDEATHSIG, 0); };
                 return (files.isEmpty() ? scanner.scan() : scanner.scanFiles (files)) ? exitFormatScanned : exitFailed;
             }
         }
@@ -73,6 +78,13 @@ int main (int argc, char* argv[])
         std::cerr << "Usage: Plugin Scanner childProcessMode scan<format name> quitOnceScanned [plug-in file ...]" << std::endl;
         return exitFailed;
     }
+
+    // Until it begins a plug-in the scanner has nothing worth finishing, so it ends with the program
+    // that started it: one that hangs before then (reading the plug-in folders) never outlives it.
+    const auto parent = ::getppid();
+
+    if (::prctl (PR_SET_PDEATHSIG, SIGKILL) != 0 || ::getppid() != parent)
+        return exitFailed;
 
     // Without an application object JUCE sets up X threads and its error handlers itself, which a plug-in
     // that touches the display during its scan needs.

@@ -4,7 +4,12 @@
 #include "processors/PluginScanRecord.h"
 #include "scanner/ScanTestHome.h"
 
+#include <algorithm>
 #include <csignal>
+#include <set>
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <thread>
 
 namespace
 {
@@ -219,5 +224,104 @@ namespace
             EXPECT_EQ (home.runScannerWith (arguments), 1);
             EXPECT_FALSE (PluginListFile::getDefaultFile().exists());
         }
+    }
+}
+
+namespace
+{
+    /** The sockets a process holds ("socket:[inode]"). */
+    std::set<juce::String> socketsOf (int pid)
+    {
+        std::set<juce::String> sockets;
+
+        for (const auto& entry : juce::RangedDirectoryIterator (juce::File ("/proc/" + juce::String (pid) + "/fd"), false, "*", juce::File::findFilesAndDirectories))
+            if (const auto target = entry.getFile().getLinkedTarget().getFileName(); target.startsWith ("socket:"))
+                sockets.insert (target);
+
+        return sockets;
+    }
+
+    /** The process's state letter from "/proc/<pid>/stat" ('T' stopped, 'Z' ended), or 0 when it is gone. */
+    char stateOf (int pid)
+    {
+        const auto stat = juce::File ("/proc/" + juce::String (pid) + "/stat").loadFileAsString();
+        const auto afterName = stat.fromLastOccurrenceOf (")", false, false).trimStart();
+        return afterName.isEmpty() ? 0 : (char) afterName[0];
+    }
+
+    // A scanner that hung before it began a plug-in (reading a bundle that blocked) outlived the program
+    // that started it. Until it begins a plug-in it ends with the program.
+    TEST (PluginScanner, EndsWithTheProgramThatStartedItUntilItBeginsAPlugin)
+    {
+        ScanTestHome home;
+        const auto pidFile = home.getFolder().getChildFile ("scanner.pid");
+
+        // The scanner, orphaned, comes to this process, which then learns how it ended; one left behind
+        // by a failure is killed.
+        struct Orphans
+        {
+            Orphans()   { ::prctl (PR_SET_CHILD_SUBREAPER, 1); }
+            ~Orphans()
+            {
+                if (scanner > 0 && ::kill (scanner, SIGKILL) == 0)
+                    ::waitpid (scanner, nullptr, 0);
+
+                ::prctl (PR_SET_CHILD_SUBREAPER, 0);
+            }
+
+            int scanner = 0;
+        } orphans;
+
+        juce::ChildProcess program;
+        ASSERT_TRUE (program.start (juce::StringArray { "/bin/sh", "-c", "\"$0\" childProcessMode scanVST3 quitOnceScanned & echo $$ $! > \"$1\"; wait",
+                                                        VELMORA_PLUGIN_SCANNER, pidFile.getFullPathName() }, 0));
+        ASSERT_TRUE (runMessageLoopUntil ([&] { return pidFile.loadFileAsString().containsChar ('\n'); }, 20000));
+        auto pids = juce::StringArray::fromTokens (pidFile.loadFileAsString(), false);
+        pids.removeEmptyStrings();
+        ASSERT_EQ (pids.size(), 2);
+        const auto scanner = orphans.scanner = pids[1].getIntValue();
+
+        // The sockets it has from the program: those of the program's shell.
+        const auto inherited = socketsOf (pids[0].getIntValue());
+
+        // Step it, a stop at a time, until it is stopped past its start: once it holds a socket of its
+        // own (the framework's message queue), it has begun its main.
+        auto pastItsStart = false;
+        const auto deadline = juce::Time::getMillisecondCounter() + 60000;
+
+        while (! pastItsStart && juce::Time::getMillisecondCounter() < deadline)
+        {
+            ::kill (scanner, SIGSTOP);
+            char state = 0;
+
+            while ((state = stateOf (scanner)) != 'T' && state != 'Z' && state != 0 && juce::Time::getMillisecondCounter() < deadline)
+                std::this_thread::yield();
+
+            if (state != 'T')
+                break;
+
+            const auto sockets = socketsOf (scanner);
+            pastItsStart = std::any_of (sockets.begin(), sockets.end(), [&] (auto& s) { return inherited.count (s) == 0; });
+
+            if (! pastItsStart)
+                ::kill (scanner, SIGCONT);
+        }
+
+        ASSERT_TRUE (pastItsStart);
+        EXPECT_TRUE (PluginScanRecord ("VST3").getInterruptedFile().isEmpty()) << "no plug-in begun";
+
+        program.kill();
+        ASSERT_TRUE (program.waitForProcessToFinish (10000));
+
+        int status = 0;
+        pid_t ended = 0;
+        const auto waitEnd = juce::Time::getMillisecondCounter() + 10000;
+
+        while ((ended = ::waitpid (scanner, &status, WNOHANG)) == 0 && juce::Time::getMillisecondCounter() < waitEnd)
+            juce::Thread::sleep (10);
+
+        ASSERT_EQ (ended, scanner) << "the scanner outlived the program";
+        orphans.scanner = 0;
+        EXPECT_TRUE (WIFSIGNALED (status) && WTERMSIG (status) == SIGKILL);
     }
 }
