@@ -256,6 +256,10 @@ namespace
 
         juce::StringArray targets;
 
+        // The library reads a plug-in's files with one set of prefixes, so a name whose prefix this file
+        // does not define may stand for any file there.
+        bool usesUndefinedPrefix = false;
+
     private:
         static SerdStatus onBase (void* handle, const SerdNode* uri)
         {
@@ -284,7 +288,7 @@ namespace
         }
 
         /** A URI written as it is when absolute, else resolved against the base; a prefixed name expanded. */
-        juce::String resolve (const SerdNode& node) const
+        juce::String resolve (const SerdNode& node)
         {
             if (node.type == SERD_URI && serd_uri_string_has_scheme (node.buf))
                 return juce::String::fromUTF8 ((const char*) node.buf);
@@ -292,6 +296,7 @@ namespace
             auto expanded = serd_env_expand_node (env, &node);
             const auto text = expanded.buf != nullptr ? juce::String::fromUTF8 ((const char*) expanded.buf) : juce::String();
             serd_node_free (&expanded);
+            usesUndefinedPrefix = usesUndefinedPrefix || (node.type == SERD_CURIE && text.isEmpty());
             return text;
         }
 
@@ -359,7 +364,7 @@ namespace
                 return {};
 
             if ((int) seen.size() > Lv2BundleCheck::maxFiles)
-                return "its descriptions name more than " + juce::String (Lv2BundleCheck::maxFiles) + " files";
+                return tooManyFiles();
 
             juce::MemoryBlock text;
 
@@ -374,11 +379,21 @@ namespace
             if (auto problem = Lv2BundleCheck::checkNesting (in); problem.isNotEmpty())
                 return name + ": " + problem;
 
-            for (const auto& target : SeeAlsoTargets (text, p.baseUri).targets)
-                if (auto problem = follow (target, nameOf (p.path)); problem.isNotEmpty())
+            const SeeAlsoTargets named (text, p.baseUri);
+
+            if (named.usesUndefinedPrefix)
+                return name + " uses a prefix it does not define";
+
+            for (const auto& target : named.targets)
+                if (auto problem = target.isEmpty() ? juce::String() : follow (target, nameOf (p.path)); problem.isNotEmpty())
                     return problem;
 
             return {};
+        }
+
+        static juce::String tooManyFiles()
+        {
+            return "its descriptions name more than " + juce::String (Lv2BundleCheck::maxFiles) + " files";
         }
 
         bool isInside (const juce::String& realPathName, bool orTheBundleItself) const
@@ -389,6 +404,13 @@ namespace
         /** Queues a file that a description names, as the library would open it. */
         juce::String follow (const juce::String& uri, const juce::String& namedBy)
         {
+            if (! named.insert (uri).second)
+                return {};
+
+            // Names of files that are not there count too: each costs a look.
+            if ((int) named.size() > Lv2BundleCheck::maxFiles)
+                return tooManyFiles();
+
             const std::unique_ptr<uint8_t, decltype (&serd_free)> parsed (serd_file_uri_parse ((const uint8_t*) uri.toRawUTF8(), nullptr), &serd_free);
 
             if (parsed == nullptr)
@@ -411,7 +433,7 @@ namespace
         const juce::File bundle;
         const juce::String root;
         std::deque<Pending> pending;
-        std::set<juce::String> seen;
+        std::set<juce::String> seen, named;
         juce::int64 totalBytes = 0;
     };
 }

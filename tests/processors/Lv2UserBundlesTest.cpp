@@ -189,6 +189,10 @@ TEST (Lv2UserBundles, EveryFileThatADescriptionNamesIsCheckedAndMustLieInsideThe
                             elsewhere.getChildFile ("later.ttl").getFullPathName().quoted() + " (named by \"manifest.ttl\") lies outside the bundle" },
         { "link.lv2",       specification ("<sub/linked.ttl>"),                 { { "sub/linked.ttl", "LINK" } },
                             "\"sub/linked.ttl\" (named by \"manifest.ttl\") lies outside the bundle" },
+        // The library reads a plug-in's files with the prefixes of those read before.
+        { "prefix.lv2",     "@prefix out: <file://" + elsewhere.getFullPathName() + "/> .\n" + specification ("<a.ttl>"),
+                            { { "a.ttl", prefixes + "<urn:x> rdfs:seeAlso out:plain.ttl ." } },
+                            "uses a prefix it does not define" },
         // What a plug-in bundle holds: its data in a file of its own, a file named twice, one named
         // that is not there (nothing to read), a URI that is no file, and a cycle.
         { "good.lv2",       prefixes + "<urn:velmora:test:good> a lv2:Plugin ; lv2:binary <plugin.so> ; rdfs:seeAlso <data/plugin.ttl> , <data/plugin.ttl> , <absent.ttl> , <http://example.org/doc> .",
@@ -249,6 +253,17 @@ TEST (Lv2BundleCheck, TheFilesABundleReachesAreBoundedInNumber)
 
     bundle.getChildFile ("p0.ttl").deleteFile();
     EXPECT_EQ (Lv2BundleCheck::check (bundle), juce::String());
+
+    // Names of files that are not there count as well: each costs a look.
+    const auto absent = home.bundle ("absent.lv2");
+    juce::MemoryOutputStream names;
+    names << "@prefix rdfs: <http://www.w3.org/2000/01/rdf-schema#> .\n<urn:p> rdfs:seeAlso <a0.ttl>";
+
+    for (int i = 1; i <= Lv2BundleCheck::maxFiles; ++i)
+        names << " , <a" << i << ".ttl>";
+
+    ASSERT_TRUE (absent.getChildFile ("manifest.ttl").replaceWithText (names.toString() + " ."));
+    EXPECT_EQ (Lv2BundleCheck::check (absent), "its descriptions name more than " + juce::String (Lv2BundleCheck::maxFiles) + " files");
 }
 
 // The program's own plug-in types: a bundle left out is named in the failed list that the plug-in
