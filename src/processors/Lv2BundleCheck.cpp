@@ -260,6 +260,10 @@ namespace
         // does not define may stand for any file there.
         bool usesUndefinedPrefix = false;
 
+        // The library opens a dynamic manifest's library the moment it reads the bundle, in the
+        // reading process, wherever the library lies.
+        bool declaresDynamicManifest = false;
+
     private:
         static SerdStatus onBase (void* handle, const SerdNode* uri)
         {
@@ -275,8 +279,13 @@ namespace
                                        const SerdNode* predicate, const SerdNode* object, const SerdNode*, const SerdNode*)
         {
             auto& self = *static_cast<SeeAlsoTargets*> (handle);
+            const auto predicateUri = self.resolve (*predicate);
 
-            if (self.resolve (*predicate) != "http://www.w3.org/2000/01/rdf-schema#seeAlso")
+            if (predicateUri == "http://www.w3.org/1999/02/22-rdf-syntax-ns#type"
+                 && self.resolve (*object) == "http://lv2plug.in/ns/ext/dynmanifest#DynManifest")
+                self.declaresDynamicManifest = true;
+
+            if (predicateUri != "http://www.w3.org/2000/01/rdf-schema#seeAlso")
                 return SERD_SUCCESS;
 
             if (object->type == SERD_URI || object->type == SERD_CURIE)
@@ -383,6 +392,9 @@ namespace
 
             if (named.usesUndefinedPrefix)
                 return name + " uses a prefix it does not define";
+
+            if (named.declaresDynamicManifest)
+                return name + " declares a dynamic manifest, whose library would be loaded at every start";
 
             for (const auto& target : named.targets)
                 if (auto problem = target.isEmpty() ? juce::String() : follow (target, nameOf (p.path)); problem.isNotEmpty())

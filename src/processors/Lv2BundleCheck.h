@@ -12,7 +12,8 @@
     those name through "rdfs:seeAlso", and those in turn, lies inside the bundle (links resolved) and is
     a regular file within maxFileBytes whose blank nodes and lists nest at most maxDepth deep and that
     defines every prefix it uses (the library reads a plug-in's files with the prefixes of the ones read
-    before), and all of them are at most maxFiles files of maxBundleBytes together. Each file is read once, and parsed for
+    before) and declares no dynamic manifest (whose library the library would load at once), and all of
+    them are at most maxFiles files of maxBundleBytes together. Each file is read once, and parsed for
     what it names only once its nesting passed. Any thread.
 */
 struct Lv2BundleCheck

@@ -193,6 +193,10 @@ TEST (Lv2UserBundles, EveryFileThatADescriptionNamesIsCheckedAndMustLieInsideThe
         { "prefix.lv2",     "@prefix out: <file://" + elsewhere.getFullPathName() + "/> .\n" + specification ("<a.ttl>"),
                             { { "a.ttl", prefixes + "<urn:x> rdfs:seeAlso out:plain.ttl ." } },
                             "uses a prefix it does not define" },
+        // The library would open the dynamic manifest's library (a FIFO here) at once, blocking.
+        { "dynamic.lv2",    prefixes + "<urn:velmora:test:dynamic> a <http://lv2plug.in/ns/ext/dynmanifest#DynManifest> ; lv2:binary <sub/dynamic.so> .",
+                            { { "sub/dynamic.so", "FIFO" } },
+                            "\"manifest.ttl\" declares a dynamic manifest, whose library would be loaded at every start" },
         // What a plug-in bundle holds: its data in a file of its own, a file named twice, one named
         // that is not there (nothing to read), a URI that is no file, and a cycle.
         { "good.lv2",       prefixes + "<urn:velmora:test:good> a lv2:Plugin ; lv2:binary <plugin.so> ; rdfs:seeAlso <data/plugin.ttl> , <data/plugin.ttl> , <absent.ttl> , <http://example.org/doc> .",

@@ -178,10 +178,11 @@ namespace
     }
 }
 
-// Bundles in "~/.lv2" whose manifests name files elsewhere (in a subfolder, outside the folder, a FIFO)
-// crashed the program 0.4 to 2.2 s into every start or blocked it for good, and the plug-in scanner
-// crashed on them in every run, so that a scan never ended. Each costs only itself now: the program
-// starts, lists them as failed, and a scan of the format ends with the good plug-in beside them.
+// Bundles in "~/.lv2" whose manifests name files elsewhere (in a subfolder, outside the folder, a FIFO,
+// a dynamic manifest's library) crashed the program 0.4 to 2.2 s into every start or blocked it for
+// good, and the plug-in scanner crashed on them in every run, so that a scan never ended. Each costs
+// only itself now: the program starts, lists them as failed, and a scan of the format ends with the
+// good plug-in beside them.
 TEST (Lv2UserBundlesSystem, BundlesThatNameFilesElsewhereCostOnlyThemselvesAtTheStartAndInAScan)
 {
     AppDriver app;
@@ -206,6 +207,8 @@ TEST (Lv2UserBundlesSystem, BundlesThatNameFilesElsewhereCostOnlyThemselvesAtThe
                             nullptr, {} },
         { "fifo.lv2",       lv2Prefixes + "<urn:velmora:test:fifo> a lv2:Specification ; rdfs:seeAlso <data/pipe.ttl> .\n",
                             "data/pipe.ttl", {} },
+        { "dynamic.lv2",    lv2Prefixes + "<urn:velmora:test:dynamic> a <http://lv2plug.in/ns/ext/dynmanifest#DynManifest> ; lv2:binary <data/dynamic.so> .\n",
+                            "data/dynamic.so", {} },
         { "plugin.lv2",     lv2Prefixes + "<urn:velmora:test:plugin> a lv2:Plugin ; lv2:binary <plugin.so> ; rdfs:seeAlso <data/deep.ttl> .\n",
                             "data/deep.ttl", turtleNested20000Deep() },
     };
@@ -238,7 +241,7 @@ TEST (Lv2UserBundlesSystem, BundlesThatNameFilesElsewhereCostOnlyThemselvesAtThe
         failedFiles.add (entry->getStringAttribute (PluginListFile::fileAttribute));
 
     failedFiles.sort (false);
-    const juce::StringArray refused { lv2.getChildFile ("fifo.lv2").getFullPathName(), lv2.getChildFile ("outside.lv2").getFullPathName(),
+    const juce::StringArray refused { lv2.getChildFile ("dynamic.lv2").getFullPathName(), lv2.getChildFile ("fifo.lv2").getFullPathName(), lv2.getChildFile ("outside.lv2").getFullPathName(),
                                       lv2.getChildFile ("plugin.lv2").getFullPathName(), lv2.getChildFile ("spec.lv2").getFullPathName() };
     EXPECT_EQ (failedFiles, refused);
 
