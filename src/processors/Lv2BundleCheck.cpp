@@ -326,12 +326,10 @@ namespace
             if (root.isEmpty())
                 return "its folder cannot be read";
 
-            // The library reads the manifest with the bundle's URI as base, every other file with its own.
             for (const auto& entry : juce::RangedDirectoryIterator (bundle, false, "*.ttl", juce::File::findFilesAndDirectories))
             {
                 const auto path = entry.getFile().getFullPathName();
-                const auto base = entry.getFile().getFileName() == "manifest.ttl" ? fileUri (bundle.getFullPathName() + "/") : fileUri (path);
-                pending.push_back ({ path, base, {} });
+                pending.push_back ({ path, fileUri (path), {} });
             }
 
             while (! pending.empty())
@@ -438,7 +436,8 @@ namespace
                            ? nameOf (path) + " (named by " + namedBy + ") lies outside the bundle"
                            : juce::String();
 
-            pending.push_back ({ path, fileUri (path), namedBy });
+            // The library reads a named file with the name as its base URI.
+            pending.push_back ({ path, uri.startsWith ("file:") ? uri : fileUri (path), namedBy });
             return {};
         }
 

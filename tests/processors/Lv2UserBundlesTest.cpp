@@ -198,8 +198,8 @@ TEST (Lv2UserBundles, EveryFileThatADescriptionNamesIsCheckedAndMustLieInsideThe
                             { { "sub/dynamic.so", "FIFO" } },
                             "\"manifest.ttl\" declares a dynamic manifest, whose library would be loaded at every start" },
         // What a plug-in bundle holds: its data in a file of its own, a file named twice, one named
-        // that is not there (nothing to read), a URI that is no file, and a cycle.
-        { "good.lv2",       prefixes + "<urn:velmora:test:good> a lv2:Plugin ; lv2:binary <plugin.so> ; rdfs:seeAlso <data/plugin.ttl> , <data/plugin.ttl> , <absent.ttl> , <http://example.org/doc> .",
+        // that is not there (nothing to read), a URI that is no file, and cycles.
+        { "good.lv2",       prefixes + "<urn:velmora:test:good> a lv2:Plugin ; lv2:binary <plugin.so> ; rdfs:seeAlso <> , <data/plugin.ttl> , <data/plugin.ttl> , <absent.ttl> , <http://example.org/doc> .",
                             { { "data/plugin.ttl", prefixes + "<urn:velmora:test:good> rdfs:seeAlso <../manifest.ttl> ; lv2:port [ a lv2:InputPort ; lv2:index 0 ] ." } },
                             {} },
     };
