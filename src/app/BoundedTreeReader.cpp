@@ -150,8 +150,8 @@ private:
         if (zero == pos)
             return fail ("a tree or property has no name");
 
-        if (! names.add (reinterpret_cast<const char*> (pos), (size_t) (zero - pos)))
-            return fail ("it holds more than " + juce::String (limits.maxDistinctNames) + " distinct names");
+        if (auto nameProblem = names.add (reinterpret_cast<const char*> (pos), (size_t) (zero - pos)); nameProblem.isNotEmpty())
+            return fail (nameProblem);
 
         pos = zero + 1;
         return true;

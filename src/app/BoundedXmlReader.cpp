@@ -51,8 +51,8 @@ namespace
             if (! isIdentifierChar (*input))
                 return "it holds a tag without a name";
 
-            if (! readName())
-                return tooManyNames();
+            if (auto problem = readName(); problem.isNotEmpty())
+                return problem;
 
             if (++depth > BoundedXmlReader::maxDepth)
                 return "its elements nest more than " + juce::String (BoundedXmlReader::maxDepth) + " deep";
@@ -87,8 +87,8 @@ namespace
             if (! isIdentifierChar (c))
                 return "it holds a stray character in a tag";
 
-            if (! readName())
-                return tooManyNames();
+            if (auto problem = readName(); problem.isNotEmpty())
+                return problem;
 
             if (++attributesOfElement > budget.attributesPerElement)
                 return "an element holds more than " + juce::String (budget.attributesPerElement) + " attributes";
@@ -228,7 +228,7 @@ namespace
             }
         }
 
-        bool readName()
+        juce::String readName()
         {
             const auto* start = input.getAddress();
 
@@ -236,11 +236,6 @@ namespace
                 ++input;
 
             return names.add (start, (size_t) (input.getAddress() - start));
-        }
-
-        juce::String tooManyNames() const
-        {
-            return "it holds more than " + juce::String (budget.distinctNames) + " distinct names";
         }
 
         bool isCommentStart() const

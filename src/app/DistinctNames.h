@@ -15,14 +15,16 @@
     order therefore cost time with the square of their number, and a file of a few megabytes could
     hold the program for minutes. A budget on the distinct names of one file keeps that pool small,
     and entering them in ascending order puts each one after the names entered before it, so that a
-    file the budget admits costs time in step with its names.
+    file the budget admits costs time in step with its names. The pool's order is that of the decoded
+    characters, which is the order of the bytes only for well-formed UTF-8: a name that is not (an
+    overlong form, a surrogate, a stray byte) is refused.
 
     @code
     DistinctNames names (limits.maxDistinctNames);
 
     while (nextName (start, length))
-        if (! names.add (start, length))
-            return "too many names";
+        if (auto problem = names.add (start, length); problem.isNotEmpty())
+            return problem;
 
     const auto pooled = names.enterIntoPool();
     auto tree = juce::ValueTree::readFromData (data, size);
@@ -35,14 +37,18 @@ class DistinctNames
 public:
     explicit DistinctNames (int maxNames);
 
-    /** False when this name is one more distinct name than the budget allows. */
-    bool add (const char* start, size_t numBytes);
+    /** Empty when the name is taken in; else, as a clause, why not: it is not well-formed UTF-8, or
+        it is one more distinct name than the budget allows. */
+    juce::String add (const char* start, size_t numBytes);
 
     int size() const noexcept                   { return (int) names.size(); }
 
     /** Each name pooled, in ascending order; the pool keeps them while the returned list lives, which
         should be until the framework's reader has made its own. */
     std::vector<juce::Identifier> enterIntoPool() const;
+
+    /** True for well-formed UTF-8 (RFC 3629): no overlong form, surrogate or value above U+10FFFF. */
+    static bool isWellFormedUtf8 (const char* start, size_t numBytes) noexcept;
 
 private:
     const int maxNames;

@@ -1,6 +1,7 @@
 #include "ProjectFixture.h"
 #include "AlertAnswerer.h"
 #include "FileChooserAnswerer.h"
+#include "ForeignNames.h"
 #include "TreeStreamBytes.h"
 
 #include "app/SettingsKeys.h"
@@ -12,6 +13,7 @@ using velmora::test::AlertAnswerer;
 using velmora::test::closeMessageBoxes;
 using velmora::test::dispatchMessages;
 using velmora::test::FileChooserAnswerer;
+using velmora::test::ForeignNames;
 using velmora::test::messageOf;
 using velmora::test::ProjectFixture;
 using velmora::test::TreeStreamBytes;
@@ -159,6 +161,61 @@ TEST_F (ProjectManaging, ADamagedFileIsNamedAndNothingOfItIsLoaded)
     appSettings->setValue (SettingsKeys::silentProjectLoad, true);
     EXPECT_FALSE (openProject (folder.getChildFile ("cut.rack2"), true));
     EXPECT_TRUE (closeMessageBoxes().isEmpty()) << "silent loading shows no box";
+}
+
+// A name's bytes that are not well-formed UTF-8 (here overlong forms) rise while the characters the
+// framework decodes fall, which made the pool quadratic again: 64k such names held the window 6 to
+// 13 s. Every reader of the binary form refuses them before any name is pooled, and keeps its file.
+TEST_F (ProjectManaging, NamesThatAreNotUtf8AreRefusedInAMomentByEveryReaderOfTheBinaryForm)
+{
+    setTempo (140.0);
+    const auto file = save ("Gig");
+    const auto names = ForeignNames::bytesRiseWhileCharactersFall (8);
+    const auto notText = ForeignNames::project ({ names.begin(), names.end() - 1 });
+
+    {
+        const auto bad = folder.getChildFile ("overlong.rack2");
+        ASSERT_TRUE (bad.replaceWithData (notText.getData(), notText.getSize()));
+
+        const auto started = juce::Time::getMillisecondCounterHiRes();
+        EXPECT_FALSE (openProject (bad, true));
+        const auto elapsedMs = juce::Time::getMillisecondCounterHiRes() - started;
+        const auto message = shownMessage();
+
+        EXPECT_EQ (closeMessageBoxes(), juce::StringArray ({ "Can't load project" }));
+        EXPECT_TRUE (message.startsWith ("The project file is damaged: a name is not UTF-8 text.")) << message;
+        EXPECT_LT (elapsedMs, 2000.0) << "the window answers within 2 s";
+        EXPECT_EQ (bytesOf (bad), notText);
+    }
+
+    // A backup of such names is no intact backup to offer.
+    const auto backup = AutoSave::getBackupFile (file, 1);
+    ASSERT_TRUE (backup.getParentDirectory().createDirectory());
+    ASSERT_TRUE (backup.replaceWithData (notText.getData(), notText.getSize()));
+    const auto whole = bytesOf (file);
+    ASSERT_TRUE (file.replaceWithData (whole.getData(), whole.getSize() - 5));
+    EXPECT_FALSE (openProject (file, true));
+    EXPECT_TRUE (shownMessage().endsWith ("It was not loaded.")) << "no backup offered: " << shownMessage();
+    EXPECT_EQ (closeMessageBoxes(), juce::StringArray ({ "Can't load project" }));
+    EXPECT_EQ (tempo(), 140.0);
+
+    // A controller file: its type, then one name of each kind that is not UTF-8.
+    struct Case { const char* what; std::string name; };
+    const Case cases[] = {
+        { "overlong", "\xc1\xb9" }, { "surrogate", "\xed\xa0\x80" }, { "above U+10FFFF", "\xf4\x90\x80\x80" },
+        { "stray continuation", "a\x80" }, { "cut short", "\xe2\x82" }, { "lead never used", "\xff" },
+    };
+
+    for (const auto& c : cases)
+    {
+        TreeStreamBytes bytes;
+        bytes.text ("VMController").number (1).rawName (c.name).number (0).number (0);
+        const auto controllerFile = folder.getChildFile ("c.vmc");
+        ASSERT_TRUE (controllerFile.replaceWithData (bytes.getBytes().getData(), bytes.getBytes().getSize()));
+
+        EXPECT_EQ (dataModule->getControllerManager().loadControllerFile (controllerFile),
+                   "The controller file " + controllerFile.getFullPathName() + " is damaged: a name is not UTF-8 text.") << c.what;
+    }
 }
 
 TEST_F (ProjectManaging, ADamagedFileOffersTheNewestIntactBackup)

@@ -2,6 +2,8 @@
 
 #include <juce_data_structures/juce_data_structures.h>
 
+#include <string_view>
+
 namespace velmora::test
 {
     /** Writes the framework's binary value-tree stream by hand, for streams that its writer never
@@ -19,6 +21,14 @@ namespace velmora::test
 
         /** A type or property name, closed by a zero byte. */
         TreeStreamBytes& text (const juce::String& s)             { return add ([&] (auto& out) { out.writeString (s); }); }
+
+        /** A name of raw bytes, which need not be UTF-8, closed by a zero byte. */
+        TreeStreamBytes& rawName (std::string_view bytes)
+        {
+            return add ([&] (auto& out) { out.write (bytes.data(), bytes.size()); out.writeByte (0); });
+        }
+
+        TreeStreamBytes& value (const juce::var& v)                { return add ([&] (auto& out) { v.writeToStream (out); }); }
 
         /** A count or size in the stream's compressed form. */
         TreeStreamBytes& number (int n)                           { return add ([&] (auto& out) { out.writeCompressedInt (n); }); }
