@@ -314,6 +314,10 @@ BoundedTreeReader::Result BoundedTreeReader::read (const void* data, size_t numB
         return { damaged, {}, problem };
 
     const auto pooledNames = walk.getNames().enterIntoPool();
+
+    if (! pooledNames)
+        return { damaged, {}, DistinctNames::tooManyNewNames };
+
     auto tree = juce::ValueTree::readFromData (data, numBytes);
     jassert (tree.isValid());
     return { ok, tree, {} };

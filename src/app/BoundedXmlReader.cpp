@@ -369,6 +369,13 @@ std::unique_ptr<juce::XmlElement> BoundedXmlReader::parse (const juce::String& t
         return {};
 
     const auto pooledNames = names.enterIntoPool();
+
+    if (! pooledNames)
+    {
+        problem = DistinctNames::tooManyNewNames;
+        return {};
+    }
+
     juce::XmlDocument document (text);
     auto xml = document.getDocumentElement();
 

@@ -1,6 +1,9 @@
 #include "app/DistinctNames.h"
+#include "app/ForeignNamePool.h"
 
 #include <algorithm>
+
+const juce::String DistinctNames::tooManyNewNames ("it holds more names new to the program than it can take in now");
 
 DistinctNames::DistinctNames (int maxNumNames)
     : maxNames (maxNumNames)
@@ -18,21 +21,18 @@ juce::String DistinctNames::add (const char* start, size_t numBytes)
                               : "it holds more than " + juce::String (maxNames) + " distinct names";
 }
 
-std::vector<juce::Identifier> DistinctNames::enterIntoPool() const
+std::optional<std::vector<juce::Identifier>> DistinctNames::enterIntoPool() const
 {
     // Byte order is the pool's order for well-formed UTF-8, which compares code points.
-    std::vector<std::string_view> sorted (names.begin(), names.end());
-    std::sort (sorted.begin(), sorted.end());
+    std::vector<std::string_view> sorted;
+    sorted.reserve (names.size());
 
-    std::vector<juce::Identifier> pooled;
-    pooled.reserve (sorted.size());
-
-    // Made as the framework's readers make them, so that theirs find these in the pool.
-    for (auto name : sorted)
+    for (auto name : names)
         if (! name.empty())
-            pooled.emplace_back (juce::String::fromUTF8 (name.data(), (int) name.size()));
+            sorted.push_back (name);
 
-    return pooled;
+    std::sort (sorted.begin(), sorted.end());
+    return ForeignNamePool::enter (sorted);
 }
 
 bool DistinctNames::isWellFormedUtf8 (const char* start, size_t numBytes) noexcept

@@ -2,6 +2,7 @@
 
 #include <juce_core/juce_core.h>
 
+#include <optional>
 #include <string_view>
 #include <unordered_set>
 #include <vector>
@@ -19,6 +20,9 @@
     characters, which is the order of the bytes only for well-formed UTF-8: a name that is not (an
     overlong form, a surrogate, a stray byte) is refused.
 
+    The pool is the whole process's, so what one file may add also depends on the names that earlier
+    files left there (ForeignNamePool).
+
     @code
     DistinctNames names (limits.maxDistinctNames);
 
@@ -27,6 +31,10 @@
             return problem;
 
     const auto pooled = names.enterIntoPool();
+
+    if (! pooled)
+        return "too many new names";
+
     auto tree = juce::ValueTree::readFromData (data, size);
     @endcode
 
@@ -44,8 +52,12 @@ public:
     int size() const noexcept                   { return (int) names.size(); }
 
     /** Each name pooled, in ascending order; the pool keeps them while the returned list lives, which
-        should be until the framework's reader has made its own. */
-    std::vector<juce::Identifier> enterIntoPool() const;
+        should be until the framework's reader has made its own. Nothing when the names new to the
+        pool would cost it too much time now (ForeignNamePool). */
+    std::optional<std::vector<juce::Identifier>> enterIntoPool() const;
+
+    /** The problem to report when enterIntoPool() gave nothing. */
+    static const juce::String tooManyNewNames;
 
     /** True for well-formed UTF-8 (RFC 3629): no overlong form, surrogate or value above U+10FFFF. */
     static bool isWellFormedUtf8 (const char* start, size_t numBytes) noexcept;

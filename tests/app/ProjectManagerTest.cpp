@@ -4,6 +4,7 @@
 #include "ForeignNames.h"
 #include "TreeStreamBytes.h"
 
+#include "app/ForeignNamePool.h"
 #include "app/SettingsKeys.h"
 #include "controllers/ControllerManager.h"
 #include "cues/CueListManager.h"
@@ -161,6 +162,46 @@ TEST_F (ProjectManaging, ADamagedFileIsNamedAndNothingOfItIsLoaded)
     appSettings->setValue (SettingsKeys::silentProjectLoad, true);
     EXPECT_FALSE (openProject (folder.getChildFile ("cut.rack2"), true));
     EXPECT_TRUE (closeMessageBoxes().isEmpty()) << "silent loading shows no box";
+}
+
+// The framework's string pool is one sorted array for the whole process: a project of 60,000 names
+// starting "zz" and then one of 60,000 starting "aa" moved every name of the first for each name of
+// the second, and held the program 10 to 20 s: the framework drops names no one holds only every 30 s.
+// What a load left behind is now dropped before the next enters, and each loads within the bound.
+TEST_F (ProjectManaging, ProjectsOfManyNewNamesOneAfterAnotherEachLoadInAMoment)
+{
+    setTempo (140.0);
+    const auto saved = save ("Gig");
+
+    struct Case { const char* name; std::vector<std::string> names; };
+    const Case cases[] = {
+        { "zz.rack2", ForeignNames::numbered ("zz", 60000) },
+        { "aa.rack2", ForeignNames::numbered ("aa", 60000) },
+        { "ab.rack2", ForeignNames::numbered ("ab", 60000) },
+    };
+
+    for (const auto& c : cases)
+    {
+        const auto bytes = ForeignNames::project (c.names);
+        const auto file = folder.getChildFile (c.name);
+        ASSERT_TRUE (file.replaceWithData (bytes.getData(), bytes.getSize()));
+
+        // As between two opens by a user: what the last load left to do is done.
+        dispatchMessages();
+        const auto started = juce::Time::getMillisecondCounterHiRes();
+        const auto loaded = openProject (file, false);
+        const auto elapsedMs = juce::Time::getMillisecondCounterHiRes() - started;
+
+        EXPECT_TRUE (loaded) << c.name << ": " << closeMessageBoxes().joinIntoString (", ");
+        EXPECT_EQ (project().file, file) << c.name;
+        EXPECT_LT (elapsedMs, 2000.0) << c.name << ": the window answers within 2 s";
+    }
+
+    dispatchMessages();
+    EXPECT_LT (ForeignNamePool::getNumHeldNames(), 1000) << "the program keeps none of the names it does not know";
+
+    EXPECT_TRUE (openProject (saved, false));
+    EXPECT_EQ (tempo(), 140.0);
 }
 
 // A name's bytes that are not well-formed UTF-8 (here overlong forms) rise while the characters the

@@ -1,10 +1,12 @@
 #include "redundancy/SessionSyncer.h"
 #include "app/DispatchMessages.h"
 #include "app/MirroringIDs.h"
+#include "app/ForeignNames.h"
 
 #include <gtest/gtest.h>
 
 using velmora::test::dispatchMessagesUntil;
+using velmora::test::ForeignNames;
 
 namespace
 {
@@ -92,6 +94,43 @@ namespace
         state.setProperty ("outGain", gain, nullptr);
         return state;
     }
+
+    /** A backup whose primary's end is the test's own: it sends recorded, out-of-order or forged
+        frames. */
+    struct ForgedPrimary
+    {
+        ForgedPrimary()
+        {
+            link.listen (0, "127.0.0.1", juce::IPAddress ("127.0.0.1"));
+            port = link.getListeningPort();
+            backup = std::make_unique<SessionSyncer> (backupModel, sessionSyncerLoopback (port));
+            backup->setActive (true);
+        }
+
+        bool connect()
+        {
+            if (! link.isConnected() && link.getListeningPort() != port
+                 && ! link.listen (port, "127.0.0.1", juce::IPAddress ("127.0.0.1")))
+                return false;
+
+            backup->connectAsBackup ("127.0.0.1");
+            return dispatchMessagesUntil ([&] { return link.isConnected() && backup->isConnected(); }, sessionSyncerWaitMs);
+        }
+
+        bool send (const juce::MemoryBlock& bytes)     { return link.send (bytes.getData(), bytes.getSize()); }
+
+        struct Silent : public MirroringLink::Listener
+        {
+            void linkConnected() override {}
+            void linkLost() override {}
+            void linkMessageReceived (const juce::MemoryBlock&) override {}
+        } silent;
+
+        MirroringLink link { silent };
+        int port = 0;
+        FakeModel backupModel;
+        std::unique_ptr<SessionSyncer> backup;
+    };
 }
 
 TEST (SessionSyncerTest, ANewBackupGetsTheProjectThenTheTransport)
@@ -171,31 +210,10 @@ TEST (SessionSyncerTest, ModelChangesDuringALoadAreNotSentAndAnInactiveBackupDis
 
 TEST (SessionSyncerTest, ABackupRefusesEveryMessageNotNewerThanTheLastItTookAcrossConnections)
 {
-    // The primary's end is the test's own: it sends recorded and out-of-order messages.
-    struct Silent : public MirroringLink::Listener
-    {
-        void linkConnected() override {}
-        void linkLost() override {}
-        void linkMessageReceived (const juce::MemoryBlock&) override {}
-    } silent;
-
-    MirroringLink fakePrimary (silent);
-    ASSERT_TRUE (fakePrimary.listen (0, "127.0.0.1", juce::IPAddress ("127.0.0.1")));
-    const auto port = fakePrimary.getListeningPort();
-
-    FakeModel backupModel;
-    SessionSyncer backup (backupModel, sessionSyncerLoopback (port));
-    backup.setActive (true);
-
-    auto connect = [&]
-    {
-        if (! fakePrimary.isConnected() && fakePrimary.getListeningPort() != port
-             && ! fakePrimary.listen (port, "127.0.0.1", juce::IPAddress ("127.0.0.1")))
-            return false;
-
-        backup.connectAsBackup ("127.0.0.1");
-        return dispatchMessagesUntil ([&] { return fakePrimary.isConnected() && backup.isConnected(); }, sessionSyncerWaitMs);
-    };
+    ForgedPrimary primary;
+    auto& fakePrimary = primary.link;
+    auto& backupModel = primary.backupModel;
+    auto connect = [&] { return primary.connect(); };
 
     auto project = [] (const juce::String& name)
     {
@@ -238,4 +256,49 @@ TEST (SessionSyncerTest, APrimaryNumbersFromItsClockSoThatARestartedOneIsNewer)
     SyncedPair restarted;
     ASSERT_TRUE (restarted.waitForApplied (2));
     EXPECT_GT (restarted.backupModel.seqs[0], first.backupModel.seqs[1]);
+}
+
+// A frame's names enter the process-wide string pool as a project's do: frames of 60,000 names starting
+// "zz" and then "aa" froze the backup 17.7 s, and a frame of 45,000 names that are not UTF-8 7.4 s.
+// Each frame is now taken or refused within the bounds, and the frames after it still arrive.
+TEST (SessionSyncerTest, FramesOfManyNewNamesOrOfNamesThatAreNotUtf8AreTakenOrRefusedInAMoment)
+{
+    ForgedPrimary primary;
+    ASSERT_TRUE (primary.connect());
+
+    auto frame = [] (juce::int64 seq, const std::vector<std::string>& names)
+    {
+        velmora::test::TreeStreamBytes bytes;
+        bytes.text ("SessionSyncerData").number (2).text ("TypeId").value ("ProjectData").text ("Seq").value (seq)
+             .number (1).text ("ProjectData").number (0);
+        ForeignNames::appendChildren (bytes, names);
+        return bytes.getBytes();
+    };
+
+    const auto overlong = ForeignNames::bytesRiseWhileCharactersFall (8);
+
+    struct Case { const char* what; std::vector<std::string> names; bool taken; };
+    const Case cases[] = {
+        { "60,000 names starting zz", ForeignNames::numbered ("zz", 60000), true },
+        // The backup keeps the frame before: the pool could not take 60,000 more in a moment.
+        { "60,000 names starting aa", ForeignNames::numbered ("aa", 60000), false },
+        { "45,000 names not UTF-8", { overlong.begin(), overlong.begin() + 45000 }, false },
+    };
+
+    juce::int64 seq = 100;
+
+    for (const auto& c : cases)
+    {
+        const auto numApplied = primary.backupModel.applied.size();
+        const auto started = juce::Time::getMillisecondCounterHiRes();
+        ASSERT_TRUE (primary.send (frame (++seq, c.names)) && primary.send (frame (++seq, {}))) << c.what;
+
+        // The small frame after it shows that the backup has dealt with the large one.
+        ASSERT_TRUE (dispatchMessagesUntil ([&] { return ! primary.backupModel.seqs.empty() && primary.backupModel.seqs.back() == seq; },
+                                            sessionSyncerWaitMs)) << c.what;
+        const auto elapsedMs = juce::Time::getMillisecondCounterHiRes() - started;
+
+        EXPECT_EQ (primary.backupModel.applied.size() - numApplied, c.taken ? 2 : 1) << c.what;
+        EXPECT_LT (elapsedMs, 8000.0) << c.what;
+    }
 }
