@@ -6,6 +6,7 @@
 #include <cstring>
 #include <random>
 #include <string_view>
+#include <netinet/in.h>
 #include <sys/socket.h>
 
 namespace
@@ -24,6 +25,16 @@ namespace
         ::setsockopt (socket->getRawSocketHandle(), SOL_SOCKET, SO_REUSEADDR, &off, sizeof (off));
 
         return socket->bindToPort (port, address) ? std::move (socket) : nullptr;
+    }
+
+    /** Lets the socket receive only what the socket at that loopback port sends. */
+    bool acceptOnlyFrom (juce::DatagramSocket& socket, int port)
+    {
+        sockaddr_in peer {};
+        peer.sin_family = AF_INET;
+        peer.sin_port = htons ((uint16_t) port);
+        peer.sin_addr.s_addr = htonl (INADDR_LOOPBACK);
+        return ::connect (socket.getRawSocketHandle(), reinterpret_cast<const sockaddr*> (&peer), sizeof (peer)) == 0;
     }
 
     /** An OSC string: its bytes, a closing zero and zeros up to a multiple of four. */
@@ -163,9 +174,10 @@ bool OscInputSocket::bind (int port, const juce::String& address)
         return true;
     }
 
+    // The relay writes from the bound socket, which reaches the loopback address from its own port.
     auto inner = bindExclusively (0, loopbackAddress);
 
-    if (inner == nullptr || ! receiver.connectToSocket (*inner))
+    if (inner == nullptr || ! acceptOnlyFrom (*inner, newSocket->getBoundPort()) || ! receiver.connectToSocket (*inner))
         return false;
 
     socket = std::move (newSocket);

@@ -14,8 +14,8 @@
 
     The framework's messages lose a trailing slash of their address ("/go/" arrives as "/go"). A socket
     that keeps the addresses as sent reads each datagram on a thread of its own and passes it on to the
-    receiver through a private loopback socket, wrapped in a bundle together with a message that lists
-    the datagram's addresses as sent. The receiver reads the wrapper exactly when it reads the datagram,
+    receiver through a private loopback socket, which takes datagrams from that relay alone, wrapped in
+    a bundle together with a message that lists the datagram's addresses as sent. The receiver reads the wrapper exactly when it reads the datagram,
     so each note arrives with its own messages and is gone with them: nothing is kept between
     datagrams, and a datagram the receiver refuses leaves nothing behind. The receiver's bundle listener
     hands each bundle to forEachMessage, which unwraps the relay's bundles.

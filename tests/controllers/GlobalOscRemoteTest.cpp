@@ -738,6 +738,26 @@ TEST_F (GlobalOscRemoteCueTriggers, DatagramsTheReceiverRefusesNeitherPoisonNorF
     EXPECT_EQ (fired.count (go), 1) << "\"/go/\" fired the cue of \"/go\"";
 }
 
+// The remote's socket passes each datagram on to the framework's receiver through a private loopback
+// socket, which took "/go" or "/go/" from any local process past every check of the remote's port.
+TEST_F (GlobalOscRemoteCueTriggers, OnlyTheRemotesPortTakesDatagrams)
+{
+    const auto ports = ownLoopbackUdpPorts();
+    ASSERT_TRUE (ports.contains (inputPort));
+    ASSERT_GE (ports.size(), 3) << "the remote's port, its private one, the inbox's";
+
+    for (auto port : ports)
+        if (port != inputPort)
+            for (auto* address : { "/go", "/go/" })
+            {
+                const auto datagram = oscElement (address);
+                rawClient.write ("127.0.0.1", port, datagram.getData(), (int) datagram.getSize());
+            }
+
+    EXPECT_TRUE (sendMarkerAndAwaitIt());
+    EXPECT_EQ (fired.count (go), 0);
+}
+
 //==============================================================================
 namespace
 {

@@ -10,6 +10,8 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 #include <juce_osc/juce_osc.h>
 
+#include <unistd.h>
+
 namespace osctest
 {
     using velmora::test::dispatchMessagesUntil;
@@ -90,6 +92,37 @@ namespace osctest
         const auto value = (juce::uint32) hexAddress.getHexValue32();
         return juce::String (value & 0xff) + "." + juce::String ((value >> 8) & 0xff) + "."
                  + juce::String ((value >> 16) & 0xff) + "." + juce::String (value >> 24);
+    }
+
+    /** The ports of this process's UDP sockets on 127.0.0.1, from the kernel's socket table and the
+        process's open files. */
+    inline juce::Array<int> ownLoopbackUdpPorts()
+    {
+        juce::StringArray ownSockets;
+
+        for (int fd = 0; fd < 4096; ++fd)
+        {
+            char target[64] = {};
+
+            if (::readlink (("/proc/self/fd/" + juce::String (fd)).toRawUTF8(), target, sizeof (target) - 1) > 0
+                 && juce::String (target).startsWith ("socket:["))
+                ownSockets.add (juce::String (target).fromFirstOccurrenceOf ("[", false, false).upToFirstOccurrenceOf ("]", false, false));
+        }
+
+        juce::StringArray lines;
+        lines.addLines (juce::File ("/proc/net/udp").loadFileAsString());
+        juce::Array<int> ports;
+
+        for (const auto& line : lines)
+        {
+            auto columns = juce::StringArray::fromTokens (line.trim(), " ", "");
+            columns.removeEmptyStrings();
+
+            if (columns.size() > 9 && columns[1].startsWith ("0100007F:") && ownSockets.contains (columns[9]))
+                ports.add (columns[1].fromFirstOccurrenceOf (":", false, false).getHexValue32());
+        }
+
+        return ports;
     }
 
     /** Whether any UDP socket, IPv4 or IPv6, is bound to the port. */
