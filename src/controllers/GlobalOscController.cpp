@@ -131,7 +131,10 @@ void GlobalOscController::stopListeningToModel()
 //==============================================================================
 void GlobalOscController::oscMessageReceived (const juce::OSCMessage& message)
 {
-    handleMessage (message, message.getAddressPattern().toString());
+    inputSocket.forEachMessage (message, [this] (const juce::OSCMessage& m, const juce::String& addressAsSent)
+    {
+        handleMessage (m, addressAsSent);
+    });
 }
 
 void GlobalOscController::oscBundleReceived (const juce::OSCBundle& bundle)
@@ -144,11 +147,6 @@ void GlobalOscController::oscBundleReceived (const juce::OSCBundle& bundle)
 
 void GlobalOscController::handleMessage (const juce::OSCMessage& message, const juce::String& address)
 {
-    const ReceiverWorkBudget::Work work (workBudget);
-
-    if (! work.isAllowed())
-        return;
-
     handleGlobalOscMessage (message, *this, commandAddresses);
 
     // The cue lists' OSC triggers listen on the remote's input, matching the address as sent.

@@ -1,7 +1,6 @@
 #pragma once
 
 #include "controllers/OscInputSocket.h"
-#include "controllers/ReceiverWorkBudget.h"
 #include "controllers/OscOutputSocket.h"
 #include "processors/GlobalSnapshotListener.h"
 
@@ -94,9 +93,8 @@ private:
     void sendFeedback (const juce::OSCMessage&);
 
     DataModule& dataModule;
-    OscInputSocket inputSocket { *this, true };
+    OscInputSocket inputSocket { *this, "OSC remote", true };
     OscOutputSocket outputSocket { *this };
-    ReceiverWorkBudget workBudget { "OSC remote" };
     bool inputConnected = false, outputConnected = false;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (GlobalOscController)

@@ -25,6 +25,12 @@ namespace
     const juce::Identifier pingAddressId ("PingAddress");
     const juce::Identifier acceptFromNetworkId ("OSCAcceptFromNetwork");
 
+    /** Port 0 would bind a free port of the system's choosing and look connected: only real ports count. */
+    bool isUsablePort (int port) noexcept
+    {
+        return port >= 1 && port <= 65535;
+    }
+
     /** The value a control takes from a message: one float its value (none when it is not finite), one
         int 1, one string its leading whole number (kept within int), anything else 0. */
     std::optional<float> controlValue (const juce::OSCMessage& message)
@@ -233,11 +239,16 @@ void OSCcontroller::setPingAddress (const juce::String& text)
 //==============================================================================
 void OSCcontroller::oscMessageReceived (const juce::OSCMessage& message)
 {
-    const ReceiverWorkBudget::Work work (workBudget);
+    inputSocket.forEachMessage (message, [this] (const juce::OSCMessage& m, const juce::String&) { handleMessage (m); });
+}
 
-    if (! work.isAllowed())
-        return;
+void OSCcontroller::oscBundleReceived (const juce::OSCBundle& bundle)
+{
+    inputSocket.forEachMessage (bundle, [this] (const juce::OSCMessage& m, const juce::String&) { handleMessage (m); });
+}
 
+void OSCcontroller::handleMessage (const juce::OSCMessage& message)
+{
     int longestAddress = 0;
 
     for (auto* control : getControls())
@@ -283,11 +294,6 @@ void OSCcontroller::learn (OSCcontrol& control, const juce::OSCMessage& message)
     }
 
     control.sendChangeMessage();
-}
-
-void OSCcontroller::oscBundleReceived (const juce::OSCBundle& bundle)
-{
-    forEachOscMessage (bundle, [this] (const juce::OSCMessage& m) { oscMessageReceived (m); });
 }
 
 //==============================================================================

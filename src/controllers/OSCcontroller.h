@@ -2,7 +2,6 @@
 
 #include "controllers/OSCcontrol.h"
 #include "controllers/OscInputSocket.h"
-#include "controllers/ReceiverWorkBudget.h"
 #include "controllers/OscOutputSocket.h"
 #include "controllers/VmController.h"
 #include "cues/CueListListener.h"
@@ -95,10 +94,6 @@ public:
     bool isInputConnected() const noexcept                { return inputConnected; }
     bool isOutputConnected() const noexcept               { return outputConnected; }
 
-    /** A port the controller binds or sends to: 1 to 65535. Port 0 would bind a free port of the
-        system's choosing and look connected. */
-    static bool isUsablePort (int port) noexcept          { return port >= 1 && port <= 65535; }
-
     /** The local port the receiver is bound to, -1 when none. */
     int getBoundInputPort() const noexcept                { return inputSocket.getBoundPort(); }
 
@@ -114,6 +109,7 @@ protected:
 
     void oscMessageReceived (const juce::OSCMessage&) override;
     void oscBundleReceived (const juce::OSCBundle&) override;
+    void handleMessage (const juce::OSCMessage&);
 
 private:
     void bindInput();
@@ -133,9 +129,8 @@ private:
     void sendSnapshotMessage (const juce::String& address, GlobalSnapshot*);
 
     DataModule& dataModule;
-    OscInputSocket inputSocket { *this };
+    OscInputSocket inputSocket { *this, "OSC controller" };
     OscOutputSocket outputSocket { *this };
-    ReceiverWorkBudget workBudget { "OSC controller" };
     juce::OSCAddressPattern pingAddress { "/" };
     juce::OSCMessage pingMessage { pingAddress };
     juce::String hostIp;

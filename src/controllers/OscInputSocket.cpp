@@ -16,6 +16,12 @@ namespace
     constexpr int maxBundleDepth = 8;
     const char* const noteAddress = "/sent";
 
+    // Beyond this many senders, those whose budgets have drained are forgotten.
+    constexpr size_t maxRememberedSenders = 64;
+
+    // What each socket asks the system for; it grants up to its own limit.
+    constexpr int receiveBufferBytes = 8 * 1024 * 1024;
+
     /** The framework makes a port reusable, which would let another program bind it too and take our
         datagrams; the port is ours alone. */
     std::unique_ptr<juce::DatagramSocket> bindExclusively (int port, const juce::String& address)
@@ -23,8 +29,23 @@ namespace
         auto socket = std::make_unique<juce::DatagramSocket> (false);
         const int off = 0;
         ::setsockopt (socket->getRawSocketHandle(), SOL_SOCKET, SO_REUSEADDR, &off, sizeof (off));
+        ::setsockopt (socket->getRawSocketHandle(), SOL_SOCKET, SO_RCVBUF, &receiveBufferBytes, sizeof (receiveBufferBytes));
 
         return socket->bindToPort (port, address) ? std::move (socket) : nullptr;
+    }
+
+    /** An OSC string: its bytes, a closing zero and zeros up to a multiple of four. */
+    void writeOscString (juce::MemoryOutputStream& out, const char* text, size_t length)
+    {
+        out.write (text, length);
+        out.writeRepeatedByte (0, 4 - length % 4);
+    }
+
+    /** The framework's reader refuses anything shorter than four bytes and anything but a message or a
+        bundle: such a datagram is not worth passing on. */
+    bool mayBeOsc (const char* data, int size)
+    {
+        return size >= 4 && (data[0] == '/' || data[0] == '#');
     }
 
     /** Lets the socket receive only what the socket at that loopback port sends. */
@@ -35,13 +56,6 @@ namespace
         peer.sin_port = htons ((uint16_t) port);
         peer.sin_addr.s_addr = htonl (INADDR_LOOPBACK);
         return ::connect (socket.getRawSocketHandle(), reinterpret_cast<const sockaddr*> (&peer), sizeof (peer)) == 0;
-    }
-
-    /** An OSC string: its bytes, a closing zero and zeros up to a multiple of four. */
-    void writeOscString (juce::MemoryOutputStream& out, const char* text, size_t length)
-    {
-        out.write (text, length);
-        out.writeRepeatedByte (0, 4 - length % 4);
     }
 
     /** The addresses of a datagram's messages in the order the framework reads them, an empty one for a
@@ -73,7 +87,7 @@ namespace
 }
 
 //==============================================================================
-/** Reads the bound socket and passes each datagram on inside a bundle with its note. */
+/** Reads the bound socket and passes each datagram that may be OSC on inside a bundle with its note. */
 class OscInputSocket::Relay  : public juce::Thread
 {
 public:
@@ -91,12 +105,12 @@ public:
             if (owner.socket->waitUntilReady (true, 100) <= 0)
                 continue;
 
-            const auto size = owner.socket->read (buffer.data(), maxDatagramSize, false);
+            const auto size = owner.socket->read (buffer.data(), maxDatagramSize, false, senderAddress, senderPort);
 
-            if (size <= 0)
+            if (size <= 0 || ! mayBeOsc (buffer.data(), size))
                 continue;
 
-            wrap (size);
+            wrap (size, senderAddress + ":" + juce::String (senderPort));
 
             // A datagram too large to wrap goes on as it came, its addresses as the framework reads them.
             if (wrapped.getDataSize() <= (size_t) maxRelayedSize)
@@ -107,16 +121,18 @@ public:
     }
 
 private:
-    /** The datagram as the first element of a bundle, the note of its addresses as the second. */
-    void wrap (int size)
+    /** The datagram as the first element of a bundle, the note of its sender and its addresses as the
+        second. */
+    void wrap (int size, const juce::String& sender)
     {
         addresses.clear();
         collectAddresses (buffer.data(), size, 0, addresses);
 
         note.reset();
         writeOscString (note, noteAddress, std::strlen (noteAddress));
-        const std::string typeTags = "," + std::string (addresses.size(), 's');
+        const std::string typeTags = "," + std::string (addresses.size() + 1, 's');
         writeOscString (note, typeTags.data(), typeTags.size());
+        writeOscString (note, sender.toRawUTF8(), sender.getNumBytesAsUTF8());
 
         for (auto address : addresses)
             writeOscString (note, address.data(), address.size());
@@ -133,13 +149,15 @@ private:
     OscInputSocket& owner;
     const int relayPort;
     std::vector<char> buffer;
+    juce::String senderAddress;
+    int senderPort = 0;
     std::vector<std::string_view> addresses;
     juce::MemoryOutputStream note, wrapped;
 };
 
 //==============================================================================
-OscInputSocket::OscInputSocket (juce::OSCReceiver& r, bool keepAddressesAsSent)
-    : receiver (r), keepAddresses (keepAddressesAsSent),
+OscInputSocket::OscInputSocket (juce::OSCReceiver& r, const juce::String& receiverName, bool keepAddressesAsSent)
+    : receiver (r), name (receiverName), keepAddresses (keepAddressesAsSent),
       wrapperTag ([]
       {
           std::random_device device;
@@ -164,15 +182,6 @@ bool OscInputSocket::bind (int port, const juce::String& address)
 
     if (newSocket == nullptr)
         return false;
-
-    if (! keepAddresses)
-    {
-        if (! receiver.connectToSocket (*newSocket))
-            return false;
-
-        socket = std::move (newSocket);
-        return true;
-    }
 
     // The relay writes from the bound socket, which reaches the loopback address from its own port.
     auto inner = bindExclusively (0, loopbackAddress);
@@ -199,26 +208,52 @@ void OscInputSocket::close()
     socket.reset();
 }
 
-void OscInputSocket::forEachMessage (const juce::OSCBundle& bundle,
-                                     const std::function<void (const juce::OSCMessage&, const juce::String&)>& handle) const
+ReceiverWorkBudget& OscInputSocket::getBudget (const juce::String& sender)
 {
-    const auto isWrapper = keepAddresses && bundle.getTimeTag().getRawTimeTag() == wrapperTag
-                            && bundle.size() == 2 && bundle[1].isMessage();
+    if (auto known = budgets.find (sender); known != budgets.end())
+        return *known->second;
+
+    // A flood from ever new ports would otherwise grow the list without end.
+    if (budgets.size() >= maxRememberedSenders)
+        for (auto i = budgets.begin(); i != budgets.end();)
+            i = i->second->isIdle() ? budgets.erase (i) : std::next (i);
+
+    return *budgets.emplace (sender, std::make_unique<ReceiverWorkBudget> (name + " (from " + sender + ")")).first->second;
+}
+
+void OscInputSocket::forEachMessage (const juce::OSCMessage& message, const MessageHandler& handle)
+{
+    const ReceiverWorkBudget::Work work (getBudget ({}));
+
+    if (work.isAllowed())
+        handle (message, message.getAddressPattern().toString());
+}
+
+void OscInputSocket::forEachMessage (const juce::OSCBundle& bundle, const MessageHandler& handle)
+{
+    const auto isWrapper = bundle.getTimeTag().getRawTimeTag() == wrapperTag && bundle.size() == 2 && bundle[1].isMessage()
+                            && bundle[1].getMessage().size() >= 1 && bundle[1].getMessage()[0].isString();
 
     if (! isWrapper)
     {
-        forEachOscMessage (bundle, [&handle] (const juce::OSCMessage& m) { handle (m, m.getAddressPattern().toString()); });
+        forEachOscMessage (bundle, [this, &handle] (const juce::OSCMessage& m) { forEachMessage (m, handle); });
         return;
     }
 
     const auto& note = bundle[1].getMessage();
-    int index = 0;
+    auto& budget = getBudget (note[0].getString());
+    int index = 1;
 
     const auto withNote = [&] (const juce::OSCMessage& m)
     {
-        const auto parsed = m.getAddressPattern().toString();
         const auto i = index++;
-        const auto sent = i < note.size() && note[i].isString() ? note[i].getString() : juce::String();
+        const ReceiverWorkBudget::Work work (budget);
+
+        if (! work.isAllowed())
+            return;
+
+        const auto parsed = m.getAddressPattern().toString();
+        const auto sent = keepAddresses && i < note.size() && note[i].isString() ? note[i].getString() : juce::String();
 
         // Only a note that reads as this message's address stands for it.
         handle (m, sent.isNotEmpty() && sent.trimCharactersAtEnd ("/") == parsed ? sent : parsed);

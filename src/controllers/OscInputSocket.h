@@ -1,8 +1,11 @@
 #pragma once
 
+#include "controllers/ReceiverWorkBudget.h"
+
 #include <juce_osc/juce_osc.h>
 
 #include <functional>
+#include <map>
 
 /**
     The UDP socket an OSC receiver reads from, bound to one interface only.
@@ -12,18 +15,24 @@
     network), claims the port for itself and hands the socket to the receiver. Owned beside the
     receiver; it disconnects the receiver before the socket goes. Message thread only.
 
-    The framework's messages lose a trailing slash of their address ("/go/" arrives as "/go"). A socket
-    that keeps the addresses as sent reads each datagram on a thread of its own and passes it on to the
-    receiver through a private loopback socket, which takes datagrams from that relay alone, wrapped in
-    a bundle together with a message that lists the datagram's addresses as sent. The receiver reads the wrapper exactly when it reads the datagram,
-    so each note arrives with its own messages and is gone with them: nothing is kept between
-    datagrams, and a datagram the receiver refuses leaves nothing behind. The receiver's bundle listener
-    hands each bundle to forEachMessage, which unwraps the relay's bundles.
+    The framework's receiver tells neither who sent a datagram nor its addresses as sent (a message
+    loses a trailing slash: "/go/" arrives as "/go"). So the socket reads each datagram on a thread of
+    its own and passes it on to the receiver through a private loopback socket, which takes datagrams
+    from that relay alone, wrapped in a bundle together with a note of its sender and of the addresses
+    as sent. The receiver reads the wrapper exactly when it reads the datagram, so each note arrives
+    with its own messages and is gone with them: nothing is kept between datagrams, and a datagram the
+    receiver refuses leaves nothing behind. The receiver's listener hands each bundle and message to
+    forEachMessage, which unwraps the relay's bundles.
+
+    Each sender (address and port) has its own share of the message thread (ReceiverWorkBudget), so
+    that one that floods the port drops only its own messages, not another's cues; the sockets take a
+    large receive buffer so that a flood does not crowd out another sender's datagrams there.
 */
 class OscInputSocket
 {
 public:
-    explicit OscInputSocket (juce::OSCReceiver&, bool keepAddressesAsSent = false);
+    /** The receiver's name is the one its budgets log under. */
+    OscInputSocket (juce::OSCReceiver&, const juce::String& receiverName, bool keepAddressesAsSent = false);
     ~OscInputSocket();
 
     /** Binds the port on the address and connects the receiver to it; a previous binding is dropped
@@ -38,11 +47,16 @@ public:
     /** The local port bound, -1 when none (port 0 binds a free one). */
     int getBoundPort() const noexcept                     { return socket != nullptr ? socket->getBoundPort() : -1; }
 
-    /** Calls the function for every message of a bundle the receiver delivered, in order, with its
-        address as the sender wrote it: from the relay's note for a bundle the relay wrapped, the
-        framework's address for any other bundle or a message without a note. */
-    void forEachMessage (const juce::OSCBundle&,
-                         const std::function<void (const juce::OSCMessage&, const juce::String& addressAsSent)>&) const;
+    using MessageHandler = std::function<void (const juce::OSCMessage&, const juce::String& addressAsSent)>;
+
+    /** Calls the function for every message of a bundle the receiver delivered, in order, within its
+        sender's share of the message thread (a message beyond it is dropped). The address is the one the
+        sender wrote when the socket keeps addresses and the relay's note has it, else the framework's. */
+    void forEachMessage (const juce::OSCBundle&, const MessageHandler&);
+
+    /** The same for a message the receiver delivered alone: one the relay passed on unwrapped, as it
+        was too large to wrap, whose sender is not known. */
+    void forEachMessage (const juce::OSCMessage&, const MessageHandler&);
 
     /** The address OSC inputs bind: 127.0.0.1, or every interface when the per-user setting
         "OscListenOnAllInterfaces" is on. Companion always uses the loopback address. */
@@ -53,8 +67,12 @@ public:
 private:
     class Relay;
 
+    ReceiverWorkBudget& getBudget (const juce::String& sender);
+
     juce::OSCReceiver& receiver;
+    const juce::String name;
     const bool keepAddresses;
+    std::map<juce::String, std::unique_ptr<ReceiverWorkBudget>> budgets;
     std::unique_ptr<juce::DatagramSocket> socket, relayed;
     std::unique_ptr<Relay> relay;
 

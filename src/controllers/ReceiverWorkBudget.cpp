@@ -40,6 +40,11 @@ bool ReceiverWorkBudget::begin (double now)
     return false;
 }
 
+bool ReceiverWorkBudget::isIdle() const
+{
+    return spentMs <= (clock() - lastMs) * maxShare;
+}
+
 ReceiverWorkBudget::Work::Work (ReceiverWorkBudget& b)
     : budget (b), allowed (budget.begin (budget.clock())), startedMs (budget.workClock())
 {

@@ -5,8 +5,8 @@
 #include <functional>
 
 /**
-    Bounds the time one OSC receiver spends on the message thread, so that a stream of costly messages
-    from outside cannot hold the window or the other receivers.
+    Bounds the time that the messages of one OSC sender take on the message thread, so that a stream
+    of costly messages from outside cannot hold the window, the other senders or the other receivers.
 
     The time spent drains away at maxShare of the time passing (a leaky bucket): a burst of up to
     burstMs is handled at once, a steady stream gets maxShare of the message thread, and a message that
@@ -61,6 +61,9 @@ public:
 
     /** The messages dropped so far. */
     int getNumDropped() const noexcept              { return numDropped; }
+
+    /** True once all the time spent has drained away: the budget is as new. */
+    bool isIdle() const;
 
 private:
     bool begin (double now);

@@ -18,6 +18,8 @@
 #include "processors/ProcessorManager.h"
 #include "ui/shell/UiComponent.h"
 
+#include <thread>
+
 using namespace osctest;
 using velmora::test::deliverPendingMessages;
 using velmora::test::dispatchMessages;
@@ -756,6 +758,78 @@ TEST_F (GlobalOscRemoteCueTriggers, OnlyTheRemotesPortTakesDatagrams)
 
     EXPECT_TRUE (sendMarkerAndAwaitIt());
     EXPECT_EQ (fired.count (go), 0);
+}
+
+// A flood from one local sender drops only its own messages: at 15,000 costly patterns a second only 1
+// to 5 of 10 "/go" from another sender fired, at 100,000 datagrams of junk a second 1 of 5. Each sender
+// now has its own share of the message thread, and the window keeps answering.
+TEST_F (GlobalOscRemoteCueTriggers, AFloodFromOneSenderLeavesEveryCueOfAnotherFiring)
+{
+    // Every message is matched against each trigger: the flood's patterns cost the message thread.
+    for (int i = 0; i < 1000; ++i)
+        addTriggeredCue ("/trigger/" + juce::String (i));
+
+    struct Case { const char* what; double perMs; std::function<juce::MemoryBlock (int)> datagram; };
+    const Case cases[] = {
+        { "costly patterns", 15.0, [] (int n) { return oscElement ("/Command/*/Nothing" + juce::String (n)); } },
+        { "junk", 100.0, [] (int n) { return juce::MemoryBlock (("junk" + juce::String (n)).paddedRight ('x', 12).toRawUTF8(), 12); } },
+    };
+
+    struct LongestGap  : public juce::Timer
+    {
+        LongestGap()                { startTimer (20); }
+        ~LongestGap() override      { stopTimer(); }
+
+        void timerCallback() override
+        {
+            const auto now = juce::Time::getMillisecondCounterHiRes();
+            longestMs = juce::jmax (longestMs, now - lastMs);
+            lastMs = now;
+        }
+
+        double lastMs = juce::Time::getMillisecondCounterHiRes(), longestMs = 0.0;
+    };
+
+    for (const auto& c : cases)
+    {
+        std::atomic<bool> flooding { true };
+        std::atomic<int> numSent { 0 };
+
+        std::thread flooder ([&]
+        {
+            juce::DatagramSocket socket (false);
+            const auto started = juce::Time::getMillisecondCounterHiRes();
+
+            for (int n = 0; flooding; juce::Thread::sleep (1))
+                for (; n < (juce::Time::getMillisecondCounterHiRes() - started) * c.perMs; ++n)
+                {
+                    const auto datagram = c.datagram (n);
+                    socket.write ("127.0.0.1", inputPort, datagram.getData(), (int) datagram.getSize());
+                    numSent = n + 1;
+                }
+        });
+
+        const auto fires = fired.count (go);
+        LongestGap window;
+
+        // Each "/go" a fifth of a second of flood after the one before, and it must fire within 2 s.
+        for (int i = 1; i <= 10; ++i)
+        {
+            const auto floodSoFar = numSent.load();
+            dispatchMessagesUntil ([&] { return numSent >= floodSoFar + c.perMs * 200; }, 20000);
+            send (oscElement ("/go"));
+            dispatchMessagesUntil ([&] { return fired.count (go) == fires + i; }, 2000);
+        }
+
+        const auto longestGapMs = window.longestMs;
+        flooding = false;
+        flooder.join();
+
+        EXPECT_EQ (fired.count (go) - fires, 10) << c.what;
+        EXPECT_LT (longestGapMs, 2000.0) << c.what << ": the window answers within 2 s";
+        EXPECT_GE (numSent.load(), c.perMs * 2000) << c.what << ": the flood ran";
+        EXPECT_TRUE (sendMarkerAndAwaitIt()) << c.what;
+    }
 }
 
 //==============================================================================

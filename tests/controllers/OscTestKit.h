@@ -183,10 +183,12 @@ namespace osctest
         std::vector<juce::OSCMessage> messages;
 
     private:
-        void oscMessageReceived (const juce::OSCMessage& m) override  { messages.push_back (m); }
+        void oscMessageReceived (const juce::OSCMessage& m) override  { socket.forEachMessage (m, keep); }
+        void oscBundleReceived (const juce::OSCBundle& b) override    { socket.forEachMessage (b, keep); }
 
+        const OscInputSocket::MessageHandler keep { [this] (const juce::OSCMessage& m, const juce::String&) { messages.push_back (m); } };
         juce::OSCReceiver receiver;
-        OscInputSocket socket { receiver };
+        OscInputSocket socket { receiver, "OSC inbox" };
     };
 
     /** Sends to a port of 127.0.0.1, as an OSC client of the program would. */
