@@ -12,6 +12,7 @@
 #include "app/DispatchMessages.h"
 #include "app/FileChooserAnswerer.h"
 #include "app/SettingsFile.h"
+#include "app/TreeStreamBytes.h"
 #include "cues/Cue.h"
 
 using containertest::StatefulPlugin;
@@ -579,7 +580,12 @@ namespace
             juce::ValueTree ("GlobalSnapshot").writeToStream (out);
         }
 
-        for (const auto& file : { truncated, otherTree, folder.getFile().getChildFile ("Missing.snp2"), folder.getFile() })
+        // A name in an overlong form, which is not UTF-8 text.
+        const auto notText = folder.getFile().getChildFile ("Overlong.snp2");
+        const auto overlong = velmora::test::TreeStreamBytes().text ("PluginSnapshot").number (1).rawName ("\xc1\xb9").number (0).number (0).getBytes();
+        notText.replaceWithData (overlong.getData(), overlong.getSize());
+
+        for (const auto& file : { truncated, otherTree, notText, folder.getFile().getChildFile ("Missing.snp2"), folder.getFile() })
         {
             SCOPED_TRACE (file.getFileName());
             listOf (*plugin).loadSnapshotFromFile (file);

@@ -2,6 +2,7 @@
 
 #include "app/DispatchMessages.h"
 #include "app/ProjectIDs.h"
+#include "app/TreeStreamBytes.h"
 #include "ui/shell/NewTemplateComponent.h"
 #include "ui/shell/TemplateBrowser.h"
 #include "ui/shell/WidgetWindow.h"
@@ -220,9 +221,17 @@ namespace
         ASSERT_GT (folder.getChildFile ("Huge.RACK2").getSize(), TemplateBrowser::maxTemplateFileBytes);
         writeProject ("Fine.RACK2", "small show");
 
+        // A description beside a name in an overlong form, which is not UTF-8 text.
+        {
+            const auto bytes = velmora::test::TreeStreamBytes().text (ProjectIDs::velmoraProjectFile.toString()).number (2)
+                                   .text (ProjectIDs::description.toString()).value ("not text").rawName ("\xc1\xb9").number (0)
+                                   .number (0).getBytes();
+            ASSERT_TRUE (folder.getChildFile ("Overlong.RACK2").replaceWithData (bytes.getData(), bytes.getSize()));
+        }
+
         TemplateBrowser browser ([] (const juce::File&) {}, folder);
-        const auto rows = rowsWhenListed (browser, 3);
-        ASSERT_EQ (rows.getNumChildren(), 4);
+        const auto rows = rowsWhenListed (browser, 4);
+        ASSERT_EQ (rows.getNumChildren(), 5);
 
         for (int i = 1; i < rows.getNumChildren(); ++i)
         {
