@@ -25,12 +25,6 @@ namespace
     const juce::Identifier pingAddressId ("PingAddress");
     const juce::Identifier acceptFromNetworkId ("OSCAcceptFromNetwork");
 
-    /** Port 0 would bind a free port of the system's choosing and look connected: only real ports count. */
-    bool isUsablePort (int port) noexcept
-    {
-        return port >= 1 && port <= 65535;
-    }
-
     /** The value a control takes from a message: one float its value (none when it is not finite), one
         int 1, one string its leading whole number (kept within int), anything else 0. */
     std::optional<float> controlValue (const juce::OSCMessage& message)

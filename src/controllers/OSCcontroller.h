@@ -94,6 +94,10 @@ public:
     bool isInputConnected() const noexcept                { return inputConnected; }
     bool isOutputConnected() const noexcept               { return outputConnected; }
 
+    /** A port the controller binds or sends to: 1 to 65535. Port 0 would bind a free port of the
+        system's choosing and look connected. */
+    static bool isUsablePort (int port) noexcept          { return port >= 1 && port <= 65535; }
+
     /** The local port the receiver is bound to, -1 when none. */
     int getBoundInputPort() const noexcept                { return inputSocket.getBoundPort(); }
 

@@ -4,12 +4,14 @@
 // map preset saved from the map tree's tools shows in the preset list and goes into the saved file.
 // One program start serves all checks.
 
+#include "FreeUdpPort.h"
 #include "MapTreeRows.h"
 #include "ProgramWithTestGain.h"
 
 using velmora::test::actOnMapTreeUntil;
 using velmora::test::AppDriver;
 using velmora::test::args;
+using velmora::test::freeUdpPort;
 
 namespace
 {
@@ -32,13 +34,6 @@ namespace
                 drawn += list.getPixelAt (x, y) != background ? 1 : 0;
 
         return drawn > 30;
-    }
-
-    /** A UDP port that nothing used a moment ago. */
-    int freeUdpPort()
-    {
-        juce::DatagramSocket probe (false);
-        return probe.bindToPort (0, "127.0.0.1") ? probe.getBoundPort() : 0;
     }
 
     /** The controller file read back: its tree, invalid when it is missing or does not read. */

@@ -4,6 +4,7 @@
 // window closes or stops editing, and nothing reaches the project file or the next project.
 #include "support/AppDriver.h"
 #include "CueToolDrag.h"
+#include "FreeUdpPort.h"
 #include "MapTreeRows.h"
 #include "PopupChoices.h"
 #include "SettingsXml.h"
@@ -19,13 +20,6 @@ namespace editorlifetimesystemtest
     using namespace velmora::test;
 
     constexpr const char* listWindow = "CueListWindow";
-
-    int freeUdpPort()
-    {
-        juce::DatagramSocket socket (false);
-        socket.bindToPort (0, "127.0.0.1");
-        return socket.getBoundPort();
-    }
 
     /** A project with no list, whose OSC remote listens on the one port and sends its feedback to the
         other: every row starts from it. */
