@@ -8,6 +8,10 @@
 
 namespace
 {
+    /** How long a thread of the link waits before it looks whether it should end. */
+    constexpr int waitSliceMs = 100;
+    constexpr int listenBacklog = 128;
+
     /** Writes every byte, waiting while the peer's window is full; false once a write fails or has made
         no progress for stallMs. The socket may be in either blocking mode. */
     bool writeAll (int handle, const char* data, size_t numBytes, int stallMs)
@@ -53,7 +57,7 @@ struct MirroringLink::Event
 class MirroringLink::ListenThread : public juce::Thread
 {
 public:
-    ListenThread (MirroringLink& l, std::unique_ptr<juce::StreamingSocket> s, const juce::IPAddress& partner)
+    ListenThread (MirroringLink& l, std::unique_ptr<TcpSocket> s, const juce::IPAddress& partner)
         : juce::Thread ("MirroringListen"), link (l), socket (std::move (s)), partnerAddress (partner)
     {
     }
@@ -61,7 +65,7 @@ public:
     ~ListenThread() override
     {
         signalThreadShouldExit();
-        socket->close();
+        socket->shutdown();
         stopThread (4000);
     }
 
@@ -71,25 +75,21 @@ public:
     {
         while (! threadShouldExit())
         {
-            std::unique_ptr<juce::StreamingSocket> peer (socket->waitForNextConnection());
+            bool failed = false;
+            auto peer = socket->accept (waitSliceMs, failed);
 
-            if (peer == nullptr)
-            {
-                if (! socket->isConnected())
-                    return;
-
-                continue;
-            }
+            if (failed)
+                return;
 
             // A stranger, or a second peer, learns nothing: its socket is closed unread and unwritten.
-            if (juce::IPAddress (peer->getHostName()) == partnerAddress)
+            if (peer != nullptr && peer->getPeerAddress() == partnerAddress)
                 link.adopt (std::move (peer));
         }
     }
 
 private:
     MirroringLink& link;
-    std::unique_ptr<juce::StreamingSocket> socket;
+    std::unique_ptr<TcpSocket> socket;
     const juce::IPAddress partnerAddress;
 };
 
@@ -97,7 +97,7 @@ private:
 class MirroringLink::ReadThread : public juce::Thread
 {
 public:
-    ReadThread (MirroringLink& l, std::shared_ptr<juce::StreamingSocket> s, int gen)
+    ReadThread (MirroringLink& l, std::shared_ptr<TcpSocket> s, int gen)
         : juce::Thread ("MirroringRead"), generation (gen), link (l), socket (std::move (s)), decoder (l.maxMessageSize)
     {
     }
@@ -108,7 +108,12 @@ public:
         // itself is closed by the socket's last owner, so a write still under way never meets a
         // descriptor number that has been handed out again.
         signalThreadShouldExit();
-        ::shutdown (socket->getRawSocketHandle(), SHUT_RDWR);
+        {
+            const juce::ScopedLock sl (socketLock);
+
+            if (socket != nullptr)
+                socket->shutdown();
+        }
         stopThread (4000);
     }
 
@@ -118,12 +123,12 @@ public:
 
         while (! threadShouldExit())
         {
-            const auto ready = socket->waitUntilReady (true, 200);
+            const auto ready = socket->waitUntilReadable (waitSliceMs);
 
             if (ready == 0)
                 continue;
 
-            const auto n = ready < 0 ? -1 : socket->read (buffer.data(), (int) buffer.size(), false);
+            const auto n = ready < 0 ? -1 : socket->read (buffer.data(), (int) buffer.size());
 
             if (n <= 0)
                 break;
@@ -145,9 +150,15 @@ public:
             {
                 // The peer is told at once; the socket itself goes with its last owner, so that a write
                 // under way on another thread never meets a descriptor number used again.
-                ::shutdown (socket->getRawSocketHandle(), SHUT_RDWR);
+                socket->shutdown();
                 break;
             }
+        }
+
+        // The peer is gone: its socket closes now (with its last owner), not when the next one comes.
+        {
+            const juce::ScopedLock sl (socketLock);
+            socket.reset();
         }
 
         if (! threadShouldExit())
@@ -158,7 +169,8 @@ public:
 
 private:
     MirroringLink& link;
-    std::shared_ptr<juce::StreamingSocket> socket;
+    juce::CriticalSection socketLock;
+    std::shared_ptr<TcpSocket> socket;
     MirroringFrameCodec decoder;
 };
 
@@ -175,9 +187,9 @@ public:
 
     void run() override
     {
-        auto socket = std::make_unique<juce::StreamingSocket>();
+        auto socket = TcpSocket::connect (address, port, MirroringLink::connectTimeoutMs);
 
-        if (socket->connect (address, port, MirroringLink::connectTimeoutMs) && ! threadShouldExit())
+        if (socket != nullptr && ! threadShouldExit())
             link.adopt (std::move (socket));
     }
 
@@ -202,9 +214,9 @@ MirroringLink::~MirroringLink()
 bool MirroringLink::listen (int port, const juce::String& bindAddress, const juce::IPAddress& partnerAddress)
 {
     close();
-    auto socket = std::make_unique<juce::StreamingSocket>();
+    auto socket = TcpSocket::listen (port, bindAddress, listenBacklog);
 
-    if (! socket->createListener (port, bindAddress))
+    if (socket == nullptr)
         return false;
 
     listening = std::make_unique<ListenThread> (*this, std::move (socket), partnerAddress);
@@ -249,7 +261,7 @@ bool MirroringLink::isConnected() const
     return connection != nullptr;
 }
 
-bool MirroringLink::adopt (std::unique_ptr<juce::StreamingSocket> socket)
+bool MirroringLink::adopt (std::unique_ptr<TcpSocket> socket)
 {
     std::unique_ptr<ReadThread> endedReader;
     {
@@ -261,7 +273,7 @@ bool MirroringLink::adopt (std::unique_ptr<juce::StreamingSocket> socket)
         // Sent bytes that stay unacknowledged (a peer that moved or vanished) end the connection, where
         // the kernel would otherwise keep them queued and the connection established for good.
         const int userTimeoutMs = stallTimeoutMs;
-        ::setsockopt (socket->getRawSocketHandle(), IPPROTO_TCP, TCP_USER_TIMEOUT, &userTimeoutMs, sizeof (userTimeoutMs));
+        ::setsockopt (socket->getHandle(), IPPROTO_TCP, TCP_USER_TIMEOUT, &userTimeoutMs, sizeof (userTimeoutMs));
         received();
 
         // A reader left from a connection that ended has finished its work; it is joined below.
@@ -289,7 +301,7 @@ void MirroringLink::connectionEnded (ReadThread& endedReader)
 
 bool MirroringLink::send (const void* message, size_t numBytes)
 {
-    std::shared_ptr<juce::StreamingSocket> socket;
+    std::shared_ptr<TcpSocket> socket;
     {
         const juce::ScopedLock sl (connectionLock);
         socket = connection;
@@ -313,12 +325,12 @@ bool MirroringLink::send (const void* message, size_t numBytes)
 
     const juce::ScopedLock sl (writeLock);
 
-    if (writeAll (socket->getRawSocketHandle(), static_cast<const char*> (frame.getData()), frame.getSize(), stallTimeoutMs))
+    if (writeAll (socket->getHandle(), static_cast<const char*> (frame.getData()), frame.getSize(), stallTimeoutMs))
         return true;
 
     // A frame cut short breaks the stream, and a stalled peer takes nothing more: the reading thread
     // sees the connection end and reports its loss.
-    ::shutdown (socket->getRawSocketHandle(), SHUT_RDWR);
+    socket->shutdown();
     return false;
 }
 

@@ -2,6 +2,7 @@
 
 #include "redundancy/MessageAuthenticator.h"
 #include "redundancy/MirroringFrameCodec.h"
+#include "redundancy/TcpSocket.h"
 
 #include <juce_events/juce_events.h>
 
@@ -81,7 +82,7 @@ private:
     class ConnectThread;
     struct Event;
 
-    bool adopt (std::unique_ptr<juce::StreamingSocket> socket);
+    bool adopt (std::unique_ptr<TcpSocket> socket);
     bool stripValidTag (juce::MemoryBlock& message) const;
     void post (Event event);
     void received() noexcept                                { lastReceivedMs = juce::jmax (1u, juce::Time::getMillisecondCounter()); }
@@ -93,7 +94,7 @@ private:
     const juce::uint32 maxMessageSize;
 
     mutable juce::CriticalSection connectionLock;
-    std::shared_ptr<juce::StreamingSocket> connection;
+    std::shared_ptr<TcpSocket> connection;
     std::unique_ptr<ReadThread> reader;
     std::unique_ptr<ListenThread> listening;
     std::unique_ptr<ConnectThread> connecting;

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+
 using velmora::test::dispatchMessagesUntil;
 
 namespace
@@ -166,4 +168,67 @@ TEST (MirroringLinkTest, WithASharedSecretOnlyTheSamesSecretsFramesAreTaken)
             EXPECT_EQ (backupEvents.messages[0].getSize(), 7 + MessageAuthenticator::tagSize);
         }
     }
+}
+
+namespace
+{
+    /** How many of this machine's TCP sockets on loopback port are in CLOSE-WAIT: their peer has gone
+        and nobody here closed them. */
+    int socketsInCloseWait (int port)
+    {
+        // A file of the kernel's has no size: it is read to its end, not to its length.
+        const auto local = juce::String::toHexString (port).toUpperCase().paddedLeft ('0', 4);
+        std::ifstream table ("/proc/net/tcp");
+        std::string line;
+        int n = 0;
+
+        while (std::getline (table, line))
+        {
+            auto fields = juce::StringArray::fromTokens (juce::String (line), " ", {});
+            fields.removeEmptyStrings();
+
+            if (fields.size() > 3 && fields[1] == "0100007F:" + local && fields[3] == "08")
+                ++n;
+        }
+
+        return n;
+    }
+}
+
+TEST (MirroringLinkTest, APrimaryThatListensAgainAndAgainForItsBackupLeavesNoSocketBehind)
+{
+    // The primary listens anew at every request to a backup that has not connected yet.
+    Recorder events;
+    MirroringLink primary (events);
+    ASSERT_TRUE (primary.listen (0, "127.0.0.1", juce::IPAddress ("127.0.0.2")));
+    const auto port = primary.getListeningPort();
+
+    for (int i = 0; i < 10; ++i)
+    {
+        // Its listening thread waits for a peer when the next request comes.
+        juce::Thread::sleep (20);
+        ASSERT_TRUE (primary.listen (port, "127.0.0.1", juce::IPAddress ("127.0.0.2"))) << i;
+    }
+
+    primary.close();
+    EXPECT_EQ (socketsInCloseWait (port), 0);
+}
+
+TEST (MirroringLinkTest, APrimaryClosesTheSocketOfABackupThatWentAtOnce)
+{
+    Recorder events;
+    MirroringLink primary (events);
+    ASSERT_TRUE (primary.listen (0, "127.0.0.1", juce::IPAddress ("127.0.0.1")));
+    const auto port = primary.getListeningPort();
+
+    juce::StreamingSocket backup;
+    ASSERT_TRUE (backup.connect ("127.0.0.1", port, 5000));
+    ASSERT_TRUE (dispatchMessagesUntil ([&] { return events.connected == 1; }, waitMs));
+
+    backup.close();
+    ASSERT_TRUE (dispatchMessagesUntil ([&] { return events.lost == 1; }, waitMs));
+
+    // Still listening for the backup's return, it keeps nothing of the connection that ended.
+    EXPECT_EQ (socketsInCloseWait (port), 0);
+    EXPECT_EQ (primary.getListeningPort(), port);
 }
