@@ -113,7 +113,7 @@ void RedundancyModule::setEnabled (bool shouldBeEnabled)
         {
             state = role;
             backupActive = false;
-            discovery->start();
+            startDiscovery();
             sendChangeMessage();
         }
         else if (role == standalone)
@@ -167,7 +167,7 @@ void RedundancyModule::setRole (int newRole)
         state = role = newRole;
 
         if (enabled)
-            discovery->start();
+            startDiscovery();
 
         sendChangeMessage();
     }
@@ -188,6 +188,16 @@ void RedundancyModule::setRole (int newRole)
         announceLeaving();
 
     storeAndSave (SettingsKeys::red_role, role);
+}
+
+void RedundancyModule::startDiscovery()
+{
+    discovery->start();
+
+    // Unbound, this machine would go on showing its state as if it waited for its partner.
+    if (! discovery->isBound())
+        showNotice ("Discovery cannot listen: " + discovery->getBindError()
+                    + "; this machine neither finds nor hears a partner");
 }
 
 void RedundancyModule::announceLeaving()

@@ -164,6 +164,7 @@ private:
     void showNotice (const juce::String& text);
     void clearNotice();
     void noticePartnerStatus (const NetworkDevice& found);
+    void startDiscovery();
     void announceLeaving();
     void restartSupervision();
     void forgetPartner();

@@ -1,6 +1,13 @@
 #include "redundancy/TarnwickNetworkDiscovery.h"
 #include "redundancy/PeerIdentity.h"
 
+#include <arpa/inet.h>
+#include <cstring>
+#include <ifaddrs.h>
+#include <net/if.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+
 namespace
 {
     // Linux sends to 255.255.255.255 only through a default route; each interface's own broadcast
@@ -21,6 +28,66 @@ namespace
         }
 
         return targets;
+    }
+
+    /** The index of the interface that carries address; 0 when none does. */
+    int interfaceIndexOf (const juce::IPAddress& address)
+    {
+        ifaddrs* interfaces = nullptr;
+
+        if (::getifaddrs (&interfaces) != 0)
+            return 0;
+
+        int index = 0;
+
+        for (auto* i = interfaces; i != nullptr && index == 0; i = i->ifa_next)
+        {
+            if (i->ifa_addr == nullptr || i->ifa_addr->sa_family != AF_INET)
+                continue;
+
+            const auto* own = reinterpret_cast<const sockaddr_in*> (i->ifa_addr);
+
+            // An alias such as "eth0:1" is a label of its interface.
+            if (juce::IPAddress ((juce::uint32) ntohl (own->sin_addr.s_addr)) == address)
+                index = (int) ::if_nametoindex (juce::String (i->ifa_name).upToFirstOccurrenceOf (":", false, false).toRawUTF8());
+        }
+
+        ::freeifaddrs (interfaces);
+        return index;
+    }
+
+    /** True when address is one of this machine's, so that a socket can be bound to it. */
+    bool isOwnAddress (const juce::String& address)
+    {
+        juce::DatagramSocket probe (false);
+        return probe.bindToPort (0, address);
+    }
+
+    /** One datagram to send or receive with room for where it enters or leaves. */
+    struct PacketInfoMessage
+    {
+        PacketInfoMessage (sockaddr_in& address, void* data, size_t numBytes) : bytes { data, numBytes }
+        {
+            header.msg_name = &address;
+            header.msg_namelen = sizeof (address);
+            header.msg_iov = &bytes;
+            header.msg_iovlen = 1;
+            header.msg_control = control;
+            header.msg_controllen = sizeof (control);
+        }
+
+        iovec bytes;
+        alignas (cmsghdr) char control[CMSG_SPACE (sizeof (in_pktinfo))] = {};
+        msghdr header {};
+
+        JUCE_DECLARE_NON_COPYABLE (PacketInfoMessage)
+    };
+
+    in_addr toInAddr (const juce::IPAddress& address)
+    {
+        in_addr result {};
+        std::memcpy (&result.s_addr, address.address, sizeof (result.s_addr));   // both in network order
+        return result;
     }
 }
 
@@ -52,15 +119,43 @@ TarnwickNetworkDiscovery::~TarnwickNetworkDiscovery()
 //==============================================================================
 void TarnwickNetworkDiscovery::start()
 {
-    // The framework makes the port reusable, which would let another program bind it too and take the
-    // partner's datagrams (a backup that hears nothing takes over): the port is ours alone.
     if (! bound)
-        bound = socket.setEnablePortReuse (false) && socket.bindToPort (config.listenPort, config.bindAddress);
+        bound = bindSocket();
 
     startTimer (tickMs);
     sendHello();
     pendingHellos = hellosAfterStart;
     sendIdMessage();
+}
+
+bool TarnwickNetworkDiscovery::bindSocket()
+{
+    if (config.bindAddress.isNotEmpty())
+    {
+        if (! isOwnAddress (config.bindAddress))
+        {
+            bindError = config.bindAddress + " is no address of this machine";
+            return false;
+        }
+
+        chosenAddress = juce::IPAddress (config.bindAddress);
+        chosenInterface = interfaceIndexOf (chosenAddress);
+    }
+
+    // The framework makes the port reusable, which would let another program bind it too and take the
+    // partner's datagrams (a backup that hears nothing takes over): the port is ours alone.
+    // Each datagram then tells where it came in, and each one sent can say where it leaves from.
+    const int on = 1;
+
+    if (! socket.setEnablePortReuse (false) || ! socket.bindToPort (config.listenPort)
+        || ::setsockopt (socket.getRawSocketHandle(), IPPROTO_IP, IP_PKTINFO, &on, sizeof (on)) != 0)
+    {
+        bindError = "UDP port " + juce::String (config.listenPort) + " is taken by another program";
+        return false;
+    }
+
+    bindError.clear();
+    return true;
 }
 
 void TarnwickNetworkDiscovery::sendHello()
@@ -92,14 +187,43 @@ void TarnwickNetworkDiscovery::setSharedSecret (const juce::String& secret)
 
 void TarnwickNetworkDiscovery::sendControl (const juce::IPAddress& peerAddress, const juce::String& word)
 {
-    const auto datagram = DiscoveryDatagram::buildControl (describeSelf(), word, authenticator);
-    socket.write (peerAddress.toString(), config.destinationPort, datagram.getData(), (int) datagram.getSize());
+    send (peerAddress.toString(), DiscoveryDatagram::buildControl (describeSelf(), word, authenticator));
 }
 
 void TarnwickNetworkDiscovery::broadcast (const juce::MemoryBlock& datagram)
 {
     for (auto& target : broadcastTargets)
-        socket.write (target, config.destinationPort, datagram.getData(), (int) datagram.getSize());
+        send (target, datagram);
+}
+
+void TarnwickNetworkDiscovery::send (const juce::String& address, const juce::MemoryBlock& datagram)
+{
+    if (chosenAddress.isNull())
+    {
+        socket.write (address, config.destinationPort, datagram.getData(), (int) datagram.getSize());
+        return;
+    }
+
+    // Received on every address, it sends from the chosen one and through its interface: the peers
+    // take the source of a datagram for this machine's address.
+    sockaddr_in target {};
+    target.sin_family = AF_INET;
+    target.sin_port = htons ((uint16_t) config.destinationPort);
+
+    if (::inet_pton (AF_INET, address.toRawUTF8(), &target.sin_addr) != 1)
+        return;
+
+    PacketInfoMessage message (target, const_cast<void*> (datagram.getData()), datagram.getSize());
+    auto* header = CMSG_FIRSTHDR (&message.header);
+    header->cmsg_level = IPPROTO_IP;
+    header->cmsg_type = IP_PKTINFO;
+    header->cmsg_len = CMSG_LEN (sizeof (in_pktinfo));
+    in_pktinfo from {};
+    from.ipi_ifindex = chosenInterface;
+    from.ipi_spec_dst = toInAddr (chosenAddress);
+    std::memcpy (CMSG_DATA (header), &from, sizeof (from));
+
+    ::sendmsg (socket.getRawSocketHandle(), &message.header, MSG_NOSIGNAL | MSG_DONTWAIT);
 }
 
 juce::Array<TarnwickNetworkDiscovery::NetworkDevice> TarnwickNetworkDiscovery::getDevices() const
@@ -149,22 +273,38 @@ void TarnwickNetworkDiscovery::readDatagrams()
     // The rest waits for the next tick: a flood costs at most this many datagrams per tick.
     for (int i = 0; i < config.maxDatagramsPerTick; ++i)
     {
-        if (socket.waitUntilReady (true, 0) != 1)
+        sockaddr_in source {};
+        PacketInfoMessage message (source, buffer, sizeof (buffer));
+        const auto received = ::recvmsg (socket.getRawSocketHandle(), &message.header, MSG_DONTWAIT);
+
+        if (received <= 0)
             break;
 
-        juce::String senderAddress;
-        int senderPort = 0;
-        const auto numBytes = socket.read (buffer, (int) sizeof (buffer), false, senderAddress, senderPort);
+        if (! chosenAddress.isNull() && ! cameInOnChosenInterface (message.header))
+            continue;
 
-        if (numBytes <= 0)
-            break;
-
-        handleDatagram (buffer, numBytes, senderAddress, senderPort, helloHeard);
+        // A longer datagram was cut to the buffer.
+        handleDatagram (buffer, (int) received, juce::IPAddress ((juce::uint32) ntohl (source.sin_addr.s_addr)).toString(),
+                        ntohs (source.sin_port), helloHeard);
     }
 
     // However many greetings arrived, one answer goes out.
     if (helloHeard)
         sendIdMessage();
+}
+
+bool TarnwickNetworkDiscovery::cameInOnChosenInterface (const msghdr& message) const
+{
+    const auto* header = CMSG_FIRSTHDR (&message);
+
+    if (header == nullptr || header->cmsg_level != IPPROTO_IP || header->cmsg_type != IP_PKTINFO)
+        return false;
+
+    in_pktinfo arrival;
+    std::memcpy (&arrival, CMSG_DATA (header), sizeof (arrival));
+
+    return juce::IPAddress ((juce::uint32) ntohl (arrival.ipi_addr.s_addr)) == chosenAddress
+        || (chosenInterface != 0 && arrival.ipi_ifindex == chosenInterface);
 }
 
 void TarnwickNetworkDiscovery::handleDatagram (const void* data, int numBytes, const juce::String& senderAddress,

@@ -8,6 +8,8 @@
 #include <functional>
 #include <map>
 
+struct msghdr;
+
 /**
     Peer discovery: one UDP endpoint that greets the other machines, announces this one's identity and
     redundancy state once a second, keeps the list of peers heard and hands every control word to its
@@ -26,6 +28,10 @@
 
     The owner (the redundancy module) creates one, sets the protocol and the callbacks, starts and stops
     it and listens to its change messages, sent when the peer list changes in a way worth showing.
+
+    Narrowed to one address of this machine, it still receives on every address, since Linux gives a
+    socket bound to one address no broadcast, but it keeps only the datagrams that came in on that
+    address's interface or were sent to the address itself, and it sends from that address.
 */
 class TarnwickNetworkDiscovery : public juce::Timer,
                                  public juce::ChangeBroadcaster
@@ -56,7 +62,8 @@ public:
     ~TarnwickNetworkDiscovery() override;
 
     //==============================================================================
-    /** Binds (until that has once succeeded), restarts the timer, greets, and announces this machine. */
+    /** Binds (until that has once succeeded), restarts the timer, greets, and announces this machine.
+        Whether the binding succeeded, isBound tells. */
     void start();
     void stop()                                                     { stopTimer(); }
 
@@ -69,6 +76,9 @@ public:
     //==============================================================================
     juce::Array<NetworkDevice> getDevices() const;
     bool isBound() const noexcept                                   { return bound; }
+
+    /** Why the last binding failed; empty when bound or never tried. */
+    const juce::String& getBindError() const noexcept               { return bindError; }
     int getBoundPort() const                                        { return socket.getBoundPort(); }
     const juce::String& getOwnId() const noexcept                   { return self.id; }
     const juce::String& getComputerName() const noexcept            { return self.name; }
@@ -94,8 +104,11 @@ public:
 private:
     DiscoveryDatagram::Sender describeSelf();
     bool isFresh (const DiscoveryDatagram::Received& received, juce::int64 nowMs);
+    bool bindSocket();
     void broadcast (const juce::MemoryBlock& datagram);
+    void send (const juce::String& address, const juce::MemoryBlock& datagram);
     void readDatagrams();
+    bool cameInOnChosenInterface (const msghdr& message) const;
     void handleDatagram (const void* data, int numBytes, const juce::String& senderAddress, int senderPort,
                          bool& helloHeard);
 
@@ -108,6 +121,9 @@ private:
     int pendingHellos = 0;
     int idMessageClock = 0;
     bool bound = false;
+    juce::String bindError;
+    juce::IPAddress chosenAddress;      // of config.bindAddress; null when every address is used
+    int chosenInterface = 0;            // that address's interface; 0 when unknown
     juce::int64 lastCounter = 0;
 
     struct Freshness

@@ -735,7 +735,9 @@ TEST_F (RedundancyModulePairTest, APrimaryDropsTheLinkOfABackupThatNowAnnouncesA
 
 TEST_F (RedundancyModulePairTest, ABackupMovedToAnotherPrimaryTakesItsMessagesThoughTheyAreNumberedLower)
 {
-    // The other primary runs since before the first: every number it gives is below the first's.
+    // The other primary runs since before the first: every number it gives is below the first's. It
+    // listens on the first's discovery port, which a machine holds alone: it starts once the first
+    // has given up its role and gone.
     auto otherNetwork = primaryNetwork;
     otherNetwork.bindAddress = "127.0.0.2";
     backupNetwork.broadcastAddresses = { "127.0.0.1", "127.0.0.2" };
@@ -747,8 +749,15 @@ TEST_F (RedundancyModulePairTest, ABackupMovedToAnotherPrimaryTakesItsMessagesTh
 
     startPair();
     ASSERT_TRUE (paired());
+    primary->setRole (RedundancyModule::standalone);
+    ASSERT_TRUE (waitUntil ([&] {
+        NetworkDevice first;
+        return backup->findDevice ("PRIMARY", first) && first.statusCode == RedundancyModule::State::standalone;
+    }));
+    primary.reset();
     other->setEnabled (true);
     other->setRole (RedundancyModule::primary);
+    ASSERT_TRUE (other->getDiscovery().isBound()) << other->getNotice();
 
     // The user makes the backup follow the other primary, and that primary take it as its backup.
     NetworkDevice otherPrimary, theBackup;
@@ -833,4 +842,38 @@ TEST (RedundancyModuleTest, StatusTextsFollowRoleAndSwitchWithoutTheNetwork)
     EXPECT_EQ (module.getStatusText (false), "Standalone");
     EXPECT_EQ (module.getRole(), (int) RedundancyModule::primary) << "switching off keeps the role";
     EXPECT_FALSE (module.getDiscovery().isTimerRunning());
+}
+
+TEST (RedundancyModuleTest, AMachineWhoseDiscoveryCannotListenSaysSoInsteadOfWaitingSilently)
+{
+    struct Case { const char* bindAddress; bool portHeld; const char* says; };
+    const Case cases[] = {
+        { "127.0.0.1", true, "is taken by another program" },
+        { "", true, "is taken by another program" },
+        { "192.0.2.1", false, "192.0.2.1 is no address of this machine" },
+    };
+
+    for (const auto& c : cases)
+    {
+        ScopedSettings settings;
+        LogCapture log;
+        juce::DatagramSocket holder (false);
+        holder.setEnablePortReuse (false);
+        ASSERT_TRUE (holder.bindToPort (0, "127.0.0.1"));
+
+        RedundancyModule::Network network;
+        network.bindAddress = c.bindAddress;
+        network.broadcastAddresses = { "127.0.0.1" };
+        network.discoveryPort = network.peerDiscoveryPort = c.portHeld ? holder.getBoundPort() : freeUdpPort();
+        network.mirroringPort = freeTcpPort();
+
+        RedundancyModule module (std::make_unique<FakeProject>(), network, "SELF", "self-host");
+        module.setRole (RedundancyModule::backup);
+        module.setEnabled (true);
+
+        EXPECT_FALSE (module.getDiscovery().isBound()) << c.bindAddress;
+        EXPECT_TRUE (module.getNotice().contains ("Discovery cannot listen")) << module.getNotice();
+        EXPECT_TRUE (module.getNotice().contains (c.says)) << module.getNotice();
+        EXPECT_TRUE (log.contains (c.says)) << c.bindAddress;
+    }
 }

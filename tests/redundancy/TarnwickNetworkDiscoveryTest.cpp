@@ -343,3 +343,59 @@ TEST_F (DiscoveryFixture, WithASecretOnlyFreshSignedMessagesAreTaken)
     EXPECT_GE (counterOf (first), now);
     EXPECT_EQ (counterOf (second), counterOf (first) + 1);
 }
+
+TEST (TarnwickNetworkDiscoveryTest, NarrowedToOneAddressItHearsThatNetworksBroadcastsAndSpeaksFromThatAddress)
+{
+    struct Case { const char* bindAddress; const char* sentTo; bool heard; const char* why; };
+    const Case cases[] = {
+        { "127.0.0.1", "127.255.255.255", true, "a broadcast on its interface, which a socket bound to the address never gets" },
+        { "127.0.0.1", "127.0.0.1", true, "sent to the address itself" },
+        { "127.0.0.2", "127.0.0.2", true, "sent to the address itself" },
+        { "127.0.0.2", "127.0.0.1", false, "sent to another address, on no interface the chosen address names" },
+    };
+
+    for (const auto& c : cases)
+    {
+        LoopbackPeer peer;
+        ASSERT_TRUE (peer.bound);
+
+        TarnwickNetworkDiscovery::Config config;
+        config.listenPort = 0;
+        config.bindAddress = c.bindAddress;
+        config.destinationPort = peer.socket.getBoundPort();
+        config.broadcastAddresses = { "127.0.0.1" };
+        TarnwickNetworkDiscovery discovery (config, "SELF", "self-host");
+        discovery.start();
+        discovery.stop();
+        ASSERT_TRUE (discovery.isBound()) << c.bindAddress << ": " << discovery.getBindError();
+
+        juce::DatagramSocket sender (true);
+        juce::String from;
+        int fromPort = 0;
+        char greeting[64];
+        ASSERT_EQ (peer.socket.waitUntilReady (true, 5000), 1) << c.bindAddress;
+        ASSERT_GT (peer.socket.read (greeting, (int) sizeof (greeting), true, from, fromPort), 0);
+        EXPECT_EQ (from, c.bindAddress) << "peers take the source for this machine's address";
+
+        const auto probe = identityOf ("PROBE"), later = identityOf ("LATER");
+        sender.write (c.sentTo, discovery.getBoundPort(), probe.toRawUTF8(), (int) probe.getNumBytesAsUTF8());
+        sender.write (c.bindAddress, discovery.getBoundPort(), later.toRawUTF8(), (int) later.getNumBytesAsUTF8());
+
+        auto heard = [&discovery] (const juce::String& id) {
+            for (auto& device : discovery.getDevices())
+                if (device.id == id)
+                    return true;
+            return false;
+        };
+
+        // What came before the one sent to its own address has been read once that one is.
+        for (int i = 0; i < 200 && ! heard ("LATER"); ++i)
+        {
+            juce::Thread::sleep (10);
+            discovery.timerCallback();
+        }
+
+        ASSERT_TRUE (heard ("LATER")) << c.bindAddress;
+        EXPECT_EQ (heard ("PROBE"), c.heard) << c.bindAddress << " from " << c.sentTo << ": " << c.why;
+    }
+}
