@@ -183,11 +183,13 @@ public:
     {
     }
 
-    ~ConnectThread() override   { stopThread (MirroringLink::connectTimeoutMs + 1000); }
+    // Told to stop, the attempt ends within one wait, whether the peer answers or not.
+    ~ConnectThread() override   { stopThread (4000); }
 
     void run() override
     {
-        auto socket = TcpSocket::connect (address, port, MirroringLink::connectTimeoutMs);
+        auto socket = TcpSocket::connect (address, port, MirroringLink::connectTimeoutMs,
+                                          [this] { return threadShouldExit(); }, waitSliceMs);
 
         if (socket != nullptr && ! threadShouldExit())
             link.adopt (std::move (socket));

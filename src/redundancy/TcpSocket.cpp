@@ -82,7 +82,8 @@ std::unique_ptr<TcpSocket> TcpSocket::listen (int port, const juce::String& bind
     return socket;
 }
 
-std::unique_ptr<TcpSocket> TcpSocket::connect (const juce::String& address, int port, int timeoutMs)
+std::unique_ptr<TcpSocket> TcpSocket::connect (const juce::String& address, int port, int timeoutMs,
+                                               const std::function<bool()>& shouldStop, int sliceMs)
 {
     sockaddr_in peer;
 
@@ -98,10 +99,28 @@ std::unique_ptr<TcpSocket> TcpSocket::connect (const juce::String& address, int 
 
     if (::connect (h, reinterpret_cast<const sockaddr*> (&peer), sizeof (peer)) != 0)
     {
+        if (errno != EINPROGRESS)
+            return {};
+
+        // A peer whose network drops the attempt leaves it unanswered for the whole time-out.
+        const auto deadline = juce::Time::getMillisecondCounter() + (juce::uint32) juce::jmax (0, timeoutMs);
         short revents = 0;
 
-        if (errno != EINPROGRESS || waitFor (h, POLLOUT, timeoutMs, revents) != 1)
-            return {};
+        for (;;)
+        {
+            const auto remaining = (int) (deadline - juce::Time::getMillisecondCounter());
+
+            if (remaining <= 0 || shouldStop())
+                return {};
+
+            const auto ready = waitFor (h, POLLOUT, juce::jmin (remaining, sliceMs), revents);
+
+            if (ready < 0)
+                return {};
+
+            if (ready > 0)
+                break;
+        }
 
         int error = 0;
         socklen_t length = sizeof (error);

@@ -2,13 +2,14 @@
 
 #include <juce_core/juce_core.h>
 
+#include <functional>
 #include <memory>
 
 /**
     One IPv4 TCP socket of the mirroring link, a listener or a connection, closed when destroyed.
 
-    It never waits longer than it is told, so the threads that accept and read can be asked to stop
-    and end within one short wait. Closing a listener connects nowhere: the framework's socket wakes
+    It never waits longer than it is told, so the threads that connect, accept and read can be asked to
+    stop and end within one short wait: closing the link never waits for a peer that does not answer. Closing a listener connects nowhere: the framework's socket wakes
     its accept with a connection to itself, and the socket accepted for it is then never closed, one
     more connection left in CLOSE-WAIT at each close.
 
@@ -23,8 +24,10 @@ public:
         reuse; null when the port cannot be taken. */
     static std::unique_ptr<TcpSocket> listen (int port, const juce::String& bindAddress, int backlog);
 
-    /** Connects to the IPv4 address within timeoutMs; null when that fails or takes longer. */
-    static std::unique_ptr<TcpSocket> connect (const juce::String& address, int port, int timeoutMs);
+    /** Connects to the IPv4 address within timeoutMs; null when that fails or takes longer, or when
+        shouldStop, asked every sliceMs while the peer has not answered, says to give up. */
+    static std::unique_ptr<TcpSocket> connect (const juce::String& address, int port, int timeoutMs,
+                                               const std::function<bool()>& shouldStop, int sliceMs);
 
     /** Listener: the next peer, or null when none came within timeoutMs. failed is set once the
         listener can take no more (it was shut down, or broke). */

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <sys/socket.h>
 
 using velmora::test::dispatchMessagesUntil;
 
@@ -231,4 +232,42 @@ TEST (MirroringLinkTest, APrimaryClosesTheSocketOfABackupThatWentAtOnce)
     // Still listening for the backup's return, it keeps nothing of the connection that ended.
     EXPECT_EQ (socketsInCloseWait (port), 0);
     EXPECT_EQ (primary.getListeningPort(), port);
+}
+
+TEST (MirroringLinkTest, ClosingWhileThePrimaryDoesNotAnswerTheConnectionWaitsForNothing)
+{
+    // A primary whose network drops the backup's attempts: its queue of connections is full, so its
+    // machine leaves every further attempt unanswered.
+    juce::StreamingSocket primary;
+    ASSERT_TRUE (primary.createListener (0, "127.0.0.1"));
+    ASSERT_EQ (::listen (primary.getRawSocketHandle(), 0), 0);
+    std::vector<std::unique_ptr<juce::StreamingSocket>> queued;
+
+    for (int i = 0; i < 8; ++i)
+    {
+        queued.push_back (std::make_unique<juce::StreamingSocket>());
+
+        if (! queued.back()->connect ("127.0.0.1", primary.getBoundPort(), 300))
+            break;
+    }
+
+    ASSERT_FALSE (queued.back()->isConnected()) << "the primary's queue never filled";
+
+    Recorder events;
+    MirroringLink backup (events);
+
+    for (int attempt = 0; attempt < 3; ++attempt)
+    {
+        backup.connect ("127.0.0.1", primary.getBoundPort());
+        EXPECT_FALSE (dispatchMessagesUntil ([&] { return events.connected > 0; }, 300)) << "the attempt hangs";
+
+        // Each request of the primary replaces the attempt: the message thread must not wait for it.
+        const auto startMs = juce::Time::getMillisecondCounter();
+        backup.close();
+        const auto tookMs = juce::Time::getMillisecondCounter() - startMs;
+        EXPECT_LT (tookMs, 1000u) << "attempt " << attempt << ", of " << MirroringLink::connectTimeoutMs << " ms";
+    }
+
+    EXPECT_FALSE (backup.isConnected());
+    EXPECT_EQ (events.connected, 0);
 }
