@@ -55,10 +55,19 @@ RedundancyModule::Network RedundancyModule::Network::fromSettings()
 
     if (network.bindAddress.isNotEmpty())
     {
-        // Bound to one address, the broadcasts stay on its network; loopback has no broadcast address
-        // and reaches its peers at the address itself.
-        const auto broadcast = juce::IPAddress::getInterfaceBroadcastAddress (juce::IPAddress (network.bindAddress));
-        network.broadcastAddresses.add (broadcast.isNull() ? network.bindAddress : broadcast.toString());
+        // Bound to one address, the broadcasts leave through its interface only: to every machine on
+        // that link, and to its network's broadcast address when it has one (an address set by hand
+        // often has none). Loopback carries no broadcast and reaches its peers at the address itself.
+        const juce::IPAddress address (network.bindAddress);
+        const auto broadcast = juce::IPAddress::getInterfaceBroadcastAddress (address);
+
+        if (address.address[0] == 127)
+            network.broadcastAddresses.add (network.bindAddress);
+        else
+            network.broadcastAddresses.add ("255.255.255.255");
+
+        if (! broadcast.isNull())
+            network.broadcastAddresses.addIfNotAlreadyThere (broadcast.toString());
     }
 
     return network;

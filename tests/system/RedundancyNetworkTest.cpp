@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <csignal>
 #include <filesystem>
 #include <iostream>
@@ -52,6 +53,15 @@ namespace
             return hub.start (options) && waitFor ([this] { return folder.getChildFile ("ready").exists(); }, 20000);
         }
 
+        /** Machine c listens on the discovery port and writes what it hears to heardLog. */
+        bool startObserver()
+        {
+            Subprocess::Options listen;
+            listen.command = enter ("c");
+            listen.command.addArray ({ "python3", scripts.getChildFile ("observer.py").getFullPathName(), heardLog.getFullPathName() });
+            return observer.start (listen);
+        }
+
         /** The command prefix that runs a program on machine name. */
         juce::StringArray enter (const juce::String& name) const
         {
@@ -61,12 +71,14 @@ namespace
 
         juce::File folder = juce::File::getSpecialLocation (juce::File::tempDirectory)
                                 .getNonexistentChildFile ("velmora-redundancy-", "");
-        Subprocess hub;
+        const juce::File heardLog = folder.getChildFile ("heard.log");
+        Subprocess hub, observer;
 
         Network()   { folder.createDirectory(); }
 
         ~Network()
         {
+            observer.kill();
             hub.kill();
             // Not juce::File::deleteRecursively, which leaves the programs' single-instance sockets behind.
             std::error_code ignored;
@@ -74,11 +86,36 @@ namespace
         }
     };
 
+    /** Runs a shell command on machine name; its output, or nothing when it failed. */
+    std::optional<juce::String> runOn (const Network& network, const juce::String& name, const juce::String& command)
+    {
+        juce::ChildProcess process;
+        auto line = network.enter (name);
+        line.addArray ({ "sh", "-c", command });
+
+        if (! process.start (line))
+            return std::nullopt;
+
+        const auto output = process.readAllProcessOutput();
+
+        if (! process.waitForProcessToFinish (20000) || process.getExitCode() != 0)
+            return std::nullopt;
+
+        return output;
+    }
+
+    /** The monotonic clock in milliseconds, as the observer writes it. */
+    juce::int64 monotonicMs()
+    {
+        using namespace std::chrono;
+        return duration_cast<milliseconds> (steady_clock::now().time_since_epoch()).count();
+    }
+
     /** The program on one machine, with its own HOME, display, peer id and redundancy settings. */
     struct Machine
     {
         bool start (const Network& network, const juce::String& name, const juce::String& id, int role,
-                    const juce::String& partnerId, const juce::String& partnerName)
+                    const juce::String& partnerId, const juce::String& partnerName, const juce::String& bindAddress = {})
         {
             home = network.folder.getChildFile ("home-" + name);
             const auto support = home.getChildFile (".config/tarnwick/Velmora 2");
@@ -86,7 +123,8 @@ namespace
             support.getChildFile ("peer-id.txt").replaceWithText (id + "\n");
             SettingsXml::write (support.getChildFile ("settings.xml"),
                                 { { "red_enable", "1" }, { "red_role", juce::String (role) },
-                                  { "red_backupid", partnerId }, { "red_backupdevice", partnerName } });
+                                  { "red_backupid", partnerId }, { "red_backupdevice", partnerName },
+                                  { "red_bindaddress", bindAddress } });
 
             if (! xvfb.start (home.getChildFile ("xvfb.log")) || ! focusKeeper.start (xvfb.getDisplay()))
                 return false;
@@ -103,6 +141,14 @@ namespace
             options.output = home.getChildFile ("velmora-stdout.log");
             options.errors = home.getChildFile ("velmora-stderr.log");
             return program.start (options);
+        }
+
+        /** What the program logged: its debug log, and its standard error, which takes the lines of
+            the start before the debug log opens. */
+        juce::String debugLog() const
+        {
+            return home.getChildFile (".config/tarnwick/Velmora 2/CrashLogs/debuglog.log").loadFileAsString()
+                 + home.getChildFile ("velmora-stderr.log").loadFileAsString();
         }
 
         juce::File home;
@@ -144,28 +190,60 @@ namespace
 
         return std::nullopt;
     }
+
+    /** The first identity message of id with statusCode heard at or after fromMs. */
+    std::optional<Heard> firstFrom (const std::vector<Heard>& heard, const juce::String& id, int statusCode, juce::int64 fromMs)
+    {
+        for (auto& h : heard)
+            if (h.id == id && h.statusCode == statusCode && h.timeMs >= fromMs)
+                return h;
+
+        return std::nullopt;
+    }
+
+    /** The longest time between two identity messages of id heard from fromMs to toMs: a program
+        announces itself every second from its message thread, unless that thread stalls. */
+    juce::int64 longestSilence (const std::vector<Heard>& heard, const juce::String& id, juce::int64 fromMs, juce::int64 toMs)
+    {
+        juce::int64 longest = 0, previous = fromMs;
+
+        for (auto& h : heard)
+        {
+            if (h.id != id || h.timeMs < fromMs || h.timeMs > toMs)
+                continue;
+
+            longest = juce::jmax (longest, h.timeMs - previous);
+            previous = h.timeMs;
+        }
+
+        return juce::jmax (longest, toMs - previous);
+    }
+
+    /** The three machines' network, with the observer listening on machine c. */
+    struct RedundancyNetwork : public ::testing::Test
+    {
+        void SetUp() override
+        {
+            if (! canMakeNamespaces())
+                GTEST_SKIP() << "unshare -Urn is not allowed here";
+
+            ASSERT_TRUE (network.start()) << network.folder.getChildFile ("network.log").loadFileAsString();
+            ASSERT_TRUE (network.startObserver());
+        }
+
+        Network network;
+        const juce::File heardLog = network.heardLog;
+    };
 }
 
-TEST (RedundancyNetwork, ABackupMirrorsItsPrimaryIgnoresAStrangerFollowsItToANewAddressAndTakesOverWhenItDies)
+TEST_F (RedundancyNetwork, ABackupMirrorsItsPrimaryIgnoresAStrangerFollowsItToANewAddressAndTakesOverWhenItDies)
 {
-    if (! canMakeNamespaces())
-        GTEST_SKIP() << "unshare -Urn is not allowed here";
-
-    Network network;
-    ASSERT_TRUE (network.start()) << network.folder.getChildFile ("network.log").loadFileAsString();
-
-    const auto heardLog = network.folder.getChildFile ("heard.log");
-    Subprocess observer;
-    Subprocess::Options listen;
-    listen.command = network.enter ("c");
-    listen.command.addArray ({ "python3", scripts.getChildFile ("observer.py").getFullPathName(), heardLog.getFullPathName() });
-    ASSERT_TRUE (observer.start (listen));
 
     Machine backup, primary;
     ASSERT_TRUE (backup.start (network, "b", backupId, 2, primaryId, "primary")) << backup.program.getError();
     ASSERT_TRUE (primary.start (network, "a", primaryId, 1, backupId, "backup")) << primary.program.getError();
 
-    auto backupShows = [&heardLog] (int code) {
+    auto backupShows = [this] (int code) {
         const auto last = lastFrom (identitiesHeard (heardLog), backupId);
         return last.has_value() && last->statusCode == code;
     };
@@ -201,17 +279,46 @@ TEST (RedundancyNetwork, ABackupMirrorsItsPrimaryIgnoresAStrangerFollowsItToANew
     };
     ASSERT_TRUE (waitFor ([&] { return backupMessagesSince() >= 3; }, 20000));
 
+    // The mirroring link starves: what the backup sends to the primary's mirroring port is lost on the
+    // way, while the discovery's datagrams pass. Neither program may stall while the backup asks again
+    // and again, both show the pair out of sync, and it syncs again once the link passes.
+    const auto starvedMs = monotonicMs();
+    ASSERT_TRUE (runOn (network, "b", "ip link add sink type veth peer name sinkend && ip link set sink up"
+                                      " && tc qdisc add dev eth0 clsact && tc filter add dev eth0 egress protocol ip"
+                                      " u32 match ip protocol 6 0xff match ip dport 54182 0xffff"
+                                      " action mirred egress redirect dev sink"));
+
+    ASSERT_TRUE (waitFor ([&] { return firstFrom (identitiesHeard (heardLog), backupId, 2, starvedMs).has_value(); }, 20000));
+    EXPECT_LE (firstFrom (identitiesHeard (heardLog), backupId, 2, starvedMs)->timeMs - starvedMs, 8000)
+        << "the backup shows it is not in sync";
+    EXPECT_TRUE (waitFor ([&] { return primary.debugLog().contains (" stopped syncing"); },
+                          (int) (starvedMs + 8000 - monotonicMs())))
+        << "the primary shows its backup is not in sync\n" << primary.debugLog().getLastCharacters (2000);
+
+    // Several of the primary's requests, each one a new attempt of the backup's.
+    juce::Thread::sleep (12000);
+    const auto passingMs = monotonicMs();
+    const auto starved = identitiesHeard (heardLog);
+    EXPECT_LE (longestSilence (starved, backupId, starvedMs, passingMs), 2000) << "the backup's message thread stalled";
+    EXPECT_LE (longestSilence (starved, primaryId, starvedMs, passingMs), 2000) << "the primary's message thread stalled";
+
+    // Every connection the primary took or tried while it waited is closed.
+    const auto waiting = runOn (network, "a", "ss -tnH state close-wait '( sport = :54182 )'");
+    ASSERT_TRUE (waiting.has_value());
+    EXPECT_TRUE (waiting->trim().isEmpty()) << *waiting;
+
+    ASSERT_TRUE (runOn (network, "b", "tc filter del dev eth0 egress"));
+    ASSERT_TRUE (waitFor ([&] { return firstFrom (identitiesHeard (heardLog), backupId, 3, passingMs).has_value(); }, 30000))
+        << backup.debugLog().getLastCharacters (2000);
+    EXPECT_LE (firstFrom (identitiesHeard (heardLog), backupId, 3, passingMs)->timeMs - passingMs, 10000)
+        << "the pair syncs again once the link passes";
+
     // The primary moves to another address while the pair runs (a new lease, a cable on another
     // interface). Its old connection stays established and carries nothing more: the backup must say
     // it is out of sync, connect to the new address and take the project again, never take over.
     const auto beforeMove = (int) identitiesHeard (heardLog).size();
-    juce::ChildProcess move;
-    auto moveCommand = network.enter ("a");
-    moveCommand.addArray ({ "sh", "-c", "ip addr del " + primaryAddress + "/24 dev eth0 && ip addr add " + movedPrimaryAddress
-                                        + "/24 dev eth0 && ip route add default dev eth0" });
-    ASSERT_TRUE (move.start (moveCommand));
-    ASSERT_TRUE (move.waitForProcessToFinish (20000));
-    ASSERT_EQ (move.getExitCode(), 0u);
+    ASSERT_TRUE (runOn (network, "a", "ip addr del " + primaryAddress + "/24 dev eth0 && ip addr add " + movedPrimaryAddress
+                                      + "/24 dev eth0 && ip route add default dev eth0"));
 
     auto backupCodesSinceMove = [&] {
         const auto heard = identitiesHeard (heardLog);
@@ -234,11 +341,7 @@ TEST (RedundancyNetwork, ABackupMirrorsItsPrimaryIgnoresAStrangerFollowsItToANew
     EXPECT_EQ (primaryNow->address, movedPrimaryAddress);
 
     // The primary holds no connection from its old address any more.
-    juce::ChildProcess sockets;
-    auto socketsCommand = network.enter ("a");
-    socketsCommand.addArray ({ "ss", "-tnH", "state", "established" });
-    ASSERT_TRUE (sockets.start (socketsCommand));
-    const auto established = sockets.readAllProcessOutput();
+    const auto established = runOn (network, "a", "ss -tnH state established").value_or ("");
     EXPECT_FALSE (established.contains (primaryAddress + ":54182")) << established;
     EXPECT_TRUE (established.contains (movedPrimaryAddress + ":54182")) << established;
 
@@ -255,8 +358,39 @@ TEST (RedundancyNetwork, ABackupMirrorsItsPrimaryIgnoresAStrangerFollowsItToANew
     const auto takeOverMs = takeOver->timeMs - lastOfPrimary->timeMs;
     std::cout << "The backup took over " << takeOverMs << " ms after the primary's last identity message" << std::endl;
     EXPECT_GE (takeOverMs, 3000) << "three silent seconds first";
+    EXPECT_LE (takeOverMs, 7500) << "offline after three seconds, then three more";
 
     backup.program.sendSignal (SIGTERM);
     EXPECT_TRUE (backup.program.waitForExit (20000).has_value());
-    observer.kill();
+}
+
+TEST_F (RedundancyNetwork, MachinesBoundToTheirOwnAddressesPairAndOneWhosePortIsTakenSaysSo)
+{
+    // The observer holds the discovery port of machine c.
+    ASSERT_TRUE (waitFor ([&] { return runOn (network, "c", "ss -unlH | grep -q :54152").has_value(); }, 20000));
+
+    Machine backup, primary, third;
+    ASSERT_TRUE (backup.start (network, "b", backupId, 2, primaryId, "primary", backupAddress)) << backup.program.getError();
+    ASSERT_TRUE (primary.start (network, "a", primaryId, 1, backupId, "backup", primaryAddress)) << primary.program.getError();
+
+    // They find each other through their network's broadcasts, and each speaks from its own address.
+    ASSERT_TRUE (waitFor ([&] {
+        const auto last = lastFrom (identitiesHeard (heardLog), backupId);
+        return last.has_value() && last->statusCode == 3;
+    }, 90000)) << heardLog.loadFileAsString().getLastCharacters (2000) << backup.debugLog().getLastCharacters (2000);
+
+    const auto heard = identitiesHeard (heardLog);
+    EXPECT_EQ (lastFrom (heard, primaryId)->address, primaryAddress);
+    EXPECT_EQ (lastFrom (heard, backupId)->address, backupAddress);
+
+    ASSERT_TRUE (third.start (network, "c", "33333333333333333333333333333333", 2, {}, {}, "10.231.0.3"))
+        << third.program.getError();
+    EXPECT_TRUE (waitFor ([&] { return third.debugLog().contains ("Discovery cannot listen: UDP port 54152 is taken by another program"); },
+                          60000)) << third.debugLog().getLastCharacters (2000);
+
+    for (auto* machine : { &third, &primary, &backup })
+    {
+        machine->program.sendSignal (SIGTERM);
+        EXPECT_TRUE (machine->program.waitForExit (20000).has_value());
+    }
 }
