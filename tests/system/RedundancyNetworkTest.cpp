@@ -299,8 +299,12 @@ TEST_F (RedundancyNetwork, ABackupMirrorsItsPrimaryIgnoresAStrangerFollowsItToAN
     juce::Thread::sleep (12000);
     const auto passingMs = monotonicMs();
     const auto starved = identitiesHeard (heardLog);
-    EXPECT_LE (longestSilence (starved, backupId, starvedMs, passingMs), 2000) << "the backup's message thread stalled";
-    EXPECT_LE (longestSilence (starved, primaryId, starvedMs, passingMs), 2000) << "the primary's message thread stalled";
+    const auto backupSilence = longestSilence (starved, backupId, starvedMs, passingMs);
+    const auto primarySilence = longestSilence (starved, primaryId, starvedMs, passingMs);
+    std::cout << "Longest silence while the link starved: backup " << backupSilence << " ms, primary "
+              << primarySilence << " ms" << std::endl;
+    EXPECT_LE (backupSilence, 2000) << "the backup's message thread stalled";
+    EXPECT_LE (primarySilence, 2000) << "the primary's message thread stalled";
 
     // Every connection the primary took or tried while it waited is closed.
     const auto waiting = runOn (network, "a", "ss -tnH state close-wait '( sport = :54182 )'");
