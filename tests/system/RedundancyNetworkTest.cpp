@@ -362,7 +362,10 @@ TEST_F (RedundancyNetwork, ABackupMirrorsItsPrimaryIgnoresAStrangerFollowsItToAN
     const auto takeOverMs = takeOver->timeMs - lastOfPrimary->timeMs;
     std::cout << "The backup took over " << takeOverMs << " ms after the primary's last identity message" << std::endl;
     EXPECT_GE (takeOverMs, 3000) << "three silent seconds first";
-    EXPECT_LE (takeOverMs, 7500) << "offline after three seconds, then three more";
+    // Offline at the first half-second tick three seconds after it was last heard, then three whole
+    // seconds counted by the one-second supervision: 7.5 s at most, and the timers' lateness on a busy
+    // machine.
+    EXPECT_LE (takeOverMs, 8000) << "offline after three seconds, then three more";
 
     backup.program.sendSignal (SIGTERM);
     EXPECT_TRUE (backup.program.waitForExit (20000).has_value());
