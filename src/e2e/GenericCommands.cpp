@@ -132,6 +132,28 @@ namespace
                                                     : CommandTarget::windowNotFound (command));
     }
 
+    /** Where the component (or the window) is on the screen, for tests that click with the X server's
+        own pointer. */
+    Response getScreenBounds (const Command& command)
+    {
+        const auto answer = [] (juce::Component& component)
+        {
+            const auto bounds = component.getScreenBounds();
+            return Response::ok ({ { "x", bounds.getX() }, { "y", bounds.getY() },
+                                   { "width", bounds.getWidth() }, { "height", bounds.getHeight() } });
+        };
+
+        if (command.getString ("component-id").isNotEmpty())
+            return CommandTarget::withComponent<juce::Component> (command, "a component", answer);
+
+        ComponentFinder finder (command.getString ("window-id"));
+
+        if (auto* window = finder.getWindow())
+            return answer (*window);
+
+        return Response::fail (CommandTarget::windowNotFound (command));
+    }
+
     /** Answers with one flag of the named component. */
     Response readFlag (const Command& command, const char* key, bool (juce::Component::* flag)() const)
     {
@@ -342,6 +364,7 @@ namespace
         { "click-component",          clickComponent },
         { "key-press",                keyPress },
         { "get-screenshot",           getScreenshot },
+        { "get-screen-bounds",        getScreenBounds },
         { "get-component-visibility", getComponentVisibility },
         { "get-component-enablement", getComponentEnablement },
         { "get-component-text",       getComponentText },

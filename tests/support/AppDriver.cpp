@@ -53,6 +53,7 @@ AppDriver::~AppDriver()
     connection.reset();
     jackServers.reset();
     focusKeeper.stop();
+    windowManager.stop();
     xvfb.stop();
     removeTemporaryHome();
 }
@@ -138,8 +139,16 @@ bool AppDriver::startDisplay()
     if (! xvfb.start (home.getChildFile ("xvfb.log")))
         return fail (xvfb.getError());
 
-    if (! focusKeeper.start (getDisplay()))
+    // A window manager hands the focus on itself.
+    if (useWindowManager)
+    {
+        if (! windowManager.start (getDisplay(), home.getChildFile ("openbox.log")))
+            return fail (windowManager.getError());
+    }
+    else if (! focusKeeper.start (getDisplay()))
+    {
         return fail ("Could not follow the keyboard focus on " + getDisplay());
+    }
 
     return true;
 }
@@ -354,6 +363,16 @@ juce::Image AppDriver::getScreenshot (const juce::String& componentId, const juc
         return {};
 
     return juce::ImageFileFormat::loadFrom (png.getData(), png.getDataSize());
+}
+
+juce::Rectangle<int> AppDriver::getScreenBounds (const juce::String& componentId, const juce::String& windowId)
+{
+    auto reply = send ("get-screen-bounds", componentArgs (componentId, windowId));
+
+    if (! reply.ok())
+        return {};
+
+    return { (int) reply["x"], (int) reply["y"], (int) reply["width"], (int) reply["height"] };
 }
 
 //==============================================================================

@@ -4,6 +4,7 @@
 #include "support/FocusKeeper.h"
 #include "support/JackServerLock.h"
 #include "support/Subprocess.h"
+#include "support/TestWindowManager.h"
 #include "support/XvfbServer.h"
 
 #include <juce_graphics/juce_graphics.h>
@@ -68,6 +69,11 @@ public:
     */
     bool start (const juce::StringArray& args = {}, const juce::File& home = {}, int connectTimeoutMs = 20000);
     const juce::String& getError() const noexcept           { return error; }
+
+    /** Runs the program under a window manager (openbox) on its X server instead of the kit's focus
+        keeper, as on a user's desktop; set before the display starts.
+    */
+    void setWindowManager (bool shouldUse) noexcept         { useWindowManager = shouldUse; }
 
     /** Starts the program's X server (which start() does when it is not running), so that a test can
         prepare the display before the program starts; false, with the reason in getError(), on failure.
@@ -167,6 +173,10 @@ public:
     /** A screenshot of the component, or of the window (the front-most one when no id is given). */
     juce::Image getScreenshot (const juce::String& componentId = {}, const juce::String& windowId = {});
 
+    /** Where the component (or the window, the front-most one when no id is given) is on the screen;
+        empty when it is not found. */
+    juce::Rectangle<int> getScreenBounds (const juce::String& componentId = {}, const juce::String& windowId = {});
+
     //==============================================================================
     bool isRunning();
 
@@ -200,11 +210,12 @@ private:
 
     juce::File executable, home, temporaryHome;
     std::map<juce::String, std::optional<juce::String>> extraEnvironment;
-    bool keepHome = false;
+    bool keepHome = false, useWindowManager = false;
     juce::String error;
 
     XvfbServer xvfb;
     FocusKeeper focusKeeper;
+    TestWindowManager windowManager;
     Subprocess program;
     std::unique_ptr<DriverConnection> connection;
     std::unique_ptr<JackServerLock::Keeper> jackServers;   // while the program may reach a test server

@@ -1,0 +1,324 @@
+#include "support/XDesktop.h"
+
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
+
+#include <thread>
+
+namespace velmora::test
+{
+
+namespace
+{
+    Display* asDisplay (void* display)     { return static_cast<Display*> (display); }
+
+    /** The children of a window, bottom to top. */
+    std::vector<::Window> childrenOf (Display* display, ::Window window)
+    {
+        ::Window rootReturn = 0, parent = 0, *children = nullptr;
+        unsigned int count = 0;
+        std::vector<::Window> result;
+
+        if (XQueryTree (display, window, &rootReturn, &parent, &children, &count) != 0 && children != nullptr)
+        {
+            result.assign (children, children + count);
+            XFree (children);
+        }
+
+        return result;
+    }
+
+    /** The window's title: its _NET_WM_NAME, or its WM_NAME (which the framework writes in UTF-8). */
+    juce::String titleOf (Display* display, ::Window window)
+    {
+        for (auto* name : { "_NET_WM_NAME", "WM_NAME" })
+        {
+            Atom type = 0;
+            int format = 0;
+            unsigned long count = 0, left = 0;
+            unsigned char* data = nullptr;
+
+            if (XGetWindowProperty (display, window, XInternAtom (display, name, False), 0, 1024, False, AnyPropertyType,
+                                    &type, &format, &count, &left, &data) != Success || data == nullptr)
+                continue;
+
+            const auto title = format == 8 ? juce::String::fromUTF8 (reinterpret_cast<const char*> (data), (int) count) : juce::String();
+            XFree (data);
+
+            if (title.isNotEmpty())
+                return title;
+        }
+
+        return {};
+    }
+
+    void pause (int ms)
+    {
+        std::this_thread::sleep_for (std::chrono::milliseconds (ms));
+    }
+}
+
+XDesktop::~XDesktop()
+{
+    if (display == nullptr)
+        return;
+
+    for (int button = 1; button <= 3; ++button)
+        if ((pressedButtons & (1 << button)) != 0)
+            release (button);
+
+    closeOtherProgramWindow();
+    XCloseDisplay (asDisplay (display));
+}
+
+bool XDesktop::open (const juce::String& displayName)
+{
+    jassert (display == nullptr);
+    auto* opened = XOpenDisplay (displayName.toRawUTF8());
+
+    if (opened == nullptr)
+        return false;
+
+    int eventBase = 0, errorBase = 0, major = 0, minor = 0;
+
+    if (! XTestQueryExtension (opened, &eventBase, &errorBase, &major, &minor))
+    {
+        XCloseDisplay (opened);
+        return false;
+    }
+
+    display = opened;
+    root = DefaultRootWindow (opened);
+
+    ::Window rootReturn = 0, child = 0;
+    int x = 0, y = 0, wx = 0, wy = 0;
+    unsigned int mask = 0;
+    XQueryPointer (opened, root, &rootReturn, &child, &x, &y, &wx, &wy, &mask);
+    pointer = { x, y };
+    return true;
+}
+
+//==============================================================================
+XDesktop::Window XDesktop::findWindow (const std::function<bool (Window)>& matches)
+{
+    auto* d = asDisplay (display);
+    std::vector<::Window> toVisit { root };
+
+    // Top-down, so that a window manager's frame leads to the program's window inside it.
+    while (! toVisit.empty())
+    {
+        const auto window = toVisit.back();
+        toVisit.pop_back();
+
+        for (auto child : childrenOf (d, window))
+        {
+            if (isViewable (child) && matches (child))
+                return child;
+
+            toVisit.push_back (child);
+        }
+    }
+
+    return 0;
+}
+
+XDesktop::Window XDesktop::findWindow (const juce::String& title)
+{
+    return findWindow ([this, title] (Window window) { return titleOf (asDisplay (display), window) == title; });
+}
+
+XDesktop::Window XDesktop::findWindow (juce::Rectangle<int> screenBounds)
+{
+    return findWindow ([this, screenBounds] (Window window)
+    {
+        return getScreenBounds (window) == screenBounds && titleOf (asDisplay (display), window).isNotEmpty();
+    });
+}
+
+bool XDesktop::isViewable (Window window)
+{
+    XWindowAttributes attributes;
+    return XGetWindowAttributes (asDisplay (display), window, &attributes) != 0 && attributes.map_state == IsViewable;
+}
+
+juce::Rectangle<int> XDesktop::getScreenBounds (Window window)
+{
+    auto* d = asDisplay (display);
+    XWindowAttributes attributes;
+
+    if (XGetWindowAttributes (d, window, &attributes) == 0)
+        return {};
+
+    int x = 0, y = 0;
+    ::Window child = 0;
+    XTranslateCoordinates (d, window, root, 0, 0, &x, &y, &child);
+    return { x, y, attributes.width, attributes.height };
+}
+
+XDesktop::Window XDesktop::topLevelOf (Window window)
+{
+    auto* d = asDisplay (display);
+
+    for (;;)
+    {
+        ::Window rootReturn = 0, parent = 0, *children = nullptr;
+        unsigned int count = 0;
+
+        if (XQueryTree (d, window, &rootReturn, &parent, &children, &count) == 0)
+            return 0;
+
+        if (children != nullptr)
+            XFree (children);
+
+        if (parent == root || parent == 0)
+            return window;
+
+        window = parent;
+    }
+}
+
+bool XDesktop::isAbove (Window upper, Window lower)
+{
+    const auto stack = childrenOf (asDisplay (display), root);
+    const auto upperAt = std::find (stack.begin(), stack.end(), topLevelOf (upper));
+    const auto lowerAt = std::find (stack.begin(), stack.end(), topLevelOf (lower));
+    return upperAt != stack.end() && lowerAt != stack.end() && upperAt > lowerAt;
+}
+
+juce::StringArray XDesktop::getWindowManagerState (Window window)
+{
+    auto* d = asDisplay (display);
+    Atom type = 0;
+    int format = 0;
+    unsigned long count = 0, left = 0;
+    unsigned char* data = nullptr;
+    juce::StringArray names;
+
+    if (XGetWindowProperty (d, window, XInternAtom (d, "_NET_WM_STATE", False), 0, 64, False, XA_ATOM,
+                            &type, &format, &count, &left, &data) == Success && data != nullptr)
+    {
+        const auto* atoms = reinterpret_cast<const Atom*> (data);
+
+        for (unsigned long i = 0; i < count; ++i)
+            if (auto* name = XGetAtomName (d, atoms[i]))
+            {
+                names.add (name);
+                XFree (name);
+            }
+
+        XFree (data);
+    }
+
+    return names;
+}
+
+XDesktop::Window XDesktop::getTransientFor (Window window)
+{
+    ::Window owner = 0;
+    return XGetTransientForHint (asDisplay (display), window, &owner) != 0 ? owner : 0;
+}
+
+XDesktop::Window XDesktop::getFocus()
+{
+    ::Window focus = 0;
+    int revertTo = 0;
+    XGetInputFocus (asDisplay (display), &focus, &revertTo);
+    return focus == PointerRoot ? root : focus;
+}
+
+void XDesktop::openOtherProgramWindow()
+{
+    auto* d = asDisplay (display);
+    jassert (otherWindow == 0);
+    otherWindow = XCreateSimpleWindow (d, root, 0, 0, 120, 80, 0, 0, 0);
+    XStoreName (d, otherWindow, "Another program");
+    XMapRaised (d, otherWindow);
+    sync();
+
+    for (int i = 0; i < 500 && ! isViewable (otherWindow); ++i)
+        pause (10);
+
+    XSetInputFocus (d, otherWindow, RevertToPointerRoot, CurrentTime);
+    sync();
+}
+
+void XDesktop::closeOtherProgramWindow()
+{
+    if (otherWindow == 0)
+        return;
+
+    XDestroyWindow (asDisplay (display), otherWindow);
+    otherWindow = 0;
+    sync();
+}
+
+//==============================================================================
+void XDesktop::moveTo (juce::Point<int> screenPoint)
+{
+    XTestFakeMotionEvent (asDisplay (display), -1, screenPoint.x, screenPoint.y, CurrentTime);
+    XFlush (asDisplay (display));
+    pointer = screenPoint;
+}
+
+void XDesktop::glideTo (juce::Point<int> screenPoint)
+{
+    constexpr int pixelsPerStep = 6;
+    const auto from = pointer;
+    const auto steps = juce::jmax (1, juce::roundToInt (from.getDistanceFrom (screenPoint) / pixelsPerStep));
+
+    for (int i = 1; i <= steps; ++i)
+    {
+        moveTo (from + (screenPoint - from) * i / steps);
+        pause (pixelsPerStep);
+    }
+}
+
+void XDesktop::press (int button)
+{
+    XTestFakeButtonEvent (asDisplay (display), (unsigned int) button, True, CurrentTime);
+    XFlush (asDisplay (display));
+    pressedButtons |= 1 << button;
+}
+
+void XDesktop::release (int button)
+{
+    XTestFakeButtonEvent (asDisplay (display), (unsigned int) button, False, CurrentTime);
+    XFlush (asDisplay (display));
+    pressedButtons &= ~(1 << button);
+}
+
+void XDesktop::click (juce::Point<int> screenPoint, int button)
+{
+    glideTo (screenPoint);
+    sync();
+    // A hand rests a moment on the target before it presses, and a click takes a few tens of ms.
+    pause (30);
+    press (button);
+    pause (60);
+    release (button);
+    sync();
+}
+
+void XDesktop::quickDrag (juce::Point<int> from, juce::Point<int> to, int steps)
+{
+    glideTo (from);
+    sync();
+    pause (30);
+    press();
+
+    for (int i = 1; i <= steps; ++i)
+        moveTo (from + (to - from) * i / steps);
+
+    pause (40);
+    release();
+    sync();
+}
+
+void XDesktop::sync()
+{
+    XSync (asDisplay (display), False);
+}
+
+} // namespace velmora::test

@@ -1,0 +1,100 @@
+#pragma once
+
+#include <juce_graphics/juce_graphics.h>
+
+#include <functional>
+#include <vector>
+
+namespace velmora::test
+{
+
+/** A test's own connection to an X server, to look at the program's windows as the server and the
+    window manager keep them (their stacking, their window-manager state, where they are on the screen)
+    and to move the server's pointer through the XTEST extension as a user's hand moves it.
+
+    Windows are named by the title the program gives them (the window's name). Deleting it closes the
+    connection; the pointer's buttons that it pressed are released first.
+*/
+class XDesktop
+{
+public:
+    using Window = unsigned long;
+
+    XDesktop() = default;
+    ~XDesktop();
+
+    /** Connects to the display (for example ":5"); false when it cannot, or when the server has no XTEST. */
+    bool open (const juce::String& display);
+
+    //==============================================================================
+    /** The shown (viewable) window with this title; 0 when there is none. */
+    Window findWindow (const juce::String& title);
+
+    /** The shown window with a title that covers exactly this area of the screen (as the program
+        gives its window's bounds); 0 when there is none. */
+    Window findWindow (juce::Rectangle<int> screenBounds);
+
+    /** True while the window is mapped and all its ancestors are. */
+    bool isViewable (Window window);
+
+    /** The window's area on the screen (inside any frame the window manager puts around it). */
+    juce::Rectangle<int> getScreenBounds (Window window);
+
+    /** True when the first window shows above the second: the frame (or the window itself, without a
+        window manager) that holds it comes later among the screen's top-level windows.
+    */
+    bool isAbove (Window upper, Window lower);
+
+    /** The names of the states in the window's _NET_WM_STATE (for example "_NET_WM_STATE_ABOVE"). */
+    juce::StringArray getWindowManagerState (Window window);
+
+    /** The window WM_TRANSIENT_FOR names; 0 when none. */
+    Window getTransientFor (Window window);
+
+    /** The window with the keyboard focus: the root window, or 0 (None), when no window has it. */
+    Window getFocus();
+    Window getRoot() const noexcept     { return root; }
+
+    /** Opens a window of another program (this connection's) over the screen's top left corner and
+        gives it the keyboard focus, which sends the program to the background; closing it hands the
+        focus back as a desktop does. */
+    void openOtherProgramWindow();
+    void closeOtherProgramWindow();
+
+    //==============================================================================
+    /** Moves the pointer there at once. */
+    void moveTo (juce::Point<int> screenPoint);
+
+    /** Moves the pointer from where it is to there in steps of a few pixels, pausing between them as a
+        hand's move does (about a millisecond a pixel).
+    */
+    void glideTo (juce::Point<int> screenPoint);
+
+    void press (int button = 1);
+    void release (int button = 1);
+
+    /** Glides there, presses and releases the button, as a user's click. */
+    void click (juce::Point<int> screenPoint, int button = 1);
+
+    /** A press, then moves of the given sizes straight to the release point within a few milliseconds,
+        as a quick flick of the hand: the program reads the press and the moves together.
+    */
+    void quickDrag (juce::Point<int> from, juce::Point<int> to, int steps = 3);
+
+    /** Sends what waits and waits until the server has handled it. */
+    void sync();
+
+private:
+    void* display = nullptr;
+    Window root = 0;
+    int pressedButtons = 0;
+    Window otherWindow = 0;
+    juce::Point<int> pointer;
+
+    Window topLevelOf (Window window);
+    Window findWindow (const std::function<bool (Window)>& matches);
+
+    JUCE_DECLARE_NON_COPYABLE (XDesktop)
+};
+
+} // namespace velmora::test
