@@ -1,6 +1,7 @@
 #include "ui/look/MakeToolWindow.h"
 
 #include "ui/look/ToolWindowHider.h"
+#include "ui/look/WindowManagerHints.h"
 
 void makeToolWindow (juce::Component& component)
 {
@@ -14,5 +15,6 @@ void makeToolWindow (juce::Component& component)
 
     // On X11 this recreates the native window with the window manager's "above" state.
     window.setAlwaysOnTop (true);
+    WindowManagerHints::keepAboveWhenShown (window);
     ToolWindowHider::getInstance()->addWindow (window);
 }

@@ -4,6 +4,7 @@
 #include "processors/PluginContainer.h"
 #include "ui/look/ThemeColours.h"
 #include "ui/look/ToolWindowHider.h"
+#include "ui/look/WindowManagerHints.h"
 #include "ui/plugins/PluginHeaderComponent.h"
 #include "ui/plugins/PluginUIWindow.h"
 #include "ui/plugins/PluginWindowManager.h"
@@ -28,6 +29,7 @@ PluginHeaderWindow::PluginHeaderWindow (std::shared_ptr<PluginContainer> plugin,
     // Set before the native window exists: on X11 changing it later recreates the window.
     setAlwaysOnTop (true);
     addToDesktop();
+    WindowManagerHints::keepAboveWhenShown (*this);
 
     juce::Logger::writeToLog ("Open UI");
 

@@ -3,6 +3,7 @@
 #include "app/SettingsKeys.h"
 #include "processors/PluginContainer.h"
 #include "ui/look/ToolWindowHider.h"
+#include "ui/look/WindowManagerHints.h"
 #include "ui/plugins/PluginHeaderWindow.h"
 
 namespace
@@ -28,6 +29,7 @@ PluginUIWindow::PluginUIWindow (PluginHeaderWindow* header, PluginContainer& plu
     // (VST3, LV2) do not survive that: the state is set before the window exists.
     setAlwaysOnTop (true);
     addToDesktop();
+    WindowManagerHints::keepAboveWhenShown (*this);
 
     if (appSettings == nullptr || ! appSettings->getBoolValue (SettingsKeys::pluginWindowsOnTop, SettingsDefaults::pluginWindowsOnTop))
         ToolWindowHider::getInstance()->addWindow (*this);

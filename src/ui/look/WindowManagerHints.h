@@ -1,0 +1,24 @@
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+/** What the program tells a desktop's window manager about its floating windows, beyond what the
+    framework tells it.
+
+    The framework marks an always-on-top window as such ("above") only when it creates the native
+    window. A window manager drops that mark whenever the window is hidden (the desktop standard has it
+    remove the state of a withdrawn window), so a floating window shown again would come back as a
+    plain window and fall behind the main window at the next click there. Message thread only.
+*/
+class WindowManagerHints
+{
+public:
+    /** Asks the window manager to keep the shown window above the normal windows and marks it so for
+        its next showing; without a window manager, or for a window not on the desktop, nothing happens.
+    */
+    static void keepAbove (juce::Component& window);
+
+    /** Keeps the window above at each of its showings while it is always on top (the framework's flag),
+        from now until it is deleted. */
+    static void keepAboveWhenShown (juce::Component& window);
+};

@@ -1,0 +1,147 @@
+// The program's floating windows as a desktop's window manager (openbox) stacks them, and as without
+// one: each case runs twice. Clicks are the X server's own pointer, moved as a user's hand moves it.
+
+#include <gtest/gtest.h>
+
+#include "support/AppDriver.h"
+#include "support/XDesktop.h"
+#include "SettingsXml.h"
+#include "SystemTestPlugins.h"
+
+// Named: the test sources are compiled in batches, where unnamed namespaces meet.
+namespace windowmanagersystemtest
+{
+    using namespace velmora::test;
+
+    struct UnderWindowManager  : public ::testing::TestWithParam<bool>
+    {
+        AppDriver app;
+        XDesktop desktop;
+
+        bool hasWindowManager() const   { return GetParam(); }
+
+        /** The program on a 1600 x 900 screen, as on a small laptop's, with the test plug-in whose
+            editor is 500 x 320 known. */
+        void startProgram()
+        {
+            app.setWindowManager (hasWindowManager());
+            app.setScreenSize (1600, 900);
+            SettingsXml::write (app.appSupportFile ("settings.xml"), SettingsXml::withQuietPlugins());
+            ASSERT_TRUE (writeKnownPluginList (app.appSupportFile ("Plugins.xml"), findTestPlugin ("VelmoraTestSizedEditor")));
+            ASSERT_TRUE (app.start ({ "splash" })) << app.getError();
+            ASSERT_TRUE (app.waitForComponent ("snapshotTree", 20000)) << app.getProgramOutput();
+            ASSERT_TRUE (desktop.open (app.getDisplay())) << "no XTEST on " << app.getDisplay();
+        }
+
+        void TearDown() override
+        {
+            if (HasFailure())
+                std::cerr << app.getProgramOutput() << std::endl;
+
+            app.end();
+        }
+
+        void command (const char* id)
+        {
+            EXPECT_TRUE (app.send ("ApplicationCommand", args ({ { "cmd", id } })).ok()) << id;
+        }
+
+        void answerPrompt (const juce::String& title, const juce::String& name)
+        {
+            ASSERT_TRUE (app.waitForComponent ("NameBox", AppDriver::defaultTimeoutMs, title)) << title;
+            EXPECT_TRUE (app.setText ("NameBox", name, title).ok()) << title;
+            EXPECT_TRUE (app.click ("OK", title).ok()) << title;
+            EXPECT_TRUE (app.waitUntil ([&] { return ! app.isVisible ("NameBox", title); })) << title;
+        }
+
+        /** The X window of the program's window of that id, once it shows. */
+        XDesktop::Window waitForWindow (const juce::String& windowId)
+        {
+            XDesktop::Window found = 0;
+            app.waitUntil ([&]
+            {
+                const auto bounds = app.getScreenBounds ({}, windowId);
+                return ! bounds.isEmpty() && (found = desktop.findWindow (bounds)) != 0;
+            }, 20000);
+            return found;
+        }
+
+        /** The window shows above the main window and, under a window manager, is kept there. */
+        void expectFloating (XDesktop::Window window, XDesktop::Window main, const juce::String& what)
+        {
+            EXPECT_TRUE (desktop.isViewable (window)) << what;
+            EXPECT_TRUE (desktop.isAbove (window, main)) << what << " is behind the main window";
+
+            if (hasWindowManager())
+                EXPECT_TRUE (desktop.getWindowManagerState (window).contains ("_NET_WM_STATE_ABOVE"))
+                    << what << ": " << desktop.getWindowManagerState (window).joinIntoString (" ");
+        }
+
+        /** A click on the main window's title bar, which raises it under a window manager. */
+        void clickMainWindowTitle()
+        {
+            const auto bounds = app.getScreenBounds ({}, "MainWindow");
+            desktop.click ({ bounds.getX() + 300, bounds.getY() + 10 });
+        }
+    };
+}
+
+using namespace windowmanagersystemtest;
+
+// One start: a plug-in's two windows, a name prompt, and the program sent behind another program and
+// brought back.
+TEST_P (UnderWindowManager, FloatingWindowsStayAboveTheMainWindowAndTakeTheirClicks)
+{
+    startProgram();
+    ASSERT_FALSE (HasFatalFailure());
+    const auto main = waitForWindow ("MainWindow");
+    ASSERT_NE (main, 0u);
+
+    command ("0x101200");
+    answerPrompt ("New Global Snapshot", "Verse");
+
+    auto loaded = app.send ("LoadPlugin", args ({ { "pluginName", "Sized Editor" } }));
+    ASSERT_TRUE (loaded.ok()) << loaded.error;
+    command ("0x100805");
+    command ("0x100600");
+    ASSERT_TRUE (app.waitUntil ([&] { return app.countComponents ("plugin-window-powerbutton") == 1; }, 20000));
+
+    const auto header = waitForWindow ("TEST");
+    ASSERT_NE (header, 0u);
+    // The plug-in's own window hangs right below its header window.
+    const auto headerBounds = desktop.getScreenBounds (header);
+    XDesktop::Window editor = 0;
+    ASSERT_TRUE (app.waitUntil ([&]
+    {
+        editor = desktop.findWindow ({ headerBounds.getX(), headerBounds.getBottom() + 0, 500, 320 });
+        return editor != 0;
+    })) << headerBounds.toString();
+
+    clickMainWindowTitle();
+    expectFloating (header, main, "the plug-in's header window");
+    expectFloating (editor, main, "the plug-in's window");
+
+    // A name prompt opened and answered.
+    command ("0x101200");
+    answerPrompt ("New Global Snapshot", "Chorus");
+    clickMainWindowTitle();
+    expectFloating (header, main, "the header window after a prompt");
+    expectFloating (editor, main, "the plug-in's window after a prompt");
+
+    // Another program in front hides the plug-in's windows; back in front, they float again. First
+    // the focus settles in one of the program's windows.
+    EXPECT_TRUE (app.waitUntil ([&] { return desktop.getFocus() != 0 && desktop.getFocus() != desktop.getRoot(); }));
+    desktop.openOtherProgramWindow();
+    EXPECT_TRUE (app.waitUntil ([&] { return ! desktop.isViewable (header) && ! desktop.isViewable (editor); }))
+        << "the plug-in's windows stayed while another program was in front";
+    desktop.closeOtherProgramWindow();
+    ASSERT_TRUE (app.waitUntil ([&] { return desktop.isViewable (header) && desktop.isViewable (editor); }))
+        << "the plug-in's windows did not come back";
+    clickMainWindowTitle();
+    expectFloating (header, main, "the header window back in front");
+    expectFloating (editor, main, "the plug-in's window back in front");
+}
+
+INSTANTIATE_TEST_SUITE_P (WithAndWithout, UnderWindowManager, ::testing::Bool(),
+                          [] (const auto& info) { return info.param ? "Openbox" : "NoWindowManager"; });
+
