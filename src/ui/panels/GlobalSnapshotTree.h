@@ -50,7 +50,8 @@ public:
     void readFolders (const juce::ValueTree& section) override;
 
     FolderItem& getRootFolder() noexcept                        { return *rootFolder; }
-    GlobalSnapshotFilterDialog& getFilterDialog() noexcept      { return *filterDialog; }
+    /** The filter dialog, made when a row's filter button first shows it; null before. */
+    GlobalSnapshotFilterDialog* getFilterDialog() noexcept      { return filterDialog.get(); }
     GlobalSnapshotList* getList() const noexcept                { return list; }
 
     /** The snapshot of a row; null for a folder, a row whose snapshot is gone, or null. */

@@ -662,13 +662,14 @@ TEST_F (GlobalSnapshotsPanelTest, TheFolderButtonAsksForANameAndAppendsTheFolder
 TEST_F (GlobalSnapshotsPanelTest, TheFilterButtonShowsTheDialogOnTheRowsSnapshot)
 {
     auto* a = add ("A");
-    auto& dialog = tree().getFilterDialog();
-    EXPECT_FALSE (dialog.isVisible());
+    EXPECT_EQ (tree().getFilterDialog(), nullptr) << "no window before it is first shown";
 
     auto* filterButton = paneltest::findNamed<juce::Button> (tree(), "filterButton");
     ASSERT_NE (filterButton, nullptr);
     widgettest::click (*filterButton, { 5, 5 });
 
+    ASSERT_NE (tree().getFilterDialog(), nullptr);
+    auto& dialog = *tree().getFilterDialog();
     EXPECT_TRUE (dialog.isVisible());
     EXPECT_EQ (dialog.getEditor().getSnapshot(), a);
     EXPECT_TRUE (dialog.getEditor().isEnabled());
