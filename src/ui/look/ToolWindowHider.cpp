@@ -1,5 +1,7 @@
 #include "ui/look/ToolWindowHider.h"
 
+#include "ui/look/WindowManagerHints.h"
+
 JUCE_IMPLEMENT_SINGLETON (ToolWindowHider)
 
 ToolWindowHider::ToolWindowHider() = default;
@@ -52,11 +54,11 @@ void ToolWindowHider::timerCallback()
         return;
     }
 
-    const auto isForeground = juce::Process::isForegroundProcess();
+    const auto isForeground = WindowManagerHints::isFocusInProgram();
 
-    if (isForeground != wasForeground)
+    if (isForeground.has_value() && *isForeground != wasForeground)
     {
-        wasForeground = isForeground;
-        setApplicationActive (isForeground);
+        wasForeground = *isForeground;
+        setApplicationActive (wasForeground);
     }
 }

@@ -6,7 +6,10 @@
     when this one comes back, as tool windows do on other desktops.
 
     X11 has no per-window "hide while the application is inactive", and JUCE reports no change of the
-    foreground state on Linux, so the state is polled on the message thread.
+    foreground state on Linux, so the state is polled on the message thread: where the X server has the
+    keyboard focus. The framework's own flag can be left wrong when the focus moves quickly, and a
+    moment in which no window has the focus (a box closing, the window manager handing the focus on)
+    is no change: hiding and showing the windows then would only make them flicker.
 */
 class ToolWindowHider : private juce::Timer,
                         private juce::DeletedAtShutdown
@@ -31,7 +34,7 @@ private:
     static constexpr int pollIntervalMs = 200;
 
     juce::Array<juce::Component::SafePointer<juce::Component>> windows, hiddenWindows;
-    bool wasForeground = juce::Process::isForegroundProcess();
+    bool wasForeground = true;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ToolWindowHider)
 };

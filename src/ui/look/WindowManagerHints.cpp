@@ -94,3 +94,46 @@ void WindowManagerHints::keepAbove (juce::Component& window)
     XSendEvent (display, root, False, SubstructureRedirectMask | SubstructureNotifyMask, &request);
     XFlush (display);
 }
+
+std::optional<bool> WindowManagerHints::isFocusInProgram()
+{
+    auto* display = getDisplay();
+
+    if (display == nullptr)
+        return std::nullopt;
+
+    ::Window focus = 0;
+    int revertTo = 0;
+    XGetInputFocus (display, &focus, &revertTo);
+    const auto root = DefaultRootWindow (display);
+
+    if (focus == None || focus == PointerRoot || focus == root)
+        return std::nullopt;
+
+    std::vector<::Window> programWindows;
+    auto& desktop = juce::Desktop::getInstance();
+
+    for (int i = 0; i < desktop.getNumComponents(); ++i)
+        if (auto* peer = desktop.getComponent (i)->getPeer())
+            programWindows.push_back ((::Window) (juce::pointer_sized_uint) peer->getNativeHandle());
+
+    // The focus may be in a window inside one of them (a plug-in's embedded editor).
+    for (auto window = focus; window != 0 && window != root;)
+    {
+        if (std::find (programWindows.begin(), programWindows.end(), window) != programWindows.end())
+            return true;
+
+        ::Window rootReturn = 0, parent = 0, *children = nullptr;
+        unsigned int count = 0;
+
+        if (XQueryTree (display, window, &rootReturn, &parent, &children, &count) == 0)
+            break;
+
+        if (children != nullptr)
+            XFree (children);
+
+        window = parent;
+    }
+
+    return false;
+}

@@ -2,6 +2,8 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <optional>
+
 /** What the program tells a desktop's window manager about its floating windows, beyond what the
     framework tells it.
 
@@ -21,4 +23,10 @@ public:
     /** Keeps the window above at each of its showings while it is always on top (the framework's flag),
         from now until it is deleted. */
     static void keepAboveWhenShown (juce::Component& window);
+
+    /** Whether the keyboard focus is in one of the program's windows (true) or in another program's
+        (false), as the X server has it; nothing while no window has the focus, as for a moment when a
+        window closes and the window manager hands the focus on, or without a display.
+    */
+    static std::optional<bool> isFocusInProgram();
 };
