@@ -15,6 +15,8 @@ namespace windowmanagersystemtest
 
     struct UnderWindowManager  : public ::testing::TestWithParam<bool>
     {
+        static constexpr const char* filterWindow = "Global Snapshot Filter";
+
         AppDriver app;
         XDesktop desktop;
 
@@ -88,8 +90,8 @@ namespace windowmanagersystemtest
 
 using namespace windowmanagersystemtest;
 
-// One start: a plug-in's two windows, a name prompt, and the program sent behind another program and
-// brought back.
+// One start: a plug-in's two windows, the global snapshot filter, a name prompt, and the program sent
+// behind another program and brought back.
 TEST_P (UnderWindowManager, FloatingWindowsStayAboveTheMainWindowAndTakeTheirClicks)
 {
     startProgram();
@@ -128,8 +130,26 @@ TEST_P (UnderWindowManager, FloatingWindowsStayAboveTheMainWindowAndTakeTheirCli
     expectFloating (header, main, "the header window after a prompt");
     expectFloating (editor, main, "the plug-in's window after a prompt");
 
+    // The filter of the first row, from its button: it stays in front and takes its clicks.
+    const auto tree = app.getScreenBounds ("snapshotTree");
+    desktop.click ({ tree.getRight() - 53, tree.getY() + 18 });
+    const auto filter = waitForWindow (filterWindow);
+    ASSERT_NE (filter, 0u) << "the filter did not open";
+    expectFloating (filter, main, "the filter");
+
+    // A click on a category row of the filter toggles it (its colour turns from recalled to not).
+    const auto categories = app.getScreenBounds ("filterCategoryTree", filterWindow);
+    const juce::Point<int> row (150, 10);
+    const auto rowColour = [&] { return app.getScreenshot ("filterCategoryTree", filterWindow).getPixelAt (row.x, row.y).getARGB(); };
+    EXPECT_EQ (rowColour(), 0xff99eb3fu);
+    desktop.click (categories.getPosition() + row);
+    EXPECT_TRUE (app.waitUntil ([&] { return rowColour() == 0xffff097au; })) << "the click was lost";
+    expectFloating (filter, main, "the filter after a click in it");
+    EXPECT_TRUE (app.send ("key-press", args ({ { "key", "escape" }, { "window-id", filterWindow } })).ok());
+    EXPECT_TRUE (app.waitUntil ([&] { return ! desktop.isViewable (filter); }));
+
     // Another program in front hides the plug-in's windows; back in front, they float again. First
-    // the focus settles in one of the program's windows.
+    // the program hands the focus from the hidden filter to another of its windows.
     EXPECT_TRUE (app.waitUntil ([&] { return desktop.getFocus() != 0 && desktop.getFocus() != desktop.getRoot(); }));
     desktop.openOtherProgramWindow();
     EXPECT_TRUE (app.waitUntil ([&] { return ! desktop.isViewable (header) && ! desktop.isViewable (editor); }))

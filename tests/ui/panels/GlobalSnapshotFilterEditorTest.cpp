@@ -563,7 +563,7 @@ TEST_F (GlobalSnapshotFilterEditorTest, PresetWithoutAFilterTreeReadsAsAnEmptyFi
 
 //==============================================================================
 // The dialog: its title, size and buttons; made hidden on the desktop; Escape, the close button and
-// another window becoming active only hide it.
+// the focus going into another window only hide it.
 TEST_F (GlobalSnapshotFilterEditorTest, DialogHidesInsteadOfClosing)
 {
     GlobalSnapshotFilterDialog dialog (*dataModule);
