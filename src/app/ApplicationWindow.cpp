@@ -157,10 +157,15 @@ juce::String ApplicationWindow::describeThumbnailChoices (const juce::String& se
                   "this any time in the options.";
 }
 
-void ApplicationWindow::closeButtonPressed()
+void ApplicationWindow::storeWindowState()
 {
     appSettings->setValue (SettingsKeys::mainWindowFullScreen, isFullScreen());
     appSettings->setValue (SettingsKeys::mainWindowStateString, getWindowStateAsString());
+}
+
+void ApplicationWindow::closeButtonPressed()
+{
+    storeWindowState();
     juce::JUCEApplication::getInstance()->systemRequestedQuit();
 }
 

@@ -23,6 +23,12 @@ public:
     DataModule::Ptr getDataModule() const noexcept { return dataModule; }
     UiComponent* getMainComponent() const noexcept { return mainComponent; }
 
+    /** Stores the window's place and size and whether it is full screen in the per-user settings, for
+        the next start; the quit saves them. Every quit with the window does it, not only its close
+        button: a quit by the keyboard or the menu would otherwise leave the state of an older run.
+    */
+    void storeWindowState();
+
     void closeButtonPressed() override;
 
     juce::ApplicationCommandTarget* getNextCommandTarget() override;

@@ -19,6 +19,7 @@ namespace windowmanagersystemtest
 
         AppDriver app;
         XDesktop desktop;
+        XDesktop::Window main = 0;
 
         bool hasWindowManager() const   { return GetParam(); }
 
@@ -33,6 +34,8 @@ namespace windowmanagersystemtest
             ASSERT_TRUE (app.start ({ "splash" })) << app.getError();
             ASSERT_TRUE (app.waitForComponent ("snapshotTree", 20000)) << app.getProgramOutput();
             ASSERT_TRUE (desktop.open (app.getDisplay())) << "no XTEST on " << app.getDisplay();
+            main = waitForWindow ("MainWindow");
+            ASSERT_NE (main, 0u) << "no main window on the screen";
         }
 
         void TearDown() override
@@ -69,7 +72,7 @@ namespace windowmanagersystemtest
         }
 
         /** The window shows above the main window and, under a window manager, is kept there. */
-        void expectFloating (XDesktop::Window window, XDesktop::Window main, const juce::String& what)
+        void expectFloating (XDesktop::Window window, const juce::String& what)
         {
             EXPECT_TRUE (desktop.isViewable (window)) << what;
             EXPECT_TRUE (desktop.isAbove (window, main)) << what << " is behind the main window";
@@ -96,8 +99,6 @@ TEST_P (UnderWindowManager, FloatingWindowsStayAboveTheMainWindowAndTakeTheirCli
 {
     startProgram();
     ASSERT_FALSE (HasFatalFailure());
-    const auto main = waitForWindow ("MainWindow");
-    ASSERT_NE (main, 0u);
 
     command ("0x101200");
     answerPrompt ("New Global Snapshot", "Verse");
@@ -120,22 +121,22 @@ TEST_P (UnderWindowManager, FloatingWindowsStayAboveTheMainWindowAndTakeTheirCli
     })) << headerBounds.toString();
 
     clickMainWindowTitle();
-    expectFloating (header, main, "the plug-in's header window");
-    expectFloating (editor, main, "the plug-in's window");
+    expectFloating (header, "the plug-in's header window");
+    expectFloating (editor, "the plug-in's window");
 
     // A name prompt opened and answered.
     command ("0x101200");
     answerPrompt ("New Global Snapshot", "Chorus");
     clickMainWindowTitle();
-    expectFloating (header, main, "the header window after a prompt");
-    expectFloating (editor, main, "the plug-in's window after a prompt");
+    expectFloating (header, "the header window after a prompt");
+    expectFloating (editor, "the plug-in's window after a prompt");
 
     // The filter of the first row, from its button: it stays in front and takes its clicks.
     const auto tree = app.getScreenBounds ("snapshotTree");
     desktop.click ({ tree.getRight() - 53, tree.getY() + 18 });
     const auto filter = waitForWindow (filterWindow);
     ASSERT_NE (filter, 0u) << "the filter did not open";
-    expectFloating (filter, main, "the filter");
+    expectFloating (filter, "the filter");
 
     // A click on a category row of the filter toggles it (its colour turns from recalled to not).
     const auto categories = app.getScreenBounds ("filterCategoryTree", filterWindow);
@@ -144,7 +145,7 @@ TEST_P (UnderWindowManager, FloatingWindowsStayAboveTheMainWindowAndTakeTheirCli
     EXPECT_EQ (rowColour(), 0xff99eb3fu);
     desktop.click (categories.getPosition() + row);
     EXPECT_TRUE (app.waitUntil ([&] { return rowColour() == 0xffff097au; })) << "the click was lost";
-    expectFloating (filter, main, "the filter after a click in it");
+    expectFloating (filter, "the filter after a click in it");
     EXPECT_TRUE (app.send ("key-press", args ({ { "key", "escape" }, { "window-id", filterWindow } })).ok());
     EXPECT_TRUE (app.waitUntil ([&] { return ! desktop.isViewable (filter); }));
 
@@ -158,8 +159,30 @@ TEST_P (UnderWindowManager, FloatingWindowsStayAboveTheMainWindowAndTakeTheirCli
     ASSERT_TRUE (app.waitUntil ([&] { return desktop.isViewable (header) && desktop.isViewable (editor); }))
         << "the plug-in's windows did not come back";
     clickMainWindowTitle();
-    expectFloating (header, main, "the header window back in front");
-    expectFloating (editor, main, "the plug-in's window back in front");
+    expectFloating (header, "the header window back in front");
+    expectFloating (editor, "the plug-in's window back in front");
+}
+
+// A window the user made full screen starts so again, however the program was quit.
+TEST_P (UnderWindowManager, TheMainWindowComesBackFullScreen)
+{
+    startProgram();
+    ASSERT_FALSE (HasFatalFailure());
+
+    command ("0x100499");
+    ASSERT_TRUE (app.waitUntil ([&] { return desktop.getScreenBounds (main) == juce::Rectangle<int> (1600, 900); }))
+        << desktop.getScreenBounds (main).toString();
+
+    // Quit by the keyboard's command, not the window's close button.
+    command ("0x1001");
+    ASSERT_EQ (app.waitForExit (AppDriver::exitTimeoutMs), 0);
+
+    ASSERT_TRUE (app.start ({ "splash" })) << app.getError();
+    ASSERT_TRUE (app.waitForComponent ("snapshotTree", 20000)) << app.getProgramOutput();
+    const auto again = waitForWindow ("MainWindow");
+    ASSERT_NE (again, 0u);
+    EXPECT_TRUE (app.waitUntil ([&] { return desktop.getScreenBounds (again) == juce::Rectangle<int> (1600, 900); }))
+        << "the window started at " << desktop.getScreenBounds (again).toString();
 }
 
 INSTANTIATE_TEST_SUITE_P (WithAndWithout, UnderWindowManager, ::testing::Bool(),
