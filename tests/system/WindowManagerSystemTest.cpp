@@ -163,11 +163,18 @@ TEST_P (UnderWindowManager, FloatingWindowsStayAboveTheMainWindowAndTakeTheirCli
     expectFloating (editor, "the plug-in's window back in front");
 }
 
-// A window the user made full screen starts so again, however the program was quit.
-TEST_P (UnderWindowManager, TheMainWindowComesBackFullScreen)
+// The first window shows its docked panels whole on a small screen; a window the user made full screen
+// starts so again, however the program was quit.
+TEST_P (UnderWindowManager, TheMainWindowShowsItsPanelsWholeAndComesBackFullScreen)
 {
     startProgram();
     ASSERT_FALSE (HasFatalFailure());
+
+    const auto window = desktop.getScreenBounds (main);
+    const auto createButton = app.getScreenBounds ("createbutton");
+    EXPECT_TRUE (window.contains (createButton)) << "the Global Snapshots panel's buttons are cut: " << createButton.toString()
+                                                 << " in " << window.toString();
+    EXPECT_TRUE (juce::Rectangle<int> (1600, 900).contains (window)) << window.toString();
 
     command ("0x100499");
     ASSERT_TRUE (app.waitUntil ([&] { return desktop.getScreenBounds (main) == juce::Rectangle<int> (1600, 900); }))
