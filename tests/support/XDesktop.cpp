@@ -301,6 +301,19 @@ void XDesktop::click (juce::Point<int> screenPoint, int button)
     sync();
 }
 
+void XDesktop::drag (juce::Point<int> from, juce::Point<int> to)
+{
+    glideTo (from);
+    sync();
+    pause (30);
+    press();
+    glideTo (to);
+    sync();
+    pause (60);
+    release();
+    sync();
+}
+
 void XDesktop::quickDrag (juce::Point<int> from, juce::Point<int> to, int steps)
 {
     glideTo (from);

@@ -76,6 +76,10 @@ public:
     /** Glides there, presses and releases the button, as a user's click. */
     void click (juce::Point<int> screenPoint, int button = 1);
 
+    /** Glides there, presses, glides to the release point with the button down and releases, as a
+        user's steady drag. */
+    void drag (juce::Point<int> from, juce::Point<int> to);
+
     /** A press, then moves of the given sizes straight to the release point within a few milliseconds,
         as a quick flick of the hand: the program reads the press and the moves together.
     */

@@ -30,7 +30,8 @@ namespace windowmanagersystemtest
             app.setWindowManager (hasWindowManager());
             app.setScreenSize (1600, 900);
             SettingsXml::write (app.appSupportFile ("settings.xml"), SettingsXml::withQuietPlugins());
-            ASSERT_TRUE (writeKnownPluginList (app.appSupportFile ("Plugins.xml"), findTestPlugin ("VelmoraTestSizedEditor")));
+            ASSERT_TRUE (writeKnownPluginList (app.appSupportFile ("Plugins.xml"),
+                                               juce::Array<juce::File> { findTestPlugin ("VelmoraTestSizedEditor"), findTestPlugin ("VelmoraTestGain") }));
             ASSERT_TRUE (app.start ({ "splash" })) << app.getError();
             ASSERT_TRUE (app.waitForComponent ("snapshotTree", 20000)) << app.getProgramOutput();
             ASSERT_TRUE (desktop.open (app.getDisplay())) << "no XTEST on " << app.getDisplay();
@@ -190,6 +191,48 @@ TEST_P (UnderWindowManager, TheMainWindowShowsItsPanelsWholeAndComesBackFullScre
     ASSERT_NE (again, 0u);
     EXPECT_TRUE (app.waitUntil ([&] { return desktop.getScreenBounds (again) == juce::Rectangle<int> (1600, 900); }))
         << "the window started at " << desktop.getScreenBounds (again).toString();
+}
+
+// A quick drag from a pin to a pin in the wire view, as a flick of the hand: it makes that wire and
+// leaves the others.
+TEST_P (UnderWindowManager, AQuickDragInTheWireViewMakesItsWireAndNoOther)
+{
+    startProgram();
+    ASSERT_FALSE (HasFatalFailure());
+    command ("0x101004");
+    ASSERT_TRUE (app.waitForComponent ("GraphView", AppDriver::defaultTimeoutMs, "MainWindow"));
+
+    int ids[2] = {};
+
+    for (auto& id : ids)
+    {
+        auto reply = app.send ("LoadPlugin", args ({ { "pluginName", "Velmora Test Gain" } }));
+        ASSERT_TRUE (reply.ok()) << reply.error;
+        id = reply.data["id"].toString().getIntValue();
+        ASSERT_TRUE (app.waitForComponent ("wire-node-" + juce::String (id), AppDriver::defaultTimeoutMs, "MainWindow"));
+    }
+
+    const auto pin = [] (int node, bool isInput, int channel)
+    {
+        return "wire-pin-" + juce::String (node) + (isInput ? "-in-" : "-out-") + juce::String (channel);
+    };
+    const auto wire = [] (int source, int sourceChannel, int dest, int destChannel)
+    {
+        return "wire-" + juce::String (source) + "-" + juce::String (sourceChannel) + "-" + juce::String (dest) + "-" + juce::String (destChannel);
+    };
+
+    // The second channels wired by a slow drag.
+    const auto centre = [&] (const juce::String& id) { return app.getScreenBounds (id, "MainWindow").getCentre(); };
+    desktop.drag (centre (pin (ids[0], false, 1)), centre (pin (ids[1], true, 1)));
+    ASSERT_TRUE (app.waitUntil ([&] { return app.countComponents (wire (ids[0], 1, ids[1], 1), "MainWindow") == 1; }));
+
+    // The first channels by a quick one, starting from another program's window.
+    desktop.openOtherProgramWindow();
+    desktop.glideTo ({ 20, 20 });
+    desktop.quickDrag (centre (pin (ids[0], false, 0)), centre (pin (ids[1], true, 0)));
+    EXPECT_TRUE (app.waitUntil ([&] { return app.countComponents (wire (ids[0], 0, ids[1], 0), "MainWindow") == 1; }))
+        << "the quick drag made no wire";
+    EXPECT_EQ (app.countComponents (wire (ids[0], 1, ids[1], 1), "MainWindow"), 1) << "the other wire went";
 }
 
 INSTANTIATE_TEST_SUITE_P (WithAndWithout, UnderWindowManager, ::testing::Bool(),
