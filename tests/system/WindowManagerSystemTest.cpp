@@ -147,8 +147,15 @@ TEST_P (UnderWindowManager, FloatingWindowsStayAboveTheMainWindowAndTakeTheirCli
     desktop.click (categories.getPosition() + row);
     EXPECT_TRUE (app.waitUntil ([&] { return rowColour() == 0xffff097au; })) << "the click was lost";
     expectFloating (filter, "the filter after a click in it");
-    EXPECT_TRUE (app.send ("key-press", args ({ { "key", "escape" }, { "window-id", filterWindow } })).ok());
-    EXPECT_TRUE (app.waitUntil ([&] { return ! desktop.isViewable (filter); }));
+
+    // A click into the main window, which takes the focus there (without a window manager no click
+    // moves the focus: Escape), closes it.
+    if (hasWindowManager())
+        clickMainWindowTitle();
+    else
+        EXPECT_TRUE (app.send ("key-press", args ({ { "key", "escape" }, { "window-id", filterWindow } })).ok());
+
+    EXPECT_TRUE (app.waitUntil ([&] { return ! desktop.isViewable (filter); })) << "the filter stayed";
 
     // Another program in front hides the plug-in's windows; back in front, they float again. First
     // the program hands the focus from the hidden filter to another of its windows.
