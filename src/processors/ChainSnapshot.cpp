@@ -6,20 +6,20 @@
 ChainSnapshot::ChainSnapshot() = default;
 ChainSnapshot::~ChainSnapshot() = default;
 
-void ChainSnapshot::update (VmProcessorBase& processor, bool, bool)
+bool ChainSnapshot::update (VmProcessorBase& processor, bool, bool)
 {
     pluginSnapshots.clear();
 
-    auto* chain = dynamic_cast<ProcessorChain*> (&processor);
-
-    if (chain == nullptr)
-        return;
-
-    for (const auto& plugin : chain->getProcessors())
+    if (auto* chain = dynamic_cast<ProcessorChain*> (&processor))
     {
-        auto* snapshot = pluginSnapshots.add (new PluginSnapshot());
-        snapshot->update (*plugin, false, false);
+        for (const auto& plugin : chain->getProcessors())
+        {
+            auto* snapshot = pluginSnapshots.add (new PluginSnapshot());
+            snapshot->update (*plugin, false, false);
+        }
     }
+
+    return true;
 }
 
 void ChainSnapshot::recall (VmProcessorBase& processor, bool loadChunks, const ExcludedParameters*)

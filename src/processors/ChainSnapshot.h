@@ -19,7 +19,7 @@ public:
     /** Replaces the held states by one snapshot of each plug-in of the chain, in chain order, without
         asking; ask and notify are not used. A processor that is not a chain leaves the snapshot empty.
     */
-    void update (VmProcessorBase& processor, bool ask, bool notify) override;
+    bool update (VmProcessorBase& processor, bool ask, bool notify) override;
 
     /** Recalls every plug-in of the chain that a held state is tagged with, by uid: plug-ins without a
         state and the order of the plug-ins are left alone. The exclusion map is not used.

@@ -80,12 +80,12 @@ juce::String PluginSnapshot::getUpdateQuestion (const juce::String& snapshotName
     return "Do you want to update " + snapshotName + "?";
 }
 
-void PluginSnapshot::update (VmProcessorBase& processor, bool ask, bool notify)
+bool PluginSnapshot::update (VmProcessorBase& processor, bool ask, bool notify)
 {
     if (! ask || ! isConfirmingUpdates())
     {
         capture (processor, notify);
-        return;
+        return true;
     }
 
     // The snapshot and the plug-in may both be gone by the time the user answers.
@@ -98,10 +98,20 @@ void PluginSnapshot::update (VmProcessorBase& processor, bool ask, bool notify)
 
                                                snapshot->capture (*owner, notify);
 
-                                               // The caller's own notice went out before the answer came.
+                                               // Only what was stored becomes active; the caller's own
+                                               // notice went out before the answer came.
                                                if (auto* container = dynamic_cast<PluginContainer*> (owner.get()))
-                                                   container->getSnapshotList().sendChangeMessage();
+                                               {
+                                                   auto& list = container->getSnapshotList();
+
+                                                   if (list.getSnapshots().contains (snapshot.get()))
+                                                       list.setActiveSnapshot (snapshot.get());
+
+                                                   list.sendChangeMessage();
+                                               }
                                            });
+
+    return false;
 }
 
 void PluginSnapshot::capture (VmProcessorBase& processor, bool notify)

@@ -29,8 +29,8 @@ public:
     /** Takes the chunk, the parameter values (a placeholder's kept ones) and the current program of a
         plug-in container; other processors are not captured. With ask, while updates are confirmed,
         the user is asked first without waiting, and OK captures later (unless the snapshot or the
-        processor is gone by then). */
-    void update (VmProcessorBase& processor, bool ask, bool notify) override;
+        processor is gone by then) and makes the snapshot the active one of the plug-in's list. */
+    bool update (VmProcessorBase& processor, bool ask, bool notify) override;
 
     /** Loads the chunk (when asked), then sets every stored parameter value over it (0 for a
         parameter without one); a placeholder keeps the values instead. The snapshot itself is not

@@ -23,8 +23,8 @@ public:
     /** Refreshes and returns whether the snapshot was taken from the processor's type. */
     virtual bool matchesProcessor (VmProcessorBase& processor) = 0;
 
-    /** Captures the processor's present state. */
-    virtual void update (VmProcessorBase& processor, bool ask, bool notify) = 0;
+    /** Captures the processor's present state; false when it waits for the user's answer instead. */
+    virtual bool update (VmProcessorBase& processor, bool ask, bool notify) = 0;
 
     /** Restores the stored state into the processor. */
     virtual void recall (VmProcessorBase& processor, bool loadChunks,

@@ -30,11 +30,10 @@ void SnapshotListBase::setActiveSnapshot (SnapshotBase* snapshot) noexcept
 
 void SnapshotListBase::updateSnapshot (int index, bool ask)
 {
+    // A snapshot that waits for the user's answer becomes active only once it is stored.
     if (auto* snapshot = snapshots[index])
-    {
-        snapshot->update (owner, ask, false);
-        setActiveSnapshot (snapshot);
-    }
+        if (snapshot->update (owner, ask, false))
+            setActiveSnapshot (snapshot);
 }
 
 void SnapshotListBase::addNewSnapshot (juce::String& name)

@@ -187,9 +187,9 @@ namespace
         EXPECT_FALSE (list.getSnapshots()[0]->matchesProcessor (*plugin)) << "untouched, of no type";
     }
 
-    // With the settings' confirmation on, as by default, an update asks first: the snapshot is the
-    // active one at once, and OK captures when the answer comes; Cancel, or a plug-in gone by then,
-    // captures nothing.
+    // With the settings' confirmation on, as by default, an update asks first: OK captures when the
+    // answer comes and only then makes the snapshot the active one; Cancel, or a plug-in gone by then,
+    // changes nothing.
     TEST_F (PluginSnapshotListTest, AnAskedUpdateCapturesOnlyOnOk)
     {
         struct InstalledSettings
@@ -204,9 +204,9 @@ namespace
         ASSERT_EQ (appSettings, nullptr);
         const InstalledSettings settings;
 
-        struct Case { const char* answer; bool pluginGone; float stored; };
+        struct Case { const char* answer; bool pluginGone; float stored; bool active; };
 
-        for (const auto& c : { Case { "Cancel", false, 0.1f }, Case { "OK", false, 0.9f }, Case { "OK", true, 0.0f } })
+        for (const auto& c : { Case { "Cancel", false, 0.1f, false }, Case { "OK", false, 0.9f, true }, Case { "OK", true, 0.0f, false } })
         {
             SCOPED_TRACE (juce::String (c.answer) + (c.pluginGone ? ", plug-in gone" : ""));
             auto plugin = makePlugin();
@@ -217,7 +217,7 @@ namespace
             setValues (*plugin, { 0.9f, 0.2f, 0.3f });
 
             list.updateSnapshot (0, true);
-            EXPECT_EQ (list.getActiveSnapshot(), list.getSnapshots()[0]) << "active whatever the answer";
+            EXPECT_EQ (list.getActiveSnapshot(), nullptr) << "not active before the answer";
 
             if (c.pluginGone)
                 plugin.reset();
@@ -231,7 +231,10 @@ namespace
             EXPECT_EQ (question, "Do you want to update Verse?");
 
             if (plugin != nullptr)
+            {
                 EXPECT_FLOAT_EQ (listOf (*plugin).getSnapshots()[0]->getParameterValue (0), c.stored);
+                EXPECT_EQ (listOf (*plugin).getActiveSnapshot(), c.active ? listOf (*plugin).getSnapshots()[0] : nullptr);
+            }
         }
     }
 

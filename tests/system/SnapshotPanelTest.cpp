@@ -57,6 +57,18 @@ TEST_F (SnapshotPanel, SnapshotsAreMadeAnsweredThroughTheDialogsAndDraggedOntoAn
     EXPECT_TRUE (app.click ("OK", "Update Snapshot").ok());
     EXPECT_TRUE (app.waitUntil ([&] { return app.countComponents ({}, "Update Snapshot") == 0; }));
 
+    // A second snapshot is the active one; an update of the first one declined leaves it so.
+    EXPECT_TRUE (app.click (createButton).ok());
+    ASSERT_TRUE (app.waitForComponent ("NameBox", AppDriver::defaultTimeoutMs, "New Snapshot")) << app.getProgramOutput();
+    EXPECT_TRUE (app.click ("OK", "New Snapshot").ok());
+    EXPECT_TRUE (app.waitForText ("plugin-snapshot-panel-active-label", "Active: Snapshot 2"));
+    EXPECT_TRUE (app.click (firstRow).ok());
+    EXPECT_TRUE (app.click (updateButton).ok());
+    ASSERT_TRUE (app.waitForComponent ("Cancel", AppDriver::defaultTimeoutMs, "Update Snapshot")) << app.getProgramOutput();
+    EXPECT_TRUE (app.click ("Cancel", "Update Snapshot").ok());
+    EXPECT_TRUE (app.waitUntil ([&] { return app.countComponents ({}, "Update Snapshot") == 0; }));
+    EXPECT_EQ (app.getText ("plugin-snapshot-panel-active-label"), "Active: Snapshot 2");
+
     // The row dragged onto the first plug-in's header bar is copied into that plug-in's list.
     AppDriver::Gesture drag;
     drag.path.addArray ({ juce::Point<float> (30.0f, 8.0f), juce::Point<float> (60.0f, 30.0f) });

@@ -398,17 +398,14 @@ void ProcessorSnapshotComp::updateSnapshot (int row)
 
     juce::Component::SafePointer<ProcessorSnapshotComp> panel (this);
 
-    // The snapshot becomes the active one also when the user declines to store into it. The list
-    // sends no change message for an update, so the panel shows the result itself.
+    // Declined, nothing changes: the active snapshot still names what the plug-in last took or gave.
+    // The list sends no change message for an update, so the panel shows the result itself.
     auto finish = [panel, later] (bool store)
     {
-        later ([store] (SnapshotListBase& list, int index)
-        {
-            if (store)
-                list.updateSnapshot (index, false);
-            else
-                list.setActiveSnapshot (list.getSnapshots()[index]);
-        });
+        if (! store)
+            return;
+
+        later ([] (SnapshotListBase& list, int index) { list.updateSnapshot (index, false); });
 
         if (panel != nullptr)
         {

@@ -214,12 +214,12 @@ TEST_F (ProcessorSnapshotCompTest, UpdateAsksUnlessSwitchedOffAndRecallBringsThe
     gainOf (*gain).setValueNotifyingHost (0.6f);
     selectRow (0);
 
-    struct Case { const char* what; bool confirm; const char* answer; int boxes; float current, stored; };
+    struct Case { const char* what; bool confirm; const char* answer; int boxes; float current, stored; const char* active; };
     const Case cases[] =
     {
-        { "declined",       true,  "Cancel", 1, 0.6f, 0.2f },
-        { "agreed",         true,  "OK",     1, 0.6f, 0.6f },
-        { "without asking", false, "OK",     0, 0.9f, 0.9f },
+        { "declined",       true,  "Cancel", 1, 0.6f, 0.2f, "Active: No Snapshot" },
+        { "agreed",         true,  "OK",     1, 0.6f, 0.6f, "Active: Quiet" },
+        { "without asking", false, "OK",     0, 0.9f, 0.9f, "Active: Quiet" },
     };
 
     for (const auto& c : cases)
@@ -233,9 +233,12 @@ TEST_F (ProcessorSnapshotCompTest, UpdateAsksUnlessSwitchedOffAndRecallBringsThe
         juce::String question;
         answerer.beforeAnswer = [&] (juce::AlertWindow& box) { question = velmora::test::messageOf (box); };
 
-        // Also a declined update makes the snapshot the active one.
-        ASSERT_TRUE (click ("updateButton", [&] { return label() == "Active: Quiet"; })) << c.what;
-        EXPECT_EQ (answerer.titles.size(), c.boxes) << c.what;
+        // A declined update leaves the active snapshot as it was: nothing was stored or recalled.
+        button ("updateButton").triggerClick();
+        ASSERT_TRUE (answerer.awaitAnswers (c.boxes)) << c.what;
+        EXPECT_EQ (answerer.titlesAfterNextLook().size(), c.boxes) << c.what;
+        EXPECT_EQ (label(), c.active) << c.what;
+        EXPECT_EQ (rowItem (0)->isActive, juce::String (c.active) != "Active: No Snapshot") << c.what;
 
         if (c.boxes > 0)
             EXPECT_EQ (question, "Do you want to update Quiet?") << c.what;
