@@ -204,6 +204,10 @@ TEST (FormatCueTime, MinutesSecondsAndHundredths)
         { 600000,  "10:00:00" },
         { 3600000, "00:00:00" },   // whole hours are not shown
         { 3661500, "01:01:50" },
+        { -5000,   "-00:05:00" },  // a negative time is its size behind a minus sign
+        { -61500,  "-01:01:50" },
+        { -3725980, "-02:05:98" },
+        { std::numeric_limits<juce::int64>::min(), "-12:55:80" },
     };
 
     for (const auto& c : cases)
