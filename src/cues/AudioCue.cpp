@@ -87,10 +87,18 @@ void AudioCue::setAudioFile (DataModule& dataModule, const juce::String& path)
 
     if (p != nullptr)
     {
-        // The file was opened only to learn its length and channels.
-        outPoint = juce::jmin (outPoint, p->getLengthSeconds());
+        // The file was opened only to learn its length and channels. The points of the last file keep
+        // what fits in this one.
+        limitPointsTo (p->getLengthSeconds());
         p->stop (true);
+        getDuration();
     }
+}
+
+void AudioCue::limitPointsTo (double length) noexcept
+{
+    outPoint = juce::jlimit (0.0, juce::jmax (0.0, length), outPoint);
+    inPoint = juce::jlimit (0.0, outPoint, inPoint);
 }
 
 double AudioCue::getEffectiveOutPoint()
@@ -101,19 +109,19 @@ double AudioCue::getEffectiveOutPoint()
 
 juce::int64 AudioCue::getDuration()
 {
-    // A player that cannot read the file knows no length: the stored out point is kept then.
+    // A player that cannot read the file knows no length: the stored points are kept then.
     if (auto* p = player.get(); p != nullptr && p->getLengthSeconds() > 0.0)
     {
         const auto length = p->getLengthSeconds();
 
-        if (outPoint > length)
-            outPoint = length;
-
         if (outPoint == 0.0)
             outPoint = length;
+
+        limitPointsTo (length);
     }
 
-    duration = (juce::int64) ((outPoint - inPoint) * 1000.0);
+    // Stored points out of order play nothing, which is no negative time either.
+    duration = (juce::int64) (juce::jmax (0.0, outPoint - inPoint) * 1000.0);
     return duration;
 }
 

@@ -93,6 +93,9 @@ public:
 private:
     void changeListenerCallback (juce::ChangeBroadcaster*) override;
 
+    /** Keeps 0 <= in point <= out point <= length (seconds). */
+    void limitPointsTo (double length) noexcept;
+
     juce::String audioFileName;
     juce::int64 duration = 0;
     double inPoint = 0.0, outPoint = 0.0;

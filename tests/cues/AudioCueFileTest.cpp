@@ -112,13 +112,14 @@ TEST_F (AudioCueFileTest, AFifoOrDeviceNamedLikeAnAudioFileIsNotOpened)
 }
 
 // With a player bound, an out point of 0 means the file's end; the duration counts from the in point.
-// Without a player (or one that cannot read the file) the stored out point is the end.
+// Without a player (or one that cannot read the file) the stored out point is the end; a section that
+// ends before it begins lasts no time.
 TEST_F (AudioCueFileTest, DurationFollowsTheSection)
 {
     AudioCue cue;
     cue.setAudioFileName (stereo.getFullPathName());
     cue.setInPoint (0.5);
-    EXPECT_EQ (cue.getDuration(), -500) << "no player: the stored out point, 0";
+    EXPECT_EQ (cue.getDuration(), 0) << "no player: the stored out point, 0, which comes before the in point: no time, and no negative one";
 
     cue.setPlayer (engine().getFreePlayer());
     ASSERT_NE (cue.getPlayer(), nullptr);

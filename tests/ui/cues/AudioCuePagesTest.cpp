@@ -20,6 +20,7 @@
 #include "ui/cues/AudioCueLevelsEditor.h"
 #include "ui/cues/AudioCueSourceEditor.h"
 #include "ui/cues/AudioCueThumbnail.h"
+#include "ui/cues/CueBasicsEditor.h"
 #include "ui/cues/CueEditorBase.h"
 
 #include <fcntl.h>
@@ -173,6 +174,50 @@ TEST_F (AudioCuePagesTest, ChoosingAFileShowsItAndAttachesAPlayer)
         EXPECT_EQ (audio().getPlayer()->getCue(), &audio()) << name;
         EXPECT_EQ (screen.outField().getText(), "00:10:00") << name;
         EXPECT_TRUE (project().changed) << name;
+    }
+}
+
+// A file chosen in place of a longer one keeps the points that fit in it and holds the rest to its
+// length: the times shown lie within the file, and the Cue page shows no negative duration.
+TEST_F (AudioCuePagesTest, AShorterFileKeepsThePointsThatFitAndHoldsTheRestToItsLength)
+{
+    if (! velmora::test::FileChooserAnswerer::isAvailable())
+        GTEST_SKIP() << "the desktop offers its own file dialog";
+
+    const auto longFile = tone ("ten.wav", 10.0), shortFile = tone ("three.wav", 3.0);
+
+    struct Case { const char* what; double in, out; const char* inText; const char* outText; const char* durationText; };
+    const Case cases[] =
+    {
+        { "both past its end",        8.0, 10.0, "00:03:00", "00:03:00", "00:00:00" },
+        { "in past its end, no out",  8.0, 0.0,  "00:03:00", "00:03:00", "00:00:00" },
+        { "out past its end",         1.0, 9.0,  "00:01:00", "00:03:00", "00:02:00" },
+        { "both within it",           0.5, 2.5,  "00:00:50", "00:02:50", "00:02:00" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        audio().setPlayer (nullptr);    // the last case's page lent it one with the short file
+        audio().setAudioFileName (longFile.getFullPathName());
+        audio().setInPoint (c.in);
+        audio().setOutPoint (c.out);
+        SourcePageOnScreen screen (audio(), *dataModule);
+        ASSERT_EQ (screen.inField().getText(), formatCueTime ((juce::int64) (c.in * 1000.0))) << "the long file holds the points";
+
+        velmora::test::FileChooserAnswerer answerer (shortFile.getFullPathName());
+        screen.click (screen.button ("selectFileButton"));
+        ASSERT_TRUE (velmora::test::dispatchMessagesUntil ([&] { return screen.label ("filePathLabel").getText() == shortFile.getFullPathName(); }, 10000));
+        velmora::test::dispatchMessages();
+
+        EXPECT_EQ (screen.inField().getText(), c.inText);
+        EXPECT_EQ (screen.outField().getText(), c.outText);
+        EXPECT_LE (0.0, audio().getInPoint());
+        EXPECT_LE (audio().getInPoint(), audio().getOutPoint());
+        EXPECT_LE (audio().getOutPoint(), 3.0);
+
+        CueBasicsEditor cuePage (&audio(), *dataModule);
+        EXPECT_EQ (find<juce::TextEditor> (cuePage, "editFadeTime")->getText(), c.durationText);
     }
 }
 
