@@ -103,6 +103,7 @@ TEST_F (ProjectSaveQuestion, ChangesThatNoOneAnnouncesAskBeforeTheyAreDropped)
         { "control added",                  [this] { controller().addControl (1); } },
         { "control renamed",                [this] { control().name = "Master"; } },
         { "control made relative",          [this] { control().getTransform().Relative = true; } },
+        { "don't send while receiving",     [this] { control().noFeedbackOnInput = true; } },
         { "controller renamed",             [this] { controller().name = "Desk"; } },
         { "routing cue's stored patch",     [this] { routeCue().getAudioPatch().addConnection (AudioEngine::Router::hardwareInputNodeId, 0, AudioEngine::Router::hardwareOutputNodeId, 1); } },
         { "audio cue's master level",       [this] { audioCue().getLevels()->setMasterLevel (0.5); } },
