@@ -2,6 +2,7 @@
 #include "e2e/XTestPointer.h"
 #include "ui/cues/CueListToolItem.h"
 #include "ui/cues/CuelistToolbar.h"
+#include "ui/look/TarnwickLookAndFeel.h"
 #include "ui/shell/SelfClearingTooltipWindow.h"
 
 #include <gtest/gtest.h>
@@ -166,4 +167,102 @@ TEST (CuelistToolbarTooltip, TheTipLeftBehindIsClearedFromTheScreenWithThePointe
 
     pointer.moveTo ({ 5.0f, 5.0f });
     pointer.flush();
+}
+
+namespace
+{
+    /** The program's look, keeping the text of the tip it last painted: what the user reads. */
+    struct TipReadingLook  : public TarnwickLookAndFeel
+    {
+        void drawTooltip (juce::Graphics& g, const juce::String& text, int width, int height) override
+        {
+            painted = text;
+            TarnwickLookAndFeel::drawTooltip (g, text, width, height);
+        }
+
+        juce::String firstLinePainted() const      { return painted.upToFirstOccurrenceOf ("\n", false, false); }
+
+        juce::String painted;
+    };
+}
+
+// The user moves the pointer from icon to icon, stops on each and reads the tip: it is the tip of the
+// icon under the pointer, in the toolbar's order, and it hangs from that icon (it starts over it, below
+// the bar), not from a neighbour; in either half of the screen, whose right half the framework's own
+// placement turned the tip towards the left, and at the screen's right edge.
+TEST (CuelistToolbarTooltip, TheTipReadAfterEachStopIsThatOfTheIconUnderThePointerAndStartsOverIt)
+{
+    vadozurev::e2e::XTestPointer pointer;
+    ASSERT_TRUE (pointer.isOpen());
+
+    // The toolbar's items from left to right: each one's type and the first line of its tip.
+    const std::pair<int, const char*> order[] =
+    {
+        { 16, "Drag to create a Cue Group" },              { 18, "Drag to create a Global Snapshot Cue" },
+        { 17, "Drag to create a Plugin Snapshot Cue" },    { 25, "Drag to create a Midi Mute Cue" },
+        { 24, "Drag to create a Midi Patch Cue" },         { 23, "Drag to create a Midi Send Cue" },
+        { 34, "Drag to create a OSC Send Cue" },           { 19, "Drag to create a Route Cue" },
+        { 20, "Drag to create a Gain Cue" },               { 21, "Drag to create a Plugin State Cue" },
+        { 22, "Drag to create a Tempo Cue" },              { 30, "Drag to create a Controller Map Cue" },
+        { 29, "Drag to create a ViewSet Cue" },            { 28, "Drag to create a Workspace Cue" },
+        { 31, "Drag to create an Audio Cue" },             { 32, "Drag to create an Stop Audio Cue" },
+        { 33, "Drag to create an Audio Fade Cue" },        { 27, "Drag to create a Comment Cue" },
+        { 26, "Drag to create a Cue List Cue" },
+    };
+
+    // Left to right, then jumps back and forth, as a user looking for a type goes.
+    juce::Array<int> stops;
+
+    for (int i = 0; i < (int) std::size (order); ++i)
+        stops.add (i);
+
+    stops.addArray ({ 12, 4, 12, 0, 18, 5 });
+
+    const auto screen = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay()->userArea;
+
+    for (auto inRightHalf : { false, true })
+    {
+        SCOPED_TRACE (inRightHalf ? "in the screen's right half" : "in its left half");
+
+        ToolbarHost host;
+        host.setTopLeftPosition (inRightHalf ? screen.getRight() - host.getWidth() - 10 : screen.getX() + 10, screen.getY() + 100);
+        ASSERT_EQ (host.getScreenBounds().getX() > screen.getCentreX(), inRightHalf);
+        host.addToDesktop (juce::ComponentPeer::windowIsTemporary);
+        host.setVisible (true);
+        host.toFront (true);
+
+        TipReadingLook look;
+        SelfClearingTooltipWindow tooltip;     // the program's own delay
+        tooltip.setLookAndFeel (&look);
+        ASSERT_TRUE (dispatchMessagesUntil ([&] { return host.isShowing() && juce::Process::isForegroundProcess(); }, 20000));
+        ASSERT_EQ (host.toolbar.getNumItems(), (int) std::size (order));
+
+        for (auto index : stops)
+        {
+            auto* item = host.toolbar.getItemComponent (index);
+            ASSERT_NE (item, nullptr) << index;
+            ASSERT_EQ (item->getItemId(), order[index].first) << "toolbar order";
+            const juce::String expected (order[index].second);
+            const auto itemArea = item->getScreenBounds();
+
+            pointer.moveTo (itemArea.getCentre().toFloat());
+            pointer.flush();
+
+            EXPECT_TRUE (dispatchMessagesUntil ([&] { return tooltip.isVisible() && look.firstLinePainted() == expected; }, 10000))
+                << "the pointer on item " << index << " (" << item->getName() << ") shows the tip \"" << look.firstLinePainted() << "\"";
+
+            // Near the screen's right edge the tip ends over the icon instead.
+            const auto tip = tooltip.getScreenBounds();
+            const auto overItem = [&] (int x) { return x >= itemArea.getX() && x < itemArea.getRight(); };
+            EXPECT_TRUE (overItem (tip.getX()) || overItem (tip.getRight() - 1))
+                << "the tip of item " << index << " spans x " << tip.getX() << " to " << tip.getRight()
+                << ", the item " << itemArea.getX() << " to " << itemArea.getRight();
+            EXPECT_GE (tip.getY(), host.toolbar.getScreenBounds().getBottom()) << "below the bar, covering no icon";
+        }
+
+        tooltip.setLookAndFeel (nullptr);
+        pointer.moveTo ({ 5.0f, 5.0f });
+        pointer.flush();
+        ASSERT_TRUE (dispatchMessagesUntil ([&] { return ! tooltip.isVisible(); }, 20000));
+    }
 }
