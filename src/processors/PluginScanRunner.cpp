@@ -95,6 +95,8 @@ PluginScanRunner::Progress PluginScanRunner::readProgress() const
 
 void PluginScanRunner::timerCallback()
 {
+    ++numPolls;
+
     if (isScannerRunning())
     {
         watchProgress();

@@ -65,6 +65,9 @@ public:
     /** How many times the scanner was started since this runner was made. */
     int getNumLaunches() const noexcept                 { return numLaunches; }
 
+    /** How many polls the runner has made since it was made. */
+    int getNumPolls() const noexcept                    { return numPolls; }
+
     /** Called on the message thread while the scanner runs, when the list is due to be read again. */
     std::function<void()> onListChanged;
 
@@ -117,6 +120,7 @@ private:
     juce::uint32 lastProgressTime = 0;
     juce::String hangOfThisRun;
     int numLaunches = 0;
+    int numPolls = 0;
     int failedStartsInARow = 0;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PluginScanRunner)

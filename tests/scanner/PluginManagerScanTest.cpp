@@ -201,7 +201,8 @@ TEST_F (PluginManagerScanTest, DroppedFilesAndReScansAreScannedByTheScannerProce
 }
 
 // While a scanner runs, the manager reads "Plugins.xml" again at its first poll and then every 20 polls of
-// 500 ms: what the scanner adds shows in the tables within about ten seconds, and not at every poll.
+// 500 ms: what the scanner adds shows in the tables within ten seconds, and not at every poll. The polls
+// are counted, not timed, so that a busy machine's late timers change nothing.
 TEST_F (PluginManagerScanTest, WhileTheScannerRunsTheTablesReadTheListAgainEveryTenSeconds)
 {
     // Two lists as the scanner writes them, the second with one more plug-in.
@@ -222,22 +223,27 @@ TEST_F (PluginManagerScanTest, WhileTheScannerRunsTheTablesReadTheListAgainEvery
 
     // The manager starts on no list; the first poll reads the one the "scanner" has written since.
     auto& pm = makeManager (busy);
+    auto& runner = pm.getRunner();
+    std::vector<int> readAtPoll;
+    runner.onListChanged = [&runner, &readAtPoll, read = runner.onListChanged]
+    {
+        readAtPoll.push_back (runner.getNumPolls());
+        read();
+    };
+
     auto& active = pm.getTable (0);
     const auto lists = [&] (const char* name) { return names (active).contains (name); };
     ASSERT_FALSE (lists ("Velmora Test Gain"));
     ASSERT_TRUE (listFile.replaceWithText (withGain));
     pm.startScan (vst3Index());
-    ASSERT_TRUE (runMessageLoopUntil ([&] { return lists ("Velmora Test Gain"); }, 10000)) << "the first poll read no list";
-    ASSERT_TRUE (pm.getRunner().isScannerRunning());
-    const auto firstRead = juce::Time::getMillisecondCounter();
+    ASSERT_TRUE (runMessageLoopUntil ([&] { return lists ("Velmora Test Gain"); }, 20000)) << "the first poll read no list";
+    ASSERT_TRUE (runner.isScannerRunning());
+    EXPECT_EQ (readAtPoll, std::vector<int> ({ 1 }));
 
     ASSERT_TRUE (listFile.replaceWithText (withMono));
-    ASSERT_TRUE (runMessageLoopUntil ([&] { return lists ("Velmora Test Mono"); }, 40000)) << "the list was not read again";
-    const auto gap = juce::Time::getMillisecondCounter() - firstRead;
-
-    EXPECT_GE (gap, 9000u) << "read again before 20 polls";
-    EXPECT_LE (gap, 30000u);
-    EXPECT_TRUE (pm.getRunner().isScannerRunning());
+    ASSERT_TRUE (runMessageLoopUntil ([&] { return lists ("Velmora Test Mono"); }, 60000)) << "the list was not read again";
+    EXPECT_EQ (readAtPoll, std::vector<int> ({ 1, 21 })) << "read again exactly 20 polls later";
+    EXPECT_TRUE (runner.isScannerRunning());
     EXPECT_EQ (pm.getRunner().getNumLaunches(), 1);
 
     pm.buttonClicked (&pm.getScanButton());
