@@ -167,11 +167,18 @@ void JackMidiBackend::attachPort (Port& port, const MidiPortInfo& other, PortTab
         if (slot.load() != nullptr)
             continue;
 
-        // The JACK port exists before the process callback can see it in its slot.
-        port.jackPort = registerAndConnect (other, asInput);
+        // The process callback has the port before any other client can reach it, so that the port's
+        // buffer is written (an output's cleared) in every cycle in which it is connected: a reader of
+        // a buffer never written gets an invalid one.
+        port.jackPort = registerPort (other, asInput);
 
-        if (port.jackPort != nullptr)
-            slot.store (&port);
+        if (port.jackPort == nullptr)
+            return;
+
+        slot.store (&port);
+
+        if (! activateAndConnect (port.jackPort, other, asInput))
+            detachPort (port, table);
 
         return;
     }
@@ -180,6 +187,15 @@ void JackMidiBackend::attachPort (Port& port, const MidiPortInfo& other, PortTab
 template <typename Port>
 void JackMidiBackend::detachPort (Port& port, PortTable<Port>& table)
 {
+    // Disconnected while the process callback still has it: a reader of an output that is no longer
+    // written would get its last block again. The server drops the connection from its next cycle on;
+    // a port unregistered in the cycle that still has it connected reads as an invalid buffer there.
+    if (port.jackPort != nullptr && ! serverGone.load() && jack_port_connected (port.jackPort) > 0)
+    {
+        jack_port_disconnect (client, port.jackPort);
+        waitForNextCycle();
+    }
+
     for (auto& slot : table)
     {
         if (slot.load() == &port)
@@ -215,7 +231,7 @@ void JackMidiBackend::releasePorts (PortTable<Port>& table)
             port->jackPort = nullptr;
 }
 
-jack_port_t* JackMidiBackend::registerAndConnect (const MidiPortInfo& other, bool asInput)
+jack_port_t* JackMidiBackend::registerPort (const MidiPortInfo& other, bool asInput)
 {
     if (! isOpen())
     {
@@ -223,42 +239,43 @@ jack_port_t* JackMidiBackend::registerAndConnect (const MidiPortInfo& other, boo
         return nullptr;
     }
 
-    const auto otherName = toJackName (other);
-    const auto name = findFreePortName ((asInput ? "from " : "to ") + otherName.replaceCharacter (':', '/'));
+    const auto name = findFreePortName ((asInput ? "from " : "to ") + toJackName (other).replaceCharacter (':', '/'));
     auto* port = jack_port_register (client, name.toRawUTF8(), JACK_DEFAULT_MIDI_TYPE,
                                      asInput ? JackPortIsInput : JackPortIsOutput, 0);
 
     if (port == nullptr)
-    {
         error = "Could not make the JACK port " + name;
-        return nullptr;
-    }
 
+    return port;
+}
+
+bool JackMidiBackend::activateAndConnect (jack_port_t* port, const MidiPortInfo& other, bool asInput)
+{
     // Only an active client's ports can be connected.
     if (! active)
     {
         if (jack_activate (client) != 0)
         {
             error = "Could not activate the JACK client";
-            jack_port_unregister (client, port);
-            return nullptr;
+            return false;
         }
 
         active = true;
     }
 
+    const auto otherName = toJackName (other);
     const auto* ownName = jack_port_name (port);
     const auto result = asInput ? jack_connect (client, otherName.toRawUTF8(), ownName)
                                 : jack_connect (client, ownName, otherName.toRawUTF8());
 
     if (result != 0)
     {
-        error = "Could not connect the JACK port " + name + " to " + otherName + " (error " + juce::String (result) + ")";
-        jack_port_unregister (client, port);
-        return nullptr;
+        error = "Could not connect the JACK port " + juce::String::fromUTF8 (jack_port_short_name (port)) + " to "
+              + otherName + " (error " + juce::String (result) + ")";
+        return false;
     }
 
-    return port;
+    return true;
 }
 
 juce::String JackMidiBackend::findFreePortName (const juce::String& wanted) const
@@ -272,6 +289,18 @@ juce::String JackMidiBackend::findFreePortName (const juce::String& wanted) cons
         name = base + " " + juce::String (number);
 
     return name;
+}
+
+void JackMidiBackend::waitForNextCycle() const noexcept
+{
+    // A cycle that begins after this one has begun runs on the server's newest connections. Without
+    // cycles (an inactive client, a stalled server) there is nothing to wait for, hence the bound.
+    const auto first = cyclesBegun.load();
+    const auto deadline = juce::Time::getMillisecondCounter() + maxCycleWaitMs;
+
+    while (active && ! serverGone.load() && cyclesBegun.load() - first < 2
+           && juce::Time::getMillisecondCounter() < deadline)
+        juce::Thread::sleep (1);
 }
 
 void JackMidiBackend::waitUntilOutsideProcess() const noexcept
@@ -303,6 +332,7 @@ int JackMidiBackend::process (jack_nframes_t numFrames) noexcept
 {
     // JACK's process thread: no locks, no allocation, no logging, no waiting.
     insideProcess.store (true);
+    cyclesBegun.fetch_add (1);
 
     const auto rate = sampleRate.load();
     const auto secondsPerFrame = 1.0 / rate;

@@ -80,11 +80,15 @@ private:
     template <typename Port> void detachPort (Port& port, PortTable<Port>& table);
     template <typename Port> void releasePorts (PortTable<Port>& table);
 
-    jack_port_t* registerAndConnect (const MidiPortInfo& other, bool asInput);
+    jack_port_t* registerPort (const MidiPortInfo& other, bool asInput);
+    bool activateAndConnect (jack_port_t* port, const MidiPortInfo& other, bool asInput);
     bool hasAttachedPorts() const noexcept;
     juce::String findFreePortName (const juce::String& wanted) const;
     juce::Array<MidiPortInfo> listPorts (unsigned long flags) const;
     void waitUntilOutsideProcess() const noexcept;
+    void waitForNextCycle() const noexcept;
+
+    static constexpr juce::uint32 maxCycleWaitMs = 200;
 
     static int processCallback (jack_nframes_t numFrames, void* backend);
     static int sampleRateCallback (jack_nframes_t newRate, void* backend);
@@ -95,6 +99,7 @@ private:
     jack_client_t* client = nullptr;
     juce::String error;
     std::atomic<bool> serverGone { false }, insideProcess { false };
+    std::atomic<juce::uint32> cyclesBegun { 0 };
     bool active = false;    // message thread: activated while it has ports
     std::atomic<double> sampleRate { 0.0 };
     MidiFrameClock frameClock;              // the process thread's, reset while no client runs

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <mutex>
 #include <thread>
 
 using namespace velmora::test;
@@ -328,6 +329,99 @@ TEST_F (MidiDevicesJackTest, AClosedOutputSendsNothingAndWhatWasQueuedLeavesInOr
     EXPECT_EQ (output (65)->getHardwareIndex(), -2);
     EXPECT_EQ (output (65)->getHardwareName(), "");
     EXPECT_FALSE (output (65)->isReady());
+}
+
+// Every project load and new project closes the program's MIDI ports and makes them again. A client
+// reading an output port meanwhile must find a valid buffer in every cycle (libjack reports a source it
+// cannot read as "invalid source buffer") and get each message once: never again from a port on its way
+// out. Messages go out all along, from a thread of their own, so that a port's last cycles carry some.
+TEST_F (MidiDevicesJackTest, AClientReadingAnOutputAcrossProjectResetsGetsValidBuffersAndEachMessageOnce)
+{
+    static std::atomic<int> invalidBuffers;
+    invalidBuffers = 0;
+    const auto reportError = jack_error_callback;
+    jack_set_error_function ([] (const char* text)
+    {
+        if (juce::String (text).contains ("invalid"))
+            ++invalidBuffers;
+    });
+
+    // A second source on the reader's input, as a synthesizer fed by a keyboard too has: libjack then
+    // mixes its sources, and checks each one's buffer.
+    ASSERT_TRUE (tester.connect (tester.getMidiOutputName (1), tester.getMidiInputName (0)));
+
+    // The output device the sender feeds: the one of the project that is open.
+    std::mutex targetLock;
+    std::shared_ptr<MidiOutputDevice> target = output (64);
+    std::atomic<int> sent { 0 };
+    std::atomic<bool> sending { true };
+
+    // Each message of its own: the note and the velocity count up.
+    std::thread sender ([&]
+    {
+        for (int i = 0; sending.load() && i < 127 * 128; ++i)
+        {
+            std::shared_ptr<MidiOutputDevice> device;
+
+            {
+                const std::lock_guard<std::mutex> lock (targetLock);
+                device = target;
+            }
+
+            if (device != nullptr)
+                device->sendMessageNow (juce::MidiMessage::noteOn (1, i % 128, (juce::uint8) (1 + i / 128)));
+
+            sent = i + 1;
+            std::this_thread::sleep_for (std::chrono::microseconds (500));
+        }
+    });
+
+    // The reader takes its time before it reads, as one with work of its own does: the program's ports
+    // come and go while it is in its cycle.
+    std::thread slowReader ([&]
+    {
+        while (sending.load())
+        {
+            tester.delayCycle (tester.getFrameTime() + JackTestServer::periodFrames, 2);
+            std::this_thread::sleep_for (std::chrono::milliseconds (2));
+        }
+    });
+
+    auto& projects = dataModule->getProjectManager();
+
+    for (int reset = 0; reset < 30; ++reset)
+    {
+        auto closed = false;
+        projects.closeProject (false, [&closed] (bool) { closed = true; });
+        EXPECT_TRUE (dispatchMessagesUntil ([&] { return closed; }, waitMs));
+        ASSERT_TRUE (output (64) != nullptr && output (64)->isReady()) << "reset " << reset;
+
+        {
+            const std::lock_guard<std::mutex> lock (targetLock);
+            target = output (64);
+        }
+
+        const auto heard = receivedOn (0).size();
+        EXPECT_TRUE (waitForReceived (0, heard + 3)) << "the new port carries MIDI";
+    }
+
+    sending = false;
+    sender.join();
+    slowReader.join();
+    settle();
+    jack_set_error_function (reportError);
+    EXPECT_EQ (invalidBuffers.load(), 0);
+
+    const auto received = receivedOn (0);
+    ASSERT_GT (received.size(), 24u);
+    const auto number = [] (const juce::MidiMessage& m) { return (m.getVelocity() - 1) * 128 + m.getNoteNumber(); };
+    auto repeats = 0;
+
+    for (size_t i = 1; i < received.size(); ++i)
+        if (number (received[i]) <= number (received[i - 1]))
+            ++repeats;
+
+    EXPECT_EQ (repeats, 0) << "of " << received.size() << " messages, " << sent.load() << " sent";
 }
 
 //==============================================================================
