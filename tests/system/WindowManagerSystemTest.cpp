@@ -83,6 +83,38 @@ namespace windowmanagersystemtest
                     << what << ": " << desktop.getWindowManagerState (window).joinIntoString (" ");
         }
 
+        /** The wire view shown, with a box of the test gain plug-in for each id; ids get their node ids. */
+        void showWireViewWithGainBoxes (std::initializer_list<int*> ids)
+        {
+            command ("0x101004");
+            ASSERT_TRUE (app.waitForComponent ("GraphView", AppDriver::defaultTimeoutMs, "MainWindow"));
+
+            for (auto* id : ids)
+            {
+                auto reply = app.send ("LoadPlugin", args ({ { "pluginName", "Velmora Test Gain" } }));
+                ASSERT_TRUE (reply.ok()) << reply.error;
+                *id = reply.data["id"].toString().getIntValue();
+                ASSERT_TRUE (app.waitForComponent ("wire-node-" + juce::String (*id), AppDriver::defaultTimeoutMs, "MainWindow"));
+            }
+        }
+
+        static juce::String pin (int node, bool isInput, int channel)
+        {
+            return "wire-pin-" + juce::String (node) + (isInput ? "-in-" : "-out-") + juce::String (channel);
+        }
+
+        static juce::String wire (int source, int sourceChannel, int dest, int destChannel)
+        {
+            return "wire-" + juce::String (source) + "-" + juce::String (sourceChannel) + "-" + juce::String (dest) + "-" + juce::String (destChannel);
+        }
+
+        juce::Rectangle<int> wireViewBounds (const juce::String& id)     { return app.getScreenBounds (id, "MainWindow"); }
+
+        bool hasWire (int source, int sourceChannel, int dest, int destChannel)
+        {
+            return app.countComponents (wire (source, sourceChannel, dest, destChannel), "MainWindow") == 1;
+        }
+
         /** A click on the main window's title bar, which raises it under a window manager. */
         void clickMainWindowTitle()
         {
@@ -206,40 +238,85 @@ TEST_P (UnderWindowManager, AQuickDragInTheWireViewMakesItsWireAndNoOther)
 {
     startProgram();
     ASSERT_FALSE (HasFatalFailure());
-    command ("0x101004");
-    ASSERT_TRUE (app.waitForComponent ("GraphView", AppDriver::defaultTimeoutMs, "MainWindow"));
-
     int ids[2] = {};
-
-    for (auto& id : ids)
-    {
-        auto reply = app.send ("LoadPlugin", args ({ { "pluginName", "Velmora Test Gain" } }));
-        ASSERT_TRUE (reply.ok()) << reply.error;
-        id = reply.data["id"].toString().getIntValue();
-        ASSERT_TRUE (app.waitForComponent ("wire-node-" + juce::String (id), AppDriver::defaultTimeoutMs, "MainWindow"));
-    }
-
-    const auto pin = [] (int node, bool isInput, int channel)
-    {
-        return "wire-pin-" + juce::String (node) + (isInput ? "-in-" : "-out-") + juce::String (channel);
-    };
-    const auto wire = [] (int source, int sourceChannel, int dest, int destChannel)
-    {
-        return "wire-" + juce::String (source) + "-" + juce::String (sourceChannel) + "-" + juce::String (dest) + "-" + juce::String (destChannel);
-    };
+    showWireViewWithGainBoxes ({ &ids[0], &ids[1] });
+    ASSERT_FALSE (HasFatalFailure());
 
     // The second channels wired by a slow drag.
-    const auto centre = [&] (const juce::String& id) { return app.getScreenBounds (id, "MainWindow").getCentre(); };
-    desktop.drag (centre (pin (ids[0], false, 1)), centre (pin (ids[1], true, 1)));
-    ASSERT_TRUE (app.waitUntil ([&] { return app.countComponents (wire (ids[0], 1, ids[1], 1), "MainWindow") == 1; }));
+    desktop.drag (wireViewBounds (pin (ids[0], false, 1)).getCentre(), wireViewBounds (pin (ids[1], true, 1)).getCentre());
+    ASSERT_TRUE (app.waitUntil ([&] { return hasWire (ids[0], 1, ids[1], 1); }));
 
     // The first channels by a quick one, starting from another program's window.
     desktop.openOtherProgramWindow();
     desktop.glideTo ({ 20, 20 });
-    desktop.quickDrag (centre (pin (ids[0], false, 0)), centre (pin (ids[1], true, 0)));
-    EXPECT_TRUE (app.waitUntil ([&] { return app.countComponents (wire (ids[0], 0, ids[1], 0), "MainWindow") == 1; }))
-        << "the quick drag made no wire";
-    EXPECT_EQ (app.countComponents (wire (ids[0], 1, ids[1], 1), "MainWindow"), 1) << "the other wire went";
+    desktop.quickDrag (wireViewBounds (pin (ids[0], false, 0)).getCentre(), wireViewBounds (pin (ids[1], true, 0)).getCentre());
+    EXPECT_TRUE (app.waitUntil ([&] { return hasWire (ids[0], 0, ids[1], 0); })) << "the quick drag made no wire";
+    EXPECT_TRUE (hasWire (ids[0], 1, ids[1], 1)) << "the other wire went";
+}
+
+// A wire that leaves an output pin passes over the pin next to it; a press there belongs to the pin:
+// a quick drag from it makes a new wire and leaves the wire passing over it connected.
+TEST_P (UnderWindowManager, AQuickDragFromAPinUnderAWireMakesANewWireAndKeepsThatOne)
+{
+    startProgram();
+    ASSERT_FALSE (HasFatalFailure());
+    int upper = 0, lower = 0;
+    showWireViewWithGainBoxes ({ &upper });
+    ASSERT_FALSE (HasFatalFailure());
+
+    // Boxes are moved by their title, as a user does: the upper box to the empty top of the canvas,
+    // the lower one below it with its outputs right under the upper box's inputs.
+    const auto box = [&] (int id) { return wireViewBounds ("wire-node-" + juce::String (id)); };
+    const auto moveBox = [&] (int id, juce::Point<int> topLeft)
+    {
+        const juce::Point<int> title (100, 8);
+        desktop.drag (box (id).getPosition() + title, topLeft + title);
+        EXPECT_TRUE (app.waitUntil ([&] { return box (id).getPosition() == topLeft; })) << box (id).toString();
+    };
+
+    const auto canvas = wireViewBounds ("GraphView");
+    moveBox (upper, canvas.getPosition() + juce::Point<int> (500, 30));
+    showWireViewWithGainBoxes ({ &lower });
+    ASSERT_FALSE (HasFatalFailure());
+    const auto pinWidth = wireViewBounds (pin (lower, false, 0)).getWidth();
+    moveBox (lower, box (upper).getPosition() + juce::Point<int> (pinWidth - box (lower).getWidth(), 250));
+    ASSERT_FALSE (HasFailure());
+
+    // The lower box's out 2 wired up to the upper box's in 2: the wire rises straight across out 1.
+    desktop.drag (wireViewBounds (pin (lower, false, 1)).getCentre(), wireViewBounds (pin (upper, true, 1)).getCentre());
+    ASSERT_TRUE (app.waitUntil ([&] { return hasWire (lower, 1, upper, 1); }));
+
+    // The wire's highest pixel on out 1 where out 2 does not reach.
+    const auto window = wireViewBounds ({});
+    const auto outOne = wireViewBounds (pin (lower, false, 0)), outTwo = wireViewBounds (pin (lower, false, 1));
+    const auto shot = app.getScreenshot ({}, "MainWindow");
+    juce::Optional<juce::Point<int>> onWire;
+
+    for (int y = outOne.getY(); y < outTwo.getY() && ! onWire.hasValue(); ++y)
+        for (int x = outOne.getX(); x < outOne.getRight() && ! onWire.hasValue(); ++x)
+            if (shot.getPixelAt (x - window.getX(), y - window.getY()) == juce::Colour (0xFF65D7E7))
+                onWire = juce::Point<int> (x, y);
+
+    ASSERT_TRUE (onWire.hasValue()) << "the wire does not pass over out 1 at " << outOne.toString();
+
+    desktop.quickDrag (*onWire, wireViewBounds (pin (upper, true, 0)).getCentre());
+    EXPECT_TRUE (app.waitUntil ([&] { return hasWire (lower, 0, upper, 0); })) << "the quick drag made no wire";
+    EXPECT_TRUE (hasWire (lower, 1, upper, 1)) << "the wire passing over the pin went";
+
+    // Off the pins a press still takes a wire (the two run together there): dropped on the empty
+    // canvas, its connection goes and the other stays.
+    const auto middle = juce::Point<int> (outTwo.getCentreX(), (outOne.getY() + wireViewBounds (pin (upper, true, 1)).getBottom()) / 2);
+    juce::Optional<juce::Point<int>> onMiddle;
+
+    for (int x = middle.x - pinWidth; x < middle.x + pinWidth && ! onMiddle.hasValue(); ++x)
+        if (app.getScreenshot ({}, "MainWindow").getPixelAt (x - window.getX(), middle.y - window.getY()) == juce::Colour (0xFF65D7E7))
+            onMiddle = juce::Point<int> (x, middle.y);
+
+    ASSERT_TRUE (onMiddle.hasValue()) << "no wire at " << middle.toString();
+    desktop.quickDrag (*onMiddle, canvas.getPosition() + juce::Point<int> (300, 500));
+    EXPECT_TRUE (app.waitUntil ([&] { return ! hasWire (lower, 0, upper, 0) || ! hasWire (lower, 1, upper, 1); }))
+        << "the wire dropped on nothing stayed";
+    EXPECT_NE (hasWire (lower, 0, upper, 0), hasWire (lower, 1, upper, 1)) << "both wires went";
 }
 
 INSTANTIATE_TEST_SUITE_P (WithAndWithout, UnderWindowManager, ::testing::Bool(),

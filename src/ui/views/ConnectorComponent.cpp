@@ -124,11 +124,14 @@ void ConnectorComponent::paint (juce::Graphics& g)
 
 bool ConnectorComponent::hitTest (int x, int y)
 {
-    const auto point = (getPosition() + juce::Point<int> (x, y)).toFloat();
+    const auto point = getPosition() + juce::Point<int> (x, y);
 
+    // A wire leaving a pin passes over its neighbours; a press on any pin belongs to that pin, or a
+    // drag meant to start a wire there would pull this one off its pin and delete its connection.
     return hitPath.contains ((float) x, (float) y)
-        && point.getDistanceFrom (getPinCentre (true)) > pinGrabDistance
-        && point.getDistanceFrom (getPinCentre (false)) > pinGrabDistance;
+        && point.toFloat().getDistanceFrom (getPinCentre (true)) > pinGrabDistance
+        && point.toFloat().getDistanceFrom (getPinCentre (false)) > pinGrabDistance
+        && canvas.findPinAt (point) == nullptr;
 }
 
 //==============================================================================

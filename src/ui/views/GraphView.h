@@ -78,6 +78,9 @@ public:
     void removeDraggingConnector();
     ConnectorComponent* getDraggingConnector() const noexcept  { return draggingConnector.get(); }
 
+    /** The pin of the top-most box at that canvas point, or null. */
+    IOpinComp* findPinAt (juce::Point<int> canvasPosition) const;
+
     //==============================================================================
     void mouseDown (const juce::MouseEvent&) override;
     void mouseDrag (const juce::MouseEvent&) override;
@@ -98,7 +101,6 @@ private:
     void addMidiDeviceNodes();
     void removeStaleNodes();
     void removeNode (int index);
-    IOpinComp* findPinAt (juce::Point<int> canvasPosition) const;
     void showPluginMenuAt (juce::Point<int>);
     void addPluginAt (const juce::PluginDescription&, juce::Point<int>);
 
