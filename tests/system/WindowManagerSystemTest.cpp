@@ -319,6 +319,85 @@ TEST_P (UnderWindowManager, AQuickDragFromAPinUnderAWireMakesANewWireAndKeepsTha
     EXPECT_NE (hasWire (lower, 0, upper, 0), hasWire (lower, 1, upper, 1)) << "both wires went";
 }
 
+// The audio patch grid with a plug-in's windows open over it: the cells the windows leave free take
+// every click, rows of plug-ins and of the listen bus among them.
+TEST_P (UnderWindowManager, PatchGridCellsBesidePluginWindowsToggleAtTheFirstClick)
+{
+    startProgram();
+    ASSERT_FALSE (HasFatalFailure());
+
+    int gains[2] = {};
+
+    for (auto& id : gains)
+    {
+        auto reply = app.send ("LoadPlugin", args ({ { "pluginName", "Velmora Test Gain" } }));
+        ASSERT_TRUE (reply.ok()) << reply.error;
+        id = reply.data["id"].toString().getIntValue();
+    }
+
+    auto loaded = app.send ("LoadPlugin", args ({ { "pluginName", "Sized Editor" } }));
+    ASSERT_TRUE (loaded.ok()) << loaded.error;
+    command ("0x100805");
+    command ("0x100600");
+    const auto header = waitForWindow ("TEST");
+    ASSERT_NE (header, 0u);
+
+    ASSERT_TRUE (app.pressKey ("F7").ok());
+    ASSERT_TRUE (app.waitForComponent ("patch-row-" + juce::String (gains[0]), AppDriver::defaultTimeoutMs, "MainWindow"));
+    clickMainWindowTitle();
+    expectFloating (header, "the plug-in's header window");
+
+    // The audio cues' sixteen rows hidden by their button, which brings the other rows up beside the
+    // plug-in's windows.
+    const auto rowTop = [&] { return wireViewBounds ("patch-row-" + juce::String (gains[0])).getY(); };
+    const auto rowTopBefore = rowTop();
+    desktop.click (wireViewBounds ("showAudiocueOutputsButton").getCentre());
+    ASSERT_TRUE (app.waitUntil ([&] { return rowTop() < rowTopBefore; })) << "the audio cue rows stayed";
+
+    // The plug-in's two windows (the first plug-in's, the selected one) as the X server shows them.
+    XDesktop::Window editor = 0;
+    ASSERT_TRUE (app.waitUntil ([&] { return (editor = desktop.findWindow ("Velmora Test GainUI")) != 0; }));
+    const juce::Array<juce::Rectangle<int>> covered { desktop.getScreenBounds (header), desktop.getScreenBounds (editor) };
+
+    const auto window = wireViewBounds ({});
+    const auto cellCentre = [&] (int source, int sourceChannel, int dest, int destChannel)
+    {
+        const auto row = wireViewBounds ("patch-row-" + juce::String (source));
+        const auto column = wireViewBounds ("patch-column-" + juce::String (dest));
+        return juce::Point<int> (column.getX() + 26 * destChannel + 13, row.getY() + 26 * sourceChannel + 13);
+    };
+    const auto isConnected = [&] (juce::Point<int> cell)
+    {
+        return app.getScreenshot ({}, "MainWindow").getPixelAt (cell.x - window.getX(), cell.y - window.getY()) == juce::Colour (0xff99eb3f);
+    };
+
+    struct Cell { int source, sourceChannel, dest, destChannel; };
+    const int listenBus = 158;
+    const Cell cells[] = {
+        { gains[0], 0, gains[1], 0 }, { gains[0], 1, gains[1], 1 }, { listenBus, 0, gains[0], 0 }, { listenBus, 1, gains[1], 1 }
+    };
+    int checked = 0;
+
+    for (const auto& c : cells)
+    {
+        const auto cell = cellCentre (c.source, c.sourceChannel, c.dest, c.destChannel);
+        const auto what = juce::String (c.source) + "." + juce::String (c.sourceChannel) + " -> " + juce::String (c.dest) + "." + juce::String (c.destChannel)
+                        + " at " + cell.toString();
+
+        if (! window.contains (cell) || std::any_of (covered.begin(), covered.end(), [&] (auto r) { return r.expanded (2).contains (cell); }))
+            continue;
+
+        ++checked;
+        EXPECT_FALSE (isConnected (cell)) << what;
+        desktop.click (cell);
+        EXPECT_TRUE (app.waitUntil ([&] { return isConnected (cell); })) << what << ": the click did not connect";
+        desktop.click (cell);
+        EXPECT_TRUE (app.waitUntil ([&] { return ! isConnected (cell); })) << what << ": the second click did not disconnect";
+    }
+
+    EXPECT_EQ (checked, (int) std::size (cells)) << "the plug-in's windows cover cells";
+}
+
 INSTANTIATE_TEST_SUITE_P (WithAndWithout, UnderWindowManager, ::testing::Bool(),
                           [] (const auto& info) { return info.param ? "Openbox" : "NoWindowManager"; });
 

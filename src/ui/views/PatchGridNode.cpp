@@ -12,6 +12,7 @@ PatchGridNode::PatchGridNode (int id, int nodeSide, AudioCore* core)
     : nodeId (id), side (nodeSide), audioCore (core)
 {
     setSize (cellSize, cellSize);
+    getProperties().set ("test-id", juce::String (side == patchGridSources ? "patch-row-" : "patch-column-") + juce::String (nodeId));
 }
 
 void PatchGridNode::processorChannelsChanged (VmProcessorBase*)
