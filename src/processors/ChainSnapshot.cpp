@@ -10,13 +10,15 @@ bool ChainSnapshot::update (VmProcessorBase& processor, bool, bool)
 {
     pluginSnapshots.clear();
 
-    if (auto* chain = dynamic_cast<ProcessorChain*> (&processor))
+    auto* chain = dynamic_cast<ProcessorChain*> (&processor);
+
+    if (chain == nullptr)
+        return true;
+
+    for (const auto& plugin : chain->getProcessors())
     {
-        for (const auto& plugin : chain->getProcessors())
-        {
-            auto* snapshot = pluginSnapshots.add (new PluginSnapshot());
-            snapshot->update (*plugin, false, false);
-        }
+        auto* snapshot = pluginSnapshots.add (new PluginSnapshot());
+        snapshot->update (*plugin, false, false);
     }
 
     return true;

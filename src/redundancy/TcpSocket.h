@@ -9,9 +9,10 @@
     One IPv4 TCP socket of the mirroring link, a listener or a connection, closed when destroyed.
 
     It never waits longer than it is told, so the threads that connect, accept and read can be asked to
-    stop and end within one short wait: closing the link never waits for a peer that does not answer. Closing a listener connects nowhere: the framework's socket wakes
-    its accept with a connection to itself, and the socket accepted for it is then never closed, one
-    more connection left in CLOSE-WAIT at each close.
+    stop and end within one short wait: closing the link never waits for a peer that does not answer.
+    Closing a listener connects nowhere: the framework's socket wakes its accept with a connection to
+    itself, and the socket accepted for it is then never closed, one more connection left in CLOSE-WAIT
+    at each close.
 
     One thread at a time, except shutdown, which any thread may call to wake the one that waits.
 */

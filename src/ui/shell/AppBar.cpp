@@ -133,7 +133,8 @@ void AppBar::resized()
     row.items.add (item (*tempoBar, 0.1f, juce::jmax (titlesWidth (*tempoBar), tempoWidth()), 120.0f).withMargin ({ 0.0f, 0.1f, 0.0f, 0.0f }));
     // The one state an operator must always read: while shown, its short status text never shrinks
     // away (the room comes from the sections that stretch).
-    const auto redundancyWidth = dataModule.getRedundancyModule().isEnabled() ? redundancyStatusWidth (*redundancyStatus, dataModule.getRedundancyModule()) : 0.0f;
+    const auto& redundancy = dataModule.getRedundancyModule();
+    const auto redundancyWidth = redundancy.isEnabled() ? redundancyStatusWidth (*redundancyStatus, redundancy) : 0.0f;
     row.items.add (item (*redundancyStatus, 0.1f, redundancyWidth, juce::jmax (120.0f, redundancyWidth))
                        .withMargin ({ 0.0f, 0.1f, 0.0f, 0.0f }));
 
