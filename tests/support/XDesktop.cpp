@@ -220,6 +220,37 @@ XDesktop::Window XDesktop::getTransientFor (Window window)
     return XGetTransientForHint (asDisplay (display), window, &owner) != 0 ? owner : 0;
 }
 
+bool XDesktop::waitUntilViewable (Window window, bool viewable)
+{
+    for (auto deadline = juce::Time::getMillisecondCounter() + 5000; juce::Time::getMillisecondCounter() < deadline; juce::Thread::sleep (10))
+        if (isViewable (window) == viewable)
+            return true;
+
+    return false;
+}
+
+bool XDesktop::minimise (Window window)
+{
+    auto* d = asDisplay (display);
+    XIconifyWindow (d, window, DefaultScreen (d));
+    sync();
+    return waitUntilViewable (window, false);
+}
+
+bool XDesktop::restore (Window window)
+{
+    auto* d = asDisplay (display);
+    XEvent request {};
+    request.xclient.type = ClientMessage;
+    request.xclient.window = window;
+    request.xclient.message_type = XInternAtom (d, "_NET_ACTIVE_WINDOW", False);
+    request.xclient.format = 32;
+    request.xclient.data.l[0] = 2;      // from a pager or task bar
+    XSendEvent (d, root, False, SubstructureRedirectMask | SubstructureNotifyMask, &request);
+    sync();
+    return waitUntilViewable (window, true);
+}
+
 XDesktop::Window XDesktop::getFocus()
 {
     ::Window focus = 0;

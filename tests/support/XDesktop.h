@@ -55,6 +55,14 @@ public:
     Window getFocus();
     Window getRoot() const noexcept     { return root; }
 
+    /** Asks the window manager to minimise the window, as its title bar's button does, and waits until
+        the window is no longer shown; false when it stays shown for 5 s. */
+    bool minimise (Window window);
+
+    /** Asks the window manager to bring a minimised window back, as a task bar's button does, and waits
+        until it is shown; false when it stays hidden for 5 s. */
+    bool restore (Window window);
+
     /** Opens a window of another program (this connection's) over the screen's top left corner and
         gives it the keyboard focus, which sends the program to the background; closing it hands the
         focus back as a desktop does. */
@@ -96,6 +104,7 @@ private:
     juce::Point<int> pointer;
 
     Window topLevelOf (Window window);
+    bool waitUntilViewable (Window window, bool viewable);
     Window findWindow (const std::function<bool (Window)>& matches);
 
     JUCE_DECLARE_NON_COPYABLE (XDesktop)

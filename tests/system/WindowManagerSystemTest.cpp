@@ -376,26 +376,70 @@ TEST_P (UnderWindowManager, PatchGridCellsBesidePluginWindowsToggleAtTheFirstCli
     const Cell cells[] = {
         { gains[0], 0, gains[1], 0 }, { gains[0], 1, gains[1], 1 }, { listenBus, 0, gains[0], 0 }, { listenBus, 1, gains[1], 1 }
     };
-    int checked = 0;
-
-    for (const auto& c : cells)
+    const auto isCovered = [&] (juce::Point<int> cell)
+    {
+        return std::any_of (covered.begin(), covered.end(), [&] (auto r) { return r.expanded (2).contains (cell); });
+    };
+    const auto toggleTwice = [&] (const Cell& c)
     {
         const auto cell = cellCentre (c.source, c.sourceChannel, c.dest, c.destChannel);
         const auto what = juce::String (c.source) + "." + juce::String (c.sourceChannel) + " -> " + juce::String (c.dest) + "." + juce::String (c.destChannel)
                         + " at " + cell.toString();
 
-        if (! window.contains (cell) || std::any_of (covered.begin(), covered.end(), [&] (auto r) { return r.expanded (2).contains (cell); }))
-            continue;
-
-        ++checked;
         EXPECT_FALSE (isConnected (cell)) << what;
         desktop.click (cell);
         EXPECT_TRUE (app.waitUntil ([&] { return isConnected (cell); })) << what << ": the click did not connect";
         desktop.click (cell);
         EXPECT_TRUE (app.waitUntil ([&] { return ! isConnected (cell); })) << what << ": the second click did not disconnect";
+    };
+    int checked = 0;
+
+    for (const auto& c : cells)
+    {
+        const auto cell = cellCentre (c.source, c.sourceChannel, c.dest, c.destChannel);
+
+        if (window.contains (cell) && ! isCovered (cell))
+        {
+            ++checked;
+            toggleTwice (c);
+        }
     }
 
     EXPECT_EQ (checked, (int) std::size (cells)) << "the plug-in's windows cover cells";
+
+    if (! hasWindowManager())
+        return;
+
+    // Dragged by its header over the grid and then minimised by the user, the plug-in's windows leave the
+    // cells they covered to the grid.
+    const auto headerBounds = desktop.getScreenBounds (header);
+    const auto target = cellCentre (listenBus, 0, gains[0], 0) - juce::Point<int> (20, headerBounds.getHeight() + 10);
+    const auto grip = headerBounds.getTopLeft() + juce::Point<int> (20, 27);
+    desktop.drag (grip, grip + target - headerBounds.getTopLeft());
+    ASSERT_TRUE (app.waitUntil ([&] { return desktop.getScreenBounds (editor).contains (cellCentre (listenBus, 0, gains[0], 0)); }))
+        << "the plug-in's windows did not follow the drag: " << desktop.getScreenBounds (header).toString() << " " << desktop.getScreenBounds (editor).toString();
+
+    const juce::Array<juce::Rectangle<int>> wereCovered { desktop.getScreenBounds (header), desktop.getScreenBounds (editor) };
+    ASSERT_TRUE (desktop.minimise (editor));
+    ASSERT_TRUE (desktop.minimise (header));
+    checked = 0;
+
+    for (int source : { 1, gains[0], gains[1], listenBus })
+        for (int dest : { gains[0], gains[1], 2 })
+            for (int channel = 0; channel < 2 && source != dest; ++channel)
+                if (const auto cell = cellCentre (source, channel, dest, channel);
+                    window.contains (cell) && wereCovered.getReference (1).reduced (2).contains (cell) && checked < 4)
+                {
+                    ++checked;
+                    toggleTwice ({ source, channel, dest, channel });
+                }
+
+    EXPECT_GT (checked, 0) << "the plug-in's windows covered no cell";
+
+    // Brought back from the task bar, they show where they were.
+    EXPECT_TRUE (desktop.restore (header)) << "the header window stayed hidden";
+    EXPECT_TRUE (desktop.restore (editor)) << "the plug-in's window stayed hidden";
+    EXPECT_EQ (desktop.getScreenBounds (editor).getPosition(), wereCovered.getReference (1).getPosition());
 }
 
 INSTANTIATE_TEST_SUITE_P (WithAndWithout, UnderWindowManager, ::testing::Bool(),

@@ -2,42 +2,142 @@
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+#include <vector>
 
 namespace
 {
-    /** A connection of its own, kept for the program's life: the framework's display is not reachable
-        from outside it, and X window ids are the server's, so both connections see the same windows. */
-    Display* getDisplay()
+    /** A property of 32-bit items (Xlib hands them over as longs); empty when the window has none. */
+    std::vector<long> readLongs (Display* display, ::Window window, Atom property, Atom type, long maxItems)
     {
-        struct Connection
-        {
-            Connection()  : display (XOpenDisplay (nullptr)) {}
-            ~Connection() { if (display != nullptr) XCloseDisplay (display); }
-
-            Display* const display;
-        };
-
-        static Connection connection;
-        return connection.display;
-    }
-
-    bool hasAtom (Display* display, ::Window window, Atom property, Atom wanted)
-    {
-        Atom type = 0;
+        Atom actualType = 0;
         int format = 0;
         unsigned long count = 0, left = 0;
         unsigned char* data = nullptr;
-        auto found = false;
+        std::vector<long> items;
 
-        if (XGetWindowProperty (display, window, property, 0, 64, False, XA_ATOM, &type, &format, &count, &left, &data) == Success
+        if (XGetWindowProperty (display, window, property, 0, maxItems, False, type, &actualType, &format, &count, &left, &data) == Success
             && data != nullptr)
         {
-            const auto* atoms = reinterpret_cast<const Atom*> (data);
-            found = std::find (atoms, atoms + count, wanted) != atoms + count;
+            if (format == 32)
+                items.assign (reinterpret_cast<const long*> (data), reinterpret_cast<const long*> (data) + count);
+
             XFree (data);
         }
 
-        return found;
+        return items;
+    }
+
+    ::Window handleOf (juce::ComponentPeer& peer)
+    {
+        return (::Window) (juce::pointer_sized_uint) peer.getNativeHandle();
+    }
+
+    /** A connection of its own, kept for the program's life: the framework's display is not reachable
+        from outside it, and X window ids are the server's, so both connections see the same windows.
+        It also hears the window manager change the followed windows' states. */
+    struct Connection
+    {
+        Connection()  : display (XOpenDisplay (nullptr))
+        {
+            if (display != nullptr)
+                juce::LinuxEventLoop::registerFdCallback (ConnectionNumber (display), [this] (int) { readEvents(); });
+        }
+
+        ~Connection()
+        {
+            if (display == nullptr)
+                return;
+
+            juce::LinuxEventLoop::unregisterFdCallback (ConnectionNumber (display));
+            XCloseDisplay (display);
+        }
+
+        /** Handles what the server sent, here or after another request read it off the socket. */
+        void readEvents()
+        {
+            while (XPending (display) > 0)
+            {
+                XEvent event;
+                XNextEvent (display, &event);
+
+                if (event.type == PropertyNotify && event.xproperty.atom == XInternAtom (display, "WM_STATE", False))
+                    followState (event.xproperty.window);
+            }
+        }
+
+        /** Events that a request's reply brought along wait in the queue, where the socket no longer
+            tells of them. */
+        void readEventsSoon()
+        {
+            if (XQLength (display) > 0)
+                juce::MessageManager::callAsync ([this] { readEvents(); });
+        }
+
+        void follow (juce::Component& window)
+        {
+            if (auto* peer = window.getPeer())
+            {
+                XSelectInput (display, handleOf (*peer), PropertyChangeMask);
+                XFlush (display);
+            }
+
+            followed.addIfNotAlreadyThere (&window);
+        }
+
+        /** A window the window manager minimised stays visible to the framework, which then takes the
+            main window's clicks where the window was as clicks on it and drops them. While minimised it
+            is hidden for the framework too; unmapping the window the window manager has unmapped already
+            tells the window manager nothing, so the user brings it back as any minimised window, and it
+            shows again then.
+        */
+        void followState (::Window handle)
+        {
+            followed.removeIf ([] (auto& window) { return window == nullptr; });
+
+            for (auto& window : followed)
+            {
+                auto* peer = window->getPeer();
+
+                if (peer == nullptr || handleOf (*peer) != handle)
+                    continue;
+
+                const auto iconic = isIconic (handle);
+
+                if (iconic && window->isVisible())
+                {
+                    window->getProperties().set (hiddenWhileMinimised, true);
+                    window->setVisible (false);
+                }
+                else if (! iconic && window->getProperties().contains (hiddenWhileMinimised))
+                {
+                    window->getProperties().remove (hiddenWhileMinimised);
+
+                    if (! window->isVisible())
+                        window->setVisible (true);
+                }
+
+                return;
+            }
+        }
+
+        bool isIconic (::Window handle)
+        {
+            const auto wmState = XInternAtom (display, "WM_STATE", False);
+            const auto state = readLongs (display, handle, wmState, wmState, 2);
+            return ! state.empty() && state.front() == IconicState;
+        }
+
+        Display* const display;
+        juce::Array<juce::Component::SafePointer<juce::Component>> followed;
+        const juce::Identifier hiddenWhileMinimised { "hiddenWhileMinimised" };
+    };
+
+    Connection* getConnection()
+    {
+        static Connection connection;
+        return connection.display != nullptr ? &connection : nullptr;
     }
 }
 
@@ -68,18 +168,22 @@ void WindowManagerHints::keepAboveWhenShown (juce::Component& window)
 void WindowManagerHints::keepAbove (juce::Component& window)
 {
     auto* peer = window.getPeer();
-    auto* display = getDisplay();
+    auto* connection = getConnection();
 
-    if (peer == nullptr || display == nullptr)
+    if (peer == nullptr || connection == nullptr)
         return;
 
-    const auto handle = (::Window) (juce::pointer_sized_uint) peer->getNativeHandle();
+    // The native window may be new: the framework makes another when some of a window's flags change.
+    connection->follow (window);
+
+    auto* display = connection->display;
+    const auto handle = handleOf (*peer);
     const auto state = XInternAtom (display, "_NET_WM_STATE", False);
     const auto above = XInternAtom (display, "_NET_WM_STATE_ABOVE", False);
     const auto root = DefaultRootWindow (display);
 
     // Read at the next mapping by a window manager that did not manage the window yet.
-    if (! hasAtom (display, handle, state, above))
+    if (const auto states = readLongs (display, handle, state, XA_ATOM, 64); std::find (states.begin(), states.end(), (long) above) == states.end())
         XChangeProperty (display, handle, state, XA_ATOM, 32, PropModeAppend, reinterpret_cast<const unsigned char*> (&above), 1);
 
     // A managed window changes its state only on request (the desktop standard's client message).
@@ -93,14 +197,18 @@ void WindowManagerHints::keepAbove (juce::Component& window)
     request.xclient.data.l[3] = 1;          // from an application
     XSendEvent (display, root, False, SubstructureRedirectMask | SubstructureNotifyMask, &request);
     XFlush (display);
+    connection->readEventsSoon();
 }
 
 std::optional<bool> WindowManagerHints::isFocusInProgram()
 {
-    auto* display = getDisplay();
+    auto* connection = getConnection();
 
-    if (display == nullptr)
+    if (connection == nullptr)
         return std::nullopt;
+
+    auto* display = connection->display;
+    const juce::ScopeGuard readEventsAfterwards { [connection] { connection->readEventsSoon(); } };
 
     ::Window focus = 0;
     int revertTo = 0;
@@ -115,7 +223,7 @@ std::optional<bool> WindowManagerHints::isFocusInProgram()
 
     for (int i = 0; i < desktop.getNumComponents(); ++i)
         if (auto* peer = desktop.getComponent (i)->getPeer())
-            programWindows.push_back ((::Window) (juce::pointer_sized_uint) peer->getNativeHandle());
+            programWindows.push_back (handleOf (*peer));
 
     // The focus may be in a window inside one of them (a plug-in's embedded editor).
     for (auto window = focus; window != 0 && window != root;)

@@ -21,7 +21,8 @@ public:
     static void keepAbove (juce::Component& window);
 
     /** Keeps the window above at each of its showings while it is always on top (the framework's flag),
-        from now until it is deleted. */
+        from now until it is deleted; while the window manager has it minimised, it is hidden, so that the
+        main window takes the clicks where it was, and it shows again when the user brings it back. */
     static void keepAboveWhenShown (juce::Component& window);
 
     /** Whether the keyboard focus is in one of the program's windows (true) or in another program's
