@@ -164,6 +164,16 @@ TEST_P (UnderWindowManager, FloatingWindowsStayAboveTheMainWindowAndTakeTheirCli
     expectFloating (header, "the header window after a prompt");
     expectFloating (editor, "the plug-in's window after a prompt");
 
+    // The selected plug-in's snapshot named in its prompt, whose OK the user's pointer clicks.
+    command ("0x100802");
+    ASSERT_TRUE (app.waitForComponent ("NameBox", AppDriver::defaultTimeoutMs, "New Snapshot"));
+    EXPECT_TRUE (app.setText ("NameBox", "Soft", "New Snapshot").ok());
+    desktop.click (app.getScreenBounds ("OK", "New Snapshot").getCentre());
+    EXPECT_TRUE (app.waitUntil ([&] { return ! app.isVisible ("NameBox", "New Snapshot"); })) << "the prompt stayed";
+    clickMainWindowTitle();
+    expectFloating (header, "the header window after a plug-in snapshot's prompt");
+    expectFloating (editor, "the plug-in's window after a plug-in snapshot's prompt");
+
     // The filter of the first row, from its button: it stays in front and takes its clicks.
     const auto tree = app.getScreenBounds ("snapshotTree");
     desktop.click ({ tree.getRight() - 53, tree.getY() + 18 });
