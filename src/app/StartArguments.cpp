@@ -7,11 +7,13 @@ StartArguments::StartArguments (const juce::StringArray& arguments)
 {
     for (auto& argument : arguments)
     {
-        noSplash = noSplash || argument == "splash";
-
         auto path = argument.unquoted();
+        const auto isPath = path.startsWithChar ('/') || path.startsWithChar ('~');
 
-        if (projectFile == juce::File() && (path.startsWithChar ('/') || path.startsWithChar ('~')))
+        // The word anywhere in an argument counts ("nosplash" too), but a path is only a path.
+        noSplash = noSplash || (! isPath && argument.contains ("splash"));
+
+        if (projectFile == juce::File() && isPath)
             projectFile = juce::File (path);
     }
 }

@@ -369,7 +369,7 @@ namespace
     struct SplashCommandLine  : public StartUpShutDown,
                                 public ::testing::WithParamInterface<SplashSwitch> {};
 
-    TEST_P (SplashCommandLine, OnlyTheWordAsAWholeArgumentAnywhereSuppressesTheSplash)
+    TEST_P (SplashCommandLine, TheWordInAnyArgumentButAPathSuppressesTheSplash)
     {
         seedSettings (answeredBefore);
         startOrFail (juce::StringArray::fromTokens (GetParam().commandLine, "|", {}));
@@ -380,7 +380,7 @@ namespace
     INSTANTIATE_TEST_SUITE_P (Words, SplashCommandLine, ::testing::Values (
         SplashSwitch { "splash", false },
         SplashSwitch { "/tmp/none.rack2|splash", false },
-        SplashSwitch { "nosplash", true },
+        SplashSwitch { "nosplash", false },
         SplashSwitch { "/tmp/splash screens/none.rack2", true },
         SplashSwitch { "Splash", true }));
 
