@@ -8,14 +8,11 @@
 #include "processors/ProcessorManager.h"
 #include "processors/PluginTypeManager.h"
 #include "ui/library/PluginMenuComponent.h"
+#include "ui/look/ThemeColours.h"
 #include "ui/shell/DialogHelpers.h"
 
 namespace
 {
-    const juce::Colour background (0xff3b3b3b);
-    const juce::Colour rowColour (0xff212125);
-    const juce::Colour selectedRowColour (0xffa9b3c2);
-
     constexpr int margin = 8;
     constexpr int labelHeight = 64;
     constexpr int buttonWidth = 96, buttonHeight = 36;
@@ -56,7 +53,7 @@ MissingPluginsView::MissingPluginsView (DataModule& dm)
                           "To resolve the issue and load the plugins, please install and activate the listed "
                           "plugins on this system or replace them with similar ones.",
                           juce::dontSendNotification);
-    messageLabel.setColour (juce::Label::textColourId, juce::Colours::white);
+    messageLabel.setColour (juce::Label::textColourId, themeText);
     messageLabel.setJustificationType (juce::Justification::topLeft);
 
     closeButton.setButtonText ("Close");
@@ -98,7 +95,7 @@ juce::String MissingPluginsView::getCellText (int row, int columnId) const
 
 void MissingPluginsView::paint (juce::Graphics& g)
 {
-    g.fillAll (background);
+    g.fillAll (themeDialogBackground);
 }
 
 void MissingPluginsView::resized()
@@ -115,14 +112,14 @@ int MissingPluginsView::getNumRows()
 
 void MissingPluginsView::paintRowBackground (juce::Graphics& g, int, int width, int height, bool rowIsSelected)
 {
-    g.fillAll (rowIsSelected ? selectedRowColour : rowColour);
+    g.fillAll (rowIsSelected ? themeSelection : themeListBackground);
     g.setColour (juce::Colours::black);
     g.drawLine (0.0f, (float) height, (float) width, (float) height);
 }
 
 void MissingPluginsView::paintCell (juce::Graphics& g, int row, int columnId, int width, int height, bool)
 {
-    g.setColour (juce::Colours::white);
+    g.setColour (themeText);
     g.setFont (14.0f);
     g.drawText (getCellText (row, columnId), 4, 0, width, height, juce::Justification::centredLeft, true);
 }

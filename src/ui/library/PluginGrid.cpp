@@ -4,10 +4,10 @@
 #include "processors/PluginDatabaseController.h"
 #include "ui/look/DefaultTypeface.h"
 #include "ui/look/TarnwickLookAndFeel.h"
+#include "ui/look/ThemeColours.h"
 
 namespace
 {
-    const juce::Colour gridBackground (0xff3b3b3b);
     const juce::Colour defaultPlaceholder (0xffffaa62);
     const juce::String thumbnailsFolder ("Thumbnails/");
     const juce::String pictureExtension (".jpg");
@@ -97,7 +97,7 @@ PluginGrid::PluginGridCell* PluginGrid::getCell (int index) const
 
 void PluginGrid::paint (juce::Graphics& g)
 {
-    g.fillAll (gridBackground);
+    g.fillAll (themePanelBackground);
 }
 
 void PluginGrid::mouseUp (const juce::MouseEvent& e)
@@ -215,7 +215,7 @@ void PluginGrid::PluginGridCell::paint (juce::Graphics& g)
     const auto w = getWidth(), h = getHeight();
     const auto over = isMouseOver (true);
 
-    g.fillAll (over ? gridBackground.brighter() : gridBackground);
+    g.fillAll (over ? themePanelBackground.brighter() : themePanelBackground);
 
     const juce::Rectangle<int> pictureArea (1, 2, w - 2, h - pictureMargin);
 

@@ -1,13 +1,13 @@
 #include "ui/library/PluginListTree.h"
 
 #include "processors/PluginTypeManager.h"
+#include "ui/look/ThemeColours.h"
 
 namespace
 {
     const juce::Colour folderFill (0xff9eb2c9);
     const juce::Colour selectedFolderFill (0xffb9c8d8);
     const juce::Colour folderLine (0xff5c6876);
-    const juce::Colour textTagGreen (0xff99eb3f);
     const juce::Colour platformTagOrange (0xffee9123);
 
     juce::KnownPluginList::SortMethod getSortMethod (int sortOrder)
@@ -215,7 +215,7 @@ std::pair<juce::String, juce::Colour> PluginListTree::PluginListTextItem::getFor
     if (formatName == "LV2")
         return { formatName, platformTagOrange };
 
-    return { formatName, textTagGreen };
+    return { formatName, themeActiveGreen };
 }
 
 void PluginListTree::PluginListTextItem::paintItem (juce::Graphics& g, int width, int height)

@@ -2,12 +2,11 @@
 #include "app/AppSupportFolder.h"
 #include "processors/PluginTypeManager.h"
 #include "ui/shell/DialogHelpers.h"
+#include "ui/look/ThemeColours.h"
 
 namespace
 {
-    const juce::Colour managerBackground (0xff3b3b3b);
     const juce::Colour outline (0xff808080);
-    const juce::Colour tabColour (0xff212125);
 
     const juce::String tabNames[] { "Active Plugins", "Disabled Plugins", "Failed Plugins" };
 
@@ -27,7 +26,7 @@ PluginManagerComp::PluginManagerComp (PluginTypeManager& types, const juce::File
     for (int kind = 0; kind < (int) tables.size(); ++kind)
     {
         tables[(size_t) kind] = std::make_unique<PluginManagerTable> (typeManager, kind);
-        tabs.addTab (tabNames[kind], tabColour, tables[(size_t) kind].get(), false);
+        tabs.addTab (tabNames[kind], themeListBackground, tables[(size_t) kind].get(), false);
 
         // Re-scans run in the scanner process too, like every other scan.
         tables[(size_t) kind]->onRescanRequested = [this] (const juce::String& file, const juce::String& formatName)
@@ -335,7 +334,7 @@ void PluginManagerComp::filesDropped (const juce::StringArray& files, int, int)
 //==============================================================================
 void PluginManagerComp::paint (juce::Graphics& g)
 {
-    g.fillAll (managerBackground);
+    g.fillAll (themeDialogBackground);
     g.setColour (outline);
     g.drawRect (getLocalBounds());
 }

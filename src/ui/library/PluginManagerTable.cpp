@@ -2,6 +2,7 @@
 #include "processors/PluginDatabaseController.h"
 #include "processors/PluginListFile.h"
 #include "processors/PluginTypeManager.h"
+#include "ui/look/ThemeColours.h"
 
 const juce::String PluginManagerTable::statusOk ("OK");
 const juce::String PluginManagerTable::statusFailed ("Failed");
@@ -29,11 +30,6 @@ namespace
         const juce::Identifier disabled ("Disabled");
         const juce::Identifier listIndex ("listIndex");
     }
-
-    const juce::Colour tableRowColour (0xff212125);
-    const juce::Colour tableSelectedRowColour (0xffa9b3c2);
-    const juce::Colour failedTextColour (0xffff097a);
-    const juce::Colour crashedTextColour (0xfff300ff);
 
     constexpr float textHeightRatio = 0.7f;
     constexpr int textIndent = 8;
@@ -218,9 +214,9 @@ juce::Colour PluginManagerTable::getTextColour (int row, bool rowIsSelected) con
     const auto status = rows.getChild (row)[Row::status].toString();
 
     if (status == statusCrashed)
-        return crashedTextColour;
+        return themeCrashMagenta;
 
-    return status == statusFailed ? failedTextColour : juce::Colours::white;
+    return status == statusFailed ? themeWarningPink : themeText;
 }
 
 int PluginManagerTable::getNumRows()
@@ -230,7 +226,7 @@ int PluginManagerTable::getNumRows()
 
 void PluginManagerTable::paintRowBackground (juce::Graphics& g, int, int width, int height, bool rowIsSelected)
 {
-    g.fillAll (rowIsSelected ? tableSelectedRowColour : tableRowColour);
+    g.fillAll (rowIsSelected ? themeSelection : themeListBackground);
     g.setColour (juce::Colours::black);
     g.drawLine (0.0f, (float) height, (float) width, (float) height);
 }
@@ -238,7 +234,7 @@ void PluginManagerTable::paintRowBackground (juce::Graphics& g, int, int width, 
 void PluginManagerTable::paintCell (juce::Graphics& g, int row, int columnId, int width, int height, bool rowIsSelected)
 {
     if (rowIsSelected)
-        g.fillAll (tableSelectedRowColour);
+        g.fillAll (themeSelection);
 
     const auto fontHeight = juce::jlimit (0.1f, 10000.0f, (float) height * textHeightRatio);
     g.setFont (juce::Font (fontHeight, rowIsSelected ? juce::Font::bold : juce::Font::plain));

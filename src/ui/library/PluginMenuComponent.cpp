@@ -6,6 +6,7 @@
 #include "processors/PluginTypeManager.h"
 #include "ui/library/PluginListTree.h"
 #include "ui/library/RecentPluginsComp.h"
+#include "ui/look/ThemeColours.h"
 #include "ui/shell/UiComponent.h"
 
 namespace
@@ -183,8 +184,8 @@ void PluginMenuComponent::buildParts (PluginTypeManager& typeManager)
 
     searchField = std::make_unique<juce::TextEditor> ("searchField");
     searchField->getProperties().set (testIdProperty, "searchField");
-    searchField->setTextToShowWhenEmpty ("Search", juce::Colour (0xffb2b2b2));
-    searchField->setColour (juce::TextEditor::textColourId, juce::Colours::white);
+    searchField->setTextToShowWhenEmpty ("Search", themeDimText);
+    searchField->setColour (juce::TextEditor::textColourId, themeText);
     searchField->setColour (juce::TextEditor::backgroundColourId, juce::Colour (0xff636363));
     searchField->setColour (juce::TextEditor::highlightColourId, juce::Colour (0x409d9dc6));
     searchField->setColour (juce::CaretComponent::caretColourId, juce::Colour (0xffd5d5d5));
@@ -288,7 +289,7 @@ void PluginMenuComponent::showMenu (juce::Rectangle<int> screenArea, Callback ca
 //==============================================================================
 void PluginMenuComponent::paint (juce::Graphics& g)
 {
-    g.fillAll (juce::Colour (0xff3b3b3b));
+    g.fillAll (themePanelBackground);
 }
 
 void PluginMenuComponent::resized()
