@@ -125,6 +125,9 @@ std::shared_ptr<PluginContainer> ProcessorManager::addContainer (std::unique_ptr
     plugins.add (container);
     processors.add (container);
 
+    // Every plug-in made counts as recent: a placeholder, one read from a project and a copy as well.
+    dataModule.getPluginTypeManager().addRecentPlugin (description.createIdentifierString());
+
     const auto givenUid = uid;
     container->setUid (uid != 0 ? uid : createUniqueId());
 
@@ -146,10 +149,6 @@ std::shared_ptr<PluginContainer> ProcessorManager::addContainer (std::unique_ptr
 
     if (givenUid == 0)
     {
-        // Only what the user made counts as recent: not placeholders, project loads or copies.
-        if (! isPlaceholder)
-            dataModule.getPluginTypeManager().addRecentPlugin (description.createIdentifierString());
-
         container->setProcessingSuspended (false);
         listeners.call ([&container] (ProcessorAddRemoveListener& l) { l.pluginCreatedByUser (container->getUid()); });
     }

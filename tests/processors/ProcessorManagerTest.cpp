@@ -506,33 +506,53 @@ namespace processortest
         EXPECT_EQ (manager().duplicatePlugin (12345, 0), nullptr);
     }
 
-    // Only a plug-in the user makes joins the recent list: placeholders (also those a project load
-    // makes), plug-ins read from a project and copies leave it as it was.
-    TEST_F (ProcessorManagerTest, OnlyPluginsTheUserMakesBecomeRecent)
+    // Every plug-in made joins the front of the recent list: one the user makes, one read from a
+    // project and a placeholder (also one a project load makes); a type already listed keeps its place.
+    TEST_F (ProcessorManagerTest, EveryPluginMadeBecomesRecent)
     {
         auto type = gainType();
         ASSERT_NE (type, nullptr);
 
         auto& types = getDataModule().getPluginTypeManager();
+        const auto gainId = type->createIdentifierString();
+
+        // Five types not listed yet push every listed one out.
+        auto pushOutEveryType = [&types] (const juce::String& prefix)
+        {
+            for (int i = 0; i < PluginTypeManager::maxRecentPlugins; ++i)
+                types.addRecentPlugin ("VST3-" + prefix + juce::String (i) + "-1-1");
+        };
+
+        pushOutEveryType ("Filler");
+        ASSERT_FALSE (types.getRecentPlugins().contains (gainId));
+
         auto made = manager().createPlugin (*type, 0, nullptr, false);
         ASSERT_NE (made, nullptr);
-        const auto recent = types.getRecentPlugins();
-        ASSERT_TRUE (recent.contains (type->createIdentifierString()));
+        EXPECT_EQ (types.getRecentPlugins()[0], gainId);
 
         auto element = containertest::writeElement (*made);
         manager().removeProcessor (made);
+        pushOutEveryType ("Other");
+        ASSERT_FALSE (types.getRecentPlugins().contains (gainId));
+
+        auto loaded = manager().loadPluginFromValueTree (element, true, true, nullptr, nullptr);
+        ASSERT_NE (loaded, nullptr);
+        EXPECT_EQ (types.getRecentPlugins()[0], gainId);
+
+        ASSERT_NE (manager().createPlugin (missingType(), 0, nullptr, true), nullptr);
+        EXPECT_EQ (types.getRecentPlugins()[0], missingType().createIdentifierString());
 
         auto missingElement = element.createCopy();
         missingElement.setProperty (ProjectIDs::pluginTypeId, "VST3-Retired-5eed1e55-7e7e7e", nullptr);
         missingElement.setProperty (ProjectIDs::pluginTypeName, "Retired", nullptr);
-
-        ASSERT_NE (manager().createPlugin (missingType(), 0, nullptr, true), nullptr);
         ASSERT_NE (manager().loadPluginFromValueTree (missingElement, true, true, nullptr, nullptr), nullptr);
-        auto loaded = manager().loadPluginFromValueTree (element, true, true, nullptr, nullptr);
-        ASSERT_NE (loaded, nullptr);
-        ASSERT_NE (manager().duplicatePlugin (loaded->getUid(), 0), nullptr);
+        EXPECT_TRUE (types.getRecentPlugins()[0].startsWith ("VST3-Retired-"));
 
-        EXPECT_EQ (types.getRecentPlugins(), recent);
+        const auto before = types.getRecentPlugins();
+        ASSERT_NE (manager().duplicatePlugin (loaded->getUid(), 0), nullptr);
+        EXPECT_EQ (types.getRecentPlugins(), before);
+        EXPECT_EQ (before.size(), PluginTypeManager::maxRecentPlugins);
+        EXPECT_EQ (before.indexOf (gainId), 2);
     }
 
     TEST_F (ProcessorManagerTest, NextProcessorIdFollowsThePluginList)
