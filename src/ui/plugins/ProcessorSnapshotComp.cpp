@@ -59,6 +59,7 @@ ProcessorSnapshotComp::ProcessorSnapshotComp (PluginWindowManager& manager, Data
     labelActive.setColour (juce::TextEditor::backgroundColourId, juce::Colours::transparentBlack);
     addAndMakeVisible (labelActive);
 
+    buttonBar.setName ("buttonBar");
     addAndMakeVisible (buttonBar);
 
     struct ButtonSpec { IconButton& button; const char* componentId; const char* image; };

@@ -8,6 +8,7 @@
 #include "ui/plugins/PluginHeaderComponent.h"
 #include "ui/plugins/ProcessorSnapshotComp.h"
 #include "ui/shell/MenuAnswerer.h"
+#include "ui/shell/NamedParts.h"
 
 using snapshotpaneltest::SnapshotPanelFixture;
 using velmora::test::AlertAnswerer;
@@ -136,6 +137,35 @@ TEST_F (ProcessorSnapshotCompTest, ButtonsCarryTheirIdsAndThePanelIsEmptyAndDisa
     button ("createbutton").triggerClick();
     velmora::test::deliverPendingMessages();
     EXPECT_EQ (juce::Component::getCurrentlyModalComponent(), nullptr);
+}
+
+// Every part by its name, with its text, place and tooltip; the buttons share the bar's row.
+TEST_F (ProcessorSnapshotCompTest, NamesEachPart)
+{
+    using R = juce::Rectangle<int>;
+    using T = juce::String;
+    panel.setSize (300, 400);
+
+    widgettest::expectNamedParts (panel, {
+        { "listBox",      {},                          R (3, 3, 294, 349) },
+        { "labelActive",  T ("Active: No Snapshot"),   R (0, 352, 294, 15), T ("The snapshot that was last recalled or updated") },
+        { "buttonBar",    {},                          R (2, 369, 296, 29) },
+        { "createbutton", {}, {}, T ("Create a new plugin snapshot") },
+        { "updateButton", {}, {}, T ("Update the selected snapshot with the current plugin settings") },
+        { "recallButton", {}, {}, T ("Recall the selected snapshot") },
+        { "renameButton", {}, {}, T ("Rename the selected snapshot") },
+        { "deleteButton", {}, {}, T ("Delete selected snapshots") },
+    });
+
+    // The bar holds the five buttons in this order, left to right.
+    auto* bar = findChild (panel, "buttonBar");
+    ASSERT_NE (bar, nullptr);
+    juce::StringArray order;
+
+    for (auto* c : bar->getChildren())
+        order.add (c->getName());
+
+    EXPECT_EQ (order, juce::StringArray ({ "createbutton", "updateButton", "recallButton", "renameButton", "deleteButton" }));
 }
 
 TEST_F (ProcessorSnapshotCompTest, RemovingTheShownChainLeavesThePanelDisabledAndEmpty)

@@ -8,12 +8,13 @@
 namespace widgettest
 {
     /** One row of a window's table of parts: the component name, and where given its text (a button's,
-        label's, text editor's or combo box's) and its bounds in its parent. */
+        label's, text editor's or combo box's), its bounds in its parent and its tooltip. */
     struct NamedPart
     {
         juce::String name;
         std::optional<juce::String> text;
         std::optional<juce::Rectangle<int>> bounds;
+        std::optional<juce::String> tooltip = {};
     };
 
     inline juce::String textOf (juce::Component& c)
@@ -38,7 +39,7 @@ namespace widgettest
     }
 
     /** Each part is exactly one component of that name (and text, where given: two parts may share a
-        name) among the root's descendants, with the bounds the row gives. */
+        name) among the root's descendants, with the bounds and tooltip the row gives. */
     inline void expectNamedParts (juce::Component& root, std::initializer_list<NamedPart> parts)
     {
         for (const auto& part : parts)
@@ -50,6 +51,13 @@ namespace widgettest
 
             if (part.bounds.has_value())
                 EXPECT_EQ (found[0]->getBounds(), *part.bounds);
+
+            if (part.tooltip.has_value())
+            {
+                auto* client = dynamic_cast<juce::SettableTooltipClient*> (found[0]);
+                ASSERT_NE (client, nullptr) << "a part without a tooltip";
+                EXPECT_EQ (client->getTooltip(), *part.tooltip);
+            }
         }
     }
 }
