@@ -7,6 +7,7 @@
 #include "OptionsTestKit.h"
 #include "ui/look/SpecialLooks.h"
 #include "ui/options/AudioHardwareOptionsComp.h"
+#include "ui/shell/NamedParts.h"
 
 using namespace velmora::test;
 using namespace optionstest;
@@ -150,6 +151,59 @@ TEST_F (AudioDeviceSettingsPanelTest, TheStatusFollowsTheDeviceWhetherItPlaysAnd
     EXPECT_EQ (label ("labelStatusValue").findColour (juce::Label::textColourId), juce::Colour (playing ? 0xff99eb3f : 0xfff300ff));
     EXPECT_EQ (label ("ioValueLabel").getText(), juce::String ("3 outputs available, 3 activated\n1 inputs available, 1 activated"));
     EXPECT_EQ (label ("latencyValueLabel").getText(), juce::String ("Inputs > Velmora: 2.18 ms\nVelmora > Outputs: 10.88 ms"));
+}
+
+// The page and its panel part by part: name, text and tooltip, and the look of the status rows.
+TEST_F (AudioDeviceSettingsPanelTest, ThePageAndItsPanelNameEachPart)
+{
+    openOn ("Fake", "panel");
+    ASSERT_FALSE (HasFatalFailure());
+    using T = juce::String;
+    const T offlineText ("When in offline mode, selection of audio device and devices settings are not saved with the project");
+
+    widgettest::expectNamedParts (*page, {
+        { "OfflineButton",     T ("Enable Offline Mode"), {}, offlineText },
+        { "offlineLabel",      offlineText,               {} },
+        { {},                  T ("Audio device type:"),  {} },
+        { {},                  T ("Output:"),             {} },
+        { {},                  T ("Input:"),              {} },
+        { {},                  T ("Sample rate:"),        {} },
+        { {},                  T ("Audio buffer size:"),  {} },
+        { "AudioStatusLabel",  T ("Status:"),             {} },
+        { "AudioIOLabel",      T ("I/O:"),                {} },
+        { "AudioLatencyLabel", T ("Reported Latency:"),   {} },
+        { "labelStatusValue",  {},                        {} },
+    });
+
+    // The two value rows share their name.
+    juce::Array<juce::Component*> values;
+    widgettest::findNamed (*page, { "new label", {}, {} }, values);
+    ASSERT_EQ (values.size(), 2);
+
+    struct Look { const char* testId; float height; juce::Justification justification; };
+    const auto right = juce::Justification::centredRight, left = juce::Justification::centredLeft, top = juce::Justification::topLeft;
+
+    for (const auto& look : { Look { "AudioStatusLabel", 15.0f, right }, Look { "AudioIOLabel", 15.0f, right },
+                              Look { "AudioLatencyLabel", 15.0f, right }, Look { "labelStatusValue", 18.0f, left },
+                              Look { "ioValueLabel", 15.0f, top }, Look { "latencyValueLabel", 15.0f, top } })
+    {
+        SCOPED_TRACE (look.testId);
+        auto& l = label (look.testId);
+        EXPECT_EQ (l.getFont().getHeight(), look.height);
+        EXPECT_EQ (l.getJustificationType(), look.justification);
+        EXPECT_FALSE (l.isEditable());
+    }
+
+    for (auto [id, text, tooltip] : { std::tuple { "testButton", "Play Test Tone", "Plays a test tone on all outputs" },
+                                      std::tuple { "controlPanelButton", "Control panel", "Opens the device's own control panel" },
+                                      std::tuple { "resetDeviceButton", "Reset device",
+                                                   "Resets the audio interface - sometimes needed after changing a device's properties in its custom control panel" } })
+    {
+        auto* button = findByTestId<juce::TextButton> (*page, id);
+        ASSERT_NE (button, nullptr) << id;
+        EXPECT_EQ (button->getButtonText(), juce::String (text));
+        EXPECT_EQ (button->getTooltip(), juce::String (tooltip));
+    }
 }
 
 TEST_F (AudioDeviceSettingsPanelTest, ADeviceWithAControlPanelGetsItsButtonsOnOneRowBelowTheBufferSize)

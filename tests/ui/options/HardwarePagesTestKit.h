@@ -26,13 +26,14 @@ namespace optionstest
         juce::uint32 labelTextColour = 0xffffffff;
     };
 
-    /** Checks that the widget is there and visible at its bounds, with a button's text and tooltip or a
-        label's text, font height, text colour, justification and fixed text. */
+    /** Checks that the widget is there, named as its id, and visible at its bounds, with a button's text
+        and tooltip or a label's text, font height, text colour, justification and fixed text. */
     inline void expectWidget (juce::Component& page, const PageWidget& w)
     {
         SCOPED_TRACE (w.id);
         auto* component = findByTestId (page, w.id);
         ASSERT_NE (component, nullptr);
+        EXPECT_EQ (component->getName(), juce::String (w.id));
         EXPECT_TRUE (component->isVisible());
         EXPECT_EQ (component->getBounds(), w.bounds);
 

@@ -11,6 +11,7 @@
 #include "ui/options/GlobalOscControlOptions.h"
 #include "ui/options/ProjectMidiOptions.h"
 #include "ui/options/ProjectOptionsWindow.h"
+#include "ui/shell/NamedParts.h"
 
 using namespace velmora::test;
 using optionstest::findByTestId;
@@ -71,6 +72,42 @@ TEST_F (ProjectOptionsWindowTest, HasItsThreeTabsAtItsSizeAndTheOscPageWithoutIt
     window->okButton->triggerClick();
     dispatchMessages();
     EXPECT_FALSE (project().changed);
+}
+
+// The "General" and "Midi" pages part by part: name, text, place and tooltip.
+TEST_F (ProjectOptionsWindowTest, EachPageNamesEachPart)
+{
+    open();
+    using R = juce::Rectangle<int>;
+    using T = juce::String;
+
+    widgettest::expectNamedParts (page (generalTab), {
+        { "soloModePFLButton", T ("Listen via PFL Bus"), R (14, 43, 150, 24),
+          T ("Listen to the source though the PFL bus, leaving the main signal un-touched") },
+        { "soloModeSIPButton", T ("Solo In Place"),      R (182, 43, 150, 24), T ("Solo In Place. Put the source in solo and mute others") },
+        { "lblSoloMode",       T ("Solo Mode:"),         R (13, 19, 150, 24) },
+    });
+
+    auto& midi = page (midiTab);
+    const auto w = midi.getWidth();
+
+    widgettest::expectNamedParts (midi, {
+        { "midiClockLabel",       T ("MIDI Clock:"),        R (0, 8, 150, 24) },
+        { "comboClockDevice",     {},                       R (8, 54, w - 16, 24), T ("Select the Midi input to be used for Midi Clock Sync") },
+        { "new label",            T ("Clock Source:"),      R (3, 30, 150, 24) },
+        { "sliderOffset",         {},                       R (8, 106, 136, 24),
+          T ("When Velmora gets a \"Start Playback\" message the playback will be offset by the number of samples specified here") },
+        { "offsetLabel",          T ("Offset In Samples:"), R (3, 83, 150, 24) },
+        { "offsetHintLabel",      T ("The offset is applied when you restart playback"), R (3, 130, w - 6, 24) },
+        { "averageButton",        T ("Apply Average"),      R (152, 104, 120, 24), T ("Will smooth the tempo value to reduce jitter in the clock signal") },
+        { "ignoreCommandsButton", T ("Ignore start/stop commands"), R (3, 158, 320, 24),
+          T ("When enabled only the tempo will be tracked, start/stop/continue will be ignored") },
+    });
+
+    auto& combo = child<juce::ComboBox> (midiTab, "comboClockDevice");
+    EXPECT_EQ (combo.getTextWhenNothingSelected(), "No Device Selected");
+    EXPECT_EQ (combo.getTextWhenNoChoicesAvailable(), "(no choices)");
+    EXPECT_EQ (child<juce::Label> (midiTab, "midiClockLabel").getFont().getTypefaceStyle(), "Bold");
 }
 
 TEST_F (ProjectOptionsWindowTest, TheSoloPairMirrorsTheFlagAndAClickSetsItMarksTheProjectAndIsSaved)

@@ -8,6 +8,7 @@
 #include "app/KeyMappingsFile.h"
 #include "ui/options/OptionsTestKit.h"
 #include "ui/options/ShortcutEditor.h"
+#include "ui/shell/NamedParts.h"
 
 #include <gtest/gtest.h>
 
@@ -113,6 +114,7 @@ TEST_F (ShortcutEditorTest, HasTheMappingEditorWithItsResetButtonAndOkAtTheBotto
     auto* reset = optionstest::findByTestId<juce::Button> (editor, "btnOk");
     ASSERT_NE (reset, nullptr);
     EXPECT_EQ (reset->getButtonText(), "OK");
+    widgettest::expectNamedParts (editor, { { "mapEditor", {}, {} }, { "btnOk", juce::String ("OK"), {} } });
 
     bool hasResetButton = false;
 

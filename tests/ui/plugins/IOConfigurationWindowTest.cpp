@@ -4,6 +4,7 @@
 #include "processors/FakePlugin.h"
 #include "processors/TestPluginTypes.h"
 #include "ui/plugins/IOConfigurationWindow.h"
+#include "ui/shell/NamedParts.h"
 
 using namespace viewsettest;
 
@@ -106,6 +107,37 @@ namespace
             return std::make_shared<PluginContainer> (*dataModule, std::make_unique<FlexiblePlugin>());
         }
     };
+}
+
+// The window's parts by text, place and tooltip, with one bus a side: 450 x 270, two columns of 225.
+TEST_F (IOConfigurationWindowTest, NamesEachPart)
+{
+    auto gain = addTestGain();
+    ASSERT_NE (gain, nullptr) << "the in-tree test plug-ins are not built";
+
+    {
+        IOConfigurationWindow window (gain);
+        using R = juce::Rectangle<int>;
+        using T = juce::String;
+
+        widgettest::expectNamedParts (window, {
+            { "title",        T ("Bus configuration:"), R (0, 5, 430, 18) },
+            { "inputsLabel",  T ("Input Buses:"),       R (0, 23, 225, 14) },
+            { "outputsLabel", T ("Output Buses:"),      R (225, 23, 225, 14) },
+            { "infoLabel",    T ("Audio processing is disabled while changing I/O-configuration"), R (0, 238, 450, 17) },
+            { "addInpBus",    {}, {}, T ("Add input bus") },
+            { "removeInpBus", {}, {}, T ("Remove input bus") },
+            { "addOutBus",    {}, {}, T ("Add output bus") },
+            { "removeOutBus", {}, {}, T ("Remove output bus") },
+        });
+
+        // One caption for each side's single bus.
+        juce::Array<juce::Component*> captions;
+        widgettest::findNamed (window, { {}, T ("Number of channels"), {} }, captions);
+        EXPECT_EQ (captions.size(), 2);
+    }
+
+    processors().removeProcessor (gain);
 }
 
 TEST_F (IOConfigurationWindowTest, ShowsOneRowPerBusWithItsLayoutsWhileTheGainPluginIsSuspended)

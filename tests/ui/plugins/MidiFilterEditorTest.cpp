@@ -5,6 +5,7 @@
 #include "processors/MidiProperties.h"
 #include "ui/plugins/MidiFilterEditor.h"
 #include "ui/plugins/MidiFilterTab.h"
+#include "ui/shell/NamedParts.h"
 
 using velmora::test::ChangeCounter;
 using velmora::test::dispatchMessages;
@@ -84,6 +85,47 @@ TEST (MidiFilterEditorRows, TextOfEachModeAndType)
 
     for (const auto& c : cases)
         EXPECT_EQ (MidiFilterEditor::getRowText (c.entry), c.text);
+}
+
+// Every part by its name, with its text, place and tooltip, in the editor's 600 x 300.
+TEST_F (MidiFilterEditorTest, NamesEachPart)
+{
+    using R = juce::Rectangle<int>;
+    using T = juce::String;
+    const T numberTip ("Set the message number to filter");
+
+    widgettest::expectNamedParts (*editor, {
+        { "labelMsgType",      T ("Message Type:"),  R (0, 0, 150, 24) },
+        { "toggleNoteOn",      T ("Note On"),        R (8, 24, 150, 20),   T ("Sent when key is pressed") },
+        { "toggleNoteOff",     T ("Note Off"),       R (8, 40, 150, 20),   T ("Sent when key is released") },
+        { "toggleNoteOnOff",   T ("Note On & Off"),  R (8, 56, 150, 20),   T ("Sent when key is changed") },
+        { "toggleController",  T ("Controller"),     R (8, 72, 150, 20),   T ("Sent when a controller is changed") },
+        { "toggleProgram",     T ("Program Change"), R (8, 88, 150, 20),   T ("Sent to change preset on a device") },
+        { "togglePitch",       T ("Pitch Wheel"),    R (8, 104, 150, 20),  T() },
+        { "toggleAfterTouch",  T ("Aftertouch"),     R (8, 120, 150, 20),  T() },
+        { "toggleActiveSense", T ("Active Sense"),   R (8, 136, 150, 20),
+          T ("Some devices send this message to let other devices know that there is still a good MIDI connection between the two") },
+        { "labelMode",         T ("Mode:"),          R (0, 152, 150, 24) },
+        { "labelMessageNr",    T ("Message Nr:"),    R (128, 152, 80, 24) },
+        { "modeCombo",         {},                   R (8, 176, 112, 24),  T ("Change how the message is filtered") },
+        { "sliderMessageNr",   {},                   R (136, 176, 64, 24), numberTip },
+        { "labelRange",        T ("Range:"),         R (0, 200, 64, 24) },
+        { "sliderFrom",        {},                   R (8, 224, 64, 24),   numberTip },
+        { "labelTo",           T ("To"),             R (80, 224, 24, 24) },
+        { "sliderTo",          {},                   R (112, 224, 64, 24), numberTip },
+        { "AddButton",         T ("Add New"),        R (192, 21, 77, 24),  T ("Add a new filter with the current settings") },
+        { "RemoveButton",      T ("Remove"),         R (192, 49, 77, 24),  T ("Remove selected filter") },
+        { "okButton",          T ("Ok"),             R (6, 268, 62, 24),   T ("Close filter editor") },
+        { "listBox",           {},                   R (276, 0, 324, 300) },
+    });
+
+    juce::StringArray modes;
+
+    for (int i = 0; i < editor->modeCombo.getNumItems(); ++i)
+        modes.add (editor->modeCombo.getItemText (i) + "=" + juce::String (editor->modeCombo.getItemId (i)));
+
+    EXPECT_EQ (modes, juce::StringArray ({ "Specific=1", "Range=2", "All=3" }));
+    EXPECT_EQ (editor->modeCombo.getTextWhenNoChoicesAvailable(), "(no choices)");
 }
 
 TEST_F (MidiFilterEditorTest, NewEditorHasNothingToEditUntilARuleIsAdded)

@@ -10,6 +10,7 @@
 #include "ui/plugins/MidiFilterTab.h"
 #include "ui/plugins/MidiKeyZoneTab.h"
 #include "ui/plugins/MidiModifiersTab.h"
+#include "ui/shell/NamedParts.h"
 
 using velmora::test::ChangeCounter;
 using velmora::test::dispatchMessages;
@@ -107,6 +108,44 @@ TEST (MidiSections, FoldToTheTitleRowWithoutPropertiesOrSwitchedOff)
         EXPECT_FALSE (section->powerButton.getToggleState());
         EXPECT_EQ (section->getBounds(), juce::Rectangle<int> (2, 126, 233, 30));
     }
+}
+
+// Each section's parts by name, with text, place and tooltip, in a section 233 wide.
+TEST (MidiSections, NameEachPart)
+{
+    using R = juce::Rectangle<int>;
+    using T = juce::String;
+
+    MidiFilterTab filter;
+    filter.setSize (233, 80);
+    widgettest::expectNamedParts (filter, {
+        { "filterButton",     {},                       R (4, 1, 25, 25),    T ("Turn Midi Filter On/Off") },
+        { "filterLabel",      T ("Filter"),             R (28, 1, 150, 25),  T ("Filter out midi events going to this plugin") },
+        { "editFilterButton", T ("Edit"),               R (169, 33, 60, 22), T ("Edit the list of midi filters") },
+        { "filterContent",    T ("Filter is empty"),    R (0, 32, 150, 24),  T ("Click Edit to change the filter") },
+    });
+
+    MidiKeyZoneTab keyZone;
+    keyZone.setSize (233, 80);
+    widgettest::expectNamedParts (keyZone, {
+        { "keyZoneButton",      {},                R (4, 1, 25, 25),    T ("Turn Key Zones On/Off") },
+        { "keyZoneLabel",       T ("Key Zone"),    R (28, 1, 150, 25),  T ("Define a range of notes that go to this plugin") },
+        { "labelActiveZone",    T ("G-1 to G9"),   R (0, 29, 95, 24) },
+        { "keyZoneStartButton", T ("Set Lower"),   R (5, 56, 65, 22),   T ("Set the lower not of the zone using MIDI Learn") },
+        { "keyZoneEndButton",   T ("Set Upper"),   R (72, 56, 65, 22),  T ("Set the upper note of the zone using MIDI Learn") },
+        { "keyZoneClearButton", T ("Clear"),       R (169, 56, 60, 22), T ("Reset the key zone") },
+    });
+
+    MidiModifiersTab modifiers;
+    modifiers.setSize (233, 80);
+    widgettest::expectNamedParts (modifiers, {
+        { "modifiersButton",         {},                    R (4, 1, 25, 25),    T ("Turn Midi Midi Modifiers On/Off") },
+        { "midiModifiersLabel",      T ("Modifiers"),       R (28, 1, 150, 25) },
+        { "transposeLabel",          T ("Transpose:"),      R (0, 33, 100, 15) },
+        { "transposeSlider",         {},                    R (31, 50, 73, 17),  T ("Transpose notes up or down (In semi-tones)") },
+        { "channelChangeLabelLabel", T ("Change Channel:"), R (127, 33, 100, 15) },
+        { "channelChangeLabel",      T ("-"),               R (162, 47, 53, 22), T ("Change the incoming MIDI channel") },
+    });
 }
 
 TEST (MidiSections, FilterTellsHowManyRules)

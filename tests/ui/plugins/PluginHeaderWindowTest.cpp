@@ -2,6 +2,7 @@
 
 #include "app/ListRowTexts.h"
 #include "ui/look/LookTestHelpers.h"
+#include "ui/shell/NamedParts.h"
 #include "ui/shell/WidgetWindow.h"
 
 using namespace viewsettest;
@@ -208,6 +209,33 @@ TEST_F (PluginHeaderWindowTest, StateButtonsSwitchTheStatesAndShowThem)
     // A change made elsewhere shows as well.
     plugin->setBypassed (false, false);
     EXPECT_FALSE (button (header, "bypassButton").getToggleState());
+}
+
+// The bar's labels and buttons by name, with the places the one-row bar of a wide editor gives them.
+TEST_F (PluginHeaderWindowTest, TheBarNamesEachPart)
+{
+    auto plugin = addPlugin ("Alpha");
+    auto& header = open (plugin);
+    header.getPluginWindow()->getContentComponent()->setSize (600, 300);
+    auto& bar = header.getHeaderComponent();
+    ASSERT_EQ (bar.getHeight(), 33);
+
+    using R = juce::Rectangle<int>;
+    using T = juce::String;
+    const auto w = bar.getWidth();
+    const auto meterLeft = bar.getInputMeter().getX();
+
+    widgettest::expectNamedParts (bar, {
+        { "plugNameLabel",   T ("Alpha"), R (2, 0, meterLeft - 2, 18), T ("Double click to change name of plugin") },
+        { "typeLabel",       {},          R (2, 19, meterLeft - 2, 12) },
+        { "powerButton",     {},          R (w - 190, 1, 30, 30) },
+        { "bypassButton",    {},          R (w - 159, 1, 30, 30) },
+        { "audioMuteButton", {},          R (w - 128, 1, 30, 30) },
+        { "midiMuteButton",  {},          R (w - 97, 1, 30, 30) },
+        { "isoButton",       {},          R (w - 64, 1, 20, 30) },
+        { "optionsButton",   {},          R (w - 43, 1, 20, 30) },
+        { "closeButton",     {},          R (w - 22, 1, 20, 30) },
+    });
 }
 
 TEST_F (PluginHeaderWindowTest, StateButtonsCarryTheHeadersTooltipsAndToggledColours)

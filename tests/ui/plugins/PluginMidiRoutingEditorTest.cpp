@@ -9,6 +9,7 @@
 #include "processors/MidiProperties.h"
 #include "ui/plugins/MidiFilterEditor.h"
 #include "ui/plugins/PluginMidiRoutingEditor.h"
+#include "ui/shell/NamedParts.h"
 
 using namespace viewsettest;
 using velmora::test::dispatchMessages;
@@ -96,6 +97,30 @@ TEST_F (PluginMidiRoutingEditorTest, KeepsItsLayoutThroughEveryRefresh)
     check ("none");
     EXPECT_FALSE (editor->isEnabled());
     EXPECT_EQ (editor->modifiersTab.midiProperties, nullptr);
+}
+
+// Every part by its name, with its text, place and tooltip, for a free plug-in at the standard width.
+TEST_F (PluginMidiRoutingEditorTest, NamesEachPart)
+{
+    select (addPlugin ("Keys"));
+
+    using R = juce::Rectangle<int>;
+    using T = juce::String;
+
+    widgettest::expectNamedParts (*editor, {
+        { "labelTitle",      T ("Inputs"),        R (6, 0, 150, 16) },
+        { "labelTitle",      T ("Outputs"),       R (6, 0, 150, 16) },
+        { "midiInputLabel",  T ("Not Connected"), R (0, 24, 140, 24) },
+        { "ChLabelLabel",    T ("Ch:"),           R (137, 24, 33, 24) },
+        { "ChLabel",         T ("All"),           R (161, 24, 48, 24), T ("Click to select incoming midi channel") },
+        { "midiIndicator",   {},                  R (204, 25, 20, 20) },
+        { "midiMuteButton",  T ("Mute"),          R (5, 47, 64, 24),   T ("Mute MIDI input (See manual for details)") },
+        { "midiOutputLabel", T ("Not Connected"), R (0, 97, 140, 24) },
+        { "midiThruCheck",   T ("Midi thru"),     R (149, 96, 81, 24) },
+    });
+
+    EXPECT_EQ (editor->chLabelLabel.findColour (juce::Label::textColourId), juce::Colour (0xffa9a9a9));
+    EXPECT_EQ (editor->midiMuteButton.findColour (juce::TextButton::buttonOnColourId), juce::Colour (0xffff097a));
 }
 
 TEST_F (PluginMidiRoutingEditorTest, PlugInsInAChainAreRoutedThroughTheChain)

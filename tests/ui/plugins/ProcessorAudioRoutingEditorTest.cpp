@@ -5,6 +5,7 @@
 #include "processors/TestPluginTypes.h"
 #include "ui/plugins/IOConfigurationWindow.h"
 #include "ui/plugins/ProcessorAudioRoutingEditor.h"
+#include "ui/shell/NamedParts.h"
 
 using namespace viewsettest;
 
@@ -68,6 +69,37 @@ namespace
 
         ProcessorAudioRoutingEditor editor { windows(), *dataModule };
     };
+}
+
+// Every part by its name, with its text and place, on a free plug-in at the panel's standard width.
+TEST_F (AudioRoutingEditorTest, NamesEachPart)
+{
+    auto gain = addTestPlugin ("VelmoraTestGain");
+    ASSERT_NE (gain, nullptr) << "the in-tree test plug-ins are not built";
+    select (gain.get());
+
+    using R = juce::Rectangle<int>;
+    using T = juce::String;
+
+    widgettest::expectNamedParts (editor, {
+        { "inputGainSlider",      {},            R (6, 11, 34, 34) },
+        { "outputGainSlider",     {},            R (99, 11, 34, 34) },
+        { "labelInputGain",       T ("Input"),   R (40, 12, 70, 13) },
+        { "labelOutputGain",      T ("Output\n"), R (132, 12, 70, 13) },
+        { "labelInputGainValue",  {},            R (40, 24, 70, 17) },
+        { "labelOutputGainValue", {},            R (132, 24, 70, 17) },
+        { "viewport",             {},            R (0, 56, 233, 194) },
+        { "busConfigButton",      {},            R (205, 13, 23, 23), T ("Change channel count") },
+        { "inputPatchComponent",  {},            {} },
+        { "outputPatchComponent", {},            {} },
+        { "labelTitle",           T ("Inputs"),  R (6, 0, 150, 16) },
+        { "labelTitle",           T ("Outputs"), R (6, 0, 150, 16) },
+    });
+
+    EXPECT_EQ (slider (true).findColour (juce::Slider::rotarySliderFillColourId), juce::Colour (0xff25a7fc));
+    EXPECT_EQ (slider (false).findColour (juce::Slider::rotarySliderFillColourId), juce::Colour (0xfffca525));
+    EXPECT_EQ (slider (true).getTextBoxPosition(), juce::Slider::NoTextBox);
+    EXPECT_EQ (slider (true).getSliderStyle(), juce::Slider::RotaryVerticalDrag);
 }
 
 TEST_F (AudioRoutingEditorTest, StartsDisabledWithUnitGainsAndShowsAFreePluginWithItsBusButton)
