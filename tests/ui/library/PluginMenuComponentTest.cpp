@@ -5,6 +5,7 @@
 #include "ui/library/PluginListTree.h"
 #include "ui/library/PluginMenuComponent.h"
 #include "ui/library/RecentPluginsComp.h"
+#include "ui/shell/NamedParts.h"
 
 using namespace librarytest;
 using namespace pluginmenutest;
@@ -104,6 +105,46 @@ TEST_F (PluginMenuTest, FirstOpeningShowsThumbnailsByVendorInTheMenusLayout)
     select (*m.getViewSelector(), 0);
     EXPECT_EQ (appSettings->getIntValue (SettingsKeys::pluginMenuViewType, -9), 0);
     EXPECT_EQ (topRows (m), "Alpha Bravo Channel EQ _");
+}
+
+// Every named part of the menu at 600 x 600: name, text and place; the two selectors share one name.
+TEST_F (PluginMenuTest, ThePartsOfTheMenuCarryTheirNamesTextsAndPlaces)
+{
+    std::vector<juce::PluginDescription> calls;
+    show (calls);
+    auto& m = menu();
+
+    widgettest::expectNamedParts (m, {
+        { "searchField", juce::String(),        juce::Rectangle<int> (1, 2, 150, 20) },
+        { "showLabel",   juce::String ("Show as:"), juce::Rectangle<int> (240, 1, 81, 24) },
+        { "sortCombo",   juce::String ("Thumbnails"), juce::Rectangle<int> (328, 1, 100, 22) },
+        { "sortLabel",   juce::String ("Sort by:"), juce::Rectangle<int> (410, 0, 81, 24) },
+        { "sortCombo",   juce::String ("Vendor"),  juce::Rectangle<int> (498, 1, 100, 22) },
+        { "pluginList",  std::nullopt,           juce::Rectangle<int> (0, 26, 487, 573) },
+        { "recentLabel", juce::String ("Recent:"), juce::Rectangle<int> (1, 0, 150, 24) },
+        { "plugList",    std::nullopt,           juce::Rectangle<int> (1, 22, 111, 551) },
+    });
+
+    struct Selector { juce::ComboBox* combo; const char* tooltip; juce::StringArray items; };
+
+    for (const auto& s : { Selector { m.getViewSelector(), "How to display the list of plugins", { "Text", "Thumbnails" } },
+                           Selector { m.getSortSelector(), "Sort plugins", { "Folder", "Name", "Category", "Vendor" } } })
+    {
+        SCOPED_TRACE (s.tooltip);
+        EXPECT_EQ (s.combo->getTooltip(), s.tooltip);
+        ASSERT_EQ (s.combo->getNumItems(), s.items.size());
+
+        for (int i = 0; i < s.items.size(); ++i)
+        {
+            EXPECT_EQ (s.combo->getItemText (i), s.items[i]);
+            EXPECT_EQ (s.combo->getItemId (i), i + 1);
+        }
+    }
+
+    EXPECT_EQ (m.getSearchField()->getTextToShowWhenEmpty(), "Search");
+    EXPECT_EQ (m.getSearchField()->getExplicitFocusOrder(), 1);
+    EXPECT_EQ (m.getViewSelector()->getExplicitFocusOrder(), 1);
+    EXPECT_EQ (m.getSortSelector()->getExplicitFocusOrder(), 2);
 }
 
 // The search text and its list survive closing the box; a selector change lists every type again,
