@@ -14,6 +14,8 @@ namespace
     const juce::String cancelScanText ("Cancel Scanning");
     const juce::String problemTitle ("Plugin Scanner");
 
+    constexpr int closeButtonWidth = 120, closeButtonMargin = 4;
+
     juce::FlexItem makeItem (juce::Component& c, float grow, float margin)
     {
         return juce::FlexItem (c).withFlex (grow, 1.0f, 0.0f).withMargin (margin);
@@ -345,12 +347,17 @@ void PluginManagerComp::resized()
     buttons.flexDirection = juce::FlexBox::Direction::row;
     buttons.items.add (makeItem (scanButton, 0.3f, 4.0f).withMaxWidth (200.0f));
     buttons.items.add (makeItem (optionsButton, 0.3f, 4.0f).withMaxWidth (150.0f));
-    buttons.items.add (juce::FlexItem().withFlex (1.0f, 1.0f, 0.0f));
-    buttons.items.add (makeItem (closeButton, 0.3f, 4.0f).withMaxWidth (120.0f));
 
     juce::FlexBox column;
     column.flexDirection = juce::FlexBox::Direction::column;
     column.items.add (juce::FlexItem (buttons).withFlex (0.1f, 1.0f, 0.0f).withMaxHeight (48.0f));
     column.items.add (makeItem (tabs, 0.9f, 8.0f));
     column.performLayout (getLocalBounds());
+
+    // Close takes the strip's right end, outside the strip's flexible space, so that it leaves the
+    // scan and options buttons their widths.
+    const auto strip = column.items.getReference (0).currentBounds.getSmallestIntegerContainer();
+    const auto left = juce::jmax (optionsButton.getRight() + closeButtonMargin,
+                                  strip.getRight() - closeButtonWidth - 2 * closeButtonMargin);
+    closeButton.setBounds (strip.withLeft (left).reduced (closeButtonMargin));
 }
