@@ -19,28 +19,29 @@ OSCcontrollerInputEditor::OSCcontrollerInputEditor()
     addressLabel.setFont (juce::Font (15.0f, juce::Font::plain).withTypefaceStyle ("Regular"));
     addressLabel.setJustificationType (juce::Justification::centredLeft);
     addressLabel.setEditable (false, false, false);
+    addressLabel.setName ("addressLabel");
     addressLabel.setBounds (6, 11, 302, 24);
-    addAndMakeVisible (addressLabel);
+    addDialogChild (*this, addressLabel);
 
-    addressField.setName ("oscAddress");
-    addressField.setTooltip ("This should be the address of the control, like \"/Mixer/Fader1\" or such");
-    addressField.setMultiLine (false);
-    addressField.setReturnKeyStartsNewLine (false);
-    addressField.setReadOnly (false);
-    addressField.setScrollbarsShown (true);
-    addressField.setCaretVisible (true);
-    addressField.setPopupMenuEnabled (true);
-    addressField.addListener (this);
-    addDialogChild (*this, addressField);
+    editAddress.setName ("editAddress");
+    editAddress.setTooltip ("This should be the address of the control, like \"/Mixer/Fader1\" or such");
+    editAddress.setMultiLine (false);
+    editAddress.setReturnKeyStartsNewLine (false);
+    editAddress.setReadOnly (false);
+    editAddress.setScrollbarsShown (true);
+    editAddress.setCaretVisible (true);
+    editAddress.setPopupMenuEnabled (true);
+    editAddress.addListener (this);
+    addDialogChild (*this, editAddress);
 
-    learnButton.setName ("oscLearnButton");
+    learnButton.setName ("learnButton");
     learnButton.setBounds (10, 75, 87, 24);
     addDialogChild (*this, learnButton, this);
 
-    renameSwitch.setName ("renameSwitch");
-    renameSwitch.setTooltip ("Rename the control to match the OSC Address");
-    renameSwitch.setBounds (105, 75, 150, 24);
-    addDialogChild (*this, renameSwitch, this);
+    renameButton.setName ("renameButton");
+    renameButton.setTooltip ("Rename the control to match the OSC Address");
+    renameButton.setBounds (105, 75, 150, 24);
+    addDialogChild (*this, renameButton, this);
 
     setSize (600, 400);
     updateFromControl();
@@ -52,23 +53,23 @@ void OSCcontrollerInputEditor::updateFromControl()
 {
     if (auto* oscControl = dynamic_cast<OSCcontrol*> (getControl()))
     {
-        addressField.setText (oscControl->address.toString(), false);
+        editAddress.setText (oscControl->address.toString(), false);
         learnButton.setToggleState (oscControl->learning, juce::dontSendNotification);
         setEnabled (true);
     }
     else
     {
-        addressField.clear();
+        editAddress.clear();
         learnButton.setToggleState (false, juce::dontSendNotification);
         setEnabled (false);
     }
 
-    renameSwitch.setToggleState (renamesOnLearn(), juce::dontSendNotification);
+    renameButton.setToggleState (renamesOnLearn(), juce::dontSendNotification);
 }
 
 void OSCcontrollerInputEditor::resized()
 {
-    addressField.setBounds (10, 43, getWidth() - 20, 24);
+    editAddress.setBounds (10, 43, getWidth() - 20, 24);
 }
 
 void OSCcontrollerInputEditor::buttonClicked (juce::Button* button)
@@ -81,9 +82,9 @@ void OSCcontrollerInputEditor::buttonClicked (juce::Button* button)
             attached->sendChangeMessage();
         }
     }
-    else if (button == &renameSwitch && appSettings != nullptr)
+    else if (button == &renameButton && appSettings != nullptr)
     {
-        appSettings->setValue (SettingsKeys::renameOSCLearn, renameSwitch.getToggleState());
+        appSettings->setValue (SettingsKeys::renameOSCLearn, renameButton.getToggleState());
     }
 }
 

@@ -21,9 +21,9 @@ public:
     void updateFromControl() override;
     void resized() override;
 
-    juce::TextEditor addressField;
+    juce::TextEditor editAddress;
     juce::TextButton learnButton { "Learn" };
-    juce::ToggleButton renameSwitch { "Learn Name" };
+    juce::ToggleButton renameButton { "Learn Name" };
 
 private:
     void buttonClicked (juce::Button*) override;

@@ -147,6 +147,89 @@ namespace
         widgettest::expectNamedParts (*row, { { "Learn", T ("Learn"), {} } });
     }
 
+    // An OSC controller's fader, part by part: its input editor and the transformation editor below it,
+    // each known by its name, text and place, then the same control in mapping mode.
+    TEST_F (ControllerWindowTest, TheWindowNamesEachPartOfAnOscControlInBothModes)
+    {
+        auto& tablet = *manager().addController (std::make_unique<OSCcontroller> (getDataModule()));
+        tablet.name = "Tablet";
+        tablet.addControl (VmControl::fader);
+        show (false);
+        settle();
+        ASSERT_EQ (editor().getCurrentController(), &tablet);
+
+        using R = juce::Rectangle<int>;
+        using T = juce::String;
+
+        auto& controlEditor = childAs<juce::Component> (editor(), "controlEditor");
+        EXPECT_EQ (controlEditor.getBounds(), R (225, 32, 675, 671));
+
+        // The input editor fills the width under the name row; the transformation editor follows it.
+        ASSERT_NO_FATAL_FAILURE (widgettest::expectNamedParts (controlEditor, {
+            { "addressLabel",     T ("OSC Address:"),                R (6, 11, 302, 24) },
+            { "editAddress",      T ("/Velmora"),                    R (10, 43, 655, 24) },
+            { "learnButton",      T ("Learn"),                       R (10, 75, 87, 24) },
+            { "renameButton",     T ("Learn Name"),                  R (105, 75, 150, 24) },
+            { {},                 T ("Transformation:"),             R (2, 0, 150, 24) },
+            { "switchBar",        {},                                R (2, 24, 538, 32) },
+            { "reverseSwitch",    T ("Reverse"),                     R (1, 0, 131, 32) },
+            { "toggleSwitch",     T ("Toggle"),                      R (135, 0, 131, 32) },
+            { "relativeSwitch",   T ("Relative"),                    R (269, 0, 131, 32) },
+            { "curveSwitch",      T ("Logarithmic Curve"),           R (403, 0, 131, 32) },
+            { {},                 T ("Input Limit:"),                R (4, 66, 150, 24) },
+            { {},                 T ("The input limit specifies the used range of the control"), R (307, 66, 362, 24) },
+            { "inputLowValue",    T ("0.00"),                        R (4, 90, 42, 40) },
+            { "inputRange",       {},                                R (54, 90, 567, 40) },
+            { "inputHighValue",   T ("127.00"),                      R (629, 90, 42, 40) },
+            { {},                 T ("Output Limit:"),               R (4, 130, 150, 24) },
+            { {},                 T ("The output limit specifies the range of the controlled parameter "), R (307, 130, 362, 24) },
+            { "outputLowValue",   T ("0.00"),                        R (4, 154, 42, 40) },
+            { "outputRange",      {},                                R (54, 154, 567, 40) },
+            { "outputHighValue",  T ("1.00"),                        R (629, 154, 42, 40) },
+        }));
+
+        EXPECT_EQ (child (controlEditor, "editAddress")->getParentComponent()->getBounds(), R (0, 58, 675, 400));
+        EXPECT_EQ (child (controlEditor, "switchBar")->getParentComponent()->getBounds(), R (0, 458, 675, 200));
+        EXPECT_FALSE (childAs<juce::Component> (controlEditor, "toggleSwitch").isVisible()) << "a fader does not toggle";
+
+        ASSERT_NO_FATAL_FAILURE (expectTooltips (view(), {
+            { "add",                 "Click to add a new controller" },
+            { "modeButton",          "Toggle map and create mode" },
+            { "NewButtonButton",     "Add new button" },
+            { "NewKnobButton",       "Add new knob" },
+            { "NewFaderButton",      "Add new fader" },
+            { "settingsButton",      "Edit Controller Settings" },
+            { "ControllerMapsButton", "Change Controller Map" },
+            { "deleteControlButton", "Delete Control" },
+            { "editAddress",         "This should be the address of the control, like \"/Mixer/Fader1\" or such" },
+            { "learnButton",         "" },
+            { "renameButton",        "Rename the control to match the OSC Address" },
+            { "reverseSwitch",       "Invert the input value of the controller" },
+            { "toggleSwitch",        "Toggle the controlled value each time the control is triggered" },
+            { "relativeSwitch",      "Uses the relative change of value not absolute value. This will add and subtract to the controlled parameter" },
+            { "curveSwitch",         "Applies a \"curve\" to knobs and faders, to make them respond better to dB and frequency values." },
+            { "inputRange",          "Limit the control's input range" },
+            { "outputRange",         "Limit the output range of the control" },
+        }));
+
+        // Mapping mode: the mode button's other text, the active map's name on the maps button and the
+        // map editor's title naming the control.
+        childAs<juce::Button> (editor(), "modeButton").triggerClick();
+        settle();
+        ASSERT_TRUE (editor().isMappingMode());
+
+        ASSERT_NO_FATAL_FAILURE (widgettest::expectNamedParts (editor(), {
+            { "modeButton",           T ("Edit Hardware"),            R (98, 0, 96, 32) },
+            { "ControllerMapsButton", T ("Default Controller Map"),   R (198, 0, 96, 32) },
+            { "controlLabel",         T ("Mapping For Fader"),        R (2, 0, 673, 32) },
+            { "mapTree",              {},                             R (2, 32, 671, 637) },
+        }));
+
+        EXPECT_TRUE (childAs<juce::Component> (editor(), "ControllerMapsButton").isVisible());
+        EXPECT_FALSE (childAs<juce::Component> (editor(), "NewFaderButton").isVisible());
+        EXPECT_TRUE (childAs<juce::Component> (editor(), "mapTree").isVisible());
+    }
+
     TEST_F (ControllerWindowTest, TheStripFollowsTheManagerSelectsTheNewestAndRemovesWithTheAssignments)
     {
         show (false);

@@ -60,9 +60,9 @@ namespace oscinputeditortest
 
         void type (const juce::String& text)
         {
-            editor.addressField.grabKeyboardFocus();
-            editor.addressField.selectAll();
-            editor.addressField.insertTextAtCaret (text);
+            editor.editAddress.grabKeyboardFocus();
+            editor.editAddress.selectAll();
+            editor.editAddress.insertTextAtCaret (text);
             velmora::test::dispatchMessages();
         }
 
@@ -81,15 +81,15 @@ namespace oscinputeditortest
             appSettings->setValue (SettingsKeys::renameOSCLearn, rename);
             editor.setControl (nullptr);
             EXPECT_FALSE (editor.isEnabled());
-            EXPECT_TRUE (editor.addressField.isEmpty());
+            EXPECT_TRUE (editor.editAddress.isEmpty());
             EXPECT_FALSE (editor.learnButton.getToggleState());
-            EXPECT_EQ (editor.renameSwitch.getToggleState(), rename);
+            EXPECT_EQ (editor.renameButton.getToggleState(), rename);
         }
 
         editor.setControl (control);
         EXPECT_TRUE (editor.isEnabled());
-        EXPECT_EQ (editor.addressField.getText(), "/Velmora");
-        EXPECT_EQ (editor.addressField.getBounds(), juce::Rectangle<int> (10, 43, 580, 24));
+        EXPECT_EQ (editor.editAddress.getText(), "/Velmora");
+        EXPECT_EQ (editor.editAddress.getBounds(), juce::Rectangle<int> (10, 43, 580, 24));
     }
 
     TEST_F (OSCcontrollerInputEditorTest, TypedAddressesAreCleanedIntoTheControlWhileTheFieldKeepsTheText)
@@ -104,7 +104,7 @@ namespace oscinputeditortest
         {
             type (c.typed);
             EXPECT_EQ (control->address.toString(), c.address) << c.typed;
-            EXPECT_EQ (editor.addressField.getText(), c.typed);
+            EXPECT_EQ (editor.editAddress.getText(), c.typed);
         }
     }
 
@@ -117,8 +117,8 @@ namespace oscinputeditortest
 
         for (const auto& c : cases)
         {
-            if (editor.renameSwitch.getToggleState() != c.rename)
-                widgettest::click (editor.renameSwitch, { 10, 10 });
+            if (editor.renameButton.getToggleState() != c.rename)
+                widgettest::click (editor.renameButton, { 10, 10 });
 
             EXPECT_EQ (appSettings->getBoolValue (SettingsKeys::renameOSCLearn, true), c.rename) << "true when never set";
 
@@ -136,7 +136,7 @@ namespace oscinputeditortest
             EXPECT_FALSE (control->learning);
             EXPECT_FALSE (editor.learnButton.getToggleState());
             EXPECT_EQ (control->address.toString(), c.address);
-            EXPECT_EQ (editor.addressField.getText(), c.address);
+            EXPECT_EQ (editor.editAddress.getText(), c.address);
             EXPECT_EQ (control->name, c.name) << "rename " << (int) c.rename;
         }
 
