@@ -10,7 +10,10 @@ MidiControllerSettingsComp::MidiControllerSettingsComp (DataModule* dm, Callback
     : dataModule (dm),
       onOk (std::move (callback))
 {
+    controllerName.setName ("controllerName");
     controllerName.setText ("New Midi Controller", false);
+    cmbMidiInput.setName ("cmbMidiInput");
+    cmbMidiOutput.setName ("cmbMidiOutput");
 
     for (auto* label : { &nameLabel, &labelInput, &labelOutput })
     {
@@ -37,6 +40,7 @@ MidiControllerSettingsComp::MidiControllerSettingsComp (DataModule* dm, Callback
     }
     addAndMakeVisible (controllerName);
 
+    saveButton.setButtonText ("Save To File");
     saveButton.setTooltip ("Save the hardware setup to a file so you can use it again in other projects");
     saveButton.setBounds (10, 168, 150, 24);
     addChildComponent (saveButton);

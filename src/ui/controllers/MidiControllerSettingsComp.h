@@ -57,8 +57,9 @@ private:
     MidiControllerSettings settings;
     Callback onOk;
 
-    juce::Label nameLabel { {}, "Controller Name:" }, labelInput { {}, "Input Device:" }, labelOutput { {}, "Output Device:" };
-    juce::TextButton saveButton { "Save To File" };
+    juce::Label nameLabel { {}, "Controller Name:" }, labelInput { "labelInput", "Input Device:" },
+                labelOutput { "labelOutput", "Output Device:" };
+    juce::TextButton saveButton { "saveButton" };
     OkCancelButtons okButtons { nullptr };
 
     // Only the panel of an existing controller, in its call-out, closes with it.

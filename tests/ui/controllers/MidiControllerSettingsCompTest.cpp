@@ -4,6 +4,7 @@
 #include "engine/MidiInputDevice.h"
 #include "ui/controllers/MidiControllerSettingsComp.h"
 #include "ui/controllers/SettingsDialogKit.h"
+#include "ui/shell/NamedParts.h"
 
 namespace midisettingstest
 {
@@ -59,6 +60,49 @@ namespace midisettingstest
     };
 
     //==============================================================================
+    // The panel of a new controller and the one of an existing controller (which adds "Save To File"),
+    // part by part.
+    TEST_F (MidiControllerSettingsCompTest, ThePanelNamesEachPart)
+    {
+        using R = juce::Rectangle<int>;
+        using T = juce::String;
+
+        auto* panel = openNewControllerDialog();
+        ASSERT_NE (panel, nullptr);
+        ASSERT_EQ (panel->getLocalBounds(), R (0, 0, 400, 300));
+
+        const auto expectParts = [] (juce::Component& root)
+        {
+            widgettest::expectNamedParts (root, {
+                { "",               T ("Controller Name:"),    R (2, 8, 396, 24) },
+                { "controllerName", {},                        R (10, 32, 380, 24) },
+                { "labelInput",     T ("Input Device:"),       R (2, 56, 396, 24) },
+                { "cmbMidiInput",   {},                        R (10, 80, 380, 24) },
+                { "labelOutput",    T ("Output Device:"),      R (2, 104, 396, 24) },
+                { "cmbMidiOutput",  {},                        R (10, 128, 380, 24) },
+                { "okButtons",      {},                        R (170, 255, 225, 38) },
+                { "saveButton",     T ("Save To File"),        R (10, 168, 150, 24) },
+            });
+        };
+
+        ASSERT_NO_FATAL_FAILURE (expectParts (*panel));
+        EXPECT_EQ (panel->controllerName.getText(), "New Midi Controller");
+        ASSERT_NE (button (*panel, "midi-controller-save"), nullptr);
+        EXPECT_FALSE (button (*panel, "midi-controller-save")->isVisible()) << "nothing to save yet";
+        clickAndClose (*panel, "cancel-button");
+
+        auto& controller = addMidiController();
+        controller.name = "Desk";
+        auto component = MidiControllerSettingsComp::createSettingsComponent (controller);
+        velmora::test::deliverPendingMessages();
+        ASSERT_NO_FATAL_FAILURE (expectParts (*component));
+
+        auto* save = button (*component, "midi-controller-save");
+        ASSERT_NE (save, nullptr);
+        EXPECT_TRUE (save->isVisible());
+        EXPECT_EQ (save->getTooltip(), "Save the hardware setup to a file so you can use it again in other projects");
+    }
+
     TEST_F (MidiControllerSettingsCompTest, TheNewControllerDialogOffersTheEnabledDevicesAndEveryDevice)
     {
         handler().getOutputDevices().toggleUse (1);
