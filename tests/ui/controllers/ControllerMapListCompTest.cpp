@@ -68,6 +68,14 @@ namespace
             { "quickAssignButton", {},                     {} },
             { "mapEditorButton",   {},                     {} },
         });
+
+        widgettest::expectTooltips (list, {
+            { "createbutton",    "Create a new controller map" },
+            { "renameButton",    "Rename the selected controller map" },
+            { "deleteButton",    "Delete selected controller map" },
+            { "duplicateButton", "Duplicate selected controller map" },
+            { "mapEditorButton", "Open Map Editor" },
+        });
     }
 
     TEST_F (ControllerMapListCompTest, CreateDuplicateRenameAndActivateMaps)

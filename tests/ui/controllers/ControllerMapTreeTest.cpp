@@ -448,6 +448,13 @@ namespace
             { "ApplyToAllButton",   T ("Apply to all"),     R (w - 2 * h - 207, 0, 100, h) },
         });
 
+        widgettest::expectTooltips (strip, {
+            { "SelectedModeButton", "Only use this map if the plugin/chain is selected" },
+            { "SaveButton",         "Save Map Preset. For later use with same plugin-type.\nThe presets are stored along with the controller" },
+            { "LoadButton",         "Apply Map Preset" },
+            { "ApplyToAllButton",   "Copy this mapping to all plugins of the same type" },
+        });
+
         widgettest::x11Click (strip.loadButton, { 5, 5 }, juce::ModifierKeys::leftButtonModifier);
         ASSERT_TRUE (velmora::test::dispatchMessagesUntil ([] { return findCallOutContent<ControllerMapPresetListBox>() != nullptr; }, 5000));
         auto& presets = *findCallOutContent<ControllerMapPresetListBox>();

@@ -24,23 +24,6 @@ namespace controllertest
         return nullptr;
     }
 
-    /** Each named part's tooltip, as the pointer shows it: the part is the one component of that name
-        among the root's descendants. */
-    inline void expectTooltips (juce::Component& root, std::initializer_list<std::pair<const char*, const char*>> tips)
-    {
-        for (const auto& [name, tip] : tips)
-        {
-            SCOPED_TRACE (name);
-            juce::Array<juce::Component*> found;
-            widgettest::findNamed (root, { name, {}, {} }, found);
-            ASSERT_EQ (found.size(), 1) << "components of that name";
-
-            auto* client = dynamic_cast<juce::TooltipClient*> (found[0]);
-            ASSERT_NE (client, nullptr);
-            EXPECT_EQ (client->getTooltip(), juce::String (tip));
-        }
-    }
-
     /** The controller window over the controller tests' data module, as the main component builds it:
         hidden until a test shows it. It goes before the fixture clears the manager. */
     class ControllerWindowFixture  : public MidiControllerFixture

@@ -192,7 +192,7 @@ namespace
         EXPECT_EQ (child (controlEditor, "switchBar")->getParentComponent()->getBounds(), R (0, 458, 675, 200));
         EXPECT_FALSE (childAs<juce::Component> (controlEditor, "toggleSwitch").isVisible()) << "a fader does not toggle";
 
-        ASSERT_NO_FATAL_FAILURE (expectTooltips (view(), {
+        ASSERT_NO_FATAL_FAILURE (widgettest::expectTooltips (view(), {
             { "add",                 "Click to add a new controller" },
             { "modeButton",          "Toggle map and create mode" },
             { "NewButtonButton",     "Add new button" },
@@ -366,6 +366,14 @@ namespace
             { "newMCU",               T ("MCU"),                 R (260, 23, 80, 58) },
             { "loadControllerButton", T ("Load From File"),      R (405, 22, 80, 58) },
             { "",                     T ("Add new controller:"), R (1, -1, 150, 24) },
+        });
+
+        widgettest::expectTooltips (*menu, {
+            { "newMidiController",    "Create a new MIDI Controller" },
+            { "newOSCcontroller",     "Create a new OSC controller" },
+            { "newCompanion",         "Create new controller for use with Companion & Stream Deck" },
+            { "newMCU",               "Create new Midi controller for use with Mackie MCU protocol" },
+            { "loadControllerButton", "Load a controller from file" },
         });
 
         dynamic_cast<juce::CallOutBox*> (menu->getParentComponent())->dismiss();
