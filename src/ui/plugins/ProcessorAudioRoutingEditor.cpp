@@ -1,4 +1,5 @@
 #include "ui/plugins/ProcessorAudioRoutingEditor.h"
+#include "app/AppGlobals.h"
 #include "app/DataModule.h"
 #include "processors/PluginContainer.h"
 #include "processors/ProcessorManager.h"
@@ -65,6 +66,9 @@ ProcessorAudioRoutingEditor::ProcessorAudioRoutingEditor (PluginWindowManager& m
     busConfigButton.getProperties().set ("test-id", busConfigButton.getName());
     busConfigButton.addListener (this);
     addChildComponent (busConfigButton);
+
+    if (commandManager != nullptr)
+        addKeyListener (commandManager->getKeyMappings());
 
     setSize (233, 250);
     updateForNoProcessor();

@@ -1,4 +1,5 @@
 #include "app/ProjectFixture.h"
+#include "../shell/ShortcutProbe.h"
 #include "../shell/WidgetWindow.h"
 
 using velmora::test::ProjectWithWindowsFixture;
@@ -94,22 +95,9 @@ TEST_F (VMPanelManagerTest, ContractingTheRightAreaShowsTheAudioPerformancePanel
 TEST_F (VMPanelManagerTest, AShortcutPressedWhileASidePanelHasTheFocusRunsItsCommand)
 {
     // A command manager and a target with one keyed command, as the program has them.
-    struct Target  : public juce::ApplicationCommandTarget
-    {
-        juce::ApplicationCommandTarget* getNextCommandTarget() override  { return nullptr; }
-        void getAllCommands (juce::Array<juce::CommandID>& ids) override { ids.add (0x7001); }
-        void getCommandInfo (juce::CommandID, juce::ApplicationCommandInfo& info) override
-        {
-            info.setInfo ("Probe", "Probe", "Test", 0);
-            info.addDefaultKeypress ('k', juce::ModifierKeys::commandModifier);
-        }
-        bool perform (const InvocationInfo&) override  { ++performed; return true; }
-        int performed = 0;
-    };
-
+    widgettest::ShortcutProbe target;
     main.reset();
     commandManager = new juce::ApplicationCommandManager();
-    Target target;
     commandManager->registerAllCommandsForTarget (&target);
     commandManager->setFirstCommandTarget (&target);
     main = std::make_unique<UiComponent> (dataModule);
@@ -121,7 +109,7 @@ TEST_F (VMPanelManagerTest, AShortcutPressedWhileASidePanelHasTheFocusRunsItsCom
         content->grabKeyboardFocus();
         ASSERT_TRUE (dispatchMessagesUntil ([content] { return content->hasKeyboardFocus (false); }, 5000));
 
-        window.getPeer()->handleKeyPress (juce::KeyPress ('k', juce::ModifierKeys::commandModifier, 'k'));
+        window.getPeer()->handleKeyPress (widgettest::ShortcutProbe::key());
         EXPECT_TRUE (dispatchMessagesUntil ([&target] { return target.performed == 1; }, 5000));
     }
 

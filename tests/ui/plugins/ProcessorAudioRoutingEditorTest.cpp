@@ -1,11 +1,14 @@
 #include "PluginWindowFixture.h"
 
+#include "app/AppGlobals.h"
 #include "engine/AudioCore.h"
 #include "engine/Router.h"
 #include "processors/TestPluginTypes.h"
 #include "ui/plugins/IOConfigurationWindow.h"
 #include "ui/plugins/ProcessorAudioRoutingEditor.h"
 #include "ui/shell/NamedParts.h"
+#include "ui/shell/ShortcutProbe.h"
+#include "ui/shell/WidgetWindow.h"
 
 using namespace viewsettest;
 
@@ -100,6 +103,43 @@ TEST_F (AudioRoutingEditorTest, NamesEachPart)
     EXPECT_EQ (slider (false).findColour (juce::Slider::rotarySliderFillColourId), juce::Colour (0xfffca525));
     EXPECT_EQ (slider (true).getTextBoxPosition(), juce::Slider::NoTextBox);
     EXPECT_EQ (slider (true).getSliderStyle(), juce::Slider::RotaryVerticalDrag);
+}
+
+// The editor takes the program's shortcuts itself, in whatever window it is shown: a command key pressed
+// while one of its value labels has the focus runs its command.
+TEST_F (AudioRoutingEditorTest, AShortcutPressedWhileItsPartsHaveTheFocusRunsItsCommand)
+{
+    juce::ApplicationCommandManager commands;
+    widgettest::ShortcutProbe target;
+    commands.registerAllCommandsForTarget (&target);
+    commands.setFirstCommandTarget (&target);
+    auto* const previous = std::exchange (commandManager, &commands);
+    auto shown = std::make_unique<ProcessorAudioRoutingEditor> (windows(), *dataModule);
+    commandManager = previous;
+
+    auto gain = addTestPlugin ("VelmoraTestGain");
+    ASSERT_NE (gain, nullptr) << "the in-tree test plug-ins are not built";
+    windows().selectProcessor (gain->getUid());
+    velmora::test::dispatchMessages();
+
+    {
+        widgettest::Window window (*shown, { 0, 0, 233, 250 });
+        juce::Label* focused = nullptr;
+
+        for (auto* c : shown->getChildren())
+            if (c->getName() == "labelInputGainValue")
+                focused = dynamic_cast<juce::Label*> (c);
+
+        ASSERT_NE (focused, nullptr);
+        focused->grabKeyboardFocus();
+        ASSERT_TRUE (velmora::test::dispatchMessagesUntil ([focused] { return focused->hasKeyboardFocus (false); }, 5000));
+
+        window.getPeer()->handleKeyPress (widgettest::ShortcutProbe::key());
+        EXPECT_TRUE (velmora::test::dispatchMessagesUntil ([&target] { return target.performed == 1; }, 5000));
+    }
+
+    shown.reset();
+    commands.setFirstCommandTarget (nullptr);
 }
 
 TEST_F (AudioRoutingEditorTest, StartsDisabledWithUnitGainsAndShowsAFreePluginWithItsBusButton)
