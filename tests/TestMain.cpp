@@ -47,8 +47,10 @@ int main (int argc, char** argv)
     velmora::test::JackMetadataStore::removeTheUsersStoreIfBroken();
 
     // Each test process gets a display of its own: processes sharing one X server without a window
-    // manager take the keyboard focus from each other's windows.
-    velmora::test::XvfbServer xvfb;
+    // manager take the keyboard focus from each other's windows. The server outlives the process's own
+    // static objects: one that holds an X connection closes it as the process ends, and with the
+    // server gone first Xlib ends the process with an I/O error, failing a suite whose tests passed.
+    static velmora::test::XvfbServer xvfb;
     auto display = displayFromTestRunner();
 
     if (display.isEmpty())
