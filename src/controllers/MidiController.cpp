@@ -75,7 +75,7 @@ void MidiController::setMidiInput (int id)
 
     if (auto* handler = getMidiHandler(); handler != nullptr && id != 0)
     {
-        if (id == allDevicesId)
+        if (id == allMidiDevicesId)
             handler->addListenerToAllInputs (this);
         else if (auto device = handler->getInputDeviceById (id))
             device->addMidiListener (this);
@@ -91,7 +91,7 @@ void MidiController::leaveInput()
     if (handler == nullptr || midiInputId == 0)
         return;
 
-    if (midiInputId == allDevicesId)
+    if (midiInputId == allMidiDevicesId)
         handler->removeListenerFromAllInputs (this);
     else if (auto device = handler->getInputDeviceById (midiInputId))
         device->removeMidiListener (this);
@@ -191,7 +191,7 @@ void MidiController::sendValueToControl (VmControl& control, float& value)
 
 void MidiController::sendMidiMessage (const juce::MidiMessage& message)
 {
-    if (midiOutputId == allDevicesId)
+    if (midiOutputId == allMidiDevicesId)
     {
         if (auto* handler = getMidiHandler())
             handler->sendToAllOutputDevices (message);

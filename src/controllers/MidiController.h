@@ -50,12 +50,12 @@ public:
     void restoreFromTree (const juce::ValueTree&, bool keepNewId) override;
 
     //==============================================================================
-    /** Leaves the previous input and listens to this one: 0 none, -1 no device, allDevicesId every
+    /** Leaves the previous input and listens to this one: 0 none, -1 no device, allMidiDevicesId every
         input device present now, else the device with that id when there is one. Setting the same id
         again attaches again, which finds a device that was missing before. Sends a change message. */
     void setMidiInput (int id);
 
-    /** Feedback goes to the output device with that id; allDevicesId sends to every open output; any
+    /** Feedback goes to the output device with that id; allMidiDevicesId sends to every open output; any
         id without a device sends nowhere. No change message. */
     virtual void setMidiOutput (int id);
 
@@ -63,7 +63,7 @@ public:
     int getMidiOutputId() const noexcept                { return midiOutputId; }
     int getMidiControllerType() const noexcept          { return midiControllerType; }
 
-    static constexpr int allDevicesId = 10001;
+    static constexpr int allMidiDevicesId = 10001;
 
     //==============================================================================
     /** The MIDI thread: queues a copy of the message and nothing else. A full queue drops it. */

@@ -166,7 +166,7 @@ TEST_F (MidiControllerJackTest, AFaderHeldWhileReceivingSendsOnlyTheFeedbackItHe
 
 TEST_F (MidiControllerJackTest, EveryInputIsHeardAndFeedbackGoesToEveryOutput)
 {
-    auto& controller = addController<MidiController> (MidiController::allDevicesId, MidiController::allDevicesId);
+    auto& controller = addController<MidiController> (MidiController::allMidiDevicesId, MidiController::allMidiDevicesId);
     auto& control = *static_cast<MidiControl*> (controller.addControl (VmControl::fader));
     control.learnMessage (MidiMessage::pitchWheel (1, 0));
 

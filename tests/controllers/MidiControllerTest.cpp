@@ -212,7 +212,7 @@ namespace
         auto& unlearned = *static_cast<MidiControl*> (controller.addControl (VmControl::knob));
         auto& pressure = addLearned (controller, VmControl::knob, MidiMessage::channelPressureChange (1, 40));
 
-        for (auto outputId : { 64, MidiController::allDevicesId })
+        for (auto outputId : { 64, MidiController::allMidiDevicesId })
         {
             controller.setMidiOutput (outputId);
 
@@ -391,13 +391,13 @@ namespace
         EXPECT_FALSE (listensTo (10));
         EXPECT_TRUE (listensTo (11));
 
-        controller.setMidiInput (MidiController::allDevicesId);
+        controller.setMidiInput (MidiController::allMidiDevicesId);
         EXPECT_TRUE (listensTo (10) && listensTo (11));
 
         // A device added later is heard only once the input is set again.
         auto later = handler().addInputDevice (-1, 12, {}, true);
         EXPECT_FALSE (later->hasMidiListener (&controller));
-        controller.setMidiInput (MidiController::allDevicesId);
+        controller.setMidiInput (MidiController::allMidiDevicesId);
         EXPECT_TRUE (later->hasMidiListener (&controller));
 
         controller.setMidiInput (-1);
@@ -413,7 +413,7 @@ namespace
 
     TEST_F (MidiControllerTest, ADeletedControllerLeavesEveryInput)
     {
-        controller.setMidiInput (MidiController::allDevicesId);
+        controller.setMidiInput (MidiController::allMidiDevicesId);
         MidiListener* listener = &controller;
 
         manager().removeController (&controller);

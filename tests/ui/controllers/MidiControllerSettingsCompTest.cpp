@@ -126,7 +126,7 @@ namespace midisettingstest
 
         const Case cases[] = {
             { nullptr, 0, 0,                             "New Midi Controller", -1, -1 },
-            { "Desk",  MidiController::allDevicesId, 64, "Desk", MidiController::allDevicesId, 64 },
+            { "Desk",  MidiController::allMidiDevicesId, 64, "Desk", MidiController::allMidiDevicesId, 64 },
             { "Pads",  11, -1,                           "Pads", 11, -1 },
         };
 
