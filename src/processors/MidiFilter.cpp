@@ -42,9 +42,9 @@ bool MidiFilterEntry::removes (const juce::uint8* data, int numBytes) const noex
 
     switch (filterMode)
     {
-        case oneNumber:     return number == msgNumber;
-        case numberRange:   return rangeStart <= number && number <= rangeEnd;
-        case everyMessage:  return true;
+        case filterOneNumber:     return number == msgNumber;
+        case filterNumberRange:   return rangeStart <= number && number <= rangeEnd;
+        case filterEveryMessage:  return true;
         default:            return false;
     }
 }

@@ -17,13 +17,20 @@ enum MidiFilterMessageType
     filterActiveSense          // "Active Sense": removed whatever the mode
 };
 
+/** Which numbers of its message type a filter rule removes; the value is the item's index in the filter
+    editor's mode chooser. */
+enum MidiFilterMode
+{
+    filterOneNumber = 0,       // "Specific": the one number msgNumber
+    filterNumberRange,         // "Range": rangeStart to rangeEnd
+    filterEveryMessage         // "All": every message of the type
+};
+
 /** One filter rule. */
 struct MidiFilterEntry
 {
-    enum Mode { oneNumber = 0, numberRange = 1, everyMessage = 2 };
-
     int messageType = filterNoteOn;
-    int filterMode = oneNumber;
+    int filterMode = filterOneNumber;
     int rangeStart = 0;
     int rangeEnd = 0;
     int msgNumber = 0;

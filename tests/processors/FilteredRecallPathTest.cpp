@@ -136,7 +136,7 @@ namespace filteredrecalltest
     {
         MidiFilterEntry entry;
         entry.messageType = filterController;
-        entry.filterMode = MidiFilterEntry::oneNumber;
+        entry.filterMode = filterOneNumber;
         entry.msgNumber = number;
         return entry;
     }

@@ -92,7 +92,7 @@ namespace
 
             properties.setMidiChannel (1 + i % 16, i % 4 == 0, false);
             properties.filter.enabled = i % 2 == 0;
-            properties.filter.setEntries ({ { filterController, MidiFilterEntry::oneNumber, 0, 0, i % 128 } });
+            properties.filter.setEntries ({ { filterController, filterOneNumber, 0, 0, i % 128 } });
             properties.keyZone.enabled = i % 6 == 0;
             properties.keyZone.setLowerNote (i % 60);
             properties.modifiers.enabled = i % 8 == 0;

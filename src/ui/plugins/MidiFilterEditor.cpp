@@ -125,9 +125,9 @@ juce::String MidiFilterEditor::getRowText (const MidiFilterEntry& entry)
 
     switch (entry.filterMode)
     {
-        case MidiFilterEntry::oneNumber:     return type + " Number " + juce::String (entry.msgNumber);
-        case MidiFilterEntry::numberRange:   return type + " Message between " + juce::String (entry.rangeStart) + " and " + juce::String (entry.rangeEnd);
-        case MidiFilterEntry::everyMessage:  return "All " + type + " messages";
+        case filterOneNumber:     return type + " Number " + juce::String (entry.msgNumber);
+        case filterNumberRange:   return type + " Message between " + juce::String (entry.rangeStart) + " and " + juce::String (entry.rangeEnd);
+        case filterEveryMessage:  return "All " + type + " messages";
         default:                             return type;
     }
 }
@@ -236,9 +236,9 @@ void MidiFilterEditor::updateControls()
 
     switch (shown.filterMode)
     {
-        case MidiFilterEntry::oneNumber:     setValueControlsVisible (true, false); break;
-        case MidiFilterEntry::numberRange:   setValueControlsVisible (false, true); break;
-        case MidiFilterEntry::everyMessage:  setValueControlsVisible (false, false); break;
+        case filterOneNumber:     setValueControlsVisible (true, false); break;
+        case filterNumberRange:   setValueControlsVisible (false, true); break;
+        case filterEveryMessage:  setValueControlsVisible (false, false); break;
         default:                             break;
     }
 }
