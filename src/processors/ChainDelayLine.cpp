@@ -1,6 +1,6 @@
 #include "processors/ChainDelayLine.h"
 
-void ChainDelayLine::prepare (int newSampleRate, int delayInSamples, float newMaxSeconds)
+void ChainDelayLine::prepareDelayBuffer (int newSampleRate, int delayInSamples, float newMaxSeconds)
 {
     sampleRate = newSampleRate;
     maxSeconds = newMaxSeconds;

@@ -17,9 +17,9 @@ public:
 
     /** Message thread. Allocates numChannels × capacity samples, cleared, and resets the positions;
         the capacity is sampleRate × maxSeconds truncated. The delay is limited to the capacity. */
-    void prepare (int sampleRate, int delayInSamples, float maxSeconds);
+    void prepareDelayBuffer (int sampleRate, int delayInSamples, float maxSeconds);
 
-    /** Message thread. The channel count of the next prepare. */
+    /** Message thread. The channel count of the next prepareDelayBuffer. */
     void setNumChannels (int newNumChannels) noexcept     { numChannels = juce::jmax (0, newNumChannels); }
 
     /** Message thread. Limited to 0 … capacity. */

@@ -51,7 +51,7 @@ ProcessorChain::ProcessorChain (DataModule& dm)
     : ProcessorWithoutExtras (dm)
 {
     delayLine.setNumChannels (numWorkChannels);
-    delayLine.prepare (initialDelaySampleRate, 0, maxDelaySeconds);
+    delayLine.prepareDelayBuffer (initialDelaySampleRate, 0, maxDelaySeconds);
 }
 
 ProcessorChain::~ProcessorChain()
@@ -66,7 +66,7 @@ void ProcessorChain::prepareToPlay (double sampleRate, int blockSize)
     const std::scoped_lock lock (chainLock);
 
     delayLine.setNumChannels (numWorkChannels);
-    delayLine.prepare ((int) sampleRate, delayLine.getDelaySamples(), maxDelaySeconds);
+    delayLine.prepareDelayBuffer ((int) sampleRate, delayLine.getDelaySamples(), maxDelaySeconds);
 
     const auto channels = getWorkBufferChannels();
 
@@ -745,7 +745,7 @@ void ProcessorChain::setNumWorkChannels (int numChannels)
 {
     numWorkChannels = numChannels;
     delayLine.setNumChannels (numChannels);
-    delayLine.prepare (delayLine.getSampleRate(), delayLine.getDelaySamples(), delayLine.getMaxSeconds());
+    delayLine.prepareDelayBuffer (delayLine.getSampleRate(), delayLine.getDelaySamples(), delayLine.getMaxSeconds());
 }
 
 void ProcessorChain::updateChannelCount()

@@ -45,7 +45,7 @@ namespace
         {
             ChainDelayLine line;
             line.setNumChannels (2);
-            line.prepare (c.sampleRate, c.delay, 1.0f);
+            line.prepareDelayBuffer (c.sampleRate, c.delay, 1.0f);
             ASSERT_EQ (line.getDelaySamples(), c.delay);
 
             const auto total = c.delay + 3 * c.blockSize + 17;
@@ -60,7 +60,7 @@ namespace
     TEST (ChainDelayLine, CapacityIsOneSecondAndLimitsTheDelay)
     {
         ChainDelayLine line;
-        line.prepare (48000, 100000, 1.0f);
+        line.prepareDelayBuffer (48000, 100000, 1.0f);
         EXPECT_EQ (line.getCapacity(), 48000);
         EXPECT_EQ (line.getDelaySamples(), 48000);
 
@@ -77,10 +77,10 @@ namespace
     TEST (ChainDelayLine, PreparingEmptiesTheLine)
     {
         ChainDelayLine line;
-        line.prepare (1000, 4, 1.0f);
+        line.prepareDelayBuffer (1000, 4, 1.0f);
         runRamp (line, 1, 10, 10);
 
-        line.prepare (1000, 4, 1.0f);
+        line.prepareDelayBuffer (1000, 4, 1.0f);
         const auto out = runRamp (line, 1, 6, 6);
         EXPECT_EQ (out, (std::vector<float> { 0, 0, 0, 0, 1, 2 }));
     }
@@ -90,7 +90,7 @@ namespace
     {
         ChainDelayLine line;
         line.setNumChannels (1);
-        line.prepare (1000, 2, 1.0f);
+        line.prepareDelayBuffer (1000, 2, 1.0f);
 
         juce::AudioBuffer<float> block (2, 4);
 
