@@ -20,6 +20,9 @@ namespace
 CueTcTriggerEditor::CueTcTriggerEditor (Cue* c, DataModule& dataModule)
     : cue (c), reader (dataModule.getAudioCore().getLtcReader())
 {
+    // Texts only: the section's children carry no component names.
+    enableToggle.setButtonText ("Trigger by LTC Timecode");
+    learnButton.setButtonText ("Learn");
     learnButton.setColour (juce::TextButton::buttonOnColourId, juce::Colour (0xff99eb3f));
     timeField.setSelectAllWhenFocused (true);
 

@@ -44,11 +44,11 @@ private:
     LTCreader& reader;
     bool learning = false;
 
-    juce::ToggleButton enableToggle { "Trigger by LTC Timecode" };
+    juce::ToggleButton enableToggle;
     juce::TextEditor timeField;
     juce::Label timeLabel { {}, "Trigger Time:" };
     juce::Label statusLabel { {}, "Current: no input signal" };
-    juce::TextButton learnButton { "Learn" };
+    juce::TextButton learnButton;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (CueTcTriggerEditor)
 };
