@@ -11,6 +11,7 @@
 #include "ui/cues/CueEditorArea.h"
 #include "ui/cues/CueEditorBase.h"
 #include "ui/cues/CueEditorTestKit.h"
+#include "ui/cues/PartsTable.h"
 #include "ui/cues/CueListComponent.h"
 #include "ui/options/GlobalOscControlOptions.h"
 #include "ui/cues/CueListSettingsWindow.h"
@@ -113,6 +114,75 @@ namespace
 }
 
 //==============================================================================
+// The window of a list in edit mode and the settings it opens, part by part: names, texts, tooltips
+// and where the layout puts them.
+TEST_F (CueListComponentTest, TheWindowAndItsSettingsNameEachPart)
+{
+    using R = juce::Rectangle<int>;
+    using T = juce::String;
+
+    auto* list = cues().addCueList();
+    auto& window = open (*list);
+    auto& content = window.getContent();
+    auto& statusBar = child<juce::Component> (content, "statusBar");
+    const auto w = statusBar.getWidth(), h = statusBar.getHeight();
+    const auto cw = content.getWidth(), ch = content.getHeight();
+
+    cueeditortest::expectParts (content, {
+        { "toolBar",        {},                R (0, 0, cw, 30),        {} },
+        { "cueEditorArea",  {},                {},                      {} },
+        { "cueListUiComp",  {},                {},                      {} },
+        { "statusBar",      {},                R (0, ch - 31, cw, 30),  {} },
+        { "goButton",       T ("Go Next"),     R (2, 0, 166, h),        {} },
+        { "settingsButton", {},                R (w - 32, 0, 32, h),    T ("Cue List Settings") },
+        { "armButton",      T ("Armed"),       R (w - 108, 0, 74, h),   {} },
+        { "showModeButton", T ("Edit Mode"),   R (w - 194, 0, 84, h),   {} },
+        { "stopAllButton",  T ("Stop All"),    R (174, 0, 72, h),       T ("Stops all audio cues") },
+    });
+
+    press (child (content, "settingsButton"));
+    ASSERT_TRUE (dispatchMessagesUntil ([] { return findOpenSettings() != nullptr; }, 5000));
+    auto& settings = *findOpenSettings();
+
+    // The rows of the one column, each across the whole width below the margins of the rows above.
+    cueeditortest::expectParts (settings, {
+        { "",                      T ("Cue List Settings:"),                          R (0, 0, 350, 28),   {} },
+        { "triggerSetsNextToggle", T ("Triggers Sets Next Cue"),                      R (0, 96, 350, 25),  {} },
+        { "",                      T ("Midi Settings:"),                              R (0, 136, 350, 28), {} },
+        { "midiDeviceLabel",       T ("Midi Trigger & MSC Input Device:"),            R (0, 172, 350, 25),
+          T ("The Midi Device used to midiTrigger cues in this cue list. The same device is used for Midi Show Control") },
+        { "",                      T ("No Device Selected"),                          R (4, 197, 314, 25), {} },
+        { "toggleMidiArm",         T ("List must be Armed to be triggered"),          R (0, 222, 350, 25), {} },
+        { "mscSettingsLabel",      T ("Midi Show Control Settings: (For all lists)"), R (0, 257, 350, 25), {} },
+        { "mscEnableButton",       T ("Enable Midi Show Control"),                    R (0, 282, 350, 25), {} },
+        { "",                      T ("OSC Settings:"),                               R (0, 345, 350, 28), {} },
+        { "",                      T ("Enable OSC Triggers"),                         R (0, 381, 350, 28), {} },
+        { "",                      T ("Used by custom cue triggers"),                 R (0, 409, 350, 15), {} },
+        { "",                      T ("OSC Control Settings"),                        R (0, 424, 350, 28), {} },
+        { "",                      T ("Timecode Settings:"),                          R (0, 462, 350, 28), {} },
+        { "",                      T ("Enable Timecode Triggers"),                    R (0, 498, 350, 28), {} },
+        { "new label",             T ("List Name:"),                                  {},                  {} },
+        { "lblListNumber",         T ("List Number:"),                                {},                  {} },
+        { "nameEditor",            T ("Cue List 1"),                                  {},                  {} },
+        { "numberEditor",          {},                                                {},                  T ("Cue list number is used by Midi Show Control") },
+        { "MSCidLabel",            T ("Midi Show Control ID:"),                       {},                  {} },
+        { "sliderMSCid",           {},                                                {},                  {} },
+    });
+
+    // The nested rows: two labels, two editors, and the show control id with its slider.
+    struct Row { const char* name; int y, height; };
+
+    for (const auto& row : { Row { "new label", 36, 25 }, Row { "lblListNumber", 36, 25 }, Row { "nameEditor", 61, 25 },
+                             Row { "numberEditor", 61, 25 }, Row { "MSCidLabel", 307, 28 }, Row { "sliderMSCid", 307, 28 } })
+    {
+        auto& c = child<juce::Component> (settings, row.name);
+        EXPECT_EQ (c.getY(), row.y) << row.name;
+        EXPECT_EQ (c.getHeight(), row.height) << row.name;
+    }
+
+    dismissSettings();
+}
+
 TEST_F (CueListComponentTest, AFirstWindowIsCentredAndLaysTheEditorOut)
 {
     auto* list = cues().addCueList();

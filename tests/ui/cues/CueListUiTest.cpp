@@ -13,6 +13,7 @@
 #include "ui/cues/CueListToolItem.h"
 #include "ui/cues/CueListUi.h"
 #include "ui/cues/CueListUiItemContent.h"
+#include "ui/cues/PartsTable.h"
 #include "ui/cues/CuelistToolbar.h"
 #include "ui/panels/GlobalSnapshotTree.h"
 #include "ui/panels/PanelTestKit.h"
@@ -879,6 +880,35 @@ TEST_F (CueListUiTest, TheTimeButtonsOpenTheEditorOfTheirTime)
 // Active triggers show as green marks at the row's right end, each in its own 18-pixel square; a
 // group's number is centred in its number area (24, 2, 60, 31 on a 35-pixel row), and a click left
 // of the indent opens and closes the group.
+// The time buttons of a cue's row by name and tooltip, each a square of 0.7 of the row's height at the
+// left of its column: pre-wait, fade time, post-wait; a group's row has none.
+TEST_F (CueListUiTest, ARowNamesItsTimeButtons)
+{
+    auto* group = addGroup (*list, "1");
+    auto* gain = addCue (*group, "1.0", 20);
+    settle();
+
+    // The row's content, inside the tree's own component of the row.
+    auto content = [this] (const Cue* cue) { return dynamic_cast<CueListUiItem::CueListUiItemContent*> (rowComponent (cue)->getChildComponent (0)); };
+    auto* row = content (gain);
+    ASSERT_NE (row, nullptr);
+    const auto w = row->getWidth(), h = row->getHeight();
+    ASSERT_EQ (h, 30);
+    const auto b = 21, t = b + 1 + h + juce::roundToInt (0.35f * (float) w), m = (w - t) / 3, y = (h - b) / 2;
+
+    using R = juce::Rectangle<int>;
+    using T = juce::String;
+
+    cueeditortest::expectParts (*row, {
+        { "preWaitButton",  {}, R (t, y, b, b),         T ("Change Pre Wait Time \nThis time is added before the action is executed") },
+        { "fadeButton",     {}, R (t + m, y, b, b),     T ("Change Fade Time") },
+        { "postWaitButton", {}, R (t + 2 * m, y, b, b), T ("Change Post Wait Time\nThis time will be added before starting the next action in the same group") },
+    });
+
+    ASSERT_NE (content (group), nullptr);
+    EXPECT_EQ (content (group)->getNumChildComponents(), 0) << "no time buttons on a group's row";
+}
+
 TEST_F (CueListUiTest, TriggerMarksGroupNumbersAndTheOpenCloseClick)
 {
     auto* group = addGroup (*list, "7");

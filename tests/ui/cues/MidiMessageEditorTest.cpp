@@ -1,4 +1,5 @@
 #include "ui/cues/MidiMessageEditor.h"
+#include "PartsTable.h"
 
 #include "app/DispatchMessages.h"
 #include "ui/panels/PanelTestKit.h"
@@ -53,6 +54,27 @@ namespace midimessageeditortest
 }
 
 using MidiMessageEditorTest = midimessageeditortest::MidiMessageEditorTest;
+
+// Every part of the form by its name and text.
+TEST_F (MidiMessageEditorTest, TheFormNamesEachPart)
+{
+    using R = juce::Rectangle<int>;
+    using T = juce::String;
+
+    cueeditortest::expectParts (editor, {
+        { "new label",            T ("Message Type"),   R (0, 0, 150, 24),    {} },
+        { "msgTypeNoteOn",        T ("Note On"),        R (1, 27, 150, 20),   {} },
+        { "msgTypeNoteOff",       T ("Note Off"),       R (1, 55, 150, 20),   {} },
+        { "msgTypeController",    T ("Controller"),     R (1, 83, 150, 20),   {} },
+        { "msgTypeProgramChange", T ("Program Change"), R (1, 111, 150, 20),  {} },
+        { "msgNumberSlider",      {},                   R (158, 21, 88, 24),  {} },
+        { "msgValueSlider",       {},                   R (158, 65, 88, 24),  {} },
+        { "new label",            T ("Message number"), R (152, 0, 120, 24),  {} },
+        { "new label",            T ("Channel:"),       R (153, 86, 82, 24),  {} },
+        { "comboCh",              T ("1"),              R (158, 108, 83, 24), {} },
+        { "valueLabel",           T ("Message Value:"), R (152, 43, 114, 24), {} },
+    });
+}
 
 TEST_F (MidiMessageEditorTest, BuildsTheFormWithNoMessage)
 {

@@ -3,6 +3,7 @@
 // edited in place.
 
 #include "CueEditorTestKit.h"
+#include "PartsTable.h"
 #include "../shell/WidgetWindow.h"
 #include "../../controllers/OscTestKit.h"
 #include "../../processors/ChangeCounter.h"
@@ -394,4 +395,25 @@ TEST_F (OscSendCuePageTest, EditDestinationsOpensTheEditorInACallOutBox)
     findBox()->dismiss();
     EXPECT_TRUE (velmora::test::dispatchMessagesUntil ([&] { return findBox() == nullptr; }, 10000));
     EXPECT_EQ (editor, nullptr);
+}
+
+// Every part of the destination editor by its name and text, laid out over its 380 x 300.
+TEST_F (OscDestinationEditorTest, TheEditorNamesEachPart)
+{
+    using R = juce::Rectangle<int>;
+    using T = juce::String;
+    ASSERT_EQ (editor->getBounds().getWidth(), 380);
+    ASSERT_EQ (editor->getBounds().getHeight(), 300);
+
+    cueeditortest::expectParts (*editor, {
+        { "listBox",    {},                         R (8, 80, 365, 172),  {} },
+        { "ipEditor",   T (""),                     R (135, 40, 125, 24), {} },
+        { "new label",  T ("IP-Address:"),          R (131, 16, 150, 24), {} },
+        { "portEditor", T (""),                     R (276, 40, 95, 24),  {} },
+        { "new label",  T ("Port (UDP):"),          R (272, 16, 125, 24), {} },
+        { "btnAddNew",  T ("Add New Destination"),  R (8, 260, 175, 24),  {} },
+        { "btnRemove",  T ("Remove Destination"),   R (198, 260, 175, 24), {} },
+        { "nameEditor", T (""),                     R (8, 40, 114, 24),   {} },
+        { "lblName",    T ("Name:"),                R (4, 16, 150, 24),   {} },
+    });
 }
