@@ -1,4 +1,5 @@
 #include "ProcessorCuePageFixture.h"
+#include "PartsTable.h"
 #include "../shell/MenuAnswerer.h"
 
 #include "cues/MidiSendCue.h"
@@ -128,6 +129,26 @@ using PatchBankEditorTest = midisendcuepagestest::PatchBankEditorTest;
 using MidiSendCueEditorTest = midisendcuepagestest::MidiSendCueEditorTest;
 
 //==============================================================================
+
+// Every part of the editor by its name and text, at the 300 x 150 the MIDI send page gives it: two
+// captions share "lblBank" and two "lblPrg", each caption's text ending in a line feed where it has one.
+TEST_F (PatchBankEditorTest, TheEditorNamesEachPart)
+{
+    using R = juce::Rectangle<int>;
+    using T = juce::String;
+
+    cueeditortest::expectParts (editor, {
+        { "sliderMSB", {},                        R (7, 95, 140, 24),   {} },
+        { "lblBank",   T ("Bank (MSB):\n"),       R (3, 71, 150, 24),   {} },
+        { "sliderLSB", {},                        R (156, 95, 140, 24), {} },
+        { "lblBank",   T ("Sub Bank (LSB):\n"),   R (151, 71, 140, 24), {} },
+        { "sliderPRG", {},                        R (6, 24, 150, 24),   {} },
+        { "lblPrg",    T ("Program Number:"),     R (0, 2, 150, 24),    {} },
+        { "comboCh",   T ("1"),                   R (177, 24, 83, 24),  {} },
+        { "lblPrg",    T ("Channel:"),            R (169, 0, 128, 24),  {} },
+    });
+}
+
 TEST_F (PatchBankEditorTest, WritesBankSubBankAndProgramInThatOrder)
 {
     struct Case { const char* what; int channelIndex, bank, subBank, program; std::vector<std::vector<int>> messages; };
