@@ -221,12 +221,28 @@ namespace
 //==============================================================================
 TEST_F (CueListUiTest, TheToolbarOffersEveryCueTypeAsASquareItem)
 {
-    struct Entry { int type; const char* label; };
-    const Entry order[] = { { 16, "Cue Group" }, { 18, "Global Snapshot" }, { 17, "Plugin Snapshot" }, { 25, "Midi Mute" },
-                            { 24, "Midi Patch" }, { 23, "Midi Send" }, { 34, "Send OSC" }, { 19, "Route Action" },
-                            { 20, "Gain Cue" }, { 21, "Plugin State Change" }, { 22, "Tempo Change" }, { 30, "Controller Map Cue" },
-                            { 29, "ViewSet Cue" }, { 28, "Workspace Cue" }, { 31, "Audio Playback Cue" }, { 32, "Stop Audio Cue" },
-                            { 33, "Fade Audio Cue" }, { 27, "Comment" }, { 26, "Cue List Cue" } };
+    struct Entry { int type; const char* label; const char* tooltip; };
+    const Entry order[] = {
+        { 16, "Cue Group",           "Drag to create a Cue Group\nThis cue can contain other cues " },
+        { 18, "Global Snapshot",     "Drag to create a Global Snapshot Cue\nThis cue lets you recall a Global Snapshot" },
+        { 17, "Plugin Snapshot",     "Drag to create a Plugin Snapshot Cue\nThis cue lets you recall a snapshot on a specific plugin" },
+        { 25, "Midi Mute",           "Drag to create a Midi Mute Cue\nThis cue lets you set the Midi Mute state of all plugins" },
+        { 24, "Midi Patch",          "Drag to create a Midi Patch Cue\nThis cue lets you set the Midi Patch and Midi Modifiers of a specific plugin or chain" },
+        { 23, "Midi Send",           "Drag to create a Midi Send Cue\nThis cue lets you output midi data" },
+        { 34, "Send OSC",            "Drag to create a OSC Send Cue\nThis cue lets you output OSC data" },
+        { 19, "Route Action",        "Drag to create a Route Cue\nThis cue lets you set the Audio Patch of a specific plugin or chain" },
+        { 20, "Gain Cue",            "Drag to create a Gain Cue\nThis cue lets you set the input and output gain and mute-state of a plugin or chain (optionally with a fade)" },
+        { 21, "Plugin State Change", "Drag to create a Plugin State Cue\nThis cue lets you set the Bypass, On/Off-state and Mute-states of a specific plugin" },
+        { 22, "Tempo Change",        "Drag to create a Tempo Cue\nThis cue lets you change the current project tempo" },
+        { 30, "Controller Map Cue",  "Drag to create a Controller Map Cue\nThis cue lets you change the current Controller Map" },
+        { 29, "ViewSet Cue",         "Drag to create a ViewSet Cue\nThis cue lets you change the current ViewSet" },
+        { 28, "Workspace Cue",       "Drag to create a Workspace Cue\nThis cue lets you change the current Workspace" },
+        { 31, "Audio Playback Cue",  "Drag to create an Audio Cue\nThis cue lets you play back an audio file" },
+        { 32, "Stop Audio Cue",      "Drag to create an Stop Audio Cue\nThis cue lets you stop audio play back cues" },
+        { 33, "Fade Audio Cue",      "Drag to create an Audio Fade Cue\nThis cue lets you set the volume of Audio Playback Cues" },
+        { 27, "Comment",             "Drag to create a Comment Cue\nThis is just an empty cue that displays text" },
+        { 26, "Cue List Cue",        "Drag to create a Cue List Cue\nThis cue lets you control this or other Cue Lists" },
+    };
 
     ASSERT_EQ (view.toolbar.getNumItems(), 19);
 
@@ -238,6 +254,7 @@ TEST_F (CueListUiTest, TheToolbarOffersEveryCueTypeAsASquareItem)
         EXPECT_EQ (item->getCueType(), order[i].type);
         EXPECT_EQ (item->getName(), order[i].label);
         EXPECT_EQ (item->getButtonText(), order[i].label);
+        EXPECT_EQ (item->getTooltip(), order[i].tooltip);
         EXPECT_EQ (item->getBounds().getWidth(), 30) << order[i].label;
         EXPECT_EQ (item->getBounds().getHeight(), 30) << order[i].label;
 
@@ -247,10 +264,6 @@ TEST_F (CueListUiTest, TheToolbarOffersEveryCueTypeAsASquareItem)
         EXPECT_EQ (made->getTypeId(), order[i].type);
         EXPECT_NE (made->getUid(), again->getUid()) << "each cue its own";
     }
-
-    EXPECT_EQ (toolItem (16)->getTooltip(), "Drag to create a Cue Group\nThis cue can contain other cues ");
-    EXPECT_EQ (toolItem (32)->getTooltip(), "Drag to create an Stop Audio Cue\nThis cue lets you stop audio play back cues");
-    EXPECT_EQ (toolItem (26)->getTooltip(), "Drag to create a Cue List Cue\nThis cue lets you control this or other Cue Lists");
 
     CueListToolFactory factory;
 
