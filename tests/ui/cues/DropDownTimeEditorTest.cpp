@@ -1,4 +1,5 @@
 #include "CueEditorTestKit.h"
+#include "PartsTable.h"
 
 #include "cues/CueAction.h"
 #include "ui/cues/DropDownTimeEditor.h"
@@ -51,7 +52,10 @@ TEST (DropDownTimeEditor, ShowsTheTimeSelectedUnderItsTitleAndLaysOutTheField)
     {
         PopUp popUp (cue, c.field);
         ASSERT_NE (popUp.editor, nullptr) << c.title;
-        EXPECT_EQ (cueeditortest::find<juce::Label> (*popUp.editor, "editor1Label")->getText(), c.title);
+        cueeditortest::expectParts (*popUp.editor, {
+            { "editor1Label", juce::String (c.title), juce::Rectangle<int> (-4, 0, 150, 15), {} },
+            { "editor1",      juce::String (c.text),  juce::Rectangle<int> (0, 15, 97, 24),  {} },
+        });
         EXPECT_EQ (popUp.field().getText(), c.text) << c.title;
         EXPECT_EQ (popUp.field().getHighlightedText(), c.text) << "selected, so that typing replaces it";
         EXPECT_EQ (popUp.field().getBounds(), juce::Rectangle<int> (0, 15, 97, 24));
