@@ -1,4 +1,5 @@
 #include "CueEditorTestKit.h"
+#include "PartsTable.h"
 #include "../shell/WidgetWindow.h"
 
 #include "app/AlertAnswerer.h"
@@ -91,6 +92,30 @@ TEST_F (CueTriggerEditorTest, ThreeEqualColumnsWithEightPixelMargins)
     EXPECT_EQ (section<CueMidiTriggerEditor>().getBounds(), juce::Rectangle<int> (8, 8, 184, 384));
     EXPECT_EQ (section<CueTcTriggerEditor>().getBounds(), juce::Rectangle<int> (208, 8, 184, 384));
     EXPECT_EQ (section<CueOSCTriggerEditor>().getBounds(), juce::Rectangle<int> (408, 8, 184, 384));
+}
+
+// The MIDI and OSC sections by their parts, each stacked in its 184 x 384 column: the rows that have a
+// height limit take it, the message label (MIDI) or an empty space (OSC) takes the rest.
+TEST_F (CueTriggerEditorTest, TheSectionsNameAndStackTheirParts)
+{
+    showPage (*group);
+    using R = juce::Rectangle<int>;
+    using T = juce::String;
+
+    cueeditortest::expectParts (section<CueMidiTriggerEditor>(), {
+        { "midiTriggerEnable", T ("Trigger By Midi Message"), R (0, 0, 184, 25),    {} },
+        { "deviceLabel",       T ("Midi Input Device"),       R (0, 33, 184, 24),   {} },
+        { "cmbDevice",         T ("No Device Selected"),      R (4, 61, 176, 24),   T ("The input device is common to all cues in the list") },
+        { "learnButton",       T ("Learn"),                   R (4, 93, 84, 25),    {} },
+        { "editButton",        T ("Edit"),                    R (96, 93, 84, 25),   {} },
+        { "messageLabel",      T ("No Message Set"),          R (0, 137, 184, 247), {} },
+    });
+
+    cueeditortest::expectParts (section<CueOSCTriggerEditor>(), {
+        { "oscTriggerEnable", T ("Trigger By OSC"),       R (0, 0, 184, 25),  {} },
+        { "lblAddress",       T ("OSC Trigger Address:"), R (0, 35, 184, 24), {} },
+        { "addressEditor",    {},                         R (0, 59, 184, 24), T ("This is the custom address that is used to trigger this cue") },
+    });
 }
 
 TEST_F (CueTriggerEditorTest, TheDeviceChooserOffersNoDeviceAndTheEnabledInputsAndSetsTheListsDevice)
