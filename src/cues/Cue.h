@@ -149,7 +149,13 @@ public:
         post-wait; each wait ends on the first tick after its time has been measured. */
     void tick (CueListManager&, DataModule&);
 
-    bool isRunning() const noexcept                          { return running; }
+    /** The cue is in a run that the engine has taken up: a cue held back by an earlier cue's post-wait
+        is not running yet, although it is in its run. */
+    bool isRunning() const noexcept                          { return running && engineTaken; }
+
+    /** The cue is in a run (pre-wait, action or post-wait), taken up by the engine or still waiting. */
+    bool isInRun() const noexcept                            { return running; }
+
     bool isDone() const noexcept                             { return done; }
     void setDone (bool isNowDone) noexcept                   { done = isNowDone; }
 

@@ -165,10 +165,10 @@ bool CueGroup::perform (CueListManager& manager, DataModule& dataModule)
 
     for (auto* child : children)
     {
-        if (child->isRunning())
+        if (child->isInRun())
         {
             child->tick (manager, dataModule);
-            anyRunning = anyRunning || child->isRunning();
+            anyRunning = anyRunning || child->isInRun();
         }
 
         // A member with a post-wait to come holds back the later ones, and the group with them.

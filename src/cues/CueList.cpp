@@ -405,7 +405,7 @@ bool CueList::processTick()
         if (cue->isHoldingBack())
             break;
 
-        if (cue->isRunning())
+        if (cue->isInRun())
             ++i;
         else
             runningCues.remove (i);

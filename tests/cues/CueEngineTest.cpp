@@ -108,6 +108,9 @@ TEST_F (CueEngineTest, TheFirstStepIsTakenAtTheGoNotAtTheNextTick)
         ASSERT_TRUE (deliverPendingMessages());
         EXPECT_EQ (holding->performs.load(), 1);
         EXPECT_EQ (held->performs.load(), 0) << "a post-wait before it holds it back";
+        EXPECT_TRUE (holding->isRunning());
+        EXPECT_FALSE (held->isRunning()) << "in its run, but not taken up by the engine yet";
+        EXPECT_TRUE (held->isInRun());
 
         list.stopRunningCues();
         list.fireCue (free, false);
@@ -142,6 +145,26 @@ TEST_F (CueEngineTest, APostWaitHoldsBackTheCuesFiredAfterIt)
     list.fireCue (c, true);
     ASSERT_TRUE (dispatchMessagesUntil ([&] { return c->performs > 0; }, 20000));
     EXPECT_LT (c->firstPerformMs - second, 1000.0) << "a cue without post-wait holds back nothing";
+}
+
+// A cue held back by an earlier post-wait shows as running only once the engine takes it up, when
+// that post-wait has passed (here it then stays in its own long pre-wait).
+TEST_F (CueEngineTest, ACueHeldBackRunsOnceThePostWaitBeforeItHasPassed)
+{
+    auto* a = addCue (list, 0, 500);
+    auto* b = addCue (list, 60000);
+
+    const auto go = juce::Time::getMillisecondCounterHiRes();
+    list.fireCue (a, true);
+    list.fireCue (b, true);
+    EXPECT_TRUE (a->isRunning());
+
+    ASSERT_TRUE (dispatchMessagesUntil ([&] { return b->isRunning(); }, 20000));
+    expectWaitOf (juce::Time::getMillisecondCounterHiRes() - go, 500.0);
+    EXPECT_EQ (b->performs.load(), 0) << "still in its pre-wait";
+
+    manager.stopAllCues();
+    EXPECT_FALSE (b->isRunning());
 }
 
 // The action runs on the message thread; begin comes once per run however many steps perform
