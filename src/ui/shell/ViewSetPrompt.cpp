@@ -47,11 +47,14 @@ void showViewSetRenamePrompt (PluginWindowManager& windows, int viewSetId, bool 
                                // A project whose set was renamed must ask to be saved when it closes.
                                renamed->setName (name);
                                windows.getDataModule().getProjectManager().markChanged();
-                               windows.sendChangeMessage();
 
-                               // The OSC controllers compare the text with the manager's other action messages.
+                               // Announced (from the grid), the window manager's listeners hear of it; the OSC
+                               // controllers compare the text with the manager's other action messages.
                                if (announce)
+                               {
+                                   windows.sendChangeMessage();
                                    windows.sendActionMessage ("ViewSetRename");
+                               }
                            }
 
                            if (afterRename != nullptr)

@@ -15,7 +15,7 @@ void showViewSetPrompt (const juce::String& title, const juce::String& label, co
                         std::function<void (const juce::String&)> onOk);
 
 /** The rename prompt of a view set, "Rename View Set" / "View Set Name:" with the set's name. On OK the
-    set, if it still exists, takes the text (an empty one too), the project counts as changed and the
-    window manager sends a change message and, when announced, the action message "ViewSetRename";
-    then `afterRename` runs. */
+    set, if it still exists, takes the text (an empty one too) and the project counts as changed; when
+    announced, the window manager also sends a change message and the action message "ViewSetRename".
+    Then `afterRename` runs. */
 void showViewSetRenamePrompt (PluginWindowManager&, int viewSetId, bool announce, std::function<void()> afterRename);

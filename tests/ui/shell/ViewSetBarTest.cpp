@@ -136,6 +136,7 @@ TEST_F (ViewSetBarTest, CloneAndDeleteFromTheMenuWithoutAQuestionKeepingTheLastS
     EXPECT_EQ (windows().getNumViewSets(), 1);
 }
 
+// A rename from the bar tells no one but the project: no change message, no action message.
 TEST_F (ViewSetBarTest, RenameCountsAsAProjectChangeButTellsTheControllersNothing)
 {
     ASSERT_FALSE (project().changed);
@@ -151,7 +152,7 @@ TEST_F (ViewSetBarTest, RenameCountsAsAProjectChangeButTellsTheControllersNothin
     EXPECT_EQ (promptHeld, "B");
     EXPECT_EQ (setNames(), juce::StringArray ({ "A", "Bridge" }));
     EXPECT_EQ (barButtons(), "*A/1 Bridge/2");
-    EXPECT_GE (changes.take(), 1);
+    EXPECT_EQ (changes.take(), 0);
     EXPECT_TRUE (project().changed);
     EXPECT_EQ (actions.take(), juce::StringArray());
 
