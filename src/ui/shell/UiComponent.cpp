@@ -392,8 +392,6 @@ void UiComponent::projectClosed()
 
 void UiComponent::projectLoaded (Project* project)
 {
-    hideLoadProgress();
-
     // The loaded project may have set up another device and brought its chains in any order.
     for (auto* area : { &patchGridView->getSourceArea(), &patchGridView->getDestinationArea() })
     {
@@ -402,6 +400,7 @@ void UiComponent::projectLoaded (Project* project)
     }
 
     patchGridView->sortNodesByChainOrder();
+    hideLoadProgress();
 
     if (project != nullptr && project->getLoadLogger().hasMissingPlugins())
         viewMissingPlugins();
