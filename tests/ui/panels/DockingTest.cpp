@@ -1,6 +1,7 @@
 #include "ui/panels/DockManager.h"
 #include "app/DockLayoutIDs.h"
 #include "../shell/WidgetWindow.h"
+#include "ui/shell/NamedParts.h"
 
 namespace
 {
@@ -512,4 +513,28 @@ TEST_F (DockingTest, AnIconIsTintedWhileItsPopupIsHiddenAndDrawnPlainWhileShown)
         if (c.panel->getFloater().isVisible())
             widgettest::click (*c.panel, { 27, 40 });
     }
+}
+
+// The parts of an area and of a panel by name, where the areas' layout and the panel's put them.
+TEST_F (DockingTest, AreasAndPanelsNameTheirPartsAndPlaceThem)
+{
+    auto* left = makePanel (1, 100, 0);
+    makePanel (2, 100, 1);
+    manager.resized();
+
+    widgettest::expectNamedParts (area (0), { { "ViewPort", {}, juce::Rectangle<int> (0, 20, 224, 580) },
+                                              { "expandButton", {}, juce::Rectangle<int> (204, 2, 19, 19) } });
+    widgettest::expectNamedParts (area (1), { { "ViewPort", {}, juce::Rectangle<int> (0, 20, 224, 580) },
+                                              { "expandButton", {}, juce::Rectangle<int> (5, 2, 19, 19) } });
+
+    juce::Array<juce::Component*> found;
+    widgettest::findNamed (area (0), { "ViewPort" }, found);
+    auto* viewport = dynamic_cast<juce::Viewport*> (found.getFirst());
+    ASSERT_NE (viewport, nullptr);
+    EXPECT_EQ (viewport->getScrollBarThickness(), 15);
+    EXPECT_FALSE (viewport->isHorizontalScrollBarShown());
+
+    // Only the panel's own two buttons, not those of its area.
+    widgettest::expectNamedParts (*left, { { "rollUpButton", {}, juce::Rectangle<int> (3, 1, 20, 20) },
+                                           { "CloseButton", {}, juce::Rectangle<int> (left->getWidth() - 15, 4, 15, 15) } });
 }

@@ -1,10 +1,13 @@
 #include "AppBarFixture.h"
+#include "ui/shell/NamedParts.h"
 
 #include "engine/AudioCore.h"
 #include "engine/GraphProcessor.h"
 #include "processors/GlobalSnapshotList.h"
 #include "redundancy/RedundancyModule.h"
 #include "ui/options/OptionsTestKit.h"
+
+#include <map>
 
 using namespace velmora::test;
 using optionstest::findByTestId;
@@ -254,4 +257,57 @@ TEST_F (AppBarTest, EveryTextReadsWholeFrom1280PixelsUp)
     }
 
     dataModule->getRedundancyModule().setEnabled (false);
+}
+
+// The bar's parts by name and text: the sections' titles and tooltips, the buttons that commands,
+// controllers and the end-to-end kit find, and the view-mode buttons with their texts and ids.
+TEST_F (AppBarTest, ItsPartsCarryTheirNamesTitlesAndTexts)
+{
+    widgettest::expectNamedParts (bar(), { { "Tap" }, { "UpdateButton" }, { "MakeButton" },
+                                           { "Controller Settings" }, { "Quick Assign" },
+                                           { "chainModeButton", "Chains" }, { "cueListModeButton", "Cue List" },
+                                           { "patchGridModeButton", "Audio Patch" }, { "wireViewModeButton", "Wire" } });
+
+    const auto named = [this] (const char* name)
+    {
+        juce::Array<juce::Component*> found;
+        widgettest::findNamed (bar(), { name }, found);
+        return found.getFirst();
+    };
+
+    const std::pair<const char*, const char*> ids[] = { { "chainModeButton", "chain-mode-button" }, { "cueListModeButton", "" },
+                                                        { "patchGridModeButton", "patch-grid-mode-button" }, { "wireViewModeButton", "" } };
+
+    for (const auto& [name, id] : ids)
+        EXPECT_EQ (named (name)->getComponentID(), id) << name;
+
+    // Buttons that trigger their command without the command's tooltip keep their own.
+    EXPECT_EQ (dynamic_cast<juce::Button*> (named ("Controller Settings"))->getTooltip(), "Edit hardware controllers");
+    EXPECT_EQ (dynamic_cast<juce::Button*> (named ("Quick Assign"))->getTooltip(),
+               "Assign controllers by moving the hardware control");
+
+    std::map<juce::String, juce::String> sections;
+    std::function<void (juce::Component&)> collect = [&] (juce::Component& c)
+    {
+        for (auto* child : c.getChildren())
+        {
+            if (auto* section = dynamic_cast<AppBarSection*> (child))
+                sections[section->getTitle()] = section->getTooltip();
+
+            collect (*child);
+        }
+    };
+    collect (bar());
+
+    const std::map<juce::String, juce::String> expected {
+        { "Processing Time", "Shows the time Velmora uses to process audio in relation to the selected buffer size" },
+        { "Buffer", "Selected buffer size and sample rate" },
+        { "Dropouts", "If not green, dropouts are detected. Internal means Velmora was late, Device means Audio Device is late" },
+        { "Current Project", "" },
+        { "Project Tempo", "Effect can sync to this tempo" },
+        { "Active Global Snapshot", "" },
+        { "Hardware Controllers", "MIDI & OSC Controllers" },
+        { "Redundancy", RedundancyStatusComponent::getTooltipText (dataModule->getRedundancyModule()) } };
+
+    EXPECT_EQ (sections, expected);
 }

@@ -6,6 +6,7 @@
 #include "ui/shell/NewTemplateComponent.h"
 #include "ui/shell/TemplateBrowser.h"
 #include "ui/shell/WidgetWindow.h"
+#include "ui/shell/NamedParts.h"
 
 namespace
 {
@@ -127,6 +128,45 @@ namespace
         // Both fill their background with the dialogs' grey.
         for (juce::Component* content : { (juce::Component*) &newTemplate, (juce::Component*) &browser })
             EXPECT_EQ (content->createComponentSnapshot ({ 0, 0, 4, 4 }, false).getPixelAt (1, 1), juce::Colour (0xff313131));
+    }
+
+    // Every part by its name and text, the fixed labels with their places and fonts.
+    TEST (TemplateDialogParts, BothDialogsNameTheirPartsAndPlaceTheirLabels)
+    {
+        NewTemplateComponent newTemplate ([] (auto&, auto&) {});
+        widgettest::expectNamedParts (newTemplate, { { "nameEditor", "" },
+                                                     { "nameLabel", "Template Name:", juce::Rectangle<int> (6, 23, 150, 24) },
+                                                     { "descEditor", "" },
+                                                     { "descLabel", "Description:", juce::Rectangle<int> (7, 76, 150, 24) },
+                                                     { "new label", "New Template", juce::Rectangle<int> (2, 0, 150, 24) },
+                                                     { "btnSave", "Save" },
+                                                     { "btnCancel", "Cancel" } });
+
+        EXPECT_EQ (child<juce::TextEditor> (newTemplate, "nameEditor").getTooltip(), "Name of the new template");
+        EXPECT_EQ (child<juce::TextEditor> (newTemplate, "descEditor").getTooltip(), "Describe the template");
+        EXPECT_FALSE (child<juce::TextEditor> (newTemplate, "nameEditor").isMultiLine());
+        EXPECT_TRUE (child<juce::TextEditor> (newTemplate, "descEditor").getReturnKeyStartsNewLine());
+
+        juce::TemporaryFile noFolder;
+        TemplateBrowser browser ([] (const juce::File&) {}, noFolder.getFile());
+        widgettest::expectNamedParts (browser, { { "newButton", "New Project" },
+                                                 { "cancelButton", "Cancel" },
+                                                 { "templateList" },
+                                                 { "projectLabel", "New Project", juce::Rectangle<int> (4, 2, 164, 24) },
+                                                 { "tempLabel", "Templates:", juce::Rectangle<int> (4, 32, 150, 24) } });
+        EXPECT_EQ (child<juce::ListBox> (browser, "templateList").getRowHeight(), 48);
+
+        const std::pair<juce::Component*, std::pair<const char*, float>> fonts[] = {
+            { &newTemplate, { "new label", 20.0f } }, { &newTemplate, { "nameLabel", 15.0f } }, { &newTemplate, { "descLabel", 15.0f } },
+            { &browser, { "projectLabel", 24.0f } }, { &browser, { "tempLabel", 15.0f } } };
+
+        for (const auto& [content, font] : fonts)
+        {
+            auto& label = child<juce::Label> (*content, font.first);
+            EXPECT_EQ (label.getFont().getHeight(), font.second) << font.first;
+            EXPECT_EQ (label.getJustificationType(), juce::Justification::centredLeft) << font.first;
+            EXPECT_FALSE (label.isEditable()) << font.first;
+        }
     }
 
     //==============================================================================
