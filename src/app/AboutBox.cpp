@@ -47,9 +47,7 @@ juce::DialogWindow* AboutBox::launchAsync (juce::Component* centreAround)
     juce::DialogWindow::LaunchOptions options;
     options.componentToCentreAround = centreAround;
     options.dialogTitle = "About";
-    options.dialogBackgroundColour = background;
     options.content.setOwned (new AboutBox());
-    options.resizable = false;
 
     auto* window = options.launchAsync();
 

@@ -1,3 +1,4 @@
+#include "app/AboutBox.h"
 #include "app/AlertAnswerer.h"
 #include "app/FileChooserAnswerer.h"
 #include "app/ProjectFixture.h"
@@ -491,7 +492,23 @@ TEST_F (ApplicationCommandsTest, AboutOpensTheAboutBoxAroundTheMainComponent)
     main->menuItemSelected (UiComponent::aboutItem, 4);     // the wrong menu: nothing
 
     ASSERT_EQ (findDialogs ("About").size(), 1);
-    EXPECT_LE (findDialogs ("About")[0]->getBounds().getCentre().getDistanceFrom (main->getScreenBounds().getCentre()), 8);
+    auto* dialog = findDialogs ("About")[0];
+    EXPECT_LE (dialog->getBounds().getCentre().getDistanceFrom (main->getScreenBounds().getCentre()), 8);
+    EXPECT_EQ (dialog->getName(), "About");
+    EXPECT_NE (dynamic_cast<AboutBox*> (dialog->getContentComponent()), nullptr);
+
+    // Otherwise the launcher's defaults: the native title bar, resizable, its own background, modal.
+    const juce::DialogWindow::LaunchOptions defaults;
+    EXPECT_TRUE (dialog->isUsingNativeTitleBar());
+    EXPECT_TRUE (dialog->isResizable());
+    EXPECT_EQ (dialog->getBackgroundColour(), defaults.dialogBackgroundColour);
+    EXPECT_TRUE (dialog->isCurrentlyModal (false));
+
+    // Escape closes it and deletes the box.
+    juce::Component::SafePointer<juce::Component> content (dialog->getContentComponent());
+    static_cast<juce::Component*> (dialog)->keyPressed (juce::KeyPress (juce::KeyPress::escapeKey));
+    ASSERT_TRUE (dispatchMessagesUntil ([&] { return findDialogs ("About").isEmpty(); }, applicationCommandsWaitMs));
+    EXPECT_EQ (content.getComponent(), nullptr);
 }
 
 //==============================================================================
