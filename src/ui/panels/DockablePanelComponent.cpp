@@ -273,7 +273,8 @@ void DockablePanelComponent::floatAtMouse (juce::Point<int> mouse)
 }
 
 void DockablePanelComponent::dockAtMouseIfOverAnArea (juce::Point<int> mouse)
-{    auto* under = manager.getComponentAt (manager.getLocalPoint (nullptr, mouse));
+{
+    auto* under = manager.getComponentAt (manager.getLocalPoint (nullptr, mouse));
 
     // Only the area itself counts: its top strip, or the part below its panels.
     for (auto* target : { &manager.getLeftArea(), &manager.getRightArea() })
