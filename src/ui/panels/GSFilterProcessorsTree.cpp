@@ -106,6 +106,9 @@ GSFilterProcessorsTree::GSFilterProcessorsTree (DataModule& dm)
     : LoadedProcessorsTree (dm)
 {
     setName ("pluginTree");
+
+    // The filter dialog that holds the tree is made when it is first shown, mostly with a project open.
+    addProcessorsAlreadyThere();
 }
 
 GSFilterProcessorsTree::~GSFilterProcessorsTree() = default;

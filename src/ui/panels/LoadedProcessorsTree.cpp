@@ -188,6 +188,26 @@ LoadedProcessorsTree::~LoadedProcessorsTree()
     rootItem.clearSubItems();
 }
 
+void LoadedProcessorsTree::addProcessorsAlreadyThere()
+{
+    auto& processors = dataModule.getProcessorManager();
+
+    for (const auto& chain : processors.getChainManager().getChains())
+    {
+        processorAdded (chain);
+
+        if (auto* c = asChain (chain.get()))
+            for (const auto& plugin : c->getProcessors())
+                processorAdded (plugin);
+    }
+
+    for (const auto& plugin : processors.getPlugins())
+        if (! plugin->isInChain())
+            processorAdded (plugin);
+
+    sortChainsInViewOrder();
+}
+
 void LoadedProcessorsTree::processorAdded (std::shared_ptr<VmProcessorBase> processor)
 {
     if (processor == nullptr)

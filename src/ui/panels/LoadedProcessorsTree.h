@@ -13,8 +13,8 @@ class DataModule;
 
     It follows the model by itself. The processor manager and the chain manager tell it about processors
     coming and going, and each listed processor tells its item when its plug-ins were added, moved or
-    re-ordered. A subclass decides what an item looks like and does (createTreeItem). The tree should
-    exist before the first project is loaded, so that it learns of every processor. Message thread only.
+    re-ordered. A subclass decides what an item looks like and does (createTreeItem), and lists the
+    processors already there once it is built (addProcessorsAlreadyThere). Message thread only.
 */
 class LoadedProcessorsTree  : public juce::TreeView,
                               public ProcessorAddRemoveListener
@@ -80,6 +80,10 @@ public:
 protected:
     /** A new item, not yet attached; the tree gives it its processor. */
     virtual ProcessorTreeViewItem* createTreeItem() = 0;
+
+    /** Lists the chains and plug-ins that exist already, as their additions would have: for the end of
+        a subclass's constructor, once createTreeItem can be called. */
+    void addProcessorsAlreadyThere();
 
     DataModule& dataModule;
 

@@ -5,11 +5,16 @@
 #include "app/ScriptedDialogs.h"
 #include "app/SettingsKeys.h"
 #include "app/SnapshotFilterIDs.h"
+#include "processors/ChainManager.h"
+#include "processors/ChainRig.h"
+#include "processors/ProcessorChain.h"
+#include "processors/ProcessorManager.h"
 #include "processors/GlobalSnapshot.h"
 #include "ui/look/IconButton.h"
 #include "ui/panels/FilterPresetsFile.h"
 #include "ui/panels/GlobalSnapshotFilterDialog.h"
 #include "ui/panels/GlobalSnapshotTree.h"
+#include "ui/panels/GSFilterProcessorsTree.h"
 #include "ui/panels/GlobalSnapshotsPanel.h"
 #include "ui/shell/ApplicationCommandTable.h"
 #include "ui/shell/FolderItem.h"
@@ -678,6 +683,47 @@ TEST_F (GlobalSnapshotsPanelTest, TheFilterButtonShowsTheDialogOnTheRowsSnapshot
     EXPECT_EQ (dialog.getX(), tree().getScreenX() + tree().getWidth());
     EXPECT_EQ (dialog.getY(), tree().getScreenY());
     dialog.setVisible (false);
+}
+
+// The dialog is made when a filter button first shows it, mostly with a project open: its processor
+// tree lists the chains that are there already, in their chain-view order, as well as those that come.
+TEST_F (GlobalSnapshotsPanelTest, TheFilterDialogMadeWithChainsThereListsThemAndThoseThatCome)
+{
+    auto& chains = dataModule->getProcessorManager().getChainManager();
+    auto drums = processortest::addStereoChain (chains, "Drums");
+    auto keys = processortest::addStereoChain (chains, "Keys");
+    keys->setViewOrder (0);
+    drums->setViewOrder (1);
+    add ("A");
+
+    auto* filterButton = paneltest::findNamed<juce::Button> (tree(), "filterButton");
+    ASSERT_NE (filterButton, nullptr);
+    widgettest::click (*filterButton, { 5, 5 });
+    ASSERT_NE (tree().getFilterDialog(), nullptr);
+
+    auto* processorTree = paneltest::findNamed<GSFilterProcessorsTree> (tree().getFilterDialog()->getEditor(), "pluginTree");
+    ASSERT_NE (processorTree, nullptr);
+
+    const auto topLevel = [processorTree]
+    {
+        juce::StringArray names;
+        auto& root = processorTree->getRoot();
+
+        for (int i = 0; i < root.getNumSubItems(); ++i)
+            if (auto* item = dynamic_cast<LoadedProcessorsTree::ProcessorTreeViewItem*> (root.getSubItem (i)))
+                names.add (item->getProcessor() != nullptr ? item->getProcessor()->getName() : "?");
+
+        return names;
+    };
+
+    EXPECT_EQ (topLevel(), juce::StringArray ({ "Keys", "Drums" }));
+
+    processortest::addStereoChain (chains, "Bass");
+    EXPECT_EQ (topLevel(), juce::StringArray ({ "Keys", "Drums", "Bass" }));
+
+    chains.removeChain (drums);
+    EXPECT_EQ (topLevel(), juce::StringArray ({ "Keys", "Bass" }));
+    tree().getFilterDialog()->setVisible (false);
 }
 
 TEST_F (GlobalSnapshotsPanelTest, NewSnapshotsTakeTheDefaultFilterStoredForTheUser)

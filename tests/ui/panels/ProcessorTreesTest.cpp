@@ -124,6 +124,26 @@ TEST_F (ProcessorTreesTest, ChainsReadFromAProjectFollowTheirStoredViewOrder)
     EXPECT_EQ (describe(), "Two+[Two1 Two2 Two3] One+[One1 One2 One3]");
 }
 
+// A tree made while processors exist lists them at once, as their additions would have: chains in
+// chain-view order with their plug-ins in chain order and open, free plug-ins after the chains.
+TEST_F (ProcessorTreesTest, ATreeMadeLaterListsTheProcessorsAlreadyThere)
+{
+    auto a = addChain ("A");
+    auto b = addChain ("B");
+    addPlugin ("F");
+    addPlugin ("A1", a.get());
+    addPlugin ("A2", a.get());
+    addPlugin ("B1", b.get());
+    b->setViewOrder (0);
+    a->setViewOrder (1);
+
+    GSFilterProcessorsTree later (*dataModule);
+    EXPECT_EQ (describe (later.getRoot()), "B+[B1] A+[A1 A2] F");
+
+    addPlugin ("B2", b.get());
+    EXPECT_EQ (describe (later.getRoot()), "B+[B1 B2] A+[A1 A2] F");
+}
+
 // Plug-ins dropped into a chain from another one move under it at their new place.
 TEST_F (ProcessorTreesTest, PluginDroppedIntoAnotherChainMovesUnderIt)
 {
