@@ -15,7 +15,8 @@ class GlobalSnapshotList;
     Edits what one global snapshot recalls: the categories on the left, the chains and plug-ins on the
     right, "All" (recall nothing) and "None" (recall everything) above them, and a presets button that
     makes the edited filter the default of new snapshots and saves, loads and deletes named filter
-    presets, all kept in "filterPresets.xml" (read once, at construction).
+    presets, all kept in "filterPresets.xml". It reads the presets when it is made; the default filter
+    stored there is read at the program's start, by the snapshot tree.
 
     Without a snapshot the editor is disabled. It follows the snapshot list: when its snapshot is deleted
     (or the list cleared) it lets go of the snapshot's filter and disables itself. Every edit is undoable

@@ -7,6 +7,7 @@
 #include "ui/panels/FilterPresetsFile.h"
 #include "ui/panels/GlobalSnapshotFilterDialog.h"
 #include "ui/panels/GlobalSnapshotFilterEditor.h"
+#include "ui/panels/GlobalSnapshotTree.h"
 
 using filtertest::clickAt;
 using velmora::test::deliverPendingMessages;
@@ -509,10 +510,19 @@ TEST_F (GlobalSnapshotFilterEditorTest, ReadingThePresetsFile)
             ASSERT_TRUE (presetsFile.replaceWithText (c.text));
         }
 
-        makeEditor();
-        EXPECT_EQ (presetNames().joinIntoString (","), c.presets) << c.name;
+        {
+            // The program's start: the snapshot tree reads the default filter.
+            GlobalSnapshotTree atStart (*dataModule);
+        }
+
         EXPECT_EQ (list().getDefaultFilter().getFilterTree().isEquivalentTo (builtInDefault), ! c.changesDefault) << c.name;
         EXPECT_EQ (list().getDefaultFilter().isFlagSet (SnapshotFilterIDs::tempoSync), c.changesDefault) << c.name;
+
+        // The editor, made later (a project may have brought its own default since), reads the presets only.
+        list().getDefaultFilter().setFilterTree (builtInDefault);
+        makeEditor();
+        EXPECT_EQ (presetNames().joinIntoString (","), c.presets) << c.name;
+        EXPECT_TRUE (list().getDefaultFilter().getFilterTree().isEquivalentTo (builtInDefault)) << c.name;
 
         if (juce::String (c.name) == "broken")
         {
@@ -533,6 +543,11 @@ TEST_F (GlobalSnapshotFilterEditorTest, PresetWithoutAFilterTreeReadsAsAnEmptyFi
         "<GlobalSnapshotFilter name=\"Bare\"/>"
         "<GlobalSnapshotFilter name=\"Half\"><SnapshotFilter><GlobalFilter tempoSync=\"1\"/></SnapshotFilter></GlobalSnapshotFilter>"
         "</GlobalSnapshotFilterPresets>"));
+
+    {
+        // The program's start: the snapshot tree reads the default filter; the editor the presets.
+        GlobalSnapshotTree atStart (*dataModule);
+    }
 
     auto* snapshot = addSnapshot ("S");
     makeEditor (snapshot);

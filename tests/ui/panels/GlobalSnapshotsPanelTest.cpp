@@ -726,6 +726,41 @@ TEST_F (GlobalSnapshotsPanelTest, TheFilterDialogMadeWithChainsThereListsThemAnd
     tree().getFilterDialog()->setVisible (false);
 }
 
+// The user's stored default filter is read once, at start; a project brings its own. Opening the filter
+// dialog for the first time after such a project was loaded keeps the project's default filter.
+TEST_F (GlobalSnapshotsPanelTest, TheFilterDialogShownAfterALoadKeepsTheProjectsDefaultFilter)
+{
+    auto& ownDefault = list().getDefaultFilter();
+    ownDefault.setGlobalFilterFlag (SnapshotFilterIDs::workspace, 1);
+    ownDefault.setGlobalFilterFlag (SnapshotFilterIDs::tempoSync, 0);
+    const auto file = save ("OwnDefault");
+    projects().resetToEmptyProject();
+    ASSERT_TRUE (openProject (file, false));
+    settle();
+    ASSERT_TRUE (list().getDefaultFilter().isFlagSet (SnapshotFilterIDs::workspace));
+
+    SnapshotFilter stored;
+    stored.setGlobalFilterFlag (SnapshotFilterIDs::tempoSync, 1);
+    stored.setGlobalFilterFlag (SnapshotFilterIDs::workspace, 0);
+    const auto presetsFile = FilterPresetsFile::getFile();
+    ASSERT_TRUE (FilterPresetsFile::write (presetsFile, stored, {}));
+
+    add ("A");
+    auto* filterButton = paneltest::findNamed<juce::Button> (tree(), "filterButton");
+    ASSERT_NE (filterButton, nullptr);
+    widgettest::click (*filterButton, { 5, 5 });
+    ASSERT_NE (tree().getFilterDialog(), nullptr);
+    tree().getFilterDialog()->setVisible (false);
+    presetsFile.deleteFile();
+
+    EXPECT_TRUE (list().getDefaultFilter().isFlagSet (SnapshotFilterIDs::workspace));
+    EXPECT_FALSE (list().getDefaultFilter().isFlagSet (SnapshotFilterIDs::tempoSync));
+
+    auto* made = add ("Made");
+    EXPECT_TRUE (made->getFilter().isFlagSet (SnapshotFilterIDs::workspace));
+    EXPECT_FALSE (made->getFilter().isFlagSet (SnapshotFilterIDs::tempoSync));
+}
+
 TEST_F (GlobalSnapshotsPanelTest, NewSnapshotsTakeTheDefaultFilterStoredForTheUser)
 {
     window.reset();
