@@ -74,10 +74,10 @@ bool CueControlCue::perform (CueListManager& manager, DataModule&)
 
     switch (controlAction)
     {
-        case goNext:            manager.goNext (*list); break;
-        case fireTargetCue:     if (targetCue != nullptr) list->fireCue (targetCue, true); break;
-        case setNextTargetCue:  list->setNextCue (targetCue); break;
-        case armList:           manager.setListArmed (list, true); break;
+        case goNextAction:      manager.goNext (*list); break;
+        case fireCueAction:     if (targetCue != nullptr) list->fireCue (targetCue, true); break;
+        case setNextCueAction:  list->setNextCue (targetCue); break;
+        case armListAction:     manager.setListArmed (list, true); break;
         default:                break;
     }
 

@@ -14,10 +14,10 @@ public:
 
     enum ControlAction
     {
-        goNext = 0,
-        fireTargetCue = 1,
-        setNextTargetCue = 2,
-        armList = 3
+        goNextAction = 0,
+        fireCueAction = 1,
+        setNextCueAction = 2,
+        armListAction = 3
     };
 
     CueControlCue();
@@ -46,7 +46,7 @@ public:
     void updateDefaultName() override;
 
 private:
-    int controlAction = goNext;
+    int controlAction = goNextAction;
     juce::uint32 externalCueId = 0;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (CueControlCue)

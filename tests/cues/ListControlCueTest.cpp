@@ -74,14 +74,14 @@ namespace
 TEST_F (ListControlCueTest, GoNextFiresTheFirstCueWhenNoneIsNext)
 {
     target.setNextCue (nullptr);
-    perform (CueControlCue::goNext, nullptr);
+    perform (CueControlCue::goNextAction, nullptr);
 
     EXPECT_EQ (target.getCurrentCue(), one);
     EXPECT_NE (target.getNextCue(), one);
     EXPECT_EQ (own.getCurrentCue(), nullptr);
 
     auto& empty = *manager.addCueList();
-    perform (CueControlCue::goNext, nullptr, empty.getUid());
+    perform (CueControlCue::goNextAction, nullptr, empty.getUid());
     EXPECT_EQ (empty.getCurrentCue(), nullptr);
     EXPECT_EQ (empty.getNextCue(), nullptr);
 }
@@ -90,20 +90,20 @@ TEST_F (ListControlCueTest, GoNextFiresTheFirstCueWhenNoneIsNext)
 // id 0 (or a cue that is gone) clears the next mark.
 TEST_F (ListControlCueTest, FireAndSetNextFindOnlyTopLevelCues)
 {
-    perform (CueControlCue::fireTargetCue, inGroup);
+    perform (CueControlCue::fireCueAction, inGroup);
     EXPECT_EQ (target.getCurrentCue(), nullptr);
 
-    perform (CueControlCue::fireTargetCue, three);
+    perform (CueControlCue::fireCueAction, three);
     EXPECT_EQ (target.getCurrentCue(), three);
 
-    perform (CueControlCue::setNextTargetCue, one);
+    perform (CueControlCue::setNextCueAction, one);
     EXPECT_EQ (target.getNextCue(), one);
 
-    perform (CueControlCue::setNextTargetCue, inGroup);
+    perform (CueControlCue::setNextCueAction, inGroup);
     EXPECT_EQ (target.getNextCue(), nullptr);
 
     target.setNextCue (one);
-    perform (CueControlCue::setNextTargetCue, nullptr);
+    perform (CueControlCue::setNextCueAction, nullptr);
     EXPECT_EQ (target.getNextCue(), nullptr);
 }
 
@@ -114,13 +114,13 @@ TEST_F (ListControlCueTest, ArmListAndUnknownTargets)
     ASSERT_EQ (manager.getArmedList(), &own);
     target.setNextCue (one);
 
-    perform (CueControlCue::goNext, nullptr, 12345);
+    perform (CueControlCue::goNextAction, nullptr, 12345);
     perform (7, three);
     EXPECT_EQ (manager.getArmedList(), &own);
     EXPECT_EQ (target.getCurrentCue(), nullptr);
     EXPECT_EQ (target.getNextCue(), one);
 
-    perform (CueControlCue::armList, nullptr);
+    perform (CueControlCue::armListAction, nullptr);
     EXPECT_EQ (manager.getArmedList(), &target);
 }
 

@@ -10,15 +10,15 @@ namespace
     struct Command { const char* text; int action; };
 
     const Command commands[] = {
-        { "Fire Cue",                   CueControlCue::fireTargetCue },
-        { "Fire Next Cue In List",      CueControlCue::goNext },
-        { "Go To Cue (Set as \"Next\")", CueControlCue::setNextTargetCue },
-        { "Arm List",                   CueControlCue::armList }
+        { "Fire Cue",                   CueControlCue::fireCueAction },
+        { "Fire Next Cue In List",      CueControlCue::goNextAction },
+        { "Go To Cue (Set as \"Next\")", CueControlCue::setNextCueAction },
+        { "Arm List",                   CueControlCue::armListAction }
     };
 
     bool namesACue (int action)
     {
-        return action == CueControlCue::fireTargetCue || action == CueControlCue::setNextTargetCue;
+        return action == CueControlCue::fireCueAction || action == CueControlCue::setNextCueAction;
     }
 
     /** Whether the cue is the candidate or lies inside it: a control cue must not target its own group. */

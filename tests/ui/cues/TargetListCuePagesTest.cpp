@@ -334,7 +334,7 @@ TEST_F (TargetListCuePagesTest, CueControlChoiceStoresTheShownTarget)
     auto* second = cues().addCueList();
     auto* third = cues().addCueList();
     auto& control = addCue<CueControlCue> (*third);
-    control.setControlAction (CueControlCue::fireTargetCue);
+    control.setControlAction (CueControlCue::fireCueAction);
     auto& a = addCue<Cue> (*second);
     auto& b = addCue<Cue> (*second);
 
