@@ -6,6 +6,7 @@
 #include "cues/CueTCTrigger.h"
 #include "cues/MidiShowControlMessage.h"
 #include "app/DataModule.h"
+#include "app/UserDialogs.h"
 #include "controllers/GlobalOscController.h"
 #include "engine/AudioCore.h"
 
@@ -311,6 +312,20 @@ CueTrigger* CueList::findDuplicateMidiTrigger (const Cue* owner, const juce::Mid
             return trigger;
 
     return nullptr;
+}
+
+void CueList::checkDuplicateMidiTrigger (const Cue* owner, const juce::MidiMessage& learned) const
+{
+    auto* duplicate = findDuplicateMidiTrigger (owner, learned);
+
+    if (duplicate == nullptr)
+        return;
+
+    auto* other = duplicate->getCue();
+    const auto text = other != nullptr ? "This Midi message is already used to midiTrigger cue: " + other->getCueNumber() + " " + other->getDisplayName()
+                                       : juce::String ("This Midi message is already used to midiTrigger another cue");
+
+    UserDialogs::getCurrent().showMessage (UserDialogs::Icon::warning, "Duplicate Midi Trigger", text);
 }
 
 //==============================================================================

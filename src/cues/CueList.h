@@ -125,9 +125,12 @@ public:
     void unregisterTrigger (CueTrigger*);
     bool hasTrigger (const CueTrigger*) const;
 
-    /** The first MIDI trigger of another cue (or of a deleted one) learned as the same control, or
-        null: the editor warns about it. */
+    /** The first MIDI trigger of another cue (or of a deleted one) learned as the same control, or null. */
     CueTrigger* findDuplicateMidiTrigger (const Cue* owner, const juce::MidiMessage&) const;
+
+    /** Warns the user, without waiting for the answer, when another cue's MIDI trigger already answers
+        the message just learned for the owner's trigger. */
+    void checkDuplicateMidiTrigger (const Cue* owner, const juce::MidiMessage&) const;
 
     //==============================================================================
     /** A device's MIDI thread: queues the message unless the list takes MIDI only while armed. */

@@ -138,21 +138,10 @@ void CueMidiTriggerEditor::learned (const juce::MidiMessage& message, int)
         return;
 
     if (auto* list = c->getMidiTrigger().findList())
-        if (auto* duplicate = list->findDuplicateMidiTrigger (c, message))
-            warnOfDuplicate (*duplicate);
+        list->checkDuplicateMidiTrigger (c, message);
 
     CueEditorContentBase::writeCue<Cue> (cue, [&] (Cue& target) { target.getMidiTrigger().setMessage (message); });
     updateFromCue();
-}
-
-void CueMidiTriggerEditor::warnOfDuplicate (const CueTrigger& duplicate)
-{
-    auto* other = duplicate.getCue();
-
-    const auto text = other != nullptr ? "This Midi message is already used to midiTrigger cue: " + other->getCueNumber() + " " + other->getDisplayName()
-                                       : juce::String ("This Midi message is already used to midiTrigger another cue");
-
-    juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::WarningIcon, "Duplicate Midi Trigger", text);
 }
 
 void CueMidiTriggerEditor::comboBoxChanged (juce::ComboBox*)

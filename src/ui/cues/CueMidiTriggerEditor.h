@@ -5,7 +5,6 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 class Cue;
-class CueTrigger;
 class DataModule;
 class MidiMessageEditor;
 
@@ -41,7 +40,6 @@ public:
 private:
     void toggleActive();
     void toggleLearning();
-    void warnOfDuplicate (const CueTrigger& duplicate);
     void openMessageEditor();
     void closeMessageEditor();
 
