@@ -23,7 +23,9 @@ void AudioFadeCue::setTargetCue (juce::uint32 targetUid)
 void AudioFadeCue::setFadeAndStop (bool shouldStop)
 {
     fadeAndStop = shouldStop;
-    settingChanged();
+
+    // Shown nowhere but by the toggle that sets it: the edit is announced, no view is refreshed.
+    announceEdit();
 }
 
 void AudioFadeCue::updateDefaultName()

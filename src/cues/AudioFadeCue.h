@@ -23,6 +23,7 @@ public:
     void setTargetCue (juce::uint32 targetUid);
 
     bool isFadeAndStop() const noexcept                      { return fadeAndStop; }
+    /** Marks the project changed without a change message of the cue. */
     void setFadeAndStop (bool shouldStop);
 
     const std::shared_ptr<AudioCueLevelMatrix>& getLevels() const noexcept { return levels; }

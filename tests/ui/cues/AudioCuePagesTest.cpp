@@ -614,10 +614,12 @@ TEST_F (AudioCuePagesTest, FadeCueChoosesItsTargetAndTakesOverItsLevels)
     EXPECT_TRUE (project().changed);
 
     project().changed = false;
+    velmora::test::ChangeCounter fadeChanges { fade() };
     auto& stop = *find<juce::Button> (page, "stopAfterFadeBtn");
     widgettest::click (stop, stop.getLocalBounds().getCentre());
     EXPECT_TRUE (fade().isFadeAndStop());
     EXPECT_TRUE (stop.getToggleState());
+    EXPECT_EQ (fadeChanges.take(), 0) << "the toggle refreshes no view";
     EXPECT_TRUE (project().changed);
 
     pair->getSlider().setValue (1.0, juce::sendNotificationSync);
