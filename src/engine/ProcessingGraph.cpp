@@ -69,7 +69,7 @@ graph::LockFreeMultiThreadedNodePlayer::ThreadPoolCreator ProcessingGraph::makeP
     return [this, &deviceManager] (graph::LockFreeMultiThreadedNodePlayer& player)
     {
         auto pool = std::make_unique<juce::ThreadPoolJuceSem> (player, deviceManager);
-        ownThreadPool = pool.get();
+        ownPool = pool.get();
         return std::make_unique<ShareWorthyThreadPool> (player, std::move (pool));
     };
 }
@@ -119,8 +119,8 @@ void ProcessingGraph::prepareToPlay (double sampleRate, int blockSize)
 
     // The own pool starts no threads while no device is open, and a device opening at the rate and
     // block size prepared before does not restart the player's workers.
-    if (ownThreadPool != nullptr && ownThreadPool->getNumThreads() == 0)
-        ownThreadPool->createThreads (nodePlayer->getNumThreads());
+    if (ownPool != nullptr && ownPool->getNumThreads() == 0)
+        ownPool->createThreads (nodePlayer->getNumThreads());
 
     for (auto* node : router.getNodes())
         node->processor->prepareToPlay (sampleRate, blockSize);

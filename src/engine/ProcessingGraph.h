@@ -80,7 +80,7 @@ public:
     static graph::ThreadPoolStrategy getThreadPoolStrategy (const juce::String& threadMode) noexcept;
 
     /** The program's own pool when "GraphThreadMode" chose it, else null. */
-    juce::ThreadPoolJuceSem* getOwnThreadPool() const noexcept     { return ownThreadPool; }
+    juce::ThreadPoolJuceSem* getOwnPool() const noexcept     { return ownPool; }
 
 private:
     juce::String readThreadMode() const;
@@ -92,7 +92,7 @@ private:
     std::shared_ptr<AudioHardwareProcessor> hardwareInput;
     juce::AudioBuffer<float> outputBuffer;
     std::unique_ptr<graph::LockFreeMultiThreadedNodePlayer> nodePlayer;
-    juce::ThreadPoolJuceSem* ownThreadPool = nullptr;   // owned by the node player
+    juce::ThreadPoolJuceSem* ownPool = nullptr;   // owned by the node player
     std::atomic<bool> insideGraph { false };
     std::atomic<double> graphEntryTimeMs { 0.0 };
     std::atomic<bool> stalled { false };

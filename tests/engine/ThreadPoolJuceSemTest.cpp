@@ -142,7 +142,7 @@ protected:
         ASSERT_NE (pool(), nullptr);
     }
 
-    ThreadPoolJuceSem* pool()       { return jack.core().getProcessingGraph().getOwnThreadPool(); }
+    ThreadPoolJuceSem* pool()       { return jack.core().getProcessingGraph().getOwnPool(); }
 
     LogCapture log;
 
@@ -205,7 +205,7 @@ TEST (OwnThreadPoolMode, IsOnlyUsedForApplesilicon)
         {
             DataModule::Ptr dataModule (new DataModule());
             AudioCore core (*dataModule);
-            auto* pool = core.getProcessingGraph().getOwnThreadPool();
+            auto* pool = core.getProcessingGraph().getOwnPool();
             EXPECT_EQ (pool != nullptr, ownPool) << mode;
 
             if (pool != nullptr)
