@@ -27,7 +27,7 @@ juce::AudioProcessor::BusesProperties AudioCuePlayer::getPlayerBuses()
 
 AudioCuePlayer::AudioCuePlayer (juce::TimeSliceThread& thread)
     : ProcessorWithoutExtras (getPlayerBuses()),
-      stream (thread)
+      readerSource (thread)
 {
     transport.addChangeListener (this);
     formatManager.registerBasicFormats();
@@ -137,7 +137,7 @@ void AudioCuePlayer::loadCue()
 
     if (newReader == nullptr)
     {
-        stream.attach (nullptr, 0, 0, false);
+        readerSource.attach (nullptr, 0, 0, false);
         return;
     }
 
@@ -146,8 +146,8 @@ void AudioCuePlayer::loadCue()
 
     // The streaming thread reads ahead, so the transport needs no buffer or thread of its own. Taking
     // a source rewinds it to 0; the file comes after, so the stream reads ahead from the in point.
-    transport.setSource (&stream, 0, nullptr, rate, numOutputs);
-    stream.attach (std::move (newReader), (juce::int64) (inPoint.load() * rate), std::llround (outPoint.load() * rate), looping.load());
+    transport.setSource (&readerSource, 0, nullptr, rate, numOutputs);
+    readerSource.attach (std::move (newReader), (juce::int64) (inPoint.load() * rate), std::llround (outPoint.load() * rate), looping.load());
     sourceAttached = true;
     prepareTransport();
     loaded = true;
@@ -239,9 +239,9 @@ void AudioCuePlayer::updateSection()
 
 void AudioCuePlayer::applySection()
 {
-    const auto rate = stream.getFileSampleRate();
+    const auto rate = readerSource.getFileSampleRate();
     // The in point truncates as the transport's position does, so a stream read ahead there stays.
-    stream.setSection ((juce::int64) (inPoint.load() * rate), std::llround (outPoint.load() * rate), looping.load());
+    readerSource.setSection ((juce::int64) (inPoint.load() * rate), std::llround (outPoint.load() * rate), looping.load());
 }
 
 void AudioCuePlayer::settleOutPoint (AudioCue& audioCue, double length)
@@ -366,7 +366,7 @@ void AudioCuePlayer::prepareToPlay (double sampleRate, int maximumExpectedSample
     // under a block that is still running, and the audio thread never allocates it.
     scratch.setSize (numOutputs, juce::jmax (1, maximumExpectedSamplesPerBlock));
 
-    if (stream.hasFile())
+    if (readerSource.hasFile())
         prepareTransport();
 }
 
@@ -430,7 +430,7 @@ void AudioCuePlayer::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiB
 
     // The stream loops a looping section by itself; the end of any other one ends the play, on the
     // engine's message-thread tick.
-    if (stream.hasReachedEnd())
+    if (readerSource.hasReachedEnd())
     {
         finished = true;
         return;
@@ -450,9 +450,9 @@ void AudioCuePlayer::changeListenerCallback (juce::ChangeBroadcaster* source)
 {
     if (source == &transport)
     {
-        if (loaded && ! looping.load() && stream.hasFile()
-             && stream.getNextReadPosition() > stream.getTotalLength() + 1
-             && ! stream.isLooping())
+        if (loaded && ! looping.load() && readerSource.hasFile()
+             && readerSource.getNextReadPosition() > readerSource.getTotalLength() + 1
+             && ! readerSource.isLooping())
             stop (true);
 
         sendChangeMessage();

@@ -82,7 +82,7 @@ public:
     void setPositionSeconds (double seconds);
 
     /** True when the file's audio from the play position on is read ahead for the next numSamples. */
-    bool isBuffered (int numSamples) const noexcept         { return stream.isBuffered (numSamples); }
+    bool isBuffered (int numSamples) const noexcept         { return readerSource.isBuffered (numSamples); }
 
     /** The formats the player reads; more can be registered before a cue loads. */
     juce::AudioFormatManager& getFormatManager() noexcept   { return formatManager; }
@@ -146,7 +146,7 @@ private:
     std::atomic<bool> sourceAttached { false };
     std::atomic<bool> paused { false }, finished { false };
     juce::AudioFormatManager formatManager;
-    AudioCueStream stream;
+    AudioCueStream readerSource;          // the file as the transport's source, read ahead on the streaming thread
     juce::AudioSourceChannelInfo channelInfo;
     juce::AudioTransportSource transport;
     juce::WeakReference<Cue> cue;
