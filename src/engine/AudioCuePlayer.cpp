@@ -33,7 +33,7 @@ AudioCuePlayer::AudioCuePlayer (juce::TimeSliceThread& thread)
     formatManager.registerBasicFormats();
     setPlayConfigDetails (0, numOutputs, getSampleRate(), getBlockSize());
     addChangeListener (this);
-    fadeStartGains.copyFrom (AudioCueLevelMatrix());
+    fadeStartLevels.copyFrom (AudioCueLevelMatrix());
 }
 
 AudioCuePlayer::~AudioCuePlayer()
@@ -298,9 +298,9 @@ void AudioCuePlayer::beginFade (std::shared_ptr<AudioCueLevelMatrix> target)
 
     for (int i = 0; i < numOutputs; ++i)
     {
-        const auto now = (mode & modeMask) == fadingMode ? fadeTargetGains.get (i) * p + (1.0f - p) * fadeStartGains.get (i)
+        const auto now = (mode & modeMask) == fadingMode ? fadeTargetGains.get (i) * p + (1.0f - p) * fadeStartLevels.get (i)
                                                          : levelGains.get (i);
-        fadeStartGains.gains[(size_t) i].store (now, std::memory_order_relaxed);
+        fadeStartLevels.gains[(size_t) i].store (now, std::memory_order_relaxed);
     }
 
     if (fadeTarget != nullptr)
@@ -398,7 +398,7 @@ void AudioCuePlayer::computeGains (std::array<float, numOutputs>& g) noexcept
     const auto p = fadeProgress.load();
 
     for (int i = 0; i < numOutputs; ++i)
-        g[(size_t) i] = fadeTargetGains.get (i) * p + (1.0f - p) * fadeStartGains.get (i);
+        g[(size_t) i] = fadeTargetGains.get (i) * p + (1.0f - p) * fadeStartLevels.get (i);
 
     if (p >= 1.0f)
     {

@@ -151,7 +151,8 @@ private:
     juce::AudioTransportSource transport;
     juce::WeakReference<Cue> cue;
     std::shared_ptr<AudioCueLevelMatrix> levels, fadeTarget;
-    GainSet levelGains, fadeTargetGains, fadeStartGains;
+    GainSet levelGains, fadeTargetGains;
+    GainSet fadeStartLevels;              // the gains sounding when the running fade began
     std::atomic<juce::uint32> gainMode { levelsMode };
     std::atomic<double> outPoint { 0.0 }, inPoint { 0.0 };
     std::atomic<bool> looping { false };
