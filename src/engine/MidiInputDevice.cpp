@@ -100,7 +100,7 @@ void MidiInputDevice::setThruDeviceGone()
 
 std::shared_ptr<MidiOutputDevice> MidiInputDevice::getThruDevice() const
 {
-    return fanOut->thru;
+    return fanOut->thruDevice;
 }
 
 juce::String MidiInputDevice::getThruDeviceName() const
@@ -111,13 +111,13 @@ juce::String MidiInputDevice::getThruDeviceName() const
     if (thruDeviceId == thruDeviceMissing)
         return "Device Missing";
 
-    return fanOut->thru != nullptr ? fanOut->thru->getName() : juce::String();
+    return fanOut->thruDevice != nullptr ? fanOut->thruDevice->getName() : juce::String();
 }
 
 void MidiInputDevice::setThruLink (std::shared_ptr<MidiOutputDevice> device, int newId)
 {
     auto next = std::make_unique<FanOut> (copyFanOut());
-    next->thru = std::move (device);
+    next->thruDevice = std::move (device);
     publish (std::move (next));
     thruDeviceId = newId;
 }
@@ -203,8 +203,8 @@ void MidiInputDevice::handleIncomingMidiMessage (MidiInputPort&, const juce::Mid
 
     if (auto* current = publishedFanOut.load())
     {
-        if (current->thru != nullptr)
-            current->thru->sendMessageNow (message);
+        if (current->thruDevice != nullptr)
+            current->thruDevice->sendMessageNow (message);
 
         const auto& listeners = current->listeners;
 

@@ -98,7 +98,7 @@ private:
     struct FanOut
     {
         std::vector<MidiListener*> listeners;
-        std::shared_ptr<MidiOutputDevice> thru;
+        std::shared_ptr<MidiOutputDevice> thruDevice;
     };
 
     void publish (std::unique_ptr<FanOut> next);
