@@ -55,7 +55,7 @@ void PluginScanRunner::startScan (const juce::String& format, const juce::String
     formatName = format;
     filesToScan = files;
     failedStartsInARow = 0;
-    cancelled = false;
+    scanCancelled = false;
 
     if (! isScannerRunning())
         launch();
@@ -65,7 +65,7 @@ void PluginScanRunner::startScan (const juce::String& format, const juce::String
 
 void PluginScanRunner::cancelScan()
 {
-    cancelled = true;
+    scanCancelled = true;
 
     if (isScannerRunning())
         process->killAndWait (5000);
@@ -114,10 +114,10 @@ void PluginScanRunner::timerCallback()
 
     const bool scannedCompletely = process->exitedWith (exitFormatScanned);
 
-    if (! scannedCompletely && ! cancelled)
+    if (! scannedCompletely && ! scanCancelled)
         noteEnd();
 
-    if (scannedCompletely || cancelled)
+    if (scannedCompletely || scanCancelled)
         finish (scannedCompletely);
     else
         launch();

@@ -112,7 +112,7 @@ private:
     std::unique_ptr<ScannerProcess> process;
     juce::String formatName;
     juce::StringArray filesToScan;
-    bool cancelled = false;
+    bool scanCancelled = false;
     int reloadCountdown = 1;
     int pluginTimeoutMs;
     // The record as the current run found it, as last seen, and since when (millisecond counter).
