@@ -15,7 +15,7 @@ const juce::String PluginTypeManager::recentPluginKeyPrefix ("RecentPlugin");
 
 PluginTypeManager::PluginTypeManager (DataModule& dm)
     : crashedPluginsFile (getAppSupportFile ("CrashedPlugs.xml")),
-      pluginListFile (std::make_unique<PluginListFile>()),
+      pluginListFile (openPluginListFile()),
       hiddenPlugins (hiddenPluginsType),
       dataModule (dm),
       nonHiDpiAwarePlugins (nonHiDpiAwareType)
@@ -45,10 +45,14 @@ PluginTypeManager::~PluginTypeManager()
 juce::File PluginTypeManager::getHiddenPluginsFile()            { return getAppSupportFile ("HiddenPlugins.xml"); }
 juce::File PluginTypeManager::getNonHiDpiAwarePluginsFile()     { return getAppSupportFile ("NonHighDpiAwarePlugins.xml"); }
 
+std::unique_ptr<PluginListFile> PluginTypeManager::openPluginListFile()
+{
+    return std::make_unique<PluginListFile>();
+}
+
 void PluginTypeManager::loadPluginList()
 {
-    // Opened afresh each time: the scanner process may have rewritten it.
-    pluginListFile = std::make_unique<PluginListFile>();
+    pluginListFile = openPluginListFile();
     const auto& properties = pluginListFile->getProperties();
 
     if (auto xml = properties.getXmlValue (PluginListFile::knownPluginListKey))

@@ -80,6 +80,9 @@ public:
     juce::KnownPluginList& getKnownPlugins() noexcept               { return knownPlugins; }
     juce::AudioPluginFormatManager& getFormatManager() noexcept     { return formatManager; }
     PluginListFile& getPluginListFile() noexcept                    { return *pluginListFile; }
+
+    /** Opens "Plugins.xml" in the per-user folder afresh, as the scanner process may have rewritten it. */
+    static std::unique_ptr<PluginListFile> openPluginListFile();
     const juce::File& getCrashedPluginsFile() const noexcept        { return crashedPluginsFile; }
 
     /** Asks the plug-in image service for the pictures that the known types lack, when the user

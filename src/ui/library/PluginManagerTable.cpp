@@ -137,8 +137,8 @@ void PluginManagerTable::addKnownType (const juce::PluginDescription& type)
 void PluginManagerTable::addFailedPlugins()
 {
     // Read afresh: the scanner writes the failed list, the program's copy may be old.
-    const PluginListFile listFile;
-    const auto failed = listFile.getProperties().getXmlValue (PluginListFile::failedPluginListKey);
+    const auto listFile = PluginTypeManager::openPluginListFile();
+    const auto failed = listFile->getProperties().getXmlValue (PluginListFile::failedPluginListKey);
 
     if (failed == nullptr)
         return;
@@ -377,7 +377,7 @@ void PluginManagerTable::removeFailedEntries (juce::Array<int> listIndexes)
     listIndexes.sort();
 
     // Under the file's lock: the scanner may be writing the list at the same time.
-    PluginListFile().update ([&listIndexes] (juce::PropertySet& values)
+    PluginTypeManager::openPluginListFile()->update ([&listIndexes] (juce::PropertySet& values)
     {
         auto failed = values.getXmlValue (PluginListFile::failedPluginListKey);
 
