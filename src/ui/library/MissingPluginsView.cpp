@@ -24,7 +24,7 @@ class MissingPluginsView::ReplaceButton  : public juce::TextButton
 public:
     explicit ReplaceButton (MissingPluginsView& v)  : juce::TextButton ("Replace"), view (v)
     {
-        onClick = [this] { view.replace (row, *this); };
+        onClick = [this] { view.replacePluginClicked (row, *this); };
     }
 
     void setRow (int newRow)
@@ -151,7 +151,7 @@ void MissingPluginsView::changeListenerCallback (juce::ChangeBroadcaster*)
     table.repaint();
 }
 
-void MissingPluginsView::replace (int row, juce::Component& button)
+void MissingPluginsView::replacePluginClicked (int row, juce::Component& button)
 {
     // A row beyond the copy (the table not refreshed yet) stands for no placeholder.
     const auto missing = juce::isPositiveAndBelow (row, missingPlugins.size()) ? missingPlugins.getReference (row)

@@ -65,7 +65,7 @@ private:
     class ReplaceButton;
 
     /** Shows the plug-in menu at the button; the chosen type takes the missing plug-in's place. */
-    void replace (int row, juce::Component& button);
+    void replacePluginClicked (int row, juce::Component& button);
 
     DataModule& dataModule;
     juce::Array<ProjectLoadLogger::MissingPluginInfo> missingPlugins;
