@@ -16,23 +16,24 @@ namespace
     constexpr int nameHeight = 18;
     constexpr int pictureMargin = 19;
 
-    /** A format's badge: its text, the text's colour and where the text starts in the 78 x 36 box.
-        LV2 takes the orange badge that AudioUnit has on other systems. */
+    /** A format's badge: the id of its drawing, its text, the text's colour and where the text starts
+        in the 78 x 36 box. LV2 takes the orange badge that AudioUnit has on other systems. */
     struct BadgeStyle
     {
         const char* formatName;
+        const char* documentId;
         const char* text;
-        juce::uint32 colour;
+        const char* colour;
         const char* x;
         const char* y;
     };
 
     constexpr BadgeStyle badgeStyles[] =
     {
-        { "VST",       "VST2", 0xff29aae1, "7.092",  "25.246" },
-        { "VST3",      "VST3", 0xff99eb3f, "6.67",   "24.985" },
-        { "AudioUnit", "AU",   0xfffca525, "20.686", "24.712" },
-        { "LV2",       "LV2",  0xfffca525, "13.5",   "24.712" },
+        { "VST",       "PlugFormatVST2.svg", "VST2", "#29aae1", "7.092",  "25.246" },
+        { "VST3",      "PlugFormatVST3.svg", "VST3", "#99eb3f", "6.67",   "24.985" },
+        { "AudioUnit", "PlugFormatAU.svg",   "AU",   "#fca525", "20.686", "24.712" },
+        { "LV2",       "PlugFormatLV2.svg",  "LV2",  "#fca525", "13.5",   "24.712" },
     };
 
     const BadgeStyle* findBadgeStyle (const juce::String& formatName)
@@ -146,7 +147,7 @@ PluginGrid::PluginGridCell::~PluginGridCell() = default;
 std::pair<juce::String, juce::Colour> PluginGrid::PluginGridCell::getBadgeStyle (const juce::String& formatName)
 {
     if (auto* style = findBadgeStyle (formatName))
-        return { style->text, juce::Colour (style->colour) };
+        return { style->text, juce::Colour::fromString (style->colour).withAlpha ((juce::uint8) 0xff) };
 
     return {};
 }
@@ -158,12 +159,13 @@ std::unique_ptr<juce::Drawable> PluginGrid::PluginGridCell::createBadge (const j
     if (style == nullptr)
         return {};
 
-    // Drawn in the program's sans-serif face: a family that is not installed would draw no text.
-    const auto svg = juce::String ("<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"0 0 78 36\" width=\"78\" height=\"36\">"
-                                   "<rect x=\"0.5\" y=\"0.5\" width=\"77\" height=\"35\" rx=\"3\" fill=\"#3f4048\" stroke=\"#000\" stroke-width=\"1\"/>"
-                                   "<text x=\"") + style->x + "\" y=\"" + style->y + "\" font-family=\"" + getDefaultTypefaceName()
-                   + "\" font-size=\"28\" fill=\"#" + juce::Colour (style->colour).toDisplayString (false).toLowerCase() + "\">"
-                   + style->text + "</text></svg>";
+    // Drawn in the program's sans-serif face: a family that is not installed would draw no text. The
+    // document's id names the drawable.
+    const auto svg = juce::String ("<svg xmlns=\"http://www.w3.org/2000/svg\" id=\"") + style->documentId
+                   + "\" viewBox=\"0 0 78 36\" width=\"78\" height=\"36\">"
+                     "<rect x=\"0.5\" y=\"0.5\" width=\"77\" height=\"35\" rx=\"3\" fill=\"#3f4048\" stroke=\"#000\" stroke-width=\"1\"/>"
+                     "<text x=\"" + style->x + "\" y=\"" + style->y + "\" font-family=\"" + getDefaultTypefaceName()
+                   + "\" font-size=\"28\" fill=\"" + style->colour + "\">" + style->text + "</text></svg>";
 
     if (auto xml = juce::parseXML (svg))
         return juce::Drawable::createFromSVG (*xml);

@@ -32,6 +32,18 @@ namespace
         return c.createComponentSnapshot (c.getLocalBounds(), false);
     }
 
+    const juce::DrawableText* findDrawnText (const juce::Component& drawing)
+    {
+        if (auto* text = dynamic_cast<const juce::DrawableText*> (&drawing))
+            return text;
+
+        for (auto* child : drawing.getChildren())
+            if (auto* text = findDrawnText (*child))
+                return text;
+
+        return nullptr;
+    }
+
     bool isClose (juce::Colour a, juce::Colour b)
     {
         return std::abs (a.getRed() - b.getRed()) < 12 && std::abs (a.getGreen() - b.getGreen()) < 12
@@ -55,16 +67,16 @@ namespace
 // name exactly, LV2 taking the orange badge of the platform's own format.
 TEST_F (PluginGridTest, CellsShowAShortNameAndTheirFormatsBadge)
 {
-    struct Case { const char* format; const char* name; const char* shortText; const char* badge; juce::uint32 colour; };
+    struct Case { const char* format; const char* name; const char* shortText; const char* badge; juce::uint32 colour; const char* drawing; };
 
     const Case cases[] =
     {
-        { "VST",       "Reverb",  "Rever", "VST2", 0xff29aae1 },
-        { "VST3",      "Comp",    "Comp",  "VST3", 0xff99eb3f },
-        { "LV2",       "Delay",   "Delay", "LV2",  0xfffca525 },
-        { "AudioUnit", "Chorus X","Choru", "AU",   0xfffca525 },
-        { "vst3",      "Gate",    "Gate",  "",     0 },
-        { "Internal",  "",        "",      "",     0 },
+        { "VST",       "Reverb",  "Rever", "VST2", 0xff29aae1, "PlugFormatVST2.svg" },
+        { "VST3",      "Comp",    "Comp",  "VST3", 0xff99eb3f, "PlugFormatVST3.svg" },
+        { "LV2",       "Delay",   "Delay", "LV2",  0xfffca525, "PlugFormatLV2.svg" },
+        { "AudioUnit", "Chorus X","Choru", "AU",   0xfffca525, "PlugFormatAU.svg" },
+        { "vst3",      "Gate",    "Gate",  "",     0,          "" },
+        { "Internal",  "",        "",      "",     0,          "" },
     };
 
     for (const auto& c : cases)
@@ -81,6 +93,13 @@ TEST_F (PluginGridTest, CellsShowAShortNameAndTheirFormatsBadge)
             EXPECT_EQ (colour, juce::Colour (c.colour)) << c.format;
             EXPECT_TRUE (cell.getBadge()->isVisible());
             EXPECT_EQ (cell.getBadge()->getParentComponent(), &cell);
+            EXPECT_EQ (cell.getBadge()->getName(), c.drawing) << c.format;
+
+            // The drawing itself writes the text in the badge's colour.
+            auto* drawnText = findDrawnText (*cell.getBadge());
+            ASSERT_NE (drawnText, nullptr) << c.format;
+            EXPECT_EQ (drawnText->getText(), c.badge);
+            EXPECT_EQ (drawnText->getColour(), juce::Colour (c.colour)) << c.format;
         }
     }
 }
