@@ -35,7 +35,7 @@ void AudioProcessorNode::process (graph::ProcessContext& context) noexcept
     midiBuffer.clear();
 
     for (const auto& message : context.midi)
-        midiBuffer.addEvent (message.bytes, message.size, 0);
+        midiBuffer.addEvent (context.midi.getData (message), message.getNumBytes(), 0);
 
     // The framework's buffer wants a channel list even when there are no channels.
     static float* const noChannels[] = { nullptr };
@@ -47,18 +47,10 @@ void AudioProcessorNode::process (graph::ProcessContext& context) noexcept
 
     context.midi.clear();
 
+    // What does not fit in the node's output (more messages, or more system exclusive bytes, than it
+    // keeps for one block) is dropped.
     for (const auto metadata : midiBuffer)
-    {
-        // The graph carries short messages only; longer ones (system exclusive) end here.
-        if (metadata.numBytes <= 3)
-        {
-            const auto* data = metadata.data;
-            context.midi.add (graph::ShortMidiMessage::make (metadata.samplePosition, data[0],
-                                                             metadata.numBytes > 1 ? data[1] : 0,
-                                                             metadata.numBytes > 2 ? data[2] : 0,
-                                                             (std::uint8_t) metadata.numBytes));
-        }
-    }
+        context.midi.add (metadata.samplePosition, metadata.data, metadata.numBytes);
 }
 
 } // namespace AudioEngine

@@ -16,9 +16,10 @@ constexpr int getMidiBufferSpace (int numBytes) noexcept
     return numBytes + (int) (sizeof (juce::int32) + sizeof (juce::uint16));
 }
 
-/** What a node's MIDI buffer holds without growing: the graph's whole list of short messages. A
-    processor that adds more in one block makes the audio thread allocate. */
-constexpr int nodeMidiBufferBytes = graph::Node::midiCapacity * getMidiBufferSpace (3);
+/** What a node's MIDI buffer holds without growing: the graph's whole list of short messages and
+    the bytes of its longer ones. A processor that adds more in one block makes the audio thread
+    allocate. */
+constexpr int nodeMidiBufferBytes = graph::Node::midiCapacity * getMidiBufferSpace (3) + graph::Node::midiStoreBytes;
 
 /**
     One router node's processor as a node of the real-time graph. The node sums its inputs into its

@@ -9,6 +9,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <vector>
+
 using namespace velmora::test;
 using AudioEngine::ProcessingGraph;
 using AudioEngine::Router;
@@ -193,6 +196,53 @@ TEST_F (ProcessingGraphBlocks, MidiReachesTheNextProcessorAtTheStartOfTheSameBlo
     play();
 
     EXPECT_EQ (positions, std::vector<int> ({ 0 }));
+}
+
+TEST_F (ProcessingGraphBlocks, SystemExclusiveMessagesPassWholeFromProcessorToProcessor)
+{
+    // A short dump and one longer than a byte can count, from two sources merged by a third processor
+    // that passes its MIDI on untouched, so that the messages cross three nodes and one merge.
+    auto makeSysEx = [] (int numDataBytes, juce::uint8 fill)
+    {
+        std::vector<juce::uint8> data ((size_t) numDataBytes, fill);
+        return juce::MidiMessage::createSysExMessage (data.data(), numDataBytes);
+    };
+
+    const auto shortDump = makeSysEx (18, 0x11);
+    const auto longDump = makeSysEx (298, 0x22);
+    const auto note = juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100);
+
+    addProcessor (100001, 0, 0, true, [&] (auto&, juce::MidiBuffer& midi)
+    {
+        midi.addEvent (note, 5);
+        midi.addEvent (shortDump, 10);
+    });
+
+    addProcessor (100002, 0, 0, true, [&] (auto&, juce::MidiBuffer& midi) { midi.addEvent (longDump, 0); });
+    addProcessor (100003, 0, 0, true);
+
+    std::vector<std::vector<juce::uint8>> received;
+    addProcessor (100004, 0, 0, true, [&received] (auto&, juce::MidiBuffer& midi)
+    {
+        for (const auto event : midi)
+            received.emplace_back (event.data, event.data + event.numBytes);
+    });
+
+    connect (100001, Router::midiChannelIndex, 100003, Router::midiChannelIndex);
+    connect (100002, Router::midiChannelIndex, 100003, Router::midiChannelIndex);
+    connect (100003, Router::midiChannelIndex, 100004, Router::midiChannelIndex);
+    dispatchMessages();
+    play();
+
+    auto bytesOf = [] (const juce::MidiMessage& m)
+    {
+        return std::vector<juce::uint8> (m.getRawData(), m.getRawData() + m.getRawDataSize());
+    };
+
+    std::vector<std::vector<juce::uint8>> expected { bytesOf (note), bytesOf (shortDump), bytesOf (longDump) };
+    std::sort (received.begin(), received.end());
+    std::sort (expected.begin(), expected.end());
+    EXPECT_EQ (received, expected);
 }
 
 TEST_F (ProcessingGraphBlocks, AnInputThatLostChannelsAddsNothingOnThem)

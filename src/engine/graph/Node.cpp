@@ -25,7 +25,7 @@ bool Node::isReadyToProcess() const noexcept
 std::size_t Node::getAllocatedBytes() const
 {
     return audioStorage.capacity() * sizeof (float)
-         + (std::size_t) midiOutput.getCapacity() * sizeof (ShortMidiMessage);
+         + (std::size_t) midiOutput.getCapacity() * sizeof (MidiEvent) + (std::size_t) midiOutput.getStoreSize();
 }
 
 void Node::processBlock (int numFrames) noexcept
@@ -70,7 +70,7 @@ void Node::attachTo (const PreparedGraph& graph, const PlaybackInitialisationInf
     for (int channel = 0; channel < numChannels; ++channel)
         channelPointers[(std::size_t) channel] = audioStorage.data() + (std::size_t) channel * (std::size_t) numOutputFrames;
 
-    midiOutput.allocate (properties.hasMidi ? midiCapacity : 0);
+    midiOutput.allocate (properties.hasMidi ? midiCapacity : 0, properties.hasMidi ? midiStoreBytes : 0);
     processedFrames = 0;
 
     directInputs = std::move (inputs);

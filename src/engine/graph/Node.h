@@ -66,6 +66,10 @@ public:
     /** The largest number of MIDI messages a node's output holds in one block. */
     static constexpr int midiCapacity = 1024;
 
+    /** The bytes a node's output keeps in one block for its messages longer than three bytes
+        (system exclusive). */
+    static constexpr int midiStoreBytes = 16384;
+
     //==============================================================================
     /** Appends the nodes whose output this node reads; they are processed before it. */
     virtual void getDirectInputNodes (std::vector<Node*>& inputs) const;

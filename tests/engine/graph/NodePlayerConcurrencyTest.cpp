@@ -117,7 +117,7 @@ TEST_P (NodePlayerConcurrencyTest, ProcessAllocatesNothingOnAnyThread)
 {
     ProbeNode::Log log;
     LayeredGraph graph (3, 4, 6, 1.0f, log);
-    graph.root->midiToSend = { ShortMidiMessage::make (0, 0x90, 60, 100), ShortMidiMessage::make (5, 0x80, 60) };
+    graph.root->midiToSend = { MidiEvent::make (0, 0x90, 60, 100), MidiEvent::make (5, 0x80, 60) };
 
     LockFreeMultiThreadedNodePlayer player (getPoolCreatorFunction (GetParam()));
     player.setNumThreads (4);

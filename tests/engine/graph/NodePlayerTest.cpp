@@ -74,10 +74,10 @@ TEST_F (NodePlayerTest, InputsAreSummedByChannelPairIntoAClearedOutputEachBlock)
 TEST_F (NodePlayerTest, MidiOfConnectedInputsIsMergedInTimeOrder)
 {
     auto first = makeProbe (0.0f), second = makeProbe (0.0f), audioOnly = makeProbe (0.0f);
-    first->midiToSend = { ShortMidiMessage::make (3, 0x90, 1), ShortMidiMessage::make (10, 0x90, 2) };
-    second->midiToSend = { ShortMidiMessage::make (0, 0x90, 3), ShortMidiMessage::make (10, 0x90, 4),
-                           ShortMidiMessage::make (20, 0x80, 3) };
-    audioOnly->midiToSend = { ShortMidiMessage::make (1, 0x90, 99) };
+    first->midiToSend = { MidiEvent::make (3, 0x90, 1), MidiEvent::make (10, 0x90, 2) };
+    second->midiToSend = { MidiEvent::make (0, 0x90, 3), MidiEvent::make (10, 0x90, 4),
+                           MidiEvent::make (20, 0x80, 3) };
+    audioOnly->midiToSend = { MidiEvent::make (1, 0x90, 99) };
 
     auto root = makeRoot (0.0f);
     const auto* rootNode = root.get();

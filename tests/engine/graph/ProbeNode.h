@@ -31,7 +31,7 @@ public:
     ~ProbeNode() override;
 
     /** Set before the node is handed to a player. */
-    std::vector<ShortMidiMessage> midiToSend;
+    std::vector<MidiEvent> midiToSend;
 
     int getNumProcessCalls() const noexcept         { return numProcessCalls.load(); }
 
