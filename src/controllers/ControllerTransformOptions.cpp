@@ -123,8 +123,10 @@ float computeRelativeEncoderValue (int mode, float input, float current) noexcep
     switch (mode)
     {
         case relativeMode1:
-            // 121 lies between the two ranges; read as the top of the rising one.
-            return v > 121.0f ? down (step * (128.0f - v) / 7.0f) : up (step * v / 7.0f);
+            // 121 lies between the two ranges and moves nothing.
+            if (v > 121.0f)  return down (step * (128.0f - v) / 7.0f);
+            if (v < 121.0f)  return up (step * v / 7.0f);
+            return current;
 
         case relativeMode2:
             if (v < 64.0f)  return down (step * (64.0f - v) / 5.0f);

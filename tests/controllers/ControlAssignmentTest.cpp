@@ -185,6 +185,25 @@ namespace
         EXPECT_NEAR (processor.values[5], 0.508f, 1.0e-5f);
     }
 
+    // An encoder in mode 1 counts up with small values and down with values near 127; 121, between the
+    // two, leaves the parameter where it is.
+    TEST_F (ControlAssignmentTest, AnEncoderInModeOneMovesTheParameterByItsStepsAndNotAt121)
+    {
+        assign();
+        control.getTransform().relativeInputMode = 1;
+
+        struct Case { int v; float expected; };
+        const Case cases[] = { { 1, 0.2f + 0.04f / 7.0f }, { 120, 0.2f + 0.04f * 120.0f / 7.0f },
+                               { 121, 0.2f }, { 122, 0.2f - 0.04f * 6.0f / 7.0f }, { 127, 0.2f - 0.04f / 7.0f } };
+
+        for (const auto& c : cases)
+        {
+            processor.values[5] = 0.2f;
+            control.setValueFromInput ((float) c.v / 127.0f);
+            EXPECT_NEAR (processor.values[5], juce::jlimit (0.0f, 1.0f, c.expected), 1.0e-5f) << "v " << c.v;
+        }
+    }
+
     TEST_F (ControlAssignmentTest, ANewAssignmentTakesTheControlsEncoderModeAndInputFlag)
     {
         control.getTransform().relativeInputMode = 3;
