@@ -49,6 +49,10 @@ public:
     /** The first target of the program's application commands. */
     virtual juce::ApplicationCommandTarget& getCommandTarget() = 0;
 
+    /** The short name that the program's own command table gives the command; empty for any other id
+        (the plug-in windows' and the workspaces' commands among them). */
+    virtual juce::String getOwnCommandShortName (int commandId) const = 0;
+
     /** Takes or gives back the user's input: a project being loaded or reset takes it. */
     virtual void setWindowEnabled (bool shouldBeEnabled) = 0;
 

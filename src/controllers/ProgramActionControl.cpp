@@ -112,7 +112,6 @@ juce::String ProgramActionControl::getParameterShortName (int parameterId)
         return {};
     }
 
-    juce::ApplicationCommandInfo info (parameterId);
-    commandTarget.getCommandInfo (parameterId, info);
-    return info.shortName;
+    // Only the program's own commands are named; the plug-in windows' and the workspaces' are not.
+    return window.getOwnCommandShortName (parameterId);
 }

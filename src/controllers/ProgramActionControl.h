@@ -43,6 +43,9 @@ public:
 
     float getParameterValue (int parameterId) override;
     juce::String getParameterText (int, float) override    { return {}; }
+
+    /** The short name of one of the program's own commands, empty for the plug-in windows' and the
+        workspaces' commands and for the view sets; for touch'n turn the name of the parameter it drives. */
     juce::String getParameterShortName (int parameterId) override;
 
     /** Whether a command runs for the value: pressed (above MinInpValue), or exactly MaxOpValue when

@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
 #include "ControllerTestKit.h"
+#include "OscTestKit.h"
 
 #include "app/ControllerMapIDs.h"
+#include "controllers/CompanionController.h"
 #include "controllers/ProgramActionControl.h"
 #include "ui/shell/UiComponent.h"
 
@@ -65,7 +67,7 @@ TEST_F (ProgramActions, TheManagerFindsThemFirstAndTheyNameTheMainComponentsComm
     EXPECT_EQ (manager().findControllable ("ProgramActions"), &actions());
     EXPECT_EQ (actions().getControllableType(), "ProgramActions");
     EXPECT_EQ (actions().getParameterShortName (UiComponent::fireNextCue), "Fire Next Cue");
-    EXPECT_EQ (actions().getParameterShortName (0x100803), "Select Next Chain") << "the plug-in windows' commands through the main component";
+    EXPECT_EQ (actions().getParameterShortName (0x100803), "") << "a command of the plug-in windows, not of the main component";
     EXPECT_EQ (actions().getParameterShortName (0x100400), "") << "not a command of the main component";
 
     ControllerTransformOptions options;
@@ -117,4 +119,43 @@ TEST_F (ProgramActions, TouchAndTurnDrivesTheParameterTouchedLast)
 
     deleteProcessor (knobs);
     EXPECT_EQ (actions().getParameterValue (touchAndTurn), 0.0f);
+}
+
+// Companion labels each button with what it drives: a command of the program by its short name, while a
+// command of the plug-in windows or of the workspaces and a further view set's recall give no name.
+TEST_F (ProgramActions, CompanionNamesAButtonAfterTheProgramsOwnCommandItRunsOnly)
+{
+    osctest::OscInbox inbox;
+    auto* companion = static_cast<CompanionController*> (manager().addController (std::make_unique<CompanionController> (getDataModule())));
+    companion->setInputPort (osctest::findFreeUdpPort());
+    companion->setOutputTarget ("127.0.0.1", inbox.getPort());
+    velmora::test::deliverPendingMessages();
+    inbox.take();
+
+    struct Case { const char* tag; int parameterId; const char* name; };
+    const Case cases[] = { { "GenericButton1", UiComponent::fireNextCue, "Fire Next Cue" },
+                           { "GenericButton2", 0x100803, "" },      // Select Next Chain, of the plug-in windows
+                           { "GenericButton3", 0x200100, "" } };    // Recall View Set 11
+
+    std::map<juce::String, juce::String> expected, shown;
+
+    for (auto& c : cases)
+    {
+        expected[c.tag] = c.name;
+
+        for (auto* control : companion->getControls())
+            if (control->tag == c.tag)
+                ASSERT_NE (activeMap().addAssignment (control, "ProgramActions", c.parameterId), nullptr) << c.tag;
+    }
+
+    velmora::test::dispatchMessagesUntil ([&]
+    {
+        for (auto& m : inbox.take())
+            if (m.getAddressPattern().toString() == "/Companion/ControllerNames" && m.size() == 2)
+                shown[m[0].getString()] = m[1].getString();
+
+        return shown.size() >= expected.size();
+    }, 20000);
+
+    EXPECT_EQ (shown, expected);
 }

@@ -221,6 +221,12 @@ int UiComponent::getCurrentViewSetIndex() const
     return pluginWindowManager->getCurrentViewSetIndex();
 }
 
+juce::String UiComponent::getOwnCommandShortName (int commandId) const
+{
+    juce::ApplicationCommandInfo info (commandId);
+    return ApplicationCommandTable::fillApplicationCommandInfo (commandId, info) ? info.shortName : juce::String();
+}
+
 void UiComponent::addViewSetListener (juce::ActionListener* listener)
 {
     pluginWindowManager->addActionListener (listener);

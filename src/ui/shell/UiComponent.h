@@ -223,6 +223,7 @@ public:
     void addViewSetListener (juce::ActionListener*) override;
     void removeViewSetListener (juce::ActionListener*) override;
     juce::ApplicationCommandTarget& getCommandTarget() override   { return *this; }
+    juce::String getOwnCommandShortName (int commandId) const override;
     void setWindowEnabled (bool shouldBeEnabled) override          { setEnabled (shouldBeEnabled); }
     void setMetersRunning (bool shouldRun) override;
     void closePluginWindows() override;
