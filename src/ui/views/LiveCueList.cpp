@@ -69,7 +69,9 @@ void LiveCueList::resized()
 //==============================================================================
 CueList* LiveCueList::findList (int uid) const
 {
-    return uid > 0 ? cueListManager.getCueListById ((juce::uint32) uid) : nullptr;
+    // Ids travel as the chooser's signed item ids: a list id with the top bit set (lists of older
+    // files have them) reads negative there. Only 0 stands for no list.
+    return uid != 0 ? cueListManager.getCueListById ((juce::uint32) uid) : nullptr;
 }
 
 void LiveCueList::showCueList (CueList* list)

@@ -181,3 +181,43 @@ TEST_F (LiveCueListTest, TheChosenListIsShownInTheWholeEditorAndRunsFromItsStatu
     EXPECT_EQ (list->getCurrentCue(), first) << "Go Next in the view fires the live list";
     EXPECT_EQ (list->getNextCue(), second);
 }
+
+// Older files hold list ids anywhere in the 32 bits; the chooser and the live list id carry them as
+// signed ints.
+TEST_F (LiveCueListTest, AListFromAFileWhoseIdHasTheTopBitSetIsShownWhenChosenAndWhenRecalled)
+{
+    cues().addCueList()->setCueName ("Show");
+    const auto file = save ("high-id");
+    auto tree = readTree (file);
+    constexpr juce::uint32 highId = 0x90000001u;
+    tree.getChildWithName ("CueLists").getChildWithName ("CueList").setProperty ("CueUid", (juce::int64) highId, nullptr);
+    {
+        file.deleteFile();
+        juce::FileOutputStream out (file);
+        tree.writeToStream (out);
+    }
+    ASSERT_TRUE (openProject (file, false));
+    ASSERT_EQ (cues().getNumCueLists(), 1);
+    auto* list = cues().getCueList (0);
+    ASSERT_EQ (list->getUid(), highId);
+
+    open();
+    ASSERT_EQ (chooserTexts(), juce::StringArray ("Show"));
+    chooser().setSelectedItemIndex (0, juce::sendNotificationSync);
+    velmora::test::deliverPendingMessages();
+    EXPECT_EQ (editor().getCueList(), list) << "choosing the list shows it";
+    EXPECT_TRUE (editor().isVisible());
+    EXPECT_EQ ((juce::uint32) windows->getSelectedLiveListId(), highId);
+    EXPECT_EQ (chooser().getSelectedItemIndex(), 0) << "the refill keeps it chosen";
+
+    chooser().setSelectedId (0, juce::sendNotificationSync);
+    velmora::test::deliverPendingMessages();
+    ASSERT_FALSE (editor().isVisible());
+
+    // As a workspace recalls its live list.
+    windows->setSelectedLiveListId ((int) highId);
+    windows->sendChangeMessage();
+    velmora::test::deliverPendingMessages();
+    EXPECT_EQ (editor().getCueList(), list) << "a recall shows it";
+    EXPECT_EQ (chooser().getSelectedItemIndex(), 0);
+}
