@@ -18,7 +18,7 @@ juce::String PluginHeaderImages::getSvgText (const juce::String& name)
     const auto bypass = juce::String (R"(<path d="M10 50 L30 50 M70 50 L90 50" stroke="#ddd" stroke-width="8" fill="none"/>)");
 
     if (name == "Power")
-        return head + R"(<path id="PowerSymbol" d="M35 25 A30 30 0 1 0 65 25" stroke="#ddd" stroke-width="9" fill="none"/><path d="M50 12 L50 50" stroke="#ddd" stroke-width="9"/>)" + tail;
+        return powerSymbolSvg;
 
     if (name == "Bypass")
         return head + bypass + R"(<path d="M30 50 L68 34" stroke="#ddd" stroke-width="8"/>)" + tail;
