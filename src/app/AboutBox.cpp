@@ -28,7 +28,7 @@ AboutBox::AboutBox()
     addAndMakeVisible (btnOk);
     btnOk.addListener (this);
 
-    labelAppName.setText ("Velmora :" + SettingsKeys::appVersion, juce::dontSendNotification);
+    labelAppName.setText ("Velmora :" + SettingsKeys::applicationVersionText, juce::dontSendNotification);
     labelVersion.setText (getVersionText (VmSplashScreen::getBuildDateText(),
                                           juce::SystemStats::getNumCpus(),
                                           juce::SystemStats::getMemorySizeInMegabytes()),
@@ -60,7 +60,7 @@ juce::DialogWindow* AboutBox::launchAsync (juce::Component* centreAround)
 juce::String AboutBox::getVersionText (const juce::String& buildDate, int numLogicalCpus, int memoryMegabytes)
 {
     // Memory is shown in thousands of mebibytes, so 64 GiB reads as 65.
-    return SettingsKeys::appVersion + " - 64 bit" + " Compiled " + buildDate + " - "
+    return SettingsKeys::applicationVersionText + " - 64 bit" + " Compiled " + buildDate + " - "
          + juce::String (numLogicalCpus) + " Cores, " + juce::String (memoryMegabytes / 1000) + "GB Ram";
 }
 

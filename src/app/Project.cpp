@@ -157,7 +157,7 @@ void Project::setLoadingFlag (bool isLoading)
 void Project::writeToValueTree (juce::ValueTree& root, TreePurpose purpose)
 {
     root.setProperty (ProjectIDs::projectFileVersion, projectFileVersion, nullptr);
-    root.setProperty (ProjectIDs::appVersion, SettingsKeys::appVersion, nullptr);
+    root.setProperty (ProjectIDs::appVersion, SettingsKeys::applicationVersionText, nullptr);
     root.setProperty (ProjectIDs::description, description, nullptr);
     root.setProperty (fixGainBugId, fixGainBug, nullptr);
 

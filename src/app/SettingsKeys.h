@@ -9,7 +9,7 @@
 namespace SettingsKeys
 {
     // Stored in every project, shown on the splash screen and in the about box, sent to remote peers.
-    static const juce::String appVersion ("2026.3.0");
+    static const juce::String applicationVersionText ("2026.3.0");
 
     static const juce::String pluginSnapshotConfirm ("PluginSnapshotConfirm");
     static const juce::String pluginReplacementConfirm ("PluginReplacementConfirm");

@@ -70,7 +70,7 @@ juce::File VelmoraApplication::getDebugLogFile()
 }
 
 const juce::String VelmoraApplication::getApplicationName()    { return "Quillon"; }
-const juce::String VelmoraApplication::getApplicationVersion() { return SettingsKeys::appVersion; }
+const juce::String VelmoraApplication::getApplicationVersion() { return SettingsKeys::applicationVersionText; }
 
 bool VelmoraApplication::moreThanOneInstanceAllowed()
 {

@@ -218,7 +218,7 @@ void MackieMCU::timerCallback()
         if (counter == 80)
         {
             writeLcdLine (productName, 1);
-            writeLcdLine (SettingsKeys::appVersion, 0);
+            writeLcdLine (SettingsKeys::applicationVersionText, 0);
         }
 
         if (counter == 60)

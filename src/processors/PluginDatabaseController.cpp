@@ -110,7 +110,7 @@ private:
     juce::Array<std::pair<juce::String, juce::String>> requestBatch (int start)
     {
         const auto url = juce::URL ("https://" + service.host + requestPath)
-                             .withParameter ("appVersion", SettingsKeys::appVersion)
+                             .withParameter ("appVersion", SettingsKeys::applicationVersionText)
                              .withParameter ("appName", "Velmora")
                              .withParameter ("plugins", createBatchJson (missing, start));
 

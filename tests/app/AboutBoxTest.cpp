@@ -53,7 +53,7 @@ namespace
 
         // No blank after the colon.
         EXPECT_EQ (title->getText(), "Velmora :2026.3.0");
-        EXPECT_EQ (title->getText(), "Velmora :" + SettingsKeys::appVersion);
+        EXPECT_EQ (title->getText(), "Velmora :" + SettingsKeys::applicationVersionText);
 
         EXPECT_EQ (version->getText(),
                    AboutBox::getVersionText (VmSplashScreen::getBuildDateText(), juce::SystemStats::getNumCpus(),

@@ -59,8 +59,8 @@ namespace
 
     TEST (SharedConstantTables, VersionTextMatchesTheBuiltVersion)
     {
-        EXPECT_EQ (SettingsKeys::appVersion, "2026.3.0");
-        EXPECT_EQ (SettingsKeys::appVersion, VELMORA_VERSION_STRING);
+        EXPECT_EQ (SettingsKeys::applicationVersionText, "2026.3.0");
+        EXPECT_EQ (SettingsKeys::applicationVersionText, VELMORA_VERSION_STRING);
     }
 
     TEST (SharedConstantTables, OneTextFromTwoTablesComparesEqual)

@@ -155,7 +155,7 @@ namespace
 
             if (tick == 11)
                 expected = { lcdWrite (56, juce::String ("Velmora").paddedRight (' ', 56)),
-                             lcdWrite (0, SettingsKeys::appVersion.paddedRight (' ', 56)) };
+                             lcdWrite (0, SettingsKeys::applicationVersionText.paddedRight (' ', 56)) };
             else if (tick == 31 || tick == 32)
                 expected = emptyNameLines;
 

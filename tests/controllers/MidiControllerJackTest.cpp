@@ -209,7 +209,7 @@ TEST_F (MidiControllerJackTest, AMackieSurfaceIsGreetedShownTheProductAndItsRing
     ASSERT_EQ (received.size(), 38u);
     EXPECT_EQ (std::vector<Bytes> (received.begin(), received.begin() + 4), greeting);
     EXPECT_EQ (received[4], lcdWrite (56, juce::String ("Velmora").paddedRight (' ', 56)));
-    EXPECT_EQ (received[5], lcdWrite (0, SettingsKeys::appVersion.paddedRight (' ', 56)));
+    EXPECT_EQ (received[5], lcdWrite (0, SettingsKeys::applicationVersionText.paddedRight (' ', 56)));
 
     for (size_t i = 6; i < received.size(); ++i)
         EXPECT_EQ (received[i].size(), 5u + 2u + 7u + 1u) << "a cell " << i;

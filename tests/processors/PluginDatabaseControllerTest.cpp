@@ -294,7 +294,7 @@ TEST_F (PluginDatabaseControllerTest, DownloadsOnlyRequestedSafePicturesFromTrus
     const auto request = service.request (0);
     EXPECT_EQ (request.url, "https://" + serviceHost + PluginDatabaseController::requestPath);
     EXPECT_EQ (request.parameters.getAllKeys(), juce::StringArray ("appVersion", "appName", "plugins"));
-    EXPECT_EQ (request.parameters["appVersion"], SettingsKeys::appVersion);
+    EXPECT_EQ (request.parameters["appVersion"], SettingsKeys::applicationVersionText);
     EXPECT_EQ (request.parameters["appName"], "Velmora");
 
     const auto batch = juce::JSON::parse (request.parameters["plugins"]);

@@ -118,7 +118,7 @@ juce::String PluginThumbnailGenerator::getServiceAddress()
 juce::URL PluginThumbnailGenerator::createUploadRequest (const juce::String& serviceAddress, const Upload& u)
 {
     return juce::URL (serviceAddress + PluginDatabaseController::uploadPath)
-               .withParameter ("appVersion", SettingsKeys::appVersion)
+               .withParameter ("appVersion", SettingsKeys::applicationVersionText)
                .withParameter ("appName", "Velmora")
                .withParameter ("manufacturerName", u.manufacturerName)
                .withParameter ("vendor", u.manufacturerName)

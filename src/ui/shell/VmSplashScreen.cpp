@@ -10,7 +10,7 @@ VmSplashScreen::VmSplashScreen()
     getProperties().set ("window-id", "Splash");
 
     auto year = getBuildDateText().fromLastOccurrenceOf (" ", false, false);
-    setUpLabel (versionLabel, "Version: " + SettingsKeys::appVersion + " Compiled " + getBuildDateText(),
+    setUpLabel (versionLabel, "Version: " + SettingsKeys::applicationVersionText + " Compiled " + getBuildDateText(),
                 juce::Justification::centredLeft);
     setUpLabel (copyLabel, juce::String (juce::CharPointer_UTF8 ("\xc2\xa9 tarnwick ")) + year,
                 juce::Justification::centredRight);
