@@ -16,7 +16,7 @@ PartnerPolicy::Action PartnerPolicy::decide (const juce::String& word, const Net
     if (role == backup)
     {
         if (word == RedundancyWords::requestBackup)
-            return state == backupTakeOver ? Action::ignore : Action::connectToPrimary;
+            return state == BackupTakeOver ? Action::ignore : Action::connectToPrimary;
 
         if (word == RedundancyWords::forceResync)       return Action::resync;
         if (word == RedundancyWords::primaryLeaving)    return Action::primaryLeft;
@@ -48,5 +48,5 @@ PartnerPolicy::Action PartnerPolicy::decide (const juce::String& word, const Net
 
 int PartnerPolicy::shownState (int state, bool connected, bool projectApplied)
 {
-    return state == backupSyncing && ! (connected && projectApplied) ? (int) idleBackup : state;
+    return state == BackupSyncing && ! (connected && projectApplied) ? (int) IdleBackup : state;
 }

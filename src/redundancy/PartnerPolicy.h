@@ -17,7 +17,7 @@ class PartnerPolicy
 {
 public:
     enum Role { none = 0, primary = 1, backup = 2 };
-    enum State { standalone = 0, primaryState = 1, idleBackup = 2, backupSyncing = 3, backupTakeOver = 4 };
+    enum State { Standalone = 0, Primary = 1, IdleBackup = 2, BackupSyncing = 3, BackupTakeOver = 4 };
 
     enum class Action
     {

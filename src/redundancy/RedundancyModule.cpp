@@ -144,7 +144,7 @@ void RedundancyModule::setEnabled (bool shouldBeEnabled)
         discovery->stop();
         enabled = false;
         syncer.setActive (false);
-        state = PartnerPolicy::standalone;
+        state = PartnerPolicy::Standalone;
         sendChangeMessage();
 
         if (leaving)
@@ -163,7 +163,7 @@ void RedundancyModule::setRole (int newRole)
 
     if (leaving)
         sendMessage (RedundancyWords::primaryLeaving, partner.address);
-    else if (role == backup && state == PartnerPolicy::backupSyncing)
+    else if (role == backup && state == PartnerPolicy::BackupSyncing)
         sendMessage (RedundancyWords::backupLeaving, partner.address);
 
     stopLink();
@@ -275,7 +275,7 @@ void RedundancyModule::choosePartner (const NetworkDevice& chosen)
         const auto another = device.id != partner.id;
         partner = device;
 
-        if (another && state == PartnerPolicy::backupSyncing)
+        if (another && state == PartnerPolicy::BackupSyncing)
         {
             stopLink();
             enterIdleBackup();
@@ -349,12 +349,12 @@ juce::String RedundancyModule::getStatusText (bool longForm) const
 {
     switch (getState())
     {
-        case PartnerPolicy::standalone:     return "Standalone";
-        case PartnerPolicy::idleBackup:     return longForm ? "idle backup, waiting for primary" : "Idle Backup";
-        case PartnerPolicy::backupSyncing:  return longForm ? "Syncing data from " + partner.name : "Backup Syncing";
-        case PartnerPolicy::backupTakeOver: return longForm ? "Backup has taken over for " + partner.name : "Backup Take Over";
+        case PartnerPolicy::Standalone:     return "Standalone";
+        case PartnerPolicy::IdleBackup:     return longForm ? "idle backup, waiting for primary" : "Idle Backup";
+        case PartnerPolicy::BackupSyncing:  return longForm ? "Syncing data from " + partner.name : "Backup Syncing";
+        case PartnerPolicy::BackupTakeOver: return longForm ? "Backup has taken over for " + partner.name : "Backup Take Over";
 
-        case PartnerPolicy::primaryState:
+        case PartnerPolicy::Primary:
             if (! longForm)                 return "Primary";
             if (isBackupInSync())           return "primary machine with backup on " + partner.name;
             if (partner.id.isEmpty())       return "primary machine with no backup selected";
@@ -379,7 +379,7 @@ void RedundancyModule::handleMessage (const juce::String& word, const NetworkDev
         case Action::connectToPrimary:  connectToPrimary (sender, false); break;
 
         case Action::resync:
-            if (state == PartnerPolicy::backupTakeOver)
+            if (state == PartnerPolicy::BackupTakeOver)
                 showNotice ("Primary " + partner.name + " forced a resync: this machine no longer plays the show, it follows again");
 
             connectToPrimary (sender, true);
@@ -400,7 +400,7 @@ void RedundancyModule::handleMessage (const juce::String& word, const NetworkDev
         case Action::primaryLeft:
             backupActive = false;
 
-            if (state == PartnerPolicy::backupSyncing)
+            if (state == PartnerPolicy::BackupSyncing)
             {
                 enterIdleBackup();
                 watchingLeftPrimary = true;
@@ -476,16 +476,16 @@ void RedundancyModule::supervise()
 
 void RedundancyModule::superviseBackup()
 {
-    const auto watching = state == PartnerPolicy::idleBackup && watchingLeftPrimary;
+    const auto watching = state == PartnerPolicy::IdleBackup && watchingLeftPrimary;
 
-    if ((state != PartnerPolicy::backupSyncing && ! watching) || partner.id.isEmpty())
+    if ((state != PartnerPolicy::BackupSyncing && ! watching) || partner.id.isEmpty())
         return;
 
     NetworkDevice found;
     const auto known = findPartner (found);
 
     // A primary that left announces its new state; one that still calls itself primary did not leave.
-    if (watching && known && found.statusCode != PartnerPolicy::primaryState)
+    if (watching && known && found.statusCode != PartnerPolicy::Primary)
     {
         watchingLeftPrimary = false;
         return;
@@ -504,7 +504,7 @@ void RedundancyModule::superviseBackup()
 
         // Heard on discovery while its link carries nothing: the primary moved, or the connection died
         // without either end seeing it, and this machine mirrors nothing while all looks well.
-        if (state == PartnerPolicy::backupSyncing && known && found.online && syncer.isLinkSilent())
+        if (state == PartnerPolicy::BackupSyncing && known && found.online && syncer.isLinkSilent())
             reconnectToPrimary();
 
         return;
@@ -541,7 +541,7 @@ void RedundancyModule::supervisePrimary()
 
     noticePartnerStatus (found);
 
-    if (found.statusCode == PartnerPolicy::backupTakeOver)
+    if (found.statusCode == PartnerPolicy::BackupTakeOver)
     {
         if (! (backupTookOver && ! backupActive))
         {
@@ -587,7 +587,7 @@ void RedundancyModule::supervisePrimary()
 //==============================================================================
 void RedundancyModule::connectToPrimary (const NetworkDevice& sender, bool force)
 {
-    if (state == PartnerPolicy::backupTakeOver && ! force)
+    if (state == PartnerPolicy::BackupTakeOver && ! force)
         return;
 
     // Each primary numbers its messages from its own clock: one that was not followed before, whether
@@ -602,7 +602,7 @@ void RedundancyModule::connectToPrimary (const NetworkDevice& sender, bool force
     partner = sender;
     missedProbes = 0;
     lastHeardMs = now();
-    state = PartnerPolicy::backupSyncing;
+    state = PartnerPolicy::BackupSyncing;
     restartSupervision();
     discovery->sendIdMessage();
     sendChangeMessage();
@@ -633,7 +633,7 @@ void RedundancyModule::reconnectToPrimary()
 
 void RedundancyModule::enterIdleBackup()
 {
-    state = PartnerPolicy::idleBackup;
+    state = PartnerPolicy::IdleBackup;
     restartSupervision();
     discovery->sendIdMessage();
     sendChangeMessage();
@@ -643,7 +643,7 @@ void RedundancyModule::takeOver()
 {
     backupActive = false;
     watchingLeftPrimary = false;
-    state = PartnerPolicy::backupTakeOver;
+    state = PartnerPolicy::BackupTakeOver;
 
     // The machine now plays the show: nothing from the old primary may change it any more, and a
     // notice of the link's outage that came first (it may, on a busy machine) no longer holds.
@@ -715,14 +715,14 @@ void RedundancyModule::noticePartnerStatus (const NetworkDevice& found)
 {
     const auto before = std::exchange (lastPartnerStatus, found.statusCode);
 
-    if (before == PartnerPolicy::backupSyncing && found.statusCode == PartnerPolicy::idleBackup)
+    if (before == PartnerPolicy::BackupSyncing && found.statusCode == PartnerPolicy::IdleBackup)
     {
         // Told that this primary left, or its link lost: asked again at once rather than left idle.
         showNotice ("Backup " + found.name + " stopped syncing");
         lastRequestMs = now() - requestRepeatMs;
         stopLink();
     }
-    else if (before == PartnerPolicy::backupTakeOver && found.statusCode != PartnerPolicy::backupTakeOver
+    else if (before == PartnerPolicy::BackupTakeOver && found.statusCode != PartnerPolicy::BackupTakeOver
              && ! std::exchange (resyncRequested, false))
     {
         showNotice ("Backup " + found.name + " gave up its take-over without a resync from this machine");

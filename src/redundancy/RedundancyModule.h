@@ -133,7 +133,7 @@ public:
 
     /** Primary: the backup is active and announces that it syncs. A connected link alone is no proof:
         another connection may hold it, or the backup may be refusing what comes on it. */
-    bool isBackupInSync() const noexcept                             { return backupActive && lastPartnerStatus == PartnerPolicy::backupSyncing; }
+    bool isBackupInSync() const noexcept                             { return backupActive && lastPartnerStatus == PartnerPolicy::BackupSyncing; }
 
     bool hasBackupTakenOver() const noexcept                         { return backupTookOver; }
     const NetworkDevice& getPartner() const noexcept                 { return partner; }
@@ -184,11 +184,11 @@ private:
     juce::uint32 lastHeardMs = 0, probeSentMs = 0, lastRequestMs = 0;
     juce::int64 probeRoundTripMs = -1;
     bool enabled = false;
-    int state = PartnerPolicy::standalone;
+    int state = PartnerPolicy::Standalone;
     int role = standalone;
     NetworkDevice partner, pendingPrimary;
     bool backupActive = false, backupTookOver = false, projectApplied = false;
-    int lastShownState = PartnerPolicy::standalone;
+    int lastShownState = PartnerPolicy::Standalone;
     bool authenticated;
     juce::String notice;
     bool projectTooLarge = false;       // the notice is of a project too large to mirror

@@ -37,22 +37,22 @@ TEST (PartnerPolicyTest, EachWordActsOnlyInItsRoleAndOnlyFromThePartner)
 {
     struct Case { const char* word; int role; int state; Action expected; };
     const Case cases[] = {
-        { "RequestBackup", PartnerPolicy::backup, PartnerPolicy::idleBackup, Action::connectToPrimary },
-        { "RequestBackup", PartnerPolicy::backup, PartnerPolicy::backupSyncing, Action::connectToPrimary },
-        { "RequestBackup", PartnerPolicy::backup, PartnerPolicy::backupTakeOver, Action::ignore },
-        { "RequestBackup", PartnerPolicy::primary, PartnerPolicy::primaryState, Action::ignore },
-        { "ForceResync", PartnerPolicy::backup, PartnerPolicy::backupTakeOver, Action::resync },
-        { "PrimaryLeaving", PartnerPolicy::backup, PartnerPolicy::backupSyncing, Action::primaryLeft },
-        { "IAmHere", PartnerPolicy::backup, PartnerPolicy::backupSyncing, Action::probeAnswered },
-        { "BackupAccepted", PartnerPolicy::primary, PartnerPolicy::primaryState, Action::backupAccepted },
-        { "BackupAccepted", PartnerPolicy::backup, PartnerPolicy::idleBackup, Action::ignore },
-        { "BackupLeaving", PartnerPolicy::primary, PartnerPolicy::primaryState, Action::backupLeft },
-        { "RequestProjectRefresh", PartnerPolicy::primary, PartnerPolicy::primaryState, Action::refreshProject },
-        { "AreYouThere", PartnerPolicy::primary, PartnerPolicy::primaryState, Action::answerProbe },
-        { "AreYouThere", PartnerPolicy::backup, PartnerPolicy::backupSyncing, Action::ignore },
-        { "requestbackup", PartnerPolicy::backup, PartnerPolicy::idleBackup, Action::ignore },
-        { "Anything", PartnerPolicy::primary, PartnerPolicy::primaryState, Action::ignore },
-        { "RequestBackup", PartnerPolicy::none, PartnerPolicy::standalone, Action::ignore },
+        { "RequestBackup", PartnerPolicy::backup, PartnerPolicy::IdleBackup, Action::connectToPrimary },
+        { "RequestBackup", PartnerPolicy::backup, PartnerPolicy::BackupSyncing, Action::connectToPrimary },
+        { "RequestBackup", PartnerPolicy::backup, PartnerPolicy::BackupTakeOver, Action::ignore },
+        { "RequestBackup", PartnerPolicy::primary, PartnerPolicy::Primary, Action::ignore },
+        { "ForceResync", PartnerPolicy::backup, PartnerPolicy::BackupTakeOver, Action::resync },
+        { "PrimaryLeaving", PartnerPolicy::backup, PartnerPolicy::BackupSyncing, Action::primaryLeft },
+        { "IAmHere", PartnerPolicy::backup, PartnerPolicy::BackupSyncing, Action::probeAnswered },
+        { "BackupAccepted", PartnerPolicy::primary, PartnerPolicy::Primary, Action::backupAccepted },
+        { "BackupAccepted", PartnerPolicy::backup, PartnerPolicy::IdleBackup, Action::ignore },
+        { "BackupLeaving", PartnerPolicy::primary, PartnerPolicy::Primary, Action::backupLeft },
+        { "RequestProjectRefresh", PartnerPolicy::primary, PartnerPolicy::Primary, Action::refreshProject },
+        { "AreYouThere", PartnerPolicy::primary, PartnerPolicy::Primary, Action::answerProbe },
+        { "AreYouThere", PartnerPolicy::backup, PartnerPolicy::BackupSyncing, Action::ignore },
+        { "requestbackup", PartnerPolicy::backup, PartnerPolicy::IdleBackup, Action::ignore },
+        { "Anything", PartnerPolicy::primary, PartnerPolicy::Primary, Action::ignore },
+        { "RequestBackup", PartnerPolicy::none, PartnerPolicy::Standalone, Action::ignore },
     };
 
     for (const auto& c : cases)
@@ -76,7 +76,7 @@ TEST (PartnerPolicyTest, ProbesAreAnsweredAtMostTwiceASecond)
     int answers = 0;
 
     for (juce::uint32 t = 0; t < 2000; t += 10)
-        if (policy.decide ("AreYouThere", from, PartnerPolicy::primary, PartnerPolicy::primaryState, partner, t)
+        if (policy.decide ("AreYouThere", from, PartnerPolicy::primary, PartnerPolicy::Primary, partner, t)
                 == Action::answerProbe)
             ++answers;
 
@@ -85,9 +85,9 @@ TEST (PartnerPolicyTest, ProbesAreAnsweredAtMostTwiceASecond)
 
 TEST (PartnerPolicyTest, ABackupShowsSyncingOnlyWhenConnectedWithAProject)
 {
-    EXPECT_EQ (PartnerPolicy::shownState (PartnerPolicy::backupSyncing, false, false), PartnerPolicy::idleBackup);
-    EXPECT_EQ (PartnerPolicy::shownState (PartnerPolicy::backupSyncing, true, false), PartnerPolicy::idleBackup);
-    EXPECT_EQ (PartnerPolicy::shownState (PartnerPolicy::backupSyncing, false, true), PartnerPolicy::idleBackup);
-    EXPECT_EQ (PartnerPolicy::shownState (PartnerPolicy::backupSyncing, true, true), PartnerPolicy::backupSyncing);
-    EXPECT_EQ (PartnerPolicy::shownState (PartnerPolicy::backupTakeOver, false, false), PartnerPolicy::backupTakeOver);
+    EXPECT_EQ (PartnerPolicy::shownState (PartnerPolicy::BackupSyncing, false, false), PartnerPolicy::IdleBackup);
+    EXPECT_EQ (PartnerPolicy::shownState (PartnerPolicy::BackupSyncing, true, false), PartnerPolicy::IdleBackup);
+    EXPECT_EQ (PartnerPolicy::shownState (PartnerPolicy::BackupSyncing, false, true), PartnerPolicy::IdleBackup);
+    EXPECT_EQ (PartnerPolicy::shownState (PartnerPolicy::BackupSyncing, true, true), PartnerPolicy::BackupSyncing);
+    EXPECT_EQ (PartnerPolicy::shownState (PartnerPolicy::BackupTakeOver, false, false), PartnerPolicy::BackupTakeOver);
 }

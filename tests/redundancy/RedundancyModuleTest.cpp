@@ -269,7 +269,7 @@ namespace
         bool paired()
         {
             return waitUntil ([this] { return primary->isBackupInSync()
-                                              && backup->getState() == RedundancyModule::State::backupSyncing; });
+                                              && backup->getState() == RedundancyModule::State::BackupSyncing; });
         }
 
         /** Paired, and the primary has heard its backup announce that it syncs. */
@@ -277,7 +277,7 @@ namespace
         {
             return paired() && waitUntil ([this] {
                 NetworkDevice b;
-                return primary->findDevice ("BACKUP", b) && b.statusCode == RedundancyModule::State::backupSyncing;
+                return primary->findDevice ("BACKUP", b) && b.statusCode == RedundancyModule::State::BackupSyncing;
             }) && velmora::test::deliverPendingMessages();
         }
 
@@ -298,7 +298,7 @@ namespace
             return module.findDevice (id, found) && found.online;
         }
 
-        bool tookOver()     { return backup->getState() == RedundancyModule::State::backupTakeOver; }
+        bool tookOver()     { return backup->getState() == RedundancyModule::State::BackupTakeOver; }
 
         /** The colour the app bar's redundancy section shows for the module now. */
         static juce::Colour shownColour (RedundancyModule& module)
@@ -385,7 +385,7 @@ TEST_F (RedundancyModulePairTest, TheBackupTakesOverWhenThePrimaryFallsSilentAnd
     startPrimary();
     ASSERT_TRUE (waitUntil ([this] { return primary->hasBackupTakenOver(); }));
     EXPECT_EQ (primary->getStatusText (true), "primary machine, backup backup-host has taken over (resync needed)");
-    EXPECT_EQ (backup->getState(), (int) RedundancyModule::State::backupTakeOver);
+    EXPECT_EQ (backup->getState(), (int) RedundancyModule::State::BackupTakeOver);
 
     primary->forceResync();
     EXPECT_FALSE (primary->hasBackupTakenOver());
@@ -403,8 +403,8 @@ TEST_F (RedundancyModulePairTest, APrimarySwitchedOffSendsTheBackupBackToIdleIns
     EXPECT_EQ (primary->getStatusText (false), "Standalone");
 
     // Long before a take-over could happen (three silent seconds), the word has sent it back to idle.
-    ASSERT_TRUE (waitUntil ([this] { return backup->getPairingState() != RedundancyModule::State::backupSyncing; }));
-    EXPECT_EQ (backup->getPairingState(), (int) RedundancyModule::State::idleBackup);
+    ASSERT_TRUE (waitUntil ([this] { return backup->getPairingState() != RedundancyModule::State::BackupSyncing; }));
+    EXPECT_EQ (backup->getPairingState(), (int) RedundancyModule::State::IdleBackup);
     EXPECT_EQ (backup->getStatusText (true), "idle backup, waiting for primary");
 
     // It left as it said, announcing its new state: its silence afterwards is no failure.
@@ -461,7 +461,7 @@ TEST_F (RedundancyModulePairTest, StrangersCannotPairReleaseOrProbeTheBackup)
     other.send (port, "LATECOMER", "idMessage");
     ASSERT_TRUE (waitUntil ([this] { return heardBy (*backup, "LATECOMER"); }));
 
-    EXPECT_EQ (backup->getPairingState(), (int) RedundancyModule::State::backupSyncing);
+    EXPECT_EQ (backup->getPairingState(), (int) RedundancyModule::State::BackupSyncing);
     EXPECT_EQ (backup->getPartner().address.toString(), "127.0.0.1");
     EXPECT_TRUE (backup->getSyncer().isConnected());
     EXPECT_EQ (projectsApplied(), syncsBefore) << "no resync: nothing new was sent; applied: " << backupApplied->joinIntoString (" ");
@@ -481,7 +481,7 @@ TEST_F (RedundancyModulePairTest, WithASharedSecretAWordFromThePartnersOwnAddres
     // Read after the word: a signed identity, the only kind this backup still takes in.
     forger.sendSignedIdentity (port, "MARKER", "stage secret");
     ASSERT_TRUE (waitUntil ([this] { return heardBy (*backup, "MARKER"); }));
-    EXPECT_EQ (backup->getPairingState(), (int) RedundancyModule::State::backupSyncing);
+    EXPECT_EQ (backup->getPairingState(), (int) RedundancyModule::State::BackupSyncing);
 
     // Signed with the secret, as only the partner can, and fresh, the same word is obeyed: shown and
     // logged on the backup.
@@ -499,7 +499,7 @@ TEST_F (RedundancyModulePairTest, WithASharedSecretAWordFromThePartnersOwnAddres
     forger.socket.write ("127.0.0.1", port, signedWord.getData(), (int) signedWord.getSize());
     forger.sendSignedIdentity (port, "MARKER2", "stage secret");
     ASSERT_TRUE (waitUntil ([this] { return heardBy (*backup, "MARKER2"); }));
-    EXPECT_EQ (backup->getPairingState(), (int) RedundancyModule::State::backupSyncing);
+    EXPECT_EQ (backup->getPairingState(), (int) RedundancyModule::State::BackupSyncing);
     EXPECT_EQ (log.count ("said it leaves"), 1) << log.lines.joinIntoString ("\n");
     EXPECT_TRUE (backup->isAuthenticated());
 }
@@ -657,7 +657,7 @@ TEST_F (RedundancyModulePairTest, ABackupWhoseLinkFallsSilentWhileDiscoveryHears
 
     ASSERT_TRUE (whileAnnounced ([this] { return listedOnline (*backup, "PRIMARY"); }));
     primaryAnnouncing.send (port, "PRIMARY", "generic", RedundancyWords::requestBackup);
-    ASSERT_TRUE (whileAnnounced ([this] { return backup->getState() == RedundancyModule::State::backupSyncing; }));
+    ASSERT_TRUE (whileAnnounced ([this] { return backup->getState() == RedundancyModule::State::BackupSyncing; }));
     EXPECT_EQ (link.accepted().size(), 1u);
 
     // The next connection is taken but not answered, so that the state in between can be seen.
@@ -676,13 +676,13 @@ TEST_F (RedundancyModulePairTest, ABackupWhoseLinkFallsSilentWhileDiscoveryHears
 
     // Not in sync, and saying so, yet the primary, heard all along, is still followed, not replaced.
     ASSERT_TRUE (whileAnnounced ([this] { return backup->getStatusText (false) == "Idle Backup"; }));
-    EXPECT_EQ (backup->getPairingState(), (int) RedundancyModule::State::backupSyncing);
+    EXPECT_EQ (backup->getPairingState(), (int) RedundancyModule::State::BackupSyncing);
     EXPECT_TRUE (backup->getNotice().contains ("not in sync")) << backup->getNotice();
     EXPECT_FALSE (tookOver());
 
     // The project comes again on the new connection: in sync once more.
     link.answer();
-    ASSERT_TRUE (whileAnnounced ([this] { return backup->getState() == RedundancyModule::State::backupSyncing; }));
+    ASSERT_TRUE (whileAnnounced ([this] { return backup->getState() == RedundancyModule::State::BackupSyncing; }));
     EXPECT_GE (backupApplied->size(), 2);
     EXPECT_EQ (backupApplied->size(), projectsApplied()) << backupApplied->joinIntoString (" ");
     EXPECT_TRUE (backup->getNotice().isEmpty()) << backup->getNotice();
@@ -752,7 +752,7 @@ TEST_F (RedundancyModulePairTest, ABackupMovedToAnotherPrimaryTakesItsMessagesTh
     primary->setRole (RedundancyModule::standalone);
     ASSERT_TRUE (waitUntil ([&] {
         NetworkDevice first;
-        return backup->findDevice ("PRIMARY", first) && first.statusCode == RedundancyModule::State::standalone;
+        return backup->findDevice ("PRIMARY", first) && first.statusCode == RedundancyModule::State::Standalone;
     }));
     primary.reset();
     other->setEnabled (true);
@@ -803,7 +803,7 @@ TEST_F (RedundancyModulePairTest, APrimaryWhoseLinkNeverConnectsNeverShowsItsBac
     juce::StreamingSocket foreign;
     ASSERT_TRUE (foreign.createListener (primaryNetwork.mirroringPort, "127.0.0.1"));
     startPair();
-    ASSERT_TRUE (waitUntil ([this] { return backup->getPairingState() == RedundancyModule::State::backupSyncing; }));
+    ASSERT_TRUE (waitUntil ([this] { return backup->getPairingState() == RedundancyModule::State::BackupSyncing; }));
 
     // The primary asks again every two seconds and the backup accepts each time: none of it is a pair in sync.
     EXPECT_FALSE (dispatchMessagesUntil ([this] {

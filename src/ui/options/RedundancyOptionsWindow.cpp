@@ -104,9 +104,9 @@ bool RedundancyOptionsWindow::listsInChoice (const NetworkDevice& peer) const
 {
     // A primary chooses among the machines in a backup state, a backup among the primaries.
     if (module.getRole() == RedundancyModule::primary)
-        return peer.statusCode >= RedundancyModule::State::idleBackup && peer.statusCode <= RedundancyModule::State::backupTakeOver;
+        return peer.statusCode >= RedundancyModule::State::IdleBackup && peer.statusCode <= RedundancyModule::State::BackupTakeOver;
 
-    return peer.statusCode == RedundancyModule::State::primaryState;
+    return peer.statusCode == RedundancyModule::State::Primary;
 }
 
 void RedundancyOptionsWindow::changeListenerCallback (juce::ChangeBroadcaster*)

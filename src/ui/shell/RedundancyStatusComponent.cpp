@@ -35,10 +35,10 @@ juce::Colour RedundancyStatusComponent::getStatusColour (const RedundancyModule&
 
     switch (module.getState())
     {
-        case RedundancyModule::State::backupTakeOver:  return pink;
-        case RedundancyModule::State::backupSyncing:   return green;
+        case RedundancyModule::State::BackupTakeOver:  return pink;
+        case RedundancyModule::State::BackupSyncing:   return green;
 
-        case RedundancyModule::State::primaryState:
+        case RedundancyModule::State::Primary:
             if (module.isBackupInSync())               return green;
             return module.getBackupId().isNotEmpty() ? pink : grey;
 

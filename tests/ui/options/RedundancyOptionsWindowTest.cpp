@@ -141,7 +141,7 @@ namespace
         bool paired()
         {
             return waitUntil ([this] { return primary->module.isBackupActive()
-                                              && backup->module.getState() == RedundancyModule::State::backupSyncing; });
+                                              && backup->module.getState() == RedundancyModule::State::BackupSyncing; });
         }
 
         /** The primary chooses the backup in its combo once it hears it. */
@@ -225,7 +225,7 @@ TEST_F (RedundancyOptionsWindowTest, APrimaryChoosesItsBackupAndTheBackupAccepts
     // The backup does not follow a primary it has not chosen: it shows the request for the user.
     ASSERT_TRUE (waitUntil ([this] { return backup->child ("accept").isVisible(); }));
     EXPECT_TRUE (backup->child<juce::Label> ("request").getText().contains ("PRIMARY"));
-    EXPECT_NE (backup->module.getState(), RedundancyModule::State::backupSyncing);
+    EXPECT_NE (backup->module.getState(), RedundancyModule::State::BackupSyncing);
 
     backup->click ("accept");
     EXPECT_EQ (appSettings->getValue (SettingsKeys::red_backupid), "PRIMARY") << "the backup's partner is stored";
@@ -280,7 +280,7 @@ TEST_F (RedundancyOptionsWindowTest, MachinesWithDifferentSecretsDoNotPair)
     self.id = "STRANGER";
     self.name = "stranger";
     self.status = "Idle Backup";
-    self.statusCode = RedundancyModule::State::idleBackup;
+    self.statusCode = RedundancyModule::State::IdleBackup;
     self.counter = juce::Time::currentTimeMillis();
     const auto datagram = DiscoveryDatagram::buildIdentity (self, MessageAuthenticator ("one"));
     stranger.write ("127.0.0.1", primaryNetwork.discoveryPort, datagram.getData(), (int) datagram.getSize());
@@ -306,7 +306,7 @@ TEST_F (RedundancyOptionsWindowTest, PeersOfTheSameNameAreToldApartByTheirPositi
         self.id = id;
         self.name = "twin";
         self.status = "Idle Backup";
-        self.statusCode = RedundancyModule::State::idleBackup;
+        self.statusCode = RedundancyModule::State::IdleBackup;
         const auto datagram = DiscoveryDatagram::buildIdentity (self);
         twins.write ("127.0.0.1", primaryNetwork.discoveryPort, datagram.getData(), (int) datagram.getSize());
     }
