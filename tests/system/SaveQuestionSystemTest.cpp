@@ -8,6 +8,7 @@
 #include "PopupChoices.h"
 #include "ProgramWithTestGain.h"
 #include "ScreenshotPixels.h"
+#include "support/XDesktop.h"
 
 #include <juce_osc/juce_osc.h>
 
@@ -292,6 +293,33 @@ TEST_F (SaveQuestionSystem, ClicksIntoTheListWindowAfterASaveAskNothing)
     }
 
     ASSERT_TRUE (app.click ("goButton", cueListWindow).ok());
+    ASSERT_NO_FATAL_FAILURE (settle (10));
+    EXPECT_FALSE (closeAsks());
+}
+
+TEST_F (SaveQuestionSystem, ClicksOfThePointerIntoTheListWindowAfterASaveAskNothing)
+{
+    // As the user's hand does it, through the X server: a click on the window's title bar (which takes
+    // the window to the front and may start a move), on a row, and on the empty tree below the rows.
+    ASSERT_NO_FATAL_FAILURE (reload());
+    ASSERT_NO_FATAL_FAILURE (openListWindow());
+    ASSERT_NO_FATAL_FAILURE (dropCue());
+    ASSERT_TRUE (app.pressKey ("ctrl + s").ok());
+    ASSERT_TRUE (app.waitUntil ([&] { return ! fileIsAsSaved(); })) << "the save wrote nothing";
+    ASSERT_NO_FATAL_FAILURE (settle (10));
+
+    XDesktop desktop;
+    ASSERT_TRUE (desktop.open (app.getDisplay())) << "no XTEST on " << app.getDisplay();
+
+    const auto window = app.getScreenBounds ({}, cueListWindow);
+    const auto tree = app.getScreenBounds ("cueListUiComp", cueListWindow);
+    ASSERT_FALSE (window.isEmpty());
+    ASSERT_FALSE (tree.isEmpty());
+
+    for (const auto point : { juce::Point<int> (window.getCentreX(), window.getY() + 8), tree.getPosition() + juce::Point<int> (150, 10),
+                              tree.getPosition() + juce::Point<int> (150, tree.getHeight() - 20) })
+        desktop.click (point);
+
     ASSERT_NO_FATAL_FAILURE (settle (10));
     EXPECT_FALSE (closeAsks());
 }
