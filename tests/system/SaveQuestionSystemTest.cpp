@@ -114,6 +114,18 @@ namespace savequestionsystemtest
                 ASSERT_TRUE (app.send ("ProjectName").ok());
         }
 
+        /** The project opened again, a cue dropped into its list's window and saved by Ctrl+S: saved in
+            this session, not opened since. */
+        void changeAndSaveInThisSession()
+        {
+            ASSERT_NO_FATAL_FAILURE (reload());
+            ASSERT_NO_FATAL_FAILURE (openListWindow());
+            ASSERT_NO_FATAL_FAILURE (dropCue());
+            ASSERT_TRUE (app.pressKey ("ctrl + s").ok());
+            ASSERT_TRUE (app.waitUntil ([&] { return ! fileIsAsSaved(); })) << "the save wrote nothing";
+            ASSERT_NO_FATAL_FAILURE (settle (10));
+        }
+
         /** The cue list's window, opened from its row in the "Cue Lists" panel unless it is open (a close
             of the project closes it). */
         void openListWindow()
@@ -276,14 +288,9 @@ TEST_F (SaveQuestionSystem, EveryEditAsksBeforeCloseDropsItAndNothingElseDoes)
 
 TEST_F (SaveQuestionSystem, ClicksIntoTheListWindowAfterASaveAskNothing)
 {
-    // Changed, saved by Ctrl+S in this session (not opened again), then clicked into: a row, a group's
-    // open mark, the empty tree below the rows, and Go, which fires the list's cue.
-    ASSERT_NO_FATAL_FAILURE (reload());
-    ASSERT_NO_FATAL_FAILURE (openListWindow());
-    ASSERT_NO_FATAL_FAILURE (dropCue());
-    ASSERT_TRUE (app.pressKey ("ctrl + s").ok());
-    ASSERT_TRUE (app.waitUntil ([&] { return ! fileIsAsSaved(); })) << "the save wrote nothing";
-    ASSERT_NO_FATAL_FAILURE (settle (10));
+    // Clicked into after the save: a row, a group's open mark, the empty tree below the rows, and Go,
+    // which fires the list's cue.
+    ASSERT_NO_FATAL_FAILURE (changeAndSaveInThisSession());
 
     for (const auto& point : { juce::Point<float> (150.0f, 10.0f), juce::Point<float> (5.0f, 5.0f), juce::Point<float> (300.0f, 600.0f) })
     {
@@ -301,12 +308,7 @@ TEST_F (SaveQuestionSystem, ClicksOfThePointerIntoTheListWindowAfterASaveAskNoth
 {
     // As the user's hand does it, through the X server: a click on the window's title bar (which takes
     // the window to the front and may start a move), on a row, and on the empty tree below the rows.
-    ASSERT_NO_FATAL_FAILURE (reload());
-    ASSERT_NO_FATAL_FAILURE (openListWindow());
-    ASSERT_NO_FATAL_FAILURE (dropCue());
-    ASSERT_TRUE (app.pressKey ("ctrl + s").ok());
-    ASSERT_TRUE (app.waitUntil ([&] { return ! fileIsAsSaved(); })) << "the save wrote nothing";
-    ASSERT_NO_FATAL_FAILURE (settle (10));
+    ASSERT_NO_FATAL_FAILURE (changeAndSaveInThisSession());
 
     XDesktop desktop;
     ASSERT_TRUE (desktop.open (app.getDisplay())) << "no XTEST on " << app.getDisplay();
