@@ -39,7 +39,9 @@ namespace
         It also hears the window manager change the followed windows' states. */
     struct Connection
     {
-        Connection()  : display (XOpenDisplay (nullptr))
+        Connection()
+            : display (XOpenDisplay (nullptr)),
+              wmState (display != nullptr ? XInternAtom (display, "WM_STATE", False) : None)
         {
             if (display != nullptr)
                 juce::LinuxEventLoop::registerFdCallback (ConnectionNumber (display), [this] (int) { readEvents(); });
@@ -62,7 +64,7 @@ namespace
                 XEvent event;
                 XNextEvent (display, &event);
 
-                if (event.type == PropertyNotify && event.xproperty.atom == XInternAtom (display, "WM_STATE", False))
+                if (event.type == PropertyNotify && event.xproperty.atom == wmState)
                     followState (event.xproperty.window);
             }
         }
@@ -124,12 +126,12 @@ namespace
 
         bool isIconic (::Window handle)
         {
-            const auto wmState = XInternAtom (display, "WM_STATE", False);
             const auto state = readLongs (display, handle, wmState, wmState, 2);
             return ! state.empty() && state.front() == IconicState;
         }
 
         Display* const display;
+        const Atom wmState;
         juce::Array<juce::Component::SafePointer<juce::Component>> followed;
         const juce::Identifier hiddenWhileMinimised { "hiddenWhileMinimised" };
     };
