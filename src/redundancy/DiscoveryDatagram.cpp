@@ -165,6 +165,6 @@ DiscoveryDatagram::Received DiscoveryDatagram::parse (const void* data, size_t n
 
 juce::String DiscoveryDatagram::computerNameFromHostName (const juce::String& hostName)
 {
-    // Only the mDNS suffix goes: "studio.localnet" is a name of its own.
-    return hostName.endsWithIgnoreCase (".local") ? hostName.dropLastCharacters (6) : hostName;
+    // Cut before the last ".local", wherever it stands: "studio.localdomain" is "studio" too.
+    return hostName.upToLastOccurrenceOf (".local", false, true);
 }

@@ -78,7 +78,8 @@ public:
                            const juce::IPAddress& sourceAddress, int sourcePort,
                            const MessageAuthenticator& auth = {});
 
-    /** The machine's host name without a trailing ".local" (in any letter case). */
+    /** The machine's host name cut before its last ".local" (in any letter case); a name without one
+        stays whole. */
     static juce::String computerNameFromHostName (const juce::String& hostName);
 
 private:

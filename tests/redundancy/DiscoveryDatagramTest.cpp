@@ -104,13 +104,23 @@ TEST (DiscoveryDatagramTest, TextEndsAtFirstZeroAndLongDatagramsAreCut)
     EXPECT_EQ (parseText (longMessage).kind, DiscoveryDatagram::ignored);
 }
 
-TEST (DiscoveryDatagramTest, ComputerNameDropsTrailingLocalSuffix)
+TEST (DiscoveryDatagramTest, ComputerNameIsTheHostNameCutBeforeItsLastLocal)
 {
-    EXPECT_EQ (DiscoveryDatagram::computerNameFromHostName ("stage-left.local"), "stage-left");
-    EXPECT_EQ (DiscoveryDatagram::computerNameFromHostName ("Stage.LOCAL"), "Stage");
-    EXPECT_EQ (DiscoveryDatagram::computerNameFromHostName ("stage"), "stage");
-    EXPECT_EQ (DiscoveryDatagram::computerNameFromHostName ("a.localnet"), "a.localnet") << "only the suffix goes";
-    EXPECT_EQ (DiscoveryDatagram::computerNameFromHostName ("box.local.lan"), "box.local.lan");
+    struct Case { const char* hostName; const char* name; };
+    const Case cases[] = {
+        { "stage-left.local", "stage-left" },
+        { "Stage.LOCAL", "Stage" },
+        { "stage", "stage" },
+        { "studio.localdomain", "studio" },
+        { "studio.LocalDomain", "studio" },
+        { "a.localnet", "a" },
+        { "box.local.lan", "box" },
+        { "box.local.local", "box.local" },
+        { "stage.lan", "stage.lan" },
+    };
+
+    for (const auto& c : cases)
+        EXPECT_EQ (DiscoveryDatagram::computerNameFromHostName (c.hostName), juce::String (c.name)) << c.hostName;
 }
 
 TEST (DiscoveryDatagramTest, WithASharedSecretOnlyElementsSignedWithItPass)

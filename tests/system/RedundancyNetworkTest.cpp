@@ -1,3 +1,4 @@
+#include "support/AppDriver.h"
 #include "support/FocusKeeper.h"
 #include "support/Subprocess.h"
 #include "support/XvfbServer.h"
@@ -41,14 +42,15 @@ namespace
     }
 
     /** Three machines on one bridge, each in a network namespace of its own with a default route:
-        a at 10.231.0.1, b at .2, c at .3. Nothing of it reaches any other network. */
+        a at 10.231.0.1, b at .2, c at .3. Nothing of it reaches any other network. Each has a host name
+        of its own: a is "studio.localdomain", b and c are "b" and "c". */
     struct Network
     {
         bool start()
         {
             Subprocess::Options options;
             options.command = { "unshare", "-Urn", "sh", scripts.getChildFile ("make-network.sh").getFullPathName(),
-                                folder.getFullPathName(), "a", "b", "c" };
+                                folder.getFullPathName(), "a:studio.localdomain", "b", "c" };
             options.errors = folder.getChildFile ("network.log");
             return hub.start (options) && waitFor ([this] { return folder.getChildFile ("ready").exists(); }, 20000);
         }
@@ -66,7 +68,7 @@ namespace
         juce::StringArray enter (const juce::String& name) const
         {
             const auto pid = folder.getChildFile ("pid-" + name).loadFileAsString().trim();
-            return { "nsenter", "-t", pid, "-U", "-n", "--preserve-credentials" };
+            return { "nsenter", "-t", pid, "-U", "-n", "-u", "--preserve-credentials" };
         }
 
         juce::File folder = juce::File::getSpecialLocation (juce::File::tempDirectory)
@@ -163,6 +165,7 @@ namespace
         juce::int64 timeMs;
         juce::String address, id;
         int statusCode;
+        juce::String name;
     };
 
     std::vector<Heard> identitiesHeard (const juce::File& log)
@@ -175,8 +178,8 @@ namespace
         {
             const auto fields = juce::StringArray::fromTokens (line, " ", {});
 
-            if (fields.size() == 5 && fields[3] == "idMessage")
-                heard.push_back ({ fields[0].getLargeIntValue(), fields[1], fields[2], fields[4].getIntValue() });
+            if (fields.size() == 6 && fields[3] == "idMessage")
+                heard.push_back ({ fields[0].getLargeIntValue(), fields[1], fields[2], fields[4].getIntValue(), fields[5] });
         }
 
         return heard;
@@ -390,6 +393,10 @@ TEST_F (RedundancyNetwork, MachinesBoundToTheirOwnAddressesPairAndOneWhosePortIs
     EXPECT_EQ (lastFrom (heard, primaryId)->address, primaryAddress);
     EXPECT_EQ (lastFrom (heard, backupId)->address, backupAddress);
 
+    // Its peers know machine a, "studio.localdomain", by its host name cut before ".local".
+    EXPECT_EQ (lastFrom (heard, primaryId)->name, juce::String ("studio"));
+    EXPECT_EQ (lastFrom (heard, backupId)->name, juce::String ("b"));
+
     ASSERT_TRUE (third.start (network, "c", "33333333333333333333333333333333", 2, {}, {}, "10.231.0.3"))
         << third.program.getError();
     EXPECT_TRUE (waitFor ([&] { return third.debugLog().contains ("Discovery cannot listen: UDP port 54152 is taken by another program"); },
@@ -400,4 +407,26 @@ TEST_F (RedundancyNetwork, MachinesBoundToTheirOwnAddressesPairAndOneWhosePortIs
         machine->program.sendSignal (SIGTERM);
         EXPECT_TRUE (machine->program.waitForExit (20000).has_value());
     }
+}
+
+TEST (RedundancyHostName, TheOptionsShowTheHostNameCutBeforeItsLastLocal)
+{
+    if (! canMakeNamespaces())
+        GTEST_SKIP() << "unshare -Urn is not allowed here";
+
+    // The program runs under the host name "studio.localdomain", given by a namespace of its own.
+    AppDriver app;
+    app.setExecutable (scripts.getChildFile ("with-host-name.sh"));
+    SettingsXml::write (app.appSupportFile ("settings.xml"), { { "CreatePluginThumnails", "0" } });
+    ASSERT_TRUE (app.start ({ "studio.localdomain", VELMORA_EXECUTABLE, "splash" }) && app.waitForComponent ("Navigator"))
+        << app.getError() << app.getProgramOutput();
+
+    const juce::String window ("Redundancy Options");
+    ASSERT_TRUE (app.send ("ApplicationCommand", args ({ { "cmd", "100533" } })).ok());
+    ASSERT_TRUE (app.waitForComponent ("diagnostics", 20000, window)) << app.getProgramOutput();
+    const auto diagnostics = app.getText ("diagnostics", window);
+    EXPECT_TRUE (diagnostics.startsWith (juce::CharPointer_UTF8 ("This machine: studio \xe2\x80\x94 "))) << diagnostics;
+
+    EXPECT_TRUE (app.quit().ok());
+    EXPECT_EQ (app.waitForExit (AppDriver::exitTimeoutMs), 0);
 }

@@ -1,5 +1,5 @@
 """A machine that only listens on the discovery port: one line per datagram heard,
-"<monotonic ms> <source address> <id> <messageType> <statusCode>", to the file named first."""
+"<monotonic ms> <source address> <id> <messageType> <statusCode> <name>", to the file named first."""
 import re
 import socket
 import sys
@@ -19,5 +19,6 @@ def attribute(text, name):
 while True:
     data, source = s.recvfrom(4096)
     text = data.decode("utf-8", "replace")
-    out.write("%d %s %s %s %s\n" % (time.monotonic() * 1000, source[0], attribute(text, "id"),
-                                    attribute(text, "messageType"), attribute(text, "statusCode")))
+    out.write("%d %s %s %s %s %s\n" % (time.monotonic() * 1000, source[0], attribute(text, "id"),
+                                       attribute(text, "messageType"), attribute(text, "statusCode"),
+                                       attribute(text, "name")))
