@@ -15,8 +15,25 @@ const NetworkDevice* PeerList::find (const juce::String& id) const
     return nullptr;
 }
 
-PeerList::Update PeerList::update (const NetworkDevice& record)
+const NetworkDevice* PeerList::findClaimed (const NetworkDevice& record) const
 {
+    const auto* known = find (record.id);
+
+    if (known == nullptr || known->address == record.address || ! known->online
+         || record.lastSeen - known->lastSeen >= offlineAfterMs)
+        return nullptr;
+
+    return known;
+}
+
+PeerList::Update PeerList::update (const NetworkDevice& record, bool signedBySender)
+{
+    if (! signedBySender && findClaimed (record) != nullptr)
+    {
+        claims[record.id] = record;
+        return Update::claimed;
+    }
+
     for (auto& device : devices)
     {
         if (device.id != record.id)
@@ -27,6 +44,7 @@ PeerList::Update PeerList::update (const NetworkDevice& record)
                           || ! device.online;
         device = record;
         device.online = true;
+        claims.erase (record.id);
         return changed ? Update::changed : Update::refreshed;
     }
 
@@ -44,11 +62,24 @@ bool PeerList::sweep (juce::int64 nowMs)
 
     for (auto& device : devices)
     {
-        if (device.online && nowMs - device.lastSeen >= offlineAfterMs)
+        if (! device.online || nowMs - device.lastSeen < offlineAfterMs)
+            continue;
+
+        anyChanged = true;
+        const auto claim = claims.find (device.id);
+
+        if (claim != claims.end() && nowMs - claim->second.lastSeen < offlineAfterMs)
+        {
+            device = claim->second;
+            device.online = true;
+        }
+        else
         {
             device.online = false;
-            anyChanged = true;
         }
+
+        if (claim != claims.end())
+            claims.erase (claim);
     }
 
     return anyChanged;

@@ -332,9 +332,9 @@ bool RedundancyModule::findPartner (NetworkDevice& out)
     if (! findDevice (partner.id, out))
         return false;
 
-    // The partner may move (a new lease, another interface): its newest identity message gives its
-    // address. With a secret only the partner can sign one, and only a fresh one is taken; without a
-    // secret anyone can, which the status says.
+    // The partner may move (a new lease, another interface): discovery gives the address it hears it
+    // at. With a secret that of its newest fresh signed message; without one the address it was first
+    // heard from, until it falls silent there and is heard elsewhere.
     partner.address = out.address;
     return true;
 }

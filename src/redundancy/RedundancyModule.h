@@ -17,10 +17,12 @@
     until the project has come again; a primary drops a link whose writes stall or whose backup
     announces another address, and asks its backup again.
 
-    Only the paired partner, known by its stored id and the address of its newest identity message,
-    can pair, resync, probe or release this machine; with a shared secret every word and frame must
-    carry its authentication, and words must be fresh, too. Without a secret the pair is
-    unauthenticated and says so.
+    Only the paired partner, known by its stored id and the address discovery hears it at, can pair,
+    resync, probe or release this machine, and the link connects to that address alone. Without a
+    secret that is the address it was first heard from, for as long as it speaks from there: another
+    machine that names it changes nothing; the pair is unauthenticated and says so. With a shared secret
+    every word and frame must carry its authentication, words must be fresh, too, and the partner is
+    followed to whatever address it signs from.
 
     What changes the pair from outside the user's hands (a word that changes this machine's role, the
     partner leaving its role, a project too large to mirror, a refused message) becomes the notice that

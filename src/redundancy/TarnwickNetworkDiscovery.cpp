@@ -324,19 +324,26 @@ void TarnwickNetworkDiscovery::handleDatagram (const void* data, int numBytes, c
             return;
 
         case DiscoveryDatagram::control:
+            if (refuseClaim (received.sender))
+                return;
+
             if (messageCallback != nullptr)
                 messageCallback (received.controlWord, received.sender);
+
             return;
 
         case DiscoveryDatagram::identity:
         {
+            // The list keeps a refused claim all the same: should the peer fall silent, the claimant
+            // takes its place (it may be the peer itself, moved to another address).
+            const auto claim = refuseClaim (received.sender);
             PeerList::Update update;
             {
                 const juce::ScopedLock sl (devicesLock);
-                update = peers.update (received.sender);
+                update = peers.update (received.sender, authenticator.isEnabled());
             }
 
-            if (update == PeerList::Update::added || update == PeerList::Update::changed)
+            if (! claim && (update == PeerList::Update::added || update == PeerList::Update::changed))
                 sendChangeMessage();
 
             return;
@@ -345,6 +352,34 @@ void TarnwickNetworkDiscovery::handleDatagram (const void* data, int numBytes, c
         case DiscoveryDatagram::ignored:
             return;
     }
+}
+
+bool TarnwickNetworkDiscovery::refuseClaim (const NetworkDevice& sender)
+{
+    // A signed message proves its sender, from wherever it comes.
+    if (authenticator.isEnabled())
+        return false;
+
+    NetworkDevice known;
+    {
+        const juce::ScopedLock sl (devicesLock);
+        const auto* claimed = peers.findClaimed (sender);
+
+        if (claimed == nullptr)
+            return false;
+
+        known = *claimed;
+    }
+
+    // Logged once for each address that claims an id, however often it sends: the log stays readable
+    // under a flood, and what is remembered of it bounded.
+    const auto key = known.id + " " + sender.address.toString();
+
+    if (loggedClaims.size() < (size_t) config.maxPeers && loggedClaims.insert (key).second)
+        juce::Logger::writeToLog ("Redundancy: ignoring " + sender.address.toString() + ", which speaks in the name of "
+                                  + known.name + " (" + known.id + ") heard at " + known.address.toString());
+
+    return true;
 }
 
 bool TarnwickNetworkDiscovery::isFresh (const DiscoveryDatagram::Received& received, juce::int64 nowMs)

@@ -7,6 +7,7 @@
 
 #include <functional>
 #include <map>
+#include <set>
 
 struct msghdr;
 
@@ -25,6 +26,10 @@ struct msghdr;
     above the newest it took from that peer: a recorded message is stale as soon as the peer's next
     one (an identity message each second) has arrived. A control word must moreover be no older than
     wordWindowMs by that peer's counter, so one held back and delivered later is refused too.
+
+    Without a secret a peer is heard at the address it was first heard from while it speaks from there
+    (PeerList): an identity or a control word in its name from another address changes nothing and is
+    logged once for that address. With one, signed messages prove their sender wherever they come from.
 
     The owner (the redundancy module) creates one, sets the protocol and the callbacks, starts and stops
     it and listens to its change messages, sent when the peer list changes in a way worth showing.
@@ -104,6 +109,7 @@ public:
 private:
     DiscoveryDatagram::Sender describeSelf();
     bool isFresh (const DiscoveryDatagram::Received& received, juce::int64 nowMs);
+    bool refuseClaim (const NetworkDevice& sender);
     bool bindSocket();
     void broadcast (const juce::MemoryBlock& datagram);
     void send (const juce::String& address, const juce::MemoryBlock& datagram);
@@ -133,6 +139,7 @@ private:
     };
 
     std::map<juce::String, Freshness> freshness;   // signed peers, capped like the peer list
+    std::set<juce::String> loggedClaims;            // "id address" of each claim logged, capped too
     juce::DatagramSocket socket { true };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TarnwickNetworkDiscovery)

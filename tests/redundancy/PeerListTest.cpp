@@ -31,7 +31,8 @@ TEST (PeerListTest, TellsWhichUpdatesMatter)
     EXPECT_EQ (peers.find ("A")->lastSeen, 100);
 
     EXPECT_EQ (peers.update (record ("A", 200, "Primary")), PeerList::Update::changed);
-    EXPECT_EQ (peers.update (record ("A", 300, "Primary", "10.0.0.2")), PeerList::Update::changed);
+    EXPECT_EQ (peers.update (record ("A", 300, "Primary", "10.0.0.2"), true), PeerList::Update::changed)
+        << "a signed message from another address";
 
     auto coded = record ("A", 400, "Primary", "10.0.0.2");
     coded.statusCode = 1;
@@ -67,6 +68,71 @@ TEST (PeerListTest, FullListRefusesNewIdsButRefreshesKnownOnes)
     EXPECT_EQ (peers.find ("D"), nullptr);
     EXPECT_EQ (peers.update (record ("B", 10, "Primary")), PeerList::Update::changed);
     EXPECT_EQ (peers.getDevices()[0].id, "A") << "order of first appearance";
+}
+
+TEST (PeerListTest, AnIdIsHeardAtItsFirstAddressWhileItSpeaksThereAndMovesOnlyOnceSilentThere)
+{
+    PeerList peers;
+    peers.update (record ("A", 0, "Primary", "10.0.0.1"));
+
+    // Another machine names A while A speaks: nothing of A changes, and no one needs telling.
+    EXPECT_EQ (peers.update (record ("A", 500, "Idle Backup", "10.0.0.9")), PeerList::Update::claimed);
+    EXPECT_EQ (peers.find ("A")->address, juce::IPAddress ("10.0.0.1"));
+    EXPECT_EQ (peers.find ("A")->status, "Primary");
+    EXPECT_EQ (peers.findClaimed (record ("A", 600, "Primary", "10.0.0.9")), peers.find ("A"));
+    EXPECT_EQ (peers.findClaimed (record ("A", 600, "Primary", "10.0.0.1")), nullptr);
+    EXPECT_EQ (peers.update (record ("A", 1000, "Primary", "10.0.0.1")), PeerList::Update::refreshed);
+
+    // A signed message proves its sender: taken at once from anywhere.
+    EXPECT_EQ (peers.update (record ("A", 1100, "Primary", "10.0.0.5"), true), PeerList::Update::changed);
+    EXPECT_EQ (peers.find ("A")->address, juce::IPAddress ("10.0.0.5"));
+
+    // A moves: silent at its address for three seconds while heard at another, it is there without
+    // going offline in between.
+    peers.update (record ("A", 2000, "Primary", "10.0.0.9"));
+    peers.update (record ("A", 4000, "Primary", "10.0.0.9"));
+    EXPECT_FALSE (peers.sweep (4099));
+    EXPECT_TRUE (peers.sweep (4100));
+    EXPECT_TRUE (peers.find ("A")->online);
+    EXPECT_EQ (peers.find ("A")->address, juce::IPAddress ("10.0.0.9"));
+    EXPECT_EQ (peers.update (record ("A", 4300, "Primary", "10.0.0.5")), PeerList::Update::claimed)
+        << "the old address is another machine's now";
+}
+
+TEST (PeerListTest, OnlyAFreshClaimMovesASilentPeerAndAPeerSilentForLongIsTakenWhereItSpeaksNext)
+{
+    {
+        // The claim came before the peer's last message.
+        PeerList peers;
+        peers.update (record ("B", 0, "Primary", "10.0.0.2"));
+        peers.update (record ("B", 100, "Primary", "10.0.0.3"));
+        peers.update (record ("B", 200, "Primary", "10.0.0.2"));
+        EXPECT_TRUE (peers.sweep (3200));
+        EXPECT_FALSE (peers.find ("B")->online);
+        EXPECT_EQ (peers.find ("B")->address, juce::IPAddress ("10.0.0.2"));
+
+        // Back after a restart at another address.
+        EXPECT_EQ (peers.update (record ("B", 3300, "Primary", "10.0.0.3")), PeerList::Update::changed);
+        EXPECT_EQ (peers.find ("B")->address, juce::IPAddress ("10.0.0.3"));
+        EXPECT_TRUE (peers.find ("B")->online);
+    }
+    {
+        // The claimant fell silent too.
+        PeerList peers;
+        peers.update (record ("C", 0, "Primary", "10.0.0.2"));
+        peers.update (record ("C", 100, "Primary", "10.0.0.3"));
+        EXPECT_TRUE (peers.sweep (3100));
+        EXPECT_FALSE (peers.find ("C")->online);
+        EXPECT_EQ (peers.find ("C")->address, juce::IPAddress ("10.0.0.2"));
+    }
+    {
+        // Silent for three seconds and not swept yet.
+        PeerList peers;
+        peers.update (record ("D", 0, "Primary", "10.0.0.2"));
+        EXPECT_EQ (peers.update (record ("D", 2999, "Primary", "10.0.0.4")), PeerList::Update::claimed);
+        EXPECT_EQ (peers.update (record ("D", 3000, "Primary", "10.0.0.4")), PeerList::Update::changed);
+        EXPECT_EQ (peers.find ("D")->address, juce::IPAddress ("10.0.0.4"));
+    }
 }
 
 TEST (PeerIdentityTest, CreatesOnceKeepsAndRepairsTheStoredId)

@@ -1,4 +1,5 @@
 #include "redundancy/RedundancyModule.h"
+#include "LogCapture.h"
 #include "LoopbackPair.h"
 #include "app/AppGlobals.h"
 #include "app/DispatchMessages.h"
@@ -18,6 +19,7 @@
 using velmora::test::dispatchMessagesUntil;
 using redundancytest::freeTcpPort;
 using redundancytest::freeUdpPort;
+using redundancytest::LogCapture;
 
 namespace
 {
@@ -52,35 +54,6 @@ namespace
 
         std::shared_ptr<juce::StringArray> applied = std::make_shared<juce::StringArray>();
         std::shared_ptr<int> size = std::make_shared<int> (0);
-    };
-
-    /** Takes the debug log's lines while it lives. */
-    struct LogCapture : public juce::Logger
-    {
-        LogCapture()    { juce::Logger::setCurrentLogger (this); }
-        ~LogCapture() override  { juce::Logger::setCurrentLogger (nullptr); }
-
-        void logMessage (const juce::String& line) override
-        {
-            const juce::ScopedLock sl (lock);
-            lines.add (line);
-        }
-
-        int count (const juce::String& part)
-        {
-            const juce::ScopedLock sl (lock);
-            int n = 0;
-
-            for (auto& line : lines)
-                n += line.contains (part) ? 1 : 0;
-
-            return n;
-        }
-
-        bool contains (const juce::String& part)    { return count (part) > 0; }
-
-        juce::CriticalSection lock;
-        juce::StringArray lines;
     };
 
     /** "settings.xml" of the private test home, published as the program's settings while it lives. */
@@ -122,9 +95,9 @@ namespace
         sends one project on it; after that nothing more comes, though the connection stays open. */
     struct SilentPrimaryLink : public juce::Thread
     {
-        explicit SilentPrimaryLink (int port) : juce::Thread ("SilentPrimaryLink")
+        explicit SilentPrimaryLink (int port, const juce::String& address = "127.0.0.1") : juce::Thread ("SilentPrimaryLink")
         {
-            listening = listener.createListener (port, "127.0.0.1");
+            listening = listener.createListener (port, address);
             startThread();
         }
 
@@ -467,6 +440,63 @@ TEST_F (RedundancyModulePairTest, StrangersCannotPairReleaseOrProbeTheBackup)
     EXPECT_EQ (projectsApplied(), syncsBefore) << "no resync: nothing new was sent; applied: " << backupApplied->joinIntoString (" ");
 }
 
+TEST_F (RedundancyModulePairTest, AMachineSpeakingInThePartnersNameFromAnotherAddressChangesNothingOnEitherSide)
+{
+    // It listens where the backup would connect, were it sent there.
+    SilentPrimaryLink strangersLink (backupNetwork.mirroringPort, "127.0.0.2");
+    ASSERT_TRUE (strangersLink.listening) << "127.0.0.2 is on loopback";
+    {
+        const juce::ScopedLock sl (strangersLink.lock);
+        strangersLink.answering = false;
+    }
+
+    Stranger forger ("127.0.0.2");
+
+    startPair();
+    ASSERT_TRUE (pairedAndAnnounced());
+    const auto syncsBefore = projectsApplied();
+
+    // For longer than a supervision run, it announces each machine's id to the other and speaks every
+    // word in that name.
+    const auto until = juce::Time::getMillisecondCounter() + 2500;
+    juce::uint32 lastSentMs = 0;
+    dispatchMessagesUntil ([&] {
+        if (juce::Time::getMillisecondCounter() - lastSentMs >= 250)
+        {
+            lastSentMs = juce::Time::getMillisecondCounter();
+            forger.send (backupNetwork.discoveryPort, "PRIMARY", "idMessage");
+
+            for (auto word : { RedundancyWords::forceResync, RedundancyWords::primaryLeaving, RedundancyWords::requestBackup })
+                forger.send (backupNetwork.discoveryPort, "PRIMARY", "generic", word);
+
+            forger.send (primaryNetwork.discoveryPort, "BACKUP", "idMessage");
+            forger.send (primaryNetwork.discoveryPort, "BACKUP", "generic", RedundancyWords::backupLeaving);
+        }
+
+        return juce::Time::getMillisecondCounter() > until;
+    }, 10000);
+
+    ASSERT_TRUE (deliver (forger, [] {}));
+    EXPECT_EQ (backup->getState(), (int) RedundancyModule::State::BackupSyncing);
+    EXPECT_EQ (backup->getPartner().address.toString(), "127.0.0.1");
+    EXPECT_TRUE (backup->getSyncer().isConnected());
+    EXPECT_EQ (projectsApplied(), syncsBefore) << "no resync: " << backupApplied->joinIntoString (" ");
+    EXPECT_TRUE (strangersLink.accepted().empty()) << "the backup connected to the stranger";
+    EXPECT_TRUE (backup->getNotice().isEmpty()) << backup->getNotice();
+
+    EXPECT_EQ (primary->getBackupId(), "BACKUP");
+    EXPECT_TRUE (primary->isBackupInSync()) << primary->getStatusText (true);
+    EXPECT_EQ (primary->getSyncer().getServedAddress().toString(), "127.0.0.1");
+    EXPECT_TRUE (primary->getNotice().isEmpty()) << primary->getNotice();
+
+    // Told once on each side, however many datagrams came.
+    EXPECT_EQ (log.count ("ignoring 127.0.0.2, which speaks in the name of primary-host (PRIMARY) heard at 127.0.0.1"), 1)
+        << log.lines.joinIntoString ("\n");
+    EXPECT_EQ (log.count ("ignoring 127.0.0.2, which speaks in the name of backup-host (BACKUP) heard at 127.0.0.1"), 1)
+        << log.lines.joinIntoString ("\n");
+    EXPECT_EQ (log.count ("ignoring"), 2) << log.lines.joinIntoString ("\n");
+}
+
 TEST_F (RedundancyModulePairTest, WithASharedSecretAWordFromThePartnersOwnAddressMustBeSignedToo)
 {
     primaryNetwork.sharedSecret = backupNetwork.sharedSecret = "stage secret";
@@ -717,14 +747,22 @@ TEST_F (RedundancyModulePairTest, APrimaryDropsTheLinkOfABackupThatNowAnnouncesA
     startPair();
     ASSERT_TRUE (paired());
 
-    // The backup comes up on another address (a new lease, another interface) and announces it.
+    // The backup comes up on another address (a new lease, another interface) and announces itself
+    // there, once a second as every machine does; at its old address it falls silent.
     backup->getDiscovery().stop();
     Stranger movedBackup ("127.0.0.2");
     ASSERT_GT (movedBackup.socket.getBoundPort(), 0) << "127.0.0.2 is on loopback";
-    movedBackup.send (primaryNetwork.discoveryPort, "BACKUP", "idMessage");
+    juce::uint32 announcedMs = 0;
 
-    ASSERT_TRUE (waitUntil ([this] { return primary->getSyncer().getServedAddress().toString() == "127.0.0.2"; }))
-        << "the primary still writes to the old address";
+    ASSERT_TRUE (waitUntil ([&] {
+        if (juce::Time::getMillisecondCounter() - announcedMs >= 1000)
+        {
+            movedBackup.send (primaryNetwork.discoveryPort, "BACKUP", "idMessage");
+            announcedMs = juce::Time::getMillisecondCounter();
+        }
+
+        return primary->getSyncer().getServedAddress().toString() == "127.0.0.2";
+    })) << "the primary still writes to the old address";
     EXPECT_FALSE (primary->getSyncer().isConnected());
     EXPECT_FALSE (primary->isBackupActive());
     EXPECT_TRUE (primary->getNotice().contains ("moved to 127.0.0.2: asked to connect again")) << primary->getNotice();

@@ -1,4 +1,5 @@
 #include "redundancy/TarnwickNetworkDiscovery.h"
+#include "LogCapture.h"
 #include "app/RedundancyWords.h"
 #include "app/DispatchMessages.h"
 
@@ -12,7 +13,7 @@ namespace
         needs, forged datagrams included. */
     struct LoopbackPeer
     {
-        LoopbackPeer()    { bound = socket.bindToPort (0, "127.0.0.1"); }
+        explicit LoopbackPeer (const juce::String& address = "127.0.0.1")  { bound = socket.bindToPort (0, address); }
 
         juce::String receive (int timeoutMs = 5000)
         {
@@ -342,6 +343,78 @@ TEST_F (DiscoveryFixture, WithASecretOnlyFreshSignedMessagesAreTaken)
     };
     EXPECT_GE (counterOf (first), now);
     EXPECT_EQ (counterOf (second), counterOf (first) + 1);
+}
+
+TEST_F (DiscoveryFixture, WithoutASecretAnotherAddressSpeakingInAPeersNameChangesNothingAndIsLoggedOnce)
+{
+    redundancytest::LogCapture log;
+    LoopbackPeer impostor ("127.0.0.2");
+    ASSERT_TRUE (impostor.bound) << "127.0.0.2 is on loopback";
+    startManual();
+    peer.drain();
+
+    juce::StringArray words;
+    discovery->messageCallback = [&] (const juce::String& w, const NetworkDevice& from) { words.add (w + " " + from.address.toString()); };
+
+    auto listed = [this] (const juce::String& id) -> NetworkDevice {
+        for (auto& device : discovery->getDevices())
+            if (device.id == id)
+                return device;
+        return {};
+    };
+
+    peer.send (port(), identityOf ("PEER", "Primary", 1));
+    ASSERT_TRUE (tickUntil ([&] { return listed ("PEER").id.isNotEmpty(); }));
+
+    // The impostor names the peer again and again, and speaks in its own name too; what the peer sends
+    // afterwards is read after all of it.
+    for (int i = 0; i < 5; ++i)
+    {
+        impostor.send (port(), identityOf ("PEER", "Idle Backup", 2));
+        impostor.send (port(), "<VelmoraRedundancy id=\"PEER\" protocol=\"1\" messageType=\"generic\" messageData=\"ForceResync\"/>");
+    }
+
+    impostor.send (port(), identityOf ("IMPOSTOR"));
+    peer.send (port(), identityOf ("MARKER"));
+    ASSERT_TRUE (tickUntil ([&] { return listed ("MARKER").id.isNotEmpty(); }));
+
+    EXPECT_EQ (listed ("PEER").address, juce::IPAddress ("127.0.0.1"));
+    EXPECT_EQ (listed ("PEER").statusCode, 1);
+    EXPECT_EQ (listed ("IMPOSTOR").address, juce::IPAddress ("127.0.0.2")) << "in its own name it is a peer like any other";
+    EXPECT_TRUE (words.isEmpty()) << words.joinIntoString (", ");
+    EXPECT_EQ (log.count ("ignoring 127.0.0.2, which speaks in the name of n (PEER) heard at 127.0.0.1"), 1)
+        << log.lines.joinIntoString ("\n");
+
+    // The peer's own words still come through.
+    peer.send (port(), "<VelmoraRedundancy id=\"PEER\" protocol=\"1\" messageType=\"generic\" messageData=\"ForceResync\"/>");
+    ASSERT_TRUE (tickUntil ([&] { return ! words.isEmpty(); }));
+    EXPECT_EQ (words[0], "ForceResync 127.0.0.1");
+
+    // Silent at its address for three seconds, the peer is taken where it speaks now.
+    now += 3000;
+    impostor.send (port(), identityOf ("PEER", "Idle Backup", 2));
+    ASSERT_TRUE (tickUntil ([&] { return listed ("PEER").address == juce::IPAddress ("127.0.0.2"); }));
+    EXPECT_TRUE (listed ("PEER").online);
+    EXPECT_EQ (log.count ("ignoring"), 1) << log.lines.joinIntoString ("\n");
+}
+
+TEST_F (DiscoveryFixture, WithASecretASignedIdentityMovesItsPeerAtOnce)
+{
+    const juce::String secret ("stage secret");
+    make (secret);
+    LoopbackPeer moved ("127.0.0.2");
+    ASSERT_TRUE (moved.bound) << "127.0.0.2 is on loopback";
+    startManual();
+
+    DiscoveryDatagram::Sender self;
+    self.id = "PEER";
+    self.counter = now;
+    peer.send (port(), DiscoveryDatagram::buildIdentity (self, MessageAuthenticator (secret)).toString());
+    ASSERT_TRUE (tickUntil ([this] { return discovery->getDevices().size() == 1; }));
+
+    self.counter = now + 1;
+    moved.send (port(), DiscoveryDatagram::buildIdentity (self, MessageAuthenticator (secret)).toString());
+    EXPECT_TRUE (tickUntil ([this] { return discovery->getDevices()[0].address == juce::IPAddress ("127.0.0.2"); }));
 }
 
 TEST (TarnwickNetworkDiscoveryTest, NarrowedToOneAddressItHearsThatNetworksBroadcastsAndSpeaksFromThatAddress)

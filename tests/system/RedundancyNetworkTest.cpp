@@ -149,9 +149,23 @@ namespace
             the start before the debug log opens. */
         juce::String debugLog() const
         {
-            return home.getChildFile (".config/tarnwick/Velmora 2/CrashLogs/debuglog.log").loadFileAsString()
-                 + home.getChildFile ("velmora-stderr.log").loadFileAsString();
+            return debugLogFile().loadFileAsString() + home.getChildFile ("velmora-stderr.log").loadFileAsString();
         }
+
+        /** How many lines of the debug log hold part. */
+        int countLogged (const juce::String& part) const
+        {
+            juce::StringArray lines;
+            lines.addLines (debugLogFile().loadFileAsString());
+            int n = 0;
+
+            for (auto& line : lines)
+                n += line.contains (part) ? 1 : 0;
+
+            return n;
+        }
+
+        juce::File debugLogFile() const     { return home.getChildFile (".config/tarnwick/Velmora 2/CrashLogs/debuglog.log"); }
 
         juce::File home;
         XvfbServer xvfb;
@@ -202,6 +216,18 @@ namespace
                 return h;
 
         return std::nullopt;
+    }
+
+    /** The states id announced from fromMs on, each change once: "3 2 3". */
+    juce::String statesAnnounced (const std::vector<Heard>& heard, const juce::String& id, juce::int64 fromMs)
+    {
+        juce::StringArray states;
+
+        for (auto& h : heard)
+            if (h.id == id && h.timeMs >= fromMs && (states.isEmpty() || states[states.size() - 1] != juce::String (h.statusCode)))
+                states.add (juce::String (h.statusCode));
+
+        return states.joinIntoString (" ");
     }
 
     /** The longest time between two identity messages of id heard from fromMs to toMs: a program
@@ -323,20 +349,11 @@ TEST_F (RedundancyNetwork, ABackupMirrorsItsPrimaryIgnoresAStrangerFollowsItToAN
     // The primary moves to another address while the pair runs (a new lease, a cable on another
     // interface). Its old connection stays established and carries nothing more: the backup must say
     // it is out of sync, connect to the new address and take the project again, never take over.
-    const auto beforeMove = (int) identitiesHeard (heardLog).size();
+    const auto movedMs = monotonicMs();
     ASSERT_TRUE (runOn (network, "a", "ip addr del " + primaryAddress + "/24 dev eth0 && ip addr add " + movedPrimaryAddress
                                       + "/24 dev eth0 && ip route add default dev eth0"));
 
-    auto backupCodesSinceMove = [&] {
-        const auto heard = identitiesHeard (heardLog);
-        juce::StringArray codes;
-
-        for (size_t i = (size_t) beforeMove; i < heard.size(); ++i)
-            if (heard[i].id == backupId && (codes.isEmpty() || codes[codes.size() - 1] != juce::String (heard[i].statusCode)))
-                codes.add (juce::String (heard[i].statusCode));
-
-        return codes.joinIntoString (" ");
-    };
+    auto backupCodesSinceMove = [&] { return statesAnnounced (identitiesHeard (heardLog), backupId, movedMs); };
 
     ASSERT_TRUE (waitFor ([&] { return backupCodesSinceMove().contains ("2 3"); }, 60000))
         << "backup states since the move: " << backupCodesSinceMove() << "\n"
@@ -396,6 +413,39 @@ TEST_F (RedundancyNetwork, MachinesBoundToTheirOwnAddressesPairAndOneWhosePortIs
     // Its peers know machine a, "studio.localdomain", by its host name cut before ".local".
     EXPECT_EQ (lastFrom (heard, primaryId)->name, juce::String ("studio"));
     EXPECT_EQ (lastFrom (heard, backupId)->name, juce::String ("b"));
+
+    // A machine at a third address speaks in each one's name to the other, identities and words, from
+    // its own address, and listens where a misled backup would connect. Nothing of the pair changes.
+    const auto forgedFromMs = monotonicMs();
+    juce::ChildProcess impostor;
+    auto impostorCommand = network.enter ("c");
+    impostorCommand.addArray ({ "timeout", "30", "python3", scripts.getChildFile ("impostor.py").getFullPathName(),
+                                primaryId, "studio", primaryAddress, backupId, "b", backupAddress, "4" });
+    ASSERT_TRUE (impostor.start (impostorCommand));
+    const auto impostorSaid = impostor.readAllProcessOutput();
+    EXPECT_TRUE (impostorSaid.contains ("accepted 0")) << "the backup connected to the impostor: " << impostorSaid;
+    EXPECT_TRUE (impostorSaid.contains ("mirror-bytes 0")) << "the primary mirrored to the impostor: " << impostorSaid;
+
+    // Two identity messages of the backup after it, and every one since the impostor began says that
+    // it syncs; the primary's say primary.
+    const auto forgedToMs = monotonicMs();
+    ASSERT_TRUE (waitFor ([&] {
+        const auto since = identitiesHeard (heardLog);
+        return std::count_if (since.begin(), since.end(), [&] (auto& h) { return h.id == backupId && h.timeMs > forgedToMs; }) >= 2;
+    }, 20000));
+
+    const auto heardSince = identitiesHeard (heardLog);
+    EXPECT_EQ (statesAnnounced (heardSince, backupId, forgedFromMs), juce::String ("3")) << "the backup's states since the impostor began";
+    EXPECT_EQ (statesAnnounced (heardSince, primaryId, forgedFromMs), juce::String ("1")) << "the primary's states since the impostor began";
+
+    for (auto* said : { " said it leaves", " forced a resync", " left: no backup is selected", " stopped syncing" })
+        EXPECT_FALSE (primary.debugLog().contains (said) || backup.debugLog().contains (said)) << said;
+
+    // Each machine says so once, however many datagrams came.
+    EXPECT_EQ (backup.countLogged ("ignoring 10.231.0.3, which speaks in the name of studio (" + primaryId + ") heard at " + primaryAddress), 1)
+        << backup.debugLog().getLastCharacters (2000);
+    EXPECT_EQ (primary.countLogged ("ignoring 10.231.0.3, which speaks in the name of b (" + backupId + ") heard at " + backupAddress), 1)
+        << primary.debugLog().getLastCharacters (2000);
 
     ASSERT_TRUE (third.start (network, "c", "33333333333333333333333333333333", 2, {}, {}, "10.231.0.3"))
         << third.program.getError();

@@ -1,8 +1,11 @@
 """A stranger on the network: control words in the primary's name and in its own to the backup, then a
 connection to the primary's mirroring port. Prints how many bytes the primary sent on that connection
-before closing it ("mirror-bytes N", -1 when it stayed open)."""
+within three seconds or before closing it ("mirror-bytes N", -1 when it stayed open and sent nothing)."""
 import socket
 import sys
+
+sys.dont_write_bytecode = True   # nothing written into the source tree
+import mirroring_probe
 
 primary_id, primary_address, backup_address = sys.argv[1:4]
 
@@ -17,17 +20,4 @@ for data in ("PrimaryLeaving", "ForceResync", "RequestBackup"):
     u.sendto(word(primary_id, data), (backup_address, 54152))
 u.sendto(word("5" * 32, "RequestBackup"), (backup_address, 54152))
 
-received = 0
-try:
-    t = socket.create_connection((primary_address, 54182), timeout=10)
-    t.settimeout(10)
-    while True:
-        chunk = t.recv(65536)
-        if not chunk:
-            break
-        received += len(chunk)
-except ConnectionRefusedError:
-    pass
-except socket.timeout:
-    received = -1
-print("mirror-bytes %d" % received, flush=True)
+print("mirror-bytes %d" % mirroring_probe.bytes_served(primary_address), flush=True)
