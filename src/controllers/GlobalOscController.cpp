@@ -12,13 +12,11 @@
 
 GlobalOscController::GlobalOscController (DataModule& dm)  : dataModule (dm)
 {
-    juce::OSCReceiver::addListener (this);
 }
 
 GlobalOscController::~GlobalOscController()
 {
     stopListeningToModel();
-    juce::OSCReceiver::removeListener (this);
     inputSocket.close();
     outputSocket.close();
 }
@@ -129,22 +127,6 @@ void GlobalOscController::stopListeningToModel()
 }
 
 //==============================================================================
-void GlobalOscController::oscMessageReceived (const juce::OSCMessage& message)
-{
-    inputSocket.forEachMessage (message, [this] (const juce::OSCMessage& m, const juce::String& addressAsSent)
-    {
-        handleMessage (m, addressAsSent);
-    });
-}
-
-void GlobalOscController::oscBundleReceived (const juce::OSCBundle& bundle)
-{
-    inputSocket.forEachMessage (bundle, [this] (const juce::OSCMessage& m, const juce::String& addressAsSent)
-    {
-        handleMessage (m, addressAsSent);
-    });
-}
-
 void GlobalOscController::handleMessage (const juce::OSCMessage& message, const juce::String& address)
 {
     handleGlobalOscMessage (message, *this, commandAddresses);

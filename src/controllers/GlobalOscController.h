@@ -23,7 +23,6 @@ class DataModule;
 */
 class GlobalOscController  : public juce::OSCReceiver,
                              public juce::OSCSender,
-                             private juce::OSCReceiver::Listener<juce::OSCReceiver::MessageLoopCallback>,
                              public juce::ChangeBroadcaster,
                              private juce::ChangeListener,
                              private GlobalSnapshotListener
@@ -74,8 +73,6 @@ public:
     juce::StringArray commandAddresses;
 
 private:
-    void oscMessageReceived (const juce::OSCMessage&) override;
-    void oscBundleReceived (const juce::OSCBundle&) override;
     void handleMessage (const juce::OSCMessage&, const juce::String& addressAsSent);
     void changeListenerCallback (juce::ChangeBroadcaster*) override;
 
@@ -93,7 +90,10 @@ private:
     void sendFeedback (const juce::OSCMessage&);
 
     DataModule& dataModule;
-    OscInputSocket inputSocket { *this, "OSC remote", true };
+    OscInputSocket inputSocket { *this, "OSC remote", [this] (const juce::OSCMessage& m, const juce::String& addressAsSent)
+                                 {
+                                     handleMessage (m, addressAsSent);
+                                 }, true };
     OscOutputSocket outputSocket { *this };
     bool inputConnected = false, outputConnected = false;
 

@@ -64,8 +64,6 @@ OSCcontroller::OSCcontroller (DataModule& dm)
     if (commandManager != nullptr)
         commandAddresses = GlobalOscController::createOscCommandAddresses (*commandManager);
 
-    juce::OSCReceiver::addListener (this);
-
     if (auto* snapshots = dataModule.getGlobalSnapshotList())
     {
         snapshots->removeGlobalSnapshotListener (this);
@@ -83,7 +81,6 @@ OSCcontroller::OSCcontroller (DataModule& dm)
 OSCcontroller::~OSCcontroller()
 {
     inputSocket.close();
-    juce::OSCReceiver::removeListener (this);
     outputSocket.close();
 
     dataModule.getControllerManager().removeChangeListener (this);
@@ -231,16 +228,6 @@ void OSCcontroller::setPingAddress (const juce::String& text)
 }
 
 //==============================================================================
-void OSCcontroller::oscMessageReceived (const juce::OSCMessage& message)
-{
-    inputSocket.forEachMessage (message, [this] (const juce::OSCMessage& m, const juce::String&) { handleMessage (m); });
-}
-
-void OSCcontroller::oscBundleReceived (const juce::OSCBundle& bundle)
-{
-    inputSocket.forEachMessage (bundle, [this] (const juce::OSCMessage& m, const juce::String&) { handleMessage (m); });
-}
-
 void OSCcontroller::handleMessage (const juce::OSCMessage& message)
 {
     int longestAddress = 0;

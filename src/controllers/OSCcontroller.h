@@ -26,7 +26,6 @@ class ControllerManager;
 class OSCcontroller  : public VmController,
                        public juce::OSCReceiver,
                        public juce::OSCSender,
-                       private juce::OSCReceiver::Listener<juce::OSCReceiver::MessageLoopCallback>,
                        private GlobalSnapshotListener,
                        private juce::ActionListener,
                        private CueListListener
@@ -111,8 +110,6 @@ protected:
     /** The address the receiver binds; Companion always takes the loopback address. */
     virtual juce::String getListenAddress() const;
 
-    void oscMessageReceived (const juce::OSCMessage&) override;
-    void oscBundleReceived (const juce::OSCBundle&) override;
     void handleMessage (const juce::OSCMessage&);
 
 private:
@@ -133,7 +130,7 @@ private:
     void sendSnapshotMessage (const juce::String& address, GlobalSnapshot*);
 
     DataModule& dataModule;
-    OscInputSocket inputSocket { *this, "OSC controller" };
+    OscInputSocket inputSocket { *this, "OSC controller", [this] (const juce::OSCMessage& m, const juce::String&) { handleMessage (m); } };
     OscOutputSocket outputSocket { *this };
     juce::OSCAddressPattern pingAddress { "/" };
     juce::OSCMessage pingMessage { pingAddress };

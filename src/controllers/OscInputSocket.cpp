@@ -22,6 +22,15 @@ namespace
     // What each socket asks the system for; it grants up to its own limit.
     constexpr int receiveBufferBytes = 8 * 1024 * 1024;
 
+    // Messages that wait for the message thread: from each sender, and from all of them. A burst of a
+    // controller's faders fits many times over.
+    constexpr int maxWaitingPerSender = 1024;
+    constexpr int maxWaiting = 8192;
+
+    // While messages keep coming, the message thread takes them at this pace, and does its other work
+    // in between.
+    constexpr int deliveryPauseMs = 5;
+
     /** The framework makes a port reusable, which would let another program bind it too and take our
         datagrams; the port is ours alone. */
     std::unique_ptr<juce::DatagramSocket> bindExclusively (int port, const juce::String& address)
@@ -156,19 +165,22 @@ private:
 };
 
 //==============================================================================
-OscInputSocket::OscInputSocket (juce::OSCReceiver& r, const juce::String& receiverName, bool keepAddressesAsSent)
-    : receiver (r), name (receiverName), keepAddresses (keepAddressesAsSent),
+OscInputSocket::OscInputSocket (juce::OSCReceiver& r, const juce::String& receiverName, MessageHandler h, bool keepAddressesAsSent)
+    : receiver (r), name (receiverName), handler (std::move (h)), keepAddresses (keepAddressesAsSent),
       wrapperTag ([]
       {
           std::random_device device;
           return ((juce::uint64) device() << 32) | device();
       }())
 {
+    // Before the receiver's thread runs: it calls its listeners without a lock.
+    receiver.addListener (static_cast<juce::OSCReceiver::Listener<juce::OSCReceiver::RealtimeCallback>*> (this));
 }
 
 OscInputSocket::~OscInputSocket()
 {
     close();
+    receiver.removeListener (static_cast<juce::OSCReceiver::Listener<juce::OSCReceiver::RealtimeCallback>*> (this));
 }
 
 bool OscInputSocket::bind (int port, const juce::String& address)
@@ -206,6 +218,99 @@ void OscInputSocket::close()
     relay.reset();
     relayed.reset();
     socket.reset();
+    clearWaiting();
+}
+
+//==============================================================================
+void OscInputSocket::oscMessageReceived (const juce::OSCMessage& message)
+{
+    keep ({}, message);
+}
+
+void OscInputSocket::oscBundleReceived (const juce::OSCBundle& bundle)
+{
+    keep (isWrapper (bundle) ? bundle[1].getMessage()[0].getString() : juce::String(), bundle);
+}
+
+void OscInputSocket::keep (const juce::String& sender, const juce::OSCBundle::Element& element)
+{
+    {
+        const juce::ScopedLock sl (waitingLock);
+        auto& numFromSender = numWaiting[sender];
+
+        if (numFromSender >= maxWaitingPerSender || (int) waiting.size() >= maxWaiting)
+        {
+            ++numRefused[sender];
+            return;
+        }
+
+        ++numFromSender;
+        waiting.push_back ({ sender, element });
+    }
+
+    if (! deliveryScheduled.exchange (true))
+        triggerAsyncUpdate();
+}
+
+void OscInputSocket::handleAsyncUpdate()
+{
+    deliverWaiting();
+}
+
+void OscInputSocket::timerCallback()
+{
+    stopTimer();
+    deliverWaiting();
+}
+
+void OscInputSocket::deliverWaiting()
+{
+    std::vector<Waiting> taken;
+    std::map<juce::String, int> refused;
+
+    {
+        const juce::ScopedLock sl (waitingLock);
+        taken.swap (waiting);
+        refused.swap (numRefused);
+        numWaiting.clear();
+    }
+
+    for (const auto& [sender, count] : refused)
+        getBudget (sender).countDropped (count);
+
+    for (const auto& w : taken)
+    {
+        if (w.element.isBundle())
+            handleBundle (w.element.getBundle());
+        else
+            handleAlone (w.element.getMessage());
+    }
+
+    // The framework's queue must empty now and then: what came meanwhile waits a moment.
+    bool moreCame = false;
+
+    {
+        const juce::ScopedLock sl (waitingLock);
+        moreCame = ! waiting.empty() || ! numRefused.empty();
+
+        if (! moreCame)
+            deliveryScheduled = false;
+    }
+
+    if (moreCame)
+        startTimer (deliveryPauseMs);
+}
+
+void OscInputSocket::clearWaiting()
+{
+    cancelPendingUpdate();
+    stopTimer();
+
+    const juce::ScopedLock sl (waitingLock);
+    waiting.clear();
+    numWaiting.clear();
+    numRefused.clear();
+    deliveryScheduled = false;
 }
 
 ReceiverWorkBudget& OscInputSocket::getBudget (const juce::String& sender)
@@ -221,22 +326,25 @@ ReceiverWorkBudget& OscInputSocket::getBudget (const juce::String& sender)
     return *budgets.emplace (sender, std::make_unique<ReceiverWorkBudget> (name + " (from " + sender + ")")).first->second;
 }
 
-void OscInputSocket::forEachMessage (const juce::OSCMessage& message, const MessageHandler& handle)
+bool OscInputSocket::isWrapper (const juce::OSCBundle& bundle) const
+{
+    return bundle.getTimeTag().getRawTimeTag() == wrapperTag && bundle.size() == 2 && bundle[1].isMessage()
+            && bundle[1].getMessage().size() >= 1 && bundle[1].getMessage()[0].isString();
+}
+
+void OscInputSocket::handleAlone (const juce::OSCMessage& message)
 {
     const ReceiverWorkBudget::Work work (getBudget ({}));
 
     if (work.isAllowed())
-        handle (message, message.getAddressPattern().toString());
+        handler (message, message.getAddressPattern().toString());
 }
 
-void OscInputSocket::forEachMessage (const juce::OSCBundle& bundle, const MessageHandler& handle)
+void OscInputSocket::handleBundle (const juce::OSCBundle& bundle)
 {
-    const auto isWrapper = bundle.getTimeTag().getRawTimeTag() == wrapperTag && bundle.size() == 2 && bundle[1].isMessage()
-                            && bundle[1].getMessage().size() >= 1 && bundle[1].getMessage()[0].isString();
-
-    if (! isWrapper)
+    if (! isWrapper (bundle))
     {
-        forEachOscMessage (bundle, [this, &handle] (const juce::OSCMessage& m) { forEachMessage (m, handle); });
+        forEachOscMessage (bundle, [this] (const juce::OSCMessage& m) { handleAlone (m); });
         return;
     }
 
@@ -256,7 +364,7 @@ void OscInputSocket::forEachMessage (const juce::OSCBundle& bundle, const Messag
         const auto sent = keepAddresses && i < note.size() && note[i].isString() ? note[i].getString() : juce::String();
 
         // Only a note that reads as this message's address stands for it.
-        handle (m, sent.isNotEmpty() && sent.trimCharactersAtEnd ("/") == parsed ? sent : parsed);
+        handler (m, sent.isNotEmpty() && sent.trimCharactersAtEnd ("/") == parsed ? sent : parsed);
     };
 
     if (bundle[0].isMessage())

@@ -4,8 +4,10 @@
 
 #include <juce_osc/juce_osc.h>
 
+#include <atomic>
 #include <functional>
 #include <map>
+#include <vector>
 
 /**
     The UDP socket an OSC receiver reads from, bound to one interface only.
@@ -13,7 +15,8 @@
     The framework's own connect binds every interface and lets a second program share the port; this
     socket binds the address it is given (the loopback address unless the user opened OSC to the
     network), claims the port for itself and hands the socket to the receiver. Owned beside the
-    receiver; it disconnects the receiver before the socket goes. Message thread only.
+    receiver; it disconnects the receiver before the socket goes. Message thread only, but for the
+    messages the receiver hands it on its own thread.
 
     The framework's receiver tells neither who sent a datagram nor its addresses as sent (a message
     loses a trailing slash: "/go/" arrives as "/go"). So the socket reads each datagram on a thread of
@@ -27,13 +30,27 @@
     Each sender (address and port) has its own share of the message thread (ReceiverWorkBudget), so
     that one that floods the port drops only its own messages, not another's cues; the sockets take a
     large receive buffer so that a flood does not crowd out another sender's datagrams there.
+
+    The receiver's thread does not post each message to the message thread: a flood faster than the
+    message thread drops them would grow the framework's queue without end, and the message thread,
+    which empties that queue before it turns to anything else, would answer nothing while the flood
+    lasted. The messages wait here instead, a bounded number from each sender (those beyond it are
+    dropped and counted with the sender's budget), and the message thread takes all that wait at once:
+    at the next message when it was idle, after a short pause while they keep coming.
 */
-class OscInputSocket
+class OscInputSocket  : private juce::OSCReceiver::Listener<juce::OSCReceiver::RealtimeCallback>,
+                        private juce::AsyncUpdater,
+                        private juce::Timer
 {
 public:
-    /** The receiver's name is the one its budgets log under. */
-    OscInputSocket (juce::OSCReceiver&, const juce::String& receiverName, bool keepAddressesAsSent = false);
-    ~OscInputSocket();
+    using MessageHandler = std::function<void (const juce::OSCMessage&, const juce::String& addressAsSent)>;
+
+    /** The handler gets every message the receiver reads, on the message thread, in order, within its
+        sender's share of the message thread (a message beyond it is dropped). The address is the one
+        the sender wrote when the socket keeps addresses and the relay's note has it, else the
+        framework's. The receiver's name is the one its budgets log under. */
+    OscInputSocket (juce::OSCReceiver&, const juce::String& receiverName, MessageHandler, bool keepAddressesAsSent = false);
+    ~OscInputSocket() override;
 
     /** Binds the port on the address and connects the receiver to it; a previous binding is dropped
         first. False when the port is out of range, taken or the address is not one of this machine. */
@@ -47,17 +64,6 @@ public:
     /** The local port bound, -1 when none (port 0 binds a free one). */
     int getBoundPort() const noexcept                     { return socket != nullptr ? socket->getBoundPort() : -1; }
 
-    using MessageHandler = std::function<void (const juce::OSCMessage&, const juce::String& addressAsSent)>;
-
-    /** Calls the function for every message of a bundle the receiver delivered, in order, within its
-        sender's share of the message thread (a message beyond it is dropped). The address is the one the
-        sender wrote when the socket keeps addresses and the relay's note has it, else the framework's. */
-    void forEachMessage (const juce::OSCBundle&, const MessageHandler&);
-
-    /** The same for a message the receiver delivered alone: one the relay passed on unwrapped, as it
-        was too large to wrap, whose sender is not known. */
-    void forEachMessage (const juce::OSCMessage&, const MessageHandler&);
-
     /** The address OSC inputs bind: 127.0.0.1, or every interface when the per-user setting
         "OscListenOnAllInterfaces" is on. Companion always uses the loopback address. */
     static juce::String getListenAddress();
@@ -67,12 +73,46 @@ public:
 private:
     class Relay;
 
+    // The receiver's thread keeps what it reads here.
+    void oscMessageReceived (const juce::OSCMessage&) override;
+    void oscBundleReceived (const juce::OSCBundle&) override;
+    void keep (const juce::String& sender, const juce::OSCBundle::Element&);
+
+    // The message thread takes it.
+    void handleAsyncUpdate() override;
+    void timerCallback() override;
+    void deliverWaiting();
+    void clearWaiting();
+
+    /** A bundle the relay made: the datagram and the note of its sender. */
+    bool isWrapper (const juce::OSCBundle&) const;
+
+    /** Every message of a bundle the receiver read, in order: a wrapper's with its note, others' as
+        messages of an unknown sender. */
+    void handleBundle (const juce::OSCBundle&);
+
+    /** A message the receiver read alone: one the relay passed on unwrapped, as it was too large to
+        wrap, whose sender is not known. */
+    void handleAlone (const juce::OSCMessage&);
+
     ReceiverWorkBudget& getBudget (const juce::String& sender);
 
     juce::OSCReceiver& receiver;
     const juce::String name;
+    const MessageHandler handler;
     const bool keepAddresses;
     std::map<juce::String, std::unique_ptr<ReceiverWorkBudget>> budgets;
+
+    struct Waiting
+    {
+        juce::String sender;
+        juce::OSCBundle::Element element;
+    };
+
+    juce::CriticalSection waitingLock;
+    std::vector<Waiting> waiting;
+    std::map<juce::String, int> numWaiting, numRefused;
+    std::atomic<bool> deliveryScheduled { false };
     std::unique_ptr<juce::DatagramSocket> socket, relayed;
     std::unique_ptr<Relay> relay;
 

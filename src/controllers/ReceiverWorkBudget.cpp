@@ -27,17 +27,27 @@ bool ReceiverWorkBudget::begin (double now)
     if (spentMs < burstMs)
         return true;
 
-    ++numDropped;
+    drop (1, now);
+    return false;
+}
+
+void ReceiverWorkBudget::countDropped (int numMessages)
+{
+    drop (numMessages, clock());
+}
+
+void ReceiverWorkBudget::drop (int numMessages, double now)
+{
+    const auto first = numDropped == 0;
+    numDropped += numMessages;
 
     // A flood drops message after message: told at its start and then now and again.
-    if (numDropped == 1 || now - lastLogMs >= logIntervalMs)
+    if (first || now - lastLogMs >= logIntervalMs)
     {
         juce::Logger::writeToLog (name + ": messages come faster than they can be handled; "
                                   + juce::String (numDropped) + " dropped so far");
         lastLogMs = now;
     }
-
-    return false;
 }
 
 bool ReceiverWorkBudget::isIdle() const

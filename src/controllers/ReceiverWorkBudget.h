@@ -59,6 +59,10 @@ public:
         JUCE_DECLARE_NON_COPYABLE (Work)
     };
 
+    /** Counts messages dropped before they reached the budget (they came faster than they could wait
+        for the message thread), logged as the budget's own drops are. */
+    void countDropped (int numMessages);
+
     /** The messages dropped so far. */
     int getNumDropped() const noexcept              { return numDropped; }
 
@@ -67,6 +71,7 @@ public:
 
 private:
     bool begin (double now);
+    void drop (int numMessages, double now);
 
     const juce::String name;
     const Clock clock, workClock;

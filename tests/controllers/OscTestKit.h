@@ -94,9 +94,9 @@ namespace osctest
                  + juce::String ((value >> 16) & 0xff) + "." + juce::String (value >> 24);
     }
 
-    /** The ports of this process's UDP sockets on 127.0.0.1, from the kernel's socket table and the
-        process's open files. */
-    inline juce::Array<int> ownLoopbackUdpPorts()
+    /** The rows of the kernel's socket table for this process's UDP sockets on 127.0.0.1, split into
+        columns, found through the process's open files. */
+    inline std::vector<juce::StringArray> ownLoopbackUdpSockets()
     {
         juce::StringArray ownSockets;
 
@@ -111,18 +111,41 @@ namespace osctest
 
         juce::StringArray lines;
         lines.addLines (juce::File ("/proc/net/udp").loadFileAsString());
-        juce::Array<int> ports;
+        std::vector<juce::StringArray> rows;
 
         for (const auto& line : lines)
         {
             auto columns = juce::StringArray::fromTokens (line.trim(), " ", "");
             columns.removeEmptyStrings();
 
-            if (columns.size() > 9 && columns[1].startsWith ("0100007F:") && ownSockets.contains (columns[9]))
-                ports.add (columns[1].fromFirstOccurrenceOf (":", false, false).getHexValue32());
+            if (columns.size() > 12 && columns[1].startsWith ("0100007F:") && ownSockets.contains (columns[9]))
+                rows.push_back (columns);
         }
 
+        return rows;
+    }
+
+    /** The ports of this process's UDP sockets on 127.0.0.1. */
+    inline juce::Array<int> ownLoopbackUdpPorts()
+    {
+        juce::Array<int> ports;
+
+        for (const auto& columns : ownLoopbackUdpSockets())
+            ports.add (columns[1].fromFirstOccurrenceOf (":", false, false).getHexValue32());
+
         return ports;
+    }
+
+    /** The datagrams the system has dropped at this process's UDP sockets on 127.0.0.1 so far, as they
+        came while a socket's receive buffer was full: the system drops them whoever sent them. */
+    inline juce::int64 ownLoopbackUdpDrops()
+    {
+        juce::int64 drops = 0;
+
+        for (const auto& columns : ownLoopbackUdpSockets())
+            drops += columns[12].getLargeIntValue();
+
+        return drops;
     }
 
     /** Whether any UDP socket, IPv4 or IPv6, is bound to the port. */
@@ -132,16 +155,10 @@ namespace osctest
     }
 
     /** An OSC destination on 127.0.0.1 that keeps what it receives, in order. */
-    class OscInbox  : private juce::OSCReceiver::Listener<juce::OSCReceiver::MessageLoopCallback>
+    class OscInbox
     {
     public:
-        OscInbox()
-        {
-            receiver.addListener (this);
-            EXPECT_TRUE (socket.bind (0, "127.0.0.1"));
-        }
-
-        ~OscInbox() override                                 { receiver.removeListener (this); }
+        OscInbox()                                           { EXPECT_TRUE (socket.bind (0, "127.0.0.1")); }
 
         int getPort() const                                  { return socket.getBoundPort(); }
 
@@ -183,12 +200,8 @@ namespace osctest
         std::vector<juce::OSCMessage> messages;
 
     private:
-        void oscMessageReceived (const juce::OSCMessage& m) override  { socket.forEachMessage (m, keep); }
-        void oscBundleReceived (const juce::OSCBundle& b) override    { socket.forEachMessage (b, keep); }
-
-        const OscInputSocket::MessageHandler keep { [this] (const juce::OSCMessage& m, const juce::String&) { messages.push_back (m); } };
         juce::OSCReceiver receiver;
-        OscInputSocket socket { receiver, "OSC inbox" };
+        OscInputSocket socket { receiver, "OSC inbox", [this] (const juce::OSCMessage& m, const juce::String&) { messages.push_back (m); } };
     };
 
     /** Sends to a port of 127.0.0.1, as an OSC client of the program would. */
