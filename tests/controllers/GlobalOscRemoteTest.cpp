@@ -795,13 +795,15 @@ TEST_F (GlobalOscRemoteCueTriggers, AFloodFromOneSenderLeavesEveryCueOfAnotherFi
         std::atomic<bool> flooding { true };
         std::atomic<int> numSent { 0 };
 
+        // At the case's rate, or as fast as the machine sends: one too slow for the rate never catches
+        // up with the clock, so the flag is read before each datagram.
         std::thread flooder ([&]
         {
             juce::DatagramSocket socket (false);
             const auto started = juce::Time::getMillisecondCounterHiRes();
 
             for (int n = 0; flooding; juce::Thread::sleep (1))
-                for (; n < (juce::Time::getMillisecondCounterHiRes() - started) * c.perMs; ++n)
+                for (; flooding && n < (juce::Time::getMillisecondCounterHiRes() - started) * c.perMs; ++n)
                 {
                     const auto datagram = c.datagram (n);
                     socket.write ("127.0.0.1", inputPort, datagram.getData(), (int) datagram.getSize());
@@ -809,23 +811,65 @@ TEST_F (GlobalOscRemoteCueTriggers, AFloodFromOneSenderLeavesEveryCueOfAnotherFi
                 }
         });
 
+        // A wait that the flood held past its time-out would mean a message loop that never came back
+        // to the test, nor to the window's own events.
+        const auto waitAtMost = [&c] (const std::function<bool()>& condition, int timeoutMs)
+        {
+            const auto started = juce::Time::getMillisecondCounterHiRes();
+            const auto met = dispatchMessagesUntil (condition, timeoutMs);
+            const auto tookMs = juce::Time::getMillisecondCounterHiRes() - started;
+            EXPECT_LT (tookMs, timeoutMs + 2000.0) << c.what << ": the message loop was held by the flood";
+            return met;
+        };
+
         const auto fires = fired.count (go);
+        const auto floodEnd = juce::Time::getMillisecondCounter() + 60000;
+        int firedInTime = 0, sentAgain = 0;
         LongestGap window;
 
-        // Each "/go" a fifth of a second of flood after the one before, and it must fire within 2 s.
+        // Each "/go" a fifth of a second of flood after the one before, and it must fire within 2 s. A
+        // machine too busy to send the flood at all ends the case within a minute.
         for (int i = 1; i <= 10; ++i)
         {
             const auto floodSoFar = numSent.load();
-            dispatchMessagesUntil ([&] { return numSent >= floodSoFar + c.perMs * 200; }, 20000);
-            send (oscElement ("/go"));
-            dispatchMessagesUntil ([&] { return fired.count (go) == fires + i; }, 2000);
+            const auto waitMs = juce::jmin (20000, (int) (floodEnd - juce::jmin (floodEnd, juce::Time::getMillisecondCounter())));
+
+            if (! waitAtMost ([&] { return numSent >= floodSoFar + c.perMs * 200; }, waitMs))
+            {
+                ADD_FAILURE() << c.what << ": the flood sent " << numSent.load() << " datagrams in all, " << numSent.load() - floodSoFar
+                              << " in the last " << waitMs << " ms, before \"/go\" " << i;
+                break;
+            }
+
+            // A machine too busy to read the flood as fast as it comes lets it fill the socket's buffer,
+            // and the system then drops whatever comes, "/go" too: sent again only when the system says
+            // it dropped datagrams meanwhile, as a client that sees no cue fire would.
+            for (int attempt = 0;; ++attempt)
+            {
+                const auto before = fired.count (go);
+                const auto systemDropsBefore = ownLoopbackUdpDrops();
+                send (oscElement ("/go"));
+
+                if (waitAtMost ([&] { return fired.count (go) > before; }, 2000))
+                {
+                    ++firedInTime;
+                    break;
+                }
+
+                if (attempt == 4 || ownLoopbackUdpDrops() == systemDropsBefore)
+                    break;
+
+                ++sentAgain;
+            }
         }
 
         const auto longestGapMs = window.longestMs;
         flooding = false;
         flooder.join();
 
-        EXPECT_EQ (fired.count (go) - fires, 10) << c.what;
+        EXPECT_EQ (firedInTime, 10) << c.what << ": every \"/go\" that reached the program fires within 2 s";
+        EXPECT_GE (fired.count (go) - fires, 10) << c.what;
+        EXPECT_LE (fired.count (go) - fires, 10 + sentAgain) << c.what << ": a \"/go\" fired more than once";
         EXPECT_LT (longestGapMs, 2000.0) << c.what << ": the window answers within 2 s";
         EXPECT_GE (numSent.load(), c.perMs * 2000) << c.what << ": the flood ran";
         EXPECT_TRUE (sendMarkerAndAwaitIt()) << c.what;
