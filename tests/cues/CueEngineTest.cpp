@@ -324,7 +324,7 @@ TEST_F (CueEngineTest, EveryGoTheEngineDecidesIsCarriedOutWithoutWaitingForTheNe
     manager.addCueListListener (&counter);
     constexpr int numGos = 3000;
     std::atomic<int> stuckAt { -1 };
-    std::atomic<bool> finished { false };
+    std::atomic<bool> finished { false }, abandoned { false };
 
     // Waits (the message thread runs meanwhile) until that many cues have been fired.
     const auto firedWithin = [&] (int count, juce::uint32 timeoutMs)
@@ -346,7 +346,7 @@ TEST_F (CueEngineTest, EveryGoTheEngineDecidesIsCarriedOutWithoutWaitingForTheNe
     {
         const juce::WeakReference<Cue> target (cue);
 
-        for (int i = 0; i < numGos && stuckAt < 0; ++i)
+        for (int i = 0; i < numGos && stuckAt < 0 && ! abandoned; ++i)
         {
             {
                 const juce::ScopedLock sl (manager.getLock());
@@ -360,7 +360,9 @@ TEST_F (CueEngineTest, EveryGoTheEngineDecidesIsCarriedOutWithoutWaitingForTheNe
         finished = true;
     });
 
-    dispatchMessagesUntil ([&] { return finished.load(); }, 600000);
+    // Each GO takes milliseconds: the three minutes only end a run that would never finish.
+    EXPECT_TRUE (dispatchMessagesUntil ([&] { return finished.load(); }, 180000)) << counter.fired.load() << " GOs fired in 3 minutes";
+    abandoned = true;
     engine.wait();
     manager.removeCueListListener (&counter);
 

@@ -148,7 +148,13 @@ TEST_F (ProcessorCueTest, GainRampFollowsAnOutsideChange)
     cue->perform (manager, *dataModule);
     EXPECT_NEAR (processor->getOutputGain(), 3.0f - 3.0f / 10.0f, 1.0e-5f);
 
-    while (! cue->perform (manager, *dataModule)) {}
+    // The ramp has ten steps left: a few more than that are a ramp that never ends.
+    auto steps = 0;
+
+    while (! cue->perform (manager, *dataModule) && steps < 100)
+        ++steps;
+
+    EXPECT_LT (steps, 100) << "the ramp never ended";
     EXPECT_EQ (processor->getOutputGain(), 0.0f);
 }
 

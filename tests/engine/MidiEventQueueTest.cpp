@@ -97,7 +97,7 @@ TEST (MidiEventQueueTest, WritersOnManyThreadsNeverMixTheirEvents)
     // A small ring, so that the writers keep finding it full and racing for the same slots.
     constexpr int numWriters = 4, eventsPerWriter = 20000;
     MidiEventQueue queue (64);
-    std::atomic<bool> go { false };
+    std::atomic<bool> go { false }, stop { false };
     std::vector<std::thread> writers;
 
     for (int writer = 0; writer < numWriters; ++writer)
@@ -112,7 +112,12 @@ TEST (MidiEventQueueTest, WritersOnManyThreadsNeverMixTheirEvents)
                 auto bytes = makeBytes (1 + (sequence * 13 + writer) % 150, writer * eventsPerWriter + sequence);
 
                 while (! queue.push (writer, sequence, bytes.data(), (int) bytes.size()))
+                {
+                    if (stop)
+                        return;
+
                     std::this_thread::yield();
+                }
             }
         });
     }
@@ -121,7 +126,9 @@ TEST (MidiEventQueueTest, WritersOnManyThreadsNeverMixTheirEvents)
     std::vector<int> nextSequence (numWriters, 0);
     int received = 0, faults = 0;
 
-    while (received < numWriters * eventsPerWriter)
+    // Events that stop coming end the test, and the writers with it.
+    for (auto lastArrival = juce::Time::getMillisecondCounter();
+         received < numWriters * eventsPerWriter && juce::Time::getMillisecondCounter() - lastArrival < 20000;)
     {
         MidiEventQueue::Header header;
 
@@ -134,6 +141,7 @@ TEST (MidiEventQueueTest, WritersOnManyThreadsNeverMixTheirEvents)
         std::vector<juce::uint8> bytes ((size_t) header.size);
         queue.pop (bytes.data());
         ++received;
+        lastArrival = juce::Time::getMillisecondCounter();
 
         const auto writer = header.tag;
         const auto sequence = (int) header.timestamp;
@@ -145,9 +153,12 @@ TEST (MidiEventQueueTest, WritersOnManyThreadsNeverMixTheirEvents)
             ++nextSequence[(size_t) writer];
     }
 
+    stop = true;
+
     for (auto& thread : writers)
         thread.join();
 
+    EXPECT_EQ (received, numWriters * eventsPerWriter) << "no event came for 20 s";
     EXPECT_EQ (faults, 0);
 
     for (auto count : nextSequence)

@@ -49,19 +49,30 @@ TEST (MidiInputDispatcherTest, MessagesOfEveryPortReachTheirCallbacksOnOneThread
     PostingPort first (dispatcher, callback, "first"), second (dispatcher, callback, "second");
     constexpr int perPort = 1000;
     std::atomic<juce::Thread::ThreadID> senderThreads[2] {};
+    std::atomic<int> refusedFor5s { 0 };
 
+    // A dispatcher that stops taking messages ends the senders.
     auto sendAll = [&] (PostingPort& port, int index)
     {
         senderThreads[index] = juce::Thread::getCurrentThreadId();
 
         for (int i = 0; i < perPort; ++i)
-            while (! port.send (numbered (i), 1000.0 + i))
+            for (const auto giveUp = juce::Time::getMillisecondCounter() + 5000; ! port.send (numbered (i), 1000.0 + i);)
+            {
+                if (juce::Time::getMillisecondCounter() > giveUp)
+                {
+                    ++refusedFor5s;
+                    return;
+                }
+
                 std::this_thread::yield();
+            }
     };
 
     std::thread firstSender (sendAll, std::ref (first), 0), secondSender (sendAll, std::ref (second), 1);
     firstSender.join();
     secondSender.join();
+    EXPECT_EQ (refusedFor5s.load(), 0) << "the dispatcher took no message for 5 s";
 
     ASSERT_TRUE (JackTestClient::waitFor ([&] { return callback.getNumCalls() >= 2 * perPort; }, 5000));
     auto calls = callback.getCalls();

@@ -89,27 +89,41 @@ namespace
     {
         MidiMessageFifo fifo;
         constexpr int total = 200000;
+        std::atomic<bool> stop { false };
 
-        std::thread writer ([&fifo]
+        std::thread writer ([&fifo, &stop]
         {
             for (int i = 0; i < total; ++i)
                 while (! fifo.push (midiMessageFifoNumbered (i % 2048)))
+                {
+                    if (stop)
+                        return;
+
                     std::this_thread::yield();
+                }
         });
 
         juce::MidiMessage out;
-        int received = 0;
+        int received = 0, firstWrong = -1;
 
-        while (received < total)
+        // A message out of order, or messages that stop coming, end the test and the writer with it.
+        for (auto lastArrival = juce::Time::getMillisecondCounter();
+             received < total && firstWrong < 0 && juce::Time::getMillisecondCounter() - lastArrival < 20000;)
         {
             if (fifo.getNumWaiting() > 0 && fifo.pop (out))
             {
-                ASSERT_EQ (midiMessageFifoNumberOf (out), received % 2048);
+                if (midiMessageFifoNumberOf (out) != received % 2048)
+                    firstWrong = received;
+
                 ++received;
+                lastArrival = juce::Time::getMillisecondCounter();
             }
         }
 
+        stop = true;
         writer.join();
+        EXPECT_EQ (firstWrong, -1) << "message " << firstWrong << " came out of order";
+        EXPECT_EQ (received, total) << "no message came for 20 s";
         EXPECT_EQ (fifo.getNumWaiting(), 0);
     }
 

@@ -304,6 +304,7 @@ TEST_F (MidiPortLayerJackTest, ThreeThreadsSendingThroughOneOutputNeverMixTheirM
     };
 
     std::atomic<bool> go { false };
+    std::atomic<int> refusedFor20s { 0 };
     std::vector<std::thread> senders;
 
     for (int sender = 0; sender < numSenders; ++sender)
@@ -313,9 +314,19 @@ TEST_F (MidiPortLayerJackTest, ThreeThreadsSendingThroughOneOutputNeverMixTheirM
             while (! go)
                 std::this_thread::yield();
 
+            // A port that keeps refusing (its server no longer takes the queue) ends the sender.
             for (int number = 0; number < perSender; ++number)
-                while (! output->sendMessageNow (makeMessage (sender, number)))
+                for (const auto giveUp = juce::Time::getMillisecondCounter() + (juce::uint32) waitMs;
+                     ! output->sendMessageNow (makeMessage (sender, number));)
+                {
+                    if (juce::Time::getMillisecondCounter() > giveUp)
+                    {
+                        ++refusedFor20s;
+                        return;
+                    }
+
                     std::this_thread::sleep_for (std::chrono::microseconds (200));
+                }
         });
     }
 
@@ -324,6 +335,7 @@ TEST_F (MidiPortLayerJackTest, ThreeThreadsSendingThroughOneOutputNeverMixTheirM
     for (auto& thread : senders)
         thread.join();
 
+    EXPECT_EQ (refusedFor20s.load(), 0) << "the port refused a sender's message for 20 s";
     ASSERT_TRUE (JackTestClient::waitFor ([&] { return tester.getRecordedMidi().size() >= numSenders * perSender; }, waitMs))
         << tester.getRecordedMidi().size() << " of " << numSenders * perSender << " arrived";
     ASSERT_TRUE (tester.waitForCycles (settleCycles));

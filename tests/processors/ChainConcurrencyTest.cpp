@@ -2,6 +2,7 @@
 
 #include "ChainRig.h"
 #include "TestPluginTypes.h"
+#include "support/JackTestClient.h"
 
 #include <atomic>
 #include <thread>
@@ -53,8 +54,7 @@ namespace processortest
             }
         });
 
-        while (blocks.load() == 0)
-            std::this_thread::yield();
+        EXPECT_TRUE (velmora::test::JackTestClient::waitFor ([&] { return blocks.load() > 0; }, 20000)) << "the chain played no block";
 
         const auto audioId = audioThreadId;
         juce::Random random (42);
@@ -84,9 +84,8 @@ namespace processortest
         rig.chain->removeAllProcessors();
 
         const auto afterEdits = blocks.load();
-
-        while (blocks.load() < afterEdits + 10)
-            std::this_thread::yield();
+        EXPECT_TRUE (velmora::test::JackTestClient::waitFor ([&] { return blocks.load() >= afterEdits + 10; }, 20000))
+            << "the chain stopped playing after the edits";
 
         running = false;
         audio.join();
@@ -142,8 +141,12 @@ namespace processortest
             }
         });
 
-        while (! sounding.load())
-            std::this_thread::yield();
+        if (! velmora::test::JackTestClient::waitFor ([&] { return sounding.load(); }, 20000))
+        {
+            running = false;
+            audio.join();
+            FAIL() << "the chain never sounded";
+        }
 
         // Making the plug-in, and laying it out (which its preparation follows), each take as long as
         // the audio thread needs for a few blocks.
@@ -186,17 +189,17 @@ namespace processortest
         rig.chain->moveProcessor (0, source, true);
         manager.removeListener (&slow);
 
-        ASSERT_NE (slow.copy, nullptr);
-        slow.copy->removeListener (&slow);
+        if (slow.copy != nullptr)
+            slow.copy->removeListener (&slow);
 
         // A few blocks more with the copy in place.
         const auto target = blocks.load() + 5;
-
-        while (blocks.load() < target)
-            std::this_thread::yield();
+        EXPECT_TRUE (velmora::test::JackTestClient::waitFor ([&] { return blocks.load() >= target; }, 20000))
+            << "the chain stopped playing after the copy";
 
         running = false;
         audio.join();
+        ASSERT_NE (slow.copy, nullptr);
 
         EXPECT_EQ (rig.chain->getNumProcessors(), 3);
         EXPECT_GE (slow.stalls, 2) << "made, then laid out";

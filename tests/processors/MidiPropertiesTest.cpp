@@ -3,6 +3,7 @@
 #include "processors/ChangeCounter.h"
 #include "app/ProjectIDs.h"
 #include "processors/MidiProperties.h"
+#include "support/JackTestClient.h"
 
 #include <functional>
 #include <thread>
@@ -572,9 +573,8 @@ namespace
                 properties.setMidiChannel (MidiProperties::allChannels, false, false);
         }
 
-        while (blocks.load() < 100)
-            std::this_thread::yield();
-
+        EXPECT_TRUE (velmora::test::JackTestClient::waitFor ([&] { return blocks.load() >= 100; }, 20000))
+            << "the audio thread stopped after " << blocks.load() << " blocks";
         stop = true;
         audio.join();
 

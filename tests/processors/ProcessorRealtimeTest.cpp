@@ -80,8 +80,9 @@ namespace
         });
 
         auto& properties = processor.getMidiProperties();
+        const auto giveUp = juce::Time::getMillisecondCounter() + 20000;
 
-        for (int i = 0; i < 4000 || blocks.load() < 2000; ++i)
+        for (int i = 0; i < 4000 || (blocks.load() < 2000 && juce::Time::getMillisecondCounter() < giveUp); ++i)
         {
             processor.setProcessingEnabled (i % 3 != 0, true);
             processor.setBypassed (i % 5 == 0, true);
@@ -107,6 +108,7 @@ namespace
 
         stop = true;
         audioThread.join();
+        EXPECT_GE (blocks.load(), 2000) << "the audio thread stalled";
 
         // After the last change every held note is released in the next block.
         processor.setProcessingEnabled (true, false);

@@ -39,7 +39,17 @@ namespace
                 juce::StringArray command { "xwininfo", "-display", app.getDisplay() };
                 command.addArray (arguments);
                 juce::ChildProcess xwininfo;
-                return xwininfo.start (command) ? xwininfo.readAllProcessOutput() : juce::String ("xwininfo did not start");
+
+                if (! xwininfo.start (command))
+                    return juce::String ("xwininfo did not start");
+
+                if (! xwininfo.waitForProcessToFinish (20000))
+                {
+                    xwininfo.kill();
+                    return juce::String ("xwininfo did not end within 20 s");
+                }
+
+                return xwininfo.readAllProcessOutput();
             };
 
             // The framework names its windows only in the property that "-name" does not search.

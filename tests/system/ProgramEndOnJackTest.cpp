@@ -35,6 +35,13 @@ TEST_F (ProgramEndOnJack, TheProgramsPortsLeaveTheServerBeforeItIsKilled)
     // A client killed in the middle of a cycle stalls the server for minutes: closing waits for it.
     juce::WaitableEvent closed;
     std::thread closer ([&] { tester.close(); closed.signal(); });
-    EXPECT_TRUE (closed.wait (30000)) << "the server still waits for the program's client";
+
+    // A server gone ends the client's wait for it.
+    if (! closed.wait (30000))
+    {
+        ADD_FAILURE() << "the server still waits for the program's client";
+        server.stop();
+    }
+
     closer.join();
 }

@@ -88,22 +88,31 @@ namespace
         }
     };
 
+    /** Runs a program and returns its output once it has ended, or nothing when it could not start, did
+        not end within the time (it is killed) or failed. Its output must fit the pipe's buffer. */
+    std::optional<juce::String> runToEnd (const juce::StringArray& command, int timeoutMs)
+    {
+        juce::ChildProcess process;
+
+        if (! process.start (command))
+            return std::nullopt;
+
+        if (! process.waitForProcessToFinish (timeoutMs))
+        {
+            process.kill();
+            return std::nullopt;
+        }
+
+        const auto output = process.readAllProcessOutput();
+        return process.getExitCode() == 0 ? std::optional<juce::String> (output) : std::nullopt;
+    }
+
     /** Runs a shell command on machine name; its output, or nothing when it failed. */
     std::optional<juce::String> runOn (const Network& network, const juce::String& name, const juce::String& command)
     {
-        juce::ChildProcess process;
         auto line = network.enter (name);
         line.addArray ({ "sh", "-c", command });
-
-        if (! process.start (line))
-            return std::nullopt;
-
-        const auto output = process.readAllProcessOutput();
-
-        if (! process.waitForProcessToFinish (20000) || process.getExitCode() != 0)
-            return std::nullopt;
-
-        return output;
+        return runToEnd (line, 20000);
     }
 
     /** The monotonic clock in milliseconds, as the observer writes it. */
@@ -283,13 +292,12 @@ TEST_F (RedundancyNetwork, ABackupMirrorsItsPrimaryIgnoresAStrangerFollowsItToAN
         << backup.home.getChildFile ("velmora-stderr.log").loadFileAsString().getLastCharacters (2000);
 
     // A stranger speaks in the primary's name and its own, and knocks on the mirroring port.
-    juce::ChildProcess stranger;
     auto strangerCommand = network.enter ("c");
     strangerCommand.addArray ({ "python3", scripts.getChildFile ("stranger.py").getFullPathName(),
                                 primaryId, primaryAddress, backupAddress });
-    ASSERT_TRUE (stranger.start (strangerCommand));
-    const auto strangerSaid = stranger.readAllProcessOutput();
-    EXPECT_TRUE (strangerSaid.contains ("mirror-bytes 0")) << strangerSaid;
+    const auto strangerSaid = runToEnd (strangerCommand, 60000);
+    ASSERT_TRUE (strangerSaid.has_value()) << "the stranger did not end within a minute, or failed";
+    EXPECT_TRUE (strangerSaid->contains ("mirror-bytes 0")) << *strangerSaid;
 
     // Three identity messages later the backup is still syncing from its primary.
     const auto heardBefore = (int) identitiesHeard (heardLog).size();

@@ -1,4 +1,5 @@
 #include "engine/graph/LightweightSemaphore.h"
+#include "WaitUntil.h"
 
 #include <gtest/gtest.h>
 
@@ -58,9 +59,16 @@ TEST (LightweightSemaphoreTest, SignalsWakeBlockedWaitersAndNoneIsLost)
             std::this_thread::yield();
     }
 
+    // A lost signal would leave a waiter blocked: it gets the missing units, and the test fails.
+    const auto allTaken = waitUntil ([&] { return taken.load() == numWaiters * unitsPerWaiter; });
+
+    if (! allTaken)
+        semaphore.signal (numWaiters * unitsPerWaiter - taken.load());
+
     for (auto& waiter : waiters)
         waiter.join();
 
+    EXPECT_TRUE (allTaken) << "signals were lost";
     EXPECT_EQ (taken.load(), numWaiters * unitsPerWaiter);
     EXPECT_EQ (semaphore.getCount(), 0);
 }
