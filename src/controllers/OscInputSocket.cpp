@@ -27,9 +27,10 @@ namespace
     constexpr int maxWaitingPerSender = 1024;
     constexpr int maxWaiting = 8192;
 
-    // While messages keep coming, the message thread takes them at this pace, and does its other work
-    // in between.
-    constexpr int deliveryPauseMs = 5;
+    // While messages keep coming, the message thread pauses between batches at least as long as the
+    // last batch took (within these bounds), and does its other work in between: on a busy machine too
+    // the framework's queue empties now and then.
+    constexpr int minDeliveryPauseMs = 5, maxDeliveryPauseMs = 100;
 
     /** The framework makes a port reusable, which would let another program bind it too and take our
         datagrams; the port is ours alone. */
@@ -179,6 +180,7 @@ OscInputSocket::OscInputSocket (juce::OSCReceiver& r, const juce::String& receiv
 
 OscInputSocket::~OscInputSocket()
 {
+    *alive = false;
     close();
     receiver.removeListener (static_cast<juce::OSCReceiver::Listener<juce::OSCReceiver::RealtimeCallback>*> (this));
 }
@@ -265,6 +267,7 @@ void OscInputSocket::timerCallback()
 
 void OscInputSocket::deliverWaiting()
 {
+    const auto startedMs = juce::Time::getMillisecondCounterHiRes();
     std::vector<Waiting> taken;
     std::map<juce::String, int> refused;
 
@@ -278,12 +281,17 @@ void OscInputSocket::deliverWaiting()
     for (const auto& [sender, count] : refused)
         getBudget (sender).countDropped (count);
 
+    const auto stillAlive = alive;
+
     for (const auto& w : taken)
     {
         if (w.element.isBundle())
             handleBundle (w.element.getBundle());
         else
             handleAlone (w.element.getMessage());
+
+        if (! *stillAlive)
+            return;
     }
 
     // The framework's queue must empty now and then: what came meanwhile waits a moment.
@@ -298,7 +306,7 @@ void OscInputSocket::deliverWaiting()
     }
 
     if (moreCame)
-        startTimer (deliveryPauseMs);
+        startTimer (juce::jlimit (minDeliveryPauseMs, maxDeliveryPauseMs, (int) (juce::Time::getMillisecondCounterHiRes() - startedMs)));
 }
 
 void OscInputSocket::clearWaiting()

@@ -7,6 +7,7 @@
 #include <atomic>
 #include <functional>
 #include <map>
+#include <memory>
 #include <vector>
 
 /**
@@ -113,6 +114,9 @@ private:
     std::vector<Waiting> waiting;
     std::map<juce::String, int> numWaiting, numRefused;
     std::atomic<bool> deliveryScheduled { false };
+
+    // A handler may end its receiver, and this socket with it, in the middle of a batch.
+    std::shared_ptr<bool> alive { std::make_shared<bool> (true) };
     std::unique_ptr<juce::DatagramSocket> socket, relayed;
     std::unique_ptr<Relay> relay;
 

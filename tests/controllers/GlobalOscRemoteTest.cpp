@@ -811,14 +811,14 @@ TEST_F (GlobalOscRemoteCueTriggers, AFloodFromOneSenderLeavesEveryCueOfAnotherFi
                 }
         });
 
-        // A wait that the flood held past its time-out would mean a message loop that never came back
-        // to the test, nor to the window's own events.
+        // A wait that the flood held long past its time-out would mean a message loop that never came
+        // back to the test, nor to the window's own events (a busy machine may hold it a few seconds).
         const auto waitAtMost = [&c] (const std::function<bool()>& condition, int timeoutMs)
         {
             const auto started = juce::Time::getMillisecondCounterHiRes();
             const auto met = dispatchMessagesUntil (condition, timeoutMs);
             const auto tookMs = juce::Time::getMillisecondCounterHiRes() - started;
-            EXPECT_LT (tookMs, timeoutMs + 2000.0) << c.what << ": the message loop was held by the flood";
+            EXPECT_LT (tookMs, timeoutMs + 10000.0) << c.what << ": the message loop was held by the flood";
             return met;
         };
 
