@@ -360,6 +360,58 @@ void XDesktop::quickDrag (juce::Point<int> from, juce::Point<int> to, int steps)
     sync();
 }
 
+//==============================================================================
+void XDesktop::typeKeySym (unsigned long keySym, const juce::StringArray& modifiers)
+{
+    auto* d = asDisplay (display);
+    const auto code = XKeysymToKeycode (d, (KeySym) keySym);
+    jassert (code != 0);
+
+    // A key whose plain meaning is another character is reached with Shift (capitals, "!").
+    juce::StringArray held (modifiers);
+    int levels = 0;
+    auto* syms = XGetKeyboardMapping (d, code, 1, &levels);
+
+    if (syms != nullptr)
+    {
+        if (levels > 1 && syms[0] != (KeySym) keySym && syms[1] == (KeySym) keySym)
+            held.addIfNotAlreadyThere ("Shift_L");
+
+        XFree (syms);
+    }
+
+    for (const auto& name : held)
+        XTestFakeKeyEvent (d, XKeysymToKeycode (d, XStringToKeysym (name.toRawUTF8())), True, CurrentTime);
+
+    XTestFakeKeyEvent (d, code, True, CurrentTime);
+    XFlush (d);
+    pause (20);
+    XTestFakeKeyEvent (d, code, False, CurrentTime);
+
+    for (int i = held.size(); --i >= 0;)
+        XTestFakeKeyEvent (d, XKeysymToKeycode (d, XStringToKeysym (held[i].toRawUTF8())), False, CurrentTime);
+
+    sync();
+    pause (20);
+}
+
+void XDesktop::type (const juce::String& text)
+{
+    // Latin-1 characters are their own key symbols.
+    for (const auto character : text)
+    {
+        jassert (character < 0x100);
+        typeKeySym ((unsigned long) character, {});
+    }
+}
+
+void XDesktop::typeKey (const juce::String& keyName, const juce::StringArray& modifiers)
+{
+    const auto keySym = XStringToKeysym (keyName.toRawUTF8());
+    jassert (keySym != NoSymbol);
+    typeKeySym ((unsigned long) keySym, modifiers);
+}
+
 void XDesktop::sync()
 {
     XSync (asDisplay (display), False);

@@ -93,6 +93,17 @@ public:
     */
     void quickDrag (juce::Point<int> from, juce::Point<int> to, int steps = 3);
 
+    //==============================================================================
+    /** Types the text with the X server's keyboard through XTEST, a key at a time as a user types
+        (Shift held for the characters that need it), into whatever window has the keyboard focus.
+    */
+    void type (const juce::String& text);
+
+    /** Presses and releases a key, named as X names keys ("Return", "Escape", "q"), with the
+        modifier keys named held ("Control_L", "Shift_L"), into whatever window has the focus.
+    */
+    void typeKey (const juce::String& keyName, const juce::StringArray& modifiers = {});
+
     /** Sends what waits and waits until the server has handled it. */
     void sync();
 
@@ -104,6 +115,7 @@ private:
     juce::Point<int> pointer;
 
     Window topLevelOf (Window window);
+    void typeKeySym (unsigned long keySym, const juce::StringArray& modifiers);
     bool waitUntilViewable (Window window, bool viewable);
     Window findWindow (const std::function<bool (Window)>& matches);
 

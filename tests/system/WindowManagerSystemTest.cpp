@@ -72,6 +72,17 @@ namespace windowmanagersystemtest
             return found;
         }
 
+        /** Waits until the window of that title shows and has the keyboard focus, as a user sees it
+            before typing into it. */
+        void waitForFocusIn (const juce::String& title)
+        {
+            ASSERT_TRUE (app.waitUntil ([&]
+            {
+                const auto window = desktop.findWindow (title);
+                return window != 0 && desktop.getFocus() == window;
+            })) << title << " did not get the keyboard focus";
+        }
+
         /** The window shows above the main window and, under a window manager, is kept there. */
         void expectFloating (XDesktop::Window window, const juce::String& what)
         {
@@ -450,6 +461,52 @@ TEST_P (UnderWindowManager, PatchGridCellsBesidePluginWindowsToggleAtTheFirstCli
     EXPECT_TRUE (desktop.restore (header)) << "the header window stayed hidden";
     EXPECT_TRUE (desktop.restore (editor)) << "the plug-in's window stayed hidden";
     EXPECT_EQ (desktop.getScreenBounds (editor).getPosition(), wereCovered.getReference (1).getPosition());
+}
+
+// Each prompt with a text field takes what the user types at once, through the X server's keyboard,
+// whichever button opened it.
+TEST_P (UnderWindowManager, PromptsTakeTheTypedNameAtOnce)
+{
+    startProgram();
+    ASSERT_FALSE (HasFatalFailure());
+
+    auto loaded = app.send ("LoadPlugin", args ({ { "pluginName", "Velmora Test Gain" } }));
+    ASSERT_TRUE (loaded.ok()) << loaded.error;
+    command ("0x100805");
+    ASSERT_TRUE (app.waitUntil ([&] { return app.isEnabled ("plugin-snapshot-panel-create-button"); }));
+
+    struct Prompt
+    {
+        const char* title;
+        std::function<void()> open;
+        const char* field;
+        const char* typed;
+        std::function<void()> accept;
+        std::function<bool()> isDone;
+    };
+
+    const auto clickButton = [&] (const char* id, const char* window) { return [&, id, window] { desktop.click (app.getScreenBounds (id, window).getCentre()); }; };
+    const auto pressReturn = [&] { desktop.typeKey ("Return"); };
+    const Prompt prompts[] = {
+        { "New Global Snapshot", clickButton ("createbutton", ""), "NameBox", "Full Band", pressReturn,
+          [&] { return app.getText ("global-snapshot-name") == "Full Band"; } },
+        { "New Snapshot", clickButton ("plugin-snapshot-panel-create-button", ""), "NameBox", "Vox Loud", pressReturn,
+          [&] { return app.getText ("plugin-snapshot-panel-active-label") == "Active: Vox Loud"; } },
+        { "New Template", [&] { command ("0x100017"); }, "nameEditor", "Concert", clickButton ("btnSave", "New Template"),
+          [&] { return app.appSupportFile ("Templates/Concert.RACK2").existsAsFile(); } },
+    };
+
+    for (const auto& prompt : prompts)
+    {
+        prompt.open();
+        ASSERT_TRUE (app.waitForComponent (prompt.field, AppDriver::defaultTimeoutMs, prompt.title)) << prompt.title;
+        ASSERT_NO_FATAL_FAILURE (waitForFocusIn (prompt.title));
+        desktop.type (prompt.typed);
+        const auto inField = app.getText (prompt.field, prompt.title);
+        prompt.accept();
+        EXPECT_TRUE (app.waitUntil (prompt.isDone)) << prompt.title << ": the typed name went elsewhere; the field had \"" << inField << "\"";
+        EXPECT_TRUE (app.waitUntil ([&] { return ! app.isVisible (prompt.field, prompt.title); })) << prompt.title << " stayed";
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P (WithAndWithout, UnderWindowManager, ::testing::Bool(),

@@ -11,15 +11,27 @@ namespace
         window->addTextEditor (editorName, name, labelText);
         window->addButton ("OK", 1, juce::KeyPress (juce::KeyPress::returnKey));
         window->addButton ("Cancel", 0, juce::KeyPress (juce::KeyPress::escapeKey));
-
-        // The end-to-end test connection finds the prompt's parts by these ids.
-        window->getTextEditor (editorName)->getProperties().set ("test-id", editorName);
-
-        for (auto* child : window->getChildren())
-            if (auto* button = dynamic_cast<juce::TextButton*> (child))
-                button->getProperties().set ("test-id", button->getButtonText());
-
+        prepareTextPrompt (*window, editorName);
         return window;
+    }
+}
+
+void prepareTextPrompt (juce::AlertWindow& prompt, const juce::String& editorName)
+{
+    auto* field = prompt.getTextEditor (editorName);
+    jassert (field != nullptr);
+
+    // The end-to-end test connection finds the prompt's parts by these ids.
+    field->getProperties().set ("test-id", editorName);
+    field->setExplicitFocusOrder (1);
+
+    for (auto* child : prompt.getChildren())
+    {
+        if (auto* button = dynamic_cast<juce::TextButton*> (child))
+        {
+            button->getProperties().set ("test-id", button->getButtonText());
+            button->setExplicitFocusOrder (2);
+        }
     }
 }
 

@@ -10,3 +10,10 @@
 */
 void askForNameAsync (const juce::String& title, const juce::String& labelText, const juce::String& name,
                       std::function<void (const juce::String&)> onOk);
+
+/** Readies an alert window that asks for a text in its field named `editorName`, once its buttons are
+    added: the field and each button carry their name and text as test ids, and the field comes first
+    for the keyboard, so that it has the focus whenever the prompt has and the user types into it at
+    once (the framework puts an alert window's buttons before its fields).
+*/
+void prepareTextPrompt (juce::AlertWindow& prompt, const juce::String& editorName);

@@ -42,6 +42,21 @@ juce::DialogWindow* launchDialogAsync (const juce::String& title, std::unique_pt
     return window;
 }
 
+void giveKeysToField (juce::DialogWindow* dialog, juce::TextEditor& field)
+{
+    if (dialog == nullptr)
+        return;
+
+    field.setExplicitFocusOrder (1);
+    field.setEscapeAndReturnKeysConsumed (false);
+    dialog->setWantsKeyboardFocus (false);
+
+    // Shown at once without a window manager; with one, the window manager's focus on the new window
+    // comes later and then passes on to the field, as the dialog no longer wants it.
+    if (dialog->isShowing())
+        field.grabKeyboardFocus();
+}
+
 void closeDialogOf (juce::Component& content, int result)
 {
     if (auto* dialog = content.findParentComponentOfClass<juce::DialogWindow>())

@@ -20,6 +20,11 @@ juce::DialogWindow* launchDialogAsync (const juce::String& title, std::unique_pt
                                        juce::Colour background = juce::Colours::lightgrey,
                                        const juce::String& windowId = {});
 
+/** Makes the field of a launched dialog the place of its keys: the field has the keyboard focus whenever
+    the dialog has (a dialog window otherwise takes it itself), so that the user types into it at once,
+    and Escape there still closes the dialog. Null does nothing. */
+void giveKeysToField (juce::DialogWindow* dialog, juce::TextEditor& field);
+
 /** Ends the modal state of the dialog that holds the component, which closes and deletes it. */
 void closeDialogOf (juce::Component& content, int result);
 

@@ -44,7 +44,11 @@ NewTemplateComponent::~NewTemplateComponent()
 
 juce::DialogWindow* NewTemplateComponent::launchAsync (SaveCallback onSave)
 {
-    return launchDialogAsync ("New Template", std::make_unique<NewTemplateComponent> (std::move (onSave)));
+    auto content = std::make_unique<NewTemplateComponent> (std::move (onSave));
+    auto& field = content->nameEditor;
+    auto* dialog = launchDialogAsync ("New Template", std::move (content));
+    giveKeysToField (dialog, field);
+    return dialog;
 }
 
 void NewTemplateComponent::paint (juce::Graphics& g)

@@ -2,6 +2,7 @@
 
 #include "app/DataModule.h"
 #include "app/ProjectManager.h"
+#include "ui/look/AskForName.h"
 #include "ui/plugins/PluginWindowManager.h"
 #include "ui/shell/ViewSetGrid.h"
 
@@ -14,13 +15,7 @@ void showViewSetPrompt (const juce::String& title, const juce::String& label, co
     box->addTextEditor (editorName, text, label);
     box->addButton ("OK", 1, juce::KeyPress (juce::KeyPress::returnKey));
     box->addButton ("Cancel", 0, juce::KeyPress (juce::KeyPress::escapeKey));
-
-    // The end-to-end test connection finds the prompt's parts by these ids.
-    box->getTextEditor (editorName)->getProperties().set ("test-id", editorName);
-
-    for (auto* child : box->getChildren())
-        if (auto* button = dynamic_cast<juce::TextButton*> (child))
-            button->getProperties().set ("test-id", button->getButtonText());
+    prepareTextPrompt (*box, editorName);
 
     // The box is deleted only after the callback has read its editor.
     box->enterModalState (true, juce::ModalCallbackFunction::create ([box, onOk = std::move (onOk)] (int result)

@@ -1,5 +1,6 @@
 #include "ui/views/ProcessorDialogWindows.h"
 #include "ui/library/PluginMenuComponent.h"
+#include "ui/look/AskForName.h"
 #include "ui/shell/DialogHelpers.h"
 #include "ui/views/ChainSettingsComp.h"
 
@@ -18,6 +19,7 @@ void ProcessorDialogWindows::askForProcessorName (const juce::String& name,
     window->addButton ("OK", okResult, juce::KeyPress (juce::KeyPress::returnKey));
     window->addButton ("Next", nextResult, juce::KeyPress (juce::KeyPress::tabKey));
     window->addButton ("Cancel", cancelResult, juce::KeyPress (juce::KeyPress::escapeKey));
+    prepareTextPrompt (*window, nameBox);
 
     // The modal manager calls back before it deletes the prompt, so its text is still there.
     window->enterModalState (true, juce::ModalCallbackFunction::create (
