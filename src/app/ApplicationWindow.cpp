@@ -60,7 +60,7 @@ ApplicationWindow::ApplicationWindow()
     // Every command is registered by now; OSC reaches each one at its own address.
     dataModule->getGlobalOscController().commandAddresses = GlobalOscController::createOscCommandAddresses (*commandManager);
 
-    setFullScreen (appSettings->getBoolValue (SettingsKeys::mainWindowFullScreen, false));
+    switchFullScreen (appSettings->getBoolValue (SettingsKeys::mainWindowFullScreen, false));
 
     // After the main window, so that a device missing at start-up is named in front of it.
     deviceNotice = std::make_unique<AudioDeviceNoticeWindow> (dataModule->getAudioCore().deviceNotice);

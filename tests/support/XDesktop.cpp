@@ -383,9 +383,9 @@ void XDesktop::typeKeySym (unsigned long keySym, const juce::StringArray& modifi
     for (const auto& name : held)
         XTestFakeKeyEvent (d, XKeysymToKeycode (d, XStringToKeysym (name.toRawUTF8())), True, CurrentTime);
 
+    // Pressed and released in one go: a pause between them that a busy machine stretches past the
+    // server's auto-repeat delay would type the key again.
     XTestFakeKeyEvent (d, code, True, CurrentTime);
-    XFlush (d);
-    pause (20);
     XTestFakeKeyEvent (d, code, False, CurrentTime);
 
     for (int i = held.size(); --i >= 0;)

@@ -87,7 +87,7 @@ namespace windowmanagersystemtest
         void expectFloating (XDesktop::Window window, const juce::String& what)
         {
             EXPECT_TRUE (desktop.isViewable (window)) << what;
-            EXPECT_TRUE (desktop.isAbove (window, main)) << what << " is behind the main window";
+            EXPECT_TRUE (app.waitUntil ([&] { return desktop.isAbove (window, main); })) << what << " is behind the main window";
 
             if (hasWindowManager())
                 EXPECT_TRUE (desktop.getWindowManagerState (window).contains ("_NET_WM_STATE_ABOVE"))
@@ -507,6 +507,65 @@ TEST_P (UnderWindowManager, PromptsTakeTheTypedNameAtOnce)
         EXPECT_TRUE (app.waitUntil (prompt.isDone)) << prompt.title << ": the typed name went elsewhere; the field had \"" << inField << "\"";
         EXPECT_TRUE (app.waitUntil ([&] { return ! app.isVisible (prompt.field, prompt.title); })) << prompt.title << " stayed";
     }
+}
+
+// The cue list window stays above the main window made full screen by its own title-bar button or by
+// the command, at a click into the app bar, and when the project is opened again while full screen.
+TEST_P (UnderWindowManager, TheCueListWindowStaysAboveTheFullScreenMainWindow)
+{
+    startProgram();
+    ASSERT_FALSE (HasFatalFailure());
+
+    const auto project = app.appSupportFile ("Cues.rack2");
+    {
+        juce::FileOutputStream out (project);
+        juce::ValueTree ("VelmoraProjectFile", { { "isTemplate", false } }).writeToStream (out);
+    }
+
+    ASSERT_TRUE (app.send ("LoadProject", args ({ { "projectPath", project.getFullPathName() } })).ok());
+    desktop.click (app.getScreenBounds ("createButton").getCentre());
+    auto cues = waitForWindow ("CueListWindow");
+    ASSERT_NE (cues, 0u) << "no cue list window";
+    clickMainWindowTitle();
+    expectFloating (cues, "the cue list window");
+
+    // The main window's maximise button, second from the right of its title bar.
+    const auto normalBounds = desktop.getScreenBounds (main);
+    const auto window = app.getScreenBounds ({}, "MainWindow");
+    desktop.click ({ window.getRight() - 45, window.getY() + 15 });
+    ASSERT_TRUE (app.waitUntil ([&] { return desktop.getScreenBounds (main) == juce::Rectangle<int> (1600, 900); }))
+        << desktop.getScreenBounds (main).toString();
+    expectFloating (cues, "the cue list window once the main window is full screen");
+
+    // A click into the app bar, where nothing changes.
+    desktop.click (app.getScreenBounds ("AppBar", "MainWindow").getPosition() + juce::Point<int> (60, 30));
+    expectFloating (cues, "the cue list window after a click into the app bar");
+
+    // The project saved and opened again: its list's window comes back.
+    command ("0x100012");
+    ASSERT_TRUE (app.send ("LoadProject", args ({ { "projectPath", project.getFullPathName() } })).ok());
+
+    if (! app.isVisible ("cueListUiComp", "CueListWindow"))
+    {
+        AppDriver::Gesture doubleClick;
+        doubleClick.point = juce::Point<float> (60.0f, 10.0f);
+        doubleClick.clickCount = 2;
+        ASSERT_TRUE (app.mouseGesture ("cueListBox", doubleClick).ok());
+    }
+
+    cues = waitForWindow ("CueListWindow");
+    ASSERT_NE (cues, 0u) << "no cue list window after the project was opened again";
+    clickMainWindowTitle();
+    expectFloating (cues, "the cue list window of the project opened again");
+
+    // The command leaves full screen for the window's former place and enters it again.
+    command ("0x100499");
+    EXPECT_TRUE (app.waitUntil ([&] { return desktop.getScreenBounds (main) == normalBounds; }))
+        << desktop.getScreenBounds (main).toString() << " is not " << normalBounds.toString();
+    command ("0x100499");
+    ASSERT_TRUE (app.waitUntil ([&] { return desktop.getScreenBounds (main) == juce::Rectangle<int> (1600, 900); }));
+    clickMainWindowTitle();
+    expectFloating (cues, "the cue list window after the command");
 }
 
 INSTANTIATE_TEST_SUITE_P (WithAndWithout, UnderWindowManager, ::testing::Bool(),

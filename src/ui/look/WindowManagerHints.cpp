@@ -4,6 +4,7 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
+#include <algorithm>
 #include <vector>
 
 namespace
@@ -86,6 +87,49 @@ namespace
             }
 
             followed.addIfNotAlreadyThere (&window);
+        }
+
+        /** Adds the states to the window's _NET_WM_STATE or removes them: in the property itself, which a
+            window manager reads when it starts managing the window, and by the desktop standard's
+            request, by which a managed window changes its state. */
+        void changeStates (::Window handle, bool add, std::initializer_list<const char*> names)
+        {
+            const auto state = XInternAtom (display, "_NET_WM_STATE", False);
+            auto states = readLongs (display, handle, state, XA_ATOM, 64);
+            XEvent request {};
+            request.xclient.type = ClientMessage;
+            request.xclient.window = handle;
+            request.xclient.message_type = state;
+            request.xclient.format = 32;
+            request.xclient.data.l[0] = add ? 1 : 0;
+            request.xclient.data.l[3] = 1;          // from an application
+            int item = 1;
+            bool changed = false;
+
+            for (auto* name : names)
+            {
+                jassert (item <= 2);
+                const auto atom = (long) XInternAtom (display, name, False);
+                request.xclient.data.l[item++] = atom;
+                const auto found = std::find (states.begin(), states.end(), atom);
+
+                if (add && found == states.end())
+                    states.push_back (atom);
+                else if (! add && found != states.end())
+                    states.erase (found);
+                else
+                    continue;
+
+                changed = true;
+            }
+
+            // A managed window's property is the window manager's: left alone unless it lacks the change.
+            if (changed)
+                XChangeProperty (display, handle, state, XA_ATOM, 32, PropModeReplace,
+                                 reinterpret_cast<const unsigned char*> (states.data()), (int) states.size());
+            XSendEvent (display, DefaultRootWindow (display), False, SubstructureRedirectMask | SubstructureNotifyMask, &request);
+            XFlush (display);
+            readEventsSoon();
         }
 
         /** A window the window manager minimised stays visible to the framework, which then takes the
@@ -177,29 +221,42 @@ void WindowManagerHints::keepAbove (juce::Component& window)
 
     // The native window may be new: the framework makes another when some of a window's flags change.
     connection->follow (window);
+    connection->changeStates (handleOf (*peer), true, { "_NET_WM_STATE_ABOVE" });
+}
 
-    auto* display = connection->display;
+void WindowManagerHints::setMaximised (juce::ResizableWindow& window, bool maximised)
+{
+    auto* peer = window.getPeer();
+    auto* connection = getConnection();
+
+    if (peer == nullptr || connection == nullptr)
+        return;
+
+    // The native window for which the window manager was told, which is none once it was told otherwise.
+    static const juce::Identifier toldMaximised ("toldWindowManagerMaximised");
     const auto handle = handleOf (*peer);
-    const auto state = XInternAtom (display, "_NET_WM_STATE", False);
-    const auto above = XInternAtom (display, "_NET_WM_STATE_ABOVE", False);
-    const auto root = DefaultRootWindow (display);
+    auto& properties = window.getProperties();
 
-    // Read at the next mapping by a window manager that did not manage the window yet.
-    if (const auto states = readLongs (display, handle, state, XA_ATOM, 64); std::find (states.begin(), states.end(), (long) above) == states.end())
-        XChangeProperty (display, handle, state, XA_ATOM, 32, PropModeAppend, reinterpret_cast<const unsigned char*> (&above), 1);
+    if (maximised == ((juce::int64) properties.getWithDefault (toldMaximised, 0) == (juce::int64) handle))
+        return;
 
-    // A managed window changes its state only on request (the desktop standard's client message).
-    XEvent request {};
-    request.xclient.type = ClientMessage;
-    request.xclient.window = handle;
-    request.xclient.message_type = state;
-    request.xclient.format = 32;
-    request.xclient.data.l[0] = 1;          // add
-    request.xclient.data.l[1] = (long) above;
-    request.xclient.data.l[3] = 1;          // from an application
-    XSendEvent (display, root, False, SubstructureRedirectMask | SubstructureNotifyMask, &request);
-    XFlush (display);
-    connection->readEventsSoon();
+    if (maximised)
+        properties.set (toldMaximised, (juce::int64) handle);
+    else
+        properties.remove (toldMaximised);
+
+    connection->changeStates (handle, maximised, { "_NET_WM_STATE_MAXIMIZED_HORZ", "_NET_WM_STATE_MAXIMIZED_VERT" });
+
+    // A window manager puts a window that is no longer maximised where it was when it was maximised,
+    // perhaps after the framework's own move: the window goes where the framework has it. It has no
+    // frame of the window manager's around it.
+    if (! maximised)
+    {
+        const auto bounds = juce::Desktop::getInstance().getDisplays().logicalToPhysical (peer->getBounds());
+        XMoveResizeWindow (connection->display, handle, bounds.getX(), bounds.getY(),
+                           (unsigned int) bounds.getWidth(), (unsigned int) bounds.getHeight());
+        XFlush (connection->display);
+    }
 }
 
 std::optional<bool> WindowManagerHints::isFocusInProgram()

@@ -25,6 +25,18 @@ public:
         main window takes the clicks where it was, and it shows again when the user brings it back. */
     static void keepAboveWhenShown (juce::Component& window);
 
+    /** Tells the window manager that the window (a window without the window manager's frame) is
+        maximised, or no longer is, as the framework does for a full-screen window with the native title
+        bar; once no longer maximised, the window goes where the framework has it. Nothing happens when
+        the window manager was told so already.
+
+        A window manager takes a window without its frame that covers the whole screen for a full-screen
+        window of the old kind (a film, a game) and lifts it above the windows kept above the others
+        while it has the focus, so that the program's floating windows and boxes fall behind it; a
+        window it has as maximised before it covers the screen stays among the normal windows.
+    */
+    static void setMaximised (juce::ResizableWindow& window, bool maximised);
+
     /** Whether the keyboard focus is in one of the program's windows (true) or in another program's
         (false), as the X server has it; nothing while no window has the focus, as for a moment when a
         window closes and the window manager hands the focus on, or without a display.

@@ -1,5 +1,7 @@
 #include "ui/panels/MainWindow.h"
 
+#include "ui/look/WindowManagerHints.h"
+
 MainWindow::MainWindow (const juce::String& title, juce::Colour backgroundColour, int requiredButtons, bool addToDesktop)
     : juce::DocumentWindow (title, backgroundColour, requiredButtons, addToDesktop)
 {
@@ -19,6 +21,23 @@ void MainWindow::resized()
 
     if (auto* menuBar = getMenuBarComponent())
         menuBar->setBounds (getMenuBarBoundsInTitleBar());
+
+    // Also where the framework makes the window full screen itself, as from its stored state: the hint
+    // reaches a window that is not shown yet before any window manager has met it.
+    WindowManagerHints::setMaximised (*this, isFullScreen());
+}
+
+void MainWindow::maximiseButtonPressed()
+{
+    switchFullScreen (! isFullScreen());
+}
+
+void MainWindow::switchFullScreen (bool shouldBeFullScreen)
+{
+    if (shouldBeFullScreen)
+        WindowManagerHints::setMaximised (*this, true);
+
+    setFullScreen (shouldBeFullScreen);
 }
 
 juce::BorderSize<int> MainWindow::getContentComponentBorder()

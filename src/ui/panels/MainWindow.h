@@ -13,6 +13,12 @@ public:
 
     void resized() override;
     juce::BorderSize<int> getContentComponentBorder() override;
+    void maximiseButtonPressed() override;
+
+    /** Switches the window between full screen and a normal window, telling a desktop's window manager
+        that the full-screen window is maximised before it covers the screen, so that the program's
+        floating windows and boxes stay above it. */
+    void switchFullScreen (bool shouldBeFullScreen);
 
     /** Shows the model's menus in the title bar (or removes them, given null). */
     void setMenuBarModel (juce::MenuBarModel*);

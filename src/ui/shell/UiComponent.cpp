@@ -867,5 +867,5 @@ void UiComponent::showControllerWindow (bool mapping)
 void UiComponent::toggleFullScreen()
 {
     if (auto* window = findApplicationWindow())
-        window->setFullScreen (! window->isFullScreen());
+        window->switchFullScreen (! window->isFullScreen());
 }
