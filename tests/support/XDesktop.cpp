@@ -54,6 +54,15 @@ namespace
         return {};
     }
 
+    /** Windows come and go while the kit looks at them: a window that went between two requests about it
+        reads as not there (every query about it fails) rather than ending the test. */
+    int ignoreWindowsThatWent (Display*, XErrorEvent* error)
+    {
+        jassert (error->error_code == BadWindow || error->error_code == BadDrawable || error->error_code == BadMatch);
+        juce::ignoreUnused (error);
+        return 0;
+    }
+
     void pause (int ms)
     {
         std::this_thread::sleep_for (std::chrono::milliseconds (ms));
@@ -91,6 +100,7 @@ bool XDesktop::open (const juce::String& displayName)
 
     display = opened;
     root = DefaultRootWindow (opened);
+    XSetErrorHandler (ignoreWindowsThatWent);
 
     ::Window rootReturn = 0, child = 0;
     int x = 0, y = 0, wx = 0, wy = 0;

@@ -7,6 +7,7 @@
 #include "support/XDesktop.h"
 #include "SettingsXml.h"
 #include "SystemTestPlugins.h"
+#include "PopupChoices.h"
 
 // Named: the test sources are compiled in batches, where unnamed namespaces meet.
 namespace windowmanagersystemtest
@@ -566,6 +567,85 @@ TEST_P (UnderWindowManager, TheCueListWindowStaysAboveTheFullScreenMainWindow)
     ASSERT_TRUE (app.waitUntil ([&] { return desktop.getScreenBounds (main) == juce::Rectangle<int> (1600, 900); }));
     clickMainWindowTitle();
     expectFloating (cues, "the cue list window after the command");
+}
+
+// With plug-in windows open (minimised and brought back through the window manager), a cue list window
+// open and the main window full screen by its own button: each box a button of the main window opens
+// shows above it, keeps there at a click into the main window, and takes the keys and the clicks.
+TEST_P (UnderWindowManager, BoxesOpenAboveTheFullScreenMainWindowAndTakeTheKeysAndTheClicks)
+{
+    startProgram();
+    ASSERT_FALSE (HasFatalFailure());
+
+    auto loaded = app.send ("LoadPlugin", args ({ { "pluginName", "Sized Editor" } }));
+    ASSERT_TRUE (loaded.ok()) << loaded.error;
+    const auto uid = loaded["id"].toString();
+    command ("0x100805");
+    command ("0x100600");
+    const auto header = waitForWindow ("TEST");
+    ASSERT_NE (header, 0u);
+
+    if (hasWindowManager())
+    {
+        XDesktop::Window editor = 0;
+        ASSERT_TRUE (app.waitUntil ([&] { return (editor = desktop.findWindow ("Velmora Test Sized EditorUI")) != 0; }));
+        ASSERT_TRUE (desktop.minimise (header));
+        ASSERT_TRUE (desktop.restore (header));
+        ASSERT_TRUE (desktop.minimise (editor));
+        ASSERT_TRUE (desktop.restore (editor));
+    }
+
+    // The cog of the plug-in's header window, second from the right, clicked right after the windows came
+    // back, opens the plug-in's menu; its "Show buttons in plugin window" makes the header drop its buttons.
+    const auto bar = desktop.getScreenBounds (header);
+    const auto power = app.getScreenBounds ("plugin-window-powerbutton", "TEST");
+    desktop.click ({ bar.getRight() - 33, power.getCentreY() });
+    EXPECT_TRUE (app.waitUntil ([&] { return popupItems (app).contains (" Show buttons in plugin window"); }))
+        << "the cog opened no menu: " << popupItems (app).joinIntoString ("|");
+    EXPECT_TRUE (app.choosePopupItem ("Show buttons in plugin window").ok());
+    EXPECT_TRUE (app.waitUntil ([&] { return ! app.isVisible ("plugin-window-powerbutton", "TEST"); })) << "the header kept its buttons";
+
+    desktop.click (app.getScreenBounds ("createButton").getCentre());
+    ASSERT_NE (waitForWindow ("CueListWindow"), 0u) << "no cue list window";
+
+    const auto window = app.getScreenBounds ({}, "MainWindow");
+    desktop.click ({ window.getRight() - 45, window.getY() + 15 });
+    ASSERT_TRUE (app.waitUntil ([&] { return desktop.getScreenBounds (main) == juce::Rectangle<int> (1600, 900); }));
+
+    const juce::String activeLabel ("plugin-snapshot-panel-active-label");
+    desktop.click (app.getScreenBounds ("plugin-snapshot-panel-create-button").getCentre());
+    ASSERT_NO_FATAL_FAILURE (waitForFocusIn ("New Snapshot"));
+    desktop.type ("Vox Loud");
+    desktop.typeKey ("Return");
+    ASSERT_TRUE (app.waitForText (activeLabel, "Active: Vox Loud")) << app.getText (activeLabel);
+
+    /** The box of that title shows above the main window with the keyboard focus, also after a click into
+        the main window, which it does not let through. */
+    const auto expectBoxInFront = [&] (const juce::String& title)
+    {
+        ASSERT_NO_FATAL_FAILURE (waitForFocusIn (title));
+        const auto box = desktop.findWindow (title);
+        EXPECT_TRUE (app.waitUntil ([&] { return desktop.isAbove (box, main); })) << title << " opened behind the main window";
+
+        desktop.click (app.getScreenBounds ("AppBar", "MainWindow").getPosition() + juce::Point<int> (60, 30));
+        EXPECT_TRUE (app.waitUntil ([&] { return desktop.isViewable (box) && desktop.isAbove (box, main) && desktop.getFocus() == box; }))
+            << title << " went behind the main window or lost the focus at a click into the main window";
+    };
+
+    // The plug-in edited, its snapshot row selected and "Update" clicked: the box's OK by Return.
+    ASSERT_TRUE (app.send ("PluginParameter", args ({ { "processorId", uid }, { "index", 0 }, { "value", 0.2 } })).ok());
+    ASSERT_TRUE (app.waitForText (activeLabel, "Active: Vox Loud (edited)")) << app.getText (activeLabel);
+    desktop.click (app.getScreenBounds ("plugin-snapshot-row-0").getCentre());
+    desktop.click (app.getScreenBounds ("plugin-snapshot-panel-update-button").getCentre());
+    ASSERT_NO_FATAL_FAILURE (expectBoxInFront ("Update Snapshot"));
+    desktop.typeKey ("Return");
+    EXPECT_TRUE (app.waitForText (activeLabel, "Active: Vox Loud")) << "the update was not made: " << app.getText (activeLabel);
+
+    // "Delete": the box's OK clicked with the pointer.
+    desktop.click (app.getScreenBounds ("plugin-snapshot-panel-delete-button").getCentre());
+    ASSERT_NO_FATAL_FAILURE (expectBoxInFront ("Delete Plugin Snapshot"));
+    desktop.click (app.getScreenBounds ("OK", "Delete Plugin Snapshot").getCentre());
+    EXPECT_TRUE (app.waitUntil ([&] { return ! app.isVisible ("plugin-snapshot-row-0"); })) << "the snapshot was not deleted";
 }
 
 INSTANTIATE_TEST_SUITE_P (WithAndWithout, UnderWindowManager, ::testing::Bool(),
