@@ -24,6 +24,9 @@ namespace velmora::test
         AppDriver app;
         JackTestClient tester;
 
+        /** The uid of the gain plug-in that loadGainBetweenFirstPorts loaded. */
+        juce::String gainUid;
+
         /** The program's settings and arguments; a derived fixture adds to them in its constructor. */
         std::map<juce::String, juce::String> settings { SettingsXml::withQuietPlugins() };
         juce::StringArray programArguments;
@@ -64,6 +67,7 @@ namespace velmora::test
 
             const auto loaded = app.send ("LoadPlugin", args ({ { "pluginName", "test gain" } }));
             ASSERT_TRUE (loaded.ok()) << loaded.error << app.getProgramOutput();
+            gainUid = loaded["id"].toString();
             ASSERT_TRUE (app.send ("ApplicationCommand", args ({ { "cmd", "0x100805" } })).ok());
             ASSERT_TRUE (app.waitUntil ([&] { return app.isVisible ("busConfigButton"); })) << app.getProgramOutput();
 

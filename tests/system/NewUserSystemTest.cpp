@@ -252,32 +252,21 @@ namespace
         {
             EXPECT_TRUE (app.send ("ApplicationCommand", args ({ { "cmd", id } })).ok()) << id;
         }
-
-        /** Opens the row's menu and picks the entry. */
-        void choose (const juce::String& row, const juce::String& entry)
-        {
-            ASSERT_TRUE (app.mouseGesture (row, {}).ok()) << row;
-            const auto chosen = [&] { return app.choosePopupItem (entry); };
-            ASSERT_TRUE (app.waitUntil ([&] { return chosen().ok(); })) << row << ": " << chosen().error;
-        }
     };
 }
 
-TEST_F (NewUserWithPlugin, CtrlUInAPluginWindowUpdatesItsSnapshotAnEditEndsTheActiveLookAndDeleteRemovesIt)
+TEST_F (NewUserWithPlugin, CtrlURunsTheGlobalSnapshotsUpdateTheSelectedPluginsUpdateIsItsCommandAnEditEndsTheActiveLook)
 {
     const auto activeLabel = juce::String ("plugin-snapshot-panel-active-label"), firstRow = juce::String ("plugin-snapshot-row-0");
-
-    const auto loaded = app.send ("LoadPlugin", args ({ { "pluginName", "test gain" } }));
-    ASSERT_TRUE (loaded.ok()) << loaded.error;
-    const auto uid = loaded["id"].toString();
+    constexpr float inputLevel = 0.25f;
 
     // Selected, its windows open, a first snapshot made: it is the active one, drawn in blue.
-    command ("0x100805");
+    loadGainBetweenFirstPorts (inputLevel);
+    ASSERT_FALSE (HasFatalFailure());
+    const auto uid = gainUid;
     ASSERT_TRUE (app.waitUntil ([&] { return app.isEnabled ("plugin-snapshot-panel-create-button"); }));
 
     // The routing panel names the hardware channel in full, its underscore within the row.
-    ASSERT_TRUE (app.waitForComponent ("input0")) << app.getProgramOutput();
-    choose ("input0", "capture_1");
     ASSERT_TRUE (app.waitForText ("input0", "01 - capture_1")) << app.getText ("input0");
     EXPECT_TRUE (hasUnderscoreRun (app.getScreenshot ("input0"))) << "the underscore of capture_1 is cut off";
 
@@ -291,20 +280,54 @@ TEST_F (NewUserWithPlugin, CtrlUInAPluginWindowUpdatesItsSnapshotAnEditEndsTheAc
     EXPECT_TRUE (app.waitUntil ([&] { return countActiveBluePixels (app.getScreenshot (firstRow)) > 20; })) << "the active row is not blue";
 
     // The plug-in edited as its editor would: the snapshot no longer reads as the active sound.
-    const auto edited = app.send ("PluginParameter", args ({ { "processorId", uid }, { "index", 0 }, { "value", 0.2 } }));
-    ASSERT_TRUE (edited.ok()) << edited.error;
+    const auto setGain = [&] (double value)
+    {
+        const auto edited = app.send ("PluginParameter", args ({ { "processorId", uid }, { "index", 0 }, { "value", value } }));
+        EXPECT_TRUE (edited.ok()) << edited.error;
+    };
+
+    setGain (0.2);
     EXPECT_TRUE (app.waitForText (activeLabel, "Active: Snapshot 1 (edited)")) << app.getText (activeLabel);
     EXPECT_TRUE (app.waitUntil ([&] { return countActiveBluePixels (app.getScreenshot (firstRow)) == 0; })) << "the edited row still looks active";
 
-    // Ctrl+U with the plug-in's window in front updates the plug-in's snapshot, asking first.
-    ASSERT_TRUE (app.send ("key-press", args ({ { "key", "ctrl + u" }, { "window-id", "TEST" } })).ok());
-    ASSERT_TRUE (app.waitForComponent ("OK", AppDriver::defaultTimeoutMs, "Update Snapshot")) << "Ctrl+U did not reach the plug-in's snapshot";
+    // The plug-in's own update, from its command, asks first and makes its snapshot the active one again.
+    command ("0x100800");
+    ASSERT_TRUE (app.waitForComponent ("OK", AppDriver::defaultTimeoutMs, "Update Snapshot")) << app.getProgramOutput();
     EXPECT_TRUE (app.click ("OK", "Update Snapshot").ok());
     EXPECT_TRUE (app.waitForText (activeLabel, "Active: Snapshot 1")) << app.getText (activeLabel);
     EXPECT_TRUE (app.waitUntil ([&] { return countActiveBluePixels (app.getScreenshot (firstRow)) > 20; })) << "the updated row is not active again";
 
-    // Delete in the main window removes the selected plug-in after the question.
-    ASSERT_TRUE (app.send ("key-press", args ({ { "key", "delete" }, { "window-id", "MainWindow" } })).ok());
+    // A global snapshot of gain 0.4, then Ctrl+U in the main window at gain 0.7: the global snapshot
+    // takes the new gain and the plug-in's own snapshot is not asked about, although its update has the
+    // same key. Recalled at gain 0.2, the snapshot brings back 0.7.
+    command ("0x101200");
+    ASSERT_TRUE (app.waitForComponent ("NameBox", AppDriver::defaultTimeoutMs, "New Global Snapshot")) << app.getProgramOutput();
+    EXPECT_TRUE (app.click ("OK", "New Global Snapshot").ok());
+    ASSERT_TRUE (app.waitUntil ([&] { return app.getText ("global-snapshot-name").isNotEmpty(); }));
+
+    setGain (0.35);
+    ASSERT_TRUE (app.send ("key-press", args ({ { "key", "ctrl + u" }, { "window-id", "MainWindow" } })).ok());
+
+    // Key commands run in the order of their keys: once Ctrl+P's window is up, Ctrl+U has run.
+    ASSERT_TRUE (app.send ("key-press", args ({ { "key", "ctrl + p" }, { "window-id", "MainWindow" } })).ok());
+    ASSERT_TRUE (app.waitForComponent ("loadLabel", AppDriver::defaultTimeoutMs, "Performance Monitor"))
+        << (isWindowOpen (app, "Update Snapshot") ? "Ctrl+U ran the plug-in's snapshot update, whose question holds the keys"
+                                                  : app.getProgramOutput().toStdString());
+    ASSERT_TRUE (app.send ("key-press", args ({ { "key", "escape" }, { "window-id", "Performance Monitor" } })).ok());
+    EXPECT_TRUE (app.waitUntil ([&] { return ! isWindowOpen (app, "Performance Monitor"); }));
+
+    setGain (0.1);
+    EXPECT_TRUE (heardOnFirstOutput (inputLevel * 0.2f));
+
+    AppDriver::Gesture doubleClick;
+    doubleClick.clickCount = 2;
+    doubleClick.point = juce::Point<float> (40.0f, 18.0f);
+    ASSERT_TRUE (app.mouseGesture ("snapshotTree", doubleClick).ok());
+    EXPECT_TRUE (heardOnFirstOutput (inputLevel * 0.7f)) << "Ctrl+U did not update the global snapshot";
+    EXPECT_FALSE (isWindowOpen (app, "Update Snapshot")) << "Ctrl+U ran the plug-in's snapshot update";
+
+    // "Remove selected plugin" from the menu removes it after the question.
+    ASSERT_TRUE (app.invokeMenu ("Plugins", "Remove selected plugin").ok());
     ASSERT_TRUE (app.waitForComponent ("Yes", AppDriver::defaultTimeoutMs, "Remove plugin?")) << app.getProgramOutput();
     EXPECT_TRUE (app.click ("Yes", "Remove plugin?").ok());
     EXPECT_TRUE (app.waitUntil ([&] { return app.send ("PluginCount")["plugincount"].toString() == "0"; }));

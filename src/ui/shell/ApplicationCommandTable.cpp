@@ -48,8 +48,7 @@ namespace
         { UiComponent::toggleWorkspacePanel, "Workspace Panel", "View", "List Of Workspaces", 0, none },
         { UiComponent::toggleAudioPerformancePanel, "Audio Performance Panel", "View", "Monitor audio performance", 0, none },
         { UiComponent::duplicateSelectedPlugin, "Duplicate selected plugin", "Selected Plugin", "Adds a new plugin, copying all settings from the selected plugin", 0, none },
-        // Delete acts on the selection as users expect; the removal asks first.
-        { UiComponent::removeSelectedPlugin, "Remove selected plugin", "Selected Plugin", "Remove the selected plugin from the project", juce::KeyPress::deleteKey, none },
+        { UiComponent::removeSelectedPlugin, "Remove selected plugin", "Selected Plugin", "Remove the selected plugin from the project", 0, none },
         { UiComponent::showMissingPlugins, "Missing Plugins", "Project", "View list of plugins used in the project that could not be loaded", 0, none },
         { UiComponent::tempoTap, "Tempo Tap", "Transport & Tempo", "Tap along the beat to set the project tempo", 0, none },
         { UiComponent::midiClockSyncOnOff, "Midi Clock Sync On/Off", "Transport & Tempo", "Turns MIDI Clock sync on or off. When Clock Sync is active the project tempo will mach that of the incoming clock signal", 0, none },
@@ -63,8 +62,9 @@ namespace
         { UiComponent::zoomOutWireView, "Zoom Out Wire View", "View Modes", "Zoom Out Wire View", 0, none },
         { UiComponent::addNewChain, "Add New Chain", "Chains", "Add a new chain to the project", 'c', ctrl },
         { UiComponent::addNewGlobalSnapshot, "Add New Global Snapshot", "Global Snapshots", "Add a new Global Snapshot to the project", 'g', cmd },
-        // Cmd+U is the selected plug-in's "Update Active Snapshot": one key, one command.
-        { UiComponent::updateActiveGlobalSnapshot, "Update Active Global Snapshot", "Global Snapshots", "Updates the global snapshot that was last loaded", 'u', cmd | alt },
+        // Cmd+U is also the selected plug-in's "Update Active Snapshot"; a press runs this one, whose
+        // mapping the command manager learns first.
+        { UiComponent::updateActiveGlobalSnapshot, "Update Active Global Snapshot", "Global Snapshots", "Updates the global snapshot that was last loaded", 'u', cmd },
         { UiComponent::recallNextGlobalSnapshot, "Recall Next Global Snapshot", "Global Snapshots", "Recall Next Global Snapshot", 0, none },
         { UiComponent::recallPreviousGlobalSnapshot, "Recall Previous Global Snapshot", "Global Snapshots", "Recall Previous Global Snapshot", 0, none },
         { UiComponent::fullScreen, "Full Screen", "View", "Make the application full screen", 'f', cmd | alt },

@@ -150,6 +150,7 @@ TEST_F (ApplicationCommandsTest, CommandsCarryTheirNamesCategoriesDescriptionsAn
         { UiComponent::saveProjectAs, "Save As", "Project", "Save the current project to a new file", juce::KeyPress ('s', cmd | shift, 0) },
         { UiComponent::audioMidiOptions, "Audio & Midi Options", "Options", "Change the audio or MIDI settings", juce::KeyPress ('m', cmd, 0) },
         { UiComponent::togglePluginMidiPanel, "Plugin Midi Panel", "View", "Plugin's Midi Routing and Options Panel", {} },
+        { UiComponent::removeSelectedPlugin, "Remove selected plugin", "Selected Plugin", "Remove the selected plugin from the project", {} },
         { UiComponent::showMissingPlugins, "Missing Plugins", "Project", "View list of plugins used in the project that could not be loaded", {} },
         { UiComponent::startStopTransport, "Start / Stop Transport", "Transport & Tempo",
           "Starts / Stops the host tempo sync. Only affects to sequencer-plugins and other tempo/sync based plugins", {} },
@@ -157,7 +158,7 @@ TEST_F (ApplicationCommandsTest, CommandsCarryTheirNamesCategoriesDescriptionsAn
         { UiComponent::viewWire, "Wire View", "View Modes", "Wire View", juce::KeyPress (juce::KeyPress::F8Key) },
         { UiComponent::addNewChain, "Add New Chain", "Chains", "Add a new chain to the project", juce::KeyPress ('c', ctrl, 0) },
         { UiComponent::updateActiveGlobalSnapshot, "Update Active Global Snapshot", "Global Snapshots",
-          "Updates the global snapshot that was last loaded", juce::KeyPress ('u', cmd | alt, 0) },
+          "Updates the global snapshot that was last loaded", juce::KeyPress ('u', cmd, 0) },
         { UiComponent::fullScreen, "Full Screen", "View", "Make the application full screen", juce::KeyPress ('f', cmd | alt, 0) },
         { UiComponent::midiPanic, "MIDI Panic", "General", "Send note-off message to all midi inputs on all midi channels",
           juce::KeyPress (juce::KeyPress::escapeKey) },
@@ -178,6 +179,7 @@ TEST_F (ApplicationCommandsTest, CommandsCarryTheirNamesCategoriesDescriptionsAn
         if (c.key.isValid())
         {
             EXPECT_EQ (info.defaultKeypresses, juce::Array<juce::KeyPress> (c.key)) << std::hex << c.id;
+            // Ctrl+U belongs to the main component too, whose ids the manager learnt first.
             EXPECT_EQ (commands.getKeyMappings()->findCommandForKeyPress (c.key), c.id) << std::hex << c.id;
         }
         else
