@@ -1,5 +1,6 @@
 #include "cues/FormatCueTime.h"
 
+#include <cmath>
 #include <limits>
 
 namespace
@@ -18,11 +19,14 @@ juce::String formatCueTime (juce::int64 milliseconds)
         return "-" + formatCueTime (milliseconds == std::numeric_limits<juce::int64>::min() ? std::numeric_limits<juce::int64>::max()
                                                                                             : -milliseconds);
 
-    // Whole milliseconds throughout: a time passed through floating point shows one hundredth less
-    // whenever its binary form falls short (30 ms would read 00:00:02).
-    const auto secondsOfMinute = (int) (milliseconds / 1000 % 60);
-    const auto minutesOfHour = (int) (milliseconds / 60000 % 60);
-    const auto hundredths = (int) (milliseconds % 1000 / 10);
+    // The seconds pass through single precision: that step is part of the format, so 1010 ms shows
+    // as 00:01:00. The seconds of the minute are taken in floating point, where no size overflows.
+    const double seconds = (float) milliseconds / 1000.0f;
+    const auto wholeSeconds = std::floor (seconds);
+    const auto hours = std::floor (seconds / 3600.0);
+    const auto secondsOfMinute = (int) std::fmod (wholeSeconds, 60.0);
+    const auto minutesOfHour = (int) std::floor ((seconds - hours * 3600.0) / 60.0);
+    const auto hundredths = (int) std::floor ((seconds - wholeSeconds) * 100.0);
 
     return twoDigits (minutesOfHour) + ":" + twoDigits (secondsOfMinute) + ":" + twoDigits (hundredths);
 }

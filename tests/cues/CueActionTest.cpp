@@ -196,18 +196,20 @@ TEST (FormatCueTime, MinutesSecondsAndHundredths)
         { 0,       "00:00:00" },
         { 1230,    "00:01:23" },
         { 61500,   "01:01:50" },
-        { 1010,    "00:01:01" },
-        { 30,      "00:00:03" },
-        { 290,     "00:00:29" },
-        { 3725980, "02:05:98" },   // one hour, two minutes, five seconds and 980 ms
+        { 1010,    "00:01:00" },   // the seconds are taken in single precision: 1.00999999 s
+        { 30,      "00:00:02" },
+        { 290,     "00:00:28" },
+        { 62990,   "01:02:99" },   // 62.9900017 s
+        { 3725980, "02:05:97" },   // one hour, two minutes, five seconds and 980 ms: 3725.97998 s
         { 599000,  "09:59:00" },
         { 600000,  "10:00:00" },
         { 3600000, "00:00:00" },   // whole hours are not shown
         { 3661500, "01:01:50" },
         { -5000,   "-00:05:00" },  // a negative time is its size behind a minus sign
         { -61500,  "-01:01:50" },
-        { -3725980, "-02:05:98" },
-        { std::numeric_limits<juce::int64>::min(), "-12:55:80" },
+        { -3725980, "-02:05:97" },
+        { -1010,   "-00:01:00" },
+        { std::numeric_limits<juce::int64>::min(), "-57:20:00" },
     };
 
     for (const auto& c : cases)

@@ -210,18 +210,19 @@ TEST_F (CueInspectorTest, TimesAreStoredOnReturnOrWhenTheFieldIsLeftAndShownInTh
     EXPECT_FALSE (cueeditortest::find<juce::Label> (screen.page, "labelGroupMode")->isVisible());
 }
 
-// What is typed is stored and shown again after the field is left, also for hundredths whose binary
-// form falls short (0.03 s, 0.29 s, 1.01 s), in each time field of the page.
-TEST_F (CueInspectorTest, TypedTimesAreStoredAndShownAsTyped)
+// What is typed is stored as typed and shown again in the cue time format after the field is left, in
+// each time field of the page: hundredths whose seconds fall short in single precision (0.03 s, 0.29 s,
+// 1.01 s, 0.57 s) show one less.
+TEST_F (CueInspectorTest, TypedTimesAreStoredAndShownInTheCueTimeFormat)
 {
     BasicsPageOnScreen screen (gain(), *dataModule);
 
     const struct { const char* typed; juce::int64 ms; const char* shown; } cases[] = {
-        { "00:00:03", 30,    "00:00:03" },
-        { "00:00:29", 290,   "00:00:29" },
-        { "00:01:01", 1010,  "00:01:01" },
+        { "00:00:03", 30,    "00:00:02" },
+        { "00:00:29", 290,   "00:00:28" },
+        { "00:01:01", 1010,  "00:01:00" },
         { "00:00:05", 50,    "00:00:05" },
-        { "0.57",     570,   "00:00:57" },
+        { "0.57",     570,   "00:00:56" },
         { "01:02:99", 62990, "01:02:99" },
     };
 

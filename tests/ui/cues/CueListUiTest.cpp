@@ -17,6 +17,7 @@
 #include "ui/cues/CuelistToolbar.h"
 #include "ui/panels/GlobalSnapshotTree.h"
 #include "ui/panels/PanelTestKit.h"
+#include "system/ScreenshotPixels.h"
 #include "ui/plugins/ProcessorSnapshotComp.h"
 #include "ui/shell/MenuAnswerer.h"
 #include "ui/shell/WidgetWindow.h"
@@ -888,6 +889,42 @@ TEST_F (CueListUiTest, TheTimeButtonsOpenTheEditorOfTheirTime)
         box->dismiss();
         ASSERT_TRUE (dispatchMessagesUntil ([&findBox] { return findBox() == nullptr; }, 5000));
     }
+}
+
+// A row draws its times in the cue time format, whose single-precision step is part of it: a post-wait
+// of 1010 ms reads 00:01:00 on the row, as 1000 ms does, and so does the editor its button opens.
+TEST_F (CueListUiTest, ARowShowsItsTimesInTheCueTimeFormat)
+{
+    auto* group = addGroup (*list, "1");
+    addCue (*group, "1.0");
+    auto* cue = addCue (*group, "1.1");   // not the next cue: its row keeps the idle colour
+    settle();
+
+    auto* row = rowComponent (cue);
+    auto* postButton = paneltest::findNamed (*row, "postWaitButton");
+    ASSERT_NE (postButton, nullptr);
+    const juce::Rectangle<int> postText (postButton->getRight(), 2, row->getWidth() - postButton->getRight() - 1, 26);
+
+    const auto postWaitDrawn = [&] (juce::int64 ms)
+    {
+        cue->setPostWait (ms);
+        dispatchMessages();
+        return paneltest::snapshot (*row).getClippedImage (postText).createCopy();
+    };
+
+    const auto second = postWaitDrawn (1000);
+    EXPECT_TRUE (velmora::test::samePixels (postWaitDrawn (1010), second)) << "1010 ms is not drawn as 00:01:00";
+    EXPECT_FALSE (velmora::test::samePixels (postWaitDrawn (1100), second)) << "the post-wait's text is not in its column";
+
+    cue->setPostWait (1010);
+    widgettest::click (*postButton, { 10, 10 });
+    ASSERT_TRUE (dispatchMessagesUntil ([] { return widgettest::findCallOut() != nullptr; }, 5000));
+    auto* box = widgettest::findCallOut();
+    auto* field = paneltest::findNamed<juce::TextEditor> (*box, "editor1");
+    ASSERT_NE (field, nullptr);
+    EXPECT_EQ (field->getText(), "00:01:00");
+    box->dismiss();
+    ASSERT_TRUE (dispatchMessagesUntil ([] { return widgettest::findCallOut() == nullptr; }, 5000));
 }
 
 // Active triggers show as green marks at the row's right end, each in its own 18-pixel square; a

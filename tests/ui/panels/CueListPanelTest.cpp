@@ -1,4 +1,5 @@
 #include "PanelTestKit.h"
+#include "system/ScreenshotPixels.h"
 #include "../look/LookTestHelpers.h"
 
 #include "app/AlertAnswerer.h"
@@ -84,16 +85,6 @@ namespace
                                           juce::MouseInputSource::defaultTiltY, &panel(), &panel(), {}, {}, {}, 2, false);
             panel().getListBox().getModel()->listBoxItemDoubleClicked (index, event);
         }
-
-        static bool samePixels (const juce::Image& a, const juce::Image& b)
-        {
-            for (int y = 0; y < a.getHeight(); ++y)
-                for (int x = 0; x < a.getWidth(); ++x)
-                    if (a.getPixelAt (x, y) != b.getPixelAt (x, y))
-                        return false;
-
-            return true;
-        }
     };
 }
 
@@ -137,7 +128,7 @@ TEST_F (CueListPanelTest, AddingToAnEmptyProjectMakesAnArmedFirstListAndOpensIts
     EXPECT_EQ (windows().getWindows().getFirst()->getCueListUid(), list->getUid());
 
     EXPECT_EQ (panel().getListBox().getModel()->getNumRows(), 1);
-    EXPECT_TRUE (samePixels (row (0), rowWithText ("Cue List 1")));
+    EXPECT_TRUE (velmora::test::samePixels (row (0), rowWithText ("Cue List 1")));
 
     // A double click on the row brings the open window forward instead of opening another...
     doubleClickRow (0);
@@ -166,7 +157,7 @@ TEST_F (CueListPanelTest, RenamingAsksForTheNameAndAnEmptyNameShowsTheDefault)
 
     EXPECT_TRUE (asked);
     EXPECT_EQ (list->getCueName(), "Drums");
-    EXPECT_TRUE (samePixels (row (0), rowWithText ("Drums")));
+    EXPECT_TRUE (velmora::test::samePixels (row (0), rowWithText ("Drums")));
 
     clickAndAnswer ("renameButton", [] (juce::AlertWindow& box)
     {
@@ -175,7 +166,7 @@ TEST_F (CueListPanelTest, RenamingAsksForTheNameAndAnEmptyNameShowsTheDefault)
     });
 
     EXPECT_EQ (list->getCueName(), "");
-    EXPECT_TRUE (samePixels (row (0), rowWithText (list->getDefaultName())));
+    EXPECT_TRUE (velmora::test::samePixels (row (0), rowWithText (list->getDefaultName())));
 
     // Cancel keeps the name; with nothing selected nothing is asked.
     clickAndAnswer ("renameButton", [] (juce::AlertWindow& box)
@@ -234,6 +225,6 @@ TEST_F (CueListPanelTest, DeletingAsksFirstAlsoWithNothingSelectedAndClosesTheLi
     EXPECT_TRUE (dispatchMessagesUntil ([&] { return panel().getListBox().getModel()->getNumRows() == 1; }, 5000));
 
     // A row that stands for nothing (between a removal and the refresh) says so.
-    EXPECT_TRUE (samePixels (row (1), rowWithText ("*error*")));
-    EXPECT_FALSE (samePixels (row (0), rowWithText ("*error*")));
+    EXPECT_TRUE (velmora::test::samePixels (row (1), rowWithText ("*error*")));
+    EXPECT_FALSE (velmora::test::samePixels (row (0), rowWithText ("*error*")));
 }
