@@ -1,6 +1,9 @@
 #include "cues/OSCCueSender.h"
 
-OSCCueSender::OSCCueSender() = default;
+OSCCueSender::OSCCueSender()
+{
+    connect ("127.0.0.1", defaultTargetPort);
+}
 
 void OSCCueSender::addDestination (const juce::String& ip, int port, juce::uint32 uid, const juce::String& name)
 {
@@ -53,10 +56,7 @@ const OSCCueSender::OscDestination* OSCCueSender::findDestination (juce::uint32 
 
 void OSCCueSender::sendToDestination (const juce::OSCMessage& message, juce::uint32 uid)
 {
-    // A socket of its own for each send, open only to that destination and only while sending.
-    if (const auto* destination = findDestination (uid))
-        if (outputSocket.connect (destination->ip, destination->port))
-            send (message);
-
-    outputSocket.close();
+    // The editor takes any port; one outside UDP's range would wrap round to another port.
+    if (const auto* destination = findDestination (uid); destination != nullptr && juce::isPositiveAndBelow (destination->port, 65536))
+        sendToIPAddress (destination->ip, destination->port, message);
 }

@@ -1,16 +1,15 @@
 #pragma once
 
-#include "controllers/OscOutputSocket.h"
-
 #include <juce_osc/juce_osc.h>
 
 #include <functional>
 
 /**
-    Sends the OSC send cues' messages, one datagram each, to the project's OSC destinations. Each send
-    goes through a socket of its own (OscOutputSocket), open only to that destination and closed right
-    after, so that no socket waits for datagrams between cues. The change message tells the editors
-    that the destinations changed. Message thread only.
+    Sends the OSC send cues' messages, one datagram each, to the project's OSC destinations. The
+    socket is opened once, when the sender is made, by connecting to the local host, port 8001, a
+    target no cue uses: every send names a destination's address and port, so a peer sees every cue
+    come from the same port. The change message tells the editors that the destinations changed.
+    Message thread only.
 */
 class OSCCueSender  : public juce::OSCSender,
                       public juce::ChangeBroadcaster
@@ -24,6 +23,8 @@ public:
         juce::uint32 uid = 0;
         juce::String name;
     };
+
+    static constexpr int defaultTargetPort = 8001;
 
     OSCCueSender();
 
@@ -55,7 +56,6 @@ public:
 
 private:
     juce::OwnedArray<OscDestination> destinations;
-    OscOutputSocket outputSocket { *this };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (OSCCueSender)
 };

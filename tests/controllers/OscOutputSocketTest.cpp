@@ -6,41 +6,11 @@
 #include "app/DataModule.h"
 #include "controllers/GlobalOscController.h"
 #include "controllers/OscOutputSocket.h"
-#include "cues/CueListManager.h"
-#include "cues/OSCsendCue.h"
 
-#include <set>
+#include "ProcessUdpPorts.h"
 
 namespace
 {
-    /** The local ports of this process's UDP sockets that are bound to every interface. */
-    std::multiset<int> portsOpenOnEveryInterface()
-    {
-        std::set<juce::String> ownInodes;
-
-        for (const auto& entry : juce::RangedDirectoryIterator (juce::File ("/proc/self/fd"), false, "*", juce::File::findFiles))
-        {
-            const auto link = entry.getFile().getLinkedTarget().getFileName();
-
-            if (link.startsWith ("socket:["))
-                ownInodes.insert (link.fromFirstOccurrenceOf ("[", false, false).upToFirstOccurrenceOf ("]", false, false));
-        }
-
-        std::multiset<int> ports;
-        juce::StringArray lines;
-        lines.addLines (juce::File ("/proc/net/udp").loadFileAsString());
-
-        for (const auto& line : lines)
-        {
-            const auto fields = juce::StringArray::fromTokens (line.trim(), " ", {});
-
-            if (fields.size() > 9 && fields[1].startsWith ("00000000:") && ownInodes.count (fields[9]) != 0)
-                ports.insert (fields[1].fromFirstOccurrenceOf (":", false, false).getHexValue32());
-        }
-
-        return ports;
-    }
-
     struct Inbox
     {
         Inbox()     { bound = socket.bindToPort (0, "127.0.0.1"); }
@@ -86,34 +56,20 @@ TEST (OscOutputSocket, BindsTheSendingAddressAndConnectsTheTarget)
     }
 }
 
-// The remote's output and the cues' sends open no socket on every interface, as the framework's own
-// connect did (a port that anyone could send to, never read).
-TEST (OscOutputSocket, TheProgramsSendersOpenNothingOnEveryInterface)
+// The remote's output opens no socket on every interface, as the framework's own connect did (a port
+// that anyone could send to, never read).
+TEST (OscOutputSocket, TheRemotesOutputOpensNothingOnEveryInterface)
 {
-    const auto before = portsOpenOnEveryInterface();
+    DataModule::Ptr dataModule { new DataModule() };
+    Inbox inbox;
+    ASSERT_TRUE (inbox.bound);
+    const auto before = osctest::portsOpenOnEveryInterface();
 
-    {
-        DataModule::Ptr dataModule { new DataModule() };
-        Inbox inbox;
-        ASSERT_TRUE (inbox.bound);
+    auto& remote = dataModule->getGlobalOscController();
+    remote.setOutputTarget ("127.0.0.1", inbox.socket.getBoundPort());
+    remote.setEnabled (true);
+    EXPECT_TRUE (remote.isOutputConnected());
 
-        auto& remote = dataModule->getGlobalOscController();
-        remote.setOutputTarget ("127.0.0.1", inbox.socket.getBoundPort());
-        remote.setEnabled (true);
-        EXPECT_TRUE (remote.isOutputConnected());
-
-        dataModule->getCueListManager().addOscDestination ("127.0.0.1", inbox.socket.getBoundPort(), 9, "Inbox");
-        OSCsendCue cue;
-        cue.setMessageFromText ("/x 1");
-        cue.setDestination (9);
-        cue.begin (*dataModule);
-
-        juce::String from;
-        int fromPort = 0;
-        EXPECT_GT (inbox.receive (from, fromPort), 0) << "the cue sent nothing";
-        EXPECT_EQ (from, "127.0.0.1");
-
-        EXPECT_EQ (portsOpenOnEveryInterface(), before);
-        remote.setEnabled (false);
-    }
+    EXPECT_EQ (osctest::portsOpenOnEveryInterface(), before);
+    remote.setEnabled (false);
 }

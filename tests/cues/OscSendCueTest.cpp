@@ -8,6 +8,10 @@
 #include "cues/CueListManager.h"
 #include "cues/OSCsendCue.h"
 
+#include "../controllers/ProcessUdpPorts.h"
+
+#include <set>
+
 namespace
 {
     /** The arguments as text: i:1, f:0.50, s:word. */
@@ -36,11 +40,19 @@ namespace
         /** The next datagram, or an empty block when none arrives within the time. */
         juce::MemoryBlock receive (int timeoutMs)
         {
+            juce::String fromAddress;
+            int fromPort = 0;
+            return receive (timeoutMs, fromAddress, fromPort);
+        }
+
+        /** The next datagram and the address and port it came from. */
+        juce::MemoryBlock receive (int timeoutMs, juce::String& fromAddress, int& fromPort)
+        {
             if (socket.waitUntilReady (true, timeoutMs) != 1)
                 return {};
 
             char buffer[1024];
-            const auto size = socket.read (buffer, (int) sizeof (buffer), false);
+            const auto size = socket.read (buffer, (int) sizeof (buffer), false, fromAddress, fromPort);
             return size > 0 ? juce::MemoryBlock (buffer, (size_t) size) : juce::MemoryBlock();
         }
 
@@ -236,6 +248,57 @@ TEST (OSCsendCue, SendsOneDatagramToItsDestination)
 
     if (connectTarget.bound)
         EXPECT_EQ (connectTarget.receive (0).getSize(), 0u);
+}
+
+// The sender opens its one socket when it is made, and every cue goes out through it, whatever its
+// destination: a peer sees every cue come from the same port, one that was open before the first cue.
+TEST (OSCCueSender, EveryCueLeavesThroughTheOneSocketOpenedAtTheStart)
+{
+    DataModule::Ptr dataModule { new DataModule() };
+    auto& manager = dataModule->getCueListManager();
+    const auto openAtStart = osctest::portsOpenOnEveryInterface();
+
+    Receiver first, second;
+    ASSERT_TRUE (first.bound && second.bound);
+    manager.addOscDestination ("127.0.0.1", first.socket.getBoundPort(), 1, "First");
+    manager.addOscDestination ("127.0.0.1", second.socket.getBoundPort(), 2, "Second");
+
+    OSCsendCue toFirst, toSecond;
+    toFirst.setMessageFromText ("/go 1");
+    toFirst.setDestination (1);
+    toSecond.setMessageFromText ("/go 2");
+    toSecond.setDestination (2);
+
+    struct Arrival { Receiver& receiver; OSCsendCue& cue; };
+    const Arrival arrivals[] = { { first, toFirst }, { first, toFirst }, { second, toSecond } };
+    std::set<int> sourcePorts;
+
+    for (const auto& a : arrivals)
+    {
+        a.cue.begin (*dataModule);
+        juce::String fromAddress;
+        int fromPort = 0;
+        ASSERT_GT (a.receiver.receive (10000, fromAddress, fromPort).getSize(), 0u) << "the cue sent nothing";
+        EXPECT_EQ (fromAddress, "127.0.0.1");
+        sourcePorts.insert (fromPort);
+    }
+
+    ASSERT_EQ (sourcePorts.size(), 1u) << "the cues left through more than one socket";
+    EXPECT_EQ (openAtStart.count (*sourcePorts.begin()), 1u) << "the socket was not open before the first cue";
+    EXPECT_EQ (osctest::portsOpenOnEveryInterface(), openAtStart) << "the sends opened sockets of their own";
+
+    // A port beyond UDP's range sends nothing, rather than wrapping round to the second receiver's port:
+    // the next datagram there is the cue sent after it.
+    manager.addOscDestination ("127.0.0.1", second.socket.getBoundPort() + 65536, 3, "Out of range");
+    OSCsendCue outOfRange;
+    outOfRange.setMessageFromText ("/wrapped");
+    outOfRange.setDestination (3);
+    outOfRange.begin (*dataModule);
+    toSecond.begin (*dataModule);
+
+    const auto next = second.receive (10000);
+    EXPECT_TRUE (juce::String::fromUTF8 ((const char*) next.getData(), (int) next.getSize()).startsWith ("/go"))
+        << "the out-of-range port reached another";
 }
 
 // The sender's destinations are the project's: the manager's list is the sender's, and clearing the
