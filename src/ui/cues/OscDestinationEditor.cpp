@@ -139,10 +139,10 @@ void OscDestinationEditor::buttonClicked (juce::Button* button)
         if (juce::isPositiveAndBelow (row, list->size()))
             manager.removeOscDestination (row);
 
-        // Nothing shows selected then: no row would be edited by typing, nor removed by a second press.
+        // The list keeps its selection: the row that takes the removed one's place stays highlighted,
+        // and a second press removes it. Typing edits no destination until a row is clicked.
         selectedDestination = nullptr;
         listBox.updateContent();
-        listBox.deselectAllRows();
     }
 }
 

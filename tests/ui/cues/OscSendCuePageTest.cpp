@@ -308,7 +308,7 @@ TEST_F (OscDestinationEditorTest, PortsAreReadAsAtoiReadsThem)
     ASSERT_EQ (destinations(), juce::StringArray (" - :8000")) << "empty fields are taken as they are";
 }
 
-TEST_F (OscDestinationEditorTest, RemoveTakesTheClickedRowAwayAndEveryOpenPageRefills)
+TEST_F (OscDestinationEditorTest, RemoveTakesTheSelectedRowAwayAndASecondPressTheOneThatTookItsPlace)
 {
     cues().addOscDestination ("10.0.0.1", 1, 11, "One");
     cues().addOscDestination ("10.0.0.2", 2, 12, "Two");
@@ -338,12 +338,22 @@ TEST_F (OscDestinationEditorTest, RemoveTakesTheClickedRowAwayAndEveryOpenPageRe
 
     EXPECT_EQ (cue().getDestination(), 12u);
 
+    // The list keeps its selection: the row that took the removed one's place is highlighted.
+    EXPECT_EQ (rows().getSelectedRow(), 1);
+    EXPECT_TRUE (rows().isRowSelected (1));
+
     type ("nameEditor", "Typed");
     EXPECT_EQ (destinations(), juce::StringArray ({ "One - 10.0.0.1:1", "Three - 10.0.0.3:3" }))
         << "after a removal no destination is being edited";
 
+    // A second press removes the highlighted row; past the end of the list nothing is selected, and a
+    // third press removes nothing.
     widgettest::click (editorButton ("btnRemove"), { 10, 10 });
-    EXPECT_EQ (destinations().size(), 2) << "without a selected row nothing is removed";
+    EXPECT_EQ (destinations(), juce::StringArray ("One - 10.0.0.1:1"));
+    EXPECT_EQ (rows().getNumSelectedRows(), 0);
+
+    widgettest::click (editorButton ("btnRemove"), { 10, 10 });
+    EXPECT_EQ (destinations(), juce::StringArray ("One - 10.0.0.1:1")) << "without a selected row nothing is removed";
 }
 
 TEST_F (OscDestinationEditorTest, OnceTheCueIsDeletedTheEditorShowsAndChangesNothing)
