@@ -243,12 +243,12 @@ void MidiRouteEditor::mouseDown (const juce::MouseEvent& e)
     if (c == nullptr || c->getPluginId() == 0 || e.eventComponent == nullptr || ! e.eventComponent->isEnabled())
         return;
 
-    if (e.eventComponent == &midiInputLabel)        showMenu (MenuKind::input, midiInputLabel, e.mods);
-    else if (e.eventComponent == &midiOutputLabel)  showMenu (MenuKind::output, midiOutputLabel, e.mods);
-    else if (e.eventComponent == &channelLabel)     showMenu (MenuKind::channel, channelLabel, e.mods);
+    if (e.eventComponent == &midiInputLabel)        showMenu (MenuKind::input, midiInputLabel);
+    else if (e.eventComponent == &midiOutputLabel)  showMenu (MenuKind::output, midiOutputLabel);
+    else if (e.eventComponent == &channelLabel)     showMenu (MenuKind::channel, channelLabel);
 }
 
-void MidiRouteEditor::showMenu (MenuKind kind, juce::Label& label, juce::ModifierKeys keysAtClick)
+void MidiRouteEditor::showMenu (MenuKind kind, juce::Label& label)
 {
     auto* c = dynamic_cast<MidiRouteCue*> (cue.get());
     juce::PopupMenu menu;
@@ -257,10 +257,7 @@ void MidiRouteEditor::showMenu (MenuKind kind, juce::Label& label, juce::Modifie
     juce::WeakReference<MidiRouteEditor> page (this);
     juce::WeakReference<Cue> target (c);
 
-    // Shift or Command held on the label or on the chosen item makes the choice add or remove.
-    const auto heldAtClick = midirouteeditor::addsOrRemoves (keysAtClick);
-
-    menu.showMenuAsync (juce::PopupMenu::Options().withTargetComponent (&label), [page, target, kind, heldAtClick] (int result)
+    menu.showMenuAsync (juce::PopupMenu::Options().withTargetComponent (&label), [page, target, kind] (int result)
     {
         // The page or its cue may have gone while the menu was open.
         auto* routeCue = dynamic_cast<MidiRouteCue*> (target.get());
@@ -268,7 +265,8 @@ void MidiRouteEditor::showMenu (MenuKind kind, juce::Label& label, juce::Modifie
         if (page == nullptr || routeCue == nullptr || page->cue.get() != routeCue || result == 0)
             return;
 
-        const auto exclusive = ! (heldAtClick || midirouteeditor::addsOrRemoves (juce::ModifierKeys::currentModifiers));
+        // Only the keys held as the choice is made count: Shift or Command makes it add or remove.
+        const auto exclusive = ! midirouteeditor::addsOrRemoves (juce::ModifierKeys::currentModifiers);
         page->applyChoice (kind, result, exclusive, *routeCue);
     });
 }

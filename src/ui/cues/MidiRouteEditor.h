@@ -14,10 +14,9 @@ class MidiRouteCue;
 
     The page edits the cue's stored copy, never the live processor; choosing a processor or "Get
     Current Settings" copies the processor's present MIDI setup into the cue. A plain choice in a
-    connection menu replaces a single connection, Shift or Command (held on the label or on the item)
-    adds or removes one. Every edit
-    marks the project changed. Menus do not wait: their choice acts only on a cue that still exists.
-    Message thread only.
+    connection menu replaces a single connection, Shift or Command held as the item is chosen adds or
+    removes one. Every edit marks the project changed. Menus do not wait: their choice acts only on a
+    cue that still exists. Message thread only.
 */
 class MidiRouteEditor  : public PluginCueEditorContentBase,
                          public juce::Button::Listener,
@@ -60,7 +59,7 @@ public:
 private:
     enum class MenuKind { input, output, channel };
 
-    void showMenu (MenuKind, juce::Label&, juce::ModifierKeys keysAtClick);
+    void showMenu (MenuKind, juce::Label&);
     void fillMenu (juce::PopupMenu&, MenuKind, MidiRouteCue&);
     void applyChoice (MenuKind, int result, bool exclusive, MidiRouteCue&);
 

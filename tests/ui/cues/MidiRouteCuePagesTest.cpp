@@ -73,11 +73,13 @@ namespace midiroutecuepagestest
             dispatchMessages();
         }
 
-        /** Clicks the label with the keys held, picks the entry, returns the menu's entries. */
-        juce::String choose (juce::Label& label, const juce::String& entry, juce::ModifierKeys keys = {})
+        /** Clicks the label with the keys of the click held, picks the entry with the keys of the
+            choice held, returns the menu's entries. */
+        juce::String choose (juce::Label& label, const juce::String& entry, juce::ModifierKeys keysAtChoice = {},
+                             juce::ModifierKeys keysAtClick = {})
         {
-            widgettest::MenuAnswerer answerer (entry);
-            widgettest::click (label, { 10, 10 }, juce::ModifierKeys::leftButtonModifier, keys);
+            widgettest::MenuAnswerer answerer (entry, keysAtChoice);
+            widgettest::click (label, { 10, 10 }, juce::ModifierKeys::leftButtonModifier, keysAtClick);
             EXPECT_TRUE (answerer.waitForMenus());
             return answerer.menus.isEmpty() ? juce::String() : answerer.menus[0];
         }
@@ -168,6 +170,21 @@ TEST_F (MidiRouteCuePagesTest, PlainChoicesReplaceAnInputAndShiftOrCommandAddOrR
     EXPECT_EQ (routePage->midiInputLabel.getText(), "Not Connected");
     EXPECT_EQ (router().getConnections().size() > 0, true) << "the live router is left alone";
     EXPECT_TRUE (project().changed);
+}
+
+// Only the keys held when the choice is made count: Shift or Command held at the click on the label and
+// let go before the choice leaves the choice exclusive.
+TEST_F (MidiRouteCuePagesTest, KeysHeldOnlyAtTheClickOnTheLabelLeaveTheChoiceExclusive)
+{
+    chooseProcessor (samplerId);
+
+    choose (routePage->midiInputLabel, "Pads", {}, juce::ModifierKeys::shiftModifier);
+    EXPECT_FALSE (storedInput (keysId)) << "the choice added an input";
+    EXPECT_TRUE (storedInput (padsId));
+
+    choose (routePage->channelLabel, "5");
+    choose (routePage->channelLabel, "7", {}, juce::ModifierKeys::commandModifier);
+    EXPECT_EQ (routePage->channelLabel.getText(), "7") << "the choice added a channel";
 }
 
 TEST_F (MidiRouteCuePagesTest, TheChannelMenuShowsOneSeveralAllOrMultiple)

@@ -6,12 +6,23 @@
 
 namespace widgettest
 {
-    /** Notes the entries of the popup menus that come up and picks the one named, or dismisses them. */
+    /** Notes the entries of the popup menus that come up and picks the one named, or dismisses them.
+        Keys given are held from the pick until the menu's answer has been delivered, as a user holds
+        them while choosing. */
     class MenuAnswerer  : private juce::Timer
     {
     public:
-        explicit MenuAnswerer (juce::String entryToPick) : pick (std::move (entryToPick))   { startTimer (20); }
-        ~MenuAnswerer() override   { stopTimer(); }
+        explicit MenuAnswerer (juce::String entryToPick, juce::ModifierKeys keysHeldAtPick = {})
+            : pick (std::move (entryToPick)), keysAtPick (keysHeldAtPick)
+        {
+            startTimer (20);
+        }
+
+        ~MenuAnswerer() override
+        {
+            stopTimer();
+            releaseKeys();
+        }
 
         juce::StringArray menus;
 
@@ -21,6 +32,7 @@ namespace widgettest
         {
             const auto cameUp = velmora::test::dispatchMessagesUntil ([this, count] { return menus.size() >= count; }, 10000);
             velmora::test::dispatchMessages();
+            releaseKeys();
             return cameUp;
         }
 
@@ -53,9 +65,17 @@ namespace widgettest
                 menus.add (titles.joinIntoString (", "));
 
                 for (auto* item : items)
-                    if (item->getTitle() == pick)
-                        if (item->getActions().invoke (juce::AccessibilityActionType::press))
-                            return;
+                {
+                    if (item->getTitle() != pick)
+                        continue;
+
+                    holdKeys();
+
+                    if (item->getActions().invoke (juce::AccessibilityActionType::press))
+                        return;
+
+                    releaseKeys();
+                }
 
                 juce::PopupMenu::dismissAllActiveMenus();
                 return;
@@ -73,7 +93,27 @@ namespace widgettest
             }
         }
 
+        void holdKeys()
+        {
+            if (keysAtPick.testFlags (juce::ModifierKeys::allKeyboardModifiers) && ! holding)
+            {
+                keysBefore = juce::ModifierKeys::currentModifiers;
+                juce::ModifierKeys::currentModifiers = keysBefore.withFlags (keysAtPick.getRawFlags());
+                holding = true;
+            }
+        }
+
+        void releaseKeys()
+        {
+            if (holding)
+                juce::ModifierKeys::currentModifiers = keysBefore;
+
+            holding = false;
+        }
+
         juce::String pick;
+        juce::ModifierKeys keysAtPick, keysBefore;
+        bool holding = false;
         juce::Component::SafePointer<juce::Component> answered;
     };
 
