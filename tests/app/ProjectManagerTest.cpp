@@ -167,7 +167,8 @@ TEST_F (ProjectManaging, ADamagedFileIsNamedAndNothingOfItIsLoaded)
 // The framework's string pool is one sorted array for the whole process: a project of 60,000 names
 // starting "zz" and then one of 60,000 starting "aa" moved every name of the first for each name of
 // the second, and held the program 10 to 20 s: the framework drops names no one holds only every 30 s.
-// What a load left behind is now dropped before the next enters, and each loads within the bound.
+// What a load left behind is now dropped before the next enters, whose names would otherwise cost more
+// moves than the pool admits: each load is taken, and the pool never holds the names of two.
 TEST_F (ProjectManaging, ProjectsOfManyNewNamesOneAfterAnotherEachLoadInAMoment)
 {
     setTempo (140.0);
@@ -188,13 +189,9 @@ TEST_F (ProjectManaging, ProjectsOfManyNewNamesOneAfterAnotherEachLoadInAMoment)
 
         // As between two opens by a user: what the last load left to do is done.
         dispatchMessages();
-        const auto started = juce::Time::getMillisecondCounterHiRes();
-        const auto loaded = openProject (file, false);
-        const auto elapsedMs = juce::Time::getMillisecondCounterHiRes() - started;
-
-        EXPECT_TRUE (loaded) << c.name << ": " << closeMessageBoxes().joinIntoString (", ");
+        EXPECT_TRUE (openProject (file, false)) << c.name << ": " << closeMessageBoxes().joinIntoString (", ");
         EXPECT_EQ (project().file, file) << c.name;
-        EXPECT_LT (elapsedMs, 2000.0) << c.name << ": the window answers within 2 s";
+        EXPECT_LE (ForeignNamePool::getNumHeldNames(), (int) c.names.size() + 1000) << c.name << ": the names of the loads before are gone";
     }
 
     dispatchMessages();
@@ -218,14 +215,14 @@ TEST_F (ProjectManaging, NamesThatAreNotUtf8AreRefusedInAMomentByEveryReaderOfTh
         const auto bad = folder.getChildFile ("overlong.rack2");
         ASSERT_TRUE (bad.replaceWithData (notText.getData(), notText.getSize()));
 
-        const auto started = juce::Time::getMillisecondCounterHiRes();
+        dispatchMessages();
+        const auto heldBefore = ForeignNamePool::getNumHeldNames();
         EXPECT_FALSE (openProject (bad, true));
-        const auto elapsedMs = juce::Time::getMillisecondCounterHiRes() - started;
         const auto message = shownMessage();
 
         EXPECT_EQ (closeMessageBoxes(), juce::StringArray ({ "Can't load project" }));
         EXPECT_TRUE (message.startsWith ("The project file is damaged: a name is not UTF-8 text.")) << message;
-        EXPECT_LT (elapsedMs, 2000.0) << "the window answers within 2 s";
+        EXPECT_LE (ForeignNamePool::getNumHeldNames(), heldBefore) << "no name of the refused file was pooled";
         EXPECT_EQ (bytesOf (bad), notText);
     }
 

@@ -6,6 +6,7 @@
 #include "app/ProgramWindow.h"
 #include "app/VmOSCcommand.h"
 #include "controllers/OscInputSocket.h"
+#include "support/LoopbackPorts.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 #include <juce_osc/juce_osc.h>
@@ -53,13 +54,7 @@ namespace osctest
         std::vector<juce::CommandID> performed;
     };
 
-    /** A UDP port that nothing used a moment ago. */
-    inline int findFreeUdpPort()
-    {
-        juce::DatagramSocket probe (false);
-        probe.bindToPort (0, "127.0.0.1");
-        return probe.getBoundPort();
-    }
+    inline int findFreeUdpPort()    { return velmora::test::LoopbackPorts::freeUdp(); }
 
     /** The local-address column of the kernel's socket table for UDP (IPv4 or IPv6) whose port is
         the given one, empty when no socket is bound to it. */

@@ -1,23 +1,12 @@
 #pragma once
 
 #include "redundancy/RedundancyModule.h"
+#include "support/LoopbackPorts.h"
 
 namespace redundancytest
 {
-    /** A port nobody uses right now, on loopback. */
-    inline int freeUdpPort()
-    {
-        juce::DatagramSocket socket (false);
-        socket.bindToPort (0, "127.0.0.1");
-        return socket.getBoundPort();
-    }
-
-    inline int freeTcpPort()
-    {
-        juce::StreamingSocket socket;
-        socket.createListener (0, "127.0.0.1");
-        return socket.getBoundPort();
-    }
+    inline int freeUdpPort()    { return velmora::test::LoopbackPorts::freeUdp(); }
+    inline int freeTcpPort()    { return velmora::test::LoopbackPorts::freeTcp(); }
 
     /** A primary and a backup on loopback: each listens on a discovery port of its own and sends to the
         other's, and both use one mirroring port. */

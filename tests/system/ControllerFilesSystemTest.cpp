@@ -4,14 +4,14 @@
 // map preset saved from the map tree's tools shows in the preset list and goes into the saved file.
 // One program start serves all checks.
 
-#include "FreeUdpPort.h"
+#include "support/LoopbackPorts.h"
 #include "MapTreeRows.h"
 #include "ProgramWithTestGain.h"
 
 using velmora::test::actOnMapTreeUntil;
 using velmora::test::AppDriver;
 using velmora::test::args;
-using velmora::test::freeUdpPort;
+using velmora::test::LoopbackPorts;
 
 namespace
 {
@@ -85,7 +85,7 @@ TEST_F (ControllerFilesSystem, ControllersAreSavedFromTheirMenuAndBothSettingsPa
 
         // A port of its own: the dialog's 8000 may be held by another program, which OK would tell in a box.
         if (app.countComponents ("osc-controller-input-port", dialog) > 0)
-            ASSERT_TRUE (app.setText ("osc-controller-input-port", juce::String (freeUdpPort()), dialog).ok());
+            ASSERT_TRUE (app.setText ("osc-controller-input-port", juce::String (LoopbackPorts::freeUdp()), dialog).ok());
 
         ASSERT_TRUE (app.click ("ok-button", dialog).ok());
         ASSERT_TRUE (app.waitForComponent (button, AppDriver::defaultTimeoutMs, controllersWindow)) << app.getProgramOutput();

@@ -4,7 +4,7 @@
 // window closes or stops editing, and nothing reaches the project file or the next project.
 #include "support/AppDriver.h"
 #include "CueToolDrag.h"
-#include "FreeUdpPort.h"
+#include "support/LoopbackPorts.h"
 #include "MapTreeRows.h"
 #include "PopupChoices.h"
 #include "SettingsXml.h"
@@ -268,10 +268,8 @@ namespace editorlifetimesystemtest
             ASSERT_TRUE (app.waitForComponent ("ok-button", AppDriver::defaultTimeoutMs, "New OSC Controller"));
 
             // A port of its own: the dialog's 8000 may be held by another program, which OK would tell in a box.
-            juce::DatagramSocket probe (false);
-            ASSERT_TRUE (probe.bindToPort (0, "127.0.0.1"));
-            const auto port = probe.getBoundPort();
-            probe.shutdown();
+            const auto port = LoopbackPorts::freeUdp();
+            ASSERT_NE (port, 0);
             ASSERT_TRUE (app.setText ("osc-controller-input-port", juce::String (port), "New OSC Controller").ok());
             ASSERT_TRUE (app.click ("ok-button", "New OSC Controller").ok());
             ASSERT_TRUE (app.waitForText ("Button0", "New OSC Controller", AppDriver::defaultTimeoutMs, controllers));
@@ -302,7 +300,7 @@ namespace editorlifetimesystemtest
         }
 
         AppDriver app;
-        const int remotePort = freeUdpPort(), feedbackPort = freeUdpPort();
+        const int remotePort = LoopbackPorts::freeUdp(), feedbackPort = LoopbackPorts::freeUdp();
         const juce::File project = app.appSupportFile ("Lifetime.rack2");
         juce::MemoryBlock projectBytes;
         const juce::File pluginBundle = findTestPlugin ("VelmoraTestSizedEditor");
@@ -751,7 +749,7 @@ TEST_F (EditorLifetimeSystem, AnEditorWhoseObjectGoesNeitherCrashesNorWrites)
                 ASSERT_TRUE (app.click (page, window).ok());
 
             ASSERT_TRUE (app.waitUntil ([&] { return app.isVisible ("inputPort", window); }));
-            const auto typedPort = juce::String (freeUdpPort());
+            const auto typedPort = juce::String (LoopbackPorts::freeUdp());
             ASSERT_TRUE (app.setText ("inputPort", typedPort, window).ok());
             ASSERT_TRUE (app.click ("inputPort", window).ok());
 

@@ -3,6 +3,7 @@
 // as not connected, and "Reconnect" once the port is free shows it listening.
 
 #include "support/AppDriver.h"
+#include "support/LoopbackPorts.h"
 #include "SettingsXml.h"
 
 #include <gtest/gtest.h>
@@ -18,11 +19,7 @@ namespace
                        warning ("OSC input not connected"), state ("osc-controller-input-state");
 
     /** Another program's socket on a free loopback port. */
-    std::unique_ptr<juce::DatagramSocket> holdLoopbackPort()
-    {
-        auto socket = std::make_unique<juce::DatagramSocket> (false);
-        return socket->bindToPort (0, "127.0.0.1") ? std::move (socket) : nullptr;
-    }
+    std::unique_ptr<juce::DatagramSocket> holdLoopbackPort()    { return velmora::test::LoopbackPorts::holdUdp(); }
 }
 
 TEST (OscControllerInput, APortHeldByAnotherProgramIsToldWhereTheControllerIsMadeAndShownInItsSettings)

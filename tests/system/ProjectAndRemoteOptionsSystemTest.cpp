@@ -5,6 +5,7 @@
 // window shows a machine that is switched off. The texts are read through the test connection.
 
 #include "support/AppDriver.h"
+#include "support/LoopbackPorts.h"
 #include "support/Subprocess.h"
 #include "SettingsXml.h"
 #include "SystemTestPlugins.h"
@@ -16,6 +17,7 @@
 
 using velmora::test::AppDriver;
 using velmora::test::args;
+using velmora::test::LoopbackPorts;
 using velmora::test::SettingsXml;
 
 namespace
@@ -25,20 +27,7 @@ namespace
         inline static const juce::String projectWindow { "Project Options" }, oscWindow { "OSC Control Options" },
                                          redundancyWindow { "Redundancy Options" };
 
-        /** A port on loopback that nothing holds now, of the protocol. */
-        static int freePort (bool udp)
-        {
-            if (udp)
-            {
-                juce::DatagramSocket socket (false);
-                socket.bindToPort (0, "127.0.0.1");
-                return socket.getBoundPort();
-            }
-
-            juce::StreamingSocket socket;
-            socket.createListener (0, "127.0.0.1");
-            return socket.getBoundPort();
-        }
+        static int freePort (bool udp)    { return udp ? LoopbackPorts::freeUdp() : LoopbackPorts::freeTcp(); }
 
         /** The socket inodes the process holds. */
         static juce::StringArray socketInodes (int pid)

@@ -8,6 +8,7 @@
 #include "PopupChoices.h"
 #include "ProgramWithTestGain.h"
 #include "ScreenshotPixels.h"
+#include "support/LoopbackPorts.h"
 #include "support/XDesktop.h"
 
 #include <juce_osc/juce_osc.h>
@@ -342,11 +343,8 @@ namespace savequestionsystemtest
             // A cue that recalls the map made below, dropped while the list's window is in front.
             ASSERT_NO_FATAL_FAILURE (dropCues ({ controllerMap }));
 
-            {
-                juce::DatagramSocket probe;
-                ASSERT_TRUE (probe.bindToPort (0, "127.0.0.1"));
-                oscPort = probe.getBoundPort();
-            }
+            oscPort = velmora::test::LoopbackPorts::freeUdp();
+            ASSERT_NE (oscPort, 0);
 
             ASSERT_NO_FATAL_FAILURE (addController ("newMidiController", "New Midi Controller", midiButton));
             ASSERT_NO_FATAL_FAILURE (addController ("newOSCcontroller", "New OSC Controller", oscButton));

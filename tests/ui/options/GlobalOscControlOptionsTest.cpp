@@ -6,6 +6,7 @@
 
 #include "app/ProjectFixture.h"
 #include "ui/options/OptionsTestKit.h"
+#include "support/LoopbackPorts.h"
 
 #include "app/SettingsKeys.h"
 #include "controllers/GlobalOscController.h"
@@ -23,13 +24,7 @@ namespace
     {
         static constexpr int waitMs = 10000;
 
-        /** A UDP port on loopback that nothing holds now. */
-        static int freePort()
-        {
-            juce::DatagramSocket socket (false);
-            socket.bindToPort (0, "127.0.0.1");
-            return socket.getBoundPort();
-        }
+        static int freePort()    { return velmora::test::LoopbackPorts::freeUdp(); }
 
         /** The local address ("127.0.0.1", "0.0.0.0") the socket table shows bound to the UDP port, or
             empty when none. */
