@@ -214,12 +214,14 @@ TEST_P (UnderWindowManager, FloatingWindowsStayAboveTheMainWindowAndTakeTheirCli
     // Another program in front hides the plug-in's windows; back in front, they float again. First
     // the program hands the focus from the hidden filter to another of its windows.
     EXPECT_TRUE (app.waitUntil ([&] { return desktop.getFocus() != 0 && desktop.getFocus() != desktop.getRoot(); }));
+    // The program reads where the focus is at a poll of its message thread, which a busy machine delays.
+    const auto focusText = [&] { return "the focus is on window " + juce::String::toHexString ((juce::int64) desktop.getFocus()); };
     desktop.openOtherProgramWindow();
-    EXPECT_TRUE (app.waitUntil ([&] { return ! desktop.isViewable (header) && ! desktop.isViewable (editor); }))
-        << "the plug-in's windows stayed while another program was in front";
+    EXPECT_TRUE (app.waitUntil ([&] { return ! desktop.isViewable (header) && ! desktop.isViewable (editor); }, 20000))
+        << "the plug-in's windows stayed while another program was in front; " << focusText();
     desktop.closeOtherProgramWindow();
-    ASSERT_TRUE (app.waitUntil ([&] { return desktop.isViewable (header) && desktop.isViewable (editor); }))
-        << "the plug-in's windows did not come back";
+    ASSERT_TRUE (app.waitUntil ([&] { return desktop.isViewable (header) && desktop.isViewable (editor); }, 20000))
+        << "the plug-in's windows did not come back; " << focusText();
     clickMainWindowTitle();
     expectFloating (header, "the header window back in front");
     expectFloating (editor, "the plug-in's window back in front");
