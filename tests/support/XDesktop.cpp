@@ -239,9 +239,36 @@ bool XDesktop::waitUntilViewable (Window window, bool viewable)
     return false;
 }
 
+bool XDesktop::isManagedAsNormal (Window window)
+{
+    auto* d = asDisplay (display);
+    const auto wmState = XInternAtom (d, "WM_STATE", False);
+    Atom type = 0;
+    int format = 0;
+    unsigned long count = 0, left = 0;
+    unsigned char* data = nullptr;
+    bool normal = false;
+
+    if (XGetWindowProperty (d, window, wmState, 0, 2, False, wmState, &type, &format, &count, &left, &data) == Success
+         && data != nullptr)
+    {
+        normal = format == 32 && count > 0 && reinterpret_cast<const unsigned long*> (data)[0] == NormalState;
+        XFree (data);
+    }
+
+    return normal;
+}
+
 bool XDesktop::minimise (Window window)
 {
     auto* d = asDisplay (display);
+
+    // A window manager drops the request for a window it has not taken yet: a window just mapped is
+    // minimised once it is managed, as a user's click on its title bar's button comes after it shows.
+    for (auto deadline = juce::Time::getMillisecondCounter() + 5000;
+         ! isManagedAsNormal (window) && juce::Time::getMillisecondCounter() < deadline;)
+        juce::Thread::sleep (10);
+
     XIconifyWindow (d, window, DefaultScreen (d));
     sync();
     return waitUntilViewable (window, false);

@@ -117,6 +117,7 @@ private:
     Window topLevelOf (Window window);
     void typeKeySym (unsigned long keySym, const juce::StringArray& modifiers);
     bool waitUntilViewable (Window window, bool viewable);
+    bool isManagedAsNormal (Window window);
     Window findWindow (const std::function<bool (Window)>& matches);
 
     JUCE_DECLARE_NON_COPYABLE (XDesktop)
