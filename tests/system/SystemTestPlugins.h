@@ -39,6 +39,35 @@ namespace velmora::test
         });
     }
 
+    /** Writes a "Plugins.xml" whose known list holds the installed LV2 plug-ins of these URIs and the
+        VST3 bundles' plug-in types; false when one is missing or the list could not be written. */
+    inline bool writeKnownPluginList (const juce::File& pluginsXml, const juce::StringArray& lv2Uris,
+                                      const juce::Array<juce::File>& vst3Bundles)
+    {
+        juce::KnownPluginList known;
+        juce::LV2PluginFormat lv2;
+        juce::VST3PluginFormat vst3;
+        const auto add = [&] (const juce::String& fileOrIdentifier, juce::AudioPluginFormat& format)
+        {
+            juce::OwnedArray<juce::PluginDescription> found;
+            known.scanAndAddFile (fileOrIdentifier, true, found, format);
+            return ! found.isEmpty();
+        };
+
+        for (auto& uri : lv2Uris)
+            if (! add (uri, lv2))
+                return false;
+
+        for (auto& bundle : vst3Bundles)
+            if (! add (bundle.getFullPathName(), vst3))
+                return false;
+
+        return PluginListFile (pluginsXml).update ([&] (juce::PropertySet& values)
+        {
+            values.setValue (PluginListFile::knownPluginListKey, known.createXml().get());
+        });
+    }
+
     inline bool writeKnownPluginList (const juce::File& pluginsXml, const juce::File& bundle)
     {
         return writeKnownPluginList (pluginsXml, juce::Array<juce::File> { bundle });

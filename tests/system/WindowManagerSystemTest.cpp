@@ -25,13 +25,13 @@ namespace windowmanagersystemtest
         bool hasWindowManager() const   { return GetParam(); }
 
         /** The program on a 1600 x 900 screen, as on a small laptop's, with the test plug-in whose
-            editor is 500 x 320 known. */
-        void startProgram()
+            editor is 500 x 320 known, and the installed LV2 plug-ins of these URIs. */
+        void startProgram (const juce::StringArray& lv2Uris = {})
         {
             app.setWindowManager (hasWindowManager());
             app.setScreenSize (1600, 900);
             SettingsXml::write (app.appSupportFile ("settings.xml"), SettingsXml::withQuietPlugins());
-            ASSERT_TRUE (writeKnownPluginList (app.appSupportFile ("Plugins.xml"),
+            ASSERT_TRUE (writeKnownPluginList (app.appSupportFile ("Plugins.xml"), lv2Uris,
                                                juce::Array<juce::File> { findTestPlugin ("VelmoraTestSizedEditor"), findTestPlugin ("VelmoraTestGain") }));
             ASSERT_TRUE (app.start ({ "splash" })) << app.getError();
             ASSERT_TRUE (app.waitForComponent ("snapshotTree", 20000)) << app.getProgramOutput();
@@ -648,6 +648,70 @@ TEST_P (UnderWindowManager, BoxesOpenAboveTheFullScreenMainWindowAndTakeTheKeysA
     ASSERT_NO_FATAL_FAILURE (expectBoxInFront ("Delete Plugin Snapshot"));
     desktop.click (app.getScreenBounds ("OK", "Delete Plugin Snapshot").getCentre());
     EXPECT_TRUE (app.waitUntil ([&] { return ! app.isVisible ("plugin-snapshot-row-0"); })) << "the snapshot was not deleted";
+}
+
+// Debian's LSP compressor, whose editor is a window of the plug-in's own X connection inside the program's:
+// the cog of its header window opens the plug-in's menu, which stays open, right after the windows came
+// back from minimised and after a click into the plug-in's editor, and the keyboard focus stays in the
+// window the user clicked rather than going back and forth between the header and the editor window.
+TEST_P (UnderWindowManager, APluginWindowsCogOpensItsMenuAndTheFocusStaysWhereClicked)
+{
+    const juce::File bundle ("/usr/lib/lv2/lsp-plugins.lv2");
+    const auto binaries = bundle.findChildFiles (juce::File::findFiles, false, "lsp-plugins-lv2-*.so");
+
+    if (binaries.isEmpty())
+        GTEST_SKIP() << "Debian's lsp-plugins-lv2 is not installed";
+
+    // The plug-ins greet a user new to their version with a window of their own: this one has met it.
+    const auto version = binaries.getFirst().getFileNameWithoutExtension().fromLastOccurrenceOf ("-", false, false);
+    const auto lspSettings = app.getHome().getChildFile (".config/lsp-plugins/lsp-plugins.cfg");
+    ASSERT_TRUE (lspSettings.getParentDirectory().createDirectory());
+    ASSERT_TRUE (lspSettings.replaceWithText ("lsp_plugins_version = \"" + version + "\"\n"));
+
+    startProgram ({ "http://lsp-plug.in/plugins/lv2/compressor_stereo" });
+    ASSERT_FALSE (HasFatalFailure());
+
+    auto loaded = app.send ("LoadPlugin", args ({ { "pluginName", "LSP Compressor Stereo" } }), 60000);
+    ASSERT_TRUE (loaded.ok()) << loaded.error;
+    command ("0x100805");
+    command ("0x100600");
+    const auto header = waitForWindow ("TEST");
+    ASSERT_NE (header, 0u);
+    XDesktop::Window editor = 0;
+    ASSERT_TRUE (app.waitUntil ([&] { return (editor = desktop.findWindow ("LSP Compressor StereoUI")) != 0; }, 20000));
+
+    if (hasWindowManager())
+    {
+        // The header's window takes its editor's window with it; the window manager has the editor's
+        // window again once it is kept above again.
+        ASSERT_TRUE (desktop.minimise (header));
+        ASSERT_TRUE (desktop.restore (header));
+        ASSERT_TRUE (app.waitUntil ([&] { return desktop.isViewable (editor)
+                                                 && desktop.getWindowManagerState (editor).contains ("_NET_WM_STATE_ABOVE"); }));
+        ASSERT_TRUE (desktop.minimise (editor));
+        ASSERT_TRUE (desktop.restore (editor));
+    }
+
+    const auto bar = desktop.getScreenBounds (header);
+    const auto power = app.getScreenBounds ("plugin-window-powerbutton", "TEST");
+    const juce::Point<int> cog (bar.getRight() - 33, power.getCentreY());
+    const std::pair<const char*, std::function<void()>> before[] = {
+        { "right after the windows came back", [] {} },
+        { "after a click into the plug-in's editor", [&] { desktop.click (desktop.getScreenBounds (editor).getCentre()); } },
+    };
+
+    for (const auto& [when, act] : before)
+    {
+        act();
+        desktop.click (cog);
+        EXPECT_TRUE (app.waitUntil ([&] { return desktop.getFocus() == header && popupItems (app).contains (" Show buttons in plugin window"); }))
+            << when << ": the focus went to 0x" << juce::String::toHexString ((juce::int64) desktop.getFocus()) << " (the header is 0x"
+            << juce::String::toHexString ((juce::int64) header) << "), the menu has " << popupItems (app).joinIntoString ("|");
+
+        // A click on the header's name, outside the menu, closes it.
+        desktop.click ({ bar.getX() + 60, power.getCentreY() });
+        EXPECT_TRUE (app.waitUntil ([&] { return popupItems (app).isEmpty(); })) << when << ": the menu stayed";
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P (WithAndWithout, UnderWindowManager, ::testing::Bool(),

@@ -224,6 +224,28 @@ void WindowManagerHints::keepAbove (juce::Component& window)
     connection->changeStates (handleOf (*peer), true, { "_NET_WM_STATE_ABOVE" });
 }
 
+void WindowManagerHints::raise (juce::Component& window)
+{
+    auto* peer = window.getPeer();
+
+    if (peer == nullptr)
+        return;
+
+    auto* connection = getConnection();
+
+    if (connection == nullptr)
+    {
+        window.toFront (false);
+        return;
+    }
+
+    // A window manager hears this as the application's request to restack, not to activate.
+    XRaiseWindow (connection->display, handleOf (*peer));
+    XFlush (connection->display);
+    connection->readEventsSoon();
+    peer->handleBroughtToFront();
+}
+
 void WindowManagerHints::setMaximised (juce::ResizableWindow& window, bool maximised)
 {
     auto* peer = window.getPeer();

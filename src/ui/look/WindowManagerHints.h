@@ -20,6 +20,15 @@ public:
     */
     static void keepAbove (juce::Component& window);
 
+    /** Brings the window in front of the others, and to the front of the framework's own order, without
+        giving it the keyboard focus. The framework's toFront asks the window manager to activate the
+        window on X11 whatever it is told, so a window that raises another when it gains the focus (a
+        plug-in's header and editor windows) would take the focus back and forth, each change counting
+        the program out of the foreground for a moment, which closes its open menu, and would bring the
+        other window back as soon as the user minimised it.
+    */
+    static void raise (juce::Component& window);
+
     /** Keeps the window above at each of its showings while it is always on top (the framework's flag),
         from now until it is deleted; while the window manager has it minimised, it is hidden, so that the
         main window takes the clicks where it was, and it shows again when the user brings it back. */

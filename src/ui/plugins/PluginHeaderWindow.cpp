@@ -150,7 +150,7 @@ void PluginHeaderWindow::moved()
 void PluginHeaderWindow::broughtToFront()
 {
     if (pluginWindow != nullptr)
-        pluginWindow->toFront (false);
+        WindowManagerHints::raise (*pluginWindow);
 }
 
 void PluginHeaderWindow::changeListenerCallback (juce::ChangeBroadcaster*)

@@ -63,7 +63,7 @@ void PluginUIWindow::focusGained (FocusChangeType)
     // Native editors may never pass the focus on; the header's click selects the plug-in as well.
     if (headerWindow != nullptr)
     {
-        headerWindow->toFront (false);
+        WindowManagerHints::raise (*headerWindow);
         headerWindow->selectProcessor();
     }
 }

@@ -8,6 +8,7 @@
 #include "processors/ProcessorChain.h"
 #include "processors/ProcessorManager.h"
 #include "processors/SnapshotListBase.h"
+#include "ui/look/WindowManagerHints.h"
 #include "ui/shell/UiComponent.h"
 
 PluginWindowManager::PluginWindowManager (DataModule& dm)
@@ -452,7 +453,7 @@ void PluginWindowManager::setHeaderWindowsOnTop (bool onTop)
             window->setAlwaysOnTop (onTop);
 
             if (onTop)
-                window->toFront (false);
+                WindowManagerHints::raise (*window);
         }
     }
 

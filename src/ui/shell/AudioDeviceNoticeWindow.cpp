@@ -1,4 +1,5 @@
 #include "ui/shell/AudioDeviceNoticeWindow.h"
+#include "ui/look/WindowManagerHints.h"
 
 namespace
 {
@@ -49,5 +50,5 @@ void AudioDeviceNoticeWindow::valueChanged (juce::Value&)
     // Shown in front without taking the keyboard focus from whatever the user is playing with.
     addToDesktop (getDesktopWindowStyleFlags());
     setVisible (true);
-    toFront (false);
+    WindowManagerHints::raise (*this);
 }
