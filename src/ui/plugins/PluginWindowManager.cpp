@@ -8,6 +8,8 @@
 #include "processors/ProcessorChain.h"
 #include "processors/ProcessorManager.h"
 #include "processors/SnapshotListBase.h"
+#include "ui/plugins/PluginHeaderWindow.h"
+#include "ui/plugins/PluginUIWindow.h"
 #include "ui/shell/UiComponent.h"
 
 PluginWindowManager::PluginWindowManager (DataModule& dm)
@@ -263,7 +265,7 @@ void PluginWindowManager::pluginCreatedByUser (juce::uint32 uid)
         return;
 
     pendingPluginUid = uid;
-    startTimer (500);
+    startTimer (newPluginWindowDelayMs);
 }
 
 void PluginWindowManager::timerCallback()
@@ -275,6 +277,30 @@ void PluginWindowManager::timerCallback()
         currentViewSet->setWindowVisible (pendingPluginUid, true);
 
     sendChangeMessage();
+
+    if (appSettings != nullptr && appSettings->getBoolValue (SettingsKeys::createPluginThumnails, SettingsDefaults::createPluginThumnails))
+        requestThumbnail (pendingPluginUid, false);
+}
+
+void PluginWindowManager::updateThumbnail (juce::uint32 uid)
+{
+    requestThumbnail (uid, true);
+}
+
+void PluginWindowManager::requestThumbnail (juce::uint32 uid, bool force)
+{
+    auto* item = currentViewSet != nullptr ? currentViewSet->findItem (uid) : nullptr;
+
+    if (item == nullptr || ! item->hasWindow())
+        return;
+
+    // The picture is of the plug-in's own editor, in the window below its header bar.
+    auto* editorWindow = item->getWindow()->getPluginWindow();
+    auto plugin = dataModule.getProcessorManager().getPluginById (uid);
+    auto* instance = plugin != nullptr ? plugin->getHostedInstance() : nullptr;
+
+    if (editorWindow != nullptr)
+        thumbnailGenerator.requestThumbnail (editorWindow, instance != nullptr ? instance->getPluginDescription() : juce::PluginDescription(), force);
 }
 
 //==============================================================================
