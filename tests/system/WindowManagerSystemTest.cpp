@@ -636,12 +636,12 @@ TEST_P (UnderWindowManager, BoxesOpenAboveTheFullScreenMainWindowAndTakeTheKeysA
 
     // The plug-in edited, its snapshot row selected and "Update" clicked: the box's OK by Return.
     ASSERT_TRUE (app.send ("PluginParameter", args ({ { "processorId", uid }, { "index", 0 }, { "value", 0.2 } })).ok());
-    ASSERT_TRUE (app.waitForText (activeLabel, "Active: Vox Loud (edited)")) << app.getText (activeLabel);
     desktop.click (app.getScreenBounds ("plugin-snapshot-row-0").getCentre());
     desktop.click (app.getScreenBounds ("plugin-snapshot-panel-update-button").getCentre());
     ASSERT_NO_FATAL_FAILURE (expectBoxInFront ("Update Snapshot"));
     desktop.typeKey ("Return");
-    EXPECT_TRUE (app.waitForText (activeLabel, "Active: Vox Loud")) << "the update was not made: " << app.getText (activeLabel);
+    EXPECT_TRUE (app.waitUntil ([&] { return ! app.isVisible ("OK", "Update Snapshot"); })) << "the box stayed";
+    EXPECT_EQ (app.getText (activeLabel), "Active: Vox Loud");
 
     // "Delete": the box's OK clicked with the pointer.
     desktop.click (app.getScreenBounds ("plugin-snapshot-panel-delete-button").getCentre());

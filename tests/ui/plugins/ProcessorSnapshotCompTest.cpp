@@ -241,7 +241,12 @@ TEST_F (ProcessorSnapshotCompTest, UpdateAsksUnlessSwitchedOffAndRecallBringsThe
     gainOf (*gain).setValueNotifyingHost (0.2f);
     createNamed ("Quiet");
 
+    // The plug-in edited as its editor does: the snapshot stays the active one, named and blue.
     gainOf (*gain).setValueNotifyingHost (0.6f);
+    dispatchMessages();
+    EXPECT_EQ (label(), "Active: Quiet");
+    ASSERT_NE (rowItem (0), nullptr);
+    EXPECT_TRUE (rowItem (0)->isActive);
     selectRow (0);
 
     struct Case { const char* what; bool confirm; const char* answer; int boxes; float current, stored; const char* active; };
