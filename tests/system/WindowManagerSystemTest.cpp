@@ -467,7 +467,7 @@ TEST_P (UnderWindowManager, PatchGridCellsBesidePluginWindowsToggleAtTheFirstCli
 }
 
 // Each prompt with a text field takes what the user types at once, through the X server's keyboard,
-// whichever button opened it.
+// whichever button opened it; an erased name is taken as it is.
 TEST_P (UnderWindowManager, PromptsTakeTheTypedNameAtOnce)
 {
     startProgram();
@@ -490,11 +490,15 @@ TEST_P (UnderWindowManager, PromptsTakeTheTypedNameAtOnce)
 
     const auto clickButton = [&] (const char* id, const char* window) { return [&, id, window] { desktop.click (app.getScreenBounds (id, window).getCentre()); }; };
     const auto pressReturn = [&] { desktop.typeKey ("Return"); };
+    const auto eraseAndPressReturn = [&] { desktop.typeKey ("BackSpace"); desktop.typeKey ("Return"); };
     const Prompt prompts[] = {
         { "New Global Snapshot", clickButton ("createbutton", ""), "NameBox", "Full Band", pressReturn,
           [&] { return app.getText ("global-snapshot-name") == "Full Band"; } },
         { "New Snapshot", clickButton ("plugin-snapshot-panel-create-button", ""), "NameBox", "Vox Loud", pressReturn,
           [&] { return app.getText ("plugin-snapshot-panel-active-label") == "Active: Vox Loud"; } },
+        // The proposed name erased: a snapshot without a name, first in the list, is the active one.
+        { "New Snapshot", clickButton ("plugin-snapshot-panel-create-button", ""), "NameBox", "", eraseAndPressReturn,
+          [&] { return app.getText ("plugin-snapshot-panel-active-label") == "Active: " && app.isVisible ("plugin-snapshot-row-1"); } },
         { "New Template", [&] { command ("0x100017"); }, "nameEditor", "Concert", clickButton ("btnSave", "New Template"),
           [&] { return app.appSupportFile ("Templates/Concert.RACK2").existsAsFile(); } },
     };

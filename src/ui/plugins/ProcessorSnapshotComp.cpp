@@ -327,20 +327,10 @@ void ProcessorSnapshotComp::performMenuResult (int result, int row)
 //==============================================================================
 void ProcessorSnapshotComp::createSnapshot()
 {
-    const auto uid = processor->getUid();
-    askForNameAsync (SnapshotListBase::newSnapshotTitle, SnapshotListBase::snapshotNameLabel, getList()->getProposedName(),
-                     [this, panel = juce::Component::SafePointer<ProcessorSnapshotComp> (this), uid] (const juce::String& name)
-    {
-        // An empty answer would have the list ask again.
-        if (panel == nullptr || name.isEmpty())
-            return;
-
-        if (auto* list = findList (uid))
-        {
-            auto newName = name;
-            list->addNewSnapshot (newName);
-        }
-    });
+    // Without a name the list asks for one itself; OK creates the snapshot under the name typed, even
+    // an empty one.
+    juce::String name;
+    getList()->addNewSnapshot (name);
 }
 
 std::function<void (ProcessorSnapshotComp::RowAction)> ProcessorSnapshotComp::actOnRowLater (int row)

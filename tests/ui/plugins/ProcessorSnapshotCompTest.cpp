@@ -228,6 +228,13 @@ TEST_F (ProcessorSnapshotCompTest, CreatingProposesTheNextNumberMarksTheSnapshot
 
     EXPECT_EQ (rowTexts(), juce::StringArray ("A", "b", "c"));
     EXPECT_EQ (label(), "Active: c");
+
+    // OK with the field emptied makes a snapshot without a name, first in the list and active.
+    createNamed ({});
+    EXPECT_EQ (rowTexts(), juce::StringArray ("", "A", "b", "c"));
+    EXPECT_EQ (label(), "Active: ");
+    ASSERT_NE (rowItem (0), nullptr);
+    EXPECT_TRUE (rowItem (0)->isActive);
 }
 
 TEST_F (ProcessorSnapshotCompTest, UpdateAsksUnlessSwitchedOffAndRecallBringsTheParametersBack)
