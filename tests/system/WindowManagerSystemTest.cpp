@@ -127,6 +127,26 @@ namespace windowmanagersystemtest
             return app.countComponents (wire (source, sourceChannel, dest, destChannel), "MainWindow") == 1;
         }
 
+        /** The main window of a start without a stored state: its content, whose top left the app bar
+            takes, is 80 % of the 1600 x 900 screen each way, and the window stands in the middle. */
+        void expectFirstWindow()
+        {
+            const auto window = app.getScreenBounds ({}, "MainWindow");
+            const auto appBar = app.getScreenBounds ("AppBar", "MainWindow");
+            ASSERT_FALSE (window.isEmpty() || appBar.isEmpty());
+
+            // The window's frame: the title bar above the content, an equal border on its other sides.
+            const auto border = appBar.getX() - window.getX();
+            const juce::Rectangle<int> content (appBar.getX(), appBar.getY(), window.getWidth() - 2 * border,
+                                                window.getBottom() - border - appBar.getY());
+            EXPECT_EQ (content.getWidth(), 1280) << content.toString() << " in " << window.toString();
+            EXPECT_EQ (content.getHeight(), 720) << content.toString() << " in " << window.toString();
+            EXPECT_EQ (appBar.getWidth(), 1280);
+            EXPECT_LE (std::abs (window.getCentreX() - 800), 1) << window.toString();
+            EXPECT_LE (std::abs (window.getCentreY() - 450), 1) << window.toString();
+            EXPECT_EQ (desktop.getScreenBounds (main), window) << "the window is not where the program put it";
+        }
+
         /** A click on the main window's title bar, which raises it under a window manager. */
         void clickMainWindowTitle()
         {
@@ -227,18 +247,13 @@ TEST_P (UnderWindowManager, FloatingWindowsStayAboveTheMainWindowAndTakeTheirCli
     expectFloating (editor, "the plug-in's window back in front");
 }
 
-// The first window shows its docked panels whole on a small screen; a window the user made full screen
-// starts so again, however the program was quit.
-TEST_P (UnderWindowManager, TheMainWindowShowsItsPanelsWholeAndComesBackFullScreen)
+// A first start shows the window at the main component's own size, four fifths of the screen's width
+// and height, in the middle of the screen; a window the user made full screen starts so again.
+TEST_P (UnderWindowManager, TheFirstWindowTakesFourFifthsOfTheScreenAndComesBackFullScreen)
 {
     startProgram();
     ASSERT_FALSE (HasFatalFailure());
-
-    const auto window = desktop.getScreenBounds (main);
-    const auto createButton = app.getScreenBounds ("createbutton");
-    EXPECT_TRUE (window.contains (createButton)) << "the Global Snapshots panel's buttons are cut: " << createButton.toString()
-                                                 << " in " << window.toString();
-    EXPECT_TRUE (juce::Rectangle<int> (1600, 900).contains (window)) << window.toString();
+    ASSERT_NO_FATAL_FAILURE (expectFirstWindow());
 
     command ("0x100499");
     ASSERT_TRUE (app.waitUntil ([&] { return desktop.getScreenBounds (main) == juce::Rectangle<int> (1600, 900); }))
