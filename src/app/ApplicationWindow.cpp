@@ -157,15 +157,11 @@ juce::String ApplicationWindow::describeThumbnailChoices (const juce::String& se
                   "this any time in the options.";
 }
 
-void ApplicationWindow::storeWindowState()
-{
-    appSettings->setValue (SettingsKeys::mainWindowFullScreen, isFullScreen());
-    appSettings->setValue (SettingsKeys::mainWindowStateString, getWindowStateAsString());
-}
-
 void ApplicationWindow::closeButtonPressed()
 {
-    storeWindowState();
+    // Stored also when the quit is then declined; the quit saves the file.
+    appSettings->setValue (SettingsKeys::mainWindowFullScreen, isFullScreen());
+    appSettings->setValue (SettingsKeys::mainWindowStateString, getWindowStateAsString());
     juce::JUCEApplication::getInstance()->systemRequestedQuit();
 }
 

@@ -248,27 +248,50 @@ TEST_P (UnderWindowManager, FloatingWindowsStayAboveTheMainWindowAndTakeTheirCli
 }
 
 // A first start shows the window at the main component's own size, four fifths of the screen's width
-// and height, in the middle of the screen; a window the user made full screen starts so again.
-TEST_P (UnderWindowManager, TheFirstWindowTakesFourFifthsOfTheScreenAndComesBackFullScreen)
+// and height, in the middle of the screen. Only the window's close button stores its place and its
+// full-screen state for the next start: a quit by the keyboard's command keeps what was stored before.
+TEST_P (UnderWindowManager, TheFirstWindowTakesFourFifthsOfTheScreenAndOnlyTheCloseButtonStoresItsState)
 {
+    const auto settings = app.appSupportFile ("settings.xml");
+    const auto restart = [&]
+    {
+        ASSERT_TRUE (app.start ({ "splash" })) << app.getError();
+        ASSERT_TRUE (app.waitForComponent ("snapshotTree", 20000)) << app.getProgramOutput();
+        main = waitForWindow ("MainWindow");
+        ASSERT_NE (main, 0u);
+    };
+    const auto makeFullScreen = [&]
+    {
+        command ("0x100499");
+        ASSERT_TRUE (app.waitUntil ([&] { return desktop.getScreenBounds (main) == juce::Rectangle<int> (1600, 900); }))
+            << desktop.getScreenBounds (main).toString();
+    };
+
     startProgram();
     ASSERT_FALSE (HasFatalFailure());
     ASSERT_NO_FATAL_FAILURE (expectFirstWindow());
 
-    command ("0x100499");
-    ASSERT_TRUE (app.waitUntil ([&] { return desktop.getScreenBounds (main) == juce::Rectangle<int> (1600, 900); }))
-        << desktop.getScreenBounds (main).toString();
-
-    // Quit by the keyboard's command, not the window's close button.
+    // Full screen, then quit by the keyboard's command: nothing is stored, the next start is a first one.
+    ASSERT_NO_FATAL_FAILURE (makeFullScreen());
     command ("0x1001");
     ASSERT_EQ (app.waitForExit (AppDriver::exitTimeoutMs), 0);
+    EXPECT_FALSE (SettingsXml::get (settings, "MainWindowStateString").has_value());
+    EXPECT_FALSE (SettingsXml::get (settings, "MainWindowFullScreen").has_value());
 
-    ASSERT_TRUE (app.start ({ "splash" })) << app.getError();
-    ASSERT_TRUE (app.waitForComponent ("snapshotTree", 20000)) << app.getProgramOutput();
-    const auto again = waitForWindow ("MainWindow");
-    ASSERT_NE (again, 0u);
-    EXPECT_TRUE (app.waitUntil ([&] { return desktop.getScreenBounds (again) == juce::Rectangle<int> (1600, 900); }))
-        << "the window started at " << desktop.getScreenBounds (again).toString();
+    ASSERT_NO_FATAL_FAILURE (restart());
+    ASSERT_NO_FATAL_FAILURE (expectFirstWindow());
+
+    // Full screen, then the close button at the right of the title bar, with the X server's pointer.
+    ASSERT_NO_FATAL_FAILURE (makeFullScreen());
+    const auto window = app.getScreenBounds ({}, "MainWindow");
+    desktop.click ({ window.getRight() - 16, window.getY() + 12 });
+    ASSERT_EQ (app.waitForExit (AppDriver::exitTimeoutMs), 0) << "the close button did not quit";
+    EXPECT_EQ (SettingsXml::get (settings, "MainWindowFullScreen"), std::optional<juce::String> ("1"));
+    EXPECT_TRUE (SettingsXml::get (settings, "MainWindowStateString").value_or ("").isNotEmpty());
+
+    ASSERT_NO_FATAL_FAILURE (restart());
+    EXPECT_TRUE (app.waitUntil ([&] { return desktop.getScreenBounds (main) == juce::Rectangle<int> (1600, 900); }))
+        << "the window started at " << desktop.getScreenBounds (main).toString();
 }
 
 // A quick drag from a pin to a pin in the wire view, as a flick of the hand: it makes that wire and
