@@ -7,7 +7,6 @@
 #include "app/SettingsKeys.h"
 #include "controllers/GlobalOscController.h"
 #include "engine/AudioCore.h"
-#include "ui/panels/VMPanelManager.h"
 #include "ui/shell/ApplicationCommandTable.h"
 #include "ui/shell/AudioDeviceNoticeWindow.h"
 #include "ui/shell/UiComponent.h"
@@ -34,16 +33,8 @@ ApplicationWindow::ApplicationWindow()
     setContentOwned (mainComponent, true);
     setMenuBarModel (mainComponent);
 
-    // A first start centres the window around the main component's own size, made tall enough for the
-    // docked panels where the screen has the room: on a small screen its share of the screen would cut
-    // the panels at the bottom.
+    // A first start centres the window around the main component's own size; a stored state overrides it.
     auto storedState = appSettings->getValue (SettingsKeys::mainWindowStateString);
-    const auto missingHeight = UiComponent::appBarHeight + mainComponent->getPanelManager().getHeightShowingAllPanels()
-                                 - mainComponent->getHeight();
-
-    if (auto* display = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay(); display != nullptr && missingHeight > 0)
-        setSize (getWidth(), juce::jmin (display->userArea.getHeight(), getHeight() + missingHeight));
-
     centreWithSize (getWidth(), getHeight());
     restoreWindowStateFromString (storedState);
     setVisible (true);
@@ -166,15 +157,11 @@ juce::String ApplicationWindow::describeThumbnailChoices (const juce::String& se
                   "this any time in the options.";
 }
 
-void ApplicationWindow::storeWindowState()
-{
-    appSettings->setValue (SettingsKeys::mainWindowFullScreen, isFullScreen());
-    appSettings->setValue (SettingsKeys::mainWindowStateString, getWindowStateAsString());
-}
-
 void ApplicationWindow::closeButtonPressed()
 {
-    storeWindowState();
+    // Stored also when the quit is then declined; the quit saves the file.
+    appSettings->setValue (SettingsKeys::mainWindowFullScreen, isFullScreen());
+    appSettings->setValue (SettingsKeys::mainWindowStateString, getWindowStateAsString());
     juce::JUCEApplication::getInstance()->systemRequestedQuit();
 }
 

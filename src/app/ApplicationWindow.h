@@ -24,11 +24,9 @@ public:
     UiComponent* getMainComponent() const noexcept { return mainComponent; }
 
     /** Stores the window's place and size and whether it is full screen in the per-user settings, for
-        the next start; the quit saves them. Every quit with the window does it, not only its close
-        button: a quit by the keyboard or the menu would otherwise leave the state of an older run.
+        the next start, and asks the application to quit. Only this stores them: a quit by the keyboard
+        or the menu keeps what the last close button stored. The "Exit" command comes here too.
     */
-    void storeWindowState();
-
     void closeButtonPressed() override;
 
     juce::ApplicationCommandTarget* getNextCommandTarget() override;

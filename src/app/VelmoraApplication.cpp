@@ -379,7 +379,6 @@ void VelmoraApplication::closeProjectAndQuit (bool askToSave)
 void VelmoraApplication::finishQuitting()
 {
     quitting = true;
-    mainWindow->storeWindowState();
     mainWindow->getDataModule()->getAudioCore().stopAudioEngine();
     meterUpdater->stop();
 

@@ -255,7 +255,7 @@ namespace
     };
 }
 
-TEST_F (NewUserWithPlugin, CtrlURunsTheGlobalSnapshotsUpdateTheSelectedPluginsUpdateIsItsCommandAnEditEndsTheActiveLook)
+TEST_F (NewUserWithPlugin, CtrlURunsTheGlobalSnapshotsUpdateTheSelectedPluginsUpdateIsItsCommandAnEditKeepsTheActiveLook)
 {
     const auto activeLabel = juce::String ("plugin-snapshot-panel-active-label"), firstRow = juce::String ("plugin-snapshot-row-0");
     constexpr float inputLevel = 0.25f;
@@ -286,16 +286,30 @@ TEST_F (NewUserWithPlugin, CtrlURunsTheGlobalSnapshotsUpdateTheSelectedPluginsUp
         EXPECT_TRUE (edited.ok()) << edited.error;
     };
 
+    // The plug-in edited as its editor would (the program hears of it as it answers): the snapshot that
+    // was last made stays the active one, named and blue.
     setGain (0.2);
-    EXPECT_TRUE (app.waitForText (activeLabel, "Active: Snapshot 1 (edited)")) << app.getText (activeLabel);
-    EXPECT_TRUE (app.waitUntil ([&] { return countActiveBluePixels (app.getScreenshot (firstRow)) == 0; })) << "the edited row still looks active";
+    EXPECT_EQ (app.getText (activeLabel), "Active: Snapshot 1");
+    EXPECT_GT (countActiveBluePixels (app.getScreenshot (firstRow)), 20) << "the edited row no longer looks active";
+    EXPECT_TRUE (heardOnFirstOutput (inputLevel * 0.4f));
+    EXPECT_EQ (app.getText (activeLabel), "Active: Snapshot 1");
 
-    // The plug-in's own update, from its command, asks first and makes its snapshot the active one again.
+    // The plug-in's own update, from its command, asks first and stores the edit: changed again and
+    // recalled by a double click on its row, the snapshot brings the edited gain back.
     command ("0x100800");
     ASSERT_TRUE (app.waitForComponent ("OK", AppDriver::defaultTimeoutMs, "Update Snapshot")) << app.getProgramOutput();
     EXPECT_TRUE (app.click ("OK", "Update Snapshot").ok());
-    EXPECT_TRUE (app.waitForText (activeLabel, "Active: Snapshot 1")) << app.getText (activeLabel);
-    EXPECT_TRUE (app.waitUntil ([&] { return countActiveBluePixels (app.getScreenshot (firstRow)) > 20; })) << "the updated row is not active again";
+    EXPECT_TRUE (app.waitUntil ([&] { return ! isWindowOpen (app, "Update Snapshot"); }));
+    EXPECT_EQ (app.getText (activeLabel), "Active: Snapshot 1");
+
+    setGain (0.6);
+    EXPECT_TRUE (heardOnFirstOutput (inputLevel * 1.2f));
+    AppDriver::Gesture recall;
+    recall.clickCount = 2;
+    recall.point = juce::Point<float> (20.0f, 8.0f);
+    ASSERT_TRUE (app.mouseGesture (firstRow, recall).ok());
+    EXPECT_TRUE (heardOnFirstOutput (inputLevel * 0.4f)) << "the update did not store the edit";
+    EXPECT_GT (countActiveBluePixels (app.getScreenshot (firstRow)), 20) << "the recalled row does not look active";
 
     // A global snapshot of gain 0.4, then Ctrl+U in the main window at gain 0.7: the global snapshot
     // takes the new gain and the plug-in's own snapshot is not asked about, although its update has the

@@ -151,7 +151,7 @@ TEST_F (OwnCommandsSystem, EachCommandInvokedByItsIdShowsItsOwnEffect)
     EXPECT_FALSE (tempiSeen.contains ("140.0")) << "the stopped cue acted after its wait";
 
     // The plug-in window manager's snapshot commands act on the selected plug-in: create and rename
-    // through their prompts, and an update that takes the edit in.
+    // through their prompts, and an update after an edit, which leaves the snapshot the active one.
     const auto loaded = app.send ("LoadPlugin", args ({ { "pluginName", "test gain" } }));
     ASSERT_TRUE (loaded.ok()) << loaded.error;
     const auto pluginId = loaded["id"].toString();
@@ -172,8 +172,7 @@ TEST_F (OwnCommandsSystem, EachCommandInvokedByItsIdShowsItsOwnEffect)
         if (*s.typed == 0)
         {
             ASSERT_TRUE (app.send ("PluginParameter", args ({ { "processorId", pluginId }, { "index", 0 }, { "value", 0.25 } })).ok());
-            ASSERT_TRUE (app.waitForText ("plugin-snapshot-panel-active-label", juce::String (s.shown) + " (edited)"))
-                << app.getText ("plugin-snapshot-panel-active-label");
+            EXPECT_EQ (app.getText ("plugin-snapshot-panel-active-label"), s.shown);
         }
 
         const auto reply = postCommand (s.id);

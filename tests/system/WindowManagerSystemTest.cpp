@@ -127,6 +127,26 @@ namespace windowmanagersystemtest
             return app.countComponents (wire (source, sourceChannel, dest, destChannel), "MainWindow") == 1;
         }
 
+        /** The main window of a start without a stored state: its content, whose top left the app bar
+            takes, is 80 % of the 1600 x 900 screen each way, and the window stands in the middle. */
+        void expectFirstWindow()
+        {
+            const auto window = app.getScreenBounds ({}, "MainWindow");
+            const auto appBar = app.getScreenBounds ("AppBar", "MainWindow");
+            ASSERT_FALSE (window.isEmpty() || appBar.isEmpty());
+
+            // The window's frame: the title bar above the content, an equal border on its other sides.
+            const auto border = appBar.getX() - window.getX();
+            const juce::Rectangle<int> content (appBar.getX(), appBar.getY(), window.getWidth() - 2 * border,
+                                                window.getBottom() - border - appBar.getY());
+            EXPECT_EQ (content.getWidth(), 1280) << content.toString() << " in " << window.toString();
+            EXPECT_EQ (content.getHeight(), 720) << content.toString() << " in " << window.toString();
+            EXPECT_EQ (appBar.getWidth(), 1280);
+            EXPECT_LE (std::abs (window.getCentreX() - 800), 1) << window.toString();
+            EXPECT_LE (std::abs (window.getCentreY() - 450), 1) << window.toString();
+            EXPECT_EQ (desktop.getScreenBounds (main), window) << "the window is not where the program put it";
+        }
+
         /** A click on the main window's title bar, which raises it under a window manager. */
         void clickMainWindowTitle()
         {
@@ -227,33 +247,51 @@ TEST_P (UnderWindowManager, FloatingWindowsStayAboveTheMainWindowAndTakeTheirCli
     expectFloating (editor, "the plug-in's window back in front");
 }
 
-// The first window shows its docked panels whole on a small screen; a window the user made full screen
-// starts so again, however the program was quit.
-TEST_P (UnderWindowManager, TheMainWindowShowsItsPanelsWholeAndComesBackFullScreen)
+// A first start shows the window at the main component's own size, four fifths of the screen's width
+// and height, in the middle of the screen. Only the window's close button stores its place and its
+// full-screen state for the next start: a quit by the keyboard's command keeps what was stored before.
+TEST_P (UnderWindowManager, TheFirstWindowTakesFourFifthsOfTheScreenAndOnlyTheCloseButtonStoresItsState)
 {
+    const auto settings = app.appSupportFile ("settings.xml");
+    const auto restart = [&]
+    {
+        ASSERT_TRUE (app.start ({ "splash" })) << app.getError();
+        ASSERT_TRUE (app.waitForComponent ("snapshotTree", 20000)) << app.getProgramOutput();
+        main = waitForWindow ("MainWindow");
+        ASSERT_NE (main, 0u);
+    };
+    const auto makeFullScreen = [&]
+    {
+        command ("0x100499");
+        ASSERT_TRUE (app.waitUntil ([&] { return desktop.getScreenBounds (main) == juce::Rectangle<int> (1600, 900); }))
+            << desktop.getScreenBounds (main).toString();
+    };
+
     startProgram();
     ASSERT_FALSE (HasFatalFailure());
+    ASSERT_NO_FATAL_FAILURE (expectFirstWindow());
 
-    const auto window = desktop.getScreenBounds (main);
-    const auto createButton = app.getScreenBounds ("createbutton");
-    EXPECT_TRUE (window.contains (createButton)) << "the Global Snapshots panel's buttons are cut: " << createButton.toString()
-                                                 << " in " << window.toString();
-    EXPECT_TRUE (juce::Rectangle<int> (1600, 900).contains (window)) << window.toString();
-
-    command ("0x100499");
-    ASSERT_TRUE (app.waitUntil ([&] { return desktop.getScreenBounds (main) == juce::Rectangle<int> (1600, 900); }))
-        << desktop.getScreenBounds (main).toString();
-
-    // Quit by the keyboard's command, not the window's close button.
+    // Full screen, then quit by the keyboard's command: nothing is stored, the next start is a first one.
+    ASSERT_NO_FATAL_FAILURE (makeFullScreen());
     command ("0x1001");
     ASSERT_EQ (app.waitForExit (AppDriver::exitTimeoutMs), 0);
+    EXPECT_FALSE (SettingsXml::get (settings, "MainWindowStateString").has_value());
+    EXPECT_FALSE (SettingsXml::get (settings, "MainWindowFullScreen").has_value());
 
-    ASSERT_TRUE (app.start ({ "splash" })) << app.getError();
-    ASSERT_TRUE (app.waitForComponent ("snapshotTree", 20000)) << app.getProgramOutput();
-    const auto again = waitForWindow ("MainWindow");
-    ASSERT_NE (again, 0u);
-    EXPECT_TRUE (app.waitUntil ([&] { return desktop.getScreenBounds (again) == juce::Rectangle<int> (1600, 900); }))
-        << "the window started at " << desktop.getScreenBounds (again).toString();
+    ASSERT_NO_FATAL_FAILURE (restart());
+    ASSERT_NO_FATAL_FAILURE (expectFirstWindow());
+
+    // Full screen, then the close button at the right of the title bar, with the X server's pointer.
+    ASSERT_NO_FATAL_FAILURE (makeFullScreen());
+    const auto window = app.getScreenBounds ({}, "MainWindow");
+    desktop.click ({ window.getRight() - 16, window.getY() + 12 });
+    ASSERT_EQ (app.waitForExit (AppDriver::exitTimeoutMs), 0) << "the close button did not quit";
+    EXPECT_EQ (SettingsXml::get (settings, "MainWindowFullScreen"), std::optional<juce::String> ("1"));
+    EXPECT_TRUE (SettingsXml::get (settings, "MainWindowStateString").value_or ("").isNotEmpty());
+
+    ASSERT_NO_FATAL_FAILURE (restart());
+    EXPECT_TRUE (app.waitUntil ([&] { return desktop.getScreenBounds (main) == juce::Rectangle<int> (1600, 900); }))
+        << "the window started at " << desktop.getScreenBounds (main).toString();
 }
 
 // A quick drag from a pin to a pin in the wire view, as a flick of the hand: it makes that wire and
@@ -467,7 +505,7 @@ TEST_P (UnderWindowManager, PatchGridCellsBesidePluginWindowsToggleAtTheFirstCli
 }
 
 // Each prompt with a text field takes what the user types at once, through the X server's keyboard,
-// whichever button opened it.
+// whichever button opened it; an erased name is taken as it is.
 TEST_P (UnderWindowManager, PromptsTakeTheTypedNameAtOnce)
 {
     startProgram();
@@ -490,11 +528,15 @@ TEST_P (UnderWindowManager, PromptsTakeTheTypedNameAtOnce)
 
     const auto clickButton = [&] (const char* id, const char* window) { return [&, id, window] { desktop.click (app.getScreenBounds (id, window).getCentre()); }; };
     const auto pressReturn = [&] { desktop.typeKey ("Return"); };
+    const auto eraseAndPressReturn = [&] { desktop.typeKey ("BackSpace"); desktop.typeKey ("Return"); };
     const Prompt prompts[] = {
         { "New Global Snapshot", clickButton ("createbutton", ""), "NameBox", "Full Band", pressReturn,
           [&] { return app.getText ("global-snapshot-name") == "Full Band"; } },
         { "New Snapshot", clickButton ("plugin-snapshot-panel-create-button", ""), "NameBox", "Vox Loud", pressReturn,
           [&] { return app.getText ("plugin-snapshot-panel-active-label") == "Active: Vox Loud"; } },
+        // The proposed name erased: a snapshot without a name, first in the list, is the active one.
+        { "New Snapshot", clickButton ("plugin-snapshot-panel-create-button", ""), "NameBox", "", eraseAndPressReturn,
+          [&] { return app.getText ("plugin-snapshot-panel-active-label") == "Active: " && app.isVisible ("plugin-snapshot-row-1"); } },
         { "New Template", [&] { command ("0x100017"); }, "nameEditor", "Concert", clickButton ("btnSave", "New Template"),
           [&] { return app.appSupportFile ("Templates/Concert.RACK2").existsAsFile(); } },
     };
@@ -636,12 +678,12 @@ TEST_P (UnderWindowManager, BoxesOpenAboveTheFullScreenMainWindowAndTakeTheKeysA
 
     // The plug-in edited, its snapshot row selected and "Update" clicked: the box's OK by Return.
     ASSERT_TRUE (app.send ("PluginParameter", args ({ { "processorId", uid }, { "index", 0 }, { "value", 0.2 } })).ok());
-    ASSERT_TRUE (app.waitForText (activeLabel, "Active: Vox Loud (edited)")) << app.getText (activeLabel);
     desktop.click (app.getScreenBounds ("plugin-snapshot-row-0").getCentre());
     desktop.click (app.getScreenBounds ("plugin-snapshot-panel-update-button").getCentre());
     ASSERT_NO_FATAL_FAILURE (expectBoxInFront ("Update Snapshot"));
     desktop.typeKey ("Return");
-    EXPECT_TRUE (app.waitForText (activeLabel, "Active: Vox Loud")) << "the update was not made: " << app.getText (activeLabel);
+    EXPECT_TRUE (app.waitUntil ([&] { return ! app.isVisible ("OK", "Update Snapshot"); })) << "the box stayed";
+    EXPECT_EQ (app.getText (activeLabel), "Active: Vox Loud");
 
     // "Delete": the box's OK clicked with the pointer.
     desktop.click (app.getScreenBounds ("plugin-snapshot-panel-delete-button").getCentre());

@@ -45,9 +45,6 @@ public:
     static juce::Point<int> getMousePosition();
     void layoutPanels();
 
-    /** The height at which the area shows all its panels without scrolling. */
-    int getHeightShowingAllPanels() const noexcept              { return stripHeight + column.getHeight(); }
-
     /** Appends a "PanelOrder" tree and the expanded flag to a valid area tree. */
     void writeState (juce::ValueTree& areaTree) const;
 

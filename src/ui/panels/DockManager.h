@@ -28,13 +28,6 @@ public:
     juce::Component* getTopComponent() const noexcept       { return topComponent; }
 
     DockAreaComponent& getLeftArea() noexcept               { return leftArea; }
-
-    /** The height at which both areas show all their panels without scrolling. */
-    int getHeightShowingAllPanels() const noexcept
-    {
-        return juce::jmax (leftArea.getHeightShowingAllPanels(), rightArea.getHeightShowingAllPanels());
-    }
-
     DockAreaComponent& getRightArea() noexcept              { return rightArea; }
     const juce::OwnedArray<DockablePanelComponent>& getPanels() const noexcept  { return panels; }
 

@@ -131,7 +131,7 @@ void PluginOptionsMenu::toggleMinimalView() const
 void PluginOptionsMenu::updateThumbnail() const
 {
     if (auto* main = UiComponent::of (dataModule))
-        main->getPluginThumbnails().updateThumbnail (uid);
+        main->getPluginWindowManager().updateThumbnail (uid);
 }
 
 void PluginOptionsMenu::centreWindow() const

@@ -9,6 +9,8 @@
 #include "processors/ProcessorManager.h"
 #include "processors/SnapshotListBase.h"
 #include "ui/look/WindowManagerHints.h"
+#include "ui/plugins/PluginHeaderWindow.h"
+#include "ui/plugins/PluginUIWindow.h"
 #include "ui/shell/UiComponent.h"
 
 PluginWindowManager::PluginWindowManager (DataModule& dm)
@@ -264,7 +266,7 @@ void PluginWindowManager::pluginCreatedByUser (juce::uint32 uid)
         return;
 
     pendingPluginUid = uid;
-    startTimer (500);
+    startTimer (newPluginWindowDelayMs);
 }
 
 void PluginWindowManager::timerCallback()
@@ -276,6 +278,30 @@ void PluginWindowManager::timerCallback()
         currentViewSet->setWindowVisible (pendingPluginUid, true);
 
     sendChangeMessage();
+
+    if (appSettings != nullptr && appSettings->getBoolValue (SettingsKeys::createPluginThumnails, SettingsDefaults::createPluginThumnails))
+        requestThumbnail (pendingPluginUid, false);
+}
+
+void PluginWindowManager::updateThumbnail (juce::uint32 uid)
+{
+    requestThumbnail (uid, true);
+}
+
+void PluginWindowManager::requestThumbnail (juce::uint32 uid, bool force)
+{
+    auto* item = currentViewSet != nullptr ? currentViewSet->findItem (uid) : nullptr;
+
+    if (item == nullptr || ! item->hasWindow())
+        return;
+
+    // The picture is of the plug-in's own editor, in the window below its header bar.
+    auto* editorWindow = item->getWindow()->getPluginWindow();
+    auto plugin = dataModule.getProcessorManager().getPluginById (uid);
+    auto* instance = plugin != nullptr ? plugin->getHostedInstance() : nullptr;
+
+    if (editorWindow != nullptr)
+        thumbnailGenerator.requestThumbnail (editorWindow, instance != nullptr ? instance->getPluginDescription() : juce::PluginDescription(), force);
 }
 
 //==============================================================================

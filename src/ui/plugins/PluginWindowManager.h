@@ -3,6 +3,7 @@
 #include <juce_events/juce_events.h>
 
 #include "processors/ProcessorAddRemoveListener.h"
+#include "ui/library/PluginThumbnailGenerator.h"
 #include "ui/plugins/ProcessorSelectionSet.h"
 #include "ui/plugins/ViewSet.h"
 #include "ui/plugins/ViewSetActionMessage.h"
@@ -14,7 +15,8 @@ class PluginNavigator;
 
 /**
     Owns every floating plug-in window: the ordered list of view sets with the current one, whose
-    windows are on the screen, and the user's processor selection.
+    windows are on the screen, the user's processor selection and the thumbnail generator that makes
+    the plug-in menu's pictures of the plug-ins' editors.
 
     A change message follows every change of windows or view sets; the action messages of
     ViewSetActionMessage say what happened to the view sets. Built by the main component, which keeps it
@@ -53,6 +55,9 @@ public:
         recallViewSet1             = 0x100651,
         recallViewSet10            = 0x10065a
     };
+
+    /** How long after the user created a plug-in its window opens. */
+    static constexpr int newPluginWindowDelayMs = 500;
 
     /** Adds and recalls a first view set, which gets the id 1. */
     explicit PluginWindowManager (DataModule&);
@@ -123,8 +128,13 @@ public:
     void processorRemoved (VmProcessorBase&) override;
 
     /** Opens the window of a plug-in that the user created, 500 ms later, unless the setting
-        "OpenPluginWindowWhenAddingPlugin" is off; a second plug-in within that time replaces the first. */
+        "OpenPluginWindowWhenAddingPlugin" is off; a second plug-in within that time replaces the first.
+        With "CreatePluginThumnails" on, the opened editor is then pictured unless its type has a picture. */
     void pluginCreatedByUser (juce::uint32 uid) override;
+
+    /** Pictures the editor of the plug-in's window in the current view set again, replacing its picture
+        ("Update thumbnail image"); nothing when the plug-in has no window open there. */
+    void updateThumbnail (juce::uint32 uid);
 
     //==============================================================================
     juce::ApplicationCommandTarget* getNextCommandTarget() override  { return nullptr; }
@@ -146,10 +156,15 @@ private:
     void performSnapshotCommand (juce::CommandID);
     void selectNeighbour (juce::CommandID);
 
+    /** Asks the generator for a picture of the editor window of the plug-in's item in the current set,
+        when that window is open. */
+    void requestThumbnail (juce::uint32 uid, bool force);
+
     DataModule& dataModule;
     juce::OwnedArray<ViewSet> viewSets;
     ViewSet* currentViewSet = nullptr;
     ProcessorSelectionSet selection;
+    PluginThumbnailGenerator thumbnailGenerator;
     bool windowsToggledOff = false;
     juce::uint32 pendingPluginUid = 0;
 

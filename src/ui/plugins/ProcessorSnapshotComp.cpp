@@ -139,10 +139,6 @@ void ProcessorSnapshotComp::changeListenerCallback (juce::ChangeBroadcaster* sou
 {
     PluginEditorBase::changeListenerCallback (source);
 
-    // A recall, update or new snapshot: what the recall itself reported of the plug-in is no edit.
-    if (auto* list = getList(); list != nullptr && source == list)
-        forgetEdits();
-
     if (getList() != nullptr)
         refresh();
 
@@ -157,37 +153,14 @@ void ProcessorSnapshotComp::processorResolved()
 
 void ProcessorSnapshotComp::attachToProcessor()
 {
-    activeEdited = false;
-
     if (auto* list = getList())
-    {
         list->addChangeListener (this);
-        editWatcher.watch (*processor);
-    }
 }
 
 void ProcessorSnapshotComp::detachFromProcessor()
 {
     if (auto* list = getList())
-    {
         list->removeChangeListener (this);
-        editWatcher.unwatch (*processor);
-    }
-}
-
-void ProcessorSnapshotComp::forgetEdits()
-{
-    activeEdited = false;
-    editWatcher.discardPendingEdits();
-}
-
-void ProcessorSnapshotComp::processorEdited()
-{
-    if (activeEdited || getList() == nullptr || getList()->getActiveSnapshot() == nullptr)
-        return;
-
-    activeEdited = true;
-    refreshList();
 }
 
 void ProcessorSnapshotComp::updateForProcessor()
@@ -209,9 +182,7 @@ void ProcessorSnapshotComp::refresh()
 
     auto* list = getList();
     auto* active = list != nullptr ? list->getActiveSnapshot() : nullptr;
-    labelActive.setText (active == nullptr ? noActiveSnapshot
-                                           : "Active: " + active->name + (activeEdited ? " (edited)" : ""),
-                         juce::dontSendNotification);
+    labelActive.setText (active == nullptr ? noActiveSnapshot : "Active: " + active->name, juce::dontSendNotification);
 }
 
 void ProcessorSnapshotComp::refreshList()
@@ -260,7 +231,7 @@ juce::Component* ProcessorSnapshotComp::refreshComponentForRow (int row, bool is
     item->row = row;
     item->getProperties().set ("test-id", "plugin-snapshot-row-" + juce::String (row));
     item->isSelected = isRowSelected;
-    item->isActive = snapshot == list->getActiveSnapshot() && ! activeEdited;
+    item->isActive = snapshot == list->getActiveSnapshot();
     item->isWarning = ! snapshot->typeMatches;
     item->repaint();
     return item;
@@ -356,20 +327,10 @@ void ProcessorSnapshotComp::performMenuResult (int result, int row)
 //==============================================================================
 void ProcessorSnapshotComp::createSnapshot()
 {
-    const auto uid = processor->getUid();
-    askForNameAsync (SnapshotListBase::newSnapshotTitle, SnapshotListBase::snapshotNameLabel, getList()->getProposedName(),
-                     [this, panel = juce::Component::SafePointer<ProcessorSnapshotComp> (this), uid] (const juce::String& name)
-    {
-        // An empty answer would have the list ask again.
-        if (panel == nullptr || name.isEmpty())
-            return;
-
-        if (auto* list = findList (uid))
-        {
-            auto newName = name;
-            list->addNewSnapshot (newName);
-        }
-    });
+    // Without a name the list asks for one itself; OK creates the snapshot under the name typed, even
+    // an empty one.
+    juce::String name;
+    getList()->addNewSnapshot (name);
 }
 
 std::function<void (ProcessorSnapshotComp::RowAction)> ProcessorSnapshotComp::actOnRowLater (int row)
@@ -409,10 +370,7 @@ void ProcessorSnapshotComp::updateSnapshot (int row)
         later ([] (SnapshotListBase& list, int index) { list.updateSnapshot (index, false); });
 
         if (panel != nullptr)
-        {
-            panel->forgetEdits();
             panel->refreshList();
-        }
     };
 
     if (! PluginSnapshot::isConfirmingUpdates())

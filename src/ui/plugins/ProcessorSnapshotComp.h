@@ -2,7 +2,6 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
-#include "app/ProcessorEditWatcher.h"
 #include "processors/SnapshotBase.h"
 #include "ui/look/IconButton.h"
 #include "ui/plugins/PluginEditorBase.h"
@@ -17,11 +16,10 @@ class SnapshotListBase;
 /**
     The "Plugin Snapshots" side panel: the snapshot list of the selected plug-in or chain, with buttons
     and menus that create, update, recall, rename and delete snapshots and save or load one as a
-    "*.snp2" file. The active snapshot is named under the list and drawn in blue until the processor
-    is edited: then the label reads "(edited)" after its name and the row is drawn as any other, since
-    the processor no longer sounds as the snapshot; the next recall, update or new snapshot shows it
-    active again. A snapshot of another plug-in type reads "(incompatible)" in pink. A row can be dragged onto a cue list or onto
-    a plug-in's header bar.
+    "*.snp2" file. The active snapshot, the one last recalled, updated or created, is named under the
+    list and drawn in blue, also after the processor was edited since. A snapshot of another plug-in
+    type reads "(incompatible)" in pink. A row can be dragged onto a cue list or onto a plug-in's
+    header bar.
 
     The snapshots belong to the list; the panel only shows them and forwards the user's choices. Its
     questions and file dialogs never wait: the answer acts on the snapshot that was chosen, looked up
@@ -77,7 +75,6 @@ public:
     enum MenuResult { renameItem = 1, deleteItem, updateItem, saveItem, loadItem };
 
     juce::ListBox& getListBox() noexcept        { return listBox; }
-    bool isActiveSnapshotEdited() const noexcept { return activeEdited; }
     juce::Label& getActiveLabel() noexcept      { return labelActive; }
 
 private:
@@ -110,15 +107,7 @@ private:
         a row outside the list. */
     std::function<void (RowAction)> actOnRowLater (int row);
 
-    /** The processor was edited since its list last changed its active snapshot. */
-    void processorEdited();
-
-    /** The active snapshot is the processor's sound again (recalled, updated or new). */
-    void forgetEdits();
-
     ProcessorWithSnapshot* snapshotProcessor = nullptr;
-    ProcessorEditWatcher editWatcher { [this] { processorEdited(); } };
-    bool activeEdited = false;
 
     juce::ListBox listBox { "listBox", this };
     juce::Label labelActive { "labelActive", "Active: No Snapshot" };

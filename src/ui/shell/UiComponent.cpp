@@ -74,8 +74,6 @@ UiComponent::UiComponent (DataModule::Ptr dm)
     pluginWindowManager = std::make_unique<PluginWindowManager> (*dataModule);
     pluginWindowManager->addChangeListener (&projects);
     dataModule->getProcessorManager().addListener (pluginWindowManager.get());
-    pluginThumbnails = std::make_unique<PluginWindowThumbnails> (*dataModule, *pluginWindowManager);
-    dataModule->getProcessorManager().addListener (pluginThumbnails.get());
 
     workspaceManager = std::make_unique<WorkspaceManager> (*this);
     workspaceManager->addChangeListener (&projects);
@@ -162,8 +160,6 @@ UiComponent::~UiComponent()
     appBar.reset();
     panelManager.reset();
     cueListWindowManager.reset();
-    dataModule->getProcessorManager().removeListener (pluginThumbnails.get());
-    pluginThumbnails.reset();
     dataModule->getProcessorManager().removeListener (pluginWindowManager.get());
     pluginWindowManager.reset();
     dataModule->setProgramWindow (nullptr);

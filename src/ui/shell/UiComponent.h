@@ -7,7 +7,6 @@
 #include "app/ProjectFileListener.h"
 #include "ui/cues/CueListWindowManager.h"
 #include "ui/panels/VMPanelManager.h"
-#include "ui/library/PluginWindowThumbnails.h"
 #include "ui/plugins/PluginWindowManager.h"
 #include "ui/shell/AppBar.h"
 #include "ui/shell/ProjectProgressWindow.h"
@@ -190,9 +189,6 @@ public:
     PluginWindowManager& getPluginWindowManager() noexcept  { return *pluginWindowManager; }
     WireView& getWireView() noexcept                        { return *wireView; }
 
-    /** The thumbnail pictures of new plug-ins' windows. */
-    PluginWindowThumbnails& getPluginThumbnails() noexcept  { return *pluginThumbnails; }
-
     /** The user's workspaces, and the windows' side of the global snapshots. */
     WorkspaceManager& getWorkspaceManager() noexcept        { return *workspaceManager; }
 
@@ -254,7 +250,6 @@ private:
     DataModule::Ptr dataModule;
     std::unique_ptr<ProgramActionControl> programActionControl;
     std::unique_ptr<PluginWindowManager> pluginWindowManager;
-    std::unique_ptr<PluginWindowThumbnails> pluginThumbnails;
     std::unique_ptr<CueListWindowManager> cueListWindowManager;
     std::unique_ptr<VMPanelManager> panelManager;
     std::unique_ptr<AppBar> appBar;

@@ -228,6 +228,13 @@ TEST_F (ProcessorSnapshotCompTest, CreatingProposesTheNextNumberMarksTheSnapshot
 
     EXPECT_EQ (rowTexts(), juce::StringArray ("A", "b", "c"));
     EXPECT_EQ (label(), "Active: c");
+
+    // OK with the field emptied makes a snapshot without a name, first in the list and active.
+    createNamed ({});
+    EXPECT_EQ (rowTexts(), juce::StringArray ("", "A", "b", "c"));
+    EXPECT_EQ (label(), "Active: ");
+    ASSERT_NE (rowItem (0), nullptr);
+    EXPECT_TRUE (rowItem (0)->isActive);
 }
 
 TEST_F (ProcessorSnapshotCompTest, UpdateAsksUnlessSwitchedOffAndRecallBringsTheParametersBack)
@@ -241,7 +248,12 @@ TEST_F (ProcessorSnapshotCompTest, UpdateAsksUnlessSwitchedOffAndRecallBringsThe
     gainOf (*gain).setValueNotifyingHost (0.2f);
     createNamed ("Quiet");
 
+    // The plug-in edited as its editor does: the snapshot stays the active one, named and blue.
     gainOf (*gain).setValueNotifyingHost (0.6f);
+    dispatchMessages();
+    EXPECT_EQ (label(), "Active: Quiet");
+    ASSERT_NE (rowItem (0), nullptr);
+    EXPECT_TRUE (rowItem (0)->isActive);
     selectRow (0);
 
     struct Case { const char* what; bool confirm; const char* answer; int boxes; float current, stored; const char* active; };

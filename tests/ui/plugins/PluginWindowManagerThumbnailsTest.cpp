@@ -6,24 +6,23 @@
 #include "app/SettingsKeys.h"
 #include "processors/PluginContainer.h"
 #include "processors/PluginDatabaseController.h"
-#include "ui/library/PluginWindowThumbnails.h"
 #include "ui/plugins/PluginOptionsMenu.h"
 #include "ui/plugins/PluginWindowFixture.h"
 
 namespace
 {
-    constexpr int pluginWindowThumbnailsWaitMs = 15000;
+    constexpr int thumbnailWaitMs = 15000;
 
     /** The main component's plug-in windows with settings of the test's own; the pictures it makes are
         removed afterwards. */
-    struct PluginWindowThumbnailsTest  : public viewsettest::PluginWindowFixture
+    struct PluginWindowManagerThumbnailsTest  : public viewsettest::PluginWindowFixture
     {
-        PluginWindowThumbnailsTest()
+        PluginWindowManagerThumbnailsTest()
         {
             appSettings = settingsFile.get();
         }
 
-        ~PluginWindowThumbnailsTest() override
+        ~PluginWindowManagerThumbnailsTest() override
         {
             for (auto& file : written)
                 file.deleteFile();
@@ -63,12 +62,12 @@ namespace
 
 // With "CreatePluginThumnails" on, a plug-in the user created gets a picture of its window; with it
 // off, none is made.
-TEST_F (PluginWindowThumbnailsTest, ANewPluginsWindowBecomesItsPictureWhenTheUserWantsIt)
+TEST_F (PluginWindowManagerThumbnailsTest, ANewPluginsWindowBecomesItsPictureWhenTheUserWantsIt)
 {
     // Past the moment the window is looked at, and past a capture that look would have asked for.
     auto quiet = addWithWindow ("Quiet Plug");
-    ASSERT_TRUE (velmora::test::awaitTimersDueWithin (PluginWindowThumbnails::windowDelayMs, pluginWindowThumbnailsWaitMs));
-    ASSERT_TRUE (velmora::test::awaitTimersDueWithin (PluginThumbnailGenerator::captureDelayMs, pluginWindowThumbnailsWaitMs));
+    ASSERT_TRUE (velmora::test::awaitTimersDueWithin (PluginWindowManager::newPluginWindowDelayMs, thumbnailWaitMs));
+    ASSERT_TRUE (velmora::test::awaitTimersDueWithin (PluginThumbnailGenerator::captureDelayMs, thumbnailWaitMs));
     ASSERT_TRUE (velmora::test::deliverPendingMessages());
     EXPECT_FALSE (pictureOf (*quiet).exists());
 
@@ -76,7 +75,7 @@ TEST_F (PluginWindowThumbnailsTest, ANewPluginsWindowBecomesItsPictureWhenTheUse
     auto plugin = addWithWindow ("Pictured Plug");
     const auto file = pictureOf (*plugin);
 
-    ASSERT_TRUE (velmora::test::dispatchMessagesUntil ([&file] { return isPicture (file); }, pluginWindowThumbnailsWaitMs));
+    ASSERT_TRUE (velmora::test::dispatchMessagesUntil ([&file] { return isPicture (file); }, thumbnailWaitMs));
 
     // The picture is of the editor's window below the header bar, scaled as the generator scales.
     auto* item = current().findItem (plugin->getUid());
@@ -88,7 +87,7 @@ TEST_F (PluginWindowThumbnailsTest, ANewPluginsWindowBecomesItsPictureWhenTheUse
 }
 
 // "Update thumbnail image" captures the window again, although a picture exists.
-TEST_F (PluginWindowThumbnailsTest, UpdateThumbnailReplacesAnExistingPicture)
+TEST_F (PluginWindowManagerThumbnailsTest, UpdateThumbnailReplacesAnExistingPicture)
 {
     auto plugin = addWithWindow ("Updated Plug");
     const auto file = pictureOf (*plugin);
@@ -96,5 +95,5 @@ TEST_F (PluginWindowThumbnailsTest, UpdateThumbnailReplacesAnExistingPicture)
 
     PluginOptionsMenu (*dataModule, plugin->getUid()).perform (PluginOptionsMenu::updateThumbnailItem, {});
 
-    ASSERT_TRUE (velmora::test::dispatchMessagesUntil ([&file] { return isPicture (file); }, pluginWindowThumbnailsWaitMs));
+    ASSERT_TRUE (velmora::test::dispatchMessagesUntil ([&file] { return isPicture (file); }, thumbnailWaitMs));
 }
