@@ -106,9 +106,6 @@ public:
     double getDisplayedLoad() const noexcept                { return displayedLoad; }
     LoadBar& getLoadBar() noexcept                          { return loadBar; }
 
-    /** The width at which every section shows its whole title. */
-    int getMinimumWidth() const;
-
     void resized() override;
     void timerCallback() override;
     void changeListenerCallback (juce::ChangeBroadcaster*) override;
