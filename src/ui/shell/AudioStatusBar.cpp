@@ -49,32 +49,6 @@ void AudioStatusBar::WarningLight::paint (juce::Graphics& g)
 }
 
 //==============================================================================
-AudioStatusBar::LoadBar::LoadBar()
-{
-    colours.setColour (juce::ProgressBar::foregroundColourId, juce::Colour (0xff29aae1));
-}
-
-void AudioStatusBar::LoadBar::setLoad (double newLoad)
-{
-    if (newLoad != load)
-    {
-        load = newLoad;
-        repaint();
-    }
-}
-
-void AudioStatusBar::LoadBar::paint (juce::Graphics& g)
-{
-    getLookAndFeel().drawProgressBar (g, colours, getWidth(), getHeight(), load, {});
-}
-
-void AudioStatusBar::LoadBar::resized()
-{
-    // A look may choose the bar's style by the size of the bar it is given.
-    colours.setBounds (getLocalBounds());
-}
-
-//==============================================================================
 AudioStatusBar::BufferSettingsComp::BufferSettingsComp (AudioCore& core)
     : audioCore (core)
 {
@@ -189,6 +163,9 @@ AudioStatusBar::AudioStatusBar (AudioCore& core)
     for (auto* label : { &bufferLabel, &latencyLabel, &processingLabel })
         label->setJustificationType (juce::Justification::centred);
 
+    loadBar.setPercentageDisplay (false);
+    loadBar.setColour (juce::ProgressBar::foregroundColourId, juce::Colour (0xff29aae1));
+
     startTimer (pollIntervalMs);
 }
 
@@ -253,8 +230,6 @@ void AudioStatusBar::timerCallback()
         displayedLoad *= 0.91;
     else
         displayedLoad = tracker.load;
-
-    loadBar.setLoad (displayedLoad);
 
     const auto bufferMs = (double) tracker.blockSize / tracker.sampleRate * 1000.0;
     processingLabel.setText (juce::String (tracker.load * bufferMs, 2) + " ms", juce::dontSendNotification);
