@@ -50,20 +50,7 @@ void RedundancyStatusComponent::update()
     setVisible (redundancy.isEnabled());
     label.setText (redundancy.getStatusText (false), juce::dontSendNotification);
     label.setColour (juce::Label::textColourId, getStatusColour (redundancy));
-    section.setTooltip (getTooltipText (redundancy));
-}
-
-juce::String RedundancyStatusComponent::getTooltipText (const RedundancyModule& module)
-{
-    juce::StringArray lines (module.getStatusText (true));
-
-    if (module.getNotice().isNotEmpty())
-        lines.add (module.getNotice());
-
-    if (! module.isAuthenticated())
-        lines.add ("Unauthenticated pair: no shared secret is set, any machine can speak for the partner");
-
-    return lines.joinIntoString ("\n");
+    section.setTooltip (redundancy.getStatusText (true));
 }
 
 void RedundancyStatusComponent::resized()

@@ -300,7 +300,7 @@ TEST_F (AppBarTest, ItsPartsCarryTheirNamesTitlesAndTexts)
         { "Project Tempo", "Effect can sync to this tempo" },
         { "Active Global Snapshot", "" },
         { "Hardware Controllers", "MIDI & OSC Controllers" },
-        { "Redundancy", RedundancyStatusComponent::getTooltipText (dataModule->getRedundancyModule()) } };
+        { "Redundancy", dataModule->getRedundancyModule().getStatusText (true) } };
 
     EXPECT_EQ (sections, expected);
 }
