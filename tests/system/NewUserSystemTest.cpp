@@ -13,8 +13,6 @@
 
 #include <gtest/gtest.h>
 
-#include <map>
-
 using namespace velmora::test;
 
 namespace
@@ -63,20 +61,6 @@ namespace
         }
 
         return count;
-    }
-
-    /** The colour that most pixels of the image have: the background of a text. */
-    juce::Colour mostCommonColour (const juce::Image& image)
-    {
-        std::map<juce::uint32, int> counts;
-
-        for (int y = 0; y < image.getHeight(); ++y)
-            for (int x = 0; x < image.getWidth(); ++x)
-                ++counts[image.getPixelAt (x, y).getARGB()];
-
-        const auto most = std::max_element (counts.begin(), counts.end(),
-                                            [] (const auto& a, const auto& b) { return a.second < b.second; });
-        return most != counts.end() ? juce::Colour (most->first) : juce::Colour();
     }
 
     /** A project file that loads as an empty project. */
@@ -154,19 +138,15 @@ TEST (NewUser, TheFirstStartTakesJackCentresItsWindowAndEveryBoxOfTheFirstStepsR
     ASSERT_TRUE (app.send ("key-press", args ({ { "key", "escape" }, { "window-id", "Performance Monitor" } })).ok());
     EXPECT_TRUE (app.waitUntil ([&] { return ! isWindowOpen (app, "Performance Monitor"); }));
 
-    // No plug-in is known yet: the picker says how to find them and opens the plug-in manager.
+    // No plug-in is known yet: the picker opens all the same, with an empty list and an empty recent
+    // strip; nothing light is drawn below its selectors and the strip's title, and Escape closes it.
     ASSERT_TRUE (app.invokeMenu ("Plugins", "Add Plugin").ok());
-    ASSERT_TRUE (app.waitForComponent ("pluginMenuEmptyHint", AppDriver::defaultTimeoutMs, "PluginMenu")) << app.getProgramOutput();
-    EXPECT_TRUE (app.getText ("pluginMenuEmptyText", "PluginMenu").contains ("\"Look for new Plugins\""))
-        << app.getText ("pluginMenuEmptyText", "PluginMenu");
-    const auto hint = app.getScreenshot ("pluginMenuEmptyText", "PluginMenu");
-    EXPECT_FALSE (isLight (mostCommonColour (hint)));
-    EXPECT_GT (countLightPixelsOn (hint, mostCommonColour (hint)), 100) << "the hint is not readable";
-    ASSERT_TRUE (app.click ("pluginMenuOpenManager", "PluginMenu").ok());
-    EXPECT_TRUE (app.waitUntil ([&] { return isWindowOpen (app, "Plugin Manager"); })) << app.getProgramOutput();
-    EXPECT_TRUE (app.waitUntil ([&] { return ! isWindowOpen (app, "PluginMenu"); })) << "the picker closes for the manager";
-    ASSERT_TRUE (app.send ("key-press", args ({ { "key", "escape" }, { "window-id", "Plugin Manager" } })).ok());
-    EXPECT_TRUE (app.waitUntil ([&] { return ! isWindowOpen (app, "Plugin Manager"); }));
+    ASSERT_TRUE (app.waitForComponent ("pluginList", AppDriver::defaultTimeoutMs, "PluginMenu")) << app.getProgramOutput();
+    const auto picker = app.getScreenshot ("PluginMenu", "PluginMenu");
+    ASSERT_TRUE (picker.isValid());
+    EXPECT_EQ (rightmostLightPixel (picker, 50, picker.getHeight()), -1) << "something is drawn in the list or the recent strip";
+    ASSERT_TRUE (app.send ("key-press", args ({ { "key", "escape" }, { "window-id", "PluginMenu" } })).ok());
+    EXPECT_TRUE (app.waitUntil ([&] { return ! isWindowOpen (app, "PluginMenu"); }));
 
     // Last, as the chooser stays open: the file names of the open dialog are light on its dark list.
     app.post ("key-press", args ({ { "key", "ctrl + o" } }));
