@@ -127,14 +127,15 @@ TEST (NewUser, TheFirstStartTakesJackCentresItsWindowAndEveryBoxOfTheFirstStepsR
         EXPECT_TRUE (app.waitUntil ([&] { return ! app.isVisible ("ProjectProgressWindow"); })) << item << ": the box stays";
     }
 
-    // The performance monitor (Ctrl+P) shows the load and the dropouts.
+    // The performance monitor (Ctrl+P) opens as the empty panel: its thread options stay hidden and it
+    // shows no figures of its own (the "Audio Performance" side panel does).
     ASSERT_TRUE (app.pressKey ("ctrl + p").ok());
-    ASSERT_TRUE (app.waitForComponent ("loadLabel", AppDriver::defaultTimeoutMs, "Performance Monitor")) << app.getProgramOutput();
-    EXPECT_TRUE (app.getText ("loadLabel", "Performance Monitor").startsWith ("Processing load: "))
-        << app.getText ("loadLabel", "Performance Monitor");
-    EXPECT_TRUE (app.getText ("dropoutLabel", "Performance Monitor").startsWith ("Device dropouts reported: "))
-        << app.getText ("dropoutLabel", "Performance Monitor");
-    EXPECT_TRUE (app.isVisible ("performanceGraph", "Performance Monitor"));
+    ASSERT_TRUE (app.waitUntil ([&] { return isWindowOpen (app, "Performance Monitor"); })) << app.getProgramOutput();
+    EXPECT_FALSE (app.isVisible ("advancedOptions", "Performance Monitor"));
+    const auto monitor = app.getScreenshot ({}, "Performance Monitor");
+    ASSERT_GE (monitor.getHeight(), 600);
+    const auto panel = monitor.getClippedImage ({ 10, monitor.getHeight() - 590, monitor.getWidth() - 20, 580 });
+    EXPECT_EQ (rightmostLightPixel (panel, 0, panel.getHeight()), -1) << "something is drawn on the panel";
     ASSERT_TRUE (app.send ("key-press", args ({ { "key", "escape" }, { "window-id", "Performance Monitor" } })).ok());
     EXPECT_TRUE (app.waitUntil ([&] { return ! isWindowOpen (app, "Performance Monitor"); }));
 
@@ -289,7 +290,7 @@ TEST_F (NewUserWithPlugin, CtrlURunsTheGlobalSnapshotsUpdateTheSelectedPluginsUp
 
     // Key commands run in the order of their keys: once Ctrl+P's window is up, Ctrl+U has run.
     ASSERT_TRUE (app.send ("key-press", args ({ { "key", "ctrl + p" }, { "window-id", "MainWindow" } })).ok());
-    ASSERT_TRUE (app.waitForComponent ("loadLabel", AppDriver::defaultTimeoutMs, "Performance Monitor"))
+    ASSERT_TRUE (app.waitUntil ([&] { return isWindowOpen (app, "Performance Monitor"); }))
         << (isWindowOpen (app, "Update Snapshot") ? "Ctrl+U ran the plug-in's snapshot update, whose question holds the keys"
                                                   : app.getProgramOutput().toStdString());
     ASSERT_TRUE (app.send ("key-press", args ({ { "key", "escape" }, { "window-id", "Performance Monitor" } })).ok());
