@@ -84,7 +84,7 @@ namespace
         { "openLastProject",               SettingsKeys::openProjectOnStartup,             false },
         { "abortLastProject",              SettingsKeys::silentProjectLoad,                false },
         { "minimizeOnStartUp",             SettingsKeys::minimizeOnStartUp,                false },
-        { "resetAudioDevice",              SettingsKeys::restAudioOnProjectLoad,           false },
+        { "resetAudioDevice",              SettingsKeys::restAudioOnProjectLoad,           true },
         { "forceSnapshotsBtn",             SettingsKeys::forceSnapshots,                   true },
         { "snapshotsInChainUiBtn",         SettingsKeys::showSnapshotNamesInChain,         false },
         { "loadAudioDeviceSettingsButton", SettingsKeys::loadAudioDeviceSettings,          false },
@@ -181,14 +181,20 @@ TEST_F (ProgramOptionsWindowTest, EachPageNamesEachPart)
 }
 
 //==============================================================================
-TEST_F (ProgramOptionsWindowTest, WithNoStoredKeysTheGeneralTabShowsWhatTheProgramDoesAndStoresNothing)
+// With no stored keys the audio-device reset shows ticked and is stored as on, in the file at once,
+// so that project loads reset the device from then on; no other key of the tab is written by opening.
+TEST_F (ProgramOptionsWindowTest, WithNoStoredKeysTheGeneralTabStoresOnlyTheAudioDeviceResetAsOnWhenOpened)
 {
     open();
 
     for (const auto& t : generalToggles)
     {
         EXPECT_EQ (child (generalTab, t.testId).getToggleState(), t.shownWhenMissing) << t.testId;
-        EXPECT_FALSE (appSettings->containsKey (t.key)) << t.key << " was stored by merely opening the window";
+
+        if (t.key == SettingsKeys::restAudioOnProjectLoad)
+            EXPECT_EQ (onDisk (t.key), "1");
+        else
+            EXPECT_FALSE (appSettings->containsKey (t.key)) << t.key << " was stored by merely opening the window";
     }
 
     EXPECT_EQ (child<juce::Slider> (generalTab, "tapCountSlider").getValue(), 4.0);
