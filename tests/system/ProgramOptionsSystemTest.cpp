@@ -69,9 +69,15 @@ TEST_F (ProgramOptionsSystem, EveryTabStoresItsChangesAndOkWritesTheKeyCommands)
     ASSERT_TRUE (waitForSetting ("EnableToolTips", "1"));
     EXPECT_TRUE (waitForSetting ("RestAudioOnProjectLoad", "1"));
     EXPECT_EQ (setting ("ShowSaveDialogOnClose"), juce::String ("1"));
+    EXPECT_EQ (setting ("OpenProjectOnStartup"), std::nullopt);
 
-    // "General": toggles are saved at once, the tap count by the delayed save.
+    // "General": toggles are saved at once, the tap count by the delayed save; the dependent toggles
+    // are enabled only while their masters are on.
     EXPECT_FALSE (app.isEnabled ("shareThumbnails", optionsWindow));
+    EXPECT_FALSE (app.isEnabled ("abortLastProject", optionsWindow));
+    ASSERT_TRUE (app.click ("openLastProject", optionsWindow).ok());
+    EXPECT_TRUE (waitForSetting ("OpenProjectOnStartup", "1"));
+    EXPECT_TRUE (app.isEnabled ("abortLastProject", optionsWindow));
     ASSERT_TRUE (app.click ("createThumbnails", optionsWindow).ok());
     EXPECT_TRUE (waitForSetting ("CreatePluginThumnails", "1"));
     EXPECT_TRUE (app.isEnabled ("shareThumbnails", optionsWindow));

@@ -98,9 +98,8 @@ StoredToggles GenericProgramOptions::getStoredToggles()
 
 void GenericProgramOptions::updateDependentToggles()
 {
-    // Silent loading applies to every project load, not only the one at start: while it is on, the user
-    // must be able to switch it off again.
-    abortLastProject.setEnabled (openLastProject.getToggleState() || abortLastProject.getToggleState());
+    // A disabled toggle still shows its state.
+    abortLastProject.setEnabled (openLastProject.getToggleState());
     shareThumbnails.setEnabled (createThumbnails.getToggleState());
 }
 

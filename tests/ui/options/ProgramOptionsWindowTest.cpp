@@ -81,8 +81,9 @@ namespace
     struct GeneralToggle { const char* testId; const juce::String& key; bool shownWhenMissing; };
 
     const GeneralToggle generalToggles[] = {
-        { "openLastProject",               SettingsKeys::openProjectOnStartup,             false },
+        // Each dependent toggle before its master, which the test clicks off.
         { "abortLastProject",              SettingsKeys::silentProjectLoad,                false },
+        { "openLastProject",               SettingsKeys::openProjectOnStartup,             false },
         { "minimizeOnStartUp",             SettingsKeys::minimizeOnStartUp,                false },
         { "resetAudioDevice",              SettingsKeys::restAudioOnProjectLoad,           true },
         { "forceSnapshotsBtn",             SettingsKeys::forceSnapshots,                   true },
@@ -91,7 +92,6 @@ namespace
         { "openPluginWindows",             SettingsKeys::openPluginWindowWhenAddingPlugin, true },
         { "pluginWindowsToTop",            SettingsKeys::pluginWindowsOnTop,               false },
         { "useAllTapsButton",              SettingsKeys::useAllTaps,                       false },
-        // Before its master, which the test clicks off.
         { "shareThumbnails",               SettingsKeys::uploadPluginThumnails,            false },
         { "createThumbnails",              SettingsKeys::createPluginThumnails,            false },
     };
@@ -236,7 +236,7 @@ TEST_F (ProgramOptionsWindowTest, EachGeneralToggleShowsItsStoredValueAndAClickS
 
 TEST_F (ProgramOptionsWindowTest, DependentTogglesFollowTheirMastersWithoutChangingTheirKeys)
 {
-    // Silent loading is on although "Open last project" is off: it stays reachable so that it can go off.
+    // Silent loading is on although "Open last project" is off: disabled, it still shows its key.
     appSettings->setValue (SettingsKeys::silentProjectLoad, true);
     appSettings->setValue (SettingsKeys::uploadPluginThumnails, true);
     open();
@@ -246,20 +246,22 @@ TEST_F (ProgramOptionsWindowTest, DependentTogglesFollowTheirMastersWithoutChang
     auto& create = child (generalTab, "createThumbnails");
     auto& share = child (generalTab, "shareThumbnails");
 
-    EXPECT_TRUE (silent.getToggleState());
-    EXPECT_TRUE (silent.isEnabled()) << "a silent load that cannot be switched off";
-    EXPECT_TRUE (share.getToggleState()) << "a disabled toggle still shows its key";
-    EXPECT_FALSE (share.isEnabled());
-
-    click (silent);
-    EXPECT_EQ (stored (SettingsKeys::silentProjectLoad), "0");
+    EXPECT_TRUE (silent.getToggleState()) << "a disabled toggle still shows its key";
     EXPECT_FALSE (silent.isEnabled());
+    EXPECT_TRUE (share.getToggleState());
+    EXPECT_FALSE (share.isEnabled());
 
     click (openLast);
     EXPECT_TRUE (silent.isEnabled());
-    click (openLast);
-    EXPECT_FALSE (silent.isEnabled());
+    click (silent);
     EXPECT_EQ (stored (SettingsKeys::silentProjectLoad), "0");
+    EXPECT_TRUE (silent.isEnabled());
+    click (silent);
+    EXPECT_EQ (stored (SettingsKeys::silentProjectLoad), "1");
+    click (openLast);
+    EXPECT_FALSE (silent.isEnabled()) << "disabled while ticked";
+    EXPECT_TRUE (silent.getToggleState());
+    EXPECT_EQ (stored (SettingsKeys::silentProjectLoad), "1");
 
     click (create);
     EXPECT_TRUE (share.isEnabled());
