@@ -99,22 +99,18 @@ ControllerMap* ControllerManager::addMap()
 
 bool ControllerManager::removeMap (ControllerMap* map)
 {
-    if (maps.size() < 2 || ! maps.contains (map))
+    if (maps.size() < 2)
         return false;
 
-    const auto wasActive = map == activeMap.get();
+    if (maps.contains (map))
+    {
+        if (map == activeMap.get())
+            map->disconnectAssignments();
 
-    if (wasActive)
-        map->disconnectAssignments();
+        maps.removeObject (map);
+    }
 
-    maps.removeObject (map);
-
-    // Only the map that drove the controls is replaced: switching maps mid-show changes what they drive.
-    if (wasActive)
-        setActiveMap (maps.getFirst());
-    else
-        sendChangeMessage();
-
+    makeActive (maps.getFirst());
     return true;
 }
 

@@ -46,8 +46,9 @@ public:
     /** Appends a new, empty map. */
     ControllerMap* addMap();
 
-    /** Deletes the map unless it is the last one; when it was active the first remaining map becomes
-        active, else the active map stays. Sends a change message. Returns whether it was deleted. */
+    /** Unless fewer than two maps are left: deletes the map (none when null or not one of these) and
+        makes the first map active, whichever map was active before, with a change message. Returns
+        false, changing nothing, when fewer than two maps are left. */
     bool removeMap (ControllerMap*);
 
     /** The first map with the id, or null. */

@@ -607,11 +607,11 @@ TEST_F (RedundancyModulePairTest, AProjectTooLargeToMirrorIsShownOnBothSidesUnti
     EXPECT_TRUE (log.contains ("backup backup-host does not have it") && log.contains ("The project of primary-host"))
         << log.lines.joinIntoString ("\n");
 
-    // The app bar shows it on both machines.
+    // The app bar shows it on both machines in colour; its tooltip stays the long status text.
     for (auto* module : { primary.get(), backup.get() })
     {
         RedundancyStatusComponent status (*module);
-        EXPECT_TRUE (status.getSection().getTooltip().contains (module->getNotice()));
+        EXPECT_EQ (status.getSection().getTooltip(), module->getStatusText (true));
         EXPECT_EQ (status.getLabel().findColour (juce::Label::textColourId), juce::Colour (0xffff097a));
     }
 
@@ -636,8 +636,10 @@ TEST_F (RedundancyModulePairTest, AForgedPrimaryLeavingIsShownAndThePrimaryTakes
     EXPECT_TRUE (paired());
     EXPECT_FALSE (backup->isAuthenticated());
 
+    // The app bar's tooltip is the long status text alone; the debug log says the pair is unauthenticated.
     RedundancyStatusComponent status (*backup);
-    EXPECT_TRUE (status.getSection().getTooltip().contains ("Unauthenticated pair")) << status.getSection().getTooltip();
+    EXPECT_EQ (status.getSection().getTooltip(), backup->getStatusText (true));
+    EXPECT_TRUE (log.contains ("the pair is unauthenticated")) << log.lines.joinIntoString ("\n");
 }
 
 TEST_F (RedundancyModulePairTest, ABackupToldThePrimaryLeavesStillTakesOverWhenThePrimaryThenFails)

@@ -64,21 +64,27 @@ TEST_F (ProgramOptionsSystem, EveryTabStoresItsChangesAndOkWritesTheKeyCommands)
     ASSERT_TRUE (app.waitForComponent ("openLastProject", 20000, optionsWindow)) << app.getProgramOutput();
     EXPECT_EQ (app.getText ("openLastProject", optionsWindow), "Open last project on startup");
 
-    // The "Messages" page stores the keys that are on when it is built; once the file has them, merely
-    // opening has had all its effect: the audio-device reset is not among them.
+    // The "Messages" page stores the keys that are on when it is built, and the "General" page the
+    // audio-device reset, shown ticked although the key was missing.
     ASSERT_TRUE (waitForSetting ("EnableToolTips", "1"));
-    EXPECT_EQ (setting ("RestAudioOnProjectLoad"), std::nullopt);
+    EXPECT_TRUE (waitForSetting ("RestAudioOnProjectLoad", "1"));
     EXPECT_EQ (setting ("ShowSaveDialogOnClose"), juce::String ("1"));
+    EXPECT_EQ (setting ("OpenProjectOnStartup"), std::nullopt);
 
-    // "General": toggles are saved at once, the tap count by the delayed save.
+    // "General": toggles are saved at once, the tap count by the delayed save; the dependent toggles
+    // are enabled only while their masters are on.
     EXPECT_FALSE (app.isEnabled ("shareThumbnails", optionsWindow));
+    EXPECT_FALSE (app.isEnabled ("abortLastProject", optionsWindow));
+    ASSERT_TRUE (app.click ("openLastProject", optionsWindow).ok());
+    EXPECT_TRUE (waitForSetting ("OpenProjectOnStartup", "1"));
+    EXPECT_TRUE (app.isEnabled ("abortLastProject", optionsWindow));
     ASSERT_TRUE (app.click ("createThumbnails", optionsWindow).ok());
     EXPECT_TRUE (waitForSetting ("CreatePluginThumnails", "1"));
     EXPECT_TRUE (app.isEnabled ("shareThumbnails", optionsWindow));
     ASSERT_TRUE (app.click ("minimizeOnStartUp", optionsWindow).ok());
     EXPECT_TRUE (waitForSetting ("MinimizeOnStartUp", "1"));
     ASSERT_TRUE (app.click ("resetAudioDevice", optionsWindow).ok());
-    EXPECT_TRUE (waitForSetting ("RestAudioOnProjectLoad", "1"));
+    EXPECT_TRUE (waitForSetting ("RestAudioOnProjectLoad", "0"));
     ASSERT_TRUE (app.setSliderValue ("tapCountSlider", 7, optionsWindow).ok());
     EXPECT_TRUE (waitForSetting ("MaxTapCount", "7.0"));
 

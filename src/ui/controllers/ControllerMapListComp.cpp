@@ -119,20 +119,17 @@ void ControllerMapListComp::createMap()
 
 void ControllerMapListComp::deleteSelectedMap()
 {
-    auto* selected = getSelectedMap();
-
-    if (selected == nullptr)
-        return;
-
-    // Asynchronous: the map may have gone (a project load, a cue) by the time the answer comes.
-    juce::WeakReference<ControllerMap> target (selected);
+    // Asked also with no row selected: then nothing is removed, but the first map becomes active.
+    // Asynchronous: the map may have gone (a project load, a cue) by the time the answer comes, and
+    // is then not removed either.
+    juce::WeakReference<ControllerMap> target (getSelectedMap());
     juce::WeakReference<ControllerManager> weakManager (&manager);
 
     UserDialogs::getCurrent().askOkCancel (UserDialogs::Icon::question, "Remove Controller Map ?",
                                            "Do you want to delete the selected controller map?",
                                            [target, weakManager] (bool yes)
     {
-        if (yes && target != nullptr && weakManager != nullptr)
+        if (yes && weakManager != nullptr)
             weakManager->removeMap (target.get());
     }, "Yes", "No");
 }

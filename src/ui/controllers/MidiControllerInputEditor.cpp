@@ -151,10 +151,8 @@ void MidiControllerInputEditor::comboBoxChanged (juce::ComboBox* box)
     auto& transform = attached->getTransform();
     transform.relativeInputMode = juce::jmax (0, relativeMode.getSelectedItemIndex());
 
-    // An encoder's steps are not a position: the value-shaping switches do not apply to them.
+    // An encoder's steps are not a position: the value-shaping switches do not apply to them. No
+    // change message: the transformation editor shows the cleared switches when next refreshed.
     if (transform.relativeInputMode > 0)
         transform.Reverse = transform.Toggle = transform.Relative = transform.expCurve = false;
-
-    // The transformation editor beside this one shows the cleared switches at once, greyed for a relative mode.
-    attached->sendChangeMessage();
 }

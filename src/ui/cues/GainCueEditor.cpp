@@ -95,9 +95,9 @@ void GainCueEditor::refreshFromCue()
     outputGainSlider.setValue (gainCue()->getOutputGain(), juce::dontSendNotification);
     audioMuteButton->setToggleState (gainCue()->getAudioMute(), juce::dontSendNotification);
 
-    // The stored gains, not the knobs': a gain beyond the knob's end shows what it really is.
-    labelInputGainValue.setText (gainToDecibelText (gainCue()->getInputGain()), juce::dontSendNotification);
-    labelOutputGainValue.setText (gainToDecibelText (gainCue()->getOutputGain()), juce::dontSendNotification);
+    // The knobs' values: a stored gain beyond the knob's end shows as the end.
+    labelInputGainValue.setText (gainToDecibelText (inputGainSlider.getValue()), juce::dontSendNotification);
+    labelOutputGainValue.setText (gainToDecibelText (outputGainSlider.getValue()), juce::dontSendNotification);
 }
 
 void GainCueEditor::getCurrentSettings()
@@ -131,12 +131,14 @@ void GainCueEditor::sliderValueChanged (juce::Slider* knob)
 
 std::optional<float> GainCueEditor::decibelTextToGain (const juce::String& text)
 {
+    // "inf" and "nan" read as numbers, and a large one overflows the stored float: no gain is infinite.
     const auto decibels = text.getDoubleValue();
+    const auto gain = (float) juce::Decibels::decibelsToGain (decibels, -100.0);
 
-    if (! std::isfinite (decibels))
+    if (! std::isfinite (decibels) || ! std::isfinite (gain))
         return std::nullopt;
 
-    return (float) juce::jlimit (0.0, maximumGain, juce::Decibels::decibelsToGain (decibels, -100.0));
+    return gain;
 }
 
 void GainCueEditor::labelTextChanged (juce::Label* label)

@@ -37,8 +37,8 @@ public:
 
     static constexpr double maximumGain = 4.0;
 
-    /** The gain that typed decibel text stands for, held to 0 to maximumGain (at or below -100 dB: 0);
-        nullopt for text whose number is not finite. Text without a number reads as 0 dB. */
+    /** The gain that typed decibel text stands for (at or below -100 dB: 0), also beyond the knob's
+        end; nullopt when it is not finite. Text without a number reads as 0 dB. */
     static std::optional<float> decibelTextToGain (const juce::String& text);
 
 private:

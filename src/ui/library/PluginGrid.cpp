@@ -136,10 +136,6 @@ PluginGrid::PluginGridCell::PluginGridCell (std::unique_ptr<juce::PluginDescript
 
     if (shortText.length() > shortTextLength)
         shortText = shortText.substring (0, shortTextLength);
-
-    // Types of one maker often share the first letters that the cell has room for.
-    setTooltip (description->descriptiveName
-                  + (description->manufacturerName.isNotEmpty() ? "\n" + description->manufacturerName : juce::String()));
 }
 
 PluginGrid::PluginGridCell::~PluginGridCell() = default;

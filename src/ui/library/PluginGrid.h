@@ -44,9 +44,8 @@ private:
 };
 
 //==============================================================================
-/** One type of a PluginGrid; its tooltip gives the full name and the maker, which the cell cuts. */
-class PluginGrid::PluginGridCell  : public juce::Component,
-                                    public juce::SettableTooltipClient
+/** One type of a PluginGrid. */
+class PluginGrid::PluginGridCell  : public juce::Component
 {
 public:
     explicit PluginGridCell (std::unique_ptr<juce::PluginDescription> description);

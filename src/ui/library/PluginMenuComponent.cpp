@@ -7,7 +7,6 @@
 #include "ui/library/PluginListTree.h"
 #include "ui/library/RecentPluginsComp.h"
 #include "ui/look/ThemeColours.h"
-#include "ui/shell/UiComponent.h"
 
 namespace
 {
@@ -55,45 +54,6 @@ namespace
         return combo;
     }
 }
-
-//==============================================================================
-/** What a first start shows instead of an empty list: how to find the plug-ins, and a button that
-    opens the plug-in manager (which closes the menu first) for the scan. */
-class PluginMenuComponent::EmptyHint  : public juce::Component
-{
-public:
-    EmptyHint()
-    {
-        getProperties().set (testIdProperty, "pluginMenuEmptyHint");
-
-        message.getProperties().set (testIdProperty, "pluginMenuEmptyText");
-        message.setText ("No plug-ins are known yet.\nOpen Options > Plugin Manager and click \"Look for new Plugins\" "
-                         "to scan this computer for plug-ins.", juce::dontSendNotification);
-        message.setFont (16.0f);
-        message.setJustificationType (juce::Justification::centred);
-        message.setColour (juce::Label::textColourId, labelText);
-        addAndMakeVisible (message);
-
-        openManager.getProperties().set (testIdProperty, "pluginMenuOpenManager");
-        openManager.onClick = []
-        {
-            if (commandManager != nullptr)
-                commandManager->invokeDirectly (UiComponent::pluginManager, true);
-        };
-        addAndMakeVisible (openManager);
-    }
-
-    void resized() override
-    {
-        auto area = getLocalBounds().reduced (16);
-        message.setBounds (area.removeFromTop (area.getHeight() / 2));
-        openManager.setBounds (area.removeFromTop (28).withSizeKeepingCentre (220, 28));
-    }
-
-private:
-    juce::Label message;
-    juce::TextButton openManager { "Open Plugin Manager" };
-};
 
 //==============================================================================
 /** One opening of the menu: the call-out box and the opener's callback. The modal manager owns it and
@@ -217,13 +177,9 @@ void PluginMenuComponent::buildParts (PluginTypeManager& typeManager)
     viewCombo->addListener (this);
     addAndMakeVisible (*viewCombo);
 
-    emptyHint = std::make_unique<EmptyHint>();
-    addChildComponent (*emptyHint);
-
     setSize (menuSize, menuSize);
     resized();
     recentStrip->refresh();
-    updateEmptyHint();
 
     // Applied from the message loop, the view first: a stored position that is no item selects
     // nothing and leaves the list as built (by folder, as text).
@@ -241,7 +197,6 @@ void PluginMenuComponent::releaseParts()
     if (searchField != nullptr)
         searchField->removeListener (tree.get());
 
-    emptyHint.reset();
     viewCombo.reset();
     showLabel.reset();
     sortCombo.reset();
@@ -279,7 +234,6 @@ void PluginMenuComponent::showMenu (juce::Rectangle<int> screenArea, Callback ca
     };
 
     recentStrip->refresh();
-    updateEmptyHint();
     setVisible (true);
 
     openBox = new Box (*this, screenArea, chosenCallback);
@@ -307,20 +261,6 @@ void PluginMenuComponent::resized()
     sortCombo->setBounds (w - 102, 1, 100, 22);
     tree->setBounds (0, 26, treeWidth, h - 27);
     recentStrip->setBounds (w - recentWidth, 26, recentWidth, h - 26);
-
-    if (emptyHint != nullptr)
-        emptyHint->setBounds (tree->getBounds());
-}
-
-void PluginMenuComponent::updateEmptyHint()
-{
-    if (emptyHint == nullptr)
-        return;
-
-    const auto& types = partsTypeManager->getKnownPlugins().getTypes();
-    const auto anyShown = std::any_of (types.begin(), types.end(),
-                                       [this] (const auto& type) { return ! partsTypeManager->isPluginHidden (type); });
-    emptyHint->setVisible (! anyShown);
 }
 
 void PluginMenuComponent::comboBoxChanged (juce::ComboBox* combo)

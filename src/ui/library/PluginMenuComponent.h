@@ -49,20 +49,12 @@ public:
     juce::ComboBox* getViewSelector() const noexcept        { return viewCombo.get(); }
     RecentPluginsComp* getRecentStrip() const noexcept      { return recentStrip.get(); }
 
-    /** The hint over the empty list when no plug-in type is known yet, with its button that opens
-        the plug-in manager, where the scan starts. */
-    juce::Component* getEmptyHint() const noexcept          { return emptyHint.get(); }
-
-    /** Shows the hint when the type manager knows no plug-in type that is not hidden. */
-    void updateEmptyHint();
-
     void paint (juce::Graphics&) override;
     void resized() override;
     void comboBoxChanged (juce::ComboBox*) override;
 
 private:
     class Box;
-    class EmptyHint;
 
     PluginMenuComponent();
     ~PluginMenuComponent() override;
@@ -83,7 +75,6 @@ private:
     std::unique_ptr<juce::ComboBox> sortCombo;
     std::unique_ptr<juce::Label> showLabel;
     std::unique_ptr<juce::ComboBox> viewCombo;
-    std::unique_ptr<juce::Component> emptyHint;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PluginMenuComponent)
 };

@@ -634,23 +634,3 @@ void TarnwickLookAndFeel::layoutFileBrowserComponent (FileBrowserComponent& brow
                                                            && caption->getAttachedComponent() == filenameBox)
             caption->setColour (Label::textColourId, findColour (AlertWindow::textColourId));
 }
-
-juce::Rectangle<int> TarnwickLookAndFeel::getTooltipBounds (const juce::String& tipText, juce::Point<int> screenPos,
-                                                            juce::Rectangle<int> parentArea)
-{
-    // The framework puts a tip 24 pixels right of the pointer, or wholly left of it in the screen's
-    // right half. Along a row of small items, such as the cue type toolbar, the tip then began over a
-    // neighbour and was read as that one's.
-    constexpr int besidePointer = 8, cursorHeight = 20, aboveCursor = 6;
-    const auto size = LookAndFeel_V3::getTooltipBounds (tipText, screenPos, parentArea);
-    auto x = screenPos.x - besidePointer, y = screenPos.y + cursorHeight;
-
-    // Where the screen ends first, the tip ends at the pointer instead.
-    if (x + size.getWidth() > parentArea.getRight())
-        x = screenPos.x + besidePointer - size.getWidth();
-
-    if (y + size.getHeight() > parentArea.getBottom())
-        y = screenPos.y - aboveCursor - size.getHeight();
-
-    return size.withPosition (x, y).constrainedWithin (parentArea);
-}

@@ -93,11 +93,6 @@ public:
                                      juce::FilePreviewComponent*, juce::ComboBox* currentPathBox,
                                      juce::TextEditor* filenameBox, juce::Button* goUpButton) override;
 
-    /** A tip starts a few pixels left of the pointer, below the cursor, so that it hangs from the item
-        pointed at; where the screen's right edge comes first, it ends a few pixels right of the pointer. */
-    juce::Rectangle<int> getTooltipBounds (const juce::String& tipText, juce::Point<int> screenPos,
-                                           juce::Rectangle<int> parentArea) override;
-
 protected:
     //==============================================================================
     /** The two halves of the title bar, so that a derived look can keep the bar and replace its text. */

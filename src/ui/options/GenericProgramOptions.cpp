@@ -61,6 +61,12 @@ GenericProgramOptions::GenericProgramOptions()
 
     loadStoredToggles (getStoredToggles(), juce::dontSendNotification);
 
+    // Unlike the other toggles, the audio-device reset shows a missing key as on (the program reads it as
+    // off) and stores what it shows when it is on, as its click does: the key is stored as on at the first
+    // opening, and project loads reset the device from then on.
+    if (resetAudioDevice.getToggleState())
+        buttonClicked (&resetAudioDevice);
+
     // A stored count outside the range shows as its nearest bound and is not written back.
     if (appSettings != nullptr)
         tapCountSlider.setValue (appSettings->getIntValue (SettingsKeys::maxTapCount, SettingsDefaults::maxTapCount),
@@ -78,7 +84,7 @@ StoredToggles GenericProgramOptions::getStoredToggles()
         { openLastProject,               SettingsKeys::openProjectOnStartup,             SettingsDefaults::openProjectOnStartup },
         { abortLastProject,              SettingsKeys::silentProjectLoad,                SettingsDefaults::silentProjectLoad },
         { minimizeOnStartUp,             SettingsKeys::minimizeOnStartUp,                SettingsDefaults::minimizeOnStartUp },
-        { resetAudioDevice,              SettingsKeys::restAudioOnProjectLoad,           SettingsDefaults::restAudioOnProjectLoad },
+        { resetAudioDevice,              SettingsKeys::restAudioOnProjectLoad,           true },
         { pluginWindowsToTop,            SettingsKeys::pluginWindowsOnTop,               SettingsDefaults::pluginWindowsOnTop },
         { openPluginWindows,             SettingsKeys::openPluginWindowWhenAddingPlugin, SettingsDefaults::openPluginWindowWhenAddingPlugin },
         { forceSnapshotsBtn,             SettingsKeys::forceSnapshots,                   SettingsDefaults::forceSnapshots },
@@ -92,9 +98,8 @@ StoredToggles GenericProgramOptions::getStoredToggles()
 
 void GenericProgramOptions::updateDependentToggles()
 {
-    // Silent loading applies to every project load, not only the one at start: while it is on, the user
-    // must be able to switch it off again.
-    abortLastProject.setEnabled (openLastProject.getToggleState() || abortLastProject.getToggleState());
+    // A disabled toggle still shows its state.
+    abortLastProject.setEnabled (openLastProject.getToggleState());
     shareThumbnails.setEnabled (createThumbnails.getToggleState());
 }
 

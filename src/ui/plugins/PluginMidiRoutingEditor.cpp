@@ -288,31 +288,29 @@ void PluginMidiRoutingEditor::mouseDown (const juce::MouseEvent& event)
     if (processor == nullptr || chooser == nullptr || ! chooser->isEnabled())
         return;
 
-    const auto shiftOrCtrl = isShiftOrCtrl (event.mods);
-
     if (chooser == &midiInputLabel)
-        showMenu (createConnectionMenu (true), midiInputLabel, shiftOrCtrl, &PluginMidiRoutingEditor::inputChosen);
+        showMenu (createConnectionMenu (true), midiInputLabel, &PluginMidiRoutingEditor::inputChosen);
     else if (chooser == &midiOutputLabel)
-        showMenu (createConnectionMenu (false), midiOutputLabel, shiftOrCtrl, &PluginMidiRoutingEditor::outputChosen);
+        showMenu (createConnectionMenu (false), midiOutputLabel, &PluginMidiRoutingEditor::outputChosen);
     else if (chooser == &chLabel)
-        showMenu (createChannelMenu(), chLabel, shiftOrCtrl, &PluginMidiRoutingEditor::channelChosen);
+        showMenu (createChannelMenu(), chLabel, &PluginMidiRoutingEditor::channelChosen);
 }
 
-void PluginMidiRoutingEditor::showMenu (juce::PopupMenu menu, juce::Label& chooser, bool shiftOrCtrlAtPress,
+void PluginMidiRoutingEditor::showMenu (juce::PopupMenu menu, juce::Label& chooser,
                                         void (PluginMidiRoutingEditor::*chosen) (int, bool))
 {
     // The menu does not block: its answer applies only to the processor it was opened for. Shift or Ctrl
-    // count when held at the press or when the menu returns.
+    // count when held as the menu returns, that is when the entry is chosen.
     juce::Component::SafePointer<PluginMidiRoutingEditor> self (this);
     const auto shownId = processor->getUid();
 
     menu.showMenuAsync (juce::PopupMenu::Options().withTargetComponent (&chooser),
-                        [self, shownId, shiftOrCtrlAtPress, chosen] (int result)
+                        [self, shownId, chosen] (int result)
     {
         if (self == nullptr || self->processor == nullptr || self->processor->getUid() != shownId)
             return;
 
-        (self.getComponent()->*chosen) (result, shiftOrCtrlAtPress || isShiftOrCtrl (juce::ModifierKeys::currentModifiers));
+        (self.getComponent()->*chosen) (result, isShiftOrCtrl (juce::ModifierKeys::currentModifiers));
     });
 }
 

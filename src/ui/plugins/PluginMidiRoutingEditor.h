@@ -79,8 +79,7 @@ private:
     void refreshLabels();
     void showSections (VmProcessorBase::MidiProperties*);
     void fitHeight();
-    void showMenu (juce::PopupMenu, juce::Label& chooser, bool shiftOrCtrlAtPress,
-                   void (PluginMidiRoutingEditor::*chosen) (int, bool));
+    void showMenu (juce::PopupMenu, juce::Label& chooser, void (PluginMidiRoutingEditor::*chosen) (int, bool));
 
     AudioEngine::Router& router;
 

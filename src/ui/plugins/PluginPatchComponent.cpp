@@ -249,26 +249,25 @@ void PluginPatchComponent::mouseDown (const juce::MouseEvent& e)
 
     for (auto* row : rows)
         if (row == e.eventComponent)
-            showMenu (*row, e.mods);
+            showMenu (*row);
 }
 
-void PluginPatchComponent::showMenu (juce::Label& row, juce::ModifierKeys clickModifiers)
+void PluginPatchComponent::showMenu (juce::Label& row)
 {
     const auto channel = row.getComponentID().getIntValue();
     juce::PopupMenu menu;
     dataModule.getAudioCore().getRouter().fillAudioConnectionMenu (menu, (int) processor->getUid(), channel,
                                                                    inputSide, storedPatch, false);
 
-    // Shift or Ctrl counts when held at the click on the row or when the entry is chosen.
+    // Shift or Ctrl counts when held as the entry is chosen.
     menu.showMenuAsync (juce::PopupMenu::Options().withTargetComponent (&row),
-                        [safeThis = juce::WeakReference<PluginPatchComponent> (this), channel, clickModifiers] (int result)
+                        [safeThis = juce::WeakReference<PluginPatchComponent> (this), channel] (int result)
                         {
                             if (safeThis == nullptr || result == 0)
                                 return;
 
-                            auto held = [] (juce::ModifierKeys keys) { return keys.isShiftDown() || keys.isCommandDown(); };
-                            safeThis->chooseConnection (channel, result,
-                                                        held (clickModifiers) || held (juce::ModifierKeys::getCurrentModifiers()));
+                            const auto held = juce::ModifierKeys::getCurrentModifiers();
+                            safeThis->chooseConnection (channel, result, held.isShiftDown() || held.isCommandDown());
                         });
 }
 

@@ -72,7 +72,7 @@ private:
     void disconnectInRouter (int nodeId, int channel);
     void disconnectInPatch (int nodeId, int channel);
 
-    void showMenu (juce::Label& row, juce::ModifierKeys clickModifiers);
+    void showMenu (juce::Label& row);
 
     const bool inputSide;
     DataModule& dataModule;

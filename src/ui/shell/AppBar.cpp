@@ -9,40 +9,6 @@
 #include "processors/ProcessorManager.h"
 #include "redundancy/RedundancyModule.h"
 #include "ui/plugins/PluginWindowManager.h"
-#include "ui/shell/AppBarText.h"
-
-namespace
-{
-    /** The width that shows the whole title of each section the component has. */
-    float titlesWidth (const juce::Component& c)
-    {
-        auto width = 0;
-
-        for (auto* child : c.getChildren())
-            if (auto* section = dynamic_cast<AppBarSection*> (child))
-                width = juce::jmax (width, section->getMinimumWidth());
-
-        return (float) width;
-    }
-
-    /** The redundancy section with its title and the module's short status text whole, at the label's
-        own font size; the label fills the section's body, inside its outline. */
-    float redundancyStatusWidth (const RedundancyStatusComponent& status, const RedundancyModule& module)
-    {
-        const auto& label = status.getLabel();
-        const auto text = juce::Font (13.0f).getStringWidthFloat (module.getStatusText (false));
-        const auto outline = -AppBarSection::getBodyArea (0, 0).getWidth();
-
-        return juce::jmax (titlesWidth (status), std::ceil (text) + (float) (label.getBorderSize().getLeftAndRight() + outline));
-    }
-
-    /** The tempo with its tap button: the widest tempo the transport takes, at the label's font. */
-    float tempoWidth()
-    {
-        const auto text = juce::Font (15.0f).getStringWidthFloat ("999.9") + 10.0f;
-        return std::ceil (text / 0.6f);
-    }
-}
 
 AppBar::AppBar (PluginWindowManager& windows, DataModule& dm)
     : dataModule (dm), windowManager (windows)
@@ -122,21 +88,15 @@ void AppBar::resized()
     row.alignItems = juce::FlexBox::AlignItems::stretch;
     row.justifyContent = juce::FlexBox::JustifyContent::flexStart;
 
-    // Every section keeps the width its title needs (and the tempo its figure); the texts inside
-    // fit themselves to what the sections get.
+    // A hidden redundancy section keeps its place in the row.
     row.items.add (item (*selectedProcessorBar, 0.2f, 0.0f, 224.0f));
-    row.items.add (item (*projectStatusBar, 0.2f, juce::jmax (100.0f, titlesWidth (*projectStatusBar)), 200.0f));
-    row.items.add (item (*audioStatusBar, 0.2f, (float) audioStatusBar->getMinimumWidth(), 400.0f));
-    row.items.add (item (*controllerEditBar, 0.2f, juce::jmax (140.0f, titlesWidth (*controllerEditBar)), 250.0f));
+    row.items.add (item (*projectStatusBar, 0.2f, 100.0f, 200.0f));
+    row.items.add (item (*audioStatusBar, 0.2f, 0.0f, 400.0f));
+    row.items.add (item (*controllerEditBar, 0.2f, 140.0f, 250.0f));
     row.items.add (item (*cueListBar, 0.15f, 0.0f, 240.0f));
-    row.items.add (item (*globalSnapshotBar, 0.15f, titlesWidth (*globalSnapshotBar), 240.0f));
-    row.items.add (item (*tempoBar, 0.1f, juce::jmax (titlesWidth (*tempoBar), tempoWidth()), 120.0f).withMargin ({ 0.0f, 0.1f, 0.0f, 0.0f }));
-    // The one state an operator must always read: while shown, its short status text never shrinks
-    // away (the room comes from the sections that stretch).
-    const auto& redundancy = dataModule.getRedundancyModule();
-    const auto redundancyWidth = redundancy.isEnabled() ? redundancyStatusWidth (*redundancyStatus, redundancy) : 0.0f;
-    row.items.add (item (*redundancyStatus, 0.1f, redundancyWidth, juce::jmax (120.0f, redundancyWidth))
-                       .withMargin ({ 0.0f, 0.1f, 0.0f, 0.0f }));
+    row.items.add (item (*globalSnapshotBar, 0.15f, 0.0f, 240.0f));
+    row.items.add (item (*tempoBar, 0.1f, 0.0f, 120.0f).withMargin ({ 0.0f, 0.1f, 0.0f, 0.0f }));
+    row.items.add (item (*redundancyStatus, 0.1f, 0.0f, 120.0f).withMargin ({ 0.0f, 0.1f, 0.0f, 0.0f }));
 
     row.items.add (Item().withFlex (0.02f, 1.0f, 0.0f));
     row.items.add (item (*viewModeSelector, 0.2f, 224.0f, 348.0f));

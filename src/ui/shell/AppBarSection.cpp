@@ -17,11 +17,6 @@ void AppBarSection::mouseDown (const juce::MouseEvent& e)
     listeners.call ([this, &e] (Listener& l) { l.appBarSectionClicked (this, e); });
 }
 
-int AppBarSection::getMinimumWidth() const
-{
-    return 2 * titleIndent + juce::roundToInt (std::ceil (juce::Font (titleFontHeight).getStringWidthFloat (title)));
-}
-
 void AppBarSection::paint (juce::Graphics& g)
 {
     const auto w = getWidth();

@@ -31,9 +31,6 @@ public:
         return { 1, titleHeight + 1, width - 2, height - titleHeight - 2 };
     }
 
-    /** The width that shows the whole title with a margin after it. */
-    int getMinimumWidth() const;
-
     static constexpr int titleHeight = 14;
     static constexpr float titleFontHeight = 11.0f;
     static constexpr int titleIndent = 3;

@@ -1,33 +1,10 @@
 #include "ui/shell/AudioStatusBar.h"
-#include "ui/shell/AppBarText.h"
 
 #include "app/ApiController.h"
 #include "app/AppGlobals.h"
 #include "engine/AudioCore.h"
 
-#include <cmath>
 #include <cstdio>
-
-namespace
-{
-    constexpr float bufferFontHeight = 12.0f, latencyFontHeight = 13.0f, processingFontHeight = 14.0f;
-
-    /** The buffer section's width for its two figures side by side, the widest usual ones at their own
-        fonts, each with the labels' margins. */
-    int bufferFiguresWidth()
-    {
-        const auto figure = juce::jmax (juce::Font (bufferFontHeight).getStringWidthFloat ("1024@192K"),
-                                        juce::Font (latencyFontHeight).getStringWidthFloat ("42.7 ms"));
-        return 2 * (juce::roundToInt (std::ceil (figure)) + 10);
-    }
-
-    void fitTexts (juce::Label& buffer, juce::Label& latency, juce::Label& processing)
-    {
-        AppBarText::fit (buffer, bufferFontHeight);
-        AppBarText::fit (latency, latencyFontHeight);
-        AppBarText::fit (processing, processingFontHeight);
-    }
-}
 
 //==============================================================================
 AudioStatusBar::WarningLight::WarningLight (const juce::String& lampText)
@@ -69,32 +46,6 @@ void AudioStatusBar::WarningLight::paint (juce::Graphics& g)
 
     g.setColour (colourForLevel (level));
     g.fillRect (0, 10, getWidth(), getHeight() - 10);
-}
-
-//==============================================================================
-AudioStatusBar::LoadBar::LoadBar()
-{
-    colours.setColour (juce::ProgressBar::foregroundColourId, juce::Colour (0xff29aae1));
-}
-
-void AudioStatusBar::LoadBar::setLoad (double newLoad)
-{
-    if (newLoad != load)
-    {
-        load = newLoad;
-        repaint();
-    }
-}
-
-void AudioStatusBar::LoadBar::paint (juce::Graphics& g)
-{
-    getLookAndFeel().drawProgressBar (g, colours, getWidth(), getHeight(), load, {});
-}
-
-void AudioStatusBar::LoadBar::resized()
-{
-    // A look may choose the bar's style by the size of the bar it is given.
-    colours.setBounds (getLocalBounds());
 }
 
 //==============================================================================
@@ -205,12 +156,15 @@ AudioStatusBar::AudioStatusBar (AudioCore& core)
     bufferLabel.getProperties().set ("test-id", "buffer-label");
     latencyLabel.getProperties().set ("test-id", "latency-label");
 
-    bufferLabel.setFont (bufferFontHeight);
-    latencyLabel.setFont (latencyFontHeight);
-    processingLabel.setFont (processingFontHeight);
+    bufferLabel.setFont (12.0f);
+    latencyLabel.setFont (13.0f);
+    processingLabel.setFont (14.0f);
 
     for (auto* label : { &bufferLabel, &latencyLabel, &processingLabel })
         label->setJustificationType (juce::Justification::centred);
+
+    loadBar.setPercentageDisplay (false);
+    loadBar.setColour (juce::ProgressBar::foregroundColourId, juce::Colour (0xff29aae1));
 
     startTimer (pollIntervalMs);
 }
@@ -235,24 +189,12 @@ juce::String AudioStatusBar::formatLatency (int bufferSize, double sampleRate)
     return juce::String ((double) bufferSize / (sampleRate / 1000.0), 1) + " ms";
 }
 
-int AudioStatusBar::getMinimumWidth() const
-{
-    return processingSection.getMinimumWidth() + juce::jmax (bufferSection.getMinimumWidth(), bufferFiguresWidth())
-         + dropoutsSection.getMinimumWidth();
-}
-
 void AudioStatusBar::resized()
 {
-    const auto section = [this] (AppBarSection& s, float grow)
-    {
-        const auto minimum = &s == &bufferSection ? juce::jmax (s.getMinimumWidth(), bufferFiguresWidth()) : s.getMinimumWidth();
-        return juce::FlexItem (s).withFlex (grow).withMinWidth ((float) minimum);
-    };
-
     juce::FlexBox row;
-    row.items.add (section (processingSection, 0.4f));
-    row.items.add (section (bufferSection, 0.4f));
-    row.items.add (section (dropoutsSection, 0.25f));
+    row.items.add (juce::FlexItem (processingSection).withFlex (0.4f));
+    row.items.add (juce::FlexItem (bufferSection).withFlex (0.4f));
+    row.items.add (juce::FlexItem (dropoutsSection).withFlex (0.25f));
     row.performLayout (getLocalBounds());
 
     const auto body = AppBarSection::getBodyArea (processingSection.getWidth(), processingSection.getHeight())
@@ -275,9 +217,7 @@ void AudioStatusBar::resized()
     lamps.items.add (juce::FlexItem (internalLamp).withFlex (0.5f).withMargin (2.0f));
     lamps.items.add (juce::FlexItem (deviceLamp).withFlex (0.5f).withMargin (2.0f));
     lamps.performLayout (belowTitle (dropoutsSection));
-    fitTexts (bufferLabel, latencyLabel, processingLabel);
 }
-
 
 void AudioStatusBar::timerCallback()
 {
@@ -291,11 +231,8 @@ void AudioStatusBar::timerCallback()
     else
         displayedLoad = tracker.load;
 
-    loadBar.setLoad (displayedLoad);
-
     const auto bufferMs = (double) tracker.blockSize / tracker.sampleRate * 1000.0;
     processingLabel.setText (juce::String (tracker.load * bufferMs, 2) + " ms", juce::dontSendNotification);
-    AppBarText::fit (processingLabel, processingFontHeight);
 
     if (tracker.dropouts != lastDeviceCount)
     {
@@ -324,7 +261,6 @@ void AudioStatusBar::showDevice()
         bufferLabel.setText ("No Audio", juce::dontSendNotification);
         latencyLabel.setText ("Device!", juce::dontSendNotification);
         processingLabel.setText ("No Audio Device", juce::dontSendNotification);
-        fitTexts (bufferLabel, latencyLabel, processingLabel);
         stopTimer();
         return;
     }
@@ -333,7 +269,6 @@ void AudioStatusBar::showDevice()
     const auto rate = device->getCurrentSampleRate();
     bufferLabel.setText (formatBuffer (size, rate), juce::dontSendNotification);
     latencyLabel.setText (formatLatency (size, rate), juce::dontSendNotification);
-    fitTexts (bufferLabel, latencyLabel, processingLabel);
     startTimer (pollIntervalMs);
 }
 

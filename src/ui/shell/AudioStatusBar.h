@@ -43,26 +43,6 @@ public:
         JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (WarningLight)
     };
 
-    /** The load as a bar drawn by the look's progress bar. The framework's progress bar polls its value
-        every 30 ms while shown; this one repaints only when the status bar gives it a new value. */
-    class LoadBar  : public juce::Component
-    {
-    public:
-        LoadBar();
-
-        void setLoad (double newLoad);
-        double getLoad() const noexcept                     { return load; }
-
-        void paint (juce::Graphics&) override;
-        void resized() override;
-
-    private:
-        double load = 0.0;
-        juce::ProgressBar colours { load };   // never shown: it carries the bar's colours to the look
-
-        JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (LoadBar)
-    };
-
     /** The sample rate and buffer size of the open device, to choose from; shown in a call-out box. */
     class BufferSettingsComp  : public juce::Component,
                                 public juce::ComboBox::Listener
@@ -104,10 +84,7 @@ public:
     const juce::Label& getBufferLabel() const noexcept      { return bufferLabel; }
     const juce::Label& getLatencyLabel() const noexcept     { return latencyLabel; }
     double getDisplayedLoad() const noexcept                { return displayedLoad; }
-    LoadBar& getLoadBar() noexcept                          { return loadBar; }
-
-    /** The width at which every section shows its whole title. */
-    int getMinimumWidth() const;
+    juce::ProgressBar& getLoadBar() noexcept                { return loadBar; }
 
     void resized() override;
     void timerCallback() override;
@@ -122,7 +99,7 @@ private:
     AppBarSection processingSection, bufferSection, dropoutsSection;
     double displayedLoad = 0.0;
     WarningLight deviceLamp { "Dev." }, internalLamp { "Int." };
-    LoadBar loadBar;
+    juce::ProgressBar loadBar { displayedLoad };    // polls the displayed load while shown
     juce::Label processingLabel, bufferLabel, latencyLabel;
     int lastDeviceCount = 0, lastInternalCount = 0;
     AudioCore& audioCore;

@@ -1,5 +1,4 @@
 #include "ui/shell/ControllerEditBarComp.h"
-#include "ui/shell/AppBarText.h"
 
 #include "app/AppGlobals.h"
 #include "controllers/ControllerManager.h"
@@ -59,7 +58,6 @@ void ControllerEditBarComp::resized()
     row.items.add (juce::FlexItem (quickAssignButton).withFlex (0.2f).withMargin ({ 0.0f, 0.0f, 0.0f, 1.0f }));
     row.items.add (juce::FlexItem (settingsButton).withFlex (0.2f).withMargin ({ 0.0f, 1.0f, 0.0f, 0.0f }));
     row.performLayout (AppBarSection::getBodyArea (section.getWidth(), section.getHeight()));
-    AppBarText::fit (mapLabel, 15.0f);
 }
 
 void ControllerEditBarComp::changeListenerCallback (juce::ChangeBroadcaster*)
@@ -68,7 +66,6 @@ void ControllerEditBarComp::changeListenerCallback (juce::ChangeBroadcaster*)
 
     auto* map = controllers.getActiveMap();
     mapLabel.setText (map != nullptr ? map->getName() : juce::String ("No Map Selected"), juce::dontSendNotification);
-    AppBarText::fit (mapLabel, 15.0f);
 }
 
 void ControllerEditBarComp::buttonClicked (juce::Button* button)

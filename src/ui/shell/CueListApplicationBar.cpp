@@ -1,5 +1,4 @@
 #include "ui/shell/CueListApplicationBar.h"
-#include "ui/shell/AppBarText.h"
 
 #include "cues/CueList.h"
 #include "cues/CueListManager.h"
@@ -54,9 +53,6 @@ void CueListApplicationBar::resized()
     column.items.add (juce::FlexItem (lastCueLabel).withFlex (0.65f));
     column.items.add (juce::FlexItem (nextCueLabel).withFlex (0.35f));
     column.performLayout (getLocalBounds());
-
-    for (auto* label : { &lastCueLabel, &nextCueLabel })
-        AppBarText::fit (*label, 15.0f);
 }
 
 void CueListApplicationBar::cueListChanged (int changeType, int)
@@ -68,7 +64,4 @@ void CueListApplicationBar::cueListChanged (int changeType, int)
     auto* armed = cueLists.getArmedList();
     lastCueLabel.setText (getShownName (cueLists.getActiveCue()), juce::dontSendNotification);
     nextCueLabel.setText (getShownName (armed != nullptr ? armed->getNextCue() : nullptr), juce::dontSendNotification);
-
-    for (auto* label : { &lastCueLabel, &nextCueLabel })
-        AppBarText::fit (*label, 15.0f);
 }

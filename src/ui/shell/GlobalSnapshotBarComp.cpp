@@ -1,5 +1,4 @@
 #include "ui/shell/GlobalSnapshotBarComp.h"
-#include "ui/shell/AppBarText.h"
 
 #include "app/AppGlobals.h"
 #include "processors/GlobalSnapshot.h"
@@ -50,7 +49,6 @@ void GlobalSnapshotBarComp::resized()
     section.setBounds (getLocalBounds());
     flasher.setBounds (AppBarSection::getBodyArea (w, getHeight()));
     nameLabel.setBounds (flasher.getBounds());
-    AppBarText::fit (nameLabel, 18.0f);
     makeButton.setBounds (w - c, 15, c, c);
     updateButton.setBounds (w - 2 * c, 15, c, c);
 }
@@ -58,7 +56,6 @@ void GlobalSnapshotBarComp::resized()
 void GlobalSnapshotBarComp::showName (const juce::String& name)
 {
     nameLabel.setText (name, juce::dontSendNotification);
-    AppBarText::fit (nameLabel, 18.0f);
 }
 
 void GlobalSnapshotBarComp::globalSnapshotAdded (GlobalSnapshot* snapshot)

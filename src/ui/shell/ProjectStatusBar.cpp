@@ -1,5 +1,4 @@
 #include "ui/shell/ProjectStatusBar.h"
-#include "ui/shell/AppBarText.h"
 
 #include "app/Project.h"
 #include "app/ProjectManager.h"
@@ -27,12 +26,10 @@ void ProjectStatusBar::update()
     const auto& file = projects.getProject().file;
     label.setText (file.existsAsFile() ? file.getFileNameWithoutExtension() : juce::String ("No Project"),
                    juce::dontSendNotification);
-    AppBarText::fit (label, 15.0f);
 }
 
 void ProjectStatusBar::resized()
 {
     section.setBounds (getLocalBounds());
     label.setBounds (4, 15, juce::jmax (0, getWidth() - 13), getHeight() - 16);
-    AppBarText::fit (label, 15.0f);
 }

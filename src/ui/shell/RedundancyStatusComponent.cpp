@@ -1,5 +1,4 @@
 #include "ui/shell/RedundancyStatusComponent.h"
-#include "ui/shell/AppBarText.h"
 
 #include "redundancy/RedundancyModule.h"
 #include "ui/options/RedundancyOptionsWindow.h"
@@ -50,33 +49,14 @@ void RedundancyStatusComponent::update()
 {
     setVisible (redundancy.isEnabled());
     label.setText (redundancy.getStatusText (false), juce::dontSendNotification);
-    AppBarText::fit (label, 13.0f);
     label.setColour (juce::Label::textColourId, getStatusColour (redundancy));
-    section.setTooltip (getTooltipText (redundancy));
-
-    // The bar keeps room for the status text it shows: a new text may need another width.
-    if (auto* bar = getParentComponent())
-        bar->resized();
-}
-
-juce::String RedundancyStatusComponent::getTooltipText (const RedundancyModule& module)
-{
-    juce::StringArray lines (module.getStatusText (true));
-
-    if (module.getNotice().isNotEmpty())
-        lines.add (module.getNotice());
-
-    if (! module.isAuthenticated())
-        lines.add ("Unauthenticated pair: no shared secret is set, any machine can speak for the partner");
-
-    return lines.joinIntoString ("\n");
+    section.setTooltip (redundancy.getStatusText (true));
 }
 
 void RedundancyStatusComponent::resized()
 {
     section.setBounds (getLocalBounds());
     label.setBounds (AppBarSection::getBodyArea (getWidth(), getHeight()));
-    AppBarText::fit (label, 13.0f);
 }
 
 void RedundancyStatusComponent::changeListenerCallback (juce::ChangeBroadcaster*)

@@ -6,9 +6,8 @@ class RedundancyModule;
 
 /**
     The app bar's "Redundancy" section: this machine's role and state in colour (pink while the module
-    has a notice), the long status text with the notice and whether the pair is authenticated as the
-    tooltip. It is shown only while redundancy is enabled; a click anywhere on it opens the
-    redundancy options. Message thread only.
+    has a notice), the long status text as the tooltip. It is shown only while redundancy is enabled;
+    a click anywhere on it opens the redundancy options. Message thread only.
 */
 class RedundancyStatusComponent  : public juce::Component,
                                    public juce::ChangeListener,
@@ -20,9 +19,6 @@ public:
 
     /** The colour of the status text for the module's state, its partner and its notice. */
     static juce::Colour getStatusColour (const RedundancyModule&);
-
-    /** The long status text, then the module's notice and a warning when the pair is unauthenticated. */
-    static juce::String getTooltipText (const RedundancyModule&);
 
     const juce::Label& getLabel() const noexcept            { return label; }
     AppBarSection& getSection() noexcept                    { return section; }

@@ -1,5 +1,4 @@
 #include "ui/shell/SelectedProcessorBarComp.h"
-#include "ui/shell/AppBarText.h"
 
 #include "processors/ProcessorManager.h"
 #include "processors/VmProcessorBase.h"
@@ -48,13 +47,11 @@ void SelectedProcessorBarComp::refresh()
 
     auto* p = findShownProcessor();
     nameLabel.setText (p != nullptr ? p->getName() : juce::String(), juce::dontSendNotification);
-    AppBarText::fit (nameLabel, 19.0f);
 }
 
 void SelectedProcessorBarComp::resized()
 {
     nameLabel.setBounds (getLocalBounds());
-    AppBarText::fit (nameLabel, 19.0f);
 }
 
 void SelectedProcessorBarComp::labelTextChanged (juce::Label*)

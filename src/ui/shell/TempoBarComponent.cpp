@@ -1,15 +1,9 @@
 #include "ui/shell/TempoBarComponent.h"
-#include "ui/shell/AppBarText.h"
 
 #include "app/AppGlobals.h"
 #include "engine/GraphProcessor.h"
 #include "ui/shell/AppBarImages.h"
 #include "ui/shell/UiComponent.h"
-
-namespace
-{
-    constexpr float preferredFontHeight = 15.0f;
-}
 
 TempoBarComponent::TempoBarComponent (GraphProcessor& transportToShow)
     : transport (transportToShow)
@@ -54,14 +48,12 @@ void TempoBarComponent::resized()
     row.items.add (juce::FlexItem (label).withFlex (0.6f));
     row.items.add (juce::FlexItem (tapButton).withFlex (0.4f).withMinWidth (18.0f).withMaxWidth ((float) getHeight()));
     row.performLayout (AppBarSection::getBodyArea (getWidth(), getHeight()));
-    AppBarText::fit (label, preferredFontHeight);
 }
 
 void TempoBarComponent::changeListenerCallback (juce::ChangeBroadcaster*)
 {
     const auto bpm = transport.tempoBpm.load();
     label.setText (juce::String (bpm, 1), juce::dontSendNotification);
-    AppBarText::fit (label, preferredFontHeight);
     tapButton.startTimer (getBlinkIntervalMs (bpm));
 }
 

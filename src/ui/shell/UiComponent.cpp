@@ -346,14 +346,10 @@ juce::Component* UiComponent::getViewForMode (int mode) const noexcept
 
 void UiComponent::setViewMode (int newViewMode)
 {
-    auto* view = getViewForMode (newViewMode);
-    jassert (view != nullptr);
-
-    if (view == nullptr)
-        return;
-
     viewMode = newViewMode;
-    panelManager->setCentreComponent (view);
+
+    if (auto* view = getViewForMode (newViewMode))
+        panelManager->setCentreComponent (view);
 }
 
 void UiComponent::resized()

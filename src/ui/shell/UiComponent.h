@@ -124,7 +124,8 @@ public:
         wireViewMode     = 4
     };
 
-    /** Makes the mode's view the centre component; the views are kept, never rebuilt. */
+    /** Sets the view mode and makes its view the centre component; the views are kept, never rebuilt.
+        A number that names no view (a workspace may store one) is kept and switches no view. */
     void setViewMode (int newViewMode);
     int getViewMode() const noexcept                        { return viewMode; }
 

@@ -196,8 +196,7 @@ void Workspace::recall (bool recallViewSet)
         windows.sendChangeMessage();
     }
 
-    if (mainComponent.getViewForMode (viewMode) != nullptr)
-        mainComponent.setViewMode (viewMode);
+    mainComponent.setViewMode (viewMode);
 
     recallPanels();
     recallCueListWindows();

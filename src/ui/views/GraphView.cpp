@@ -23,6 +23,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace
 {
@@ -133,13 +134,17 @@ void GraphView::zoomBy (float factor)
     if (! std::isfinite (factor) || factor <= 0.0f)
         return;
 
-    const auto scale = getScale();
-    const auto target = juce::jlimit (minScale, maxScale, scale * factor);
+    // The zoom has no limits of its own; only a step past what the numbers hold is refused: a scale
+    // whose square underflows leaves a transform without an inverse (every coordinate conversion
+    // breaks), and a zoomed canvas beyond the int range overflows the container's size.
+    const auto transform = getTransform().scaled (factor);
+    const auto zoomed = getBounds().toFloat().transformedBy (transform);
+    constexpr auto largest = (float) (std::numeric_limits<int>::max() / 2);
 
-    if (scale <= 0.0f || target == scale)
+    if (transform.isSingularity() || ! (zoomed.getRight() < largest && zoomed.getBottom() < largest))
         return;
 
-    setTransform (getTransform().scaled (target / scale));
+    setTransform (transform);
     updateSize();
 }
 

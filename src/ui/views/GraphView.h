@@ -26,16 +26,14 @@ public:
     ~GraphView() override;
 
     //==============================================================================
-    /** Zoom about the canvas origin by 1.1 and 0.9; the scale stays within minScale and maxScale. */
+    /** Zoom about the canvas origin by 1.1 and 0.9, without limits of its own. */
     void zoomIn();
     void zoomOut();
 
-    /** Multiplies the zoom by factor; factors that are not finite and positive are ignored. */
+    /** Multiplies the zoom by factor; factors that are not finite and positive are ignored, and so is
+        a step whose transform would have no inverse or whose zoomed canvas would pass the int range. */
     void zoomBy (float factor);
     float getScale() const noexcept;
-
-    static constexpr float minScale = 0.1f;
-    static constexpr float maxScale = 10.0f;
 
     //==============================================================================
     /** Takes the box, shows it and places it under the previous box (a new column past y 875). */

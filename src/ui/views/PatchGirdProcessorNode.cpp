@@ -48,12 +48,13 @@ juce::String PatchGirdProcessorNode::makeChannelName (VmProcessorBase& p, int ch
 
     const auto width = bus != nullptr ? bus->getNumberOfChannels() : 0;
 
-    // Both channels of a stereo bus are always told apart, also when the name itself ends in L or R.
+    // A name that already ends in the channel's letter is not given it twice; one ending in L keeps
+    // the bare name on its right channel too.
     if (width == 2)
     {
-        if (channel == 0)
+        if (channel == 0 && ! text.endsWith ("L"))
             text << " L";
-        else if (channel == 1)
+        else if (channel == 1 && ! text.endsWith ("R") && ! text.endsWith ("L"))
             text << " R";
     }
     else if (width >= 3)

@@ -24,7 +24,8 @@ public:
     int getNumChannels() override;
 
     /** The processor's name and, after the first bus, the bus name; then " L" and " R" on the two
-        channels of a stereo bus, or the two-digit channel number on a wider bus. */
+        channels of a stereo bus (not after a text that ends in that letter, nor " R" after one ending
+        in L), or the two-digit channel number on a wider bus. */
     static juce::String makeChannelName (VmProcessorBase& processor, int channel, int busIndex, bool isInput);
 
 private:

@@ -4,6 +4,7 @@
 #include "app/ScriptedDialogs.h"
 #include "ui/controllers/ControlListItem.h"
 #include "ui/controllers/ControllerMapTreeItem.h"
+#include "ui/controllers/MidiControllerInputEditor.h"
 #include "ui/shell/MenuAnswerer.h"
 
 namespace
@@ -170,6 +171,47 @@ namespace
         EXPECT_EQ (controlNames (controller), juce::StringArray ({ "Knob" }));
         EXPECT_EQ (editor().getControlEditor().getControl(), controller.getControls()[0])
             << "the control now at the selected row is edited";
+    }
+
+    // A relative mode chosen from the input editor's menu clears the control's shaping switches at once
+    // but sends no change message: the transformation editor below shows the old switches until it is
+    // refreshed for the control, as when the control is shown again, and then greys them.
+    TEST_F (ControllerEditorTest, ARelativeModeClearsTheShapingSwitchesAtOnceAndTheTransformationEditorShowsItWhenRefreshed)
+    {
+        auto& controller = addSelected();
+        button ("NewKnobButton").triggerClick();
+        settle();
+        auto& control = *controller.getControls()[0];
+        auto& transform = control.getTransform();
+        transform.Reverse = transform.Relative = transform.expCurve = true;
+        editor().getControlEditor().setControl (&control);
+        settle();
+
+        auto* input = dynamic_cast<MidiControllerInputEditor*> (editor().getInputEditor());
+        ASSERT_NE (input, nullptr);
+        juce::Array<juce::Component*> found;
+        widgettest::findNamed (editor(), { "reverseSwitch" }, found);
+        auto* reverse = dynamic_cast<juce::Button*> (found.getFirst());
+        ASSERT_NE (reverse, nullptr);
+        ASSERT_TRUE (reverse->isEnabled());
+        ASSERT_TRUE (reverse->getToggleState());
+
+        velmora::test::ChangeCounter changes (control);
+        {
+            widgettest::MenuAnswerer answerer ("Mode 2 (65/63)");
+            widgettest::click (input->relativeMode, { 20, 10 });
+            ASSERT_TRUE (velmora::test::dispatchMessagesUntil ([&] { return transform.relativeInputMode == 2; }, 10000));
+        }
+        settle();
+
+        EXPECT_FALSE (transform.Reverse || transform.Toggle || transform.Relative || transform.expCurve);
+        EXPECT_EQ (changes.take(), 0);
+        EXPECT_TRUE (reverse->isEnabled() && reverse->getToggleState()) << "shown as before until refreshed";
+
+        editor().getControlEditor().setControl (&control);
+        settle();
+        EXPECT_FALSE (reverse->isEnabled());
+        EXPECT_FALSE (reverse->getToggleState());
     }
 
     TEST_F (ControllerEditorTest, AMapBadgeReplacesAddsAndRemovesTheCurrentControlsLinks)

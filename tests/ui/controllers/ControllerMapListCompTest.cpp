@@ -140,47 +140,55 @@ namespace
         EXPECT_EQ (processor.received.size(), 1u);
     }
 
-    TEST_F (ControllerMapListCompTest, DeletingAsksKeepsTheActiveMapUnlessDeletedAndNeverTheLastMap)
+    TEST_F (ControllerMapListCompTest, DeletingAsksAndMakesTheFirstMapActiveWhicheverWasActiveButNeverDeletesTheLastMap)
     {
         auto* show = manager().getMaps()[0];
         press (list.createbutton);
         press (list.createbutton);
+        press (list.createbutton);
         auto* second = manager().getMaps()[1];
         auto* third = manager().getMaps()[2];
+        auto* fourth = manager().getMaps()[3];
         manager().setActiveMap (third);
 
-        velmora::test::ScriptedDialogs dialogs { "cancel", "ok", "ok", "ok" };
-
-        // No row selected: nothing asked, nothing changed.
-        list.getList().deselectAllRows();
-        press (list.deleteButton);
-        EXPECT_EQ (manager().getMaps().size(), 3);
-        EXPECT_EQ (manager().getActiveMap(), third);
-        EXPECT_TRUE (dialogs.titles.isEmpty());
+        velmora::test::ScriptedDialogs dialogs { "cancel", "ok", "ok", "ok", "ok", "ok" };
 
         selectRow (1);
         press (list.deleteButton);
+        ASSERT_EQ (dialogs.titles.size(), 1);
         EXPECT_EQ (dialogs.titles[0], "Remove Controller Map ?");
         EXPECT_EQ (dialogs.messages[0], "Do you want to delete the selected controller map?");
-        EXPECT_EQ (manager().getMaps().size(), 3) << "No keeps it";
+        EXPECT_EQ (manager().getMaps().size(), 4) << "No keeps it";
+        EXPECT_EQ (manager().getActiveMap(), third) << "and the active map";
 
-        // An inactive map goes; the active one stays active.
+        // An inactive map goes, and the first map becomes active all the same.
         selectRow (1);
         press (list.deleteButton);
-        EXPECT_EQ (manager().getMaps().size(), 2);
+        EXPECT_EQ (manager().getMaps().size(), 3);
         EXPECT_FALSE (manager().getMaps().contains (second));
-        EXPECT_EQ (manager().getActiveMap(), third);
-
-        // The active map goes: the first becomes active.
-        selectRow (1);
-        press (list.deleteButton);
-        ASSERT_EQ (manager().getMaps().size(), 1);
         EXPECT_EQ (manager().getActiveMap(), show);
 
-        // The last map stays.
+        // No row selected: asked too; nothing goes, and the first map becomes active.
+        manager().setActiveMap (fourth);
+        list.getList().deselectAllRows();
+        press (list.deleteButton);
+        EXPECT_EQ (dialogs.titles.size(), 3);
+        EXPECT_EQ (manager().getMaps().size(), 3);
+        EXPECT_EQ (manager().getActiveMap(), show);
+
+        // The active first map goes: the next first map becomes active.
+        selectRow (0);
+        press (list.deleteButton);
+        ASSERT_EQ (manager().getMaps().size(), 2);
+        EXPECT_EQ (manager().getActiveMap(), third);
+
+        // The last map stays, and stays active.
+        selectRow (0);
+        press (list.deleteButton);
+        ASSERT_EQ (manager().getMaps().size(), 1);
         selectRow (0);
         press (list.deleteButton);
         EXPECT_EQ (manager().getMaps().size(), 1);
-        EXPECT_EQ (manager().getActiveMap(), show);
+        EXPECT_EQ (manager().getActiveMap(), fourth);
     }
 }

@@ -103,13 +103,12 @@ namespace midiinputeditortest
         const Case cases[] = { { 0, true }, { 2, false }, { 0, false }, { 1, false }, { 3, false } };
 
         velmora::test::ChangeCounter changes (control);
-        int shown = 0;
 
         for (const auto& c : cases)
         {
             editor.relativeMode.setSelectedItemIndex (c.index, juce::sendNotificationSync);
             EXPECT_EQ (transform.relativeInputMode, c.index);
-            EXPECT_EQ (changes.take() > 0, c.index != std::exchange (shown, c.index)) << "the transformation editor hears of a new mode";
+            EXPECT_EQ (changes.take(), 0) << "no change message";
 
             for (bool flag : { transform.Reverse, transform.Toggle, transform.Relative, transform.expCurve })
                 EXPECT_EQ (flag, c.flagsLeft) << "mode " << c.index;

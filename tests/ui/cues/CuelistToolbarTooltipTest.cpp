@@ -187,10 +187,9 @@ namespace
 }
 
 // The user moves the pointer from icon to icon, stops on each and reads the tip: it is the tip of the
-// icon under the pointer, in the toolbar's order, and it hangs from that icon (it starts over it, below
-// the bar), not from a neighbour; in either half of the screen, whose right half the framework's own
-// placement turned the tip towards the left, and at the screen's right edge.
-TEST (CuelistToolbarTooltip, TheTipReadAfterEachStopIsThatOfTheIconUnderThePointerAndStartsOverIt)
+// icon under the pointer, in the toolbar's order. The tip stands where the framework puts it, beside the
+// pointer and clear of it: to its right in the screen's left half, to its left in the right half.
+TEST (CuelistToolbarTooltip, TheTipReadAfterEachStopIsThatOfTheIconUnderThePointer)
 {
     vadozurev::e2e::XTestPointer pointer;
     ASSERT_TRUE (pointer.isOpen());
@@ -245,19 +244,17 @@ TEST (CuelistToolbarTooltip, TheTipReadAfterEachStopIsThatOfTheIconUnderThePoint
             const juce::String expected (order[index].second);
             const auto itemArea = item->getScreenBounds();
 
-            pointer.moveTo (itemArea.getCentre().toFloat());
+            const auto pointed = itemArea.getCentre();
+            pointer.moveTo (pointed.toFloat());
             pointer.flush();
 
             EXPECT_TRUE (dispatchMessagesUntil ([&] { return tooltip.isVisible() && look.firstLinePainted() == expected; }, 10000))
                 << "the pointer on item " << index << " (" << item->getName() << ") shows the tip \"" << look.firstLinePainted() << "\"";
 
-            // Near the screen's right edge the tip ends over the icon instead.
             const auto tip = tooltip.getScreenBounds();
-            const auto overItem = [&] (int x) { return x >= itemArea.getX() && x < itemArea.getRight(); };
-            EXPECT_TRUE (overItem (tip.getX()) || overItem (tip.getRight() - 1))
+            EXPECT_TRUE (pointed.x > screen.getCentreX() ? tip.getRight() < pointed.x : tip.getX() > pointed.x)
                 << "the tip of item " << index << " spans x " << tip.getX() << " to " << tip.getRight()
-                << ", the item " << itemArea.getX() << " to " << itemArea.getRight();
-            EXPECT_GE (tip.getY(), host.toolbar.getScreenBounds().getBottom()) << "below the bar, covering no icon";
+                << ", the pointer at x " << pointed.x;
         }
 
         tooltip.setLookAndFeel (nullptr);

@@ -139,32 +139,35 @@ TEST_F (GainCueEditorTest, ADraggedKnobStoresAtOnceAndMarksTheProjectWithoutACha
     EXPECT_TRUE (project().changed) << "but the project knows it has changed";
 }
 
-TEST_F (GainCueEditorTest, TypedDecibelsAreStoredWithinTheKnobRangeAndNonNumbersAreRefused)
+// A typed gain is stored as typed, also beyond the knob's end: the knob then stands at its end and the
+// label reads the knob's value while the cue keeps the typed gain. Only a gain that is not finite
+// (infinite or not-a-number text, or decibels past the stored float's range) is refused.
+TEST_F (GainCueEditorTest, TypedDecibelsAreStoredAsTypedAndOnlyNonFiniteGainsAreRefused)
 {
-    struct Case { const char* typed; float stored; const char* shown; };
+    struct Case { const char* typed; float stored; double knob; const char* shown; };
 
     const Case cases[] =
     {
-        { "-6",    0.50118723f, "-6.00dB" },
-        { "-120",  0.0f,        "-oodB" },
-        { "6dB",   1.9952623f,  "6.00dB" },
-        { "20",    4.0f,        "12.04dB" },   // held to the knob's end, not 10
-        { "1e3",   4.0f,        "12.04dB" },
-        { "abc",   1.0f,        "0.00dB" },    // no number reads as 0 dB
+        { "-6",    0.50118723f, 0.50118723, "-6.00dB" },
+        { "-120",  0.0f,        0.0,        "-oodB" },
+        { "6dB",   1.9952623f,  1.9952623,  "6.00dB" },
+        { "20",    10.0f,       4.0,        "12.04dB" },
+        { "abc",   1.0f,        1.0,        "0.00dB" },    // no number reads as 0 dB
     };
 
     for (auto& c : cases)
     {
         typeInto (label ("labelInputGainValue"), c.typed);
         velmora::test::dispatchMessages();
-        EXPECT_NEAR (cue().getInputGain(), c.stored, 1.0e-6f) << c.typed;
+        EXPECT_NEAR (cue().getInputGain(), c.stored, 1.0e-5f) << c.typed;
+        EXPECT_NEAR (knob ("inputGainSlider").getValue(), c.knob, 1.0e-6) << c.typed;
         EXPECT_EQ (label ("labelInputGainValue").getText(), c.shown) << c.typed;
     }
 
     cue().setTargets (0.25f, 1.0f, false);
     velmora::test::dispatchMessages();
 
-    for (auto* refused : { "inf", "-inf", "nan", "1e400" })
+    for (auto* refused : { "inf", "-inf", "nan", "1e400", "1e3" })
     {
         typeInto (label ("labelInputGainValue"), refused);
         velmora::test::dispatchMessages();
@@ -178,13 +181,13 @@ TEST_F (GainCueEditorTest, TypedDecibelsAreStoredWithinTheKnobRangeAndNonNumbers
     EXPECT_FLOAT_EQ (cue().getInputGain(), 0.25f) << "each label writes its own gain";
 }
 
-TEST_F (GainCueEditorTest, AStoredGainBeyondTheKnobShowsItsTrueDecibels)
+TEST_F (GainCueEditorTest, AStoredGainBeyondTheKnobShowsTheKnobsEnd)
 {
     cue().setTargets (10.0f, 1.0f, false);
     velmora::test::dispatchMessages();
 
     EXPECT_DOUBLE_EQ (knob ("inputGainSlider").getValue(), 4.0);
-    EXPECT_EQ (label ("labelInputGainValue").getText(), "20.00dB");
+    EXPECT_EQ (label ("labelInputGainValue").getText(), "12.04dB");
     EXPECT_FLOAT_EQ (cue().getInputGain(), 10.0f) << "showing it does not change it";
 }
 

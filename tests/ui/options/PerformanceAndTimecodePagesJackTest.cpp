@@ -129,35 +129,36 @@ TEST_F (PerformancePageTest, TheTabShowsTheAdvancedOptionsAndTheStandAloneMonito
     EXPECT_TRUE (dispatchMessagesUntil ([&] { return dialog == nullptr; }, 10000)) << "Escape closes it";
 }
 
-TEST_F (PerformancePageTest, TheStandAloneMonitorShowsTheLoadAndTheDropoutsAndTheTabDoesNot)
+// The stand-alone window shows no figures of its own: only the empty 600 x 600 panel, also while the
+// engine has load and dropouts to show (the "Audio Performance" side panel shows them).
+TEST_F (PerformancePageTest, TheStandAloneMonitorWindowShowsOnlyTheEmptyPanel)
 {
     auto& tracker = jack.core().getProcessingTimeTracker();
-    tracker.stopTimer();     // the figures below stay as set
+    tracker.stopTimer();
     tracker.load = 0.25;
     tracker.peakLoad = 0.5;
     tracker.dropouts = 3;
 
-    auto monitor = makeMonitor (false);
-    auto* load = findByTestId<juce::Label> (*monitor, "loadLabel");
-    auto* dropouts = findByTestId<juce::Label> (*monitor, "dropoutLabel");
-    ASSERT_NE (load, nullptr);
-    ASSERT_NE (dropouts, nullptr);
-    EXPECT_TRUE (load->isVisible());
-    EXPECT_EQ (load->getText(), juce::String ("Processing load: 25 % of the buffer period, peak 50 %"));
-    EXPECT_EQ (dropouts->getText(), juce::String ("Device dropouts reported: 3"));
-    EXPECT_NE (findByTestId (*monitor, "performanceGraph"), nullptr);
-    EXPECT_FALSE (load->getBounds().isEmpty());
+    juce::Component::SafePointer<juce::DialogWindow> dialog (PerformanceMonitor::launch (*jack.dataModule, nullptr));
+    ASSERT_NE (dialog.getComponent(), nullptr);
+    ASSERT_TRUE (dispatchMessagesUntil ([&] { return dialog->isShowing(); }, 10000));
+    auto* monitor = dialog->getContentComponent();
+    ASSERT_NE (monitor, nullptr);
+    EXPECT_EQ (monitor->getLocalBounds(), juce::Rectangle<int> (0, 0, 600, 600));
 
-    // The next refresh follows the tracker.
-    tracker.load = 0.07;
-    tracker.dropouts = 4;
-    EXPECT_TRUE (dispatchMessagesUntil ([&] { return load->getText().startsWith ("Processing load: 7 %")
-                                                     && dropouts->getText() == "Device dropouts reported: 4"; },
-                                        10000)) << load->getText() << " / " << dropouts->getText();
+    for (auto* child : monitor->getChildren())
+        EXPECT_FALSE (child->isVisible()) << child->getName();
 
-    auto tab = makeMonitor (true);
-    EXPECT_EQ (findByTestId (*tab, "loadLabel"), nullptr) << "the options tab keeps to the thread options";
-    EXPECT_EQ (findByTestId (*tab, "dropoutLabel"), nullptr);
+    const auto image = monitor->createComponentSnapshot (monitor->getLocalBounds());
+    int other = 0;
+
+    for (int y = 0; y < image.getHeight(); ++y)
+        for (int x = 0; x < image.getWidth(); ++x)
+            other += image.getPixelAt (x, y) != juce::Colour (0xff3b3b3b) ? 1 : 0;
+
+    EXPECT_EQ (other, 0) << "pixels other than the panel's fill";
+    dialog->exitModalState (0);
+    EXPECT_TRUE (dispatchMessagesUntil ([&] { return dialog == nullptr; }, 10000));
 }
 
 TEST_F (PerformancePageTest, TheTimecodePageShowsItsRowsWithinTheTop98Pixels)

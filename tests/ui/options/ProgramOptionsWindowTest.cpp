@@ -81,17 +81,17 @@ namespace
     struct GeneralToggle { const char* testId; const juce::String& key; bool shownWhenMissing; };
 
     const GeneralToggle generalToggles[] = {
-        { "openLastProject",               SettingsKeys::openProjectOnStartup,             false },
+        // Each dependent toggle before its master, which the test clicks off.
         { "abortLastProject",              SettingsKeys::silentProjectLoad,                false },
+        { "openLastProject",               SettingsKeys::openProjectOnStartup,             false },
         { "minimizeOnStartUp",             SettingsKeys::minimizeOnStartUp,                false },
-        { "resetAudioDevice",              SettingsKeys::restAudioOnProjectLoad,           false },
+        { "resetAudioDevice",              SettingsKeys::restAudioOnProjectLoad,           true },
         { "forceSnapshotsBtn",             SettingsKeys::forceSnapshots,                   true },
         { "snapshotsInChainUiBtn",         SettingsKeys::showSnapshotNamesInChain,         false },
         { "loadAudioDeviceSettingsButton", SettingsKeys::loadAudioDeviceSettings,          false },
         { "openPluginWindows",             SettingsKeys::openPluginWindowWhenAddingPlugin, true },
         { "pluginWindowsToTop",            SettingsKeys::pluginWindowsOnTop,               false },
         { "useAllTapsButton",              SettingsKeys::useAllTaps,                       false },
-        // Before its master, which the test clicks off.
         { "shareThumbnails",               SettingsKeys::uploadPluginThumnails,            false },
         { "createThumbnails",              SettingsKeys::createPluginThumnails,            false },
     };
@@ -181,14 +181,20 @@ TEST_F (ProgramOptionsWindowTest, EachPageNamesEachPart)
 }
 
 //==============================================================================
-TEST_F (ProgramOptionsWindowTest, WithNoStoredKeysTheGeneralTabShowsWhatTheProgramDoesAndStoresNothing)
+// With no stored keys the audio-device reset shows ticked and is stored as on, in the file at once,
+// so that project loads reset the device from then on; no other key of the tab is written by opening.
+TEST_F (ProgramOptionsWindowTest, WithNoStoredKeysTheGeneralTabStoresOnlyTheAudioDeviceResetAsOnWhenOpened)
 {
     open();
 
     for (const auto& t : generalToggles)
     {
         EXPECT_EQ (child (generalTab, t.testId).getToggleState(), t.shownWhenMissing) << t.testId;
-        EXPECT_FALSE (appSettings->containsKey (t.key)) << t.key << " was stored by merely opening the window";
+
+        if (t.key == SettingsKeys::restAudioOnProjectLoad)
+            EXPECT_EQ (onDisk (t.key), "1");
+        else
+            EXPECT_FALSE (appSettings->containsKey (t.key)) << t.key << " was stored by merely opening the window";
     }
 
     EXPECT_EQ (child<juce::Slider> (generalTab, "tapCountSlider").getValue(), 4.0);
@@ -230,7 +236,7 @@ TEST_F (ProgramOptionsWindowTest, EachGeneralToggleShowsItsStoredValueAndAClickS
 
 TEST_F (ProgramOptionsWindowTest, DependentTogglesFollowTheirMastersWithoutChangingTheirKeys)
 {
-    // Silent loading is on although "Open last project" is off: it stays reachable so that it can go off.
+    // Silent loading is on although "Open last project" is off: disabled, it still shows its key.
     appSettings->setValue (SettingsKeys::silentProjectLoad, true);
     appSettings->setValue (SettingsKeys::uploadPluginThumnails, true);
     open();
@@ -240,20 +246,22 @@ TEST_F (ProgramOptionsWindowTest, DependentTogglesFollowTheirMastersWithoutChang
     auto& create = child (generalTab, "createThumbnails");
     auto& share = child (generalTab, "shareThumbnails");
 
-    EXPECT_TRUE (silent.getToggleState());
-    EXPECT_TRUE (silent.isEnabled()) << "a silent load that cannot be switched off";
-    EXPECT_TRUE (share.getToggleState()) << "a disabled toggle still shows its key";
-    EXPECT_FALSE (share.isEnabled());
-
-    click (silent);
-    EXPECT_EQ (stored (SettingsKeys::silentProjectLoad), "0");
+    EXPECT_TRUE (silent.getToggleState()) << "a disabled toggle still shows its key";
     EXPECT_FALSE (silent.isEnabled());
+    EXPECT_TRUE (share.getToggleState());
+    EXPECT_FALSE (share.isEnabled());
 
     click (openLast);
     EXPECT_TRUE (silent.isEnabled());
-    click (openLast);
-    EXPECT_FALSE (silent.isEnabled());
+    click (silent);
     EXPECT_EQ (stored (SettingsKeys::silentProjectLoad), "0");
+    EXPECT_TRUE (silent.isEnabled());
+    click (silent);
+    EXPECT_EQ (stored (SettingsKeys::silentProjectLoad), "1");
+    click (openLast);
+    EXPECT_FALSE (silent.isEnabled()) << "disabled while ticked";
+    EXPECT_TRUE (silent.getToggleState());
+    EXPECT_EQ (stored (SettingsKeys::silentProjectLoad), "1");
 
     click (create);
     EXPECT_TRUE (share.isEnabled());

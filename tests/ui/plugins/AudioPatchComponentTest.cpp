@@ -8,6 +8,8 @@
 #include "processors/FakePlugin.h"
 #include "ui/plugins/AudioPatchComponent.h"
 #include "ui/shell/MenuAnswerer.h"
+#include "ui/shell/WidgetWindow.h"
+#include "ui/shell/XUserKeys.h"
 
 using namespace viewsettest;
 using AudioEngine::Router;
@@ -248,6 +250,63 @@ TEST_F (AudioPatchTest, ChoicesReplaceAddToggleAndDisconnectOnTheLiveRouter)
     inputs.chooseConnection (0, AudioEngine::RoutingMenus::notConnectedItemId, false);
     EXPECT_TRUE (links (shown, 0, true).isEmpty());
     EXPECT_EQ (texts (true)[0], "01 - Not Connected");
+}
+
+// Shift counts only when held as the entry is chosen, through the X server as a user's keys and
+// pointer come: held at the click on the row and let go before the choice, the choice replaces; pressed
+// after the click, while the menu is open, it adds.
+TEST_F (AudioPatchTest, ShiftCountsWhenHeldAsTheEntryIsChosenNotAtTheClickOnTheRow)
+{
+    widgettest::XUserKeys user;
+
+    if (! user.isOpen())
+        GTEST_SKIP() << "the X server has no XTEST extension";
+
+    const auto shown = uid (*a);
+    connect (uid (*b), 0, shown, 0);
+    patch.setProcessor (a.get(), nullptr);
+    widgettest::Window window (patch, patch.getBounds());
+    auto& row = *patch.getInputsPatch().getRow (0);
+    const auto menuShows = [] { return widgettest::XUserKeys::isMenuOnDesktop(); };
+
+    const auto sources = [&]
+    {
+        juce::Array<int> channels;
+
+        for (auto& c : links (shown, 0, true))
+            channels.add (c.sourceChannel);
+
+        return channels;
+    };
+
+    // The channels of B that feed A's first input.
+    struct Case { const char* what; bool shiftAtClick, shiftAtChoice; const char* entry; juce::Array<int> expected; };
+    const Case cases[] = {
+        { "Shift at the click only: replaces", true,  false, "B Output 02", { 1 } },
+        { "Shift at the choice only: adds",     false, true,  "B Output 01", { 1, 0 } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+
+        if (c.shiftAtClick)
+            ASSERT_TRUE (user.setKeys (juce::ModifierKeys::shiftModifier, true, row));
+
+        ASSERT_TRUE (user.click (row));
+        ASSERT_TRUE (velmora::test::dispatchMessagesUntil (menuShows, 10000)) << "the menu came up";
+
+        if (c.shiftAtClick != c.shiftAtChoice)
+            ASSERT_TRUE (user.setKeys (juce::ModifierKeys::shiftModifier, c.shiftAtChoice, row));
+
+        ASSERT_TRUE (widgettest::XUserKeys::choose ({ "B", c.entry }));
+        EXPECT_TRUE (velmora::test::dispatchMessagesUntil ([&] { return sources() == c.expected; }, 10000)) << sources().size();
+
+        if (c.shiftAtChoice)
+            ASSERT_TRUE (user.setKeys (juce::ModifierKeys::shiftModifier, false, row));
+
+        ASSERT_TRUE (velmora::test::dispatchMessagesUntil ([&] { return ! menuShows(); }, 10000));
+    }
 }
 
 TEST_F (AudioPatchTest, ReplacementThatTheRouterRefusesKeepsTheOldConnection)

@@ -3,6 +3,7 @@
 #include "../controllers/SettingsDialogKit.h"
 #include "../shell/MenuAnswerer.h"
 #include "../shell/WidgetWindow.h"
+#include "../shell/XUserKeys.h"
 
 #include "engine/AudioCore.h"
 #include "engine/Router.h"
@@ -58,6 +59,32 @@ namespace
         std::vector<int> targetsOf (const VmProcessorBase& p)   { return peersOf (p, false); }
 
         static int id (const std::shared_ptr<PluginContainer>& p)     { return (int) p->getUid(); }
+
+        /** The chooser clicked and the entry chosen through the X server, as a user does, with Shift
+            held at the click or at the choice (or both); the menu's answer has come when done holds. */
+        void chooseWithShift (widgettest::XUserKeys& user, juce::Label& chooser, const juce::String& entry,
+                              bool atClick, bool atChoice, const std::function<bool()>& done)
+        {
+            const auto menuShows = [] { return widgettest::XUserKeys::isMenuOnDesktop(); };
+            ASSERT_TRUE (dispatchMessagesUntil ([&] { return ! menuShows(); }, pluginMidiRoutingEditorWaitMs)) << "an earlier menu went";
+
+            if (atClick)
+                ASSERT_TRUE (user.setKeys (juce::ModifierKeys::shiftModifier, true, chooser));
+
+            ASSERT_TRUE (user.click (chooser));
+            ASSERT_TRUE (dispatchMessagesUntil (menuShows, pluginMidiRoutingEditorWaitMs)) << "the menu came up";
+
+            if (atClick != atChoice)
+                ASSERT_TRUE (user.setKeys (juce::ModifierKeys::shiftModifier, atChoice, chooser));
+
+            ASSERT_TRUE (widgettest::XUserKeys::choose (entry));
+            EXPECT_TRUE (dispatchMessagesUntil (done, pluginMidiRoutingEditorWaitMs)) << entry;
+
+            if (atChoice)
+                ASSERT_TRUE (user.setKeys (juce::ModifierKeys::shiftModifier, false, chooser));
+
+            ASSERT_TRUE (dispatchMessagesUntil ([&] { return ! menuShows(); }, pluginMidiRoutingEditorWaitMs));
+        }
 
         std::unique_ptr<PluginMidiRoutingEditor> editor;
     };
@@ -150,19 +177,33 @@ TEST_F (PluginMidiRoutingEditorTest, InputChoicesReplaceAddAndToggle)
 {
     auto a = addPlugin ("Arp"), b = addPlugin ("Bass"), target = addPlugin ("Synth");
     select (target);
-
-    // The menu offers the other processors; Shift held at the press adds rather than replaces.
+    widgettest::Window window (*editor, editor->getBounds());
     router().addConnection (id (a), id (target), midi, midi, true);
+
+    // The menu offers the other processors, not itself; dismissed, it changes nothing.
     {
-        widgettest::MenuAnswerer answerer ("Bass MIDI Output ");
-        editor->mouseDown (miditest::pressOn (editor->midiInputLabel, juce::ModifierKeys::shiftModifier));
-        ASSERT_TRUE (dispatchMessagesUntil ([&] { return sourcesOf (*target).size() == 2; }, pluginMidiRoutingEditorWaitMs));
-        ASSERT_EQ (answerer.menus.size(), 1);
-        EXPECT_TRUE (answerer.menus[0].startsWith ("Not Connected")) << answerer.menus[0];
-        EXPECT_TRUE (answerer.menus[0].contains ("Arp MIDI Output ")) << answerer.menus[0];
-        EXPECT_FALSE (answerer.menus[0].contains ("Synth MIDI Output ")) << "not itself";
+        widgettest::MenuAnswerer dismisser ({});
+        editor->mouseDown (miditest::pressOn (editor->midiInputLabel));
+        ASSERT_TRUE (dismisser.waitForMenus());
+        EXPECT_TRUE (dismisser.menus[0].startsWith ("Not Connected")) << dismisser.menus[0];
+        EXPECT_TRUE (dismisser.menus[0].contains ("Bass MIDI Output ")) << dismisser.menus[0];
+        EXPECT_FALSE (dismisser.menus[0].contains ("Synth MIDI Output ")) << "not itself";
     }
-    EXPECT_EQ (sourcesOf (*target), (std::vector<int> { id (a), id (b) }));
+    EXPECT_EQ (sourcesOf (*target), (std::vector<int> { id (a) }));
+
+    // Shift counts when held as the entry is chosen, not at the click: held only at the click, the
+    // choice replaces the input; pressed while the menu is open, the choice adds one.
+    widgettest::XUserKeys user;
+
+    if (! user.isOpen())
+        GTEST_SKIP() << "the X server has no XTEST extension";
+
+    chooseWithShift (user, editor->midiInputLabel, "Bass MIDI Output ", true, false,
+                     [&] { return sourcesOf (*target) == std::vector<int> { id (b) }; });
+    chooseWithShift (user, editor->midiInputLabel, "Arp MIDI Output ", false, true,
+                     [&] { return sourcesOf (*target).size() == 2; });
+    ASSERT_FALSE (HasFatalFailure());
+    EXPECT_EQ (sourcesOf (*target), (std::vector<int> { id (b), id (a) }));
     ASSERT_TRUE (dispatchMessagesUntil ([&] { return editor->midiInputLabel.getText() == "Summed from 2 sources"; }, pluginMidiRoutingEditorWaitMs));
 
     // With two inputs every choice toggles one.
@@ -234,10 +275,23 @@ TEST_F (PluginMidiRoutingEditorTest, ChannelChoicesReplaceOrAddAndReleaseNotes)
     }
 
     // Through the real menu, whose entries tick the listed channels.
-    widgettest::MenuAnswerer answerer ("12");
-    editor->mouseDown (miditest::pressOn (editor->chLabel));
-    ASSERT_TRUE (dispatchMessagesUntil ([&] { return props.getMidiChannels() == juce::Array<int> { 12 }; }, pluginMidiRoutingEditorWaitMs));
-    EXPECT_TRUE (answerer.menus[0].startsWith ("All, 1, 2")) << answerer.menus[0];
+    {
+        widgettest::MenuAnswerer answerer ("12");
+        editor->mouseDown (miditest::pressOn (editor->chLabel));
+        ASSERT_TRUE (dispatchMessagesUntil ([&] { return props.getMidiChannels() == juce::Array<int> { 12 }; }, pluginMidiRoutingEditorWaitMs));
+        EXPECT_TRUE (answerer.menus[0].startsWith ("All, 1, 2")) << answerer.menus[0];
+    }
+
+    // Clicked and chosen through the X server: Shift held only at the click replaces the channels,
+    // Shift held as the entry is chosen adds one.
+    widgettest::XUserKeys user;
+
+    if (! user.isOpen())
+        GTEST_SKIP() << "the X server has no XTEST extension";
+
+    widgettest::Window window (*editor, editor->getBounds());
+    chooseWithShift (user, editor->chLabel, "3", true, false, [&] { return props.getMidiChannels() == juce::Array<int> { 3 }; });
+    chooseWithShift (user, editor->chLabel, "5", false, true, [&] { return props.getMidiChannels() == juce::Array<int> { 3, 5 }; });
 }
 
 TEST_F (PluginMidiRoutingEditorTest, MuteThruAndEachProcessorsOwnSettings)

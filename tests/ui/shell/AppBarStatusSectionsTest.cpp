@@ -258,8 +258,7 @@ TEST_F (RedundancyStatusTest, ShowsTheShortStateInItsColourWithTheLongTextAsTool
         EXPECT_TRUE (status.isVisible());
         EXPECT_EQ (status.getLabel().getText(), c.text);
         EXPECT_EQ (status.getLabel().findColour (juce::Label::textColourId), juce::Colour (c.colour)) << c.text << " " << c.backupId;
-        EXPECT_EQ (status.getSection().getTooltip(), module.getStatusText (true)
-                                                     + "\nUnauthenticated pair: no shared secret is set, any machine can speak for the partner");
+        EXPECT_EQ (status.getSection().getTooltip(), module.getStatusText (true));
     }
 
     module.setEnabled (false);

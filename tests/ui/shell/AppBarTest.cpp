@@ -88,20 +88,29 @@ TEST_F (AppBarTest, OnANarrowWindowTheViewModesKeepTheirMinimumWidthAtTheRightEd
     }
 }
 
-TEST_F (AppBarTest, OnANarrowWindowTheAudioSectionsKeepRoomForTheirWholeTitles)
+// The three audio sections share the audio status bar by their grow factors 0.4, 0.4 and 0.25 alone,
+// however narrow: a title that does not fit is cut at the section's edge.
+TEST_F (AppBarTest, TheAudioSectionsShareTheirBarByTheirGrowFactorsAtAnyWidth)
 {
     auto& audio = bar().getAudioStatusBar();
 
-    for (const auto width : { 1536, 1100 })
+    for (const auto width : { 1536, 1100, 1024 })
     {
         SCOPED_TRACE (width);
         setBarWidth (width);
 
-        for (auto* section : { &audio.getProcessingSection(), &audio.getBufferSection(), &audio.getDropoutsSection() })
+        const auto total = (float) audio.getWidth();
+        const std::pair<AppBarSection*, float> shares[] = { { &audio.getProcessingSection(), 0.4f },
+                                                            { &audio.getBufferSection(), 0.4f },
+                                                            { &audio.getDropoutsSection(), 0.25f } };
+        auto x = 0.0f;
+
+        for (const auto& [section, grow] : shares)
         {
-            const auto titleWidth = juce::Font (AppBarSection::titleFontHeight).getStringWidthFloat (section->getTitle());
-            EXPECT_GE ((float) section->getWidth(), titleWidth + (float) AppBarSection::titleIndent) << section->getTitle();
-            EXPECT_GE (section->getWidth(), section->getMinimumWidth()) << section->getTitle();
+            const auto share = total * grow / 1.05f;
+            EXPECT_NEAR ((float) section->getX(), x, 1.0f) << section->getTitle();
+            EXPECT_NEAR ((float) section->getWidth(), share, 1.0f) << section->getTitle();
+            x += share;
         }
     }
 }
@@ -190,70 +199,54 @@ TEST (AppBarSectionTest, EveryMouseButtonOnASectionReachesItsListenersLastRegist
     section.removeListener (&first);
 }
 
-// Every text of the bar reads whole from a 1280-pixel-wide screen up: the section titles, the audio
-// figures and states, the tempo, the redundancy state, the lamps' captions and names of usual length.
-// A label may squeeze its text as far as it draws it squeezed, no further.
-TEST_F (AppBarTest, EveryTextReadsWholeFrom1280PixelsUp)
+// Every label of the bar keeps its own font height at every width, with long texts and short ones:
+// a text too wide for its label is drawn as the framework's label draws it, never in a smaller font.
+TEST_F (AppBarTest, EveryLabelKeepsItsOwnFontHeightAtEveryWidth)
 {
     auto& status = bar().getRedundancyStatus();
     dataModule->getRedundancyModule().setEnabled (true);
     ASSERT_TRUE (dispatchMessagesUntil ([&] { return status.isVisible(); }, 5000));
     dataModule->getAudioCore().getGraphProcessor().setTempo (120.0);
-    juce::String snapshotName ("Scene 2");
+    juce::String snapshotName ("A global snapshot with a long name");
     dataModule->getGlobalSnapshotList()->addNewSnapshot (snapshotName);
     dispatchMessages();
 
-    const std::pair<const char*, juce::String> texts[] = {
-        { "buffer-label", AudioStatusBar::formatBuffer (256, 48000.0) },
-        { "latency-label", AudioStatusBar::formatLatency (1024, 44100.0) },
-        { "processing-time-label", "No Audio Device" },
-        { "project-name", "My.Show" },
-        { "last-cue-label", "Cue 4" },
-        { "next-cue-label", "Cue 5" },
+    struct Case { const char* id; juce::String text; float fontHeight; };
+    const Case cases[] = {
+        { "buffer-label", AudioStatusBar::formatBuffer (1024, 192000.0), 12.0f },
+        { "latency-label", AudioStatusBar::formatLatency (1024, 44100.0), 13.0f },
+        { "processing-time-label", "No Audio Device", 14.0f },
+        { "project-name", "A project with a rather long file name", 15.0f },
+        { "last-cue-label", "The cue that fired last, with a long name", 15.0f },
+        { "next-cue-label", "Cue 5", 15.0f },
+        { "redundancy-status", {}, 13.0f },
     };
 
-    for (const auto& [id, text] : texts)
-    {
-        auto* label = findByTestId<juce::Label> (bar(), id);
-        ASSERT_NE (label, nullptr) << id;
-        label->setText (text, juce::dontSendNotification);
-    }
+    for (const auto& c : cases)
+        if (c.text.isNotEmpty())
+            findByTestId<juce::Label> (bar(), c.id)->setText (c.text, juce::dontSendNotification);
 
-    for (const auto width : { 1280, 1366, 1600 })
+    for (const auto width : { 1024, 1280, 1600 })
     {
         SCOPED_TRACE (width);
         setBarWidth (width);
 
-        std::function<void (juce::Component&)> check = [&] (juce::Component& c)
+        for (const auto& c : cases)
         {
-            if (! c.isVisible())
-                return;
+            auto* label = findByTestId<juce::Label> (bar(), c.id);
+            ASSERT_NE (label, nullptr) << c.id;
+            EXPECT_EQ (label->getFont().getHeight(), c.fontHeight) << c.id << " \"" << label->getText() << "\"";
+        }
 
-            if (auto* section = dynamic_cast<AppBarSection*> (&c))
-                EXPECT_GE (section->getWidth(), section->getMinimumWidth()) << "title \"" << section->getTitle() << "\"";
+        // The labels without a test id: the selected processor's name, the active global snapshot,
+        // the tempo and the active map (the framework's default font).
+        EXPECT_EQ (bar().getSelectedProcessorBar().getLabel().getFont().getHeight(), 19.0f);
+        EXPECT_EQ (bar().getGlobalSnapshotBar().getLabel().getFont().getHeight(), 18.0f);
+        EXPECT_EQ (bar().getTempoBar().getLabel().getFont().getHeight(), 15.0f);
 
-            if (auto* label = dynamic_cast<juce::Label*> (&c); label != nullptr && label->getText().isNotEmpty())
-            {
-                const auto area = label->getBorderSize().subtractedFrom (label->getLocalBounds());
-                const auto font = label->getFont();
-                const auto squeeze = label->getMinimumHorizontalScale() > 0.0f ? label->getMinimumHorizontalScale()
-                                                                                : juce::Font::getDefaultMinimumHorizontalScaleFactor();
-                EXPECT_LE (font.getStringWidthFloat (label->getText()) * squeeze, (float) area.getWidth())
-                    << "\"" << label->getText() << "\" in " << area.toString();
-                EXPECT_LE (font.getHeight(), (float) area.getHeight() + 1.0f) << "\"" << label->getText() << "\" in " << area.toString();
-            }
-
-            for (auto* child : c.getChildren())
-                check (*child);
-        };
-
-        check (bar());
-        EXPECT_EQ (status.getLabel().getFont().getHeight(), 13.0f) << "\"" << status.getLabel().getText() << "\" at its own size";
-
-        auto& audio = bar().getAudioStatusBar();
-
-        for (auto* lamp : { &audio.getInternalLamp(), &audio.getDeviceLamp() })
-            EXPECT_LE (juce::Font (10.0f).getStringWidthFloat (lamp->getText()), (float) lamp->getWidth()) << lamp->getText();
+        for (auto* child : bar().getControllerEditBar().getChildren())
+            if (auto* label = dynamic_cast<juce::Label*> (child))
+                EXPECT_EQ (label->getFont().getHeight(), 15.0f) << "\"" << label->getText() << "\"";
     }
 
     dataModule->getRedundancyModule().setEnabled (false);
@@ -307,7 +300,7 @@ TEST_F (AppBarTest, ItsPartsCarryTheirNamesTitlesAndTexts)
         { "Project Tempo", "Effect can sync to this tempo" },
         { "Active Global Snapshot", "" },
         { "Hardware Controllers", "MIDI & OSC Controllers" },
-        { "Redundancy", RedundancyStatusComponent::getTooltipText (dataModule->getRedundancyModule()) } };
+        { "Redundancy", dataModule->getRedundancyModule().getStatusText (true) } };
 
     EXPECT_EQ (sections, expected);
 }

@@ -121,23 +121,36 @@ TEST_F (AudioStatusBarTest, DisplayedLoadFollowsANewPeakAndDecaysTowardsTheCurre
     EXPECT_DOUBLE_EQ (bar.getDisplayedLoad(), 0.3);
 }
 
-// The load bar takes the displayed load at the status bar's poll instead of polling on its own: on
-// screen it is filled up to the load, and the next poll moves it.
-TEST_F (AudioStatusBarTest, TheLoadBarShowsTheLoadOfEachPoll)
+// The load bar is bound to the displayed load and follows it by its own polling while shown: a poll
+// that raises the load is not drawn at once, the bar then glides up to it; a lower load it takes
+// at its next look, and the filled part ends at the load.
+TEST_F (AudioStatusBarTest, TheLoadBarFollowsTheDisplayedLoadByItsOwnPolling)
 {
     widgettest::Window window (bar, bar.getBounds());
     auto& loadBar = bar.getLoadBar();
 
-    for (const auto load : { 0.5, 0.9, 0.2 })
+    const auto shows = [&] (double load)
     {
-        tick (load, load);
-        EXPECT_DOUBLE_EQ (loadBar.getLoad(), load);
-
         const auto image = loadBar.createComponentSnapshot (loadBar.getLocalBounds());
         const auto y = image.getHeight() / 2;
         const auto filled = image.getPixelAt ((int) (image.getWidth() * (load - 0.1)), y);
         const auto empty = image.getPixelAt ((int) (image.getWidth() * (load + 0.05)), y);
-        EXPECT_NE (filled.getARGB(), empty.getARGB()) << "at a load of " << load;
+        return filled.getARGB() != empty.getARGB() && filled == loadBar.findColour (juce::ProgressBar::foregroundColourId);
+    };
+
+    EXPECT_EQ (loadBar.findColour (juce::ProgressBar::foregroundColourId), juce::Colour (0xff29aae1));
+    ASSERT_TRUE (dispatchMessagesUntil ([&] { return ! shows (0.3); }, 5000)) << "empty at start";
+
+    for (const auto load : { 0.5, 0.9, 0.2 })
+    {
+        SCOPED_TRACE (load);
+        const auto rises = load > bar.getDisplayedLoad();
+        tick (load, load);
+
+        if (rises)
+            EXPECT_FALSE (shows (load)) << "drawn at once";
+
+        EXPECT_TRUE (dispatchMessagesUntil ([&] { return shows (load); }, 5000));
     }
 }
 

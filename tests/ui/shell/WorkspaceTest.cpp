@@ -176,6 +176,41 @@ TEST_F (WorkspaceTest, RecallRestoresTheCapturedLayout)
     EXPECT_EQ (panels().getCentreComponent(), main->getViewForMode (UiComponent::chainViewMode));
 }
 
+// A stored view mode that names no view (1 to 4 do) becomes the main component's view mode but switches
+// no view: no view-mode button is ticked, the next capture stores it again, and a view command still
+// switches as before.
+TEST_F (WorkspaceTest, AStoredViewModeThatNamesNoViewIsKeptAndSwitchesNoView)
+{
+    main->setViewMode (UiComponent::patchGridMode);
+
+    juce::ValueTree element ("Workspace");
+    element.setProperty ("ViewMode", 7, nullptr);
+    Workspace stored (*main);
+    stored.readFromTree (element);
+    stored.recall (true);
+    dispatchMessages();
+
+    EXPECT_EQ (main->getViewMode(), 7);
+    EXPECT_EQ (panels().getCentreComponent(), main->getViewForMode (UiComponent::patchGridMode));
+
+    for (const auto id : { UiComponent::viewChains, UiComponent::viewLiveCueList, UiComponent::viewPatchGrid, UiComponent::viewWire })
+    {
+        juce::ApplicationCommandInfo info (id);
+        main->getCommandInfo (id, info);
+        EXPECT_EQ (info.flags & juce::ApplicationCommandInfo::isTicked, 0) << info.shortName;
+    }
+
+    Workspace next (*main);
+    next.captureLayout();
+    juce::ValueTree written ("Workspace");
+    next.writeToTree (written);
+    EXPECT_EQ ((int) written["ViewMode"], 7);
+
+    ASSERT_TRUE (invoke (UiComponent::viewWire));
+    EXPECT_EQ (main->getViewMode(), (int) UiComponent::wireViewMode);
+    EXPECT_EQ (panels().getCentreComponent(), main->getViewForMode (UiComponent::wireViewMode));
+}
+
 // A floating panel goes back to its stored place, floated again when it is docked now, and rolled up
 // or not as stored; its right and bottom edges are kept on the screens, and a y above the top is 0.
 TEST_F (WorkspaceTest, FloatingPanelsAreKeptOnTheScreens)

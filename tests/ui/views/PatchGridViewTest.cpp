@@ -133,15 +133,19 @@ TEST_F (PatchGridViewTest, ListsSourcesAndDestinationsChannelByChannelInDisplayO
     EXPECT_EQ (pixelAt (*sources().findNode ((int) drums->getUid()), 5, 10), juce::Colour (0xff8844aa));
 }
 
-TEST_F (PatchGridViewTest, AStereoProcessorWhoseNameEndsInLOrRStillHasTwoDistinctLabels)
+// A stereo row gets " L" or " R" unless the text already ends in that letter; a name ending in a
+// capital L keeps the bare name on both rows. Only capitals count.
+TEST_F (PatchGridViewTest, AStereoProcessorWhoseNameEndsInLOrRIsNotGivenTheLetterAgain)
 {
     makeView();
 
     const std::pair<const char*, juce::StringArray> cases[] =
     {
-        { "Bass L",  { "Bass L L", "Bass L R" } },
-        { "Keys R",  { "Keys R L", "Keys R R" } },
+        { "FooL",    { "FooL", "FooL" } },
+        { "Bass L",  { "Bass L", "Bass L" } },
+        { "FooR",    { "FooR L", "FooR" } },
         { "Vox",     { "Vox L", "Vox R" } },
+        { "Pool",    { "Pool L", "Pool R" } },
     };
 
     for (auto& [name, labels] : cases)

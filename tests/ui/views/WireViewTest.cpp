@@ -305,19 +305,24 @@ TEST_F (WireViewTest, NewBoxesStackAndStartNewColumns)
     EXPECT_EQ (graph().getNodes().size(), 14);
 }
 
-TEST_F (WireViewTest, ZoomStaysFiniteAndWithinLimits)
+// The zoom has no lower or upper limit of its own: the commands scale by 1.1 and 0.9 past 10 and below
+// 0.1. Only what the numbers cannot hold is refused: factors that are not finite and positive, a scale
+// so small that the transform has no inverse, a canvas zoomed past the int range; the view then still
+// zooms back.
+TEST_F (WireViewTest, ZoomHasNoLimitsOfItsOwnAndStaysUsable)
 {
     const auto container = [this] { return graph().getParentComponent()->getBounds(); };
+    const auto command = [this] (juce::CommandID id, int times)
+    {
+        for (int i = 0; i < times; ++i)
+            main->perform (juce::ApplicationCommandTarget::InvocationInfo (id));
+    };
 
-    for (int i = 0; i < 5; ++i)
-        graph().zoomIn();
-
+    command (UiComponent::zoomInWireView, 5);
     EXPECT_NEAR (graph().getScale(), std::pow (1.1f, 5.0f), 1e-3);
     EXPECT_EQ (container().getWidth(), graph().getBoundsInParent().getRight());
 
-    for (int i = 0; i < 5; ++i)
-        graph().zoomOut();
-
+    command (UiComponent::zoomOutWireView, 5);
     EXPECT_NEAR (graph().getScale(), 0.951, 1e-3);
     EXPECT_EQ (container().getWidth(), graph().getBoundsInParent().getRight());
     EXPECT_EQ (container().getHeight(), graph().getBoundsInParent().getBottom());
@@ -330,17 +335,32 @@ TEST_F (WireViewTest, ZoomStaysFiniteAndWithinLimits)
         EXPECT_FLOAT_EQ (graph().getScale(), before) << factor;
     }
 
-    for (int i = 0; i < 200; ++i)
-        graph().zoomIn();
+    graph().setTransform ({});
+    command (UiComponent::zoomInWireView, 40);
+    EXPECT_NEAR (graph().getScale() / std::pow (1.1, 40.0), 1.0, 1e-4) << graph().getScale();
+    EXPECT_EQ (container().getWidth(), graph().getBoundsInParent().getRight());
 
-    EXPECT_NEAR (graph().getScale(), GraphView::maxScale, 1e-3);
+    command (UiComponent::zoomOutWireView, 80);
+    EXPECT_NEAR (graph().getScale() / (std::pow (1.1, 40.0) * std::pow (0.9, 80.0)), 1.0, 1e-4) << graph().getScale();
+
+    // At the far ends the view stays usable and zooms back.
+    // (The transform's own coefficient: the scale read from the determinant is imprecise down there.)
+    command (UiComponent::zoomOutWireView, 1000);
+    EXPECT_FALSE (graph().getTransform().isSingularity());
+    const auto smallest = graph().getTransform().mat00;
+    EXPECT_GT (smallest, 0.0f);
+    command (UiComponent::zoomInWireView, 1);
+    EXPECT_NEAR (graph().getTransform().mat00 / smallest, 1.1, 1e-3);
+
+    graph().setTransform ({});
+    command (UiComponent::zoomInWireView, 400);
+    EXPECT_TRUE (std::isfinite (graph().getScale()));
+    EXPECT_GT (graph().getScale(), 1.0e5f);
     EXPECT_GT (container().getWidth(), 0);
-
-    for (int i = 0; i < 400; ++i)
-        graph().zoomOut();
-
-    EXPECT_NEAR (graph().getScale(), GraphView::minScale, 1e-4);
-    EXPECT_GT (container().getWidth(), 0);
+    EXPECT_EQ (container().getWidth(), graph().getBoundsInParent().getRight());
+    const auto largest = graph().getScale();
+    command (UiComponent::zoomOutWireView, 1);
+    EXPECT_NEAR (graph().getScale() / largest, 0.9, 1e-3);
 }
 
 TEST_F (WireViewTest, ZoomCommandsReachTheCanvas)
