@@ -180,13 +180,7 @@ void MidiController::sendValueToControl (VmControl& control, float& value)
     if (midiControl == nullptr)
         return;
 
-    const auto message = midiControl->createFeedbackMessage (value);
-
-    // The empty message would reach the device as a system exclusive without content.
-    if (message.isSysEx() && message.getSysExDataSize() == 0)
-        return;
-
-    sendMidiMessage (message);
+    sendMidiMessage (midiControl->createFeedbackMessage (value));
 }
 
 void MidiController::sendMidiMessage (const juce::MidiMessage& message)

@@ -90,6 +90,18 @@ protected:
         ASSERT_TRUE (tester.waitForCycles (16)) << "the server stopped";
     }
 
+    /** Gives the control a feedback value; the message reaches both outputs of the test client. */
+    void expectFeedbackOnBothOutputs (VmControl& control, float value, const Bytes& expected)
+    {
+        control.setFeedbackValue (value);
+        ASSERT_TRUE (waitForReceived (0, 1));
+        ASSERT_TRUE (waitForReceived (1, 1));
+        settle();
+
+        for (int input : { 0, 1 })
+            EXPECT_EQ (receivedOn (input), (std::vector<Bytes> { expected })) << input;
+    }
+
     JackDataModule jack;
     DataModule::Ptr& dataModule { jack.dataModule };
     JackTestClient tester;
@@ -164,6 +176,27 @@ TEST_F (MidiControllerJackTest, AFaderHeldWhileReceivingSendsOnlyTheFeedbackItHe
     control.removeControlListener (&recorder);
 }
 
+// A control assigned to a parameter before it learned anything gives its feedback as the empty
+// message F0 F7, to the chosen output or to every output.
+TEST_F (MidiControllerJackTest, AControlThatLearnedNothingSendsTheEmptyMessage)
+{
+    auto& controller = addController<MidiController> (10, 64);
+    auto& control = *controller.addControl (VmControl::knob);
+    auto& knobs = addProcessor();
+    tester.startRecording();
+
+    // Feedback once as the assignment connects and once with its select mode settled.
+    ASSERT_NE (manager().getActiveMap()->addAssignment (&control, knobs.getControllableId(), 5), nullptr);
+    ASSERT_TRUE (waitForReceived (0, 2));
+    settle();
+    EXPECT_EQ (receivedOn (0), (std::vector<Bytes> { { 0xf0, 0xf7 }, { 0xf0, 0xf7 } }));
+    EXPECT_TRUE (receivedOn (1).empty()) << "only the chosen output";
+
+    tester.startRecording();
+    controller.setMidiOutput (MidiController::allMidiDevicesId);
+    expectFeedbackOnBothOutputs (control, 0.5f, { 0xf0, 0xf7 });
+}
+
 TEST_F (MidiControllerJackTest, EveryInputIsHeardAndFeedbackGoesToEveryOutput)
 {
     auto& controller = addController<MidiController> (MidiController::allMidiDevicesId, MidiController::allMidiDevicesId);
@@ -178,15 +211,7 @@ TEST_F (MidiControllerJackTest, EveryInputIsHeardAndFeedbackGoesToEveryOutput)
     ASSERT_TRUE (dispatchMessagesUntil ([&] { return recorder.values.size() >= 2; }, waitMs));
     EXPECT_EQ (recorder.values.size(), 2u);
 
-    auto value = 0.5f;
-    control.setFeedbackValue (value);
-    ASSERT_TRUE (waitForReceived (0, 1));
-    ASSERT_TRUE (waitForReceived (1, 1));
-    settle();
-
-    for (int input : { 0, 1 })
-        EXPECT_EQ (receivedOn (input), (std::vector<Bytes> { { 0xe0, 0x7f, 0x3f } })) << input;
-
+    expectFeedbackOnBothOutputs (control, 0.5f, { 0xe0, 0x7f, 0x3f });
     control.removeControlListener (&recorder);
 }
 

@@ -207,24 +207,22 @@ namespace
                    (Bytes { 0x80, 60, 127 }));
     }
 
-    TEST_F (MidiControllerTest, AControlWithoutAValueToCarrySendsNothingToAnyOutput)
+    // A control that learned nothing, or a kind that carries no value, sends the empty message F0 F7.
+    TEST_F (MidiControllerTest, AControlWithoutAValueToCarrySendsTheEmptyMessage)
     {
+        controller.setMidiOutput (64);
         auto& unlearned = *static_cast<MidiControl*> (controller.addControl (VmControl::knob));
         auto& pressure = addLearned (controller, VmControl::knob, MidiMessage::channelPressureChange (1, 40));
 
-        for (auto outputId : { 64, MidiController::allMidiDevicesId })
+        for (auto* control : { &unlearned, &pressure })
         {
-            controller.setMidiOutput (outputId);
-
-            for (auto* control : { &unlearned, &pressure })
-            {
-                auto value = 0.5f;
-                control->setFeedbackValue (value);
-            }
+            auto value = 0.5f;
+            control->setFeedbackValue (value);
         }
 
-        EXPECT_TRUE (takeSent (64).empty());
+        EXPECT_EQ (takeSent (64), (std::vector<Bytes> { { 0xf0, 0xf7 }, { 0xf0, 0xf7 } }));
         EXPECT_TRUE (takeSent (65).empty());
+        EXPECT_EQ (bytesOf (unlearned.getLearnedMessage()), (Bytes { 0xf0, 0xf7 })) << "still matches nothing";
     }
 
     TEST_F (MidiControllerTest, FeedbackGoesToTheChosenOutputOnly)
