@@ -35,9 +35,9 @@ void MidiControl::setFeedbackValue (float& value)
 {
     VmControl::setFeedbackValue (value);
     heldFeedbackValue = value;
-    feedbackHeld = noFeedbackOnInput && feedbackHoldTicks >= 2;
+    hasFeedbackValue = true;
 
-    if (feedbackHeld)
+    if (noFeedbackOnInput && feedbackHoldTicks >= 2)
         return;
 
     midiOwner.sendValueToControl (*this, value);

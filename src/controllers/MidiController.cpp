@@ -160,9 +160,8 @@ void MidiController::releaseHeldFeedback()
         if (! control->noFeedbackOnInput || control->feedbackHoldTicks == 0)
             continue;
 
-        // Only feedback that the hold kept from the device goes out: a control nothing fed back to
-        // must not be moved (a motorised fader would jump to its last or its initial value).
-        if (control->feedbackHoldTicks == 1 && control->feedbackHeld)
+        // The latest value goes out, held during the hold or given before it.
+        if (control->feedbackHoldTicks == 1 && control->hasFeedbackValue)
         {
             auto held = control->heldFeedbackValue;
             control->setFeedbackValue (held);

@@ -141,8 +141,9 @@ TEST_F (MidiControllerJackTest, AControlLearnsDrivesItsParameterAndSendsItsValue
 }
 
 // "Don't send while receiving" on a fader that drives nothing: a touch on the device sends nothing back
-// once the hold is over; feedback that comes while the device still sends goes out after it.
-TEST_F (MidiControllerJackTest, AFaderHeldWhileReceivingSendsOnlyTheFeedbackItHeldBack)
+// while the fader was never given a value; feedback that comes while the device still sends goes out
+// once the hold is over, and a later touch without feedback ends with that latest value again.
+TEST_F (MidiControllerJackTest, AFaderHeldWhileReceivingSendsItsLatestFeedbackWhenTheHoldEnds)
 {
     auto& controller = addController<MidiController> (10, 64);
     auto& control = *static_cast<MidiControl*> (controller.addControl (VmControl::fader));
@@ -157,21 +158,30 @@ TEST_F (MidiControllerJackTest, AFaderHeldWhileReceivingSendsOnlyTheFeedbackItHe
     {
         ASSERT_TRUE (tester.sendMidi (0, MidiMessage::controllerEvent (1, 7, 0x50)));
         ASSERT_TRUE (dispatchMessagesUntil ([&] { return recorder.values.size() >= inputs; }, waitMs));
+        ASSERT_GE (control.feedbackHoldTicks, 2) << "the hold runs";
     };
 
     touch (1);
     ASSERT_TRUE (dispatchMessagesUntil ([&] { return control.feedbackHoldTicks == 0; }, waitMs));
     settle();
-    EXPECT_TRUE (receivedOn (0).empty()) << "nothing was held back";
+    EXPECT_TRUE (receivedOn (0).empty()) << "never given a value";
+
+    const std::vector<Bytes> quarter { { 0xb0, 7, 32 } };
 
     touch (2);
-    ASSERT_GE (control.feedbackHoldTicks, 2) << "the hold runs";
     auto value = 0.25f;
     control.setFeedbackValue (value);
     ASSERT_TRUE (waitForReceived (0, 1));
     EXPECT_EQ (control.feedbackHoldTicks, 0) << "not before the hold ends";
     settle();
-    EXPECT_EQ (receivedOn (0), (std::vector<Bytes> { { 0xb0, 7, 32 } }));
+    EXPECT_EQ (receivedOn (0), quarter);
+
+    tester.startRecording();
+    touch (3);
+    ASSERT_TRUE (waitForReceived (0, 1));
+    EXPECT_EQ (control.feedbackHoldTicks, 0) << "not before the hold ends";
+    settle();
+    EXPECT_EQ (receivedOn (0), quarter);
 
     control.removeControlListener (&recorder);
 }
