@@ -163,11 +163,6 @@ void CueList::fireCue (Cue* cue, bool advance)
             runningCues.add (cue);
 
         manager.wakeEngine();
-
-        // Its first step is taken at the GO rather than at the engine's next tick, which would
-        // delay every cue by up to a tick; a running cue before it that holds back still holds it.
-        if (manager.isEngineRunning() && ! isHeldBack (*cue))
-            cue->tick (manager, dataModule);
     }
 
     if (auto* previous = currentCue.get())
@@ -191,20 +186,6 @@ void CueList::fireCue (Cue* cue, bool advance)
 
     manager.setActiveCue (cue);
     manager.callCueListListeners (CueListListener::cueFired, (int) cue->getUid());
-}
-
-bool CueList::isHeldBack (const Cue& cue) const
-{
-    for (auto& running : runningCues)
-    {
-        if (running.get() == &cue)
-            return false;
-
-        if (auto* earlier = running.get(); earlier != nullptr && earlier->isHoldingBack())
-            return true;
-    }
-
-    return false;
 }
 
 Cue* CueList::chooseNextCueAfter (Cue* fired) const

@@ -91,9 +91,10 @@ TEST_F (CueEngineTest, WaitsDelayTheActionAndEnd)
     EXPECT_EQ (cue->begins.load(), 1);
 }
 
-// A GO takes a cue's first step itself: its action runs without waiting for the engine's next tick,
-// here kept out by holding the engine's lock; a cue held back by an earlier post-wait still waits.
-TEST_F (CueEngineTest, TheFirstStepIsTakenAtTheGoNotAtTheNextTick)
+// A GO hands the cue to the engine, whose next tick takes its first step: while the engine is kept out
+// (here by holding its lock) the fired cue is in its run but neither taken up nor stepped; once let go,
+// the engine takes it up. A cue held back by an earlier post-wait still waits after the engine's ticks.
+TEST_F (CueEngineTest, TheFirstStepComesAtTheEnginesNextTickAfterTheGo)
 {
     auto* holding = addCue (list, 0, 60000);
     auto* held = addCue (list);
@@ -103,24 +104,25 @@ TEST_F (CueEngineTest, TheFirstStepIsTakenAtTheGoNotAtTheNextTick)
     {
         const juce::ScopedLock engineKeptOut (manager.getLock());
 
-        list.fireCue (holding, false);
-        list.fireCue (held, false);
-        ASSERT_TRUE (deliverPendingMessages());
-        EXPECT_EQ (holding->performs.load(), 1);
-        EXPECT_EQ (held->performs.load(), 0) << "a post-wait before it holds it back";
-        EXPECT_TRUE (holding->isRunning());
-        EXPECT_FALSE (held->isRunning()) << "in its run, but not taken up by the engine yet";
-        EXPECT_TRUE (held->isInRun());
-
-        list.stopRunningCues();
         list.fireCue (free, false);
         ASSERT_TRUE (deliverPendingMessages());
-        EXPECT_EQ (free->performs.load(), 1);
+        EXPECT_EQ (free->performs.load(), 0) << "stepped at the GO";
+        EXPECT_FALSE (free->isRunning()) << "taken up at the GO";
+        EXPECT_TRUE (free->isInRun());
     }
 
+    ASSERT_TRUE (dispatchMessagesUntil ([&] { return free->performs > 0; }, 20000)) << "the engine never took it up";
     ASSERT_TRUE (waitUntilFinished (list));
     EXPECT_EQ (free->performs.load(), 1);
-    EXPECT_EQ (held->performs.load(), 0);
+
+    list.fireCue (holding, false);
+    list.fireCue (held, false);
+    ASSERT_TRUE (dispatchMessagesUntil ([&] { return holding->performs > 0 && holding->isRunning(); }, 20000));
+    ASSERT_TRUE (deliverPendingMessages());
+    EXPECT_EQ (held->performs.load(), 0) << "a post-wait before it holds it back";
+    EXPECT_FALSE (held->isRunning()) << "in its run, but not taken up by the engine yet";
+    EXPECT_TRUE (held->isInRun());
+    list.stopRunningCues();
 }
 
 // A cue with a post-wait holds back the cues fired after it in its list until its post-wait has
@@ -157,7 +159,8 @@ TEST_F (CueEngineTest, ACueHeldBackRunsOnceThePostWaitBeforeItHasPassed)
     const auto go = juce::Time::getMillisecondCounterHiRes();
     list.fireCue (a, true);
     list.fireCue (b, true);
-    EXPECT_TRUE (a->isRunning());
+    ASSERT_TRUE (dispatchMessagesUntil ([&] { return a->isRunning(); }, 20000));
+    EXPECT_FALSE (b->isRunning());
 
     ASSERT_TRUE (dispatchMessagesUntil ([&] { return b->isRunning(); }, 20000));
     expectWaitOf (juce::Time::getMillisecondCounterHiRes() - go, 500.0);
