@@ -145,9 +145,8 @@ public:
     void timecodeReceived (const LTCreader::Timecode&) override;
 
     /** Engine thread, under the manager's lock: the queued MIDI, then one step of each running cue. A
-        cue still holding back with its post-wait holds back the cues fired after it. True while the
-        list still has work for the next tick (a running cue, MIDI left in its queue). */
-    bool processTick();
+        cue still holding back with its post-wait holds back the cues fired after it. */
+    void processTick();
 
     //==============================================================================
     /** The state of the list's window ("CueListWindowState"), kept for the window and for workspaces;

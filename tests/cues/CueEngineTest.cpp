@@ -25,17 +25,15 @@ namespace
 
         bool perform (CueListManager&, DataModule&) override
         {
-            lastPerformMs = juce::Time::getMillisecondCounterHiRes();
-
             if (performs++ == 0)
-                firstPerformMs = lastPerformMs.load();
+                firstPerformMs = juce::Time::getMillisecondCounterHiRes();
 
             return performs % stepsToTake == 0;
         }
 
         const int stepsToTake;
         std::atomic<int> begins { 0 }, performs { 0 };
-        std::atomic<double> firstPerformMs { 0 }, lastPerformMs { 0 };
+        std::atomic<double> firstPerformMs { 0 };
     };
 
     /** How much later than its time a wait may end on a busy machine: the engine's 5 ms ticks and the
@@ -271,18 +269,14 @@ TEST_F (CueEngineTest, StopAllAndClear)
     EXPECT_TRUE (manager.isEngineRunning());
 }
 
-// The engine ticks only while it has work. Idle, it sleeps; a MIDI message from a device's thread that
-// a trigger matches wakes it, and a GO wakes it for the cue's pre-wait, which is timed right either
-// way; a post-wait keeps it ticking, and it sleeps again once no cue runs.
-TEST_F (CueEngineTest, TheEngineSleepsWhileIdleAndWakesOnMidiAndOnAGo)
+// A MIDI message that a trigger matches, queued from a device's thread, is taken at an engine tick and
+// fires its cue, whose pre-wait is timed from the tick that takes the cue up.
+TEST_F (CueEngineTest, MidiFromADeviceThreadFiresItsCueAtATick)
 {
     const auto note = juce::MidiMessage::noteOn (3, 64, (juce::uint8) 100);
     auto* cue = addCue (list, 300);
     cue->getMidiTrigger().setMessage (note);
     cue->getMidiTrigger().setActive (true);
-
-    auto sleeps = [&] { return dispatchMessagesUntil ([&] { return ! manager.isEngineTicking(); }, 20000); };
-    ASSERT_TRUE (sleeps()) << "an idle engine keeps ticking";
 
     const auto sent = juce::Time::getMillisecondCounterHiRes();
     std::thread device ([&] { list.handleIncomingMidiMessage (nullptr, note); });
@@ -291,19 +285,6 @@ TEST_F (CueEngineTest, TheEngineSleepsWhileIdleAndWakesOnMidiAndOnAGo)
     ASSERT_TRUE (dispatchMessagesUntil ([&] { return cue->performs > 0; }, 20000)) << "the MIDI message never fired the cue";
     expectWaitOf (cue->firstPerformMs - sent, 300.0);
     ASSERT_TRUE (waitUntilFinished (list));
-    ASSERT_TRUE (sleeps());
-
-    cue->setPostWait (60000);
-    const auto go = juce::Time::getMillisecondCounterHiRes();
-    list.fireCue (cue, false);
-
-    ASSERT_TRUE (dispatchMessagesUntil ([&] { return cue->performs > 1; }, 20000)) << "the GO's pre-wait never ends";
-    expectWaitOf (cue->lastPerformMs - go, 300.0);
-    EXPECT_TRUE (manager.isEngineTicking()) << "the post-wait still runs";
-    EXPECT_EQ (list.getNumRunningCues(), 1);
-
-    list.stopRunningCues();
-    EXPECT_TRUE (sleeps());
 }
 
 // Each GO the engine decides reaches the message thread by itself, also when the message thread looks
