@@ -35,9 +35,9 @@ void MidiControl::setFeedbackValue (float& value)
 {
     VmControl::setFeedbackValue (value);
     heldFeedbackValue = value;
-    feedbackHeld = noFeedbackOnInput && feedbackHoldTicks >= 2;
+    hasFeedbackValue = true;
 
-    if (feedbackHeld)
+    if (noFeedbackOnInput && feedbackHoldTicks >= 2)
         return;
 
     midiOwner.sendValueToControl (*this, value);
@@ -68,7 +68,8 @@ juce::MidiMessage MidiControl::createFeedbackMessage (float value)
         return juce::MidiMessage (0xe0 | channel, n & 0x7f, (n >> 7) & 0x7f);
     }
 
-    // Nothing a device could take as a value: a control that learned nothing sends nothing.
+    // Nothing a device could take as a value, a control that learned nothing included: the empty
+    // system exclusive F0 F7.
     return {};
 }
 

@@ -160,9 +160,8 @@ void MidiController::releaseHeldFeedback()
         if (! control->noFeedbackOnInput || control->feedbackHoldTicks == 0)
             continue;
 
-        // Only feedback that the hold kept from the device goes out: a control nothing fed back to
-        // must not be moved (a motorised fader would jump to its last or its initial value).
-        if (control->feedbackHoldTicks == 1 && control->feedbackHeld)
+        // The latest value goes out, held during the hold or given before it.
+        if (control->feedbackHoldTicks == 1 && control->hasFeedbackValue)
         {
             auto held = control->heldFeedbackValue;
             control->setFeedbackValue (held);
@@ -180,13 +179,7 @@ void MidiController::sendValueToControl (VmControl& control, float& value)
     if (midiControl == nullptr)
         return;
 
-    const auto message = midiControl->createFeedbackMessage (value);
-
-    // The empty message would reach the device as a system exclusive without content.
-    if (message.isSysEx() && message.getSysExDataSize() == 0)
-        return;
-
-    sendMidiMessage (message);
+    sendMidiMessage (midiControl->createFeedbackMessage (value));
 }
 
 void MidiController::sendMidiMessage (const juce::MidiMessage& message)

@@ -78,11 +78,12 @@ public:
     /** Nothing goes back to the device while input arrives (the MIDI "Don't send while receiving"). */
     bool noFeedbackOnInput = false;
 
-    /** Kept by the MIDI controller while it holds feedback back during input: the value held and
-        whether one was, so that a hold with no feedback in it sends nothing when it ends. */
+    /** Kept by the MIDI controller while it holds feedback back during input: the latest feedback
+        value, which the hold's end sends, and whether the control was ever given one (a control never
+        given a value sends nothing then: its initial 0 would move a motorised fader nobody set). */
     int feedbackHoldTicks = 0;
     float heldFeedbackValue = 0.0f;
-    bool feedbackHeld = false;
+    bool hasFeedbackValue = false;
 
 private:
     ControllerTransformOptions transform;

@@ -161,13 +161,6 @@ void CueList::fireCue (Cue* cue, bool advance)
 
         if (! runningCues.contains (cue))
             runningCues.add (cue);
-
-        manager.wakeEngine();
-
-        // Its first step is taken at the GO rather than at the engine's next tick, which would
-        // delay every cue by up to a tick; a running cue before it that holds back still holds it.
-        if (manager.isEngineRunning() && ! isHeldBack (*cue))
-            cue->tick (manager, dataModule);
     }
 
     if (auto* previous = currentCue.get())
@@ -191,20 +184,6 @@ void CueList::fireCue (Cue* cue, bool advance)
 
     manager.setActiveCue (cue);
     manager.callCueListListeners (CueListListener::cueFired, (int) cue->getUid());
-}
-
-bool CueList::isHeldBack (const Cue& cue) const
-{
-    for (auto& running : runningCues)
-    {
-        if (running.get() == &cue)
-            return false;
-
-        if (auto* earlier = running.get(); earlier != nullptr && earlier->isHoldingBack())
-            return true;
-    }
-
-    return false;
 }
 
 Cue* CueList::chooseNextCueAfter (Cue* fired) const
@@ -331,12 +310,10 @@ void CueList::checkDuplicateMidiTrigger (const Cue* owner, const juce::MidiMessa
 //==============================================================================
 void CueList::handleIncomingMidiMessage (MidiInputDevice*, const juce::MidiMessage& message)
 {
-    // A device's MIDI thread: only the lock-free queue and wake; a full queue drops the message.
+    // A device's MIDI thread: only the lock-free queue, which the engine's next tick takes; a full
+    // queue drops the message.
     if (armed || ! armedMidi)
-    {
         midiQueue.push (message);
-        manager.wakeEngine();
-    }
 }
 
 void CueList::oscMessageReceived (const juce::OSCMessage& message)
@@ -388,11 +365,11 @@ void CueList::takeMidiMessage (const juce::MidiMessage& message)
     manager.queueShowControlGo (*this, msc.qNumber, msc.qList, triggerSetsNext);
 }
 
-bool CueList::processTick()
+void CueList::processTick()
 {
     // Engine thread, under the manager's lock: no waiting for the message thread.
     if (inTick)
-        return true;
+        return;
 
     const juce::ScopedValueSetter<bool> inTickSetter (inTick, true);
     const juce::ScopedLock sl (manager.getLock());
@@ -425,6 +402,4 @@ bool CueList::processTick()
         else
             runningCues.remove (i);
     }
-
-    return ! runningCues.isEmpty() || midiQueue.getNumWaiting() > 0;
 }

@@ -95,10 +95,9 @@ public:
     Cue* getCurrentCue() const noexcept                      { return currentCue.get(); }
     Cue* getFirstCue() const noexcept                        { return getChild (0); }
 
-    /** Message thread: GO on one cue. Starts it, takes its first step as the engine's tick would
-        (while the engine runs and no running cue before it holds it back), makes it current and
-        hands it to the engine. With advance the next mark moves on after it; without, the next cue
-        stays as it was, even when it was the fired cue. Null does nothing. */
+    /** Message thread: GO on one cue. Starts it, makes it current and hands it to the engine, whose
+        next tick takes its first step. With advance the next mark moves on after it; without, the
+        next cue stays as it was, even when it was the fired cue. Null does nothing. */
     void fireCue (Cue*, bool advance);
 
     /** Moves the next mark; null clears it. The armed list tells the manager's listeners. */
@@ -146,9 +145,8 @@ public:
     void timecodeReceived (const LTCreader::Timecode&) override;
 
     /** Engine thread, under the manager's lock: the queued MIDI, then one step of each running cue. A
-        cue still holding back with its post-wait holds back the cues fired after it. True while the
-        list still has work for the next tick (a running cue, MIDI left in its queue). */
-    bool processTick();
+        cue still holding back with its post-wait holds back the cues fired after it. */
+    void processTick();
 
     //==============================================================================
     /** The state of the list's window ("CueListWindowState"), kept for the window and for workspaces;
@@ -159,8 +157,6 @@ public:
 private:
     Cue* chooseNextCueAfter (Cue* fired) const;
 
-    /** True when a running cue before this one holds back the cues after it (under the lock). */
-    bool isHeldBack (const Cue&) const;
     void takeMidiMessage (const juce::MidiMessage&);
     int getMaxGosPerMessage() const noexcept;
 

@@ -5,6 +5,7 @@
 #include "engine/AudioCuePlayer.h"
 
 #include <chrono>
+#include <thread>
 
 CueListManager::CueListManager (DataModule& dm)
     : juce::Thread ("Cue engine"),
@@ -289,55 +290,41 @@ void CueListManager::stopEngine()
         return;
 
     // Waits for a tick in progress; the message thread never holds the lock here, so the tick ends.
-    signalThreadShouldExit();
-    wakeEngine();
     stopThread (-1);
     engineRunning = false;
-    engineTicking = false;
 }
 
 void CueListManager::run()
 {
-    // The engine thread: it never waits for the message thread.
+    // The engine thread: it never waits for the message thread. Ticks keep to a 5 ms grid; one that
+    // comes a whole period late starts the grid anew rather than catching up with a burst of ticks.
     using Clock = std::chrono::steady_clock;
     constexpr auto period = std::chrono::milliseconds (enginePeriodMs);
     auto nextTick = Clock::now();
 
     while (! threadShouldExit())
     {
-        if (tick())
-        {
-            engineTicking = true;
-            const auto now = Clock::now();
-            nextTick = std::max (nextTick + period, now);
+        tick();
 
-            // A wake while ticking (MIDI, a GO) ends the wait early: the next tick takes it at once.
-            wakeUp.waitFor (std::chrono::duration_cast<std::chrono::microseconds> (nextTick - now).count());
-        }
-        else
-        {
-            engineTicking = false;
-            wakeUp.wait();
-            nextTick = Clock::now();
-        }
+        const auto now = Clock::now();
+        nextTick += period;
 
-        // One tick answers every wake given so far: a burst of MIDI makes no burst of ticks.
-        while (wakeUp.tryWait()) {}
+        if (nextTick <= now)
+            nextTick = now + period;
+
+        std::this_thread::sleep_until (nextTick);
     }
 }
 
-bool CueListManager::tick()
+void CueListManager::tick()
 {
     if (cueLists.isEmpty())
-        return false;
+        return;
 
     const juce::ScopedLock sl (lock);
-    auto busy = false;
 
     for (int i = 0; i < cueLists.size(); ++i)
-        busy = cueLists.getUnchecked (i)->processTick() || busy;
-
-    return busy;
+        cueLists.getUnchecked (i)->processTick();
 }
 
 void CueListManager::queueGo (CueList& list, const juce::WeakReference<Cue>& cue, bool advance)

@@ -4,7 +4,6 @@
 #include "cues/CueListListener.h"
 #include "cues/MidiShowControlMessage.h"
 #include "cues/OSCCueSender.h"
-#include "engine/graph/LightweightSemaphore.h"
 
 #include <array>
 #include <atomic>
@@ -13,10 +12,8 @@ class DataModule;
 
 /**
     Owns every cue list of the project and drives them: its cue engine, a thread of its own, takes each
-    list's queued MIDI and advances the running cues (Cue::tick) every 5 ms while a cue runs or MIDI
-    waits, and sleeps otherwise: a list wakes it when MIDI arrives or a cue starts (wakeEngine), so an
-    idle program does not wake 200 times a second, and queued MIDI is taken at once. It keeps the armed list (the one the
-    operator's commands act on), the cue fired last in any list, the MIDI Show Control settings and the
+    list's queued MIDI and advances the running cues (Cue::tick) every 5 ms, whether or not a cue runs.
+    It keeps the armed list (the one the operator's commands act on), the cue fired last in any list, the MIDI Show Control settings and the
     OSC destinations. Built once by the data module; opening a project clears and refills it. Its
     change message says that lists were added, removed or armed, that cues of a list were added,
     removed or renamed, or that an OSC destination was added.
@@ -99,13 +96,6 @@ public:
     void startEngine();
     bool isEngineRunning() const noexcept                    { return engineRunning; }
 
-    /** Any thread, without locks or waiting: has the engine take a tick now and keep ticking while
-        the lists have work. A list calls it after queueing MIDI and after starting a cue. */
-    void wakeEngine() noexcept                               { wakeUp.signal(); }
-
-    /** True while the engine ticks, false while it sleeps for want of work; for tests. */
-    bool isEngineTicking() const noexcept                    { return engineTicking; }
-
     /** The lock the engine holds for its tick. */
     const juce::CriticalSection& getLock() const noexcept    { return lock; }
 
@@ -153,8 +143,8 @@ private:
 
     void run() override;
 
-    /** Engine thread: one tick of every list; true while some list still has work. */
-    bool tick();
+    /** Engine thread: one tick of every list. */
+    void tick();
     void handleAsyncUpdate() override;
     void stopEngine();
     void pushGo (PendingGo&&);
@@ -169,8 +159,7 @@ private:
     juce::WeakReference<Cue> activeCue;
     MidiShowControlMessage lastShowControlMessage;
     juce::CriticalSection lock;
-    graph::LightweightSemaphore wakeUp { 0, 0 };
-    std::atomic<bool> engineRunning { false }, engineTicking { false };
+    std::atomic<bool> engineRunning { false };
     juce::ListenerList<CueListListener> listeners;
     OSCCueSender oscSender;
 

@@ -339,7 +339,7 @@ void ProcessorManager::replacePlugin (juce::uint32 uid, juce::Rectangle<int> are
     showPluginMenu (area, [uid] (ProcessorManager& manager, const juce::PluginDescription& type)
     {
         // A plug-in removed meanwhile needs no error box.
-        if (! manager.replacePlugin (uid, type) && manager.getPluginById (uid) != nullptr)
+        if (! manager.replacePlugin (uid, type, Takeover::processorSettings) && manager.getPluginById (uid) != nullptr)
             manager.showLoadError (type);
     });
 }
@@ -350,8 +350,9 @@ void ProcessorManager::replacePlugin (juce::uint32 uid, juce::Rectangle<int> are
 struct ProcessorManager::PendingExchange  : private juce::Timer
 {
     PendingExchange (ProcessorManager& m, std::shared_ptr<PluginContainer> oldPlugin,
-                     std::unique_ptr<juce::AudioPluginInstance> newInstance, const juce::PluginDescription& type)
-        : manager (m), old (oldPlugin), instance (std::move (newInstance)), description (type)
+                     std::unique_ptr<juce::AudioPluginInstance> newInstance, const juce::PluginDescription& type,
+                     Takeover what)
+        : manager (m), old (oldPlugin), instance (std::move (newInstance)), description (type), takeover (what)
     {
         startTimer (windowClosingMs);
     }
@@ -366,9 +367,10 @@ struct ProcessorManager::PendingExchange  : private juce::Timer
     std::weak_ptr<PluginContainer> old;
     std::unique_ptr<juce::AudioPluginInstance> instance;
     const juce::PluginDescription description;
+    const Takeover takeover;
 };
 
-bool ProcessorManager::replacePlugin (juce::uint32 uid, const juce::PluginDescription& description)
+bool ProcessorManager::replacePlugin (juce::uint32 uid, const juce::PluginDescription& description, Takeover takeover)
 {
     auto old = getPluginById (uid);
 
@@ -387,11 +389,11 @@ bool ProcessorManager::replacePlugin (juce::uint32 uid, const juce::PluginDescri
     if (old->isPluginWindowOpen())
     {
         dataModule.setPluginWindowVisible (uid, false);
-        pendingExchanges.add (new PendingExchange (*this, old, std::move (instance), description));
+        pendingExchanges.add (new PendingExchange (*this, old, std::move (instance), description, takeover));
         return true;
     }
 
-    exchangePlugin (old, std::move (instance), description, false);
+    exchangePlugin (old, std::move (instance), description, takeover, false);
     return true;
 }
 
@@ -402,25 +404,38 @@ void ProcessorManager::finishPendingExchange (PendingExchange& pending)
 
     // Removed while its window closed: nothing more happens.
     if (old != nullptr && getPluginById (old->getUid()) == old)
-        exchangePlugin (old, std::move (pending.instance), pending.description, true);
+        exchangePlugin (old, std::move (pending.instance), pending.description, pending.takeover, true);
 }
 
 void ProcessorManager::exchangePlugin (std::shared_ptr<PluginContainer> old, std::unique_ptr<juce::AudioPluginInstance> instance,
-                                       const juce::PluginDescription& description, bool windowWasShown)
+                                       const juce::PluginDescription& description, Takeover takeover,
+                                       bool windowWasShown)
 {
     const auto uid = old->getUid();
+    const auto everything = takeover == Takeover::everything;
+    std::unique_ptr<processorSettingsContainer> settings;
 
-    // The replacement takes over everything the container held: settings, snapshots, window mode and
-    // its buses; the stored state only when it suits the new plug-in.
-    juce::ValueTree element (pluginCopyType);
-    old->writeToValueTree (element);
-    PluginSettingsContainer settings;
-    settings.readPluginFromValueTree (element);
-    settings.restorePluginState = isSamePlugin (*old, description);
+    if (everything)
+    {
+        // Everything the container held: settings, snapshots, window mode and its buses; the stored
+        // state only when it suits the new plug-in.
+        juce::ValueTree element (pluginCopyType);
+        old->writeToValueTree (element);
+        auto pluginSettings = std::make_unique<PluginSettingsContainer>();
+        pluginSettings->readPluginFromValueTree (element);
+        pluginSettings->restorePluginState = isSamePlugin (*old, description);
 
-    // The same plug-in in another format takes the state as its own.
-    if (settings.restorePluginState)
-        settings.pluginSnapshot.pluginTypeId = description.createIdentifierString();
+        // The same plug-in in another format takes the state as its own.
+        if (pluginSettings->restorePluginState)
+            pluginSettings->pluginSnapshot.pluginTypeId = description.createIdentifierString();
+
+        settings = std::move (pluginSettings);
+    }
+    else
+    {
+        settings = std::make_unique<processorSettingsContainer>();
+        settings->captureFromProcessor (*old);
+    }
 
     const auto previousLayout = old->getBusesLayout();
 
@@ -450,12 +465,14 @@ void ProcessorManager::exchangePlugin (std::shared_ptr<PluginContainer> old, std
     }
     else
     {
-        keepBusesOfReplaced (*replacement, previousLayout);
+        if (everything)
+            keepBusesOfReplaced (*replacement, previousLayout);
+
         router.applyPatch (patch, nullptr, true, true, true);
     }
 
     old.reset();
-    settings.restoreToProcessor (*replacement, true);
+    settings->restoreToProcessor (*replacement, true);
 
     if (chain == nullptr)
         replacement->setProcessingSuspended (false);

@@ -74,17 +74,26 @@ public:
         any is left. */
     void tryRemovePlugin (juce::uint32 uid);
 
-    /** Shows the plug-in menu at the area (screen coordinates); the chosen type replaces the plug-in.
-        When it cannot be made the plug-in stays and the "Error loading plugin" box says why. */
+    /** Shows the plug-in menu at the area (screen coordinates); the chosen type replaces the plug-in,
+        taking over its processor settings only. When it cannot be made the plug-in stays and the
+        "Error loading plugin" box says why. */
     void replacePlugin (juce::uint32 uid, juce::Rectangle<int> area);
 
+    /** What a replacement takes over from the plug-in it replaces, besides its uid, its place in its
+        chain or its connections and its open window. */
+    enum class Takeover
+    {
+        processorSettings,  ///< name, enable, bypass, mutes, isolate, gains, MIDI properties: a new plug-in
+        everything          ///< also its snapshots, window mode, buses and, to the same plug-in, its state
+    };
+
     /** Replaces the plug-in by a new one of the type, keeping its uid, its place in its chain or its
-        connections, its processor settings and its open window. The new instance is made first: when
-        it cannot be, the old plug-in stays as it was, lastError says why and the result is false.
-        A plug-in with an open window is exchanged only once its window has closed and the message
-        loop has run on for a moment (the result is then true when the exchange is under way); a
-        plug-in removed in that moment is not replaced. */
-    bool replacePlugin (juce::uint32 uid, const juce::PluginDescription& description);
+        connections and its open window, and taking over what the takeover says. The new instance is
+        made first: when it cannot be, the old plug-in stays as it was, lastError says why and the
+        result is false. A plug-in with an open window is exchanged only once its window has closed
+        and the message loop has run on for a moment (the result is then true when the exchange is
+        under way); a plug-in removed in that moment is not replaced. */
+    bool replacePlugin (juce::uint32 uid, const juce::PluginDescription& description, Takeover);
 
     /** The uid of the plug-in that replacePlugin is exchanging while the old one is being removed, else
         0: its windows' places in the view sets stay for the new one. */
@@ -145,7 +154,7 @@ private:
 
     struct PendingExchange;
     void exchangePlugin (std::shared_ptr<PluginContainer> old, std::unique_ptr<juce::AudioPluginInstance>,
-                         const juce::PluginDescription&, bool windowWasShown);
+                         const juce::PluginDescription&, Takeover, bool windowWasShown);
     void finishPendingExchange (PendingExchange&);
 
     /** Shows the shared plug-in menu; the choice reaches the manager of the same data module. */

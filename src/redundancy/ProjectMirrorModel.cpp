@@ -160,13 +160,6 @@ void ProjectMirrorModel::applyRouting (const juce::ValueTree& payload)
 {
     auto& router = dataModule.getAudioCore().getRouter();
 
-    if (! payload.getChildWithName (MirroringIDs::audioPatch).isValid()
-         && ! payload.getChildWithName (MirroringIDs::midiPatch).isValid())
-    {
-        reportIgnored (MirroringIDs::routing, "it holds neither patch");
-        return;
-    }
-
     for (auto& kind : { MirroringIDs::audioPatch, MirroringIDs::midiPatch })
     {
         // A missing patch is an empty one: it changes no output.

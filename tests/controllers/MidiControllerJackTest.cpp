@@ -90,6 +90,18 @@ protected:
         ASSERT_TRUE (tester.waitForCycles (16)) << "the server stopped";
     }
 
+    /** Gives the control a feedback value; the message reaches both outputs of the test client. */
+    void expectFeedbackOnBothOutputs (VmControl& control, float value, const Bytes& expected)
+    {
+        control.setFeedbackValue (value);
+        ASSERT_TRUE (waitForReceived (0, 1));
+        ASSERT_TRUE (waitForReceived (1, 1));
+        settle();
+
+        for (int input : { 0, 1 })
+            EXPECT_EQ (receivedOn (input), (std::vector<Bytes> { expected })) << input;
+    }
+
     JackDataModule jack;
     DataModule::Ptr& dataModule { jack.dataModule };
     JackTestClient tester;
@@ -129,8 +141,9 @@ TEST_F (MidiControllerJackTest, AControlLearnsDrivesItsParameterAndSendsItsValue
 }
 
 // "Don't send while receiving" on a fader that drives nothing: a touch on the device sends nothing back
-// once the hold is over; feedback that comes while the device still sends goes out after it.
-TEST_F (MidiControllerJackTest, AFaderHeldWhileReceivingSendsOnlyTheFeedbackItHeldBack)
+// while the fader was never given a value; feedback that comes while the device still sends goes out
+// once the hold is over, and a later touch without feedback ends with that latest value again.
+TEST_F (MidiControllerJackTest, AFaderHeldWhileReceivingSendsItsLatestFeedbackWhenTheHoldEnds)
 {
     auto& controller = addController<MidiController> (10, 64);
     auto& control = *static_cast<MidiControl*> (controller.addControl (VmControl::fader));
@@ -145,23 +158,53 @@ TEST_F (MidiControllerJackTest, AFaderHeldWhileReceivingSendsOnlyTheFeedbackItHe
     {
         ASSERT_TRUE (tester.sendMidi (0, MidiMessage::controllerEvent (1, 7, 0x50)));
         ASSERT_TRUE (dispatchMessagesUntil ([&] { return recorder.values.size() >= inputs; }, waitMs));
+        ASSERT_GE (control.feedbackHoldTicks, 2) << "the hold runs";
     };
 
     touch (1);
     ASSERT_TRUE (dispatchMessagesUntil ([&] { return control.feedbackHoldTicks == 0; }, waitMs));
     settle();
-    EXPECT_TRUE (receivedOn (0).empty()) << "nothing was held back";
+    EXPECT_TRUE (receivedOn (0).empty()) << "never given a value";
+
+    const std::vector<Bytes> quarter { { 0xb0, 7, 32 } };
 
     touch (2);
-    ASSERT_GE (control.feedbackHoldTicks, 2) << "the hold runs";
     auto value = 0.25f;
     control.setFeedbackValue (value);
     ASSERT_TRUE (waitForReceived (0, 1));
     EXPECT_EQ (control.feedbackHoldTicks, 0) << "not before the hold ends";
     settle();
-    EXPECT_EQ (receivedOn (0), (std::vector<Bytes> { { 0xb0, 7, 32 } }));
+    EXPECT_EQ (receivedOn (0), quarter);
+
+    tester.startRecording();
+    touch (3);
+    ASSERT_TRUE (waitForReceived (0, 1));
+    EXPECT_EQ (control.feedbackHoldTicks, 0) << "not before the hold ends";
+    settle();
+    EXPECT_EQ (receivedOn (0), quarter);
 
     control.removeControlListener (&recorder);
+}
+
+// A control assigned to a parameter before it learned anything gives its feedback as the empty
+// message F0 F7, to the chosen output or to every output.
+TEST_F (MidiControllerJackTest, AControlThatLearnedNothingSendsTheEmptyMessage)
+{
+    auto& controller = addController<MidiController> (10, 64);
+    auto& control = *controller.addControl (VmControl::knob);
+    auto& knobs = addProcessor();
+    tester.startRecording();
+
+    // Feedback once as the assignment connects and once with its select mode settled.
+    ASSERT_NE (manager().getActiveMap()->addAssignment (&control, knobs.getControllableId(), 5), nullptr);
+    ASSERT_TRUE (waitForReceived (0, 2));
+    settle();
+    EXPECT_EQ (receivedOn (0), (std::vector<Bytes> { { 0xf0, 0xf7 }, { 0xf0, 0xf7 } }));
+    EXPECT_TRUE (receivedOn (1).empty()) << "only the chosen output";
+
+    tester.startRecording();
+    controller.setMidiOutput (MidiController::allMidiDevicesId);
+    expectFeedbackOnBothOutputs (control, 0.5f, { 0xf0, 0xf7 });
 }
 
 TEST_F (MidiControllerJackTest, EveryInputIsHeardAndFeedbackGoesToEveryOutput)
@@ -178,15 +221,7 @@ TEST_F (MidiControllerJackTest, EveryInputIsHeardAndFeedbackGoesToEveryOutput)
     ASSERT_TRUE (dispatchMessagesUntil ([&] { return recorder.values.size() >= 2; }, waitMs));
     EXPECT_EQ (recorder.values.size(), 2u);
 
-    auto value = 0.5f;
-    control.setFeedbackValue (value);
-    ASSERT_TRUE (waitForReceived (0, 1));
-    ASSERT_TRUE (waitForReceived (1, 1));
-    settle();
-
-    for (int input : { 0, 1 })
-        EXPECT_EQ (receivedOn (input), (std::vector<Bytes> { { 0xe0, 0x7f, 0x3f } })) << input;
-
+    expectFeedbackOnBothOutputs (control, 0.5f, { 0xe0, 0x7f, 0x3f });
     control.removeControlListener (&recorder);
 }
 

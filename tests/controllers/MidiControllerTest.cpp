@@ -207,24 +207,22 @@ namespace
                    (Bytes { 0x80, 60, 127 }));
     }
 
-    TEST_F (MidiControllerTest, AControlWithoutAValueToCarrySendsNothingToAnyOutput)
+    // A control that learned nothing, or a kind that carries no value, sends the empty message F0 F7.
+    TEST_F (MidiControllerTest, AControlWithoutAValueToCarrySendsTheEmptyMessage)
     {
+        controller.setMidiOutput (64);
         auto& unlearned = *static_cast<MidiControl*> (controller.addControl (VmControl::knob));
         auto& pressure = addLearned (controller, VmControl::knob, MidiMessage::channelPressureChange (1, 40));
 
-        for (auto outputId : { 64, MidiController::allMidiDevicesId })
+        for (auto* control : { &unlearned, &pressure })
         {
-            controller.setMidiOutput (outputId);
-
-            for (auto* control : { &unlearned, &pressure })
-            {
-                auto value = 0.5f;
-                control->setFeedbackValue (value);
-            }
+            auto value = 0.5f;
+            control->setFeedbackValue (value);
         }
 
-        EXPECT_TRUE (takeSent (64).empty());
+        EXPECT_EQ (takeSent (64), (std::vector<Bytes> { { 0xf0, 0xf7 }, { 0xf0, 0xf7 } }));
         EXPECT_TRUE (takeSent (65).empty());
+        EXPECT_EQ (bytesOf (unlearned.getLearnedMessage()), (Bytes { 0xf0, 0xf7 })) << "still matches nothing";
     }
 
     TEST_F (MidiControllerTest, FeedbackGoesToTheChosenOutputOnly)
@@ -265,19 +263,23 @@ namespace
         void feedback (float value)             { control.setFeedbackValue (value); }
         void input()                            { receive (controller, MidiMessage::controllerEvent (1, 7, 30)); }
 
-        /** The number of ticks until something is sent, or -1 within ten ticks. */
+        /** The number of ticks until something is sent, or -1 within ten ticks; what went out is kept
+            in sentAtTick. */
         int ticksUntilSent()
         {
             for (int tick = 1; tick <= 10; ++tick)
             {
                 controller.timerCallback();
+                sentAtTick = takeSent (64);
 
-                if (! takeSent (64).empty())
+                if (! sentAtTick.empty())
                     return tick;
             }
 
             return -1;
         }
+
+        std::vector<Bytes> sentAtTick;
 
         MidiControl& control { addLearned (controller, VmControl::knob, MidiMessage::controllerEvent (1, 7, 0)) };
     };
@@ -310,33 +312,31 @@ namespace
         EXPECT_EQ (takeSent (64), (std::vector<Bytes> { { 0xb0, 7, 102 } }));
     }
 
-    // A hold sends only what it kept from the device: a control with no feedback during the hold is left
-    // where the hand put it (a motorised fader must not jump back to an earlier or an initial value).
-    TEST_F (FeedbackHoldTest, AHoldWithoutFeedbackInItSendsNothing)
+    // A hold without feedback in it ends by sending the latest value the control was given before it;
+    // a control that was never given one is not moved.
+    TEST_F (FeedbackHoldTest, AHoldWithoutFeedbackInItSendsTheLatestValueGivenBefore)
     {
         input();
-        EXPECT_EQ (ticksUntilSent(), -1) << "never fed back";
+        EXPECT_EQ (ticksUntilSent(), -1) << "never given a value";
 
         feedback (0.2f);
         EXPECT_EQ (takeSent (64), (std::vector<Bytes> { { 0xb0, 7, 25 } }));
         input();
-        EXPECT_EQ (ticksUntilSent(), -1) << "fed back before the hold only";
+        EXPECT_EQ (ticksUntilSent(), 4);
+        EXPECT_EQ (sentAtTick, (std::vector<Bytes> { { 0xb0, 7, 25 } }));
+        EXPECT_EQ (ticksUntilSent(), -1) << "sent once";
 
+        // Feedback after the third tick goes out at once, and the hold's end sends it once more.
         input();
         controller.timerCallback();
         controller.timerCallback();
         controller.timerCallback();
         EXPECT_TRUE (takeSent (64).empty());
-
-        // After the third tick feedback goes out at once, and the hold has nothing left to send.
         feedback (0.5f);
         EXPECT_EQ (takeSent (64), (std::vector<Bytes> { { 0xb0, 7, 64 } }));
-        EXPECT_EQ (ticksUntilSent(), -1) << "sent once";
-
-        // Held feedback still goes out once the next hold ends.
-        input();
-        feedback (0.8f);
-        EXPECT_EQ (ticksUntilSent(), 4);
+        EXPECT_EQ (ticksUntilSent(), 1);
+        EXPECT_EQ (sentAtTick, (std::vector<Bytes> { { 0xb0, 7, 64 } }));
+        EXPECT_EQ (ticksUntilSent(), -1);
     }
 
     TEST_F (FeedbackHoldTest, AControlWithoutTheSettingSendsEveryValueAtOnce)

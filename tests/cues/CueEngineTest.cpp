@@ -25,17 +25,15 @@ namespace
 
         bool perform (CueListManager&, DataModule&) override
         {
-            lastPerformMs = juce::Time::getMillisecondCounterHiRes();
-
             if (performs++ == 0)
-                firstPerformMs = lastPerformMs.load();
+                firstPerformMs = juce::Time::getMillisecondCounterHiRes();
 
             return performs % stepsToTake == 0;
         }
 
         const int stepsToTake;
         std::atomic<int> begins { 0 }, performs { 0 };
-        std::atomic<double> firstPerformMs { 0 }, lastPerformMs { 0 };
+        std::atomic<double> firstPerformMs { 0 };
     };
 
     /** How much later than its time a wait may end on a busy machine: the engine's 5 ms ticks and the
@@ -91,9 +89,10 @@ TEST_F (CueEngineTest, WaitsDelayTheActionAndEnd)
     EXPECT_EQ (cue->begins.load(), 1);
 }
 
-// A GO takes a cue's first step itself: its action runs without waiting for the engine's next tick,
-// here kept out by holding the engine's lock; a cue held back by an earlier post-wait still waits.
-TEST_F (CueEngineTest, TheFirstStepIsTakenAtTheGoNotAtTheNextTick)
+// A GO hands the cue to the engine, whose next tick takes its first step: while the engine is kept out
+// (here by holding its lock) the fired cue is in its run but neither taken up nor stepped; once let go,
+// the engine takes it up. A cue held back by an earlier post-wait still waits after the engine's ticks.
+TEST_F (CueEngineTest, TheFirstStepComesAtTheEnginesNextTickAfterTheGo)
 {
     auto* holding = addCue (list, 0, 60000);
     auto* held = addCue (list);
@@ -103,24 +102,25 @@ TEST_F (CueEngineTest, TheFirstStepIsTakenAtTheGoNotAtTheNextTick)
     {
         const juce::ScopedLock engineKeptOut (manager.getLock());
 
-        list.fireCue (holding, false);
-        list.fireCue (held, false);
-        ASSERT_TRUE (deliverPendingMessages());
-        EXPECT_EQ (holding->performs.load(), 1);
-        EXPECT_EQ (held->performs.load(), 0) << "a post-wait before it holds it back";
-        EXPECT_TRUE (holding->isRunning());
-        EXPECT_FALSE (held->isRunning()) << "in its run, but not taken up by the engine yet";
-        EXPECT_TRUE (held->isInRun());
-
-        list.stopRunningCues();
         list.fireCue (free, false);
         ASSERT_TRUE (deliverPendingMessages());
-        EXPECT_EQ (free->performs.load(), 1);
+        EXPECT_EQ (free->performs.load(), 0) << "stepped at the GO";
+        EXPECT_FALSE (free->isRunning()) << "taken up at the GO";
+        EXPECT_TRUE (free->isInRun());
     }
 
+    ASSERT_TRUE (dispatchMessagesUntil ([&] { return free->performs > 0; }, 20000)) << "the engine never took it up";
     ASSERT_TRUE (waitUntilFinished (list));
     EXPECT_EQ (free->performs.load(), 1);
-    EXPECT_EQ (held->performs.load(), 0);
+
+    list.fireCue (holding, false);
+    list.fireCue (held, false);
+    ASSERT_TRUE (dispatchMessagesUntil ([&] { return holding->performs > 0 && holding->isRunning(); }, 20000));
+    ASSERT_TRUE (deliverPendingMessages());
+    EXPECT_EQ (held->performs.load(), 0) << "a post-wait before it holds it back";
+    EXPECT_FALSE (held->isRunning()) << "in its run, but not taken up by the engine yet";
+    EXPECT_TRUE (held->isInRun());
+    list.stopRunningCues();
 }
 
 // A cue with a post-wait holds back the cues fired after it in its list until its post-wait has
@@ -157,7 +157,8 @@ TEST_F (CueEngineTest, ACueHeldBackRunsOnceThePostWaitBeforeItHasPassed)
     const auto go = juce::Time::getMillisecondCounterHiRes();
     list.fireCue (a, true);
     list.fireCue (b, true);
-    EXPECT_TRUE (a->isRunning());
+    ASSERT_TRUE (dispatchMessagesUntil ([&] { return a->isRunning(); }, 20000));
+    EXPECT_FALSE (b->isRunning());
 
     ASSERT_TRUE (dispatchMessagesUntil ([&] { return b->isRunning(); }, 20000));
     expectWaitOf (juce::Time::getMillisecondCounterHiRes() - go, 500.0);
@@ -268,18 +269,14 @@ TEST_F (CueEngineTest, StopAllAndClear)
     EXPECT_TRUE (manager.isEngineRunning());
 }
 
-// The engine ticks only while it has work. Idle, it sleeps; a MIDI message from a device's thread that
-// a trigger matches wakes it, and a GO wakes it for the cue's pre-wait, which is timed right either
-// way; a post-wait keeps it ticking, and it sleeps again once no cue runs.
-TEST_F (CueEngineTest, TheEngineSleepsWhileIdleAndWakesOnMidiAndOnAGo)
+// A MIDI message that a trigger matches, queued from a device's thread, is taken at an engine tick and
+// fires its cue, whose pre-wait is timed from the tick that takes the cue up.
+TEST_F (CueEngineTest, MidiFromADeviceThreadFiresItsCueAtATick)
 {
     const auto note = juce::MidiMessage::noteOn (3, 64, (juce::uint8) 100);
     auto* cue = addCue (list, 300);
     cue->getMidiTrigger().setMessage (note);
     cue->getMidiTrigger().setActive (true);
-
-    auto sleeps = [&] { return dispatchMessagesUntil ([&] { return ! manager.isEngineTicking(); }, 20000); };
-    ASSERT_TRUE (sleeps()) << "an idle engine keeps ticking";
 
     const auto sent = juce::Time::getMillisecondCounterHiRes();
     std::thread device ([&] { list.handleIncomingMidiMessage (nullptr, note); });
@@ -288,19 +285,6 @@ TEST_F (CueEngineTest, TheEngineSleepsWhileIdleAndWakesOnMidiAndOnAGo)
     ASSERT_TRUE (dispatchMessagesUntil ([&] { return cue->performs > 0; }, 20000)) << "the MIDI message never fired the cue";
     expectWaitOf (cue->firstPerformMs - sent, 300.0);
     ASSERT_TRUE (waitUntilFinished (list));
-    ASSERT_TRUE (sleeps());
-
-    cue->setPostWait (60000);
-    const auto go = juce::Time::getMillisecondCounterHiRes();
-    list.fireCue (cue, false);
-
-    ASSERT_TRUE (dispatchMessagesUntil ([&] { return cue->performs > 1; }, 20000)) << "the GO's pre-wait never ends";
-    expectWaitOf (cue->lastPerformMs - go, 300.0);
-    EXPECT_TRUE (manager.isEngineTicking()) << "the post-wait still runs";
-    EXPECT_EQ (list.getNumRunningCues(), 1);
-
-    list.stopRunningCues();
-    EXPECT_TRUE (sleeps());
 }
 
 // Each GO the engine decides reaches the message thread by itself, also when the message thread looks

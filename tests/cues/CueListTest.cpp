@@ -86,7 +86,7 @@ TEST_F (CueListTest, NextCueRules)
         list.fireCue (c.fired, true);
         EXPECT_EQ (list.getNextCue(), c.next) << c.what;
         EXPECT_EQ (list.getCurrentCue(), c.fired);
-        EXPECT_TRUE (c.fired->isCurrentCue() && c.fired->isRunning());
+        EXPECT_TRUE (c.fired->isCurrentCue() && c.fired->isInRun());
 
         if (c.next != nullptr)
             EXPECT_TRUE (c.next->isNextCue());

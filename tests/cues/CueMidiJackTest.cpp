@@ -21,6 +21,20 @@ namespace
 
         juce::Array<juce::uint32> fired;
     };
+
+    /** A plain cue that notes when its action ran. */
+    struct TimedCue  : public Cue
+    {
+        TimedCue() : Cue (0) {}
+
+        bool perform (CueListManager&, DataModule&) override
+        {
+            performedMs = juce::Time::getMillisecondCounterHiRes();
+            return true;
+        }
+
+        std::atomic<double> performedMs { 0 };
+    };
 }
 
 class CueMidiJackTest  : public JackMidiFixture
@@ -133,4 +147,45 @@ TEST_F (CueMidiJackTest, ABurstOfTriggersLongerThanTheGoQueueFiresEveryOneOnceTh
     EXPECT_TRUE (waitForFires (numNotes)) << recorder.fired.size() << " of " << numNotes << " fired";
     ASSERT_TRUE (deliverPendingMessages());
     EXPECT_EQ (recorder.fired.size(), numNotes) << "fired more often than played";
+}
+
+// A note from another client fires a cue with a pre-wait. The GO hands the cue to the engine, whose next
+// tick takes its first step and so starts the pre-wait: while the engine is kept from its tick (the
+// message thread holds the engine's lock) for longer than the pre-wait, the fired cue is not taken up,
+// and its pre-wait counts from the tick that comes once the engine is let go.
+TEST_F (CueMidiJackTest, ANotesCueIsTakenUpAtTheEnginesNextTickAfterItsGo)
+{
+    constexpr double preWaitMs = 300.0, lateMarginMs = 1500.0;
+    const auto note = juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100);
+    auto& list = *manager().addCueList();
+    auto* cue = new TimedCue();
+    cue->setPreWait ((juce::int64) preWaitMs);
+    list.insertCue (cue, 0, false);
+    cue->getMidiTrigger().setMessage (note);
+    cue->getMidiTrigger().setActive (true);
+    list.setMidiTriggerDevice (10);
+
+    // The engine decides the GO at a tick; the message thread, not running meanwhile, carries it out below.
+    ASSERT_TRUE (tester.sendMidi (0, note));
+    ASSERT_TRUE (JackTestClient::waitFor ([&] { return manager().getRoomForGos() < CueListManager::maxQueuedGos; }, waitMs));
+
+    double releasedMs = 0;
+
+    {
+        const juce::ScopedLock engineKeptOut (manager().getLock());
+        ASSERT_TRUE (waitForFires (1));
+        EXPECT_EQ (list.getCurrentCue(), cue);
+        EXPECT_TRUE (cue->isInRun());
+        EXPECT_FALSE (cue->isRunning()) << "taken up at the GO";
+
+        // Not a wait for an event: the engine is held off past the pre-wait's length.
+        juce::Thread::sleep ((int) preWaitMs + 100);
+        ASSERT_TRUE (deliverPendingMessages());
+        EXPECT_EQ (cue->performedMs.load(), 0.0);
+        releasedMs = juce::Time::getMillisecondCounterHiRes();
+    }
+
+    ASSERT_TRUE (dispatchMessagesUntil ([&] { return cue->performedMs > 0; }, waitMs)) << "the pre-wait never ends";
+    EXPECT_GE (cue->performedMs - releasedMs, preWaitMs) << "the pre-wait counted from the GO";
+    EXPECT_LT (cue->performedMs - releasedMs, preWaitMs + lateMarginMs);
 }

@@ -316,7 +316,7 @@ namespace
         for (const auto uid : { chainedId, freeId })
         {
             ASSERT_TRUE (snapshot->hasEntryFor (uid));
-            ASSERT_TRUE (manager.replacePlugin (uid, *gain));
+            ASSERT_TRUE (manager.replacePlugin (uid, *gain, ProcessorManager::Takeover::processorSettings));
             EXPECT_TRUE (snapshot->hasEntryFor (uid)) << "kept across a replace";
         }
 

@@ -198,6 +198,48 @@ namespace processortest
         EXPECT_EQ (findAlert (errorTitle), nullptr);
     }
 
+    // The type chosen in the menu comes as a new plug-in in the old one's place: it keeps the uid, the
+    // place in its chain or its connections and the processor settings (name, gains, bypass, ...), and
+    // gets none of the old plug-in's state, snapshots or window mode, also when it is the same plug-in.
+    TEST_F (PluginMenuPathsTest, AReplacementFromTheMenuTakesOverOnlyTheProcessorSettings)
+    {
+        ChainRig rig (getDataModule());
+        rig.add ({});
+        auto chained = manager().createPlugin (*gain, 0, rig.chain.get(), false);
+        rig.chain->addProcessor (chained, 0);
+        auto free = manager().createPlugin (*gain, 0, nullptr, false);
+
+        for (const auto& plugin : { chained, free })
+        {
+            auto* parameter = plugin->getHostedInstance()->getParameters()[0];
+            const auto defaultValue = parameter->getValue();
+            parameter->setValue (defaultValue > 0.5f ? 0.1f : 0.9f);
+            juce::String snapshotName ("Verse");
+            plugin->getSnapshotList().addNewSnapshot (snapshotName);
+            plugin->useMinimalView = true;
+            plugin->setName ("Lead", false);
+            plugin->setOutputGain (0.25f, false);
+            plugin->setBypassed (true, false);
+
+            const auto uid = plugin->getUid();
+            manager().replacePlugin (uid, area);
+            ASSERT_TRUE (chooseType (*gain));
+            ASSERT_TRUE (waitUntil ([this, &plugin, uid] { return manager().getPluginById (uid) != plugin; }));
+
+            auto replacement = manager().getPluginById (uid);
+            ASSERT_NE (replacement, nullptr);
+            EXPECT_EQ (replacement->getName(), "Lead");
+            EXPECT_FLOAT_EQ (replacement->getOutputGain(), 0.25f);
+            EXPECT_TRUE (replacement->isBypassed());
+            EXPECT_TRUE (replacement->getSnapshotList().getSnapshots().isEmpty()) << "no snapshots of the old one";
+            EXPECT_FALSE (replacement->useMinimalView);
+            EXPECT_FLOAT_EQ (replacement->getHostedInstance()->getParameters()[0]->getValue(), defaultValue) << "no state of the old one";
+        }
+
+        EXPECT_EQ (rig.chain->getProcessors().getFirst(), manager().getPluginById (chained->getUid()));
+        EXPECT_EQ (rig.chain->getNumProcessors(), 2);
+    }
+
     //==============================================================================
     /** Installs the processors' dialogs for its scope; the ones installed before come back after it. */
     struct ScopedProcessorDialogs

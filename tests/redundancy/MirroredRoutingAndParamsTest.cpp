@@ -198,8 +198,9 @@ namespace mirroredroutingtest
     }
 
     // Each message kind the backup takes from its primary, with what it must change there, and the messages
-    // it cannot apply: those are reported and the backup keeps what it had. Before every row the backup has
-    // A's two audio outputs and its MIDI going to C, isolated D feeding C, and every plug-in parameter at 0.
+    // it cannot apply: those are reported and the backup keeps what it had. Every routing, one without
+    // patches too, is applied with one change message of the router. Before every row the backup has A's
+    // two audio outputs and its MIDI going to C, isolated D feeding C, and every plug-in parameter at 0.
     TEST_F (MirroredRoutingAndParamsTest, TheBackupTakesRoutingAndParametersAndReportsWhatItCannotApply)
     {
         const auto a = node (0), b = node (1), c = node (2), d = node (3);
@@ -220,30 +221,33 @@ namespace mirroredroutingtest
             std::vector<Link> added, removed;
             std::vector<float> parameters;
             const char* reported;
+            int routerChanges;
         };
 
         const Row rows[] = {
             { "a routing replaces the connections of the outputs it lists and only those",
-              routing (&aToB, &aMidiToB), { { a, 0, b, 0 }, { a, midi, b, midi } }, { { a, 0, c, 0 }, { a, midi, c, midi } }, allZeros, nullptr },
+              routing (&aToB, &aMidiToB), { { a, 0, b, 0 }, { a, midi, b, midi } }, { { a, 0, c, 0 }, { a, midi, c, midi } }, allZeros, nullptr, 1 },
             { "a routing without its MIDI patch leaves the MIDI connections",
-              routing (&aToB, nullptr), { { a, 0, b, 0 } }, { { a, 0, c, 0 } }, allZeros, nullptr },
+              routing (&aToB, nullptr), { { a, 0, b, 0 } }, { { a, 0, c, 0 } }, allZeros, nullptr, 1 },
             { "an isolated processor keeps its connections, and none is made to it",
-              routing (&isolatedAround, nullptr), {}, { { a, 0, c, 0 } }, allZeros, nullptr },
+              routing (&isolatedAround, nullptr), {}, { { a, 0, c, 0 } }, allZeros, nullptr, 1 },
             { "parameters take the values in order",
-              pluginParams ((juce::int64) plugin->getUid(), n, allOnes), {}, {}, allOnes, nullptr },
+              pluginParams ((juce::int64) plugin->getUid(), n, allOnes), {}, {}, allOnes, nullptr, 0 },
             { "a count above the plug-in's parameters sets those it has",
-              pluginParams ((juce::int64) plugin->getUid(), n + 3, std::vector<float> ((size_t) n + 3, 1.0f)), {}, {}, allOnes, nullptr },
+              pluginParams ((juce::int64) plugin->getUid(), n + 3, std::vector<float> ((size_t) n + 3, 1.0f)), {}, {}, allOnes, nullptr, 0 },
             { "a block shorter than its count sets the whole floats it holds",
-              pluginParams ((juce::int64) plugin->getUid(), n, { 1.0f }, 3), {}, {}, onlyFirst, nullptr },
+              pluginParams ((juce::int64) plugin->getUid(), n, { 1.0f }, 3), {}, {}, onlyFirst, nullptr, 0 },
             { "parameters of a plug-in the backup lacks",
-              pluginParams ((juce::int64) 424242, n, allOnes), {}, {}, allZeros, "no plug-in has the id 424242" },
+              pluginParams ((juce::int64) 424242, n, allOnes), {}, {}, allZeros, "no plug-in has the id 424242", 0 },
             { "parameters under an id that is no number",
-              pluginParams ("Gain", n, allOnes), {}, {}, allZeros, "\"id\" is missing or no id" },
+              pluginParams ("Gain", n, allOnes), {}, {}, allZeros, "\"id\" is missing or no id", 0 },
             { "parameters without their values",
-              pluginParams ((juce::int64) plugin->getUid(), n, {}), {}, {}, allZeros, "no value for plug-in" },
-            { "a routing that holds neither patch",
-              juce::ValueTree (MirroringIDs::routing), {}, {}, allZeros, "neither patch" },
+              pluginParams ((juce::int64) plugin->getUid(), n, {}), {}, {}, allZeros, "no value for plug-in", 0 },
+            { "a routing that holds neither patch changes no connection",
+              juce::ValueTree (MirroringIDs::routing), {}, {}, allZeros, nullptr, 1 },
         };
+
+        velmora::test::ChangeCounter routerChanges (router());
 
         for (const auto& row : rows)
         {
@@ -274,11 +278,13 @@ namespace mirroredroutingtest
 
             expected.sort (false);
             log.take();
+            routerChanges.take();
 
             ASSERT_TRUE (send (row.payload, row.payload.hasType (MirroringIDs::pluginParams) ? "1" : juce::String()));
 
             EXPECT_EQ (connections().joinIntoString (" "), expected.joinIntoString (" "));
             EXPECT_EQ (parameterValues(), row.parameters);
+            EXPECT_EQ (routerChanges.take(), row.routerChanges);
 
             const auto lines = log.take();
             const auto reports = lines.joinIntoString ("\n");

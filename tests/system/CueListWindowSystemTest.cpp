@@ -33,6 +33,20 @@ namespace cuelistwindowsystemtest
 
         return {};
     }
+
+    /** The wake-ups of the program's cue engine thread so far (its voluntary context switches: each
+        sleep that a wake-up ended), or -1 when it has no such thread. */
+    juce::int64 cueEngineWakeUps (int pid)
+    {
+        for (const auto& entry : juce::RangedDirectoryIterator (juce::File ("/proc/" + juce::String (pid) + "/task"), false, "*",
+                                                                juce::File::findDirectories))
+            if (entry.getFile().getChildFile ("comm").loadFileAsString().trim() == "Cue engine")
+                for (const auto& line : juce::StringArray::fromLines (entry.getFile().getChildFile ("status").loadFileAsString()))
+                    if (line.startsWith ("voluntary_ctxt_switches"))
+                        return line.fromFirstOccurrenceOf (":", false, false).trim().getLargeIntValue();
+
+        return -1;
+    }
 }
 
 using namespace cuelistwindowsystemtest;
@@ -58,6 +72,12 @@ TEST (CueListWindowSystem, AListIsBuiltInItsWindowFiredAndSaved)
     EXPECT_EQ (app.getText ("showModeButton", window), "Edit Mode");
     EXPECT_TRUE (app.isVisible ("cueEditorArea", window));
 
+    // The cue engine ticks every 5 ms on its thread also while no cue runs: until the first GO below, its
+    // thread wakes once a period, some periods missed on a busy machine, never twice as often.
+    const auto wakeUpsAtStart = cueEngineWakeUps (app.getProcessId());
+    const auto countedFromMs = juce::Time::getMillisecondCounterHiRes();
+    ASSERT_GE (wakeUpsAtStart, 0) << "no cue engine thread";
+
     // The first cue type of the toolbar, dragged onto the tree.
     AppDriver::Gesture drag;
     drag.point = juce::Point<float> (15.0f, 15.0f);
@@ -77,6 +97,11 @@ TEST (CueListWindowSystem, AListIsBuiltInItsWindowFiredAndSaved)
         << "a row to select and inspect" << app.getProgramOutput();
     ASSERT_TRUE (app.setText ("editName", "Opening", window).ok());
     EXPECT_TRUE (app.pressKey ("return", "editName").ok());
+
+    const auto periods = (juce::Time::getMillisecondCounterHiRes() - countedFromMs) / 5.0;
+    const auto wakeUps = (double) (cueEngineWakeUps (app.getProcessId()) - wakeUpsAtStart);
+    EXPECT_GE (wakeUps, periods / 10.0) << wakeUps << " wake-ups in " << periods << " periods of 5 ms";
+    EXPECT_LE (wakeUps, periods * 2.0 + 20.0) << wakeUps << " wake-ups in " << periods << " periods of 5 ms";
 
     EXPECT_TRUE (app.click ("goButton", window).ok());
     EXPECT_TRUE (app.click ("showModeButton", window).ok());

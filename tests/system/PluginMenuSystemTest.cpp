@@ -94,6 +94,18 @@ namespace
         ASSERT_TRUE (reply.ok()) << reply.error;
     }
 
+    const juce::String snapshotCreateButton ("plugin-snapshot-panel-create-button"), firstSnapshotRow ("plugin-snapshot-row-0");
+
+    /** A click on the first plug-in's tile selects the plug-in, which the snapshot panel then shows. */
+    void selectFirstTile (AppDriver& app)
+    {
+        AppDriver::Gesture click;
+        click.point = juce::Point<float> (30.0f, 8.0f);
+        auto reply = app.mouseGesture ("plugNameLabel", click, mainWindow);
+        ASSERT_TRUE (reply.ok()) << reply.error;
+        ASSERT_TRUE (app.waitUntil ([&] { return app.isEnabled (snapshotCreateButton); })) << app.getProgramOutput();
+    }
+
     /** Escape, which the search field passes on, closes the box without a choice. */
     void closeMenu (AppDriver& app)
     {
@@ -536,6 +548,13 @@ TEST (PluginMenuSystem, TheChainsAddButtonOpensTheMenuAndItsChoicesLandInTheChai
     ASSERT_TRUE (app.waitUntil ([&] { return pluginMenuSystemPluginCount (app) == 3; })) << app.getProgramOutput();
     EXPECT_EQ (firstTileOnceThereAre (app, 3), "Velmora Test Sized Editor");
 
+    // A snapshot of the first plug-in, made in the snapshot panel once a click on its tile selects it.
+    ASSERT_NO_FATAL_FAILURE (selectFirstTile (app));
+    ASSERT_TRUE (app.click (snapshotCreateButton).ok());
+    ASSERT_TRUE (app.waitForComponent ("OK", AppDriver::defaultTimeoutMs, "New Snapshot")) << app.getProgramOutput();
+    ASSERT_TRUE (app.click ("OK", "New Snapshot").ok());
+    ASSERT_TRUE (app.waitForComponent (firstSnapshotRow)) << app.getProgramOutput();
+
     // "Replace plugin" in a plug-in's own menu opens the same menu, as it was left: the type of its
     // first row, the first name, takes the plug-in's place.
     ASSERT_NO_FATAL_FAILURE (choosePluginMenuItem (app, "Replace plugin"));
@@ -546,6 +565,11 @@ TEST (PluginMenuSystem, TheChainsAddButtonOpensTheMenuAndItsChoicesLandInTheChai
     EXPECT_TRUE (app.waitUntil ([&] { return app.getText ("typeLabel", mainWindow).startsWith ("Velmora Test Gain"); }))
         << app.getText ("typeLabel", mainWindow) << app.getProgramOutput();
     EXPECT_EQ (app.getText ("plugNameLabel", mainWindow), "Velmora Test Sized Editor") << "the plug-in keeps its name";
+
+    // The new plug-in has none of the old one's snapshots: selected, its panel lists none.
+    ASSERT_NO_FATAL_FAILURE (selectFirstTile (app));
+    EXPECT_EQ (app.countComponents (firstSnapshotRow), 0) << "a snapshot of the old plug-in";
+    EXPECT_EQ (app.getText ("plugin-snapshot-panel-active-label"), "Active: No Snapshot");
 
     // The selector changes are stored as positions: Text is the first view item, Name the second sort
     // item. The file is saved a while after the change, later than a picture of the first plug-in's

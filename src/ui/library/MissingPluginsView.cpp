@@ -202,7 +202,7 @@ int MissingPluginsView::resolveMissingPlugin (DataModule& dm, const ProjectLoadL
 
     for (const auto uid : placeholders)
     {
-        if (! processors.replacePlugin (uid, chosen))
+        if (! processors.replacePlugin (uid, chosen, ProcessorManager::Takeover::everything))
         {
             // The type cannot be made: it would fail for the other placeholders too.
             if (processors.getPluginById (uid) != nullptr)
