@@ -9,6 +9,10 @@
 #include "SystemTestPlugins.h"
 #include "engine/JackDeviceSetup.h"
 
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <map>
+
 using velmora::test::AppDriver;
 using velmora::test::JackTestServer;
 using velmora::test::SettingsXml;
@@ -138,35 +142,78 @@ TEST_F (AppBarSystemTest, OnJackTheBarShowsTheBufferAndCountsRealDropoutsUntilAC
         << lampColour (app, "device-dropouts-lamp").toString();
 }
 
+namespace appbarsmallscreentest
+{
+    /** Where the framework's flex box puts each item of the bar's table, with the audio status bar's
+        three sections in turn, on a bar of that size. The table is written out here as the bar's layout
+        has it; the framework computes the places (each item's minimum width counts before the shares of
+        the rest are given out). */
+    std::map<juce::String, juce::Rectangle<float>> placesOfTheTable (float width, float height)
+    {
+        struct Row { const char* id; float grow, minWidth, maxWidth, rightMargin; };
+        constexpr auto unlimited = (float) juce::FlexItem::notAssigned;
+        const Row table[] = {
+            { "selected-processor-bar", 0.2f, 0.0f, 224.0f, 0.0f },
+            { "current-project-section", 0.2f, 100.0f, 200.0f, 0.0f },
+            { "audio-status-bar", 0.2f, 0.0f, 400.0f, 0.0f },
+            { "hardware-controllers-section", 0.2f, 140.0f, 250.0f, 0.0f },
+            { "cue-list-bar", 0.15f, 0.0f, 240.0f, 0.0f },
+            { "active-global-snapshot-section", 0.15f, 0.0f, 240.0f, 0.0f },
+            { "project-tempo-section", 0.1f, 0.0f, 120.0f, 0.1f },
+            { "redundancy-section", 0.1f, 0.0f, 120.0f, 0.1f },
+            { "", 0.02f, 0.0f, unlimited, 0.0f },
+            { "view-mode-selector", 0.2f, 224.0f, 348.0f, 0.0f },
+        };
+
+        const auto layOut = [] (juce::Rectangle<float> area, std::vector<juce::FlexItem> items)
+        {
+            juce::FlexBox row;
+            row.items.addArray (items.data(), (int) items.size());
+            row.performLayout (area);
+            std::vector<juce::Rectangle<float>> places;
+
+            for (const auto& item : row.items)
+                places.push_back (item.currentBounds);
+
+            return places;
+        };
+
+        std::vector<juce::FlexItem> items;
+
+        for (const auto& r : table)
+            items.push_back (juce::FlexItem().withFlex (r.grow, 1.0f, 0.0f).withMinWidth (r.minWidth)
+                                             .withMaxWidth (r.maxWidth).withMargin ({ 0.0f, r.rightMargin, 0.0f, 0.0f }));
+
+        std::map<juce::String, juce::Rectangle<float>> places;
+        const auto bar = layOut ({ width, height }, items);
+
+        for (size_t i = 0; i < std::size (table); ++i)
+            places[table[i].id] = bar[i];
+
+        const auto audio = places["audio-status-bar"];
+        const auto sections = layOut (audio, { juce::FlexItem().withFlex (0.4f, 1.0f, 0.0f),
+                                               juce::FlexItem().withFlex (0.4f, 1.0f, 0.0f),
+                                               juce::FlexItem().withFlex (0.25f, 1.0f, 0.0f) });
+        places["processing-section"] = sections[0];
+        places["buffer-section"] = sections[1];
+        places["dropouts-section"] = sections[2];
+        return places;
+    }
+}
+
 // The first window takes 80 % of the screen. On a 1280, a 1366 and a 1600 pixel wide screen, with
-// redundancy on, each item of the bar takes its share of the row by the flex table's grow factors and
-// limits (the audio status bar in turn shares its room among its three sections), as drawn on screen:
-// a section too narrow for its title or text cuts it rather than taking room from the others.
+// redundancy on, each item of the bar takes the place the framework's flex box gives it by the table's
+// grow factors and limits (the audio status bar in turn shares its room among its three sections), as
+// drawn on screen: a section too narrow for its title or text cuts it rather than taking room from the
+// others.
 TEST (AppBarSmallScreenTest, OnTheFirstWindowEachItemTakesItsShareOfTheRowByTheFlexTable)
 {
-    struct Item { const char* id; float x, width; };
-    struct Screen { int width, height; std::vector<Item> items; };
-
-    const Screen screens[] = {
-        { 1280, 1024, { { "selected-processor-bar", 0.0f, 117.8f }, { "current-project-section", 117.8f, 117.8f },
-                        { "processing-section", 235.6f, 44.9f }, { "buffer-section", 280.5f, 44.9f },
-                        { "dropouts-section", 325.4f, 28.1f }, { "hardware-controllers-section", 353.5f, 140.0f },
-                        { "cue-list-bar", 493.5f, 88.4f }, { "active-global-snapshot-section", 581.8f, 88.4f },
-                        { "project-tempo-section", 670.2f, 58.9f }, { "redundancy-section", 729.2f, 58.9f },
-                        { "view-mode-selector", 800.0f, 224.0f } } },
-        { 1366, 768,  { { "selected-processor-bar", 0.0f, 130.1f }, { "current-project-section", 130.1f, 130.1f },
-                        { "processing-section", 260.3f, 49.6f }, { "buffer-section", 309.9f, 49.6f },
-                        { "dropouts-section", 359.4f, 31.0f }, { "hardware-controllers-section", 390.4f, 140.0f },
-                        { "cue-list-bar", 530.4f, 97.6f }, { "active-global-snapshot-section", 628.0f, 97.6f },
-                        { "project-tempo-section", 725.6f, 65.1f }, { "redundancy-section", 790.8f, 65.1f },
-                        { "view-mode-selector", 869.0f, 224.0f } } },
-        { 1600, 900,  { { "selected-processor-bar", 0.0f, 160.0f }, { "current-project-section", 160.0f, 160.0f },
-                        { "processing-section", 319.9f, 60.9f }, { "buffer-section", 380.9f, 60.9f },
-                        { "dropouts-section", 441.8f, 38.1f }, { "hardware-controllers-section", 479.9f, 160.0f },
-                        { "cue-list-bar", 639.9f, 120.0f }, { "active-global-snapshot-section", 759.9f, 120.0f },
-                        { "project-tempo-section", 879.8f, 80.0f }, { "redundancy-section", 959.9f, 80.0f },
-                        { "view-mode-selector", 1056.0f, 224.0f } } },
-    };
+    struct Screen { int width, height; };
+    const Screen screens[] = { { 1280, 1024 }, { 1366, 768 }, { 1600, 900 } };
+    const char* const ids[] = { "selected-processor-bar", "current-project-section", "processing-section", "buffer-section",
+                                "dropouts-section", "hardware-controllers-section", "cue-list-bar",
+                                "active-global-snapshot-section", "project-tempo-section", "redundancy-section",
+                                "view-mode-selector" };
 
     for (const auto& screen : screens)
     {
@@ -185,15 +232,18 @@ TEST (AppBarSmallScreenTest, OnTheFirstWindowEachItemTakesItsShareOfTheRowByTheF
         const auto bar = app.getScreenBounds ("AppBar", "MainWindow");
         ASSERT_EQ (bar.getWidth(), juce::roundToInt (screen.width * 0.8));
 
-        for (const auto& item : screen.items)
+        const auto places = appbarsmallscreentest::placesOfTheTable ((float) bar.getWidth(), (float) bar.getHeight());
+
+        for (const auto* id : ids)
         {
-            SCOPED_TRACE (item.id);
-            const auto bounds = app.getScreenBounds (item.id, "MainWindow") - bar.getPosition();
+            SCOPED_TRACE (id);
+            const auto bounds = app.getScreenBounds (id, "MainWindow") - bar.getPosition();
+            const auto place = places.at (id);
             EXPECT_EQ (bounds.getY(), 0);
             EXPECT_EQ (bounds.getHeight(), 40);
             // Whole pixels of a layout in fractions: each edge within a pixel and a half.
-            EXPECT_NEAR ((float) bounds.getX(), item.x, 1.5f) << bounds.toString();
-            EXPECT_NEAR ((float) bounds.getRight(), item.x + item.width, 1.5f) << bounds.toString();
+            EXPECT_NEAR ((float) bounds.getX(), place.getX(), 1.5f) << bounds.toString() << " " << place.toString();
+            EXPECT_NEAR ((float) bounds.getRight(), place.getRight(), 1.5f) << bounds.toString() << " " << place.toString();
         }
 
         app.end();
