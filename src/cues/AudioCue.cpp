@@ -58,6 +58,19 @@ void AudioCue::setPlayer (AudioCuePlayer* newPlayer)
     }
 }
 
+void AudioCue::setFileProblem (const juce::String& problem)
+{
+    if (problem == fileProblem)
+        return;
+
+    fileProblem = problem;
+
+    if (problem.isNotEmpty())
+        juce::Logger::writeToLog ("Audio cue " + getCueNumber().quoted() + ", file " + audioFileName.quoted() + ": " + problem);
+
+    sendChangeMessage();
+}
+
 void AudioCue::changeListenerCallback (juce::ChangeBroadcaster*)
 {
     sendChangeMessage();

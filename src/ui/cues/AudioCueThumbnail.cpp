@@ -67,7 +67,7 @@ private:
         if (! next.has_value())
             return -1;
 
-        auto reader = std::make_shared<std::unique_ptr<juce::AudioFormatReader>> (BoundedAudioFileReader::open (formats, next->first));
+        auto reader = std::make_shared<std::unique_ptr<juce::AudioFormatReader>> (BoundedAudioFileReader::open (formats, next->first).reader);
         const auto hash = juce::FileInputSource (next->first).hashCode();
 
         juce::MessageManager::callAsync ([target = view, request = next->second, reader, hash]
