@@ -69,7 +69,12 @@ namespace
         std::set<std::thread::id> readingThreads;
         std::atomic<int> readsBegun { 0 };
         std::atomic<int> stallMs { 2000 };
+        std::atomic<bool> readOnAudioThread { false };
     };
+
+    // Marks the test's audio thread: the id of a thread that has ended may be given to a reader's helper
+    // made after it, so the thread is known by this mark instead.
+    thread_local bool onTestAudioThread = false;
 
     class StallingReader  : public juce::AudioFormatReader
     {
@@ -90,6 +95,9 @@ namespace
                 const std::lock_guard<std::mutex> lock (gate.mutex);
                 gate.readingThreads.insert (std::this_thread::get_id());
             }
+
+            if (onTestAudioThread)
+                gate.readOnAudioThread = true;
 
             gate.readsBegun.fetch_add (1);
             gate.open.wait (gate.stallMs.load());
@@ -347,11 +355,9 @@ namespace
         player->start();
 
         double slowestMs = 0.0;
-        std::thread::id audioThreadId;
-
         std::thread audio ([&]
         {
-            audioThreadId = std::this_thread::get_id();
+            onTestAudioThread = true;
             juce::AudioBuffer<float> block (numOutputs, blockSize);
             juce::MidiBuffer midi;
 
@@ -377,7 +383,7 @@ namespace
 
         EXPECT_GT (gate.readsBegun.load(), 0);
         const std::lock_guard<std::mutex> lock (gate.mutex);
-        EXPECT_EQ (gate.readingThreads.count (audioThreadId), 0u);
+        EXPECT_FALSE (gate.readOnAudioThread.load());
         EXPECT_EQ (gate.readingThreads.count (std::this_thread::get_id()), 0u);
     }
 
