@@ -43,7 +43,9 @@ using namespace boundedaudiofilereadertest;
 TEST (BoundedAudioFileReader, RefusesFromTheHeaderWhatACueCannotPlay)
 {
     DamagedAudioFiles files (testData());
-    DamagedAudioFiles::writeFloatWav (files.get ("float16.wav"), juce::MemoryBlock (4000, true), 16);
+    for (auto bits : { 8, 16, 24 })
+        DamagedAudioFiles::writeFloatWav (files.get ("float" + juce::String (bits) + ".wav"), juce::MemoryBlock (4800, true), bits);
+
     DamagedAudioFiles::writePcm (files.get ("seventeen.wav"), 17, 16, 10);
     DamagedAudioFiles::writePcm (files.get ("wide.aiff"), 2, 30000, 2);
     files.get ("text.txt").replaceWithText ("no audio");
@@ -58,7 +60,9 @@ TEST (BoundedAudioFileReader, RefusesFromTheHeaderWhatACueCannotPlay)
         { "spin.wav",                          "the file has 3000 channels; an audio cue plays at most 16" },
         { "spin.aiff",                         "the file has 3000 channels; an audio cue plays at most 16" },
         { "seventeen.wav",                     "the file has 17 channels; an audio cue plays at most 16" },
+        { "float8.wav",                        "the file's floating-point samples are 8 bits, neither 32 nor 64" },
         { "float16.wav",                       "the file's floating-point samples are 16 bits, neither 32 nor 64" },
+        { "float24.wav",                       "the file's floating-point samples are 24 bits, neither 32 nor 64" },
         { "wide.aiff",                         "the file's samples of 30000 bits are no size an audio cue reads" },
         { "missing.wav",                       "the file is missing" },
         { "folder.wav",                        "the path names no regular file" },

@@ -69,35 +69,6 @@ namespace velmora::test
 
             return out.getMemoryBlock();
         }
-
-        /** A stereo FLAC of noise whose STREAMINFO then says 7 channels: bits 3 to 1 of its 21st byte hold
-            the channels less one. */
-        void writeSevenChannelFlac (const juce::File& file)
-        {
-            const int numFrames = rate * 3 / 10;
-            juce::AudioBuffer<float> noise (2, numFrames);
-            juce::Random random (7);
-
-            for (int ch = 0; ch < 2; ++ch)
-                for (int i = 0; i < numFrames; ++i)
-                    noise.setSample (ch, i, random.nextFloat() - 0.5f);
-
-            {
-                file.deleteFile();
-                auto stream = std::make_unique<juce::FileOutputStream> (file);
-                std::unique_ptr<juce::AudioFormatWriter> writer (juce::FlacAudioFormat().createWriterFor (stream.get(), rate, 2, 16, {}, 0));
-                jassert (writer != nullptr);
-                stream.release();
-                writer->writeFromAudioSampleBuffer (noise, 0, numFrames);
-            }
-
-            juce::MemoryBlock bytes;
-            file.loadFileAsData (bytes);
-            auto* b = static_cast<juce::uint8*> (bytes.getData());
-            jassert (std::memcmp (b, "fLaC", 4) == 0 && (b[4] & 0x7f) == 0);
-            b[20] = (juce::uint8) ((b[20] & 0xf1) | (6 << 1));
-            file.replaceWithData (bytes.getData(), bytes.getSize());
-        }
     }
 
     DamagedAudioFiles::DamagedAudioFiles (const juce::File& testData)
@@ -106,10 +77,9 @@ namespace velmora::test
     {
         folder.createDirectory();
 
-        for (auto* found : { "decoder-never-ends.flac", "header-seven-channels-fuzzed.flac" })
-            testData.getChildFile ("audio-files").getChildFile (found).copyFileTo (get (found));
+        for (auto* kept : { "seven-channels.flac", "decoder-never-ends.flac", "header-seven-channels-fuzzed.flac" })
+            testData.getChildFile ("audio-files").getChildFile (kept).copyFileTo (get (kept));
 
-        writeSevenChannelFlac (get ("seven-channels.flac"));
         writePcm (get ("spin.wav"), 3000, 16, 10);
         writePcm (get ("spin.aiff"), 3000, 16, 10);
 

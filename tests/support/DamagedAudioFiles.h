@@ -7,9 +7,9 @@ namespace velmora::test
     /** A temporary folder of damaged audio files, each a small case of a fault that once reached the
         speakers or ended the program, removed with the object:
 
-        - "seven-channels.flac": a stereo FLAC of 0.3 s of noise whose header (STREAMINFO) says 7 channels
-        - "header-seven-channels-fuzzed.flac", "decoder-never-ends.flac": found by a fuzzer, copied from
-          the tests' data folder ("audio-files")
+        - copied from the tests' data folder ("audio-files"): "seven-channels.flac", a stereo FLAC of 0.3 s
+          of noise whose header (STREAMINFO) says 7 channels, and two files a fuzzer found,
+          "header-seven-channels-fuzzed.flac" and "decoder-never-ends.flac"
         - "spin.wav", "spin.aiff": 16-bit PCM that announces 3,000 channels over 10 frames, one frame
           more than the framework's WAV and AIFF readers buffer
         - "nan.wav", "inf.wav", "huge.wav", "noise-float.wav": 32-bit float WAVs of NaN, +inf, 1e30 and

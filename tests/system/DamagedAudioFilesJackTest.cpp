@@ -1,9 +1,9 @@
 // The real program on a private JACK dummy server plays a looping audio cue on its first output while
 // the cue of each damaged audio file is fired, through the OSC remote, onto its second output: the FLAC
 // files from their start and from 0.1 s too (a seek). The program plays on, the looping cue sounds on
-// unchanged at the outputs, only numbers within +-4.0 reach them, each damaged cue's row and the debug
-// log say why its file does not play as it should (the log once, though the cue is fired twice), and
-// the program quits cleanly at the end.
+// unchanged at the outputs, a refused file's cue stays silent and a played one gives only numbers within
+// +-4.0, each damaged cue's row and the debug log say why its file does not play as it should (the log
+// once, though the last cue is fired twice), and the program quits cleanly at the end.
 
 #include "engine/JackDeviceSetup.h"
 #include "support/AppDriver.h"
@@ -151,8 +151,8 @@ namespace damagedaudiofilesjacktest
         }
 
         /** Records a while: the first output steady at the loop's level, the second only numbers within
-            +-4.0; a failure says what came. */
-        testing::AssertionResult outputsHoldForAWhile()
+            +-4.0, or silent where the damaged cue's file was refused; a failure says what came. */
+        testing::AssertionResult outputsHoldForAWhile (bool secondSilent)
         {
             tester.recordFor (0.4);
             const auto loop = tester.getRecordedAudio (0), other = tester.getRecordedAudio (1);
@@ -165,7 +165,7 @@ namespace damagedaudiofilesjacktest
                     return testing::AssertionFailure() << "the looping cue's output carried " << loop.getSample (0, i) << " at sample " << i;
 
             for (int i = 0; i < other.getNumSamples(); ++i)
-                if (const auto s = other.getSample (0, i); ! std::isfinite (s) || std::abs (s) > 4.0f)
+                if (const auto s = other.getSample (0, i); ! std::isfinite (s) || std::abs (s) > (secondSilent ? 0.0f : 4.0f))
                     return testing::AssertionFailure() << "the second output carried " << s << " at sample " << i;
 
             return testing::AssertionSuccess();
@@ -224,10 +224,17 @@ TEST_F (DamagedAudioFilesOnJack, EachDamagedFileCostsOnlyItsCueAndTheProgramQuit
         SCOPED_TRACE (juce::String (c.file) + " from " + juce::String (c.inPoint) + " s, cue " + juce::String (number));
         const auto row = "cueFileProblem-" + juce::String (number);
 
+        // A refused file does not sound; a damaged one that plays is held. Heard as the cue starts, and
+        // again once its row tells.
+        const auto refused = juce::String (c.problem) != heldSamples;
         ASSERT_TRUE (fire (number));
+        EXPECT_TRUE (outputsHoldForAWhile (refused)) << "as the cue starts";
         EXPECT_TRUE (app.waitUntil ([&] { return app.getText (row).endsWith (c.problem); }, 20000))
             << "the row shows \"" << app.getText (row) << "\"\n" << app.getProgramOutput();
-        EXPECT_TRUE (outputsHoldForAWhile());
+        EXPECT_TRUE (outputsHoldForAWhile (refused)) << "once the row tells";
+
+        if (const auto status = app.waitForExit (0))
+            FAIL() << "the program ended with status " << *status << " (128 + the signal that ended it)\n" << app.getProgramOutput();
 
         // Two damaged cues at once could add up beyond the bound of each: the next waits for this one's end.
         EXPECT_TRUE (JackTestClient::waitFor ([&]
@@ -242,7 +249,7 @@ TEST_F (DamagedAudioFilesOnJack, EachDamagedFileCostsOnlyItsCueAndTheProgramQuit
 
     // Every cue's problem is in the debug log once, though the last is fired again.
     ASSERT_TRUE (fire (number - 1));
-    EXPECT_TRUE (outputsHoldForAWhile());
+    EXPECT_TRUE (outputsHoldForAWhile (false));
 
     for (int n = 2; n < number; ++n)
         EXPECT_EQ (countLogLines ("Audio cue \"" + juce::String (n) + "\""), 1) << "cue " << n;
