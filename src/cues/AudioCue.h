@@ -101,7 +101,7 @@ public:
 private:
     void changeListenerCallback (juce::ChangeBroadcaster*) override;
 
-    /** Keeps 0 <= in point <= out point <= length (seconds). */
+    /** Keeps out point <= length and 0 <= in point <= length (seconds), each on its own. */
     void limitPointsTo (double length) noexcept;
 
     juce::String audioFileName, fileProblem;
