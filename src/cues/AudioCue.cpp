@@ -58,6 +58,19 @@ void AudioCue::setPlayer (AudioCuePlayer* newPlayer)
     }
 }
 
+void AudioCue::setFileProblem (const juce::String& problem)
+{
+    if (problem == fileProblem)
+        return;
+
+    fileProblem = problem;
+
+    if (problem.isNotEmpty())
+        juce::Logger::writeToLog ("Audio cue " + getCueNumber().quoted() + ", file " + audioFileName.quoted() + ": " + problem);
+
+    sendChangeMessage();
+}
+
 void AudioCue::changeListenerCallback (juce::ChangeBroadcaster*)
 {
     sendChangeMessage();
@@ -97,8 +110,10 @@ void AudioCue::setAudioFile (DataModule& dataModule, const juce::String& path)
 
 void AudioCue::limitPointsTo (double length) noexcept
 {
-    outPoint = juce::jlimit (0.0, juce::jmax (0.0, length), outPoint);
-    inPoint = juce::jlimit (0.0, outPoint, inPoint);
+    // Each point on its own: a section stored out of order stays so, and plays nothing.
+    const auto end = juce::jmax (0.0, length);
+    outPoint = juce::jmin (end, outPoint);
+    inPoint = juce::jlimit (0.0, end, inPoint);
 }
 
 double AudioCue::getEffectiveOutPoint()

@@ -55,6 +55,14 @@ public:
     /** The file's channels as the player last read them; 1 when it could not be read. */
     int getNumFileChannels() const noexcept                             { return numFileChannels; }
 
+    /** Why the cue's file does not play as it should, in words for the user, as the player that opened
+        or played it last found; empty when it plays, or was not tried. */
+    const juce::String& getFileProblem() const noexcept                 { return fileProblem; }
+
+    /** Set by the player: a new problem goes to the debug log, once, and the cue's views show it (a
+        change message); an empty text clears it. Message thread. */
+    void setFileProblem (const juce::String& problem);
+
     const std::shared_ptr<AudioCueLevelMatrix>& getLevels() const noexcept { return levels; }
 
     /** Set by the player when it stops or finishes the cue, cleared when it starts it. A stopped
@@ -93,10 +101,10 @@ public:
 private:
     void changeListenerCallback (juce::ChangeBroadcaster*) override;
 
-    /** Keeps 0 <= in point <= out point <= length (seconds). */
+    /** Keeps out point <= length and 0 <= in point <= length (seconds), each on its own. */
     void limitPointsTo (double length) noexcept;
 
-    juce::String audioFileName;
+    juce::String audioFileName, fileProblem;
     juce::int64 duration = 0;
     double inPoint = 0.0, outPoint = 0.0;
     int numFileChannels = 1;

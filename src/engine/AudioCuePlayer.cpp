@@ -1,5 +1,6 @@
 #include "engine/AudioCuePlayer.h"
-#include "engine/RegularFile.h"
+#include "engine/BoundedAudioFileReader.h"
+#include "engine/CueSampleLimit.h"
 #include "cues/AudioCue.h"
 #include "cues/AudioCueLevelMatrix.h"
 
@@ -120,20 +121,17 @@ void AudioCuePlayer::loadCue()
 
     useLevels (audioCue->getLevels());
 
-    const juce::File file (audioCue->getAudioFileName());
-    std::unique_ptr<juce::AudioFormatReader> newReader;
-
-    if (audioCue->getAudioFileName().isNotEmpty() && RegularFile::exists (file))
-        if (auto* format = formatManager.findFormatForFileExtension (file.getFileExtension()))
-            if (auto input = file.createInputStream())
-                newReader.reset (format->createReaderFor (input.release(), true));
+    const auto& path = audioCue->getAudioFileName();
+    auto opened = BoundedAudioFileReader::open (formatManager, path.isEmpty() ? juce::File() : juce::File (path));
+    audioCue->setFileProblem (opened.problem);
+    auto& newReader = opened.reader;
+    failureTold = heldSamplesTold = false;
 
     // The transport must let go of the stream before the reader under it goes.
     detachSource();
 
     // The stream reads ahead the very section a start plays, so a start has nothing to read anew.
-    settleOutPoint (*audioCue, newReader != nullptr && newReader->sampleRate > 0.0
-                                   ? (double) newReader->lengthInSamples / newReader->sampleRate : 0.0);
+    settleOutPoint (*audioCue, newReader != nullptr ? (double) newReader->lengthInSamples / newReader->sampleRate : 0.0);
 
     if (newReader == nullptr)
     {
@@ -176,7 +174,7 @@ void AudioCuePlayer::start()
     audioCue->setPlaybackDone (false);
     settleOutPoint (*audioCue, sourceAttached ? transport.getLengthInSeconds() : 0.0);
 
-    if (! sourceAttached)
+    if (! sourceAttached || tellFailure())
         return;
 
     applySection();
@@ -353,8 +351,39 @@ void AudioCuePlayer::handlePendingAudioEvents()
 {
     takeOverCompletedFade();
 
+    // The file's stream gave up a read: the cue ends, silent, and says why.
+    if (tellFailure())
+    {
+        halt();
+        return;
+    }
+
+    if (readerSource.hasHeldSamples() && ! heldSamplesTold)
+    {
+        heldSamplesTold = true;
+
+        if (auto* audioCue = getAudioCue())
+            audioCue->setFileProblem ("the file holds samples beyond +12 dBFS or not numbers; they are held");
+    }
+
     if (finished.load())
         sendSynchronousChangeMessage();
+}
+
+bool AudioCuePlayer::tellFailure()
+{
+    if (! sourceAttached || ! readerSource.hasFailed())
+        return false;
+
+    if (! failureTold)
+    {
+        failureTold = true;
+
+        if (auto* audioCue = getAudioCue())
+            audioCue->setFileProblem (readerSource.getProblem());
+    }
+
+    return true;
 }
 
 //==============================================================================
@@ -442,7 +471,21 @@ void AudioCuePlayer::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiB
     const auto numChannels = juce::jmin (numOutputs, buffer.getNumChannels());
 
     for (int i = 0; i < numChannels; ++i)
-        buffer.addFrom (i, 0, fileAudio, i % sourceChannels, 0, numSamples, gains[(size_t) i]);
+    {
+        // A gain of 0 adds nothing. What the cue adds is held within the bound whatever the file and the
+        // gains hold: the transport's resampler may overshoot a held file, and a damaged project's gain
+        // may be huge.
+        const auto gain = gains[(size_t) i];
+
+        if (gain == 0.0f)
+            continue;
+
+        const auto* source = fileAudio.getReadPointer (i % sourceChannels);
+        auto* output = buffer.getWritePointer (i);
+
+        for (int s = 0; s < numSamples; ++s)
+            output[s] += CueSampleLimit::apply (source[s] * gain);
+    }
 }
 
 //==============================================================================

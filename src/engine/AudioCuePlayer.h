@@ -19,7 +19,10 @@ class Cue;
 
     Everything runs on the message thread except processBlock, which the engine calls on the graph worker
     thread that processes it, and the file's reading and decoding, which the engine's streaming thread
-    does ahead of playback, so the audio thread never waits on a file. The two sides share only atomics: the flags, the points, the fade progress
+    has done ahead of playback (each file's decoder on a helper of its own), so the audio thread never
+    waits on a file. Files are opened through BoundedAudioFileReader: what a cue cannot play is refused
+    there, and the cue is told why, as it is told of a read given up while it plays (the cue then ends)
+    and of damaged samples held within the bound of CueSampleLimit, which holds all the cue adds. The two sides share only atomics: the flags, the points, the fade progress
     and the player's own copies of the gains. The level matrices themselves are held in shared pointers
     that only the message thread touches, so a deleted cue never leaves the audio thread reading a freed
     matrix, and the last reference is always dropped on the message thread.
@@ -99,15 +102,17 @@ public:
     std::shared_ptr<AudioCueLevelMatrix> getLevels();
     std::shared_ptr<AudioCueLevelMatrix> getFadeTarget();
 
-    /** Takes over a fade that the audio thread has completed, and the end of the section. The engine
-        calls it on its message-thread tick. */
+    /** Takes over a fade that the audio thread has completed, the end of the section, and a file whose
+        stream gave up or held damaged samples (the cue is told, once). The engine calls it on its
+        message-thread tick. */
     void handlePendingAudioEvents();
 
     //==============================================================================
     const juce::String getName() const override             { return "AudioCuePlayer"; }
     void prepareToPlay (double sampleRate, int maximumExpectedSamplesPerBlock) override;
 
-    /** Audio thread: adds the player's audio into the engine's buffer; no locks, allocation or waits. */
+    /** Audio thread: adds the player's audio, held within the bound of CueSampleLimit, into the engine's
+        buffer; no locks, allocation or waits. */
     void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override;
 
     bool acceptsMidi() const override                       { return false; }
@@ -140,9 +145,11 @@ private:
     void applySection();
     void updateSection();
     void prepareTransport();
+    bool tellFailure();
     void computeGains (std::array<float, numOutputs>&) noexcept;
 
     bool loaded = false;
+    bool failureTold = false, heldSamplesTold = false;   // what the cue was told of the file attached
     std::atomic<bool> sourceAttached { false };
     std::atomic<bool> paused { false }, finished { false };
     juce::AudioFormatManager formatManager;

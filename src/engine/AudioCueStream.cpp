@@ -1,6 +1,5 @@
 #include "engine/AudioCueStream.h"
-
-#include <array>
+#include "engine/CueSampleLimit.h"
 
 namespace
 {
@@ -8,6 +7,7 @@ namespace
     constexpr int maxReadChunk = 8192;
     constexpr int minReadChunk = 256;
     constexpr int idleWaitMs = 10;
+    constexpr int readPollMs = 1;
 }
 
 AudioCueStream::AudioCueStream (juce::TimeSliceThread& streamingThread)
@@ -22,11 +22,13 @@ AudioCueStream::~AudioCueStream()
 }
 
 //==============================================================================
-void AudioCueStream::attach (std::unique_ptr<juce::AudioFormatReader> newReader, juce::int64 inSample, juce::int64 endSample, bool loop)
+void AudioCueStream::attach (std::unique_ptr<WatchedAudioFileReader> newReader, juce::int64 inSample, juce::int64 endSample, bool loop)
 {
     thread.removeTimeSliceClient (this);
     reader = std::move (newReader);
     reachedEnd = false;
+    readPending = false;
+    heldSamples = false;
 
     if (reader == nullptr)
     {
@@ -227,7 +229,18 @@ juce::int64 AudioCueStream::getOldestKept() const noexcept
 
 int AudioCueStream::useTimeSlice()
 {
-    // Streaming thread: the only place that reads the file while it is attached.
+    // Streaming thread: it only hands reads to the reader's helper and takes their samples; the file is
+    // read nowhere else while it is attached.
+    if (readPending)
+    {
+        switch (reader->collectRead())
+        {
+            case WatchedAudioFileReader::ReadState::running:   return readPollMs;
+            case WatchedAudioFileReader::ReadState::failed:    return -1;
+            case WatchedAudioFileReader::ReadState::finished:  takeRead(); break;
+        }
+    }
+
     const auto requested = requestedGeneration.load (std::memory_order_acquire);
 
     if (requested != readGeneration)
@@ -249,16 +262,34 @@ int AudioCueStream::useTimeSlice()
     if (space < minReadChunk)
         return idleWaitMs / 2;
 
-    const auto index = (int) (writtenCount % ringSize);
-    const auto n = (int) juce::jmin ((juce::int64) juce::jmin (space, maxReadChunk, ringSize - index), end - readPosition);
+    // The room stays free until the samples come: only a seek accepted here could take it back.
+    pendingIndex = (int) (writtenCount % ringSize);
+    pendingCount = (int) juce::jmin ((juce::int64) juce::jmin (space, maxReadChunk, ringSize - pendingIndex), end - readPosition);
 
-    std::array<float*, maxChannels> destinations {};
+    if (! reader->beginRead (readPosition, pendingCount))
+        return -1;
+
+    readPending = true;
+    return readPollMs;
+}
+
+void AudioCueStream::takeRead()
+{
+    // Samples read for a position that a seek has since left lie before its flush point and never play.
+    readPending = false;
+    const auto& samples = reader->getReadBuffer();
+    bool held = false;
 
     for (int ch = 0; ch < numChannels; ++ch)
-        destinations[(size_t) ch] = ring.getWritePointer (ch, index);
+    {
+        auto* destination = ring.getWritePointer (ch, pendingIndex);
+        juce::FloatVectorOperations::copy (destination, samples.getReadPointer (ch), pendingCount);
+        held = CueSampleLimit::applyTo (destination, pendingCount) || held;
+    }
 
-    reader->read (destinations.data(), numChannels, readPosition, n);
-    readPosition += n;
-    written.store (writtenCount + n, std::memory_order_release);
-    return 0;
+    if (held)
+        heldSamples = true;
+
+    readPosition += pendingCount;
+    written.store (written.load() + pendingCount, std::memory_order_release);
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <juce_audio_formats/juce_audio_formats.h>
+#include "engine/BoundedAudioFileReader.h"
 
 #include <atomic>
 #include <memory>
@@ -16,6 +16,12 @@
     there and says where the data of the new position begins in the ring, and the audio thread then
     drops what lies before that point. Until then the audio thread plays silence, never old audio.
 
+    The streaming thread never waits on the file either: the reader's own helper reads and decodes, and
+    this thread hands it the next read and later takes its samples, held within the bound of
+    CueSampleLimit. A read that the reader gives up (it ran past its deadline, or the file is damaged)
+    fails the stream: it reads no more and plays silence, and the player tells the cue why. One stuck
+    decoder so costs only its own cue, and the streams of the others read on.
+
     Threads: attach, setSection and setNextReadPosition run on the message thread; getNextAudioBlock on
     the audio thread, which never locks, allocates or waits there (a late file plays silence); the rest
     of the reading runs on the streaming thread.
@@ -24,7 +30,7 @@ class AudioCueStream  : public juce::PositionableAudioSource,
                         private juce::TimeSliceClient
 {
 public:
-    static constexpr int maxChannels = 16;
+    static constexpr int maxChannels = (int) BoundedAudioFileReader::maxChannels;
 
     explicit AudioCueStream (juce::TimeSliceThread& streamingThread);
     ~AudioCueStream() override;
@@ -32,9 +38,19 @@ public:
     //==============================================================================
     /** Replaces the file and starts reading it from the section's in point. The stream must not be
         attached to a transport meanwhile. A null reader leaves the stream empty. */
-    void attach (std::unique_ptr<juce::AudioFormatReader> newReader, juce::int64 inSample, juce::int64 endSample, bool loop);
+    void attach (std::unique_ptr<WatchedAudioFileReader> newReader, juce::int64 inSample, juce::int64 endSample, bool loop);
 
     bool hasFile() const noexcept                           { return reader != nullptr; }
+
+    /** True once the file's reader gave up a read: the stream reads no more. Message thread. */
+    bool hasFailed() const noexcept                         { return reader != nullptr && reader->hasFailed(); }
+
+    /** Why the stream failed. Message thread. */
+    juce::String getProblem() const                         { return reader != nullptr ? reader->getProblem() : juce::String(); }
+
+    /** True once the file gave samples that had to be held within the bound (not numbers, or far
+        beyond full scale): the file is damaged, though it plays on. */
+    bool hasHeldSamples() const noexcept                    { return heldSamples.load(); }
     double getFileSampleRate() const noexcept               { return reader != nullptr ? reader->sampleRate : 0.0; }
 
     /** The section to play; an end of 0 or beyond the file means the file's end. A change moves the
@@ -63,6 +79,7 @@ public:
 
 private:
     int useTimeSlice() override;
+    void takeRead();
     void requestSeek (juce::int64 newPosition);
     bool storeSection (juce::int64 inSample, juce::int64 endSample, bool loop);
     void acceptSeek (juce::uint32 generation);
@@ -71,7 +88,7 @@ private:
     void copyOut (const juce::AudioSourceChannelInfo&) noexcept;
 
     juce::TimeSliceThread& thread;
-    std::unique_ptr<juce::AudioFormatReader> reader;
+    std::unique_ptr<WatchedAudioFileReader> reader;
     juce::AudioBuffer<float> ring;
     int ringSize = 0, numChannels = 0;
 
@@ -87,8 +104,12 @@ private:
     std::atomic<juce::int64> requestedPosition { 0 }, acceptedPosition { 0 }, flushPoint { 0 };
 
     // The streaming thread's own; blocksAtAccept is what audioBlocks said when the last seek was accepted.
+    // A read handed to the reader's helper goes to the ring at pendingIndex once it has come.
     juce::uint32 readGeneration = 0, blocksAtAccept = 0;
     juce::int64 readPosition = 0;
+    bool readPending = false;
+    int pendingIndex = 0, pendingCount = 0;
+    std::atomic<bool> heldSamples { false };
 
     // The audio thread's. audioBlocks counts its entries into and exits from getNextAudioBlock, so it is
     // odd while a block copies out of the ring.

@@ -1,23 +1,91 @@
 #include "engine/BoundedAudioFileReader.h"
+#include "engine/CheckedFlacReader.h"
 #include "engine/RegularFile.h"
 
-std::unique_ptr<juce::AudioFormatReader> BoundedAudioFileReader::open (juce::AudioFormatManager& formats, const juce::File& file)
+namespace
 {
+    /** The formats that hold each frame in a fixed number of bytes, as the header's sample size says. */
+    bool isUncompressed (const juce::AudioFormatReader& reader)
+    {
+        return reader.getFormatName() == "WAV file" || reader.getFormatName() == "AIFF file";
+    }
+
+    /** What in the header keeps a cue from playing the file; empty when nothing does. */
+    juce::String findHeaderProblem (const juce::AudioFormatReader& reader)
+    {
+        using Bounds = BoundedAudioFileReader;
+
+        if (! std::isfinite (reader.sampleRate) || reader.sampleRate <= 0.0)
+            return "the file has no sample rate";
+
+        if (reader.numChannels == 0)
+            return "the file has no channels";
+
+        if (reader.numChannels > Bounds::maxChannels)
+            return "the file has " + juce::String (reader.numChannels) + " channels; an audio cue plays at most " + juce::String (Bounds::maxChannels);
+
+        // With the channels bounded, this bounds a frame too: 16 samples of 8 bytes at most.
+        if (reader.bitsPerSample == 0 || reader.bitsPerSample > Bounds::maxBitsPerSample)
+            return "the file's samples of " + juce::String (reader.bitsPerSample) + " bits are no size an audio cue reads";
+
+        // The decoders of the compressed formats give floats whatever size they name.
+        if (isUncompressed (reader) && reader.usesFloatingPointData && reader.bitsPerSample != 32 && reader.bitsPerSample != 64)
+            return "the file's floating-point samples are " + juce::String (reader.bitsPerSample) + " bits, neither 32 nor 64";
+
+        return {};
+    }
+
+    /** The frames the file's size can hold: a fixed number of bytes each in the uncompressed formats,
+        generously many per byte in the others. */
+    juce::int64 maxFramesFor (const juce::AudioFormatReader& reader, juce::int64 fileBytes)
+    {
+        const auto frameBytes = (juce::int64) reader.numChannels * juce::jmax (1, (int) reader.bitsPerSample / 8);
+        return isUncompressed (reader) ? fileBytes / frameBytes : fileBytes * BoundedAudioFileReader::maxCompressedFramesPerByte;
+    }
+}
+
+BoundedAudioFileReader::Opened BoundedAudioFileReader::open (juce::AudioFormatManager& formats, const juce::File& file)
+{
+    if (file == juce::File())
+        return {};
+
     if (! RegularFile::exists (file))
-        return {};
+        return { {}, file.exists() ? "the path names no regular file" : "the file is missing" };
 
-    std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (file));
+    auto* format = formats.findFormatForFileExtension (file.getFileExtension());
 
-    if (reader == nullptr || reader->sampleRate <= 0.0 || reader->numChannels == 0)
-        return {};
+    if (format == nullptr)
+        return { {}, "no audio format reads files ending in \"" + file.getFileExtension() + "\"" };
 
-    const auto fileBytes = juce::jmax ((juce::int64) 0, file.getSize());
-    const auto frameBytes = (juce::int64) reader->numChannels * juce::jmax (1, (int) reader->bitsPerSample / 8);
+    auto stream = file.createInputStream();
 
-    // Uncompressed formats hold one frame in a fixed number of bytes; the others are bounded generously.
-    const auto uncompressed = reader->getFormatName() == "WAV file" || reader->getFormatName() == "AIFF file";
-    const auto maxFrames = uncompressed ? fileBytes / frameBytes : fileBytes * maxCompressedFramesPerByte;
+    if (stream == nullptr)
+        return { {}, "the file cannot be opened" };
 
-    reader->lengthInSamples = juce::jlimit ((juce::int64) 0, maxFrames, reader->lengthInSamples);
-    return reader;
+    auto givenUp = std::make_shared<std::atomic<bool>> (false);
+    auto input = std::make_unique<WatchedAudioFileReader::Input> (std::move (stream), givenUp);
+    std::unique_ptr<juce::AudioFormatReader> reader;
+    juce::String problem;
+
+    if (dynamic_cast<juce::FlacAudioFormat*> (format) != nullptr)
+    {
+        auto flac = std::make_unique<CheckedFlacReader> (input.release());
+        problem = flac->getProblem();
+
+        if (problem.isEmpty())
+            reader = std::move (flac);
+    }
+    else
+    {
+        reader.reset (format->createReaderFor (input.release(), true));
+    }
+
+    if (reader == nullptr)
+        return { {}, problem.isNotEmpty() ? problem : "the file is not a readable " + format->getFormatName() };
+
+    if (problem = findHeaderProblem (*reader); problem.isNotEmpty())
+        return { {}, problem };
+
+    reader->lengthInSamples = juce::jlimit ((juce::int64) 0, maxFramesFor (*reader, juce::jmax ((juce::int64) 0, file.getSize())), reader->lengthInSamples);
+    return { std::make_unique<WatchedAudioFileReader> (std::move (reader), std::move (givenUp)), {} };
 }

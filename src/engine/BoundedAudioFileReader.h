@@ -1,20 +1,40 @@
 #pragma once
 
-#include <juce_audio_formats/juce_audio_formats.h>
+#include "engine/WatchedAudioFileReader.h"
 
 /**
-    Opens an audio file named by a project for a scan of the whole file. Only a regular file is opened
-    (a FIFO would block the opening thread, a folder is no file), and the reader's length is held to
-    what the file's size can hold: a damaged header that claims two thousand million frames over a few
-    kilobytes would otherwise have the scan run on for ever through silence. Any thread; the opening
-    and the header reading take the time the file system takes, so callers keep it off the message
-    thread.
+    Opens an audio file named by a project: every audio cue's file, for playing and for its waveform,
+    is opened here.
+
+    It refuses, from the header alone and before any sample is read, what a cue cannot play: anything
+    but a regular file (a FIFO would block the opening thread, a folder is no file), a format no reader
+    knows, more channels than a cue plays, samples too large for the framework's readers (a frame larger
+    than their buffer leaves their read loops going round without getting further), and uncompressed
+    floating-point samples that are neither 32 nor 64 bits. FLAC files are read by CheckedFlacReader, which holds every frame to the
+    channels of the header. The reader's length is held to what the file's size can hold: a damaged
+    header that claims two thousand million frames over a few kilobytes would otherwise have a scan run
+    on for ever through silence. Every read then goes through a WatchedAudioFileReader, so a decoder that
+    does not come back costs only the reader's own user.
+
+    Any thread; the opening and the header reading take the time the file system takes.
 */
 struct BoundedAudioFileReader
 {
-    /** The reader, or null when the path names no regular file, no known format or a header without
-        a sample rate or channels. */
-    static std::unique_ptr<juce::AudioFormatReader> open (juce::AudioFormatManager&, const juce::File&);
+    struct Opened
+    {
+        std::unique_ptr<WatchedAudioFileReader> reader;
+
+        /** Why there is no reader, in words for the user; empty when there is one, or no path was given. */
+        juce::String problem;
+    };
+
+    static Opened open (juce::AudioFormatManager&, const juce::File&);
+
+    /** The channels an audio cue plays: one for each output of the engine. */
+    static constexpr unsigned int maxChannels = 16;
+
+    /** The largest sample: 64 bits. */
+    static constexpr unsigned int maxBitsPerSample = 64;
 
     /** Frames a compressed format may give per byte of file: far above any real ratio, yet bounded. */
     static constexpr juce::int64 maxCompressedFramesPerByte = 4096;

@@ -4,8 +4,12 @@
 #include "app/ProjectIDs.h"
 #include "controllers/ControllerManager.h"
 #include "controllers/GlobalOscController.h"
+#include "cues/AudioCue.h"
+#include "cues/CueList.h"
 #include "cues/CueListManager.h"
 #include "engine/AudioCore.h"
+#include "engine/AudioCueEngine.h"
+#include "engine/TestAudioFiles.h"
 #include "engine/Router.h"
 #include "ui/views/GraphView.h"
 #include "ui/views/NodeBase.h"
@@ -303,4 +307,56 @@ TEST (ProjectFixGainBug, TheDefaultFollowsTheFirstVersionTextFound)
 
     for (auto& [version, expected] : cases)
         EXPECT_EQ (Project::fixGainBugDefaultFor (version), expected) << version;
+}
+
+// An audio cue's section is saved as the user left it, out of order too, once the project is reopened
+// and the cue has a player that knows the file's length; only the file's length holds the points.
+TEST_F (ProjectFileFormat, AnAudioCuesSectionIsSavedAsStoredAndHeldOnlyToItsFilesLength)
+{
+    velmora::test::TestAudioFiles audio (48000.0);
+    const auto tenSeconds = audio.write ("ten.wav", 1, 480000, [] (int, int) { return 0.25f; });
+
+    const struct { double in, out, savedIn, savedOut; } cases[] =
+    {
+        { 5.0,  2.0,  5.0,  2.0 },     // ends before it begins: nothing plays, and it stays so
+        { 12.0, 30.0, 10.0, 10.0 },    // beyond the file
+        { 1.0,  4.0,  1.0,  4.0 },
+    };
+
+    auto& list = *dataModule->getCueListManager().addCueList();
+
+    for (const auto& c : cases)
+    {
+        auto* cue = new AudioCue();
+        cue->setAudioFileName (tenSeconds.getFullPathName());
+        cue->setInPoint (c.in);
+        cue->setOutPoint (c.out);
+        list.insertCue (cue, list.getNumChildren(), true);
+    }
+
+    ASSERT_TRUE (openProject (save ("Sections"), false));
+    auto& reopened = *dataModule->getCueListManager().getCueList (0);
+    ASSERT_EQ (reopened.getNumChildren(), (int) std::size (cases));
+
+    // Each bound to a player, as a GO or the source page binds one, and asked its duration and end as
+    // its row and the page ask them.
+    for (int i = 0; i < reopened.getNumChildren(); ++i)
+    {
+        auto* cue = dynamic_cast<AudioCue*> (reopened.getChild (i));
+        ASSERT_NE (cue, nullptr);
+        cue->setPlayer (dataModule->getAudioCore().getAudioCueEngine().getFreePlayer());
+        ASSERT_NE (cue->getPlayer(), nullptr);
+        cue->getDuration();
+        cue->getEffectiveOutPoint();
+    }
+
+    const auto saved = readTree (save ("Sections again")).getChildWithName ("CueLists").getChild (0).getChildWithName ("CueGroupSubItems");
+    ASSERT_EQ (saved.getNumChildren(), (int) std::size (cases));
+
+    for (int i = 0; i < saved.getNumChildren(); ++i)
+    {
+        SCOPED_TRACE (juce::String (cases[i].in) + " to " + juce::String (cases[i].out));
+        EXPECT_EQ ((double) saved.getChild (i)["AudioInPoint"], cases[i].savedIn);
+        EXPECT_EQ ((double) saved.getChild (i)["AudioOutPoint"], cases[i].savedOut);
+    }
 }

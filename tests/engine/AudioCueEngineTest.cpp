@@ -3,6 +3,7 @@
 #include "engine/AudioCueEngine.h"
 #include "engine/TestAudioFiles.h"
 #include "processors/TestProcessor.h"
+#include "support/DamagedAudioFiles.h"
 
 #include <array>
 #include <cmath>
@@ -60,14 +61,20 @@ namespace
     };
 
     /** Stands in for a slow disk or a costly decoder: every read of its files stalls until the gate
-        opens (or for two seconds), and notes the thread it ran on. */
+        opens (or for stallMs), and notes the thread it ran on. */
     struct StallGate
     {
         juce::WaitableEvent open { true };
         std::mutex mutex;
         std::set<std::thread::id> readingThreads;
         std::atomic<int> readsBegun { 0 };
+        std::atomic<int> stallMs { 2000 };
+        std::atomic<bool> readOnAudioThread { false };
     };
+
+    // Marks the test's audio thread: the id of a thread that has ended may be given to a reader's helper
+    // made after it, so the thread is known by this mark instead.
+    thread_local bool onTestAudioThread = false;
 
     class StallingReader  : public juce::AudioFormatReader
     {
@@ -89,8 +96,11 @@ namespace
                 gate.readingThreads.insert (std::this_thread::get_id());
             }
 
+            if (onTestAudioThread)
+                gate.readOnAudioThread = true;
+
             gate.readsBegun.fetch_add (1);
-            gate.open.wait (2000);
+            gate.open.wait (gate.stallMs.load());
 
             for (int ch = 0; ch < numDestChannels; ++ch)
                 if (destChannels[ch] != nullptr)
@@ -140,8 +150,11 @@ namespace
         void TearDown() override
         {
             // Halting a playing player waits for the audio thread to confirm the transport's stop.
-            AudioThread audio (*engine);
-            cues.clear();
+            if (engine != nullptr)
+            {
+                AudioThread audio (*engine);
+                cues.clear();
+            }
         }
 
         AudioCue& makeCue (const juce::File& file)
@@ -204,6 +217,51 @@ namespace
         juce::File writeConstantFile()
         {
             return files.write ("constant.wav", 1, (int) sampleRate, [] (int, int) { return 0.5f; });
+        }
+
+        /** A cue on a file that the gate stalls, with a player that reads such files. */
+        AudioCuePlayer& bindToStallingFile (AudioCue& cue, StallGate& gate)
+        {
+            auto* player = engine->getFreePlayer();
+            EXPECT_NE (player, nullptr);
+            player->getFormatManager().registerFormat (new StallingFormat (gate), false);
+            cue.setPlayer (player);
+            return *player;
+        }
+
+        /** A looping cue of 0.25 on the first output only. */
+        AudioCuePlayer& fireLoopOnFirstOutput()
+        {
+            auto& cue = makeCue (files.write ("quarter.wav", 1, (int) sampleRate, [] (int, int) { return 0.25f; }));
+            cue.setLooping (true);
+            playOnlyOn (cue, 0);
+            return fire (cue);
+        }
+
+        static void playOnlyOn (AudioCue& cue, int output)
+        {
+            for (int i = 0; i < numOutputs; ++i)
+                cue.getLevels()->setChannelLevel (i, i == output ? 1.0f : 0.0f);
+        }
+
+        /** Every sample of the output is the level. */
+        static bool isSteadyAt (const juce::AudioBuffer<float>& block, int output, float level)
+        {
+            for (int i = 0; i < block.getNumSamples(); ++i)
+                if (std::abs (block.getSample (output, i) - level) > 1.0e-6f)
+                    return false;
+
+            return true;
+        }
+
+        /** Every sample of the output is a number within +-4.0. */
+        static bool isHeld (const juce::AudioBuffer<float>& block, int output)
+        {
+            for (int i = 0; i < block.getNumSamples(); ++i)
+                if (const auto s = block.getSample (output, i); ! std::isfinite (s) || std::abs (s) > 4.0f)
+                    return false;
+
+            return true;
         }
 
         velmora::test::TestAudioFiles files { sampleRate };
@@ -297,11 +355,9 @@ namespace
         player->start();
 
         double slowestMs = 0.0;
-        std::thread::id audioThreadId;
-
         std::thread audio ([&]
         {
-            audioThreadId = std::this_thread::get_id();
+            onTestAudioThread = true;
             juce::AudioBuffer<float> block (numOutputs, blockSize);
             juce::MidiBuffer midi;
 
@@ -327,7 +383,7 @@ namespace
 
         EXPECT_GT (gate.readsBegun.load(), 0);
         const std::lock_guard<std::mutex> lock (gate.mutex);
-        EXPECT_EQ (gate.readingThreads.count (audioThreadId), 0u);
+        EXPECT_FALSE (gate.readOnAudioThread.load());
         EXPECT_EQ (gate.readingThreads.count (std::this_thread::get_id()), 0u);
     }
 
@@ -447,23 +503,26 @@ namespace
     // A cue fired again after its section ended plays again, once or looping, even when the streaming
     // thread is too busy to take up the new position before the next blocks: those blocks are silence
     // while the file is read, not the end of the new run.
-    TEST_F (AudioCueEngineTest, FiredAgainWhileTheStreamingThreadIsBusyItPlaysAgain)
+    // GO for a cue whose run has ended, before its stream has read the new run's start: the old run's end
+    // does not end the new one, which plays once the read comes.
+    TEST_F (AudioCueEngineTest, FiredAgainBeforeItsFileIsReadItPlaysAgain)
     {
         // The players keep their readers after the test's end, until the engine goes: so do the gates.
         // Each case has its own, so the first case's stalled file, once let through, stays so.
         static std::array<StallGate, 2> gates;
         const auto slowFile = files.folder.getChildFile ("slow.stall");
         ASSERT_TRUE (slowFile.replaceWithText ("stand-in"));
-        const auto file = writeConstantFile();
 
         for (const bool loopSecondTime : { false, true })
         {
             SCOPED_TRACE (loopSecondTime ? "looping the second time" : "once again");
             auto& gate = gates[loopSecondTime ? 1 : 0];
+            gate.open.signal();
 
-            auto& cue = makeCue (file);
+            auto& cue = makeCue (slowFile);
             cue.setOutPoint (0.05);
-            auto& player = fire (cue);
+            auto& player = bindToStallingFile (cue, gate);
+            player.start();
 
             for (int i = 0; i < 100 && ! player.isFinished(); ++i)
                 pullBlock();
@@ -475,15 +534,8 @@ namespace
                 ASSERT_TRUE (velmora::test::dispatchMessagesUntil ([&] { return cue.isPlaybackDone() && ! player.isActive(); }, 20000));
             }
 
-            // Another cue loads a file whose reads stall, and so holds the one streaming thread.
-            const auto readsBefore = gate.readsBegun.load();
-            auto& slowCue = makeCue (slowFile);
-            auto* slowPlayer = engine->getFreePlayer();
-            ASSERT_NE (slowPlayer, nullptr);
-            slowPlayer->getFormatManager().registerFormat (new StallingFormat (gate), false);
-            slowCue.setPlayer (slowPlayer);
-            ASSERT_TRUE (velmora::test::dispatchMessagesUntil ([&] { return gate.readsBegun.load() > readsBefore; }, 20000));
-
+            // The new run's start is read anew, and that read stalls.
+            gate.open.reset();
             cue.setLooping (loopSecondTime);
             fire (cue);
 
@@ -497,6 +549,134 @@ namespace
             EXPECT_FLOAT_EQ (pullBlock().getSample (0, blockSize - 1), 0.5f);
             EXPECT_FALSE (cue.isPlaybackDone());
         }
+    }
+
+    // One damaged file costs only its own cue: beside a looping cue on the first output, each file of the
+    // damaged set is fired onto the second, from its start and from 0.1 s (a seek). The looping cue sounds
+    // on unchanged, only numbers within +-4.0 leave the engine, and the cue is told why its file does
+    // not play as it should.
+    TEST_F (AudioCueEngineTest, EachDamagedFileCostsOnlyItsCue)
+    {
+        velmora::test::DamagedAudioFiles damaged (juce::File (juce::SystemStats::getEnvironmentVariable ("VELMORA_TEST_DATA", {})));
+        const auto held = "the file holds samples beyond +12 dBFS or not numbers; they are held";
+        const auto tooManyChannels = "the file has 3000 channels; an audio cue plays at most 16";
+        const auto sevenOverTwo = "the file's header says 7 channels, but its audio holds 2";
+
+        const std::pair<const char*, const char*> cases[] =
+        {
+            { "seven-channels.flac", sevenOverTwo },
+            { "header-seven-channels-fuzzed.flac", sevenOverTwo },
+            { "decoder-never-ends.flac", "the file's FLAC header is damaged" },
+            { "spin.wav", tooManyChannels },
+            { "spin.aiff", tooManyChannels },
+            { "nan.wav", held },
+            { "inf.wav", held },
+            { "huge.wav", held },
+            { "noise-float.wav", held },
+        };
+
+        auto& loop = fireLoopOnFirstOutput();
+
+        for (const auto inPoint : { 0.0, 0.1 })
+        {
+            for (auto [name, problem] : cases)
+            {
+                SCOPED_TRACE (juce::String (name) + " from " + juce::String (inPoint));
+                auto& cue = makeCue (damaged.get (name));
+                cue.setInPoint (inPoint);
+                playOnlyOn (cue, 1);
+                fire (cue);
+
+                for (int i = 0; i < 20; ++i)
+                {
+                    const auto block = pullBlock();
+                    ASSERT_TRUE (isSteadyAt (block, 0, 0.25f)) << "the looping cue faltered";
+                    ASSERT_TRUE (isHeld (block, 1));
+                }
+
+                EXPECT_TRUE (velmora::test::dispatchMessagesUntil ([&] { return cue.getFileProblem() == problem; }, 20000)) << cue.getFileProblem();
+
+                {
+                    AudioThread audio (*engine);
+                    cue.stop();
+                }
+
+                EXPECT_TRUE (loop.isPlaying());
+            }
+        }
+
+        // A sound file beyond full scale at a gain above 1: what the cue adds is held at 4.0, and the file
+        // is no damage to tell of.
+        const auto loud = damaged.folder.getChildFile ("loud.wav");
+        juce::MemoryOutputStream threes;
+
+        for (int i = 0; i < 2 * (int) sampleRate; ++i)
+            threes.writeFloat (3.0f);
+
+        velmora::test::DamagedAudioFiles::writeFloatWav (loud, threes.getMemoryBlock());
+        auto& cue = makeCue (loud);
+        playOnlyOn (cue, 1);
+        cue.getLevels()->setMasterLevel (2.0);
+        fire (cue);
+
+        for (int i = 0; i < 5; ++i)
+            pullBlock();
+
+        const auto block = pullBlock();
+        EXPECT_TRUE (isSteadyAt (block, 1, 4.0f));
+        EXPECT_TRUE (isSteadyAt (block, 0, 0.25f));
+        velmora::test::dispatchMessages();
+        EXPECT_EQ (cue.getFileProblem(), juce::String());
+    }
+
+    // A decoder that never comes back costs only its cue: the other cue's reads go on meanwhile, the cue
+    // ends, silent, at the reads' deadline and says why, fired again it stays silent, and the engine
+    // goes at once while the read is still stuck.
+    TEST_F (AudioCueEngineTest, AStuckDecoderCostsOnlyItsCueAndTheEngineGoesAtOnce)
+    {
+        // The stuck read holds its reader beyond the test, until the gate opens: so does the gate.
+        static StallGate gate;
+        gate.stallMs = 60000;
+        gate.open.reset();
+        const auto slowFile = files.folder.getChildFile ("stuck.stall");
+        ASSERT_TRUE (slowFile.replaceWithText ("stand-in"));
+
+        auto& loop = fireLoopOnFirstOutput();
+        auto& cue = makeCue (slowFile);
+        playOnlyOn (cue, 1);
+        auto& player = bindToStallingFile (cue, gate);
+        player.start();
+
+        const auto started = juce::Time::getMillisecondCounterHiRes();
+        int blocks = 0;
+
+        while (cue.getFileProblem().isEmpty() && juce::Time::getMillisecondCounterHiRes() - started < 30000.0)
+        {
+            ASSERT_TRUE (waitUntilBuffered (loop, blockSize));
+            ASSERT_TRUE (isSteadyAt (takeBlock(), 0, 0.25f)) << "the looping cue faltered after " << blocks << " blocks";
+            ++blocks;
+            velmora::test::dispatchMessages();
+        }
+
+        EXPECT_EQ (cue.getFileProblem(), "reading the file took longer than 3.0 s");
+        EXPECT_GE (juce::Time::getMillisecondCounterHiRes() - started, 3000.0);
+        EXPECT_FALSE (player.isActive());
+        EXPECT_TRUE (cue.isPlaybackDone());
+        EXPECT_EQ (gate.readsBegun.load(), 1);
+
+        fire (cue);
+        EXPECT_FALSE (player.isActive()) << "fired again, it plays nothing";
+        EXPECT_TRUE (loop.isPlaying());
+
+        const auto ending = juce::Time::getMillisecondCounterHiRes();
+        {
+            AudioThread audio (*engine);
+            cues.clear();
+        }
+        engine.reset();
+        EXPECT_LT (juce::Time::getMillisecondCounterHiRes() - ending, 2000.0) << "the engine waited on the stuck read";
+
+        gate.open.signal();
     }
 
     // GO comes after the section's end and before the engine's tick has handled it: the cue plays again.

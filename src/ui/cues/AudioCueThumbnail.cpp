@@ -67,7 +67,7 @@ private:
         if (! next.has_value())
             return -1;
 
-        auto reader = std::make_shared<std::unique_ptr<juce::AudioFormatReader>> (BoundedAudioFileReader::open (formats, next->first));
+        auto reader = std::make_shared<std::unique_ptr<juce::AudioFormatReader>> (BoundedAudioFileReader::open (formats, next->first).reader);
         const auto hash = juce::FileInputSource (next->first).hashCode();
 
         juce::MessageManager::callAsync ([target = view, request = next->second, reader, hash]
@@ -215,13 +215,13 @@ void AudioCueThumbnail::commitOutPoint (const juce::WeakReference<Cue>& target, 
 {
     CueEditorContentBase::writeCue<AudioCue> (target, [seconds] (AudioCue& c)
     {
-        // A section of negative length would stop the player at once.
+        // Held to the file's end only: an end before the in point is the user's to set (nothing plays).
         auto out = seconds;
 
         if (auto* player = playerWithRate (c))
             out = juce::jmin (out, player->getLengthSeconds());
 
-        c.setOutPoint (juce::jmax (out, c.getInPoint()));
+        c.setOutPoint (out);
 
         if (auto* player = c.getPlayer())
             player->setOutPoint (c.getOutPoint());

@@ -35,8 +35,8 @@ public:
     /** Sets the in point, held between 0 and the out point, on the cue and its player, and announces it. */
     static void commitInPoint (const juce::WeakReference<Cue>&, double seconds);
 
-    /** Sets the out point, held between the in point and the file's length, on the cue and its player,
-        and announces it. */
+    /** Sets the out point, held only to the file's length (not to the in point or to 0), on the cue and
+        its player, and announces it. */
     static void commitOutPoint (const juce::WeakReference<Cue>&, double seconds);
 
     double getTotalLength() const noexcept                   { return totalLength; }

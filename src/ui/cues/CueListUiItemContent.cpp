@@ -1,4 +1,5 @@
 #include "ui/cues/CueListUiItemContent.h"
+#include "cues/AudioCue.h"
 #include "cues/CueList.h"
 #include "cues/CueMidiTrigger.h"
 #include "cues/CueOscTrigger.h"
@@ -11,7 +12,7 @@
 namespace
 {
     const juce::Colour nextColour (163, 231, 87), runningColour (113, 203, 236), currentColour (28, 173, 225), idleColour (55, 55, 55);
-    const juce::Colour barColour (0xff323232);
+    const juce::Colour barColour (0xff323232), problemColour (0xffff5c4d), problemBackground (0xff1e1e1e);
     const juce::Colour greyText = juce::Colours::white.darker (0.95f);
 
     juce::Colour stateColour (const Cue& cue)
@@ -73,6 +74,19 @@ CueListUiItem::CueListUiItemContent::CueListUiItemContent (CueListUiItem& owner)
 
     typeIcon = CueIcons::createTypeIcon (cue->getTypeId());
 
+    if (dynamic_cast<AudioCue*> (cue) != nullptr)
+    {
+        audioCue = cue;
+        cue->addChangeListener (this);
+        fileProblem.setInterceptsMouseClicks (false, false);
+        // On a box of its own, so that it reads on a row of any state.
+        fileProblem.setColour (juce::Label::textColourId, problemColour);
+        fileProblem.setColour (juce::Label::backgroundColourId, problemBackground);
+        fileProblem.setMinimumHorizontalScale (0.5f);
+        addChildComponent (fileProblem);
+        showFileProblem();
+    }
+
     if (cue->canEditDuration())
         fadeButton = makeButton ("fadeButton", "Change Fade Time", *CueIcons::createFadeIcon());
 
@@ -84,7 +98,33 @@ CueListUiItem::CueListUiItemContent::CueListUiItemContent (CueListUiItem& owner)
     }
 }
 
-CueListUiItem::CueListUiItemContent::~CueListUiItemContent() = default;
+CueListUiItem::CueListUiItemContent::~CueListUiItemContent()
+{
+    if (auto* cue = audioCue.get())
+        cue->removeChangeListener (this);
+}
+
+void CueListUiItem::CueListUiItemContent::changeListenerCallback (juce::ChangeBroadcaster*)
+{
+    showFileProblem();
+}
+
+void CueListUiItem::CueListUiItemContent::showFileProblem()
+{
+    auto* cue = dynamic_cast<AudioCue*> (audioCue.get());
+
+    if (cue == nullptr)
+        return;
+
+    const auto& problem = cue->getFileProblem();
+
+    // Named after the cue's number, so that each row's reason can be found.
+    fileProblem.getProperties().set ("test-id", "cueFileProblem-" + cue->getCueNumber());
+    const auto name = cue->getDisplayName();
+    fileProblem.setText (name.isEmpty() ? problem : name + "\n" + problem, juce::dontSendNotification);
+    fileProblem.setVisible (problem.isNotEmpty());
+    repaint();
+}
 
 std::unique_ptr<IconButton> CueListUiItem::CueListUiItemContent::makeButton (const juce::String& name, const juce::String& tooltip,
                                                                             const juce::Drawable& image)
@@ -118,6 +158,9 @@ void CueListUiItem::CueListUiItemContent::resized()
     postWaitArea = { t + 2 * m + b, 2, m - b, h - 4 };
 
     const auto y = (h - b) / 2;
+
+    fileProblem.setBounds (nameArea);
+    fileProblem.setFont (juce::Font (0.4f * (float) h));
 
     if (fadeButton != nullptr)      fadeButton->setBounds (t + m, y, b, b);
     if (preWaitButton != nullptr)   preWaitButton->setBounds (t, y, b, b);
@@ -184,7 +227,9 @@ void CueListUiItem::CueListUiItemContent::paint (juce::Graphics& g)
     if (typeIcon != nullptr)
         typeIcon->drawWithin (g, { (float) numberArea.getRight() + 2.0f, 2.0f, 0.8f * hf, hf - 4.0f }, juce::RectanglePlacement::centred, 1.0f);
 
-    g.drawFittedText (cue->getDisplayName(), nameArea, juce::Justification::centredLeft, 2);
+    if (! fileProblem.isVisible())
+        g.drawFittedText (cue->getDisplayName(), nameArea, juce::Justification::centredLeft, 2);
+
     paintTimes (g, *cue);
 }
 

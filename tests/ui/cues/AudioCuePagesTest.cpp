@@ -322,7 +322,8 @@ TEST_F (AudioCuePagesTest, WaveformDrawsSecondsShadingAndTheWave)
     }
 }
 
-// Dragging the heads moves the points within their limits; a click seeks; a drag of the play head
+// Dragging the heads moves the points within their limits (the end head's only the file's length, so
+// it may go before the in point); a click seeks; a drag of the play head
 // while playing goes on playing from there; the play head follows playback.
 TEST_F (AudioCuePagesTest, MarkerDragsAndClicksKeepThePointsInTheirLimits)
 {
@@ -379,7 +380,8 @@ TEST_F (AudioCuePagesTest, MarkerDragsAndClicksKeepThePointsInTheirLimits)
     dragHead (start, 100);
     dragHead (end, 40);
     EXPECT_NEAR (audio().getInPoint(), 2.0, 0.03);
-    EXPECT_DOUBLE_EQ (audio().getOutPoint(), audio().getInPoint()) << "held to the in point";
+    EXPECT_NEAR (audio().getOutPoint(), 0.8, 0.03) << "not held to the in point";
+    EXPECT_DOUBLE_EQ (player->getOutPoint(), audio().getOutPoint());
 
     screen.type (screen.outField(), "10");
     widgettest::click (view, { 150, 100 });
@@ -395,7 +397,8 @@ TEST_F (AudioCuePagesTest, MarkerDragsAndClicksKeepThePointsInTheirLimits)
     player->stop (false);
 }
 
-// Typed times commit as the markers do, within the same limits.
+// Typed times commit as the markers do, within the same limits: the in point within 0 and the out
+// point, the out point only within the file's length.
 TEST_F (AudioCuePagesTest, TypedTimesCommitWithinTheMarkersLimits)
 {
     audio().setAudioFileName (tone ("ten.wav", 10.0).getFullPathName());
@@ -409,6 +412,7 @@ TEST_F (AudioCuePagesTest, TypedTimesCommitWithinTheMarkersLimits)
         { true,  "0",        0.0, 8.0 },
         { false, "01:00:00", 0.0, 10.0 },
         { true,  "00:00:29", 0.29, 10.0 },   // 289.99… ms in binary
+        { false, "00:00:10", 0.29, 0.1 },    // an end before the in point stays
         { false, "00:09:03", 0.29, 9.03 },
     };
 

@@ -1,0 +1,147 @@
+// The one opener of audio cues' files, against damaged files: what a cue cannot play is refused from the
+// header, with words for the user; what opens reads to its end.
+
+#include "engine/BoundedAudioFileReader.h"
+#include "engine/TestAudioFiles.h"
+#include "support/DamagedAudioFiles.h"
+
+#include <gtest/gtest.h>
+
+namespace boundedaudiofilereadertest
+{
+    using velmora::test::DamagedAudioFiles;
+
+    juce::File testData()
+    {
+        return juce::File (juce::SystemStats::getEnvironmentVariable ("VELMORA_TEST_DATA", {}));
+    }
+
+    struct Opener
+    {
+        Opener()    { formats.registerBasicFormats(); }
+
+        BoundedAudioFileReader::Opened open (const juce::File& file)   { return BoundedAudioFileReader::open (formats, file); }
+
+        juce::AudioFormatManager formats;
+    };
+
+    /** Reads the whole file in blocks of a cue's stream; false when a read fails. */
+    bool readToTheEnd (juce::AudioFormatReader& reader)
+    {
+        juce::AudioBuffer<float> block ((int) reader.numChannels, 8192);
+
+        for (juce::int64 start = 0; start < reader.lengthInSamples; start += block.getNumSamples())
+            if (! reader.read (&block, 0, block.getNumSamples(), start, true, true))
+                return false;
+
+        return true;
+    }
+}
+
+using namespace boundedaudiofilereadertest;
+
+TEST (BoundedAudioFileReader, RefusesFromTheHeaderWhatACueCannotPlay)
+{
+    DamagedAudioFiles files (testData());
+    for (auto bits : { 8, 16, 24 })
+        DamagedAudioFiles::writeFloatWav (files.get ("float" + juce::String (bits) + ".wav"), juce::MemoryBlock (4800, true), bits);
+
+    DamagedAudioFiles::writePcm (files.get ("seventeen.wav"), 17, 16, 10);
+    DamagedAudioFiles::writePcm (files.get ("wide.aiff"), 2, 30000, 2);
+    files.get ("text.txt").replaceWithText ("no audio");
+    files.get ("not-audio.wav").replaceWithText ("no audio");
+    files.get ("folder.wav").createDirectory();
+
+    const std::pair<const char*, const char*> cases[] =
+    {
+        { "seven-channels.flac",               "the file's header says 7 channels, but its audio holds 2" },
+        { "header-seven-channels-fuzzed.flac", "the file's header says 7 channels, but its audio holds 2" },
+        { "decoder-never-ends.flac",           "the file's FLAC header is damaged" },
+        { "spin.wav",                          "the file has 3000 channels; an audio cue plays at most 16" },
+        { "spin.aiff",                         "the file has 3000 channels; an audio cue plays at most 16" },
+        { "seventeen.wav",                     "the file has 17 channels; an audio cue plays at most 16" },
+        { "float8.wav",                        "the file's floating-point samples are 8 bits, neither 32 nor 64" },
+        { "float16.wav",                       "the file's floating-point samples are 16 bits, neither 32 nor 64" },
+        { "float24.wav",                       "the file's floating-point samples are 24 bits, neither 32 nor 64" },
+        { "wide.aiff",                         "the file's samples of 30000 bits are no size an audio cue reads" },
+        { "missing.wav",                       "the file is missing" },
+        { "folder.wav",                        "the path names no regular file" },
+        { "text.txt",                          "no audio format reads files ending in \".txt\"" },
+        { "not-audio.wav",                     "the file is not a readable WAV file" },
+    };
+
+    Opener opener;
+
+    for (auto [name, refusal] : cases)
+    {
+        SCOPED_TRACE (name);
+        const auto opened = opener.open (files.get (name));
+        EXPECT_EQ (opened.reader, nullptr);
+        EXPECT_EQ (opened.problem, juce::String (refusal));
+    }
+
+    EXPECT_EQ (opener.open (juce::File()).problem, juce::String()) << "no path is no problem";
+}
+
+TEST (BoundedAudioFileReader, FloatFilesOfDamagedSamplesOpenAndReadToTheirEnd)
+{
+    DamagedAudioFiles files (testData());
+    Opener opener;
+
+    for (auto* name : { "nan.wav", "inf.wav", "huge.wav", "noise-float.wav" })
+    {
+        SCOPED_TRACE (name);
+        auto opened = opener.open (files.get (name));
+        ASSERT_NE (opened.reader, nullptr) << opened.problem;
+        EXPECT_EQ (opened.reader->numChannels, 2u);
+        EXPECT_EQ (opened.reader->lengthInSamples, 48000);
+        EXPECT_TRUE (readToTheEnd (*opened.reader));
+        EXPECT_FALSE (opened.reader->hasFailed());
+    }
+}
+
+// The opener reads FLAC with its own reader: on a sound file it gives what the framework's reader gives,
+// from the start, across frames, from a seek into the middle of a frame and to the end; with no length
+// in its header it counts the frames.
+TEST (BoundedAudioFileReader, ASoundFlacReadsAsTheFrameworksReaderReadsIt)
+{
+    velmora::test::TestAudioFiles audio (48000.0);
+    const auto flac = audio.write ("ramps.flac", 2, 30000, [] (int ch, int i) { return (float) ((i * (ch + 1)) % 2000) / 2000.0f - 0.5f; });
+    ASSERT_TRUE (flac.existsAsFile());
+
+    // Bytes 21 to 25 of the file end with the 36 bits of the length.
+    const auto noLength = audio.folder.getChildFile ("no-length.flac");
+    {
+        juce::MemoryBlock bytes;
+        ASSERT_TRUE (flac.loadFileAsData (bytes));
+        auto* b = static_cast<juce::uint8*> (bytes.getData());
+        b[21] &= 0xf0;
+        std::fill (b + 22, b + 26, (juce::uint8) 0);
+        ASSERT_TRUE (noLength.replaceWithData (bytes.getData(), bytes.getSize()));
+    }
+
+    std::unique_ptr<juce::AudioFormatReader> framework (juce::FlacAudioFormat().createReaderFor (flac.createInputStream().release(), true));
+    ASSERT_NE (framework, nullptr);
+    Opener opener;
+
+    for (const auto& file : { flac, noLength })
+    {
+        SCOPED_TRACE (file.getFileName());
+        auto opened = opener.open (file);
+        ASSERT_NE (opened.reader, nullptr) << opened.problem;
+        EXPECT_EQ (opened.reader->numChannels, 2u);
+        EXPECT_EQ (opened.reader->lengthInSamples, 30000);
+
+        for (auto [start, length] : { std::pair (0, 30000), std::pair (4800, 9000), std::pair (4095, 3), std::pair (29000, 2000), std::pair (100, 50) })
+        {
+            SCOPED_TRACE (juce::String (start) + " + " + juce::String (length));
+            juce::AudioBuffer<float> expected (2, length), got (2, length);
+            framework->read (&expected, 0, length, start, true, true);
+            ASSERT_TRUE (opened.reader->read (&got, 0, length, start, true, true));
+
+            for (int ch = 0; ch < 2; ++ch)
+                for (int i = 0; i < length; ++i)
+                    ASSERT_EQ (got.getSample (ch, i), expected.getSample (ch, i)) << "channel " << ch << ", sample " << start + i;
+        }
+    }
+}

@@ -1,0 +1,261 @@
+// The real program on a private JACK dummy server plays a looping audio cue on its first output while
+// the cue of each damaged audio file is fired, through the OSC remote, onto its second output: the FLAC
+// files from their start and from 0.1 s too (a seek). The program plays on, the looping cue sounds on
+// unchanged at the outputs, a refused file's cue stays silent and a played one gives only numbers within
+// +-4.0, each damaged cue's row and the debug log say why its file does not play as it should (the log
+// once, though the last cue is fired twice), and the program quits cleanly at the end.
+
+#include "engine/JackDeviceSetup.h"
+#include "support/AppDriver.h"
+#include "support/DamagedAudioFiles.h"
+#include "support/JackTestClient.h"
+#include "support/JackTestServer.h"
+#include "support/LoopbackPorts.h"
+#include "support/ProgramJackPorts.h"
+#include "support/WaitForProgramOnServer.h"
+#include "SettingsXml.h"
+
+#include <juce_osc/juce_osc.h>
+
+#include <gtest/gtest.h>
+
+// Named: the test sources are compiled in batches, where unnamed namespaces meet.
+namespace damagedaudiofilesjacktest
+{
+    using namespace velmora::test;
+
+    constexpr float loopLevel = 0.25f;
+    constexpr int audioCueEngineNode = 159, hardwareOutputNode = 2;
+
+    const char* const heldSamples = "the file holds samples beyond +12 dBFS or not numbers; they are held";
+    const char* const sevenOverTwo = "the file's header says 7 channels, but its audio holds 2";
+    const char* const tooManyChannels = "the file has 3000 channels; an audio cue plays at most 16";
+    const char* const damagedHeader = "the file's FLAC header is damaged";
+
+    struct DamagedCue
+    {
+        const char* file;
+        double inPoint;
+        const char* problem;
+    };
+
+    // Numbered from 2 in this order; cue 1 is the looping one.
+    const DamagedCue damagedCues[] =
+    {
+        { "seven-channels.flac", 0.0, sevenOverTwo },
+        { "seven-channels.flac", 0.1, sevenOverTwo },
+        { "header-seven-channels-fuzzed.flac", 0.0, sevenOverTwo },
+        { "header-seven-channels-fuzzed.flac", 0.1, sevenOverTwo },
+        { "decoder-never-ends.flac", 0.0, damagedHeader },
+        { "decoder-never-ends.flac", 0.1, damagedHeader },
+        { "spin.wav", 0.0, tooManyChannels },
+        { "spin.aiff", 0.0, tooManyChannels },
+        { "nan.wav", 0.0, heldSamples },
+        { "inf.wav", 0.0, heldSamples },
+        { "huge.wav", 0.0, heldSamples },
+        { "noise-float.wav", 0.0, heldSamples },
+    };
+
+    /** An audio cue on one output of the engine. */
+    juce::ValueTree audioCue (int number, const juce::File& file, double inPoint, bool looping, int output)
+    {
+        juce::ValueTree cue ("VMCue", { { "CueTypeId", 31 }, { "CueUid", 7000 + number }, { "CueNumber", juce::String (number) },
+                                        { "CueName", file.getFileNameWithoutExtension() },
+                                        { "AudioFileName", file.getFullPathName() }, { "AudioInPoint", inPoint },
+                                        { "Looping", looping } });
+        juce::ValueTree levels ("AudioCueLevels", { { "MasterLevel", 1.0 } });
+
+        for (int ch = 0; ch < 16; ++ch)
+            levels.setProperty ("ChMaster" + juce::String (ch), ch == output ? 1.0 : 0.0, nullptr);
+
+        cue.appendChild (levels, nullptr);
+        return cue;
+    }
+
+    /** A project whose one list holds the looping cue and a cue for each damaged file, whose audio-cue
+        engine feeds the device's first two outputs, and whose OSC remote listens on the port. */
+    void writeProject (const juce::File& project, const juce::File& loop, const DamagedAudioFiles& damaged, int remotePort)
+    {
+        juce::ValueTree root ("VelmoraProjectFile", { { "isTemplate", false } });
+        root.appendChild (juce::ValueTree ("GlobalOscController", { { "enabled", true }, { "hostIp", "127.0.0.1" },
+                                                                     { "inputPort", remotePort }, { "outputPort", LoopbackPorts::freeUdp() } }), nullptr);
+
+        juce::ValueTree cues ("CueGroupSubItems");
+        cues.appendChild (audioCue (1, loop, 0.0, true, 0), nullptr);
+        int number = 2;
+
+        for (const auto& c : damagedCues)
+            cues.appendChild (audioCue (number++, damaged.get (c.file), c.inPoint, false, 1), nullptr);
+
+        juce::ValueTree list ("CueList", { { "CueTypeId", 1 }, { "CueUid", 6999 }, { "CueName", "Damaged" }, { "ListNumber", "1" } });
+        list.appendChild (cues, nullptr);
+        juce::ValueTree lists ("CueLists");
+        lists.appendChild (list, nullptr);
+        root.appendChild (lists, nullptr);
+
+        // The last state's patch: the engine's first two outputs to the device's.
+        juce::ValueTree patch ("AudioPatch");
+
+        for (int ch = 0; ch < 2; ++ch)
+        {
+            juce::ValueTree output ("outputs", { { "nodeId", audioCueEngineNode }, { "channelId", ch } });
+            output.appendChild (juce::ValueTree ("point", { { "outputNodeId", audioCueEngineNode }, { "outputChannelId", ch },
+                                                            { "inputNodeId", hardwareOutputNode }, { "inputChannelId", ch },
+                                                            { "isMidi", false } }), nullptr);
+            patch.appendChild (output, nullptr);
+        }
+
+        juce::ValueTree lastState ("GlobalSnapshot", { { "GSid", 1 }, { "GSname", "last" } });
+        lastState.appendChild (patch, nullptr);
+        root.appendChild (lastState, nullptr);
+
+        project.deleteFile();
+        juce::FileOutputStream out (project);
+        root.writeToStream (out);
+    }
+
+    struct DamagedAudioFilesOnJack  : public ::testing::Test
+    {
+        JackTestServer server { { JackTestServer::sampleRate, JackTestServer::periodFrames, 2, 2 } };
+        JackTestClient tester;
+        AppDriver app;
+        DamagedAudioFiles damaged { juce::File (VELMORA_TEST_DATA_DIR) };
+        const int remotePort = LoopbackPorts::freeUdp();
+
+        void SetUp() override
+        {
+            ASSERT_TRUE (server.start()) << server.getError();
+            ASSERT_TRUE (tester.open (server.getName(), "tester", { 2, 0, 0, 0 })) << tester.getError();
+
+            app.setEnvironmentVariable ("JACK_DEFAULT_SERVER", server.getName());
+            SettingsXml::write (app.appSupportFile ("settings.xml"), { { "CreatePluginThumnails", "0" }, { "ShowSaveDialogOnClose", "0" } });
+            storeJackDeviceSetup (app.appSupportFile ("AudioMidiSettings.xml"), 2, 2);
+            ASSERT_TRUE (app.start ({ "splash" })) << app.getError() << app.getProgramOutput();
+            ASSERT_TRUE (waitForProgramOnServer (server, tester, app, "out_2"));
+
+            for (int ch = 0; ch < 2; ++ch)
+                ASSERT_TRUE (JackTestClient::waitFor ([&] { return tester.connect (programJackPort ("out_" + juce::String (ch + 1)),
+                                                                                  tester.getAudioInputName (ch)); }, 20000));
+        }
+
+        void TearDown() override
+        {
+            app.end();
+            tester.close();
+        }
+
+        bool fire (int number)
+        {
+            juce::OSCSender sender;
+            return sender.connect ("127.0.0.1", remotePort) && sender.send ("/Cue/Recall", juce::String ("1"), juce::String (number));
+        }
+
+        /** Records a while: the first output steady at the loop's level, the second only numbers within
+            +-4.0, or silent where the damaged cue's file was refused; a failure says what came. */
+        testing::AssertionResult outputsHoldForAWhile (bool secondSilent)
+        {
+            tester.recordFor (0.4);
+            const auto loop = tester.getRecordedAudio (0), other = tester.getRecordedAudio (1);
+
+            if (loop.getNumSamples() < JackTestServer::sampleRate / 4)
+                return testing::AssertionFailure() << "only " << loop.getNumSamples() << " samples recorded";
+
+            for (int i = 0; i < loop.getNumSamples(); ++i)
+                if (std::abs (loop.getSample (0, i) - loopLevel) > 1.0e-4f)
+                    return testing::AssertionFailure() << "the looping cue's output carried " << loop.getSample (0, i) << " at sample " << i;
+
+            for (int i = 0; i < other.getNumSamples(); ++i)
+                if (const auto s = other.getSample (0, i); ! std::isfinite (s) || std::abs (s) > (secondSilent ? 0.0f : 4.0f))
+                    return testing::AssertionFailure() << "the second output carried " << s << " at sample " << i;
+
+            return testing::AssertionSuccess();
+        }
+
+        int countLogLines (const juce::String& text) const
+        {
+            juce::StringArray lines;
+            lines.addLines (app.appSupportFile ("CrashLogs/debuglog.log").loadFileAsString());
+            int count = 0;
+
+            for (const auto& line : lines)
+                count += line.contains (text) ? 1 : 0;
+
+            return count;
+        }
+    };
+}
+
+using namespace damagedaudiofilesjacktest;
+
+TEST_F (DamagedAudioFilesOnJack, EachDamagedFileCostsOnlyItsCueAndTheProgramQuitsCleanly)
+{
+    const auto loop = app.appSupportFile ("loop.wav");
+    {
+        juce::MemoryOutputStream samples;
+
+        for (int i = 0; i < 2 * JackTestServer::sampleRate; ++i)
+            samples.writeFloat (loopLevel);
+
+        DamagedAudioFiles::writeFloatWav (loop, samples.getMemoryBlock());
+    }
+
+    const auto project = app.appSupportFile ("Damaged.rack2");
+    writeProject (project, loop, damaged, remotePort);
+    ASSERT_TRUE (app.send ("LoadProject", args ({ { "projectPath", project.getFullPathName() } })).ok()) << app.getProgramOutput();
+
+    // The list in the centre view, where each row shows its cue.
+    ASSERT_TRUE (app.click ("cueListModeButton").ok());
+    ASSERT_TRUE (app.waitUntil ([&] { return app.getText ("comboList") == "Damaged"
+                                             || (app.click ("comboList").ok() && app.choosePopupItem ("Damaged").ok()); }))
+        << app.getProgramOutput();
+
+    ASSERT_TRUE (fire (1));
+    ASSERT_TRUE (JackTestClient::waitFor ([&]
+    {
+        tester.recordFor (0.1);
+        const auto level = tester.getLastPeriodLevel (0);
+        return level && level->isSteadyAt (loopLevel);
+    }, 20000)) << "the looping cue never sounded\n" << app.getProgramOutput();
+
+    int number = 2;
+
+    for (const auto& c : damagedCues)
+    {
+        SCOPED_TRACE (juce::String (c.file) + " from " + juce::String (c.inPoint) + " s, cue " + juce::String (number));
+        const auto row = "cueFileProblem-" + juce::String (number);
+
+        // A refused file does not sound; a damaged one that plays is held. Heard as the cue starts, and
+        // again once its row tells.
+        const auto refused = juce::String (c.problem) != heldSamples;
+        ASSERT_TRUE (fire (number));
+        EXPECT_TRUE (outputsHoldForAWhile (refused)) << "as the cue starts";
+        EXPECT_TRUE (app.waitUntil ([&] { return app.getText (row).endsWith (c.problem); }, 20000))
+            << "the row shows \"" << app.getText (row) << "\"\n" << app.getProgramOutput();
+        EXPECT_TRUE (outputsHoldForAWhile (refused)) << "once the row tells";
+
+        if (const auto status = app.waitForExit (0))
+            FAIL() << "the program ended with status " << *status << " (128 + the signal that ended it)\n" << app.getProgramOutput();
+
+        // Two damaged cues at once could add up beyond the bound of each: the next waits for this one's end.
+        EXPECT_TRUE (JackTestClient::waitFor ([&]
+        {
+            tester.recordFor (0.05);
+            const auto level = tester.getLastPeriodLevel (1);
+            return level && level->isSteadyAt (0.0f);
+        }, 20000)) << "the damaged cue went on sounding";
+
+        ++number;
+    }
+
+    // Every cue's problem is in the debug log once, though the last is fired again.
+    ASSERT_TRUE (fire (number - 1));
+    EXPECT_TRUE (outputsHoldForAWhile (false));
+
+    for (int n = 2; n < number; ++n)
+        EXPECT_EQ (countLogLines ("Audio cue \"" + juce::String (n) + "\""), 1) << "cue " << n;
+
+    const auto quitAt = juce::Time::getMillisecondCounterHiRes();
+    ASSERT_TRUE (app.quit().ok());
+    EXPECT_EQ (app.waitForExit (AppDriver::exitTimeoutMs), 0) << app.getProgramOutput();
+    EXPECT_LT (juce::Time::getMillisecondCounterHiRes() - quitAt, 10000.0) << "the quit took that long";
+}
