@@ -1,4 +1,5 @@
 #include "app/DisplayConnection.h"
+#include "app/OpenFilesLimit.h"
 #include "app/VelmoraApplication.h"
 
 #include <iostream>
@@ -10,6 +11,10 @@ static juce::JUCEApplicationBase* createVelmoraApplication()
 
 int main (int argc, char* argv[])
 {
+    // Before anything opens a file, a socket or a library: the whole run has the raised limit.
+    if (auto problem = OpenFilesLimit::raiseToHardLimit(); problem.isNotEmpty())
+        std::cerr << "velmora: " << problem << std::endl;
+
     if (auto problem = DisplayConnection::checkAvailable(); problem.isNotEmpty())
     {
         std::cerr << "velmora: " << problem << std::endl;

@@ -457,7 +457,7 @@ void ProjectManager::offerUntitledRecoveryCopy (Completion onDone)
 {
     const auto copy = AutoSave::getUntitledRecoveryFile();
 
-    if (! copy.existsAsFile() || isSilent())
+    if (! copy.existsAsFile())
     {
         if (onDone != nullptr)
             onDone (false);
@@ -465,19 +465,36 @@ void ProjectManager::offerUntitledRecoveryCopy (Completion onDone)
         return;
     }
 
-    if (! beginOperation (onDone))
+    // Asked also with "silentProjectLoad", which keeps a load's own questions quiet: this one is the
+    // only word that unsaved work is waiting. Such a start may have no one at the screen (a redundancy
+    // backup sets it), so there the open question holds up no other open, close or save; the
+    // operation begins with the answer.
+    const auto holdsOperations = ! isSilent();
+
+    if (holdsOperations && ! beginOperation (onDone))
         return;
+
+    juce::Logger::writeToLog ("Unsaved work of a project that was never saved waits in " + copy.getFullPathName()
+                                + ": asking whether to load it");
 
     UserDialogs::getCurrent().askOkCancel (UserDialogs::Icon::info, "Load From Backup?",
                                            "A backup of a project that was never saved was kept when the program ended on "
                                                + copy.getLastModificationTime().toString (true, true) + ".\n"
                                                "Do you want to load the backup?",
-                                           whileAlive (this, [this, copy, onDone] (bool useBackup)
+                                           whileAlive (this, [this, copy, holdsOperations, onDone] (bool useBackup)
     {
+        auto done = onDone;
+
+        if (! holdsOperations && ! beginOperation (done))
+        {
+            juce::Logger::writeToLog ("The backup " + copy.getFullPathName() + " is kept for the next start: another project operation is waiting");
+            return;
+        }
+
         if (! useBackup)
         {
             copy.deleteFile();
-            onDone (false);
+            done (false);
             return;
         }
 
@@ -488,17 +505,18 @@ void ProjectManager::offerUntitledRecoveryCopy (Completion onDone)
             showError ("Can't load project", "The backup " + copy.getFullPathName() + " can not be loaded: "
                                                  + (read.problem.isNotEmpty() ? read.problem : juce::String ("the file could not be read")));
             copy.deleteFile();
-            onDone (false);
+            done (false);
             return;
         }
 
-        // No file: a backup must never become the file that the project's saves replace.
-        loadTree ({}, read.tree, false, false, true, [copy, onDone] (bool loaded)
+        // No file: a backup must never become the file that the project's saves replace. A project
+        // opened before the answer (with "silentProjectLoad", the start's own) is asked to be saved.
+        loadTree ({}, read.tree, true, isSilent(), true, [copy, done] (bool loaded)
         {
             if (loaded)
                 copy.deleteFile();
 
-            onDone (loaded);
+            done (loaded);
         });
     }),
                                            "Yes", "No");

@@ -67,11 +67,16 @@ public:
     void openProject (const juce::File& file, bool askToSave, Completion onDone = nullptr);
 
     /** When a quit by a signal kept the recovery copy of a project that was never saved, asks whether
-        to load it (unless "silentProjectLoad"). Yes loads it as a project without a file that counts
-        as changed, so that a save asks for a file; either answer removes the copy, as does a copy that
-        cannot be read, which is reported. onDone gets true when the copy was loaded; without a copy it
-        is called at once. */
+        to load it, and logs that it waits; "silentProjectLoad" does not keep it quiet, but with it the
+        open question holds up no other operation (the answer begins one; a copy answered while another
+        waits stays for the next start, and onDone is not called). Yes loads it as a project without a
+        file that counts as changed, so that a save asks for a file (the project open before is asked
+        to be saved first); either answer removes the copy, as does a copy that cannot be read, which
+        is reported. onDone gets true when the copy was loaded; without a copy it is called at once. */
     void offerUntitledRecoveryCopy (Completion onDone);
+
+    /** Whether "silentProjectLoad" is on: opening and loading a project ask and report nothing. */
+    static bool isSilent();
 
     /** True from the close that an open starts with until its load has ended, questions included:
         the emptied project in between is no state of the show. */
@@ -244,7 +249,6 @@ private:
     void chooseFileToSave (const juce::String& title, const juce::File& startFolder, Completion onDone);
     juce::File getRecentProjectFolder() const;
     void watchManagers (bool shouldWatch);
-    static bool isSilent();
     static void showError (const juce::String& title, const juce::String& message);
 
     std::unique_ptr<AutoSave> autoSave;

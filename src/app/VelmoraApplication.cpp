@@ -240,26 +240,52 @@ void VelmoraApplication::shutdown()
 void VelmoraApplication::openProjectAtStartUp (const StartArguments& arguments)
 {
     auto& projects = mainWindow->getDataModule()->getProjectManager();
+    const auto named = arguments.getProjectFile();
 
-    // The untitled work that a quit by a signal kept is offered first; the start's own project opens
-    // after the answer, asking to save what was loaded from the copy.
-    projects.offerUntitledRecoveryCopy ([this, named = arguments.getProjectFile()] (bool)
+    // With "silentProjectLoad" a start may have no one at the screen: its own project opens first,
+    // and the untitled work that a quit by a signal kept is offered once it has opened, a round of
+    // the message loop later, when the debug log that records the offer is open too.
+    if (ProjectManager::isSilent())
     {
-        if (mainWindow == nullptr || quitting)
-            return;
-
-        if (named != juce::File())
+        openStartProject (named, [this] (bool)
         {
-            openNamedProject (named);
-            return;
-        }
+            juce::MessageManager::callAsync ([this]
+            {
+                if (mainWindow != nullptr && ! quitting)
+                    mainWindow->getDataModule()->getProjectManager().offerUntitledRecoveryCopy (nullptr);
+            });
+        });
 
-        auto& manager = mainWindow->getDataModule()->getProjectManager();
-        const auto recent = manager.getRecentProjectFile (0);
+        return;
+    }
 
-        if (appSettings->getBoolValue (SettingsKeys::openProjectOnStartup, SettingsDefaults::openProjectOnStartup) && StartArguments::checkProjectFile (recent).isEmpty())
-            manager.openProject (recent, true);
-    });
+    // Otherwise the copy is offered first; the start's own project opens after the answer, asking to
+    // save what was loaded from the copy.
+    projects.offerUntitledRecoveryCopy ([this, named] (bool) { openStartProject (named, nullptr); });
+}
+
+void VelmoraApplication::openStartProject (const juce::File& named, std::function<void (bool)> onDone)
+{
+    if (mainWindow == nullptr || quitting)
+        return;
+
+    if (named != juce::File())
+    {
+        openNamedProject (named, std::move (onDone));
+        return;
+    }
+
+    auto& manager = mainWindow->getDataModule()->getProjectManager();
+    const auto recent = manager.getRecentProjectFile (0);
+
+    if (appSettings->getBoolValue (SettingsKeys::openProjectOnStartup, SettingsDefaults::openProjectOnStartup) && StartArguments::checkProjectFile (recent).isEmpty())
+    {
+        manager.openProject (recent, true, std::move (onDone));
+        return;
+    }
+
+    if (onDone != nullptr)
+        onDone (false);
 }
 
 void VelmoraApplication::takeHandOver (const juce::StringArray& arguments)
@@ -280,18 +306,21 @@ void VelmoraApplication::takeHandOver (const juce::StringArray& arguments)
     openNamedProject (handed.getProjectFile());
 }
 
-void VelmoraApplication::openNamedProject (const juce::File& file)
+void VelmoraApplication::openNamedProject (const juce::File& file, std::function<void (bool)> onDone)
 {
     const auto problem = StartArguments::checkProjectFile (file);
 
     if (problem.isEmpty())
     {
-        mainWindow->getDataModule()->getProjectManager().openProject (file, true);
+        mainWindow->getDataModule()->getProjectManager().openProject (file, true, std::move (onDone));
         return;
     }
 
     juce::Logger::writeToLog ("Project not opened: " + problem);
     juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::WarningIcon, "Can't open project", problem);
+
+    if (onDone != nullptr)
+        onDone (false);
 }
 
 void VelmoraApplication::systemRequestedQuit()

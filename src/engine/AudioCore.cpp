@@ -3,6 +3,7 @@
 #include "app/WhileAlive.h"
 #include "engine/AppSupportPropertiesFile.h"
 #include "engine/DefaultAudioLabelsIDs.h"
+#include "engine/DeviceTypeGuard.h"
 #include "app/AppGlobals.h"
 #include "app/BoundedXmlReader.h"
 #include "app/SettingsKeys.h"
@@ -334,6 +335,12 @@ void AudioCore::loadAudioMidiSettings()
 void AudioCore::createAudioDeviceTypes (juce::OwnedArray<juce::AudioIODeviceType>& types)
 {
     juce::AudioDeviceManager::createAudioDeviceTypes (types);
+
+    for (int i = 0; i < types.size(); ++i)
+    {
+        std::unique_ptr<juce::AudioIODeviceType> framework (types.removeAndReturn (i));
+        types.insert (i, new DeviceTypeGuard (std::move (framework)));
+    }
 
     const auto indexOf = [&types] (const juce::String& name)
     {

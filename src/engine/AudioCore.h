@@ -240,7 +240,8 @@ private:
     void timerCallback() override;
 
     /** The framework's types with JACK ahead of ALSA: without a stored setup the first type that lists
-        a device plays, so a first start takes JACK when a server answers and ALSA otherwise. */
+        a device plays, so a first start takes JACK when a server answers and ALSA otherwise. Each type is
+        asked through a DeviceTypeGuard, which opens no JACK client while descriptors are short. */
     void createAudioDeviceTypes (juce::OwnedArray<juce::AudioIODeviceType>&) override;
 
     juce::String describeAwaitedDevice() const;

@@ -1,5 +1,6 @@
 #include "engine/JackMidiBackend.h"
 
+#include "engine/FreeDescriptors.h"
 #include "engine/JackMidiInputPort.h"
 #include "engine/JackMidiOutputPort.h"
 #include "engine/MidiInputDispatcher.h"
@@ -37,6 +38,13 @@ JackMidiBackend::~JackMidiBackend()
 bool JackMidiBackend::open (const juce::String& clientName)
 {
     close();
+
+    // libjack ends the process when one of its opens fails part way through.
+    if (! FreeDescriptors::atLeast (FreeDescriptors::forJackClient))
+    {
+        error = "Too many open files to open a JACK client";
+        return false;
+    }
 
     jack_status_t status {};
     client = jack_client_open (clientName.toRawUTF8(), JackNoStartServer, &status);

@@ -405,7 +405,7 @@ void MidiHandler::followAudioDevice (bool deviceChanged)
 
     if (jackClientRefused)
         juce::Logger::writeToLog ("MidiHandler: the JACK server did not take the client " + jackClientName.quoted()
-                                    + "; JACK MIDI ports come back when the audio device opens anew");
+                                    + " (" + ports->getJackError() + "); JACK MIDI ports come back when the audio device opens anew");
 }
 
 void MidiHandler::closeJackClient()

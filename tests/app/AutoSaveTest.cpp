@@ -3,6 +3,7 @@
 
 #include "app/ProjectFolderLock.h"
 #include "app/SettingsKeys.h"
+#include "cues/CueListManager.h"
 
 #include <optional>
 
@@ -193,10 +194,16 @@ TEST_F (AutoSaveBackups, AnUntitledProjectsRecoveryCopyIsOfferedLoadedWithoutAFi
     ASSERT_TRUE (closeProject (false));
     ASSERT_EQ (project().description, "");
 
+    // Work opened before the answer (a start's own project, with "silentProjectLoad") is asked to be
+    // saved before the copy replaces it.
+    dispatchMessages();
+    dataModule->getCueListManager().addCueList();
+    dispatchMessages();
+    ASSERT_TRUE (projects().hasUnsavedChanges());
     {
-        velmora::test::AlertAnswerer answer ({ "Yes" });
+        velmora::test::AlertAnswerer answer ({ "Yes", "No" });
         EXPECT_TRUE (awaitCompletion ([this] (auto done) { projects().offerUntitledRecoveryCopy (done); }));
-        EXPECT_EQ (answer.titles, juce::StringArray ({ "Load From Backup?" }));
+        EXPECT_EQ (answer.titles, juce::StringArray ({ "Load From Backup?", "Save Project?" }));
     }
 
     EXPECT_EQ (project().description, "Set list");

@@ -82,6 +82,7 @@ TEST (QuitSignals, EachSignalKeepsTheUnsavedEditsInTheRecoveryCopyAndQuitsCleanl
 
 // A project that was never saved has no folder of its own: its recovery copy goes to the per-user
 // folder, and the next start offers it, loading it as a project without a file that asks to be saved.
+// Quiet project loads ("silentProjectLoad") do not hide it.
 TEST (QuitSignals, AnUntitledProjectsEditsAreKeptAndOfferedAtTheNextStart)
 {
     AppDriver app;
@@ -116,6 +117,43 @@ TEST (QuitSignals, AnUntitledProjectsEditsAreKeptAndOfferedAtTheNextStart)
     EXPECT_TRUE (app.waitUntil ([&] { return ! copy.exists(); })) << "loaded, the copy goes";
 
     ASSERT_TRUE (app.quit().ok());
-    EXPECT_TRUE (app.waitForComponent ("Cancel", AppDriver::defaultTimeoutMs, "Save Project?")) << app.getProgramOutput();
+    ASSERT_TRUE (app.waitForComponent ("Cancel", AppDriver::defaultTimeoutMs, "Save Project?")) << app.getProgramOutput();
+    ASSERT_TRUE (app.click ("Cancel", "Save Project?").ok());
+
+    // Kept again by a signal, the copy is offered also with "silentProjectLoad", once the start's own
+    // project has opened without waiting for the answer, and the debug log says that it waits.
+    ASSERT_NO_FATAL_FAILURE (quitsignals::endBySignal (app, SIGTERM));
+    ASSERT_TRUE (copy.existsAsFile()) << app.getProgramOutput();
+
+    const auto settingsFile = app.appSupportFile ("settings.xml");
+    auto settings = SettingsXml::read (settingsFile);
+    settings["silentProjectLoad"] = "1";
+    SettingsXml::write (settingsFile, settings);
+
+    const auto show = app.getHome().getChildFile ("Show.rack2"), other = app.getHome().getChildFile ("Other.rack2");
+
+    for (auto& file : { show, other })
+    {
+        juce::FileOutputStream out (file);
+        juce::ValueTree ("VelmoraProjectFile", { { "isTemplate", false } }).writeToStream (out);
+    }
+
+    ASSERT_TRUE (app.start ({ "splash", show.getFullPathName() })) << app.getError();
+    ASSERT_TRUE (app.waitForComponent ("Yes", AppDriver::defaultTimeoutMs, offer)) << app.getProgramOutput();
+    EXPECT_EQ (app.getText ("project-name"), "Show");
+
+    const auto logLine = "Unsaved work of a project that was never saved waits in " + copy.getFullPathName();
+    EXPECT_TRUE (app.waitUntil ([&] { return quitsignals::holdsText (app.appSupportFile ("CrashLogs/debuglog.log"), logLine.toRawUTF8()); }))
+        << app.getProgramOutput();
+
+    // Such a start may have no one at its screen: the open question holds up no other load.
+    const auto load = app.send ("LoadProject", velmora::test::args ({ { "projectPath", other.getFullPathName() } }));
+    EXPECT_TRUE (load.ok()) << load.error;
+    EXPECT_EQ (app.getText ("project-name"), "Other");
+
+    ASSERT_TRUE (app.click ("Yes", offer).ok());
+    EXPECT_TRUE (app.waitForComponent ("add-plugin-button-Drums-1")) << app.getProgramOutput();
+    EXPECT_EQ (app.getText ("project-name"), "No Project");
+    EXPECT_TRUE (app.waitUntil ([&] { return ! copy.exists(); })) << "loaded, the copy goes";
     app.end();
 }

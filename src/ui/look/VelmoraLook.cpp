@@ -17,3 +17,8 @@ void VelmoraLook::drawDocumentWindowTitleBar (juce::DocumentWindow& window, juce
 void VelmoraLook::drawMainWindowTitleBar (MainWindow&, juce::Graphics&, int, int, int, int, const juce::Image*, bool)
 {
 }
+
+juce::Typeface::Ptr VelmoraLook::getTypefaceForFont (const juce::Font& font)
+{
+    return typefaces.get (font, [this] (const juce::Font& f) { return TarnwickLookAndFeel::getTypefaceForFont (f); });
+}

@@ -1,11 +1,14 @@
 #pragma once
 
+#include "ui/look/KeptTypefaces.h"
 #include "ui/look/TarnwickLookAndFeel.h"
 
 class MainWindow;
 
-/*  The application's default look. It differs from its base only in the main window's title bar,
-    which shows the bar itself but neither icon nor title: the menu bar lives there instead.
+/*  The application's default look. It differs from its base in the main window's title bar, which
+    shows the bar itself but neither icon nor title (the menu bar lives there instead), and in that
+    the framework asks it, as the default look, for every typeface: those are kept (KeptTypefaces),
+    so that text is drawn also when no file can be opened.
 */
 class VelmoraLook : public TarnwickLookAndFeel
 {
@@ -21,6 +24,10 @@ public:
                                          int titleSpaceX, int titleSpaceW,
                                          const juce::Image* icon, bool drawTitleTextOnLeft);
 
+    juce::Typeface::Ptr getTypefaceForFont (const juce::Font&) override;
+
 private:
+    KeptTypefaces typefaces;
+
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VelmoraLook)
 };
