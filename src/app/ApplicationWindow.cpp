@@ -123,11 +123,6 @@ void ApplicationWindow::maybeAskAboutPluginThumbnails()
     settings.setValue (SettingsKeys::askedAboutPluginThumnails, true);
     settings.saveIfNeeded();
 
-    // An unreadable settings file was written by an earlier run, which asked already: the answer is
-    // lost with the file, so nothing is sent until the user chooses it in the options.
-    if (settings.wasUnreadable())
-        return;
-
     auto onAnswer = [] (int result)
     {
         if (appSettings == nullptr)

@@ -81,8 +81,7 @@ bool VelmoraApplication::moreThanOneInstanceAllowed()
 
 bool VelmoraApplication::settingsAllowMoreInstances()
 {
-    // Kept for the main window: a second reading would find a damaged file already set aside and
-    // could no longer tell a start after damage from a first start.
+    // Kept for the main window, which reads the same file: it is read once at start-up.
     if (appSettings == nullptr)
         appSettings = openSettingsFile().release();
 
