@@ -192,19 +192,29 @@ namespace
         EXPECT_EQ (loaded.data["project"].toString(), "Show");
         EXPECT_EQ (pluginCount(), 1);
 
-        // A load the program refuses is a failure, naming the project still open, and is shown too.
+        // A load the program refuses is a failure, naming the project still open, and is shown too: a
+        // damaged project (cut short) as any file that is no project.
         const auto notAProject = app.getHome().getChildFile ("Notes.rack2");
         ASSERT_TRUE (notAProject.replaceWithText ("<notes/>"));
+        const auto cut = app.getHome().getChildFile ("Cut.rack2");
+        juce::MemoryBlock showBytes;
+        ASSERT_TRUE (show.loadFileAsData (showBytes));
+        ASSERT_TRUE (cut.replaceWithData (showBytes.getData(), showBytes.getSize() - 3));
 
-        for (const auto& refused : { app.getHome().getChildFile ("None.rack2"), notAProject })
+        struct Refused { juce::File file; juce::String told; };
+
+        for (const auto& refused : { Refused { app.getHome().getChildFile ("None.rack2"), "The project None can not be loaded. The file could not be accessed" },
+                                     Refused { notAProject, "The file Notes can not be loaded. Not a valid project file" },
+                                     Refused { cut, "The file Cut can not be loaded. Not a valid project file" } })
         {
-            SCOPED_TRACE (refused.getFileName().toStdString());
-            auto failed = send ("LoadProject", args ({ { "projectPath", refused.getFullPathName() } }));
+            SCOPED_TRACE (refused.file.getFileName().toStdString());
+            auto failed = send ("LoadProject", args ({ { "projectPath", refused.file.getFullPathName() } }));
             EXPECT_TRUE (failed.received);
             EXPECT_FALSE (failed.ok()) << "a refused load answered as a success";
-            EXPECT_TRUE (failed.error.contains (refused.getFullPathName())) << failed.error;
+            EXPECT_TRUE (failed.error.contains (refused.file.getFullPathName())) << failed.error;
             EXPECT_TRUE (failed.error.endsWith ("the open project is Show")) << failed.error;
             ASSERT_TRUE (app.waitForComponent ("OK", AppDriver::defaultTimeoutMs, "Can't load project"));
+            EXPECT_EQ (app.getText ({}, "Can't load project"), "Can't load project. " + refused.told);
             ASSERT_TRUE (app.click ("OK", "Can't load project").ok());
             ASSERT_TRUE (app.waitUntil ([&] { return app.countComponents ({}, "Can't load project") == 0; }));
         }
