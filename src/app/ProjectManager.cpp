@@ -783,9 +783,10 @@ bool ProjectManager::writeTemplate (const juce::String& name, const juce::String
     if (legalName.isEmpty() || folder.createDirectory().failed())
         return false;
 
-    // The description is the template's alone, and the template does not become the project's file.
+    // The description is the template's alone; the template becomes the project's file, so that a later
+    // "Save Project" writes the project there.
     const auto ownDescription = std::exchange (project.description, description);
-    const auto written = writeProjectFile (folder.getChildFile (legalName + templateExtension), false, true, false);
+    const auto written = writeProjectFile (folder.getChildFile (legalName + templateExtension), false, true, true);
     project.description = ownDescription;
     return written;
 }

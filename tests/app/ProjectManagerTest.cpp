@@ -362,12 +362,14 @@ TEST_F (ProjectManaging, AFailedSaveKeepsTheOldFileTellsTheUserAndRecordsNothing
 
 TEST_F (ProjectManaging, ASaveClearsTheChangedFlagSoThatClosingRightAfterItAsksNothing)
 {
-    const auto file = save ("Gig");
+    save ("Gig");
     addCueList();
     ASSERT_TRUE (project().changed);
 
-    // A template and an automatic backup hold the changes, but not in the project's own file.
+    // A template and an automatic backup hold the changes, but no save of the project: the template
+    // becomes the project's file, which the next save writes as an ordinary project.
     ASSERT_TRUE (projects().writeTemplate ("Stage", {}));
+    const auto file = project().file;
     projects().getAutoSave().timerCallback();
     EXPECT_TRUE (project().changed) << "a template or a backup leaves the project changed";
 
@@ -380,6 +382,7 @@ TEST_F (ProjectManaging, ASaveClearsTheChangedFlagSoThatClosingRightAfterItAsksN
     EXPECT_FALSE (project().changed) << "the file holds everything now";
     EXPECT_EQ (listener.events, juce::StringArray ({ "file" }));
     EXPECT_EQ (readTree (file).getChildWithName ("CueLists").getNumChildren(), 2) << "one list and the destinations";
+    EXPECT_FALSE ((bool) readTree (file)["isTemplate"]);
 
     {
         AlertAnswerer answer ({ "Cancel" });

@@ -181,7 +181,8 @@ namespace
         const auto root = juce::ValueTree::readFromStream (in);
         EXPECT_TRUE ((bool) root[ProjectIDs::isTemplate]);
         EXPECT_EQ (root[ProjectIDs::description].toString(), "one gain");
-        EXPECT_EQ (projectName(), "No Project") << "the template is not the project's file";
+        EXPECT_EQ (projectName(), "ShowBase") << "the template is the project's file";
+        EXPECT_EQ (app.getText ("project-name"), "ShowBase");
 
         // An ordinary project to work on.
         const auto show = app.getHome().getChildFile ("Show.rack2");
@@ -234,6 +235,17 @@ namespace
         EXPECT_EQ (projectName(), "No Project");
         EXPECT_EQ (pluginCount(), 1);
         EXPECT_TRUE (templateFile.existsAsFile());
+
+        // Saved as a template, the project goes on in the template's file: Ctrl+S writes it there as an
+        // ordinary project.
+        const auto encore = saveAsTemplate ("Encore", "");
+        ASSERT_TRUE (app.waitUntil ([&] { return projectName() == "Encore"; })) << projectName();
+        ASSERT_TRUE (app.pressKey ("ctrl + S").ok());
+        EXPECT_TRUE (app.waitUntil ([&]
+        {
+            juce::FileInputStream saved (encore);
+            return saved.openedOk() && ! (bool) juce::ValueTree::readFromStream (saved)[ProjectIDs::isTemplate];
+        })) << "Ctrl+S did not write the template file as a project";
     }
 
     TEST_F (TestCommands, AProjectJustOpenedQuitsWithoutAskingToSave)
