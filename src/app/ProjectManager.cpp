@@ -812,13 +812,10 @@ void ProjectManager::newProjectFromTemplateFile (const juce::File& templateFile)
         return;
     }
 
-    // Only a loaded template loses its file: after a cancelled or failed open the project that stays
-    // open keeps its file, which its backups are written beside.
-    openProject (templateFile, true, whileAlive (this, [this] (bool loaded)
+    // The project is left without a file whatever the open achieved, so that the next save asks where
+    // to save and can never write into the template.
+    openProject (templateFile, true, whileAlive (this, [this] (bool)
     {
-        if (! loaded)
-            return;
-
         project.file = juce::File();
         fileListeners.call ([] (ProjectFileListener& l) { l.projectFileChanged(); });
     }));

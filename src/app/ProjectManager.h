@@ -190,9 +190,9 @@ public:
     /** The "New Project" dialog over the templates; without a templates folder, "Close Project". */
     void newProjectFromTemplate();
 
-    /** Starts a project from the template: a loaded template leaves a project without a file, so that
-        the next save asks for one. A cancelled or failed open keeps the open project with its file. Any
-        other file (or none) does what "Close Project" does. */
+    /** Starts a project from the template and leaves the project without a file, so that the next save
+        asks for one: also when the open was cancelled at the save question or failed, which keeps the
+        open project. Any other file (or none) does what "Close Project" does. */
     void newProjectFromTemplateFile (const juce::File& templateFile);
 
 private:

@@ -159,13 +159,15 @@ TEST_F (ProjectTemplates, ChoosingATemplateGivesAnUntitledCopyOfIt)
     EXPECT_TRUE (chosen.existsAsFile());
 }
 
-TEST_F (ProjectTemplates, ACancelledOrFailedChoiceKeepsTheOpenProjectWithItsFile)
+TEST_F (ProjectTemplates, ACancelledOrFailedChoiceKeepsTheOpenProjectWithoutItsFile)
 {
     const auto chosen = makeTemplate ("Show Base", 3);
     const auto notAProject = templateFile ("Notes");
     ASSERT_TRUE (notAProject.replaceWithText ("not a project"));
-    const auto file = openChangedProject();
+    openChangedProject();
 
+    FileEvents listener;
+    projects().addProjectFileListener (&listener);
     {
         AlertAnswerer answer ({ "Cancel" });
         projects().newProjectFromTemplateFile (chosen);
@@ -174,14 +176,20 @@ TEST_F (ProjectTemplates, ACancelledOrFailedChoiceKeepsTheOpenProjectWithItsFile
         EXPECT_EQ (answer.titles, juce::StringArray ({ "Save Project?" }));
     }
 
-    EXPECT_EQ (cueLists(), 2);
-    EXPECT_EQ (project().file, file) << "the backups of the open project need its file";
+    EXPECT_EQ (cueLists(), 2) << "the open project stays";
+    EXPECT_EQ (project().file, juce::File()) << "without its file: the next save asks for one";
+    EXPECT_EQ (listener.events, juce::StringArray ({ "file" }));
 
+    const auto file = save ("Gig");
     projects().newProjectFromTemplateFile (notAProject);
     dispatchMessages();
+    projects().removeProjectFileListener (&listener);
+
     EXPECT_EQ (closeMessageBoxes(), juce::StringArray ({ "Can't load project" }));
     EXPECT_EQ (cueLists(), 2);
-    EXPECT_EQ (project().file, file);
+    EXPECT_EQ (project().file, juce::File());
+    EXPECT_TRUE (file.existsAsFile());
+    EXPECT_EQ (listener.events.joinIntoString (" "), "file file file") << "the save, then the failed choice";
 }
 
 TEST_F (ProjectTemplates, NoTemplateToOpenClosesTheProjectAsCloseProjectDoes)
