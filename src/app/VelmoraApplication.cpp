@@ -152,7 +152,7 @@ void VelmoraApplication::initialise (const juce::String&)
         mainWindow->setMinimised (true);
 
     // Before the log opens: messages of a project loaded from here go to standard error.
-    openProjectAtStartUp (startArguments);
+    openProjectAtStartUp (arguments);
 
     debugLogger = std::make_unique<juce::FileLogger> (getDebugLogFile(), "DebugLog", 128 * 1024);
     juce::Logger::setCurrentLogger (debugLogger.get());
@@ -236,28 +236,16 @@ void VelmoraApplication::shutdown()
         log.deleteFile();
 }
 
-void VelmoraApplication::openProjectAtStartUp (const StartArguments& arguments)
+void VelmoraApplication::openProjectAtStartUp (const juce::StringArray& arguments)
 {
     auto& projects = mainWindow->getDataModule()->getProjectManager();
 
     // The untitled work that a quit by a signal kept is offered first; the start's own project opens
     // after the answer, asking to save what was loaded from the copy.
-    projects.offerUntitledRecoveryCopy ([this, named = arguments.getProjectFile()] (bool)
+    projects.offerUntitledRecoveryCopy ([this, arguments] (bool)
     {
-        if (mainWindow == nullptr || quitting)
-            return;
-
-        if (named != juce::File())
-        {
-            openNamedProject (named);
-            return;
-        }
-
-        auto& manager = mainWindow->getDataModule()->getProjectManager();
-        const auto recent = manager.getRecentProjectFile (0);
-
-        if (appSettings->getBoolValue (SettingsKeys::openProjectOnStartup, SettingsDefaults::openProjectOnStartup) && StartArguments::checkProjectFile (recent).isEmpty())
-            manager.openProject (recent, true);
+        if (mainWindow != nullptr && ! quitting)
+            mainWindow->getMainComponent()->openProjectFromCommandLine (arguments);
     });
 }
 
@@ -266,31 +254,15 @@ void VelmoraApplication::takeHandOver (const juce::StringArray& arguments)
     if (mainWindow == nullptr)
         return;
 
-    const StartArguments handed (arguments);
-
     // A second click on the launcher names no project: the running one comes forward untouched.
-    if (handed.getProjectFile() == juce::File())
+    if (StartArguments (arguments).getProjectFile() == juce::File())
     {
         mainWindow->setMinimised (false);
         mainWindow->toFront (true);
         return;
     }
 
-    openNamedProject (handed.getProjectFile());
-}
-
-void VelmoraApplication::openNamedProject (const juce::File& file)
-{
-    const auto problem = StartArguments::checkProjectFile (file);
-
-    if (problem.isEmpty())
-    {
-        mainWindow->getDataModule()->getProjectManager().openProject (file, true);
-        return;
-    }
-
-    juce::Logger::writeToLog ("Project not opened: " + problem);
-    juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::WarningIcon, "Can't open project", problem);
+    mainWindow->getMainComponent()->openProjectFromCommandLine (arguments);
 }
 
 void VelmoraApplication::systemRequestedQuit()

@@ -9,7 +9,6 @@ class ApplicationWindow;
 class ProcessorDialogWindows;
 class QuitSignals;
 class SingleInstanceLock;
-class StartArguments;
 class TestCommandHandler;
 class VmSplashScreen;
 class WindowDialogs;
@@ -47,9 +46,8 @@ public:
 private:
     static bool settingsAllowMoreInstances();
     bool handOverToRunningInstance (const juce::StringArray& arguments);
-    void openProjectAtStartUp (const StartArguments& arguments);
+    void openProjectAtStartUp (const juce::StringArray& arguments);
     void takeHandOver (const juce::StringArray& arguments);
-    void openNamedProject (const juce::File& file);
     void showSplashScreen();
     void createCommandManager();
     void scheduleSplashScreenRemoval();

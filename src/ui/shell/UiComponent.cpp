@@ -7,6 +7,7 @@
 #include "app/ProjectIDs.h"
 #include "app/ProjectManager.h"
 #include "app/SettingsKeys.h"
+#include "app/StartArguments.h"
 #include "controllers/ProgramActionControl.h"
 #include "processors/GlobalSnapshotList.h"
 #include "processors/ProcessorManager.h"
@@ -377,6 +378,32 @@ void UiComponent::viewMissingPlugins()
     missingPluginsWindows.removeIf ([] (auto& window) { return window == nullptr; });
     missingPluginsWindows.add (launchDialogAsync ("Missing Plugins", std::make_unique<MissingPluginsView> (*dataModule),
                                                   true, this));
+}
+
+void UiComponent::openProjectFromCommandLine (const juce::StringArray& arguments)
+{
+    auto& projects = dataModule->getProjectManager();
+    const auto file = StartArguments (arguments).getProjectFile();
+
+    if (file == juce::File())
+    {
+        const auto recent = projects.getRecentProjectFile (0);
+
+        if (appSettings != nullptr && appSettings->getBoolValue (SettingsKeys::openProjectOnStartup, SettingsDefaults::openProjectOnStartup)
+            && StartArguments::checkProjectFile (recent).isEmpty())
+            projects.openProject (recent, true);
+
+        return;
+    }
+
+    if (const auto problem = StartArguments::checkProjectFile (file); problem.isNotEmpty())
+    {
+        juce::Logger::writeToLog ("Project not opened: " + problem);
+        juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::WarningIcon, "Can't open project", problem);
+        return;
+    }
+
+    projects.openProject (file, true);
 }
 
 void UiComponent::hideLoadProgress()

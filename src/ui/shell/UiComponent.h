@@ -150,6 +150,13 @@ public:
     /** Opens the "Missing Plugins" window for the plug-ins the last load could not create. */
     void viewMissingPlugins();
 
+    /** What the program's arguments ask to open, at start-up and when a second start of the program
+        names a project: the project file they name (StartArguments), or without one the most recent
+        project when "OpenProjectOnStartup" is on (passed over when its file is gone). A named path that
+        is no readable regular file opens nothing and is named in a "Can't open project" box. Opening
+        asks to save the open project first. */
+    void openProjectFromCommandLine (const juce::StringArray& arguments);
+
     //==============================================================================
     // Dialog openers: each call launches another dialog, without waiting, centred on this component.
     void viewAudioMidiOptions();
