@@ -140,6 +140,31 @@ namespace
         {
             SettingsXml::write (settingsFile(), values);
         }
+
+        juce::String projectName()  { return app.send ("ProjectName").data["projectname"].toString(); }
+
+        /** Lets what the last step posted, and what that posts in turn, arrive: every command is answered
+            on the message thread, after what was posted before it. */
+        void settle()
+        {
+            for (int round = 0; round < 20; ++round)
+                EXPECT_TRUE (app.send ("ProjectName").ok());
+        }
+
+        /** A project file holding nothing but its root, in the test's HOME, as the most recent project. */
+        void writeRecentEmptyProject (const juce::String& name) const
+        {
+            const auto file = home.getChildFile (name);
+
+            {
+                juce::FileOutputStream out (file);
+                juce::ValueTree ("VelmoraProjectFile", { { "isTemplate", false } }).writeToStream (out);
+            }
+
+            const auto recent = appSupportFile ("RecentProjects.xml");
+            EXPECT_TRUE (recent.getParentDirectory().createDirectory());
+            EXPECT_TRUE (recent.replaceWithText ("<RecentProjectsTree><ProjectFile file=\"" + file.getFullPathName() + "\"/></RecentProjectsTree>"));
+        }
     };
 
     juce::MemoryBlock readBytes (const juce::File& file)
@@ -471,31 +496,40 @@ namespace
         quitCleanly();
     }
 
-    TEST_F (StartUpShutDown, ASecondStartNamingNoReadableFileSaysSoAndOpensNothing)
+    // A path that names no regular file opens nothing, says nothing but a line of the log, and does not
+    // fall back to the most recent project: at start-up and from a second start.
+    TEST_F (StartUpShutDown, APathOfNoRegularFileOpensNothingWithoutABox)
     {
-        seedSettings (answeredBefore);
-        startOrFail();
+        writeRecentEmptyProject ("Show.rack2");
+        seedSettings ({ { "CreatePluginThumnails", "0" }, { "OpenProjectOnStartup", "1" } });
 
-        auto missing = home.getChildFile ("gone.rack2");
-        auto pipe = home.getChildFile ("pipe.rack2");
+        const auto missing = home.getChildFile ("gone.rack2");
+        const auto folder = home.getChildFile ("folder.rack2");
+        const auto pipe = home.getChildFile ("pipe.rack2");
+        ASSERT_TRUE (folder.createDirectory());
         ASSERT_EQ (::mkfifo (pipe.getFullPathName().toRawUTF8(), 0600), 0);
 
-        struct Case { juce::File file; juce::String message; };
+        struct Case { juce::File file; juce::String reason; };
 
         for (auto& c : { Case { missing, "The project file \"" + missing.getFullPathName() + "\" does not exist." },
+                         Case { folder, "\"" + folder.getFullPathName() + "\" is not a project file." },
                          Case { pipe, "\"" + pipe.getFullPathName() + "\" is not a project file." } })
         {
-            auto exitCode = app.runSecondInstance ({ c.file.getFullPathName(), "splash" });
-            ASSERT_TRUE (exitCode.has_value()) << "the second start kept running";
-            EXPECT_EQ (*exitCode, 0);
+            SCOPED_TRACE (c.file.getFileName().toStdString());
+            startOrFail ({ c.file.getFullPathName(), "splash" });
+            settle();
+            EXPECT_EQ (projectName(), "No Project");
+            EXPECT_EQ (app.countComponents ({}, "Can't open project") + app.countComponents ({}, "Can't load project"), 0);
+            EXPECT_TRUE (app.getProgramOutput().contains ("Project not opened: " + c.reason)) << app.getProgramOutput();
 
-            ASSERT_TRUE (app.waitForComponent ("OK", AppDriver::defaultTimeoutMs, "Can't open project")) << c.message;
-            EXPECT_EQ (app.getText ({}, "Can't open project"), "Can't open project. " + c.message);
-            ASSERT_TRUE (app.click ("OK", "Can't open project").ok());
+            ASSERT_EQ (app.runSecondInstance ({ c.file.getFullPathName(), "splash" }), std::optional<int> (0));
+            settle();
+            EXPECT_EQ (projectName(), "No Project");
+            EXPECT_EQ (app.countComponents ({}, "Can't open project") + app.countComponents ({}, "Can't load project"), 0);
+            EXPECT_TRUE (debugLog().loadFileAsString().contains ("Project not opened: " + c.reason));
             EXPECT_TRUE (app.isRunning());
+            quitCleanly();
         }
-
-        quitCleanly();
     }
 
     TEST_F (StartUpShutDown, MoreInstancesRunSideBySideWhenTheSettingsAllowIt)

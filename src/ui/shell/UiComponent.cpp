@@ -383,23 +383,22 @@ void UiComponent::viewMissingPlugins()
 void UiComponent::openProjectFromCommandLine (const juce::StringArray& arguments)
 {
     auto& projects = dataModule->getProjectManager();
-    const auto file = StartArguments (arguments).getProjectFile();
+    auto file = StartArguments (arguments).getProjectFile();
 
     if (file == juce::File())
     {
-        const auto recent = projects.getRecentProjectFile (0);
+        if (appSettings == nullptr || ! appSettings->getBoolValue (SettingsKeys::openProjectOnStartup, SettingsDefaults::openProjectOnStartup))
+            return;
 
-        if (appSettings != nullptr && appSettings->getBoolValue (SettingsKeys::openProjectOnStartup, SettingsDefaults::openProjectOnStartup)
-            && StartArguments::checkProjectFile (recent).isEmpty())
-            projects.openProject (recent, true);
+        file = projects.getRecentProjectFile (0);
 
-        return;
+        if (file == juce::File())
+            return;
     }
 
     if (const auto problem = StartArguments::checkProjectFile (file); problem.isNotEmpty())
     {
         juce::Logger::writeToLog ("Project not opened: " + problem);
-        juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::WarningIcon, "Can't open project", problem);
         return;
     }
 

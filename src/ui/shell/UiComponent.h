@@ -152,9 +152,10 @@ public:
 
     /** What the program's arguments ask to open, at start-up and when a second start of the program
         names a project: the project file they name (StartArguments), or without one the most recent
-        project when "OpenProjectOnStartup" is on (passed over when its file is gone). A named path that
-        is no readable regular file opens nothing and is named in a "Can't open project" box. Opening
-        asks to save the open project first. */
+        project when "OpenProjectOnStartup" is on. A named path that is no regular file opens nothing
+        and does not fall back to the most recent project; neither it nor a most recent project whose
+        file is gone is reported beyond a line in the debug log. Opening asks to save the open project
+        first. */
     void openProjectFromCommandLine (const juce::StringArray& arguments);
 
     //==============================================================================
