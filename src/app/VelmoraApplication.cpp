@@ -254,12 +254,11 @@ void VelmoraApplication::takeHandOver (const juce::StringArray& arguments)
     if (mainWindow == nullptr)
         return;
 
-    // A second click on the launcher names no project: the running one comes forward untouched.
+    // A start without a project brings the running window forward, as the framework's hand-over does.
     if (StartArguments (arguments).getProjectFile() == juce::File())
     {
         mainWindow->setMinimised (false);
         mainWindow->toFront (true);
-        return;
     }
 
     mainWindow->getMainComponent()->openProjectFromCommandLine (arguments);

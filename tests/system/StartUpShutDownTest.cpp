@@ -8,9 +8,11 @@
 #include "support/AppDriver.h"
 #include "ui/shell/VmSplashScreen.h"
 #include "SettingsXml.h"
+#include "SystemTestPlugins.h"
 
 using velmora::test::AppDriver;
 using velmora::test::SettingsXml;
+using velmora::test::args;
 
 namespace
 {
@@ -469,31 +471,53 @@ namespace
         }
     }
 
-    TEST_F (StartUpShutDown, ASecondStartWithoutAProjectLeavesTheOpenOneAlone)
+    // A second start without a project does what a start does: with "OpenProjectOnStartup" it reopens the
+    // most recent project, after asking to save the open one; without it, it leaves the open one alone.
+    TEST_F (StartUpShutDown, ASecondStartWithoutAProjectReopensTheMostRecentOneAsAStartDoes)
     {
-        // The most recent project is reopened at start-up; that it is no project shows each attempt.
-        auto notAProject = home.getChildFile ("set list.rack2");
-        ASSERT_TRUE (notAProject.replaceWithText ("not a project"));
-        seedSettings ({ { "CreatePluginThumnails", "0" }, { "OpenProjectOnStartup", "1" } });
-        ASSERT_TRUE (appSupportFile ("RecentProjects.xml").replaceWithText (
-            "<RecentProjectsTree><ProjectFile file=\"" + notAProject.getFullPathName() + "\"/></RecentProjectsTree>"));
+        writeRecentEmptyProject ("Show.rack2");
 
-        startOrFail();
-        ASSERT_TRUE (app.waitForComponent ("OK", AppDriver::defaultTimeoutMs, "Can't load project"));
-        ASSERT_TRUE (app.click ("OK", "Can't load project").ok());
-
-        for (auto args : { juce::StringArray(), juce::StringArray ("splash"), juce::StringArray ("--some-option", "splash") })
+        for (auto reopens : { false, true })
         {
-            auto exitCode = app.runSecondInstance (args);
-            ASSERT_TRUE (exitCode.has_value()) << "the second start kept running";
-            EXPECT_EQ (*exitCode, 0);
+            SCOPED_TRACE (reopens ? "OpenProjectOnStartup" : "not OpenProjectOnStartup");
+            seedSettings ({ { "CreatePluginThumnails", "0" }, { "OpenProjectOnStartup", reopens ? "1" : "0" } });
+            startOrFail();
 
-            // The hand-over is queued before the second start ends, so this command runs after it.
-            EXPECT_TRUE (app.send ("get-component-count").ok());
-            EXPECT_EQ (app.countComponents ("OK", "Can't load project"), 0) << args.joinIntoString (" ") << ": the recent project was reopened";
+            if (reopens)
+            {
+                ASSERT_TRUE (app.waitUntil ([&] { return projectName() == "Show"; })) << "not reopened at start-up";
+                ASSERT_TRUE (app.send ("ApplicationCommand", args ({ { "cmd", "0x100014" } })).ok());
+                ASSERT_TRUE (app.waitUntil ([&] { return projectName() == "No Project"; }));
+            }
+
+            // An edit of the project open now, which a reopen asks to save first.
+            ASSERT_TRUE (app.click ("addViewSetButton").ok());
+
+            if (reopens)
+            {
+                ASSERT_EQ (app.runSecondInstance ({}), std::optional<int> (0));
+                ASSERT_TRUE (app.waitForComponent ("No", AppDriver::defaultTimeoutMs, "Save Project?"));
+                ASSERT_TRUE (app.click ("No", "Save Project?").ok());
+                EXPECT_TRUE (app.waitUntil ([&] { return projectName() == "Show"; })) << "the most recent project was not reopened";
+                quitCleanly();
+                continue;
+            }
+
+            for (auto arguments : { juce::StringArray(), juce::StringArray ("splash"), juce::StringArray ("--some-option", "splash") })
+            {
+                ASSERT_EQ (app.runSecondInstance (arguments), std::optional<int> (0)) << arguments.joinIntoString (" ");
+
+                // The hand-over is queued before the second start ends, so these commands run after it.
+                settle();
+                EXPECT_EQ (app.countComponents ({}, "Save Project?"), 0) << arguments.joinIntoString (" ");
+                EXPECT_EQ (projectName(), "No Project") << arguments.joinIntoString (" ");
+            }
+
+            ASSERT_TRUE (app.quit().ok());
+            ASSERT_TRUE (app.waitForComponent ("No", AppDriver::defaultTimeoutMs, "Save Project?"));
+            ASSERT_TRUE (app.click ("No", "Save Project?").ok());
+            EXPECT_EQ (app.waitForExit (AppDriver::exitTimeoutMs), std::optional<int> (0));
         }
-
-        quitCleanly();
     }
 
     // A path that names no regular file opens nothing, says nothing but a line of the log, and does not
