@@ -14,6 +14,10 @@
 namespace
 {
     constexpr int currentSettingsVersion = 57;
+
+    const char* const thumbnailQuestion = "Velmora can create small images of your plugins so they are easier to recognise in the plugin menu.\n\n"
+                                          "Would you also like to help improve the shared image database by anonymously contributing these "
+                                          "images? No personal data is collected, and you can change this any time in the options.";
 }
 
 ApplicationWindow::ApplicationWindow()
@@ -119,11 +123,6 @@ void ApplicationWindow::maybeAskAboutPluginThumbnails()
     settings.setValue (SettingsKeys::askedAboutPluginThumnails, true);
     settings.saveIfNeeded();
 
-    // An unreadable settings file was written by an earlier run, which asked already: the answer is
-    // lost with the file, so nothing is sent until the user chooses it in the options.
-    if (settings.wasUnreadable())
-        return;
-
     auto onAnswer = [] (int result)
     {
         if (appSettings == nullptr)
@@ -137,24 +136,9 @@ void ApplicationWindow::maybeAskAboutPluginThumbnails()
     // The buttons answer 1, 2 and 0, in their order.
     juce::AlertWindow::showAsync (juce::MessageBoxOptions().withIconType (juce::MessageBoxIconType::QuestionIcon)
                                       .withTitle ("Plugin Images")
-                                      .withMessage (describeThumbnailChoices (settings.getValue (SettingsKeys::pluginImageServiceHost)))
+                                      .withMessage (thumbnailQuestion)
                                       .withButton ("Create and contribute").withButton ("Create only").withButton ("No thanks"),
                                   onAnswer);
-}
-
-juce::String ApplicationWindow::describeThumbnailChoices (const juce::String& serviceHost)
-{
-    juce::String text ("Velmora can create small images of your plugins so they are easier to recognise in the plugin menu.\n\n");
-
-    // Both choices that create images ask the service for ready-made ones, and that request lists the plugins.
-    if (serviceHost.isNotEmpty())
-        text << "With \"Create and contribute\" and with \"Create only\", the name, maker, category and version of "
-                "each plugin without an image are sent to the image service (" << serviceHost << ") to fetch "
-                "ready-made images.\n\n";
-
-    return text + "\"Create and contribute\" also sends the images Velmora creates, to improve the shared image "
-                  "database; \"Create only\" sends none of them. No personal data is collected, and you can change "
-                  "this any time in the options.";
 }
 
 void ApplicationWindow::closeButtonPressed()

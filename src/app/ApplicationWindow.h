@@ -34,9 +34,6 @@ public:
     void getCommandInfo (juce::CommandID, juce::ApplicationCommandInfo&) override;
     bool perform (const InvocationInfo&) override;
 
-    /** The text of the first-start question about plug-in images: what each answer sends where. */
-    static juce::String describeThumbnailChoices (const juce::String& serviceHost);
-
 private:
     static void openSettings();
     static void keepCrashBookkeeping();

@@ -8,6 +8,7 @@
 #include "app/UserDialogs.h"
 
 #include <cmath>
+#include <limits>
 
 namespace
 {
@@ -16,8 +17,10 @@ namespace
     const juce::String backupInfix ("_Backup_");
     const juce::String projectExtension (".rack2");
 
+    // Below a minute the backups of a large project would follow each other so closely that the window
+    // hangs; above this the timer's milliseconds overflow.
     constexpr double minIntervalMinutes = 1.0;
-    constexpr double maxIntervalMinutes = 24.0 * 60.0;
+    constexpr double maxIntervalMinutes = std::numeric_limits<int>::max() / 60000;
     const auto staleTemporaryAge = juce::RelativeTime::minutes (10);
     constexpr int maxDigits = 18;
 
@@ -106,7 +109,6 @@ int AutoSave::getIntervalMinutes()
     if (appSettings == nullptr || ! appSettings->containsKey (SettingsKeys::autoSaveInterval))
         return defaultIntervalMinutes;
 
-    // 0, a negative or an overflowing number would write a backup every few milliseconds.
     const auto text = appSettings->getValue (SettingsKeys::autoSaveInterval).trim();
 
     if (! isDecimalNumber (text))

@@ -65,8 +65,8 @@ public:
         never saved. */
     static juce::File getUntitledRecoveryFile();
 
-    /** "autoSaveInterval" within 1 minute and 24 hours (a fraction cut off); the default of 3 when it is
-        missing or not a number. */
+    /** "autoSaveInterval" (a fraction cut off), at least 1 minute and at most the 35791 minutes that the
+        timer can count; the default of 3 when it is missing or not a number. */
     static int getIntervalMinutes();
 
     //==============================================================================

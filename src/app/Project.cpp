@@ -731,11 +731,9 @@ void Project::recallLastState (const juce::ValueTree& root)
 
         if (auto* snapshots = dataModule.getGlobalSnapshotList())
         {
-            // The last state is no snapshot of the list: the one the file names as active stays so.
-            juce::WeakReference<GlobalSnapshot> active (snapshots->getActiveSnapshot());
+            // The last state is no snapshot of the list: after a load none is active.
             snapshots->recallSnapshot (&lastState);
             snapshots->clearActiveSnapshot();
-            snapshots->restoreActiveSnapshot (active.get());
         }
         else
         {

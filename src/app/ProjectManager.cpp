@@ -50,30 +50,6 @@ namespace
         return temporary.overwriteTargetFileWithTemporary();
     }
 
-    /** The newest backup of the project, other than the file already tried, that reads as an intact
-        project (its tree in read); none when there is no such backup. */
-    juce::File findNewestIntactBackup (const juce::File& projectFile, const juce::File& tried, BoundedTreeReader::Result& read)
-    {
-        const auto numbers = AutoSave::findBackupNumbers (projectFile);
-
-        for (int i = numbers.size(); --i >= 0;)
-        {
-            const auto backup = AutoSave::getBackupFile (projectFile, numbers[i]);
-
-            if (backup == tried)
-                continue;
-
-            if (auto backupRead = BoundedTreeReader::readFile (backup, ProjectIDs::velmoraProjectFile);
-                backupRead.status == BoundedTreeReader::ok)
-            {
-                read = std::move (backupRead);
-                return backup;
-            }
-        }
-
-        return {};
-    }
-
     /** The dialogs call nothing when a chooser is cancelled: onCancelled runs once the chooser lets go
         of its callback without having called it. */
     std::function<void (const juce::File&)> onChoiceOrCancel (std::function<void (const juce::File&)> onChosen,
@@ -539,41 +515,14 @@ void ProjectManager::openFile (const juce::File& file, bool askToSave, bool useB
     AutoSave::removeLeftTemporaryFiles (file);
     auto read = BoundedTreeReader::readFile (source, ProjectIDs::velmoraProjectFile);
 
-    if (read.status == BoundedTreeReader::damaged && ! silent)
-    {
-        // Part of a damaged file would load as if it were all, and its first save would destroy the
-        // rest: nothing of it is loaded, the newest intact backup is offered instead.
-        const auto damage = "The project file is damaged: " + read.problem + ".\n" + source.getFullPathName();
-        const auto backup = findNewestIntactBackup (file, source, read);
-
-        if (backup == juce::File())
-        {
-            showError ("Can't load project", damage + "\nIt was not loaded.");
-            onDone (false);
-            return;
-        }
-
-        UserDialogs::getCurrent().askOkCancel (UserDialogs::Icon::warning, "Can't load project",
-                                               damage + "\n\nDo you want to load the newest backup, "
-                                                   + backup.getFileName() + " of "
-                                                   + backup.getLastModificationTime().toString (true, true) + "?",
-                                               whileAlive (this, [this, file, askToSave, silent, root = read.tree, onDone] (bool load)
-                                               {
-                                                   if (load)
-                                                       loadTree (file, root, askToSave, silent, true, onDone);
-                                                   else
-                                                       onDone (false);
-                                               }),
-                                               "Yes", "No");
-        return;
-    }
-
+    // A damaged file (cut short, with bytes after its tree, beyond a limit) is refused whole: part of it
+    // would load as if it were all, and its first save would destroy the rest.
     if (read.status != BoundedTreeReader::ok)
     {
         if (! silent)
-            showError ("Can't load project", read.status == BoundedTreeReader::otherKind
-                                                 ? "The file " + source.getFileNameWithoutExtension() + " can not be loaded. Not a valid project file"
-                                                 : "The project " + source.getFileNameWithoutExtension() + " can not be loaded. The file could not be accessed");
+            showError ("Can't load project", read.status == BoundedTreeReader::unreadable
+                                                 ? "The project " + source.getFileNameWithoutExtension() + " can not be loaded. The file could not be accessed"
+                                                 : "The file " + source.getFileNameWithoutExtension() + " can not be loaded. Not a valid project file");
         onDone (false);
         return;
     }
@@ -852,9 +801,10 @@ bool ProjectManager::writeTemplate (const juce::String& name, const juce::String
     if (legalName.isEmpty() || folder.createDirectory().failed())
         return false;
 
-    // The description is the template's alone, and the template does not become the project's file.
+    // The description is the template's alone; the template becomes the project's file, so that a later
+    // "Save Project" writes the project there.
     const auto ownDescription = std::exchange (project.description, description);
-    const auto written = writeProjectFile (folder.getChildFile (legalName + templateExtension), false, true, false);
+    const auto written = writeProjectFile (folder.getChildFile (legalName + templateExtension), false, true, true);
     project.description = ownDescription;
     return written;
 }
@@ -880,13 +830,10 @@ void ProjectManager::newProjectFromTemplateFile (const juce::File& templateFile)
         return;
     }
 
-    // Only a loaded template loses its file: after a cancelled or failed open the project that stays
-    // open keeps its file, which its backups are written beside.
-    openProject (templateFile, true, whileAlive (this, [this] (bool loaded)
+    // The project is left without a file whatever the open achieved, so that the next save asks where
+    // to save and can never write into the template.
+    openProject (templateFile, true, whileAlive (this, [this] (bool)
     {
-        if (! loaded)
-            return;
-
         project.file = juce::File();
         fileListeners.call ([] (ProjectFileListener& l) { l.projectFileChanged(); });
     }));

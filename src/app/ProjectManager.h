@@ -186,16 +186,18 @@ public:
     void saveProjectAsTemplate();
 
     /** Writes the open project, with the description, as the template of that name (made a legal file
-        name), replacing one of the same name. The project keeps its own file, description and changed
-        flag, so that no later save can overwrite the template. False when nothing was written. */
+        name), replacing one of the same name. The template becomes the project's file (the file
+        listeners are told), so that a later "Save Project" writes the project there as an ordinary
+        project; the project keeps its own description and changed flag. False when nothing was
+        written. */
     bool writeTemplate (const juce::String& name, const juce::String& description);
 
     /** The "New Project" dialog over the templates; without a templates folder, "Close Project". */
     void newProjectFromTemplate();
 
-    /** Starts a project from the template: a loaded template leaves a project without a file, so that
-        the next save asks for one. A cancelled or failed open keeps the open project with its file. Any
-        other file (or none) does what "Close Project" does. */
+    /** Starts a project from the template and leaves the project without a file, so that the next save
+        asks for one: also when the open was cancelled at the save question or failed, which keeps the
+        open project. Any other file (or none) does what "Close Project" does. */
     void newProjectFromTemplateFile (const juce::File& templateFile);
 
 private:

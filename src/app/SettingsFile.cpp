@@ -68,8 +68,7 @@ bool SettingsFile::reload()
     getAllProperties().clear();
     getAllProperties().addMap (values);
     needsWriting = false;
-    unreadable = xml == nullptr && existed;
-    return ! unreadable;
+    return xml != nullptr || ! existed;
 }
 
 std::unique_ptr<juce::XmlElement> SettingsFile::createXml()

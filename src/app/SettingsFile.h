@@ -37,10 +37,6 @@ public:
         folder stands in its place. */
     bool reload();
 
-    /** Whether the last reload found a file it could not read: the values are defaults, yet the
-        program ran here before. */
-    bool wasUnreadable() const noexcept                 { return unreadable; }
-
     /** Writes every value now; false when the file could not be written. */
     bool save();
 
@@ -60,7 +56,7 @@ private:
 
     const juce::File file;
     juce::InterProcessLock* const processLock;
-    bool needsWriting = false, unreadable = false;
+    bool needsWriting = false;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SettingsFile)
 };

@@ -1,7 +1,6 @@
 #include "app/StartArguments.h"
 
 #include <sys/stat.h>
-#include <unistd.h>
 
 StartArguments::StartArguments (const juce::StringArray& arguments)
 {
@@ -28,9 +27,6 @@ juce::String StartArguments::checkProjectFile (const juce::File& file)
 
     if (! S_ISREG (info.st_mode))
         return name + " is not a project file.";
-
-    if (::access (file.getFullPathName().toRawUTF8(), R_OK) != 0)
-        return "The project file " + name + " cannot be read.";
 
     return {};
 }

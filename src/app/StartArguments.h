@@ -20,8 +20,9 @@ public:
     /** The project file named, or an empty file when none is named. */
     const juce::File& getProjectFile() const noexcept { return projectFile; }
 
-    /** Why the file cannot be opened as a project, in words; empty when it is a regular file that can be
-        read. A pipe or a device is refused without being opened, as opening it could wait for ever.
+    /** Why the file is not one to open as a project, in words; empty for a regular file (the project
+        manager tells why one that cannot be read was not loaded). A folder, a pipe or a device is
+        refused without being opened, as opening a pipe could wait for ever.
     */
     static juce::String checkProjectFile (const juce::File& file);
 

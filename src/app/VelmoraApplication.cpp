@@ -81,8 +81,7 @@ bool VelmoraApplication::moreThanOneInstanceAllowed()
 
 bool VelmoraApplication::settingsAllowMoreInstances()
 {
-    // Kept for the main window: a second reading would find a damaged file already set aside and
-    // could no longer tell a start after damage from a first start.
+    // Kept for the main window, which reads the same file: it is read once at start-up.
     if (appSettings == nullptr)
         appSettings = openSettingsFile().release();
 
@@ -153,7 +152,7 @@ void VelmoraApplication::initialise (const juce::String&)
         mainWindow->setMinimised (true);
 
     // Before the log opens: messages of a project loaded from here go to standard error.
-    openProjectAtStartUp (startArguments);
+    openProjectAtStartUp (arguments);
 
     debugLogger = std::make_unique<juce::FileLogger> (getDebugLogFile(), "DebugLog", 128 * 1024);
     juce::Logger::setCurrentLogger (debugLogger.get());
@@ -237,17 +236,16 @@ void VelmoraApplication::shutdown()
         log.deleteFile();
 }
 
-void VelmoraApplication::openProjectAtStartUp (const StartArguments& arguments)
+void VelmoraApplication::openProjectAtStartUp (const juce::StringArray& arguments)
 {
     auto& projects = mainWindow->getDataModule()->getProjectManager();
-    const auto named = arguments.getProjectFile();
 
     // With "silentProjectLoad" a start may have no one at the screen: its own project opens first,
     // and the untitled work that a quit by a signal kept is offered once it has opened, a round of
     // the message loop later, when the debug log that records the offer is open too.
     if (ProjectManager::isSilent())
     {
-        openStartProject (named, [this] (bool)
+        mainWindow->getMainComponent()->openProjectFromCommandLine (arguments, [this] (bool)
         {
             juce::MessageManager::callAsync ([this]
             {
@@ -261,31 +259,11 @@ void VelmoraApplication::openProjectAtStartUp (const StartArguments& arguments)
 
     // Otherwise the copy is offered first; the start's own project opens after the answer, asking to
     // save what was loaded from the copy.
-    projects.offerUntitledRecoveryCopy ([this, named] (bool) { openStartProject (named, nullptr); });
-}
-
-void VelmoraApplication::openStartProject (const juce::File& named, std::function<void (bool)> onDone)
-{
-    if (mainWindow == nullptr || quitting)
-        return;
-
-    if (named != juce::File())
+    projects.offerUntitledRecoveryCopy ([this, arguments] (bool)
     {
-        openNamedProject (named, std::move (onDone));
-        return;
-    }
-
-    auto& manager = mainWindow->getDataModule()->getProjectManager();
-    const auto recent = manager.getRecentProjectFile (0);
-
-    if (appSettings->getBoolValue (SettingsKeys::openProjectOnStartup, SettingsDefaults::openProjectOnStartup) && StartArguments::checkProjectFile (recent).isEmpty())
-    {
-        manager.openProject (recent, true, std::move (onDone));
-        return;
-    }
-
-    if (onDone != nullptr)
-        onDone (false);
+        if (mainWindow != nullptr && ! quitting)
+            mainWindow->getMainComponent()->openProjectFromCommandLine (arguments);
+    });
 }
 
 void VelmoraApplication::takeHandOver (const juce::StringArray& arguments)
@@ -293,34 +271,14 @@ void VelmoraApplication::takeHandOver (const juce::StringArray& arguments)
     if (mainWindow == nullptr)
         return;
 
-    const StartArguments handed (arguments);
-
-    // A second click on the launcher names no project: the running one comes forward untouched.
-    if (handed.getProjectFile() == juce::File())
+    // A start without a project brings the running window forward, as the framework's hand-over does.
+    if (StartArguments (arguments).getProjectFile() == juce::File())
     {
         mainWindow->setMinimised (false);
         mainWindow->toFront (true);
-        return;
     }
 
-    openNamedProject (handed.getProjectFile());
-}
-
-void VelmoraApplication::openNamedProject (const juce::File& file, std::function<void (bool)> onDone)
-{
-    const auto problem = StartArguments::checkProjectFile (file);
-
-    if (problem.isEmpty())
-    {
-        mainWindow->getDataModule()->getProjectManager().openProject (file, true, std::move (onDone));
-        return;
-    }
-
-    juce::Logger::writeToLog ("Project not opened: " + problem);
-    juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::WarningIcon, "Can't open project", problem);
-
-    if (onDone != nullptr)
-        onDone (false);
+    mainWindow->getMainComponent()->openProjectFromCommandLine (arguments);
 }
 
 void VelmoraApplication::systemRequestedQuit()

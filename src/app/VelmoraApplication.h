@@ -9,7 +9,6 @@ class ApplicationWindow;
 class ProcessorDialogWindows;
 class QuitSignals;
 class SingleInstanceLock;
-class StartArguments;
 class TestCommandHandler;
 class VmSplashScreen;
 class WindowDialogs;
@@ -47,14 +46,8 @@ public:
 private:
     static bool settingsAllowMoreInstances();
     bool handOverToRunningInstance (const juce::StringArray& arguments);
-    void openProjectAtStartUp (const StartArguments& arguments);
-
-    /** Opens the project named on the command line, or the last one when "OpenProjectOnStartup" is set;
-        onDone, when given, gets whether a project was loaded (and is not called when none opens
-        because the program is quitting). */
-    void openStartProject (const juce::File& named, std::function<void (bool)> onDone);
+    void openProjectAtStartUp (const juce::StringArray& arguments);
     void takeHandOver (const juce::StringArray& arguments);
-    void openNamedProject (const juce::File& file, std::function<void (bool)> onDone = nullptr);
     void showSplashScreen();
     void createCommandManager();
     void scheduleSplashScreenRemoval();

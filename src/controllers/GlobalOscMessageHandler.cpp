@@ -11,6 +11,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <limits>
 #include <optional>
 
 namespace
@@ -202,9 +203,13 @@ namespace
 
         const double bpm = message[0].isInt32() ? (double) message[0].getInt32() : std::trunc ((double) message[0].getFloat32());
 
+        // A float beyond the whole numbers of an int32 has no whole number to give.
+        if (message[0].isFloat32() && std::abs (bpm) > (double) std::numeric_limits<int>::max())
+            return;
+
         // The tempo comes back as feedback; a client that echoes it must not start a ping-pong.
-        if (auto tempo = Tempo::limit (bpm); tempo && *tempo != transport.tempoBpm.load())
-            transport.setTempo (*tempo);
+        if (Tempo::isUsable (bpm) && bpm != transport.tempoBpm.load())
+            transport.setTempo (bpm);
     }
 
     void answerStatusPoll (AudioCore& audio, juce::OSCSender& replyTo)

@@ -702,18 +702,17 @@ void AudioCore::saveAudioChannelsSettings (const juce::File& file)
 
 bool AudioCore::loadAudioChannelsSettings (const juce::File& file)
 {
-    // Anything but a channel setup file would close the device for nothing.
+    // Any root is read: what holds no device setup leaves the device alone (readDeviceProperties).
     juce::String problem;
     auto xml = BoundedXmlReader::readFile (file, problem);
-    const auto isChannelSetup = xml != nullptr && xml->hasTagName (audioChannelsId.toString());
 
     // The listeners hear of it once the setup is read, a question about the device answered.
-    if (isChannelSetup)
+    if (xml != nullptr)
         readDeviceProperties (juce::ValueTree::fromXml (*xml), true, false, whileAlive (this, [this] { sendChangeMessage(); }));
     else
         sendChangeMessage();
 
-    return isChannelSetup;
+    return xml != nullptr;
 }
 
 void AudioCore::writeDeviceProperties (juce::ValueTree& parent)

@@ -144,8 +144,8 @@ public:
     /** Writes an audio channel setup file (root "AudioChannels"), as "xml" whatever the extension. */
     void saveAudioChannelsSettings (const juce::File&);
 
-    /** Applies an audio channel setup file, which may switch the device. A file that is no channel
-        setup file (not XML, or another root) changes nothing and gives false. */
+    /** Applies an audio channel setup file (an XML file of any root), which may switch the device. A
+        file that is not XML changes nothing and gives false. */
     bool loadAudioChannelsSettings (const juce::File&);
 
     /** Appends the device-properties tree to parent; in offline mode, a copy of the tree last read. */

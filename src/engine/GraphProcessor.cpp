@@ -104,10 +104,10 @@ void GraphProcessor::rewind()
 
 void GraphProcessor::storeTempo (double bpm)
 {
-    if (auto tempo = Tempo::limit (bpm))
+    if (Tempo::isUsable (bpm))
     {
         const juce::ScopedLock sl (transportLock);
-        tempoBpm = *tempo;
+        tempoBpm = bpm;
     }
 }
 
@@ -119,10 +119,10 @@ void GraphProcessor::setTempo (double bpm)
 
 void GraphProcessor::setTempoAndTimeSignature (int numerator, int denominator, double bpm)
 {
-    if (auto tempo = Tempo::limit (bpm))
+    if (Tempo::isUsable (bpm))
     {
         const juce::ScopedLock sl (transportLock);
-        tempoBpm = *tempo;
+        tempoBpm = bpm;
         timeSigNumerator = numerator;
         timeSigDenominator = denominator;
     }

@@ -45,8 +45,8 @@ public:
     /** Back to 0, or to the beat clock's offset while clock following is on. */
     void rewind();
 
-    /** A tempo outside the transport's range is brought into it; one that is not a positive number
-        changes nothing. A change message follows in every case. */
+    /** Stores any finite tempo above 0; another changes nothing. A change message follows in every
+        case. */
     void setTempo (double bpm);
 
     /** Stores all three only when the tempo is usable (as setTempo); the time signature unchecked. */

@@ -15,9 +15,7 @@ ProcessingTimeTracker::ProcessingTimeTracker (juce::AudioDeviceManager& deviceMa
     : audioCore (deviceManager)
 {
     audioCore.addChangeListener (this);
-
-    if (audioCore.getCurrentAudioDevice() != nullptr)
-        startTimer (tickIntervalMs);
+    startTimer (tickIntervalMs);
 }
 
 ProcessingTimeTracker::~ProcessingTimeTracker()
@@ -51,11 +49,6 @@ void ProcessingTimeTracker::timerCallback()
     load = lastMeasuredOverruns < overruns ? 1.0 : juce::jlimit (0.0, 1.0, cpu);
     peakLoad = juce::jmax (peakLoad, load);
     lastMeasuredOverruns = overruns;
-
-    // Without a device the figures stay as this tick leaves them, until a device opens: the
-    // manager's change message then starts the ticks again.
-    if (audioCore.getCurrentAudioDevice() == nullptr)
-        stopTimer();
 }
 
 void ProcessingTimeTracker::changeListenerCallback (juce::ChangeBroadcaster*)
@@ -68,9 +61,6 @@ void ProcessingTimeTracker::changeListenerCallback (juce::ChangeBroadcaster*)
     restartMeasurement();
     setSampleRate (device->getCurrentSampleRate());
     setBlockSize (device->getCurrentBufferSizeSamples());
-
-    if (! isTimerRunning())
-        startTimer (tickIntervalMs);
 }
 
 void ProcessingTimeTracker::resetStatistics()

@@ -5,9 +5,8 @@
 /**
     The load, peak load and dropout count of the audio device callback, for the performance monitor.
 
-    Every 500 ms while a device is open it samples the device manager's measured callback load and
-    overrun counts; a tick that finds no device is the last until the manager's change message
-    brings one. The framework keeps its load measurer to itself, so the measurement cannot be reset
+    Every 500 ms, also while no device is open, it samples the device manager's measured callback
+    load and overrun counts (a missing device counts no overruns). The framework keeps its load measurer to itself, so the measurement cannot be reset
     from here: each restart (a device change or resetStatistics) instead takes the overrun counts of
     that moment as its baseline, and only overruns after it count. Message thread only.
 */
@@ -15,14 +14,14 @@ class ProcessingTimeTracker  : public juce::Timer,
                                public juce::ChangeListener
 {
 public:
-    /** Listens to the device manager's changes; ticks while a device is open. */
+    /** Listens to the device manager's changes and starts ticking. */
     explicit ProcessingTimeTracker (juce::AudioDeviceManager&);
     ~ProcessingTimeTracker() override;
 
     /** A tick: updates load, peak and dropouts. */
     void timerCallback() override;
 
-    /** A device change: restarts the measurement for the new device and ticks. */
+    /** A device change: restarts the measurement for the new device. */
     void changeListenerCallback (juce::ChangeBroadcaster*) override;
 
     virtual void setSampleRate (double newSampleRate)   { sampleRate = juce::jmax (1.0, newSampleRate); }

@@ -1,5 +1,4 @@
 #include "engine/TempoTapper.h"
-#include "engine/Tempo.h"
 
 TempoTapper::TempoTapper() = default;
 
@@ -10,8 +9,8 @@ TempoTapper::~TempoTapper()
 
 std::optional<double> TempoTapper::registerTap (double nowMs, int maxTapCount, bool useAllTaps)
 {
-    // Key bounce or a double-triggered controller: the interval would be a tempo beyond any music.
-    if (lastTapMs != 0.0 && nowMs - lastTapMs < Tempo::minTapIntervalMs)
+    // A tap in the same millisecond as the last measures no interval: its tempo would be infinite.
+    if (lastTapMs != 0.0 && nowMs <= lastTapMs)
         return std::nullopt;
 
     startTimer (juce::jmax (1, tapTimeoutMs));

@@ -19,8 +19,8 @@ public:
 
     /** One tap at the given time on the high-resolution millisecond counter. Returns the averaged
         tempo when this tap sets the tempo: not for the first tap of a run, not before maxTapCount − 1
-        intervals while useAllTaps is set, and never for a tap closer to the previous one than a tap
-        can be (a bounce, ignored altogether).
+        intervals while useAllTaps is set, and never for a tap at the same moment as the previous one
+        (no interval to measure: ignored altogether).
     */
     std::optional<double> registerTap (double nowMs, int maxTapCount, bool useAllTaps);
 

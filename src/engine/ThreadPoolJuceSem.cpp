@@ -7,9 +7,17 @@ namespace juce
 
 namespace
 {
-    // Idle rounds of a worker while the block in progress may still have nodes for it, and of the
-    // audio thread waiting for the end of its block: pause hints up to this round, then a sleep.
-    constexpr int lastSpinningIdleRound = 23;
+    // An idle worker pauses for its first 24 idle rounds and yields for the next 25; then it waits on
+    // the semaphore, at most 2 ms at a time, so that it never sleeps long past a signal it missed.
+    constexpr int lastPausingIdleRound = 23;
+    constexpr int lastYieldingIdleRound = 48;
+    constexpr std::int64_t longestWaitMicroseconds = 2000;
+
+    // The audio thread's back-off while workers finish its block: pause hints for the first 1999 waits
+    // of the thread, yields from then on (the count runs from 2000 to 4000 and round again).
+    constexpr int lastPausingBackOff = 1998;
+    constexpr int backOffWrap = 4001;
+    constexpr int backOffRestart = 2000;
 
     constexpr int stopTimeoutMs = 2000;
 
@@ -48,10 +56,7 @@ public:
             pool.followAudioThread (applied);
 
             if (pool.hasCurrentGraph() && pool.processNextFreeNode())
-            {
-                idleRounds = 0;
                 continue;
-            }
 
             if (pool.threadsShouldExit.load (std::memory_order_relaxed))
                 continue;
@@ -62,17 +67,21 @@ public:
                 continue;
             }
 
-            // More nodes of this block may become ready for this thread at any moment; between
-            // blocks, or when busy threads will take every node left, there is nothing to wait for.
-            if (pool.hasWorkLeftForIdleThreads() && idleRounds++ <= lastSpinningIdleRound)
+            const auto round = idleRounds++;
+
+            if (round <= lastPausingIdleRound)
             {
                 pauseTwice();
-                continue;
             }
-
-            idleRounds = 0;
-            pool.idleWorkers.sleep ([this] { return pool.hasQueuedNodes() || pool.threadsShouldExit.load() || threadShouldExit(); });
-            pool.idleWorkers.passOn (pool.getNumQueuedNodes());
+            else if (round <= lastYieldingIdleRound)
+            {
+                Thread::yield();
+            }
+            else
+            {
+                idleRounds = 0;
+                pool.semaphore.waitFor (longestWaitMicroseconds);
+            }
         }
     }
 
@@ -120,6 +129,7 @@ void ThreadPoolJuceSem::createThreads (int numThreads)
         if (thread->startRealtimeThread (Thread::RealtimeOptions()))
         {
             threads.add (thread.release());
+            numRunningThreads = threads.size();
             continue;
         }
 
@@ -129,9 +139,14 @@ void ThreadPoolJuceSem::createThreads (int numThreads)
         thread = std::make_unique<SemProcessingThread> (*this);
 
         if (thread->startThread (Thread::Priority::highest))
+        {
             threads.add (thread.release());
+            numRunningThreads = threads.size();
+        }
         else
+        {
             Logger::writeToLog ("GraphProcessingThreads: could not start a worker thread at all");
+        }
     }
 }
 
@@ -154,40 +169,43 @@ void ThreadPoolJuceSem::stopThreads()
         threads.remove (i);
 
     threads.clear();
+    numRunningThreads = 0;
 }
 
 //==============================================================================
+// Audio or worker thread: the semaphore's signal takes no lock and allocates nothing.
 void ThreadPoolJuceSem::signalOne()
 {
-    if (isWorthWakingWorkers())
-        idleWorkers.wake (1);
+    semaphore.signal (1);
 }
 
 void ThreadPoolJuceSem::signal (int numNodesReady)
 {
-    // One system call wakes a sleeper for each node; a woken worker wakes more for nodes queued meanwhile.
-    if (isWorthWakingWorkers())
-        idleWorkers.wakeFor (numNodesReady);
+    semaphore.signal (jmax (1, jmin (numRunningThreads.load (std::memory_order_relaxed), numNodesReady)));
 }
 
 void ThreadPoolJuceSem::signalAll()
 {
-    idleWorkers.wakeAll();
+    semaphore.signal (jmax (1, numRunningThreads.load (std::memory_order_relaxed)));
 }
 
-// Audio thread: no locks, no allocation; it sleeps only on the player's futex, until a worker
-// finishes the block or queues a node (graph::AudioThreadWaiter).
+// Audio thread: no locks, no allocation; one step of its back-off per call (a pause or a yield), then
+// the player looks for a node again.
 void ThreadPoolJuceSem::waitForFinalNode()
 {
-    for (int round = 0; round <= lastSpinningIdleRound; ++round)
-    {
-        if (! hasCurrentGraph() || isFinalNodeProcessed() || hasQueuedNodes())
-            return;
+    if (! hasCurrentGraph() || isFinalNodeProcessed() || threadsShouldExit.load (std::memory_order_relaxed) || hasQueuedNodes())
+        return;
 
+    thread_local int backOff = 0;
+    const auto step = backOff++;
+
+    if (step <= lastPausingBackOff)
         pauseTwice();
-    }
+    else
+        Thread::yield();
 
-    sleepUntilFinalNodeOrQueuedNode();
+    if (backOff >= backOffWrap)
+        backOff = backOffRestart;
 }
 
 } // namespace juce

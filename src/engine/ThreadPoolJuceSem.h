@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/graph/IdleWorkers.h"
+#include "engine/graph/LightweightSemaphore.h"
 #include "engine/graph/LockFreeMultiThreadedNodePlayer.h"
 
 #include <juce_audio_devices/juce_audio_devices.h>
@@ -18,11 +18,11 @@ namespace juce
     and no RLIMIT_RTPRIO) a worker says so in the log and runs as an ordinary thread instead. A
     running worker then takes the priority just below the audio thread's (normal priority while that
     is not real-time), so that it never takes the audio thread's processor. Threads exist only while
-    a device is open. A worker without nodes spins briefly while the block it helps may still queue a
-    node for it; otherwise it sleeps until woken by the thread that queued nodes, which wakes as
-    many sleepers as the nodes need with one system call (graph::IdleWorkers). The audio thread, once nothing is queued for
-    it, spins as briefly and then sleeps until a worker finishes the block or queues a node
-    (graph::AudioThreadWaiter). Workers flush denormals to zero.
+    a device is open. A worker without nodes pauses for 24 idle rounds, yields for 25 more and then
+    waits on a semaphore for at most 2 ms at a time; the signalling operations add to the semaphore,
+    as many as the threads the nodes need. The audio thread, once nothing is queued for it, backs off
+    one pause or yield at a time until its block is done: pauses for its first 1999 waits, yields
+    from then on. Workers flush denormals to zero.
 
     Linux has no audio workgroup: workers join none, and the worker count is not limited by one.
 
@@ -57,8 +57,9 @@ private:
     std::atomic<bool> threadsShouldExit { false };
     CriticalSection threadsLock;
     OwnedArray<SemProcessingThread> threads;
+    std::atomic<int> numRunningThreads { 0 };   // read by the signalling operations on the audio thread
     AudioDeviceManager& deviceManager;
-    graph::IdleWorkers idleWorkers;
+    graph::LightweightSemaphore semaphore { 0, 10000 };   // spins 10000 times before it blocks
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ThreadPoolJuceSem)
 };

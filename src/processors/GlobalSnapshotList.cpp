@@ -415,17 +415,4 @@ void GlobalSnapshotList::readFromValueTree (const juce::ValueTree& tree)
         if (const auto* bytes = element[ProjectIDs::triggerMessage].getBinaryData(); bytes != nullptr && bytes->getSize() >= 2)
             trigger->message = juce::MidiMessage (bytes->getData(), (int) bytes->getSize());
     }
-
-    // The snapshot active at the save is active again, unapplied: the project's state is its own.
-    if (tree.hasProperty (ProjectIDs::activeSnapshot))
-        restoreActiveSnapshot (findSnapshotById (readSnapshotId (tree[ProjectIDs::activeSnapshot])));
-}
-
-void GlobalSnapshotList::restoreActiveSnapshot (GlobalSnapshot* snapshot)
-{
-    if (snapshot == nullptr || ! snapshots.contains (snapshot))
-        return;
-
-    makeActive (snapshot);
-    listeners.call ([snapshot] (GlobalSnapshotListener& l) { l.globalSnapshotActivated (snapshot); });
 }

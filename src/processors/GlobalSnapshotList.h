@@ -83,11 +83,6 @@ public:
     /** No snapshot is active afterwards, and the one that was is no longer marked. */
     void clearActiveSnapshot();
 
-    /** Makes the snapshot the active one without applying it and tells the listeners
-        globalSnapshotActivated: a project read back names the snapshot active at its save. Null, or a
-        snapshot not in the list, does nothing. */
-    void restoreActiveSnapshot (GlobalSnapshot*);
-
     /** Deletes every snapshot and trigger and tells the listeners; the default filter stays. */
     void clear();
 
@@ -103,7 +98,8 @@ public:
         each snapshot's entries in the form given. */
     void writeToValueTree (juce::ValueTree&, GlobalSnapshot::EntryForm = GlobalSnapshot::EntryForm::full) const;
 
-    /** Appends the section's snapshots and triggers and reads the default filter; callers clear first. */
+    /** Appends the section's snapshots and triggers and reads the default filter; callers clear first.
+        The active snapshot's id is not read: no snapshot becomes active. */
     void readFromValueTree (const juce::ValueTree&);
 
     /** Tells the listeners that something they show of the snapshots changed (a filter's edit). */

@@ -19,10 +19,6 @@ public:
     /** After a recall; index is the snapshot's position in the list, -1 when it is not in it. */
     virtual void globalSnapshotRecalled (GlobalSnapshot*, int index) = 0;
 
-    /** The snapshot became the active one without a recall: a project read back names the snapshot
-        that was active when it was saved. Nothing was applied. */
-    virtual void globalSnapshotActivated (GlobalSnapshot*) {}
-
     virtual void globalSnapshotMoved() {}
     virtual void globalSnapshotRenamed (int /*id*/, int /*index*/, const juce::String& /*name*/) {}
     virtual void globalSnapshotUpdated (int /*id*/) {}

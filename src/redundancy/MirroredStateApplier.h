@@ -2,6 +2,8 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include <limits>
+
 class GraphProcessor;
 class VmProcessorBase;
 
@@ -20,7 +22,8 @@ class MirroredStateApplier
 public:
     /** Gains travel linear; the model's controls reach 4 (+12 dB). */
     static constexpr double maxGain = 4.0;
-    static constexpr double maxTempo = 999.0;
+    /** Any finite tempo, as the transport takes it. */
+    static constexpr double maxTempo = std::numeric_limits<double>::max();
     static constexpr juce::int64 maxTimeSignatureValue = 64;
 
     static void applyTransport (const juce::ValueTree& payload, GraphProcessor& transport);

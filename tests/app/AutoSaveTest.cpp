@@ -281,13 +281,15 @@ TEST_F (AutoSaveBackups, EnablingRunsTheTimerAtTheSetIntervalInMinutes)
     auto& backups = projects().getAutoSave();
     EXPECT_FALSE (backups.isTimerRunning()) << "off by default";
 
-    // Stored texts, as the settings file holds them (nullptr: not set). Within 1 minute and 24 hours;
-    // what is not a number is the default, so that no value can write a backup every few milliseconds.
+    // Stored texts, as the settings file holds them (nullptr: not set). At least a minute, so that no
+    // value can write a backup every few milliseconds, and at most what the timer's milliseconds hold;
+    // what is not a number is the default.
     struct Case { const char* stored; int minutes; };
     const Case cases[] = {
         { nullptr, 3 },   { "5", 5 },       { "3.0", 3 },     { "2.7", 2 },     { " 7 ", 7 },
         { "0", 1 },       { "0.5", 1 },     { "-5", 1 },      { "-2147483648", 1 },
-        { "1440", 1440 }, { "35792", 1440 }, { "2147483647", 1440 }, { "99999999999999999999", 1440 },
+        { "1440", 1440 }, { "1441", 1441 }, { "10080", 10080 }, { "35791", 35791 },
+        { "35792", 35791 }, { "2147483647", 35791 }, { "99999999999999999999", 35791 },
         { "", 3 },        { "abc", 3 },     { "1e3", 3 },     { "5 minutes", 3 }, { "--5", 3 }, { ".5", 3 },
     };
 

@@ -59,7 +59,7 @@ namespace
 
         ASSERT_EQ (list().getNumSnapshots(), 1);
         EXPECT_EQ (list().getSnapshot (0)->getName(), "Verse");
-        EXPECT_EQ (list().getActiveSnapshot(), list().getSnapshot (0)) << "the snapshot active at the save is active again";
+        EXPECT_EQ (list().getActiveSnapshot(), nullptr) << "a reopened project has no active snapshot";
     }
 
     // An empty name proposes "Snapshot " and the count before adding; cancelling adds nothing.

@@ -47,6 +47,8 @@ namespace velmora::test
             for (auto name : { "settings.xml", "RecentProjects.xml", "ProjectLoad.xml" })
                 settings.getSiblingFile (name).deleteFile();
 
+            ProjectManager::getTemplatesFolder().deleteRecursively();
+
             folder.deleteRecursively();
         }
 

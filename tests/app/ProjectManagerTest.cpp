@@ -125,7 +125,8 @@ TEST_F (ProjectManaging, AFileThatIsNotAProjectIsRefusedAndTheOpenProjectStays)
     EXPECT_TRUE (closeMessageBoxes().isEmpty()) << "silent loading shows no box";
 }
 
-TEST_F (ProjectManaging, ADamagedFileIsNamedAndNothingOfItIsLoaded)
+// A damaged project is no valid project file: refused whole, in the words for any file that is none.
+TEST_F (ProjectManaging, ADamagedFileIsRefusedAsNoValidProjectAndNothingOfItIsLoaded)
 {
     setTempo (140.0);
     const auto file = save ("Gig");
@@ -150,8 +151,7 @@ TEST_F (ProjectManaging, ADamagedFileIsNamedAndNothingOfItIsLoaded)
         const auto message = shownMessage();
 
         EXPECT_EQ (closeMessageBoxes(), juce::StringArray ({ "Can't load project" })) << c.name;
-        EXPECT_TRUE (message.startsWith ("The project file is damaged: ")) << c.name << ": " << message;
-        EXPECT_TRUE (message.contains (bad.getFullPathName())) << c.name;
+        EXPECT_EQ (message, "The file " + bad.getFileNameWithoutExtension() + " can not be loaded. Not a valid project file") << c.name;
         EXPECT_EQ (project().file, file) << c.name;
         EXPECT_EQ (tempo(), 140.0) << c.name;
         EXPECT_EQ (dataModule->getCueListManager().getNumCueLists(), 1) << c.name;
@@ -221,19 +221,22 @@ TEST_F (ProjectManaging, NamesThatAreNotUtf8AreRefusedInAMomentByEveryReaderOfTh
         const auto message = shownMessage();
 
         EXPECT_EQ (closeMessageBoxes(), juce::StringArray ({ "Can't load project" }));
-        EXPECT_TRUE (message.startsWith ("The project file is damaged: a name is not UTF-8 text.")) << message;
+        EXPECT_EQ (message, "The file overlong can not be loaded. Not a valid project file");
         EXPECT_LE (ForeignNamePool::getNumHeldNames(), heldBefore) << "no name of the refused file was pooled";
         EXPECT_EQ (bytesOf (bad), notText);
     }
 
-    // A backup of such names is no intact backup to offer.
+    // A newer backup of such names, chosen at "Load From Backup?", is refused the same way.
     const auto backup = AutoSave::getBackupFile (file, 1);
     ASSERT_TRUE (backup.getParentDirectory().createDirectory());
     ASSERT_TRUE (backup.replaceWithData (notText.getData(), notText.getSize()));
-    const auto whole = bytesOf (file);
-    ASSERT_TRUE (file.replaceWithData (whole.getData(), whole.getSize() - 5));
-    EXPECT_FALSE (openProject (file, true));
-    EXPECT_TRUE (shownMessage().endsWith ("It was not loaded.")) << "no backup offered: " << shownMessage();
+    file.setLastModificationTime (juce::Time (juce::Time::currentTimeMillis() - 60000));
+    {
+        AlertAnswerer answer ({ "Yes" });
+        EXPECT_FALSE (openProject (file, true));
+        EXPECT_EQ (answer.titles, juce::StringArray ({ "Load From Backup?" }));
+    }
+    EXPECT_EQ (shownMessage(), "The file " + backup.getFileNameWithoutExtension() + " can not be loaded. Not a valid project file");
     EXPECT_EQ (closeMessageBoxes(), juce::StringArray ({ "Can't load project" }));
     EXPECT_EQ (tempo(), 140.0);
 
@@ -256,39 +259,32 @@ TEST_F (ProjectManaging, NamesThatAreNotUtf8AreRefusedInAMomentByEveryReaderOfTh
     }
 }
 
-TEST_F (ProjectManaging, ADamagedFileOffersTheNewestIntactBackup)
+// A damaged file is refused without an offer of an older backup; only a backup newer than the file is
+// offered, before the file is read.
+TEST_F (ProjectManaging, ADamagedFileOffersOnlyANewerBackup)
 {
     const auto file = saveWithNewerBackup (100.0, 150.0);
     setTempo (160.0);
-    projects().getAutoSave().timerCallback();
-    const auto numbers = AutoSave::findBackupNumbers (file);
-    ASSERT_EQ (numbers.size(), 2);
-
-    // The newest backup is cut short too: the one before it is offered.
-    const auto newest = AutoSave::getBackupFile (file, numbers.getLast());
-    const auto newestBytes = bytesOf (newest);
-    newest.replaceWithData (newestBytes.getData(), newestBytes.getSize() - 1);
     const auto whole = bytesOf (file);
     file.replaceWithData (whole.getData(), whole.getSize() - 5);
     file.setLastModificationTime (juce::Time::getCurrentTime());
 
+    // The damaged file is the newest: refused, nothing else asked.
     {
-        AlertAnswerer answer ({ "No" });
+        AlertAnswerer answer ({ "OK" });
         EXPECT_FALSE (openProject (file, true));
+        EXPECT_TRUE (answer.awaitAnswers());
         EXPECT_EQ (answer.titles, juce::StringArray ({ "Can't load project" }));
         EXPECT_EQ (tempo(), 160.0) << "the open project stays";
     }
 
-    // Yes to the backup, No to saving the open project's changes first.
-    juce::String message;
+    // Its backup is newer: "Yes" loads the backup, "No" to saving the open project's changes first.
+    file.setLastModificationTime (juce::Time (juce::Time::currentTimeMillis() - 60000));
     AlertAnswerer answer ({ "Yes", "No" });
-    answer.beforeAnswer = [&message] (juce::AlertWindow& box) { if (message.isEmpty()) message = messageOf (box); };
     ASSERT_TRUE (openProject (file, true));
 
-    EXPECT_EQ (answer.titles, juce::StringArray ({ "Can't load project", "Save Project?" }));
-    EXPECT_TRUE (message.startsWith ("The project file is damaged: ")) << message;
-    EXPECT_TRUE (message.contains (AutoSave::getBackupFile (file, numbers.getFirst()).getFileName())) << message;
-    EXPECT_EQ (tempo(), 150.0) << "the intact backup's content";
+    EXPECT_EQ (answer.titles, juce::StringArray ({ "Load From Backup?", "Save Project?" }));
+    EXPECT_EQ (tempo(), 150.0) << "the backup's content";
     EXPECT_EQ (project().file, file) << "the project keeps its own file";
     EXPECT_TRUE (project().changed) << "so that the next save replaces the damaged file";
 }
@@ -366,12 +362,14 @@ TEST_F (ProjectManaging, AFailedSaveKeepsTheOldFileTellsTheUserAndRecordsNothing
 
 TEST_F (ProjectManaging, ASaveClearsTheChangedFlagSoThatClosingRightAfterItAsksNothing)
 {
-    const auto file = save ("Gig");
+    save ("Gig");
     addCueList();
     ASSERT_TRUE (project().changed);
 
-    // A template and an automatic backup hold the changes, but not in the project's own file.
+    // A template and an automatic backup hold the changes, but no save of the project: the template
+    // becomes the project's file, which the next save writes as an ordinary project.
     ASSERT_TRUE (projects().writeTemplate ("Stage", {}));
+    const auto file = project().file;
     projects().getAutoSave().timerCallback();
     EXPECT_TRUE (project().changed) << "a template or a backup leaves the project changed";
 
@@ -384,6 +382,7 @@ TEST_F (ProjectManaging, ASaveClearsTheChangedFlagSoThatClosingRightAfterItAsksN
     EXPECT_FALSE (project().changed) << "the file holds everything now";
     EXPECT_EQ (listener.events, juce::StringArray ({ "file" }));
     EXPECT_EQ (readTree (file).getChildWithName ("CueLists").getNumChildren(), 2) << "one list and the destinations";
+    EXPECT_FALSE ((bool) readTree (file)["isTemplate"]);
 
     {
         AlertAnswerer answer ({ "Cancel" });

@@ -14,8 +14,6 @@ namespace
 {
     struct ProjectTemplates  : public ProjectFixture
     {
-        ~ProjectTemplates() override   { ProjectManager::getTemplatesFolder().deleteRecursively(); }
-
         struct FileEvents  : public ProjectFileListener
         {
             void projectLoaded (Project*) override   { events.add ("loaded"); }
@@ -60,7 +58,7 @@ namespace
 }
 
 //==============================================================================
-TEST_F (ProjectTemplates, ATemplateIsWrittenWithItsDescriptionWithoutTakingOverTheProject)
+TEST_F (ProjectTemplates, ATemplateIsWrittenWithItsDescriptionAndBecomesTheProjectsFile)
 {
     addCueList();
     const auto file = save ("Gig");
@@ -78,17 +76,22 @@ TEST_F (ProjectTemplates, ATemplateIsWrittenWithItsDescriptionWithoutTakingOverT
     EXPECT_EQ (root[ProjectIDs::description].toString(), "two cue lists");
     EXPECT_EQ (cueListChildren (root), cueListChildren (readTree (file)) + 1) << "the open project as it is now";
 
-    // The open project goes on as before: its file, description, unsaved changes and recent entry.
-    EXPECT_EQ (project().file, file);
+    // The template is the project's file now; its description, unsaved changes and recent entry stay.
+    EXPECT_EQ (project().file, templateFile ("Show Base"));
     EXPECT_EQ (project().description, "the gig's own words");
     EXPECT_TRUE (project().changed);
-    EXPECT_EQ (projects().getRecentProjectFile (0), file);
-    EXPECT_TRUE (listener.events.isEmpty());
+    EXPECT_EQ (projects().getRecentProjectFile (0), file) << "a template is not a recent project";
+    EXPECT_EQ (listener.events, juce::StringArray ({ "file" }));
 
-    // So a later save writes the project's own file and leaves the template alone.
+    // So a later save writes the project into the template file, as an ordinary project now recorded
+    // as recent, and leaves the project's old file alone.
+    const auto oldTree = readTree (file);
     ASSERT_TRUE (saveProject());
-    EXPECT_FALSE ((bool) readTree (file)[ProjectIDs::isTemplate]);
-    EXPECT_TRUE ((bool) readTree (templateFile ("Show Base"))[ProjectIDs::isTemplate]);
+    const auto saved = readTree (templateFile ("Show Base"));
+    EXPECT_FALSE ((bool) saved[ProjectIDs::isTemplate]);
+    EXPECT_EQ (saved[ProjectIDs::description].toString(), "the gig's own words");
+    EXPECT_EQ (projects().getRecentProjectFile (0), templateFile ("Show Base"));
+    EXPECT_TRUE (readTree (file).isEquivalentTo (oldTree));
 }
 
 TEST_F (ProjectTemplates, ASecondTemplateOfTheSameNameReplacesTheFirst)
@@ -156,13 +159,15 @@ TEST_F (ProjectTemplates, ChoosingATemplateGivesAnUntitledCopyOfIt)
     EXPECT_TRUE (chosen.existsAsFile());
 }
 
-TEST_F (ProjectTemplates, ACancelledOrFailedChoiceKeepsTheOpenProjectWithItsFile)
+TEST_F (ProjectTemplates, ACancelledOrFailedChoiceKeepsTheOpenProjectWithoutItsFile)
 {
     const auto chosen = makeTemplate ("Show Base", 3);
     const auto notAProject = templateFile ("Notes");
     ASSERT_TRUE (notAProject.replaceWithText ("not a project"));
-    const auto file = openChangedProject();
+    openChangedProject();
 
+    FileEvents listener;
+    projects().addProjectFileListener (&listener);
     {
         AlertAnswerer answer ({ "Cancel" });
         projects().newProjectFromTemplateFile (chosen);
@@ -171,14 +176,20 @@ TEST_F (ProjectTemplates, ACancelledOrFailedChoiceKeepsTheOpenProjectWithItsFile
         EXPECT_EQ (answer.titles, juce::StringArray ({ "Save Project?" }));
     }
 
-    EXPECT_EQ (cueLists(), 2);
-    EXPECT_EQ (project().file, file) << "the backups of the open project need its file";
+    EXPECT_EQ (cueLists(), 2) << "the open project stays";
+    EXPECT_EQ (project().file, juce::File()) << "without its file: the next save asks for one";
+    EXPECT_EQ (listener.events, juce::StringArray ({ "file" }));
 
+    const auto file = save ("Gig");
     projects().newProjectFromTemplateFile (notAProject);
     dispatchMessages();
+    projects().removeProjectFileListener (&listener);
+
     EXPECT_EQ (closeMessageBoxes(), juce::StringArray ({ "Can't load project" }));
     EXPECT_EQ (cueLists(), 2);
-    EXPECT_EQ (project().file, file);
+    EXPECT_EQ (project().file, juce::File());
+    EXPECT_TRUE (file.existsAsFile());
+    EXPECT_EQ (listener.events.joinIntoString (" "), "file file file") << "the save, then the failed choice";
 }
 
 TEST_F (ProjectTemplates, NoTemplateToOpenClosesTheProjectAsCloseProjectDoes)

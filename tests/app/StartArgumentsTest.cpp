@@ -3,7 +3,6 @@
 #include "app/StartArguments.h"
 
 #include <sys/stat.h>
-#include <unistd.h>
 
 TEST (StartArguments, EachArgumentCountsOnItsOwn)
 {
@@ -36,7 +35,7 @@ TEST (StartArguments, EachArgumentCountsOnItsOwn)
                juce::File::getSpecialLocation (juce::File::userHomeDirectory).getChildFile ("show.rack2"));
 }
 
-TEST (StartArguments, OnlyAReadableRegularFileIsAProjectToOpen)
+TEST (StartArguments, OnlyARegularFileIsAProjectToOpen)
 {
     const juce::TemporaryFile folderName;
     const auto folder = folderName.getFile();
@@ -57,13 +56,11 @@ TEST (StartArguments, OnlyAReadableRegularFileIsAProjectToOpen)
     EXPECT_EQ (StartArguments::checkProjectFile (folder.getChildFile ("gone.rack2")),
                "The project file \"" + folder.getChildFile ("gone.rack2").getFullPathName() + "\" does not exist.");
 
+    // One that cannot be read is still a project to open: the project manager says why it cannot load it.
     const auto locked = folder.getChildFile ("locked.rack2");
     ASSERT_TRUE (locked.replaceWithText ("project"));
     ASSERT_EQ (::chmod (locked.getFullPathName().toRawUTF8(), 0), 0);
-
-    // Root reads every file; the check is only meaningful for anyone else.
-    if (::geteuid() != 0)
-        EXPECT_TRUE (StartArguments::checkProjectFile (locked).endsWith ("cannot be read."));
+    EXPECT_EQ (StartArguments::checkProjectFile (locked), "");
 
     ::chmod (locked.getFullPathName().toRawUTF8(), 0600);
     folder.deleteRecursively();

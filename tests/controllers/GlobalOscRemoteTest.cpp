@@ -113,7 +113,7 @@ TEST_F (GlobalOscRemote, TempoIsTakenAsAWholeNumberAndReportedBackOnceForEachCha
     settle();
 
     struct Case { juce::OSCArgument argument; double expected; };
-    const Case cases[] = { { 120.9f, 120.0 }, { 130, 130.0 }, { 1.0e30f, 999.0 }, { 5.0f, 10.0 }, { 128.0f, 128.0 } };
+    const Case cases[] = { { 120.9f, 120.0 }, { 130, 130.0 }, { 5.0f, 5.0 }, { 1500, 1500.0 }, { 2.0e9f, 2.0e9 }, { 128.0f, 128.0 } };
 
     for (auto& c : cases)
     {
@@ -165,6 +165,9 @@ TEST_F (GlobalOscRemote, TempoRefusesNumbersThatAreNotUsable)
     client.send (VmOSCcommand::OSC_Tempo, -inf);
     client.send (VmOSCcommand::OSC_Tempo, 0);
     client.send (VmOSCcommand::OSC_Tempo, -140);
+    client.send (VmOSCcommand::OSC_Tempo, 0.9f);          // 0 as a whole number
+    client.send (VmOSCcommand::OSC_Tempo, 1.0e30f);       // no whole number of an int32
+    client.send (VmOSCcommand::OSC_Tempo, -1.0e30f);
     client.send (VmOSCcommand::OSC_Tempo, juce::String ("140"));
     client.send (VmOSCcommand::OSC_Tempo, 140, 141);
     client.send (VmOSCcommand::OSC_Tempo);

@@ -206,7 +206,7 @@ TEST_F (AudioDeviceSetupFiles, OfflineModeSwitchedOnBeforeAnyReadWritesAnEmptySe
 TEST_F (AudioDeviceSetupFiles, NothingToApplyLeavesTheDeviceRunning)
 {
     const auto otherRoot = tempFile ("other.xml");
-    otherRoot.replaceWithText ("<SomeOtherSettings><IOdeviceProperties RequiredInputs=\"1\"/></SomeOtherSettings>");
+    otherRoot.replaceWithText ("<SomeOtherSettings><Something RequiredInputs=\"1\"/></SomeOtherSettings>");
     const auto notXml = tempFile ("notes.xml");
     notXml.replaceWithText ("these are not the channels you are looking for");
 
@@ -220,7 +220,7 @@ TEST_F (AudioDeviceSetupFiles, NothingToApplyLeavesTheDeviceRunning)
     const Case cases[] = {
         { "an empty hardware section", [this] { core().readDeviceProperties (juce::ValueTree (ProjectIDs::audioMidiHardware), true); return true; }, true },
         { "an invalid section", [this] { core().readDeviceProperties ({}, true); return true; }, true },
-        { "a file with another root", [&] { return core().loadAudioChannelsSettings (otherRoot); }, false },
+        { "a file of another root without a device setup", [&] { return core().loadAudioChannelsSettings (otherRoot); }, true },
         { "a file that is no XML", [&] { return core().loadAudioChannelsSettings (notXml); }, false },
         { "a missing file", [&] { return core().loadAudioChannelsSettings (tempFile ("missing.xml")); }, false },
     };

@@ -1,6 +1,5 @@
 #include "app/DispatchMessages.h"
 #include "engine/GraphProcessor.h"
-#include "engine/Tempo.h"
 
 #include <gtest/gtest.h>
 
@@ -90,12 +89,12 @@ TEST (GraphProcessorTransport, PlaysStopsAndRewindsWithAChangeMessageEachTime)
     EXPECT_EQ (transport.samplePosition.load(), 256);
 }
 
-TEST (GraphProcessorTransport, KeepsTempoAndTimeSignatureSane)
+TEST (GraphProcessorTransport, TakesEveryFinitePositiveTempoAndRefusesTheRest)
 {
     struct TempoCase { double bpm; bool usable; double expected; };
     const double nan = std::numeric_limits<double>::quiet_NaN(), inf = std::numeric_limits<double>::infinity();
     const TempoCase cases[] = { { 140.0, true, 140.0 },  { 999.0, true, 999.0 },
-                                { 5.0, true, Tempo::minBpm }, { 12000.0, true, Tempo::maxBpm },
+                                { 5.0, true, 5.0 }, { 0.5, true, 0.5 }, { 12000.0, true, 12000.0 },
                                 { 0.0, false, 120.0 }, { -30.0, false, 120.0 },
                                 { nan, false, 120.0 }, { inf, false, 120.0 }, { -inf, false, 120.0 } };
 

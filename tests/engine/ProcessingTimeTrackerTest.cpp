@@ -195,22 +195,28 @@ TEST_F (ProcessingTimeTrackerTest, TheResetClearsLoadAndPeak)
     EXPECT_EQ (tracker().peakLoad, 0.0);
 }
 
-// The tracker ticks only while a device is open: the device manager's change message starts it, the
-// first tick without a device is its last, and a device opened again starts it and its ticks take the
-// device's load.
-TEST_F (ProcessingTimeTrackerTest, TicksOnlyWhileADeviceIsOpen)
+// The tracker ticks every 500 ms from its start, with a device and without one.
+TEST_F (ProcessingTimeTrackerTest, TicksEveryHalfSecondAlsoWithoutADevice)
 {
-    core().sendChangeMessage();
-    dispatchMessages();
-    ASSERT_TRUE (tracker().isTimerRunning());
+    ProcessingTimeTracker ticking (core());
+    EXPECT_TRUE (ticking.isTimerRunning());
+    EXPECT_EQ (ticking.getTimerInterval(), 500);
 
     core().closeAudioDevice();
-    EXPECT_TRUE (dispatchMessagesUntil ([this] { return ! tracker().isTimerRunning(); }, 20000)) << "ticks without a device";
+    ASSERT_EQ (core().getCurrentAudioDevice(), nullptr);
+    dispatchMessages();
 
-    tracker().load = -1.0;   // no tick has come since
+    for (int tick = 0; tick < 2; ++tick)
+    {
+        ticking.load = -1.0;   // no tick has come since
+        EXPECT_TRUE (dispatchMessagesUntil ([&] { return ticking.load >= 0.0; }, 20000)) << "no tick without a device";
+        EXPECT_TRUE (ticking.isTimerRunning());
+    }
+
     core().restartLastAudioDevice();
     ASSERT_NE (core().getCurrentAudioDevice(), nullptr);
-    EXPECT_TRUE (dispatchMessagesUntil ([this] { return tracker().load >= 0.0; }, 20000)) << "no tick after the device opened";
-    EXPECT_TRUE (tracker().isTimerRunning());
-    EXPECT_LE (tracker().load, 1.0);
+    ticking.load = -1.0;
+    EXPECT_TRUE (dispatchMessagesUntil ([&] { return ticking.load >= 0.0; }, 20000)) << "no tick after the device opened";
+    EXPECT_TRUE (ticking.isTimerRunning());
+    EXPECT_LE (ticking.load, 1.0);
 }

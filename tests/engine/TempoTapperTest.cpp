@@ -25,7 +25,7 @@ namespace
         { "averages only the newest MaxTapCount intervals", 2, false, { 0, 500, 1000, 1600, 2200 }, { none, 120, 120, 110, 100 } },
         { "applies each interval with MaxTapCount 1", 1, true, { 0, 500, 1250 }, { none, 120, 80 } },
         { "applies nothing with MaxTapCount below 1", 0, false, { 0, 500, 1000 }, { none, none, none } },
-        { "ignores a bounce as if it never happened", 4, false, { 0, 30, 500, 550, 1000 }, { none, none, 120, none, 120 } },
+        { "takes a tap however close to the last", 4, false, { 0, 30, 500 }, { none, 2000, (2000 + 60000.0 / 470) / 2 } },
         { "ignores two taps in the same millisecond", 4, false, { 0, 500, 500 }, { none, 120, none } },
     };
 }

@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include <array>
+#include <map>
 #include <set>
 
 using namespace velmora::test;
@@ -37,6 +38,7 @@ namespace
         (by the kernel's thread id, which is not soon given again) process them. */
     struct WorkerWitness
     {
+        std::atomic<bool> slow { true };
         std::atomic<int> numBlocksOnWorkers { 0 };
         std::atomic<int> numBlocksOnRealTimeWorkers { 0 };
         std::array<std::atomic<pid_t>, 32> workerIds {};
@@ -97,7 +99,8 @@ namespace
                             ++numBlocksOnRealTimeWorkers;
                     }
 
-                    juce::Thread::sleep (1);
+                    if (slow.load())
+                        juce::Thread::sleep (1);
                 });
 
                 router.addNode (processor.get(), processor, 100001 + i);
@@ -106,6 +109,14 @@ namespace
             dispatchMessages();
         }
     };
+
+    /** How often the thread of this process has given up the processor to wait (the kernel's count). */
+    long getVoluntarySwitches (pid_t thread)
+    {
+        const auto status = juce::File ("/proc/self/task/" + juce::String (thread) + "/status").loadFileAsString();
+        const auto line = status.fromFirstOccurrenceOf ("voluntary_ctxt_switches:", false, false).upToFirstOccurrenceOf ("\n", false, false);
+        return line.trim().isEmpty() ? -1 : (long) line.trim().getLargeIntValue();
+    }
 
     /** True when this thread may create SCHED_RR threads. */
     bool canCreateRealTimeThreads()
@@ -192,6 +203,38 @@ TEST_F (OwnThreadPool, AskingAgainForTheSameNumberOfThreadsKeepsTheRunningWorker
 
     for (auto id : restarted)
         EXPECT_EQ (workers.count (id), 0u) << "worker " << id << " outlived a restart";
+}
+
+// A worker with nothing to do pauses, yields, and then waits on the semaphore for at most 2 ms: it wakes
+// by itself hundreds of times a second, where a worker asleep until signalled stays asleep while the
+// graph is too light to signal it.
+TEST_F (OwnThreadPool, IdleWorkersWaitAtMostTwoMillisecondsAtATime)
+{
+    witness.addProcessors (jack.core().getRouter(), 6);
+    const auto workers = witness.waitForWorkers (2);
+    ASSERT_EQ (workers.size(), 2u) << "both workers must process nodes for the test to find them";
+
+    // Light nodes from now on: nothing for the workers to share.
+    witness.slow = false;
+    juce::Thread::sleep (200);
+
+    std::map<pid_t, long> before;
+
+    for (auto worker : workers)
+        before[worker] = getVoluntarySwitches (worker);
+
+    const auto start = juce::Time::getMillisecondCounterHiRes();
+    juce::Thread::sleep (1000);
+
+    for (auto worker : workers)
+    {
+        const auto waits = getVoluntarySwitches (worker) - before[worker];
+        const auto elapsedMs = juce::Time::getMillisecondCounterHiRes() - start;
+
+        // 500 a second on a quiet machine; a busy one may run a woken worker late, but not 25 times late.
+        EXPECT_GE ((double) waits, elapsedMs / 50.0) << "worker " << worker << " slept through";
+        EXPECT_LE ((double) waits, elapsedMs * 2.0) << "worker " << worker << " waited less than half a millisecond at a time";
+    }
 }
 
 TEST (OwnThreadPoolMode, IsOnlyUsedForApplesilicon)

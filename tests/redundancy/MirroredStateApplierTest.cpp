@@ -57,7 +57,7 @@ TEST_F (MirroredStateApplierTest, ProcessorStateAppliesWhatIsThereAndLeavesTheRe
     EXPECT_FLOAT_EQ (processor.getInputGain(), 0.0f);
 }
 
-TEST (MirroredTransportTest, TransportTakesFiniteValuesInRangeOnly)
+TEST (MirroredTransportTest, TransportTakesFiniteTempiAndSignaturesInRangeOnly)
 {
     GraphProcessor transport;
     transport.setTempoAndTimeSignature (3, 4, 100.0);
@@ -67,7 +67,8 @@ TEST (MirroredTransportTest, TransportTakesFiniteValuesInRangeOnly)
         { { { "tempo", 140.0 }, { "playing", true }, { "tsNum", 7 }, { "tsDen", 8 } }, 140.0, 7, 8, true, "all present" },
         { { { "tsNum", 5 } }, 140.0, 5, 8, true, "only the numerator: tempo and playing untouched" },
         { { { "tempo", notANumber }, { "tsNum", 0 }, { "tsDen", 1000 } }, 140.0, 5, 8, true, "non-finite tempo and out-of-range signature" },
-        { { { "tempo", 1.0e9 }, { "playing", false } }, MirroredStateApplier::maxTempo, 5, 8, false, "huge tempo clamped, stop" },
+        { { { "tempo", 1.0e9 }, { "playing", false } }, 1.0e9, 5, 8, false, "a huge tempo taken as the primary has it, stop" },
+        { { { "tempo", -20.0 } }, 1.0e9, 5, 8, false, "a negative tempo not taken" },
     };
 
     for (const auto& c : cases)

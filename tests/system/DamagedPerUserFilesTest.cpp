@@ -57,8 +57,11 @@ TEST_P (DamagedPerUserFile, IsKeptAsACopyLoggedAndToldOnceAndTheProgramStarts)
     EXPECT_TRUE (told.contains (copies[0].getFullPathName())) << told;
     EXPECT_TRUE (app.getProgramOutput().contains ("Damaged per-user file " + file.getFullPathName())) << app.getProgramOutput();
 
-    // Damage is no first start: the question of that start was answered in an earlier run.
-    EXPECT_EQ (app.countComponents ({}, "Plugin Images"), 0);
+    // Damaged settings start empty, so the first-start question is asked again; damage elsewhere asks nothing.
+    if (juce::String (damage.fileName) == "settings.xml")
+        EXPECT_TRUE (app.waitForComponent ("Create only", AppDriver::defaultTimeoutMs, "Plugin Images")) << "no first-start question";
+    else
+        EXPECT_EQ (app.countComponents ({}, "Plugin Images"), 0);
 
     ASSERT_TRUE (app.click ("OK", title).ok());
     EXPECT_TRUE (app.isRunning());
@@ -73,7 +76,8 @@ TEST_P (DamagedPerUserFile, IsKeptAsACopyLoggedAndToldOnceAndTheProgramStarts)
     EXPECT_EQ (damagedCopies().size(), 1);
 }
 
-// A folder standing where the settings belong is told, is left as it is, and is no first start either.
+// A folder standing where the settings belong is told and left as it is; the settings start empty, so the
+// first-start question is asked.
 TEST (DamagedPerUserFiles, AFolderInPlaceOfTheSettingsIsToldAndLeftAlone)
 {
     AppDriver app;
@@ -87,7 +91,7 @@ TEST (DamagedPerUserFiles, AFolderInPlaceOfTheSettingsIsToldAndLeftAlone)
     const auto told = app.getText ({}, title);
     EXPECT_TRUE (told.contains ("\"settings.xml\"")) << told;
     EXPECT_TRUE (told.contains ("folder")) << told;
-    EXPECT_EQ (app.countComponents ({}, "Plugin Images"), 0);
+    EXPECT_TRUE (app.waitForComponent ("Create only", AppDriver::defaultTimeoutMs, "Plugin Images")) << "no first-start question";
     EXPECT_TRUE (folder.getChildFile ("kept.txt").existsAsFile());
 
     ASSERT_TRUE (app.click ("OK", title).ok());

@@ -8,9 +8,11 @@
 #include "support/AppDriver.h"
 #include "ui/shell/VmSplashScreen.h"
 #include "SettingsXml.h"
+#include "SystemTestPlugins.h"
 
 using velmora::test::AppDriver;
 using velmora::test::SettingsXml;
+using velmora::test::args;
 
 namespace
 {
@@ -140,6 +142,31 @@ namespace
         {
             SettingsXml::write (settingsFile(), values);
         }
+
+        juce::String projectName()  { return app.send ("ProjectName").data["projectname"].toString(); }
+
+        /** Lets what the last step posted, and what that posts in turn, arrive: every command is answered
+            on the message thread, after what was posted before it. */
+        void settle()
+        {
+            for (int round = 0; round < 20; ++round)
+                EXPECT_TRUE (app.send ("ProjectName").ok());
+        }
+
+        /** A project file holding nothing but its root, in the test's HOME, as the most recent project. */
+        void writeRecentEmptyProject (const juce::String& name) const
+        {
+            const auto file = home.getChildFile (name);
+
+            {
+                juce::FileOutputStream out (file);
+                juce::ValueTree ("VelmoraProjectFile", { { "isTemplate", false } }).writeToStream (out);
+            }
+
+            const auto recent = appSupportFile ("RecentProjects.xml");
+            EXPECT_TRUE (recent.getParentDirectory().createDirectory());
+            EXPECT_TRUE (recent.replaceWithText ("<RecentProjectsTree><ProjectFile file=\"" + file.getFullPathName() + "\"/></RecentProjectsTree>"));
+        }
     };
 
     juce::MemoryBlock readBytes (const juce::File& file)
@@ -210,18 +237,16 @@ namespace
         FirstRunAnswer { "Create only",           "1", "0" },
         FirstRunAnswer { "No thanks",             "0", "0" }));
 
-    // With a service host set, "Create only" also sends the list of plug-ins without an image: the
-    // question says so, and names the host.
-    TEST_F (StartUpShutDown, TheQuestionSaysWhatEachAnswerSendsWhere)
+    // The question keeps its own words when an image service is set.
+    TEST_F (StartUpShutDown, TheQuestionAsksInItsOwnWords)
     {
         seedSettings ({ { "PluginImageServiceHost", "images.example.test" } });
         startOrFail();
         ASSERT_TRUE (app.waitForComponent ("Create only")) << "no first-run question";
-
-        const auto text = app.getText ({}, "Plugin Images");
-        EXPECT_TRUE (text.contains ("\"Create only\", the name, maker, category and version of each plugin")) << text;
-        EXPECT_TRUE (text.contains ("(images.example.test)")) << text;
-        EXPECT_TRUE (text.contains ("\"Create only\" sends none of them")) << text;
+        EXPECT_EQ (app.getText ({}, "Plugin Images"),
+                   "Plugin Images. Velmora can create small images of your plugins so they are easier to recognise in the plugin menu.\n\n"
+                   "Would you also like to help improve the shared image database by anonymously contributing these "
+                   "images? No personal data is collected, and you can change this any time in the options.");
         quitCleanly();
     }
 
@@ -446,58 +471,89 @@ namespace
         }
     }
 
-    TEST_F (StartUpShutDown, ASecondStartWithoutAProjectLeavesTheOpenOneAlone)
+    // A second start without a project does what a start does: with "OpenProjectOnStartup" it reopens the
+    // most recent project, after asking to save the open one; without it, it leaves the open one alone.
+    TEST_F (StartUpShutDown, ASecondStartWithoutAProjectReopensTheMostRecentOneAsAStartDoes)
     {
-        // The most recent project is reopened at start-up; that it is no project shows each attempt.
-        auto notAProject = home.getChildFile ("set list.rack2");
-        ASSERT_TRUE (notAProject.replaceWithText ("not a project"));
-        seedSettings ({ { "CreatePluginThumnails", "0" }, { "OpenProjectOnStartup", "1" } });
-        ASSERT_TRUE (appSupportFile ("RecentProjects.xml").replaceWithText (
-            "<RecentProjectsTree><ProjectFile file=\"" + notAProject.getFullPathName() + "\"/></RecentProjectsTree>"));
+        writeRecentEmptyProject ("Show.rack2");
 
-        startOrFail();
-        ASSERT_TRUE (app.waitForComponent ("OK", AppDriver::defaultTimeoutMs, "Can't load project"));
-        ASSERT_TRUE (app.click ("OK", "Can't load project").ok());
-
-        for (auto args : { juce::StringArray(), juce::StringArray ("splash"), juce::StringArray ("--some-option", "splash") })
+        for (auto reopens : { false, true })
         {
-            auto exitCode = app.runSecondInstance (args);
-            ASSERT_TRUE (exitCode.has_value()) << "the second start kept running";
-            EXPECT_EQ (*exitCode, 0);
+            SCOPED_TRACE (reopens ? "OpenProjectOnStartup" : "not OpenProjectOnStartup");
+            seedSettings ({ { "CreatePluginThumnails", "0" }, { "OpenProjectOnStartup", reopens ? "1" : "0" } });
+            startOrFail();
 
-            // The hand-over is queued before the second start ends, so this command runs after it.
-            EXPECT_TRUE (app.send ("get-component-count").ok());
-            EXPECT_EQ (app.countComponents ("OK", "Can't load project"), 0) << args.joinIntoString (" ") << ": the recent project was reopened";
+            if (reopens)
+            {
+                ASSERT_TRUE (app.waitUntil ([&] { return projectName() == "Show"; })) << "not reopened at start-up";
+                ASSERT_TRUE (app.send ("ApplicationCommand", args ({ { "cmd", "0x100014" } })).ok());
+                ASSERT_TRUE (app.waitUntil ([&] { return projectName() == "No Project"; }));
+            }
+
+            // An edit of the project open now, which a reopen asks to save first.
+            ASSERT_TRUE (app.click ("addViewSetButton").ok());
+
+            if (reopens)
+            {
+                ASSERT_EQ (app.runSecondInstance ({}), std::optional<int> (0));
+                ASSERT_TRUE (app.waitForComponent ("No", AppDriver::defaultTimeoutMs, "Save Project?"));
+                ASSERT_TRUE (app.click ("No", "Save Project?").ok());
+                EXPECT_TRUE (app.waitUntil ([&] { return projectName() == "Show"; })) << "the most recent project was not reopened";
+                quitCleanly();
+                continue;
+            }
+
+            for (auto arguments : { juce::StringArray(), juce::StringArray ("splash"), juce::StringArray ("--some-option", "splash") })
+            {
+                ASSERT_EQ (app.runSecondInstance (arguments), std::optional<int> (0)) << arguments.joinIntoString (" ");
+
+                // The hand-over is queued before the second start ends, so these commands run after it.
+                settle();
+                EXPECT_EQ (app.countComponents ({}, "Save Project?"), 0) << arguments.joinIntoString (" ");
+                EXPECT_EQ (projectName(), "No Project") << arguments.joinIntoString (" ");
+            }
+
+            ASSERT_TRUE (app.quit().ok());
+            ASSERT_TRUE (app.waitForComponent ("No", AppDriver::defaultTimeoutMs, "Save Project?"));
+            ASSERT_TRUE (app.click ("No", "Save Project?").ok());
+            EXPECT_EQ (app.waitForExit (AppDriver::exitTimeoutMs), std::optional<int> (0));
         }
-
-        quitCleanly();
     }
 
-    TEST_F (StartUpShutDown, ASecondStartNamingNoReadableFileSaysSoAndOpensNothing)
+    // A path that names no regular file opens nothing, says nothing but a line of the log, and does not
+    // fall back to the most recent project: at start-up and from a second start.
+    TEST_F (StartUpShutDown, APathOfNoRegularFileOpensNothingWithoutABox)
     {
-        seedSettings (answeredBefore);
-        startOrFail();
+        writeRecentEmptyProject ("Show.rack2");
+        seedSettings ({ { "CreatePluginThumnails", "0" }, { "OpenProjectOnStartup", "1" } });
 
-        auto missing = home.getChildFile ("gone.rack2");
-        auto pipe = home.getChildFile ("pipe.rack2");
+        const auto missing = home.getChildFile ("gone.rack2");
+        const auto folder = home.getChildFile ("folder.rack2");
+        const auto pipe = home.getChildFile ("pipe.rack2");
+        ASSERT_TRUE (folder.createDirectory());
         ASSERT_EQ (::mkfifo (pipe.getFullPathName().toRawUTF8(), 0600), 0);
 
-        struct Case { juce::File file; juce::String message; };
+        struct Case { juce::File file; juce::String reason; };
 
         for (auto& c : { Case { missing, "The project file \"" + missing.getFullPathName() + "\" does not exist." },
+                         Case { folder, "\"" + folder.getFullPathName() + "\" is not a project file." },
                          Case { pipe, "\"" + pipe.getFullPathName() + "\" is not a project file." } })
         {
-            auto exitCode = app.runSecondInstance ({ c.file.getFullPathName(), "splash" });
-            ASSERT_TRUE (exitCode.has_value()) << "the second start kept running";
-            EXPECT_EQ (*exitCode, 0);
+            SCOPED_TRACE (c.file.getFileName().toStdString());
+            startOrFail ({ c.file.getFullPathName(), "splash" });
+            settle();
+            EXPECT_EQ (projectName(), "No Project");
+            EXPECT_EQ (app.countComponents ({}, "Can't open project") + app.countComponents ({}, "Can't load project"), 0);
+            EXPECT_TRUE (app.getProgramOutput().contains ("Project not opened: " + c.reason)) << app.getProgramOutput();
 
-            ASSERT_TRUE (app.waitForComponent ("OK", AppDriver::defaultTimeoutMs, "Can't open project")) << c.message;
-            EXPECT_EQ (app.getText ({}, "Can't open project"), "Can't open project. " + c.message);
-            ASSERT_TRUE (app.click ("OK", "Can't open project").ok());
+            ASSERT_EQ (app.runSecondInstance ({ c.file.getFullPathName(), "splash" }), std::optional<int> (0));
+            settle();
+            EXPECT_EQ (projectName(), "No Project");
+            EXPECT_EQ (app.countComponents ({}, "Can't open project") + app.countComponents ({}, "Can't load project"), 0);
+            EXPECT_TRUE (debugLog().loadFileAsString().contains ("Project not opened: " + c.reason));
             EXPECT_TRUE (app.isRunning());
+            quitCleanly();
         }
-
-        quitCleanly();
     }
 
     TEST_F (StartUpShutDown, MoreInstancesRunSideBySideWhenTheSettingsAllowIt)

@@ -181,7 +181,8 @@ namespace
         const auto root = juce::ValueTree::readFromStream (in);
         EXPECT_TRUE ((bool) root[ProjectIDs::isTemplate]);
         EXPECT_EQ (root[ProjectIDs::description].toString(), "one gain");
-        EXPECT_EQ (projectName(), "No Project") << "the template is not the project's file";
+        EXPECT_EQ (projectName(), "ShowBase") << "the template is the project's file";
+        EXPECT_EQ (app.getText ("project-name"), "ShowBase");
 
         // An ordinary project to work on.
         const auto show = app.getHome().getChildFile ("Show.rack2");
@@ -192,19 +193,29 @@ namespace
         EXPECT_EQ (loaded.data["project"].toString(), "Show");
         EXPECT_EQ (pluginCount(), 1);
 
-        // A load the program refuses is a failure, naming the project still open, and is shown too.
+        // A load the program refuses is a failure, naming the project still open, and is shown too: a
+        // damaged project (cut short) as any file that is no project.
         const auto notAProject = app.getHome().getChildFile ("Notes.rack2");
         ASSERT_TRUE (notAProject.replaceWithText ("<notes/>"));
+        const auto cut = app.getHome().getChildFile ("Cut.rack2");
+        juce::MemoryBlock showBytes;
+        ASSERT_TRUE (show.loadFileAsData (showBytes));
+        ASSERT_TRUE (cut.replaceWithData (showBytes.getData(), showBytes.getSize() - 3));
 
-        for (const auto& refused : { app.getHome().getChildFile ("None.rack2"), notAProject })
+        struct Refused { juce::File file; juce::String told; };
+
+        for (const auto& refused : { Refused { app.getHome().getChildFile ("None.rack2"), "The project None can not be loaded. The file could not be accessed" },
+                                     Refused { notAProject, "The file Notes can not be loaded. Not a valid project file" },
+                                     Refused { cut, "The file Cut can not be loaded. Not a valid project file" } })
         {
-            SCOPED_TRACE (refused.getFileName().toStdString());
-            auto failed = send ("LoadProject", args ({ { "projectPath", refused.getFullPathName() } }));
+            SCOPED_TRACE (refused.file.getFileName().toStdString());
+            auto failed = send ("LoadProject", args ({ { "projectPath", refused.file.getFullPathName() } }));
             EXPECT_TRUE (failed.received);
             EXPECT_FALSE (failed.ok()) << "a refused load answered as a success";
-            EXPECT_TRUE (failed.error.contains (refused.getFullPathName())) << failed.error;
+            EXPECT_TRUE (failed.error.contains (refused.file.getFullPathName())) << failed.error;
             EXPECT_TRUE (failed.error.endsWith ("the open project is Show")) << failed.error;
             ASSERT_TRUE (app.waitForComponent ("OK", AppDriver::defaultTimeoutMs, "Can't load project"));
+            EXPECT_EQ (app.getText ({}, "Can't load project"), "Can't load project. " + refused.told);
             ASSERT_TRUE (app.click ("OK", "Can't load project").ok());
             ASSERT_TRUE (app.waitUntil ([&] { return app.countComponents ({}, "Can't load project") == 0; }));
         }
@@ -214,9 +225,10 @@ namespace
         loadGain();
         ASSERT_EQ (pluginCount(), 2);
 
-        // Cancelled at the save question: the open project stays, with its file.
+        // Cancelled at the save question: the open project stays, without its file.
         chooseTemplateRow (1, "Cancel");
-        EXPECT_EQ (projectName(), "Show");
+        EXPECT_EQ (projectName(), "No Project");
+        EXPECT_EQ (app.getText ("project-name"), "No Project");
         EXPECT_EQ (pluginCount(), 2);
 
         // Not saved: the template's content, without a file.
@@ -224,6 +236,17 @@ namespace
         EXPECT_EQ (projectName(), "No Project");
         EXPECT_EQ (pluginCount(), 1);
         EXPECT_TRUE (templateFile.existsAsFile());
+
+        // Saved as a template, the project goes on in the template's file: Ctrl+S writes it there as an
+        // ordinary project.
+        const auto encore = saveAsTemplate ("Encore", "");
+        ASSERT_TRUE (app.waitUntil ([&] { return projectName() == "Encore"; })) << projectName();
+        ASSERT_TRUE (app.pressKey ("ctrl + S").ok());
+        EXPECT_TRUE (app.waitUntil ([&]
+        {
+            juce::FileInputStream saved (encore);
+            return saved.openedOk() && ! (bool) juce::ValueTree::readFromStream (saved)[ProjectIDs::isTemplate];
+        })) << "Ctrl+S did not write the template file as a project";
     }
 
     TEST_F (TestCommands, AProjectJustOpenedQuitsWithoutAskingToSave)

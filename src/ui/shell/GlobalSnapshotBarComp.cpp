@@ -86,16 +86,6 @@ void GlobalSnapshotBarComp::globalSnapshotRecalled (GlobalSnapshot* snapshot, in
     flasher.flash();
 }
 
-void GlobalSnapshotBarComp::globalSnapshotActivated (GlobalSnapshot* snapshot)
-{
-    // Read back with a project: shown as active, without the flash of a recall.
-    if (snapshot != nullptr)
-    {
-        showName (snapshot->getName());
-        activeId = snapshot->getId();
-    }
-}
-
 void GlobalSnapshotBarComp::globalSnapshotRenamed (int id, int, const juce::String& name)
 {
     // The list also renames a snapshot it has just removed; that one is no longer shown.

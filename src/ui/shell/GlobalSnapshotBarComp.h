@@ -32,7 +32,6 @@ public:
     void globalSnapshotsChanged() override                  {}
     void globalSnapshotsCleared() override;
     void globalSnapshotRecalled (GlobalSnapshot*, int index) override;
-    void globalSnapshotActivated (GlobalSnapshot*) override;
     void globalSnapshotMoved() override                     {}
     void globalSnapshotRenamed (int id, int index, const juce::String& name) override;
     void globalSnapshotUpdated (int id) override;

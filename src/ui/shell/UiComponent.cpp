@@ -7,6 +7,7 @@
 #include "app/ProjectIDs.h"
 #include "app/ProjectManager.h"
 #include "app/SettingsKeys.h"
+#include "app/StartArguments.h"
 #include "controllers/ProgramActionControl.h"
 #include "processors/GlobalSnapshotList.h"
 #include "processors/ProcessorManager.h"
@@ -373,6 +374,36 @@ void UiComponent::viewMissingPlugins()
     missingPluginsWindows.removeIf ([] (auto& window) { return window == nullptr; });
     missingPluginsWindows.add (launchDialogAsync ("Missing Plugins", std::make_unique<MissingPluginsView> (*dataModule),
                                                   true, this));
+}
+
+void UiComponent::openProjectFromCommandLine (const juce::StringArray& arguments, std::function<void (bool)> onDone)
+{
+    auto& projects = dataModule->getProjectManager();
+    auto file = StartArguments (arguments).getProjectFile();
+    const auto openNothing = [&onDone]
+    {
+        if (onDone != nullptr)
+            onDone (false);
+    };
+
+    if (file == juce::File())
+    {
+        if (appSettings == nullptr || ! appSettings->getBoolValue (SettingsKeys::openProjectOnStartup, SettingsDefaults::openProjectOnStartup))
+            return openNothing();
+
+        file = projects.getRecentProjectFile (0);
+
+        if (file == juce::File())
+            return openNothing();
+    }
+
+    if (const auto problem = StartArguments::checkProjectFile (file); problem.isNotEmpty())
+    {
+        juce::Logger::writeToLog ("Project not opened: " + problem);
+        return openNothing();
+    }
+
+    projects.openProject (file, true, std::move (onDone));
 }
 
 void UiComponent::hideLoadProgress()

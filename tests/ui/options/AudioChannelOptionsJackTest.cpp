@@ -412,7 +412,9 @@ TEST_F (TwoChannelPage, LoadDefaultLabelsWithoutASavedDefaultChangesNothing)
     EXPECT_EQ (core().inputLabels, juce::StringArray ({ "Snare", "Hat" }));
 }
 
-TEST_F (FourChannelPage, AChannelSetupFileRestoresTheChannelsAndAFileThatIsNoneIsReportedAndChangesNothing)
+// The root's name does not matter: a device setup under any root is applied. Only a file that is no XML
+// is reported, and changes nothing.
+TEST_F (FourChannelPage, AChannelSetupFileOfAnyRootRestoresTheChannelsAndAFileThatIsNoXmlIsReportedAndChangesNothing)
 {
     const auto setupFile = getAppSupportFile ("channels.xml"), otherFile = getAppSupportFile ("other.xml");
     useInputs ({ 1, 3 });
@@ -429,7 +431,16 @@ TEST_F (FourChannelPage, AChannelSetupFileRestoresTheChannelsAndAFileThatIsNoneI
     EXPECT_EQ (device().getActiveInputChannels().toString (2), juce::String ("1010"));
     EXPECT_TRUE (closeMessageBoxes().isEmpty()) << "a good file is not reported";
 
-    ASSERT_TRUE (otherFile.replaceWithText ("<Something/>"));
+    // The same setup under another root.
+    useInputs ({ 0, 1, 2, 3 });
+    xml->setTagName ("SomeOtherSettings");
+    ASSERT_TRUE (xml->writeTo (otherFile));
+    page->loadChannelsSettings (otherFile);
+    ASSERT_TRUE (deliverPendingMessages());
+    EXPECT_EQ (device().getActiveInputChannels().toString (2), juce::String ("1010"));
+    EXPECT_TRUE (closeMessageBoxes().isEmpty()) << "another root is not reported";
+
+    ASSERT_TRUE (otherFile.replaceWithText ("these are not the channels you are looking for"));
     AlertAnswerer answerer ({ "OK" });
     juce::String message;
     answerer.beforeAnswer = [&] (juce::AlertWindow& box) { message = messageOf (box); };

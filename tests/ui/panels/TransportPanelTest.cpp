@@ -32,6 +32,18 @@ namespace
             return dispatchMessagesUntil ([&] { return label (labelName).getText() == text; }, 5000);
         }
 
+        /** The mouse's left button going down (or up) on the button, through its window's peer. */
+        static void mouseButton (juce::Button& button, bool down)
+        {
+            auto* peer = button.getPeer();
+            ASSERT_NE (peer, nullptr);
+            peer->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse,
+                                    peer->globalToLocal (button.getScreenBounds().getCentre().toFloat()),
+                                    down ? juce::ModifierKeys::leftButtonModifier : juce::ModifierKeys(),
+                                    juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation,
+                                    juce::Time::getCurrentTime().toMilliseconds());
+        }
+
         TransportPanel panel { *dataModule };
     };
 
@@ -207,19 +219,33 @@ TEST_F (TransportPanelTest, TheTapButtonTapsOnPressAndLightsWhileTheRunLasts)
     widgettest::Window window (panel, panel.getBounds());
 
     // Pressed, not yet released: the tap has happened.
-    auto* peer = tap->getPeer();
-    ASSERT_NE (peer, nullptr);
-    const auto position = peer->globalToLocal (tap->getScreenBounds().getCentre().toFloat());
-    peer->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, position,
-                            juce::ModifierKeys::leftButtonModifier, juce::MouseInputSource::defaultPressure,
-                            juce::MouseInputSource::defaultOrientation, juce::Time::getCurrentTime().toMilliseconds());
-
+    mouseButton (*tap, true);
     EXPECT_TRUE (transport().isTapping());
     EXPECT_TRUE (dispatchMessagesUntil ([&] { return tap->getToggleState(); }, 5000)) << "lit from the change message";
+    mouseButton (*tap, false);
+}
 
-    peer->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, position, juce::ModifierKeys(),
-                            juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation,
-                            juce::Time::getCurrentTime().toMilliseconds());
+// Every press measures its interval: two quick presses set the tempo of that interval, however fast,
+// and the second restarts the run.
+TEST_F (TransportPanelTest, TwoQuickPressesOfTheTapButtonSetTheTempoOfTheirInterval)
+{
+    auto* tap = findNamed<juce::Button> (panel, "tapTempoButton");
+    widgettest::Window window (panel, panel.getBounds());
+    auto press = [tap] { mouseButton (*tap, true); mouseButton (*tap, false); };
+
+    const auto start = juce::Time::getMillisecondCounterHiRes();
+    press();
+    press();
+    const auto spanMs = juce::Time::getMillisecondCounterHiRes() - start;
+
+    if (spanMs >= 50.0)
+        GTEST_SKIP() << "the presses were " << spanMs << " ms apart on this busy machine";
+
+    const auto bpm = transport().tempoBpm.load();
+    EXPECT_GE (bpm, 60000.0 / spanMs) << "the interval's own tempo, more than 1200 BPM";
+    EXPECT_TRUE (std::isfinite (bpm));
+    EXPECT_TRUE (transport().isTapping());
+    EXPECT_TRUE (transport().isTimerRunning()) << "the second tap restarted the run";
 }
 
 TEST_F (TransportCommandsTest, TheCommandButtonsRunTheirCommandsAndFollowTheirState)

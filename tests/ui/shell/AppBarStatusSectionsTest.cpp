@@ -134,9 +134,9 @@ TEST_F (AppBarStatusSectionsTest, GlobalSnapshotLabelFollowsAddsRecallsRenamesAn
     EXPECT_EQ (section.getActiveId(), 0u);
 }
 
-// A project saved with a snapshot active shows that snapshot again once it is reopened, without a
-// recall and without marking the project changed.
-TEST_F (AppBarStatusSectionsTest, GlobalSnapshotActiveAtTheSaveShowsAfterTheProjectIsReopened)
+// A project saved with a snapshot active names it in the file, but a reopened project has no active
+// snapshot: the section stays empty, and the next snapshot is the first.
+TEST_F (AppBarStatusSectionsTest, GlobalSnapshotActiveAtTheSaveIsNotActiveAfterTheProjectIsReopened)
 {
     auto& section = bar().getGlobalSnapshotBar();
     const auto& label = section.getLabel();
@@ -145,7 +145,11 @@ TEST_F (AppBarStatusSectionsTest, GlobalSnapshotActiveAtTheSaveShowsAfterTheProj
     auto* second = addSnapshot ("Scene 2");
     addSnapshot ("Scene 3");
     snapshots().recallSnapshot (second);
+    const auto secondId = (juce::int64) second->getId();
     save ("Scenes");
+
+    const auto saved = readTree (projectFile ("Scenes")).getChildWithName ("GlobalSnapshots");
+    EXPECT_EQ ((juce::int64) saved["ActiveSnapshot"], secondId) << "the file names the active snapshot";
 
     ASSERT_TRUE (closeProject (false));
     dispatchMessages();
@@ -154,16 +158,14 @@ TEST_F (AppBarStatusSectionsTest, GlobalSnapshotActiveAtTheSaveShowsAfterTheProj
     ASSERT_TRUE (openProject (projectFile ("Scenes"), false));
     ASSERT_TRUE (deliverPendingMessages());
 
-    auto* active = snapshots().getActiveSnapshot();
-    ASSERT_NE (active, nullptr);
-    EXPECT_EQ (active->getName(), "Scene 2");
-    EXPECT_EQ (label.getText(), "Scene 2");
-    EXPECT_EQ (section.getActiveId(), active->getId());
+    EXPECT_EQ (snapshots().getNumSnapshots(), 3);
+    EXPECT_EQ (snapshots().getActiveSnapshot(), nullptr);
+    EXPECT_EQ (label.getText(), "");
     EXPECT_FALSE (project().changed);
 
-    // The next snapshot after the active one, as after a recall.
+    // With none active, the next snapshot is the first.
     snapshots().recallNext();
-    EXPECT_EQ (label.getText(), "Scene 3");
+    EXPECT_EQ (label.getText(), "Scene 1");
 }
 
 TEST_F (AppBarStatusSectionsTest, GlobalSnapshotRecallsAndUpdatesFlashBlueForThirtyTicks)
