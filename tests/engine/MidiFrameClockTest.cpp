@@ -17,7 +17,7 @@ namespace
     constexpr double periodSeconds = period / rate;
     constexpr int cycles = 2000;                // about 10.7 s
     constexpr int eventCycle = 1000;            // where a scenario's event happens
-    const int settleCycles = (int) std::ceil (2.0 * MidiFrameClock::lossWindowSeconds / periodSeconds) + 1;
+    const int lossSettleCycles = (int) std::ceil (2.0 * MidiFrameClock::lossWindowSeconds / periodSeconds) + 1;
 
     /** A pseudo-random lateness of up to 30 ms, and once in 50 cycles a quiet stretch of seven. */
     double busyLateness (int cycle)
@@ -78,7 +78,7 @@ TEST (MidiFrameClock, StampsFollowTheFramesHoweverLateTheCallbacksRun)
             callbackAt = std::max (cycleStart + s.lateness (c), callbackAt + 50.0e-6);
             const auto stamp = clock.getFirstFrameSeconds (frameTime, cycleFrames, cycleRate, callbackAt);
             const auto errorMs = (stamp - (cycleStart - periodSeconds)) * 1000.0;
-            const auto settling = s.lostSeconds > 0.0 && c >= eventCycle && c < eventCycle + settleCycles;
+            const auto settling = s.lostSeconds > 0.0 && c >= eventCycle && c < eventCycle + lossSettleCycles;
 
             if (settling)
             {

@@ -13,7 +13,7 @@ namespace repeatedprojectloadstest
 {
     using namespace velmora::test;
 
-    const juce::String powerButton ("plugin-window-powerbutton");
+    const juce::String pluginPowerButton ("plugin-window-powerbutton");
 
     /** The editors of both open X connections of their own and close them when they go: an editor left
         behind keeps its connection. */
@@ -141,8 +141,8 @@ TEST (RepeatedProjectLoads, EachLoadLeavesNoConnectionOrMemoryOfThePluginsAndEdi
             ASSERT_TRUE (app.send ("ApplicationCommand", args ({ { "cmd", "0x100805" } })).ok());
             ASSERT_TRUE (app.send ("ApplicationCommand", args ({ { "cmd", "0x100600" } })).ok());
             // Up to 20 s: while the suite's other programs start beside it, this one may not run for seconds.
-            ASSERT_TRUE (app.waitUntil ([&] { return app.countComponents (powerButton) == shown; }, 20000))
-                << app.countComponents (powerButton) << " windows\n" << app.getProgramOutput();
+            ASSERT_TRUE (app.waitUntil ([&] { return app.countComponents (pluginPowerButton) == shown; }, 20000))
+                << app.countComponents (pluginPowerButton) << " windows\n" << app.getProgramOutput();
         }
 
         // The editors' own start-up is delivered behind their windows: a round trip after it.
