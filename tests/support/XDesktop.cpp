@@ -449,6 +449,16 @@ void XDesktop::typeKey (const juce::String& keyName, const juce::StringArray& mo
     typeKeySym ((unsigned long) keySym, modifiers);
 }
 
+void XDesktop::holdKeys (const juce::StringArray& keyNames, bool down)
+{
+    auto* d = asDisplay (display);
+
+    for (const auto& name : keyNames)
+        XTestFakeKeyEvent (d, XKeysymToKeycode (d, XStringToKeysym (name.toRawUTF8())), down ? True : False, CurrentTime);
+
+    sync();
+}
+
 void XDesktop::sync()
 {
     XSync (asDisplay (display), False);

@@ -104,6 +104,10 @@ public:
     */
     void typeKey (const juce::String& keyName, const juce::StringArray& modifiers = {});
 
+    /** Presses (down) or releases the keys, named as X names them ("Shift_L", "Control_L"), and leaves
+        them so: a user holding a key while choosing a menu's entry. */
+    void holdKeys (const juce::StringArray& keyNames, bool down);
+
     /** Sends what waits and waits until the server has handled it. */
     void sync();
 

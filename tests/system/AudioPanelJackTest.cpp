@@ -3,6 +3,7 @@
 // hears what the routing says.
 
 #include "GainProgramOnJack.h"
+#include "support/XDesktop.h"
 
 using namespace velmora::test;
 
@@ -31,39 +32,38 @@ TEST_F (AudioPanelJack, RowMenusPatchThePluginAndTheClientHearsIt)
     ASSERT_TRUE (app.send ("ApplicationCommand", args ({ { "cmd", "0x100805" } })).ok());
     ASSERT_TRUE (app.waitUntil ([&] { return app.isVisible ("busConfigButton"); })) << app.getProgramOutput();
 
-    /** Opens the row's menu (with Shift when asked) and picks the entry. */
-    auto choose = [&] (const juce::String& row, const juce::String& entry, bool shift)
+    // Shift is the X server's key, held while the entry is chosen, as a user holds it.
+    XDesktop desktop;
+    ASSERT_TRUE (desktop.open (app.getDisplay())) << "no XTEST on " << app.getDisplay();
+
+    /** Opens the row's menu and picks the entry, with Shift held when asked until the row reads the text. */
+    auto choose = [&] (const juce::String& row, const juce::String& entry, bool shift, const juce::String& text)
     {
-        AppDriver::Gesture click;
-
-        if (shift)
-            click.modifiers.add ("shift");
-
-        ASSERT_TRUE (app.mouseGesture (row, click).ok()) << row;
+        ASSERT_TRUE (app.mouseGesture (row, {}).ok()) << row;
+        // Over the program's window, where the server sends the keys without a window that has the focus.
+        desktop.moveTo (app.getScreenBounds (row).getCentre());
+        desktop.holdKeys ({ "Shift_L" }, shift);
         const auto chosen = [&] { return app.choosePopupItem (entry); };
-        ASSERT_TRUE (app.waitUntil ([&] { return chosen().ok(); })) << row << ": " << chosen().error;
+        EXPECT_TRUE (app.waitUntil ([&] { return chosen().ok(); })) << row << ": " << chosen().error;
+        EXPECT_TRUE (app.waitForText (row, text)) << app.getText (row);
+        desktop.holdKeys ({ "Shift_L" }, false);
     };
 
 
     // Hardware input 1 into the plug-in's first input, its first output to hardware output 1, its
     // second side unconnected; whatever a new plug-in was given before is replaced.
-    const auto firstInput = app.getText ("input0");
-    choose ("input0", "capture_1", false);
-    choose ("input1", "Not Connected", false);
-    choose ("output0", "playback_1", false);
-    choose ("output1", "Not Connected", false);
-    EXPECT_TRUE (app.waitForText ("input0", "01 - capture_1")) << app.getText ("input0") << " was " << firstInput;
-    EXPECT_TRUE (app.waitForText ("output0", "01 - playback_1")) << app.getText ("output0");
+    choose ("input0", "capture_1", false, "01 - capture_1");
+    choose ("input1", "Not Connected", false, "02 - Not Connected");
+    choose ("output0", "playback_1", false, "01 - playback_1");
+    choose ("output1", "Not Connected", false, "02 - Not Connected");
     EXPECT_TRUE (heardOnFirstOutput (firstLevel));
 
-    // Shift adds the second input: both are summed.
-    choose ("input0", "capture_2", true);
-    EXPECT_TRUE (app.waitForText ("input0", "01 - Summed from 2 sources")) << app.getText ("input0");
+    // Shift held at the choice adds the second input: both are summed.
+    choose ("input0", "capture_2", true, "01 - Summed from 2 sources");
     EXPECT_TRUE (heardOnFirstOutput (firstLevel + secondLevel));
 
     // With two sources a plain choice toggles: the second goes again.
-    choose ("input0", "capture_2", false);
-    EXPECT_TRUE (app.waitForText ("input0", "01 - capture_1")) << app.getText ("input0");
+    choose ("input0", "capture_2", false, "01 - capture_1");
     EXPECT_TRUE (heardOnFirstOutput (firstLevel));
 
     // The input gain at one half halves what is heard.

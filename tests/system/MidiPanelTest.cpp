@@ -3,6 +3,7 @@
 // "Ok" and with Escape. One program start serves all checks.
 
 #include "ProgramWithTestGain.h"
+#include "support/XDesktop.h"
 
 using velmora::test::AppDriver;
 using velmora::test::args;
@@ -45,13 +46,23 @@ TEST_F (MidiPanel, ChoosersSectionsAndTheFilterDialogWorkInTheProgram)
     EXPECT_FALSE (app.isEnabled ("midiOutputLabel"));
     EXPECT_EQ (app.getText ("ChLabel"), "All");
 
-    // Channels: Ctrl on the empty list gives that channel alone; "All" empties the list again.
-    clickWithKeys (app, "ChLabel", { "ctrl" });
-    choose (app, "5");
-    EXPECT_TRUE (app.waitForText ("ChLabel", "5"));
-    clickWithKeys (app, "ChLabel", { "shift" });
-    choose (app, "9");
-    EXPECT_TRUE (app.waitForText ("ChLabel", "5 9 "));
+    // Channels: Ctrl held at the choice on the empty list gives that channel alone, Shift held at the
+    // next adds one; "All" empties the list again. The keys are the X server's, held as a user holds them.
+    velmora::test::XDesktop desktop;
+    ASSERT_TRUE (desktop.open (app.getDisplay())) << "no XTEST on " << app.getDisplay();
+    const auto chooseHolding = [&] (const juce::String& key, const juce::String& item, const juce::String& text)
+    {
+        clickWithKeys (app, "ChLabel");
+        // Over the program's window, where the server sends the keys without a window that has the focus.
+        desktop.moveTo (app.getScreenBounds ("ChLabel").getCentre());
+        desktop.holdKeys ({ key }, true);
+        choose (app, item);
+        EXPECT_TRUE (app.waitForText ("ChLabel", text)) << app.getText ("ChLabel");
+        desktop.holdKeys ({ key }, false);
+    };
+
+    chooseHolding ("Control_L", "5", "5");
+    chooseHolding ("Shift_L", "9", "5 9 ");
     clickWithKeys (app, "ChLabel");
     choose (app, "All");
     EXPECT_TRUE (app.waitForText ("ChLabel", "All"));

@@ -2,6 +2,7 @@
 #include "app/AlertAnswerer.h"
 #include "app/FileChooserAnswerer.h"
 #include "app/ProjectFixture.h"
+#include "app/DispatchMessages.h"
 #include "../../processors/TestPluginTypes.h"
 
 #include "app/Project.h"
@@ -690,7 +691,8 @@ TEST_F (ApplicationCommandsTest, EachCommandInvokedThroughTheManagerHasItsOwnEff
         { "Fire Previous Cue", UiComponent::firePreviousCue, "",
           [&] { list->setNextCue (cue[2]); },                      [&] { return list->getCurrentCue() == cue[0] && list->getNextCue() == cue[1]; } },
         { "Stop All Cues", UiComponent::stopAllCues, "",
-          [&] { list->fireCue (cue[2], false); ASSERT_TRUE (cue[2]->isRunning()); },
+          [&] { list->fireCue (cue[2], false);
+                ASSERT_TRUE (velmora::test::dispatchMessagesUntil ([&] { return cue[2]->isRunning(); }, 10000)) << "the engine's tick takes the cue up"; },
                                                                    [&] { return ! cue[2]->isRunning(); } },
         { "Add New Global Snapshot", UiComponent::addNewGlobalSnapshot, "First",
           {},                                                      [&] { return snapshots.getNumSnapshots() == 1 && snapshots.getActiveSnapshot() == snapshots.getSnapshot (0); } },
