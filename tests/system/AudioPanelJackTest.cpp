@@ -39,10 +39,10 @@ TEST_F (AudioPanelJack, RowMenusPatchThePluginAndTheClientHearsIt)
     /** Opens the row's menu and picks the entry, with Shift held when asked until the row reads the text. */
     auto choose = [&] (const juce::String& row, const juce::String& entry, bool shift, const juce::String& text)
     {
-        ASSERT_TRUE (app.mouseGesture (row, {}).ok()) << row;
-        // Over the program's window, where the server sends the keys without a window that has the focus.
-        desktop.moveTo (app.getScreenBounds (row).getCentre());
+        // The key goes down before the server's click that opens the menu, so the program has it by the
+        // time the menu is there to choose from.
         desktop.holdKeys ({ "Shift_L" }, shift);
+        desktop.click (app.getScreenBounds (row).getCentre());
         const auto chosen = [&] { return app.choosePopupItem (entry); };
         EXPECT_TRUE (app.waitUntil ([&] { return chosen().ok(); })) << row << ": " << chosen().error;
         EXPECT_TRUE (app.waitForText (row, text)) << app.getText (row);

@@ -52,10 +52,10 @@ TEST_F (MidiPanel, ChoosersSectionsAndTheFilterDialogWorkInTheProgram)
     ASSERT_TRUE (desktop.open (app.getDisplay())) << "no XTEST on " << app.getDisplay();
     const auto chooseHolding = [&] (const juce::String& key, const juce::String& item, const juce::String& text)
     {
-        clickWithKeys (app, "ChLabel");
-        // Over the program's window, where the server sends the keys without a window that has the focus.
-        desktop.moveTo (app.getScreenBounds ("ChLabel").getCentre());
+        // The key goes down before the server's click that opens the menu, so the program has it by the
+        // time the menu is there to choose from.
         desktop.holdKeys ({ key }, true);
+        desktop.click (app.getScreenBounds ("ChLabel").getCentre());
         choose (app, item);
         EXPECT_TRUE (app.waitForText ("ChLabel", text)) << app.getText ("ChLabel");
         desktop.holdKeys ({ key }, false);
