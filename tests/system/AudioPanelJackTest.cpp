@@ -4,6 +4,7 @@
 
 #include "GainProgramOnJack.h"
 #include "support/XDesktop.h"
+#include "PopupChoices.h"
 
 using namespace velmora::test;
 
@@ -36,17 +37,10 @@ TEST_F (AudioPanelJack, RowMenusPatchThePluginAndTheClientHearsIt)
     XDesktop desktop;
     ASSERT_TRUE (desktop.open (app.getDisplay())) << "no XTEST on " << app.getDisplay();
 
-    /** Opens the row's menu and picks the entry, with Shift held when asked until the row reads the text. */
+    /** Opens the row's menu and picks the entry, with Shift held when asked, until the row reads the text. */
     auto choose = [&] (const juce::String& row, const juce::String& entry, bool shift, const juce::String& text)
     {
-        // The key goes down before the server's click that opens the menu, so the program has it by the
-        // time the menu is there to choose from.
-        desktop.holdKeys ({ "Shift_L" }, shift);
-        desktop.click (app.getScreenBounds (row).getCentre());
-        const auto chosen = [&] { return app.choosePopupItem (entry); };
-        EXPECT_TRUE (app.waitUntil ([&] { return chosen().ok(); })) << row << ": " << chosen().error;
-        EXPECT_TRUE (app.waitForText (row, text)) << app.getText (row);
-        desktop.holdKeys ({ "Shift_L" }, false);
+        chooseHoldingKeys (app, desktop, row, shift ? juce::StringArray { "Shift_L" } : juce::StringArray(), entry, text);
     };
 
 

@@ -4,6 +4,7 @@
 
 #include "ProgramWithTestGain.h"
 #include "support/XDesktop.h"
+#include "PopupChoices.h"
 
 using velmora::test::AppDriver;
 using velmora::test::args;
@@ -50,19 +51,8 @@ TEST_F (MidiPanel, ChoosersSectionsAndTheFilterDialogWorkInTheProgram)
     // next adds one; "All" empties the list again. The keys are the X server's, held as a user holds them.
     velmora::test::XDesktop desktop;
     ASSERT_TRUE (desktop.open (app.getDisplay())) << "no XTEST on " << app.getDisplay();
-    const auto chooseHolding = [&] (const juce::String& key, const juce::String& item, const juce::String& text)
-    {
-        // The key goes down before the server's click that opens the menu, so the program has it by the
-        // time the menu is there to choose from.
-        desktop.holdKeys ({ key }, true);
-        desktop.click (app.getScreenBounds ("ChLabel").getCentre());
-        choose (app, item);
-        EXPECT_TRUE (app.waitForText ("ChLabel", text)) << app.getText ("ChLabel");
-        desktop.holdKeys ({ key }, false);
-    };
-
-    chooseHolding ("Control_L", "5", "5");
-    chooseHolding ("Shift_L", "9", "5 9 ");
+    velmora::test::chooseHoldingKeys (app, desktop, "ChLabel", { "Control_L" }, "5", "5");
+    velmora::test::chooseHoldingKeys (app, desktop, "ChLabel", { "Shift_L" }, "9", "5 9 ");
     clickWithKeys (app, "ChLabel");
     choose (app, "All");
     EXPECT_TRUE (app.waitForText ("ChLabel", "All"));

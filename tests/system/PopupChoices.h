@@ -1,6 +1,7 @@
 #pragma once
 
 #include "support/AppDriver.h"
+#include "support/XDesktop.h"
 
 #include <gtest/gtest.h>
 
@@ -12,6 +13,20 @@ namespace velmora::test
         const auto refused = app.choosePopupItem ("\t").error;
         const auto list = refused.fromFirstOccurrenceOf ("(items: ", false, false).upToLastOccurrenceOf (")", false, false);
         return juce::StringArray::fromTokens (list, ",", {});
+    }
+
+    /** Opens the component's menu with the X server's pointer while the keys, named as X names them
+        ("Shift_L"), are held, picks the item and waits until the component reads the text; then lets the
+        keys go. The keys go down before the server's click that opens the menu, so the program has them
+        by the time the menu is there to choose from, as a user holds a key while choosing. */
+    inline void chooseHoldingKeys (AppDriver& app, XDesktop& desktop, const juce::String& componentId,
+                                   const juce::StringArray& keys, const juce::String& item, const juce::String& text)
+    {
+        desktop.holdKeys (keys, true);
+        desktop.click (app.getScreenBounds (componentId).getCentre());
+        EXPECT_TRUE (app.waitUntil ([&] { return app.choosePopupItem (item).ok(); })) << componentId << ": " << item;
+        EXPECT_TRUE (app.waitForText (componentId, text)) << app.getText (componentId);
+        desktop.holdKeys (keys, false);
     }
 
     /** Opens the chooser of the window and picks its first item that contains the text. */
