@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "app/ApiController.h"
+#include "app/AppGlobals.h"
 #include "app/DataModule.h"
 #include "engine/ProcessorWithoutExtras.h"
 #include "controllers/PlaceholderAssignment.h"
@@ -51,15 +53,28 @@ namespace processortest
         int nameChangedCalls = 0;
     };
 
-    /** One data module for every processor test: building it reads files and opens no device. */
+    /** One data module for every processor test: building it reads files and opens no device. The
+        facade is in place as in the program, since new ids are checked against those in use through it. */
     class ProcessorFixture  : public ::testing::Test
     {
     protected:
-        static void SetUpTestSuite()                { dataModule = new DataModule(); }
-        static void TearDownTestSuite()             { dataModule = nullptr; }
+        static void SetUpTestSuite()
+        {
+            dataModule = new DataModule();
+            facade = std::make_unique<ApiController> (dataModule);
+            apiController = facade.get();
+        }
+
+        static void TearDownTestSuite()
+        {
+            apiController = nullptr;
+            facade.reset();
+            dataModule = nullptr;
+        }
 
         static DataModule& getDataModule()          { return *dataModule; }
 
         static inline DataModule::Ptr dataModule;
+        static inline std::unique_ptr<ApiController> facade;
     };
 }
