@@ -18,7 +18,8 @@ using velmora::test::ScriptedDialogs;
 namespace
 {
     /** A saved project of the show-control half: a cue list holding a routing cue and an audio cue,
-        two global snapshots (the second with a MIDI trigger) and a MIDI controller with one control.
+        two global snapshots (the second with a MIDI trigger), a MIDI controller with one control and
+        two controller maps, the second active.
         Each case opens it afresh and makes one change. */
     struct ProjectSaveQuestion  : public ProjectFixture
     {
@@ -35,6 +36,7 @@ namespace
             auto& added = *controllers().addController (std::make_unique<MidiController> (dataModule.get()));
             added.name = "Faders";
             added.addControl (0)->name = "Fader 1";
+            controllers().setActiveMap (controllers().addMap());
 
             file = save ("Show");
             ASSERT_TRUE (file.loadFileAsData (savedBytes));
@@ -105,6 +107,7 @@ TEST_F (ProjectSaveQuestion, ChangesThatNoOneAnnouncesAskBeforeTheyAreDropped)
         { "control made relative",          [this] { control().getTransform().Relative = true; } },
         { "don't send while receiving",     [this] { control().noFeedbackOnInput = true; } },
         { "controller renamed",             [this] { controller().name = "Desk"; } },
+        { "the active map deleted",         [this] { ASSERT_TRUE (controllers().removeMap (controllers().getActiveMap())); } },
         { "routing cue's stored patch",     [this] { routeCue().getAudioPatch().addConnection (AudioEngine::Router::hardwareInputNodeId, 0, AudioEngine::Router::hardwareOutputNodeId, 1); } },
         { "audio cue's master level",       [this] { audioCue().getLevels()->setMasterLevel (0.5); } },
     };

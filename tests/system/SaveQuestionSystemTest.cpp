@@ -723,6 +723,11 @@ TEST_F (PanelSaveQuestion, EditsOfSnapshotsOptionsWorkspacesChainsAndPluginsAskA
                                                          ASSERT_TRUE (command ("0x100600"));
                                                          ASSERT_TRUE (pluginWindowsShown (0)); } },
         { "a plug-in removed",                  [this] { ASSERT_NO_FATAL_FAILURE (onFirstPlugin ("0x100701")); answer ("Remove plugin?", "Yes"); } },
+        { "a plug-in snapshot without a name",  [this] { ASSERT_TRUE (command ("0x100805"));
+                                                         ASSERT_TRUE (app.waitUntil ([&] { return app.isEnabled ("plugin-snapshot-panel-create-button"); }));
+                                                         ASSERT_TRUE (app.click ("plugin-snapshot-panel-create-button").ok());
+                                                         answerPrompt ("New Snapshot", {});
+                                                         ASSERT_TRUE (app.waitForText ("plugin-snapshot-panel-active-label", "Active: ")); } },
     }, true);
 
     checkRows ({

@@ -191,6 +191,36 @@ TEST_F (GainCueEditorTest, AStoredGainBeyondTheKnobShowsTheKnobsEnd)
     EXPECT_FLOAT_EQ (cue().getInputGain(), 10.0f) << "showing it does not change it";
 }
 
+// Typed beyond the knob, the gain is a change to save; read back, it is the typed gain, and its page
+// shown again (the knob at its end) leaves the project unchanged.
+TEST_F (GainCueEditorTest, AGainTypedBeyondTheKnobIsSavedAsTypedAndShowingItAgainChangesNothing)
+{
+    typeInto (label ("labelInputGainValue"), "20");
+    velmora::test::dispatchMessages();
+    EXPECT_TRUE (project().changed);
+
+    const auto file = save ("Beyond");
+    window.reset();
+    page.reset();
+    cue().removeChangeListener (&changes);
+
+    ASSERT_TRUE (openProject (file, false));
+    ASSERT_TRUE (velmora::test::deliverPendingMessages());
+    list = cues().getCueList (0);
+    ASSERT_NE (list, nullptr);
+    ASSERT_FALSE (project().changed);
+    EXPECT_FLOAT_EQ (cue().getInputGain(), 10.0f);
+
+    page = std::make_unique<GainCueEditor> (&cue(), *dataModule);
+    window = std::make_unique<widgettest::Window> (*page, juce::Rectangle<int> (0, 0, 600, 400));
+    cue().addChangeListener (&changes);
+    ASSERT_TRUE (velmora::test::deliverPendingMessages());
+
+    EXPECT_DOUBLE_EQ (knob ("inputGainSlider").getValue(), 4.0);
+    EXPECT_FLOAT_EQ (cue().getInputGain(), 10.0f);
+    EXPECT_FALSE (project().changed) << "showing the page is no edit";
+}
+
 TEST_F (GainCueEditorTest, TheMuteButtonInvertsTheStoredMuteAndTheCueSurvivesASave)
 {
     velmora::test::dispatchMessages();
