@@ -24,6 +24,29 @@ namespace windowmanagersystemtest
 
         bool hasWindowManager() const   { return GetParam(); }
 
+        /** The program started with Debian's LSP stereo compressor loaded, selected and its window open
+            (the header window, named after the program's test name). */
+        void openLspCompressorWindow (XDesktop::Window& header)
+        {
+            startProgram ({ "http://lsp-plug.in/plugins/lv2/compressor_stereo" });
+            ASSERT_FALSE (HasFatalFailure());
+
+            auto loaded = app.send ("LoadPlugin", args ({ { "pluginName", "LSP Compressor Stereo" } }), 60000);
+            ASSERT_TRUE (loaded.ok()) << loaded.error;
+            command ("0x100805");
+            command ("0x100600");
+            header = waitForWindow ("TEST");
+            ASSERT_NE (header, 0u);
+        }
+
+        /** The version of Debian's LSP plug-ins, from their binary's name; empty when they are not installed. */
+        static juce::String installedLspVersion()
+        {
+            const auto binaries = juce::File ("/usr/lib/lv2/lsp-plugins.lv2").findChildFiles (juce::File::findFiles, false, "lsp-plugins-lv2-*.so");
+            return binaries.isEmpty() ? juce::String()
+                                      : binaries.getFirst().getFileNameWithoutExtension().fromLastOccurrenceOf ("-", false, false);
+        }
+
         /** The program on a 1600 x 900 screen, as on a small laptop's, with the test plug-in whose
             editor is 500 x 320 known, and the installed LV2 plug-ins of these URIs. */
         void startProgram (const juce::StringArray& lv2Uris = {})
@@ -698,27 +721,18 @@ TEST_P (UnderWindowManager, BoxesOpenAboveTheFullScreenMainWindowAndTakeTheKeysA
 // window the user clicked rather than going back and forth between the header and the editor window.
 TEST_P (UnderWindowManager, APluginWindowsCogOpensItsMenuAndTheFocusStaysWhereClicked)
 {
-    const juce::File bundle ("/usr/lib/lv2/lsp-plugins.lv2");
-    const auto binaries = bundle.findChildFiles (juce::File::findFiles, false, "lsp-plugins-lv2-*.so");
+    const auto version = installedLspVersion();
 
-    if (binaries.isEmpty())
+    if (version.isEmpty())
         GTEST_SKIP() << "Debian's lsp-plugins-lv2 is not installed";
 
     // The plug-ins greet a user new to their version with a window of their own: this one has met it.
-    const auto version = binaries.getFirst().getFileNameWithoutExtension().fromLastOccurrenceOf ("-", false, false);
     const auto lspSettings = app.getHome().getChildFile (".config/lsp-plugins/lsp-plugins.cfg");
     ASSERT_TRUE (lspSettings.getParentDirectory().createDirectory());
     ASSERT_TRUE (lspSettings.replaceWithText ("lsp_plugins_version = \"" + version + "\"\n"));
 
-    startProgram ({ "http://lsp-plug.in/plugins/lv2/compressor_stereo" });
-    ASSERT_FALSE (HasFatalFailure());
-
-    auto loaded = app.send ("LoadPlugin", args ({ { "pluginName", "LSP Compressor Stereo" } }), 60000);
-    ASSERT_TRUE (loaded.ok()) << loaded.error;
-    command ("0x100805");
-    command ("0x100600");
-    const auto header = waitForWindow ("TEST");
-    ASSERT_NE (header, 0u);
+    XDesktop::Window header = 0;
+    ASSERT_NO_FATAL_FAILURE (openLspCompressorWindow (header));
     XDesktop::Window editor = 0;
     ASSERT_TRUE (app.waitUntil ([&] { return (editor = desktop.findWindow ("LSP Compressor StereoUI")) != 0; }, 20000));
 
@@ -754,6 +768,35 @@ TEST_P (UnderWindowManager, APluginWindowsCogOpensItsMenuAndTheFocusStaysWhereCl
         desktop.click ({ bar.getX() + 60, power.getCentreY() });
         EXPECT_TRUE (app.waitUntil ([&] { return popupItems (app).isEmpty(); })) << when << ": the menu stayed";
     }
+}
+
+// The LSP compressor greets a user new to its version with a dialog of its own, made on the plug-in's own
+// X connection for its editor. Clicked into, it has the keyboard focus and the program counts as in front:
+// its plug-in windows show.
+TEST_P (UnderWindowManager, APluginsOwnDialogForItsEditorKeepsTheProgramInFront)
+{
+    if (installedLspVersion().isEmpty())
+        GTEST_SKIP() << "Debian's lsp-plugins-lv2 is not installed";
+
+    if (! hasWindowManager())
+        GTEST_SKIP() << "without a window manager a click gives no window the focus";
+
+    XDesktop::Window header = 0;
+    ASSERT_NO_FATAL_FAILURE (openLspCompressorWindow (header));
+    XDesktop::Window dialog = 0;
+    ASSERT_TRUE (app.waitUntil ([&] { return (dialog = desktop.findWindow ("Update notification")) != 0; }, 20000))
+        << "the plug-in did not greet the new user";
+
+    // Another program in front hides the plug-in windows, which uncovers the dialog.
+    desktop.openOtherProgramWindow();
+    ASSERT_TRUE (app.waitUntil ([&] { return ! desktop.isViewable (header); })) << "the program did not go to the background";
+
+    desktop.click (desktop.getScreenBounds (dialog).getCentre());
+    EXPECT_TRUE (app.waitUntil ([&] { return desktop.getFocus() == dialog; }))
+        << "the focus is in 0x" << juce::String::toHexString ((juce::int64) desktop.getFocus());
+    EXPECT_TRUE (app.waitUntil ([&] { return desktop.isViewable (header); })) << "the plug-in's own dialog counted as another program";
+
+    desktop.closeOtherProgramWindow();
 }
 
 INSTANTIATE_TEST_SUITE_P (WithAndWithout, UnderWindowManager, ::testing::Bool(),

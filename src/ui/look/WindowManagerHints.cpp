@@ -306,11 +306,22 @@ std::optional<bool> WindowManagerHints::isFocusInProgram()
         if (auto* peer = desktop.getComponent (i)->getPeer())
             programWindows.push_back (handleOf (*peer));
 
-    // The focus may be in a window inside one of them (a plug-in's embedded editor).
-    for (auto window = focus; window != 0 && window != root;)
+    // The focus may be in a window inside one of them (a plug-in's embedded editor), or in a dialog a
+    // plug-in opened on its own connection for its editor, which names the editor as its owner. The
+    // steps are bounded: owners named by other programs may go round in a circle.
+    constexpr int maxSteps = 256;
+    auto window = focus;
+
+    for (int step = 0; step < maxSteps && window != 0 && window != root; ++step)
     {
         if (std::find (programWindows.begin(), programWindows.end(), window) != programWindows.end())
             return true;
+
+        if (::Window owner = 0; XGetTransientForHint (display, window, &owner) != 0 && owner != 0 && owner != window)
+        {
+            window = owner;
+            continue;
+        }
 
         ::Window rootReturn = 0, parent = 0, *children = nullptr;
         unsigned int count = 0;

@@ -48,7 +48,8 @@ public:
 
     /** Whether the keyboard focus is in one of the program's windows (true) or in another program's
         (false), as the X server has it; nothing while no window has the focus, as for a moment when a
-        window closes and the window manager hands the focus on, or without a display.
+        window closes and the window manager hands the focus on, or without a display. A dialog that a
+        hosted plug-in opens on its own connection for its editor is one of the program's too.
     */
     static std::optional<bool> isFocusInProgram();
 };
