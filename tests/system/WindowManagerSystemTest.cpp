@@ -771,9 +771,9 @@ TEST_P (UnderWindowManager, APluginWindowsCogOpensItsMenuAndTheFocusStaysWhereCl
 }
 
 // The LSP compressor greets a user new to its version with a dialog of its own, made on the plug-in's own
-// X connection for its editor. Clicked into, it has the keyboard focus and the program counts as in front:
-// its plug-in windows show.
-TEST_P (UnderWindowManager, APluginsOwnDialogForItsEditorKeepsTheProgramInFront)
+// X connection for its editor. It opens above the plug-in's windows, which are kept above; clicked into, it
+// has the keyboard focus and the program counts as in front: its plug-in windows show.
+TEST_P (UnderWindowManager, APluginsOwnDialogForItsEditorOpensAboveItAndKeepsTheProgramInFront)
 {
     if (installedLspVersion().isEmpty())
         GTEST_SKIP() << "Debian's lsp-plugins-lv2 is not installed";
@@ -786,6 +786,10 @@ TEST_P (UnderWindowManager, APluginsOwnDialogForItsEditorKeepsTheProgramInFront)
     XDesktop::Window dialog = 0;
     ASSERT_TRUE (app.waitUntil ([&] { return (dialog = desktop.findWindow ("Update notification")) != 0; }, 20000))
         << "the plug-in did not greet the new user";
+    const auto editor = desktop.findWindow ("LSP Compressor StereoUI");
+    ASSERT_NE (editor, 0u);
+    EXPECT_TRUE (app.waitUntil ([&] { return desktop.isAbove (dialog, editor) && desktop.isAbove (dialog, header); }))
+        << "the dialog opened below the plug-in's windows; its state: " << desktop.getWindowManagerState (dialog).joinIntoString (" ");
 
     // Another program in front hides the plug-in windows, which uncovers the dialog.
     desktop.openOtherProgramWindow();

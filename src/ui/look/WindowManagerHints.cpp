@@ -5,6 +5,7 @@
 #include <X11/Xutil.h>
 
 #include <algorithm>
+#include <functional>
 #include <vector>
 
 namespace
@@ -35,6 +36,54 @@ namespace
         return (::Window) (juce::pointer_sized_uint) peer.getNativeHandle();
     }
 
+    /** The program's window of that native window, or null. */
+    juce::Component* findProgramWindow (::Window window)
+    {
+        auto& desktop = juce::Desktop::getInstance();
+
+        for (int i = 0; i < desktop.getNumComponents(); ++i)
+            if (auto* peer = desktop.getComponent (i)->getPeer(); peer != nullptr && handleOf (*peer) == window)
+                return desktop.getComponent (i);
+
+        return nullptr;
+    }
+
+    /** The first of the program's windows, accepted by the test, that is the window, holds it (a
+        plug-in's embedded editor) or holds the window that it names as its owner (a dialog a plug-in
+        opened on its own connection for its editor); null when there is none. The walk is bounded:
+        owners named by other programs may go round in a circle. */
+    juce::Component* findProgramWindowHolding (Display* display, ::Window window,
+                                               const std::function<bool (juce::Component&)>& accepts = [] (auto&) { return true; })
+    {
+        constexpr int maxSteps = 256;
+        const auto root = DefaultRootWindow (display);
+
+        for (int step = 0; step < maxSteps && window != 0 && window != root; ++step)
+        {
+            if (auto* programWindow = findProgramWindow (window); programWindow != nullptr && accepts (*programWindow))
+                return programWindow;
+
+            if (::Window owner = 0; XGetTransientForHint (display, window, &owner) != 0 && owner != 0 && owner != window)
+            {
+                window = owner;
+                continue;
+            }
+
+            ::Window rootReturn = 0, parent = 0, *children = nullptr;
+            unsigned int count = 0;
+
+            if (XQueryTree (display, window, &rootReturn, &parent, &children, &count) == 0)
+                break;
+
+            if (children != nullptr)
+                XFree (children);
+
+            window = parent;
+        }
+
+        return nullptr;
+    }
+
     /** A connection of its own, kept for the program's life: the framework's display is not reachable
         from outside it, and X window ids are the server's, so both connections see the same windows.
         It also hears the window manager change the followed windows' states. */
@@ -44,8 +93,13 @@ namespace
             : display (XOpenDisplay (nullptr)),
               wmState (display != nullptr ? XInternAtom (display, "WM_STATE", False) : None)
         {
-            if (display != nullptr)
-                juce::LinuxEventLoop::registerFdCallback (ConnectionNumber (display), [this] (int) { readEvents(); });
+            if (display == nullptr)
+                return;
+
+            // Tells of other clients' windows as the window manager takes them (or as they show without one).
+            XSelectInput (display, DefaultRootWindow (display), SubstructureNotifyMask);
+            XFlush (display);
+            juce::LinuxEventLoop::registerFdCallback (ConnectionNumber (display), [this] (int) { readEvents(); });
         }
 
         ~Connection()
@@ -67,6 +121,10 @@ namespace
 
                 if (event.type == PropertyNotify && event.xproperty.atom == wmState)
                     followState (event.xproperty.window);
+                else if (event.type == ReparentNotify)
+                    keepDialogAboveWithItsOwner (event.xreparent.window);
+                else if (event.type == MapNotify)
+                    keepDialogAboveWithItsOwner (event.xmap.window);
             }
         }
 
@@ -166,6 +224,26 @@ namespace
 
                 return;
             }
+        }
+
+        /** A dialog that a plug-in opens on its own connection for its editor in a window kept above
+            would open below that window, its middle covered by the editor it belongs to: it is kept
+            above as well. */
+        void keepDialogAboveWithItsOwner (::Window window)
+        {
+            ::Window owner = 0;
+
+            if (XGetTransientForHint (display, window, &owner) == 0 || owner == 0 || owner == window
+                || findProgramWindow (window) != nullptr)
+                return;
+
+            if (findProgramWindowHolding (display, owner, [] (juce::Component& c) { return c.isAlwaysOnTop(); }) == nullptr)
+                return;
+
+            // Taken into the windows kept above, it goes to the top of them, where a new window belongs.
+            changeStates (window, true, { "_NET_WM_STATE_ABOVE" });
+            XRaiseWindow (display, window);
+            XFlush (display);
         }
 
         bool isIconic (::Window handle)
@@ -299,41 +377,5 @@ std::optional<bool> WindowManagerHints::isFocusInProgram()
     if (focus == None || focus == PointerRoot || focus == root)
         return std::nullopt;
 
-    std::vector<::Window> programWindows;
-    auto& desktop = juce::Desktop::getInstance();
-
-    for (int i = 0; i < desktop.getNumComponents(); ++i)
-        if (auto* peer = desktop.getComponent (i)->getPeer())
-            programWindows.push_back (handleOf (*peer));
-
-    // The focus may be in a window inside one of them (a plug-in's embedded editor), or in a dialog a
-    // plug-in opened on its own connection for its editor, which names the editor as its owner. The
-    // steps are bounded: owners named by other programs may go round in a circle.
-    constexpr int maxSteps = 256;
-    auto window = focus;
-
-    for (int step = 0; step < maxSteps && window != 0 && window != root; ++step)
-    {
-        if (std::find (programWindows.begin(), programWindows.end(), window) != programWindows.end())
-            return true;
-
-        if (::Window owner = 0; XGetTransientForHint (display, window, &owner) != 0 && owner != 0 && owner != window)
-        {
-            window = owner;
-            continue;
-        }
-
-        ::Window rootReturn = 0, parent = 0, *children = nullptr;
-        unsigned int count = 0;
-
-        if (XQueryTree (display, window, &rootReturn, &parent, &children, &count) == 0)
-            break;
-
-        if (children != nullptr)
-            XFree (children);
-
-        window = parent;
-    }
-
-    return false;
+    return findProgramWindowHolding (display, focus) != nullptr;
 }
