@@ -404,16 +404,18 @@ TEST_F (AudioCuePagesTest, TypedTimesCommitWithinTheMarkersLimits)
     audio().setAudioFileName (tone ("ten.wav", 10.0).getFullPathName());
     SourcePageOnScreen screen (audio(), *dataModule);
 
-    const struct { bool in; const char* text; double in_, out; } cases[] =
+    // The fields show the points' milliseconds truncated, through the format's single-precision step.
+    const struct { bool in; const char* text; double in_, out; const char* inText; const char* outText; } cases[] =
     {
-        { false, "00:08:00", 0.0, 8.0 },
-        { true,  "2.5",      2.5, 8.0 },
-        { true,  "00:09:00", 8.0, 8.0 },
-        { true,  "0",        0.0, 8.0 },
-        { false, "01:00:00", 0.0, 10.0 },
-        { true,  "00:00:29", 0.29, 10.0 },   // 289.99… ms in binary
-        { false, "00:00:10", 0.29, 0.1 },    // an end before the in point stays
-        { false, "00:09:03", 0.29, 9.03 },
+        { false, "00:08:00", 0.0,   8.0,  "00:00:00", "00:08:00" },
+        { true,  "2.5",      2.5,   8.0,  "00:02:50", "00:08:00" },
+        { true,  "00:09:00", 8.0,   8.0,  "00:08:00", "00:08:00" },
+        { true,  "0",        0.0,   8.0,  "00:00:00", "00:08:00" },
+        { false, "01:00:00", 0.0,   10.0, "00:00:00", "00:10:00" },
+        { true,  "1.011",    1.011, 10.0, "00:01:00", "00:10:00" },   // 1010.99… ms, rounded it showed 00:01:01
+        { true,  "00:00:29", 0.29,  10.0, "00:00:28", "00:10:00" },
+        { false, "00:00:10", 0.29,  0.1,  "00:00:28", "00:00:10" },   // an end before the in point stays
+        { false, "00:09:03", 0.29,  9.03, "00:00:28", "00:09:02" },
     };
 
     for (auto& c : cases)
@@ -422,11 +424,8 @@ TEST_F (AudioCuePagesTest, TypedTimesCommitWithinTheMarkersLimits)
 
         EXPECT_DOUBLE_EQ (audio().getInPoint(), c.in_) << c.text;
         EXPECT_DOUBLE_EQ (audio().getOutPoint(), c.out) << c.text;
-        EXPECT_EQ (screen.outField().getText(), formatCueTime (std::llround (c.out * 1000.0))) << c.text;
-        EXPECT_EQ (screen.inField().getText(), formatCueTime (std::llround (c.in_ * 1000.0))) << c.text;
-
-        if (c.in && c.in_ > 0.0 && c.in_ < 1.0)
-            EXPECT_EQ (screen.inField().getText(), "00:00:28") << "the seconds are taken in single precision";
+        EXPECT_EQ (screen.inField().getText(), c.inText) << c.text;
+        EXPECT_EQ (screen.outField().getText(), c.outText) << c.text;
     }
 }
 
