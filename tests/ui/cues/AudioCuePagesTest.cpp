@@ -322,6 +322,35 @@ TEST_F (AudioCuePagesTest, WaveformDrawsSecondsShadingAndTheWave)
     }
 }
 
+// A file of more seconds than the view has columns: a column some whole second falls on has its line,
+// and with more seconds than columns that is every column.
+TEST_F (AudioCuePagesTest, AFileLongerThanTheViewIsWideHasALineInEveryColumn)
+{
+    velmora::test::TestAudioFiles slowFiles { 100.0 };
+    const auto file = slowFiles.write ("long.wav", 1, 600 * 100, [] (int, int) { return 0.0f; });
+    ASSERT_TRUE (file.existsAsFile());
+    audio().setAudioFileName (file.getFullPathName());
+    SourcePageOnScreen screen (audio(), *dataModule);
+    auto& view = screen.thumbnail();
+    ASSERT_EQ (view.getWidth(), 500);
+    ASSERT_TRUE (screen.awaitWaveform());
+    ASSERT_NEAR (view.getTotalLength(), 600.0, 0.01);
+
+    // Between the play and start heads on the left and the end head on the right.
+    const auto bandIsLined = [&]
+    {
+        const auto image = view.createComponentSnapshot (view.getLocalBounds());
+
+        for (int x = 11; x < 489; ++x)
+            if (! sameColour (image.getPixelAt (x, 10), 0xff3b3b3b))
+                return false;
+
+        return true;
+    };
+
+    EXPECT_TRUE (velmora::test::dispatchMessagesUntil (bandIsLined, 2000));
+}
+
 // Dragging the heads moves the points within their limits (the end head's only the file's length, so
 // it may go before the in point); a click seeks; a drag of the play head
 // while playing goes on playing from there; the play head follows playback.
