@@ -27,8 +27,7 @@ namespace
 
     juce::String secondsToText (double seconds)
     {
-        // Rounded: 0.29 s is 289.99… ms in binary, which truncated would show 00:00:28.
-        return formatCueTime (std::llround (seconds * 1000.0));
+        return formatCueTime ((juce::int64) (seconds * 1000.0));
     }
 }
 

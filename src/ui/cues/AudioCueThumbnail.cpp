@@ -272,11 +272,16 @@ void AudioCueThumbnail::paint (juce::Graphics& g)
 
     g.setColour (juce::Colour (0xff3b3b3b));
 
-    // A line per second, but never more lines than pixels: a file may last for days.
-    const auto secondsPerLine = juce::jmax (1.0, std::ceil (totalLength / juce::jmax (1, waveArea.getWidth())));
+    // A line for every whole second. With more seconds than columns, neighbouring seconds are at most one
+    // column apart, so their lines fill every column up to the last second's: drawn at once, as a file
+    // may last for days.
+    const auto secondX = [this] (double s) { return juce::roundToInt (s * waveArea.getWidth() / totalLength); };
 
-    for (double s = 0.0; s < totalLength; s += secondsPerLine)
-        g.fillRect (juce::roundToInt (s * waveArea.getWidth() / totalLength), 0, 1, getHeight());
+    if (totalLength > waveArea.getWidth())
+        g.fillRect (0, 0, secondX (std::ceil (totalLength) - 1.0) + 1, getHeight());
+    else
+        for (double s = 0.0; s < totalLength; s += 1.0)
+            g.fillRect (secondX (s), 0, 1, getHeight());
 
     auto* audioCue = getAudioCue();
 

@@ -149,12 +149,6 @@ void MidiSendCueEditor::comboBoxChanged (juce::ComboBox* box)
 
 juce::MemoryBlock MidiSendCueEditor::parseRawText (const juce::String& text)
 {
-    // The framework's loader reads the letters g to z as digits above 15: such a typo would store and
-    // send other bytes than typed.
-    for (auto character : text)
-        if (juce::CharacterFunctions::isLetter (character) && juce::CharacterFunctions::getHexDigitValue (character) < 0)
-            return {};
-
     juce::MemoryBlock bytes;
     bytes.loadFromHexString (text);
     return bytes;

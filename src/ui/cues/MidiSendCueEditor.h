@@ -41,8 +41,9 @@ public:
 
     void learned (const juce::MidiMessage&, int mode) override;
 
-    /** The bytes a raw text stands for: pairs of hexadecimal digits, anything but letters skipped, a
-        last unpaired digit dropped. Empty for a text holding a letter that is no hexadecimal digit. */
+    /** The bytes a raw text stands for, as the framework's loader reads it: pairs of digits, anything but
+        letters and digits skipped, a last unpaired digit dropped; the letters g to z count as the digits
+        16 to 35, which run into the other digit of their byte. */
     static juce::MemoryBlock parseRawText (const juce::String&);
 
     /** The bytes as lower-case hexadecimal pairs separated by single blanks. */

@@ -83,5 +83,5 @@ void RecallTargetCueEditor::comboBoxChanged (juce::ComboBox*)
         }
     }
 
-    refreshFromCue();   // the target is gone: the chooser shows the cue's target again
+    recallTarget (*target, {});   // the target is gone since the fill: the cue recalls none
 }

@@ -10,7 +10,7 @@ class UiComponent;
     that the cue can recall, showing the one whose id the cue holds. The chooser is filled at every
     change of the cue; a choice is resolved by the id its item showed then, so targets added or removed
     elsewhere meanwhile never make the cue store another target than the one chosen, and a target gone
-    since then changes nothing. Without a main window the chooser stays empty.
+    since then makes the cue recall none. Without a main window the chooser stays empty.
 */
 class RecallTargetCueEditor  : public CueEditorContentBase,
                                public juce::ComboBox::Listener
@@ -38,7 +38,7 @@ protected:
     /** The targets as they are now, in list order. */
     virtual juce::Array<Target> listTargets (UiComponent&) const = 0;
 
-    /** Makes the cue (of the page's type) recall the target. */
+    /** Makes the cue (of the page's type) recall the target, or none when its id is 0. */
     virtual void recallTarget (RecallByIdCue&, const Target&) const = 0;
 
 private:

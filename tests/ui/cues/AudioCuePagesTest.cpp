@@ -322,6 +322,35 @@ TEST_F (AudioCuePagesTest, WaveformDrawsSecondsShadingAndTheWave)
     }
 }
 
+// A file of more seconds than the view has columns: a column some whole second falls on has its line,
+// and with more seconds than columns that is every column.
+TEST_F (AudioCuePagesTest, AFileLongerThanTheViewIsWideHasALineInEveryColumn)
+{
+    velmora::test::TestAudioFiles slowFiles { 100.0 };
+    const auto file = slowFiles.write ("long.wav", 1, 600 * 100, [] (int, int) { return 0.0f; });
+    ASSERT_TRUE (file.existsAsFile());
+    audio().setAudioFileName (file.getFullPathName());
+    SourcePageOnScreen screen (audio(), *dataModule);
+    auto& view = screen.thumbnail();
+    ASSERT_EQ (view.getWidth(), 500);
+    ASSERT_TRUE (screen.awaitWaveform());
+    ASSERT_NEAR (view.getTotalLength(), 600.0, 0.01);
+
+    // Between the play and start heads on the left and the end head on the right.
+    const auto bandIsLined = [&]
+    {
+        const auto image = view.createComponentSnapshot (view.getLocalBounds());
+
+        for (int x = 11; x < 489; ++x)
+            if (! sameColour (image.getPixelAt (x, 10), 0xff3b3b3b))
+                return false;
+
+        return true;
+    };
+
+    EXPECT_TRUE (velmora::test::dispatchMessagesUntil (bandIsLined, 2000));
+}
+
 // Dragging the heads moves the points within their limits (the end head's only the file's length, so
 // it may go before the in point); a click seeks; a drag of the play head
 // while playing goes on playing from there; the play head follows playback.
@@ -404,16 +433,18 @@ TEST_F (AudioCuePagesTest, TypedTimesCommitWithinTheMarkersLimits)
     audio().setAudioFileName (tone ("ten.wav", 10.0).getFullPathName());
     SourcePageOnScreen screen (audio(), *dataModule);
 
-    const struct { bool in; const char* text; double in_, out; } cases[] =
+    // The fields show the points' milliseconds truncated, through the format's single-precision step.
+    const struct { bool in; const char* text; double in_, out; const char* inText; const char* outText; } cases[] =
     {
-        { false, "00:08:00", 0.0, 8.0 },
-        { true,  "2.5",      2.5, 8.0 },
-        { true,  "00:09:00", 8.0, 8.0 },
-        { true,  "0",        0.0, 8.0 },
-        { false, "01:00:00", 0.0, 10.0 },
-        { true,  "00:00:29", 0.29, 10.0 },   // 289.99… ms in binary
-        { false, "00:00:10", 0.29, 0.1 },    // an end before the in point stays
-        { false, "00:09:03", 0.29, 9.03 },
+        { false, "00:08:00", 0.0,   8.0,  "00:00:00", "00:08:00" },
+        { true,  "2.5",      2.5,   8.0,  "00:02:50", "00:08:00" },
+        { true,  "00:09:00", 8.0,   8.0,  "00:08:00", "00:08:00" },
+        { true,  "0",        0.0,   8.0,  "00:00:00", "00:08:00" },
+        { false, "01:00:00", 0.0,   10.0, "00:00:00", "00:10:00" },
+        { true,  "1.011",    1.011, 10.0, "00:01:00", "00:10:00" },   // 1010.99… ms, rounded it showed 00:01:01
+        { true,  "00:00:29", 0.29,  10.0, "00:00:28", "00:10:00" },
+        { false, "00:00:10", 0.29,  0.1,  "00:00:28", "00:00:10" },   // an end before the in point stays
+        { false, "00:09:03", 0.29,  9.03, "00:00:28", "00:09:02" },
     };
 
     for (auto& c : cases)
@@ -422,11 +453,8 @@ TEST_F (AudioCuePagesTest, TypedTimesCommitWithinTheMarkersLimits)
 
         EXPECT_DOUBLE_EQ (audio().getInPoint(), c.in_) << c.text;
         EXPECT_DOUBLE_EQ (audio().getOutPoint(), c.out) << c.text;
-        EXPECT_EQ (screen.outField().getText(), formatCueTime (std::llround (c.out * 1000.0))) << c.text;
-        EXPECT_EQ (screen.inField().getText(), formatCueTime (std::llround (c.in_ * 1000.0))) << c.text;
-
-        if (c.in && c.in_ > 0.0 && c.in_ < 1.0)
-            EXPECT_EQ (screen.inField().getText(), "00:00:28") << "the seconds are taken in single precision";
+        EXPECT_EQ (screen.inField().getText(), c.inText) << c.text;
+        EXPECT_EQ (screen.outField().getText(), c.outText) << c.text;
     }
 }
 

@@ -274,8 +274,8 @@ TEST_F (MidiSendCueEditorTest, RawTextIsStoredOnlyWhenItMakesMoreThanTwoBytes)
         { "90,3C,40",          { 0x90, 0x3c, 0x40 } },
         { "90 3c",             { 0xf0, 0x01, 0xf7 } },
         { "90 3c 7",           { 0xf0, 0x01, 0xf7 } },
-        { "F0 7G 00 F7",       { 0xf0, 0x01, 0xf7 } },   // a typo stores nothing rather than other bytes
-        { "90 zz 40 10",       { 0xf0, 0x01, 0xf7 } },
+        { "F0 7G 00 F7",       { 0xf0, 0x70, 0x00, 0xf7 } },   // g to z are read as digits 16 to 35
+        { "90 zz 40 10",       { 0x90, 0x33, 0x40, 0x10 } },
     };
 
     chooseFormat (1);

@@ -489,16 +489,20 @@ TEST_F (TargetListCuePagesTest, ViewSetAndWorkspaceChooseByTheShownId)
         choose (box, base + 4);
         EXPECT_EQ (target.getTargetId(), spareId);
 
-        // The first "Same", still shown, goes elsewhere: choosing it changes nothing, and the chooser
-        // shows the lists as they are now.
+        // The first "Same", still shown, goes elsewhere: choosing it makes the cue recall none, its
+        // name kept, and the cue's change message fills the chooser with the lists as they are now.
         c.removeAt (*this, base);
         dispatchMessages();
         choose (box, base + 1);
-        EXPECT_EQ (target.getTargetId(), spareId);
-        EXPECT_EQ (box.getNumItems(), base + 2);
-        EXPECT_EQ (box.getSelectedId(), base + 2);
+        EXPECT_EQ (target.getTargetId(), 0u);
+        EXPECT_EQ (cue.getDefaultName(), c.namePrefix + "Spare");
+        ASSERT_EQ (box.getNumItems(), base + 2);
+        EXPECT_EQ (box.getItemText (base + 1), "Spare");
+        EXPECT_EQ (box.getSelectedId(), 0);
 
         // The chosen one deleted: nothing shown, the id kept.
+        choose (box, base + 2);
+        ASSERT_EQ (target.getTargetId(), spareId);
         c.removeAt (*this, base + 1);
         cue.setCueNumber ("9");   // any change of the cue refreshes the page
         dispatchMessages();
