@@ -457,12 +457,13 @@ void Project::readTheRest (const juce::ValueTree& root)
 
     audioCore.startAudioEngine();
 
-    readWireView (root);
     readWorkspaces (root);
 
     // After the snapshots: the folders find their rows by the snapshots' ids.
     if (auto* store = globalSnapshotFolderStore (dataModule))
         store->readFolders (root.getChildWithName (uiCompId));
+
+    readWireView (root);
 
     dataModule.getProjectManager().getAutoSave().setPaused (false);
 
