@@ -510,6 +510,12 @@ void ProjectManager::openFile (const juce::File& file, bool askToSave, bool useB
         // the file being worked on.
         source = autoSave->findNewestBackup (file);
         fromBackup = source != file;
+
+        // The recovered work is also put beside the project, under the backup's own name.
+        const auto copy = file.getSiblingFile (source.getFileName());
+
+        if (fromBackup && ! copy.getFullPathName().equalsIgnoreCase (source.getFullPathName()) && copy.deleteFile())
+            source.copyFileTo (copy);
     }
 
     AutoSave::removeLeftTemporaryFiles (file);
