@@ -100,8 +100,7 @@ void AutoSave::setStoredCounter (const juce::var& stored)
 
 void AutoSave::readCount()
 {
-    // 0 or less would delete each backup right after writing it.
-    count = juce::jmax (1, readSetting (SettingsKeys::autoSaveCount, defaultCount));
+    count = readSetting (SettingsKeys::autoSaveCount, defaultCount);
 }
 
 int AutoSave::getIntervalMinutes()
@@ -192,15 +191,8 @@ bool AutoSave::writeBackup()
     }
 
     lastBackupFailed = false;
-    deleteBackupsOlderThan (project, number - count + 1);
+    getBackupFile (project, number - count).deleteFile();
     return true;
-}
-
-void AutoSave::deleteBackupsOlderThan (const juce::File& project, Number keptFromNumber)
-{
-    for (auto number : findBackupNumbers (project))
-        if (number < keptFromNumber)
-            getBackupFile (project, number).deleteFile();
 }
 
 void AutoSave::removeLeftTemporaryFiles (const juce::File& projectFile)
@@ -282,8 +274,11 @@ juce::Array<juce::File> AutoSave::findBackupsNewerThan (const juce::File& projec
     return newer;
 }
 
-juce::File AutoSave::findNewestBackup (const juce::File& projectFile)
+juce::File AutoSave::findNewestBackup (const juce::File& projectFile) const
 {
+    if (count <= 0)
+        return projectFile;
+
     const auto newer = findBackupsNewerThan (projectFile);
     return newer.isEmpty() ? projectFile : newer.getFirst();
 }

@@ -49,7 +49,8 @@ public:
     /** A stored counter, whatever its type; 1 when it is no number. */
     void setStoredCounter (const juce::var&);
 
-    /** How many backups are kept; never less than one. */
+    /** How many backups are kept, as "autoSaveCount" gives it: a new backup deletes the one numbered
+        that many below it, so 0 deletes it at once and less than 0 deletes none. */
     int getCount() const noexcept                           { return count; }
 
     /** Writes one backup now, as a tick does, after removing temporary files left by killed saves. */
@@ -77,8 +78,9 @@ public:
         number has more than 18 digits is no backup. */
     static juce::Array<Number> findBackupNumbers (const juce::File& projectFile);
 
-    /** The newest backup modified later than the project file, or the project file itself. */
-    static juce::File findNewestBackup (const juce::File& projectFile);
+    /** The newest backup modified later than the project file, or the project file itself; always the
+        project file with a count of 0 or less. */
+    juce::File findNewestBackup (const juce::File& projectFile) const;
 
     /** Every backup modified later than the project file, newest number first. */
     static juce::Array<juce::File> findBackupsNewerThan (const juce::File& projectFile);
@@ -93,7 +95,6 @@ private:
     bool writeBackup();
     void readCount();
     void startTimerWithStoredInterval();
-    void deleteBackupsOlderThan (const juce::File& projectFile, Number keptFromNumber);
 
     bool enabled = false;
     int count = 3;

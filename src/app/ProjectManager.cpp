@@ -413,7 +413,7 @@ void ProjectManager::openProject (const juce::File& file, bool askToSave, Comple
     if (! beginOperation (onDone))
         return;
 
-    if (file.existsAsFile() && ! isSilent() && AutoSave::findNewestBackup (file) != file)
+    if (file.existsAsFile() && ! isSilent() && autoSave->findNewestBackup (file) != file)
     {
         UserDialogs::getCurrent().askOkCancel (UserDialogs::Icon::info, "Load From Backup?",
                                                "A more recent backup project exists then the file you are loading.\n"
@@ -508,8 +508,14 @@ void ProjectManager::openFile (const juce::File& file, bool askToSave, bool useB
     {
         // The backup's content, but the project keeps its own file: later backups must not overwrite
         // the file being worked on.
-        source = AutoSave::findNewestBackup (file);
+        source = autoSave->findNewestBackup (file);
         fromBackup = source != file;
+
+        // The recovered work is also put beside the project, under the backup's own name.
+        const auto copy = file.getSiblingFile (source.getFileName());
+
+        if (fromBackup && ! copy.getFullPathName().equalsIgnoreCase (source.getFullPathName()) && copy.deleteFile())
+            source.copyFileTo (copy);
     }
 
     AutoSave::removeLeftTemporaryFiles (file);

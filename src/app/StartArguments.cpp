@@ -9,8 +9,8 @@ StartArguments::StartArguments (const juce::StringArray& arguments)
         auto path = argument.unquoted();
         const auto isPath = path.startsWithChar ('/') || path.startsWithChar ('~');
 
-        // The word anywhere in an argument counts ("nosplash" too), but a path is only a path.
-        noSplash = noSplash || (! isPath && argument.contains ("splash"));
+        // The word anywhere counts: "nosplash" and a path holding it too.
+        noSplash = noSplash || argument.contains ("splash");
 
         if (projectFile == juce::File() && isPath)
             projectFile = juce::File (path);

@@ -6,9 +6,9 @@
     What the program's arguments ask for, at start-up and from a second start.
 
     Each argument counts on its own: an argument that holds the word "splash" (case-sensitive, also inside
-    a longer word) suppresses the splash screen, options start with "-", and the project is the first
-    argument that starts with "/" or "~" (enclosing double quotes removed). A path that holds "splash" or
-    an option's text is still only a path.
+    a longer word or a path) suppresses the splash screen, options start with "-", and the project is the
+    first argument that starts with "/" or "~" (enclosing double quotes removed). A path that holds an
+    option's text is still only a path.
 */
 class StartArguments
 {

@@ -54,17 +54,51 @@ TEST_F (AutoSaveBackups, TicksKeepTheSetCountOfCompleteBackups)
     EXPECT_EQ (projects().getRecentProjectFile (0), file);
 }
 
-TEST_F (AutoSaveBackups, ACountOfZeroOrLessStillKeepsTheNewestBackup)
+// The count is used as set: a new backup deletes the one that many numbers below it, so 0 deletes the
+// backup just written and less than 0 deletes none; with either, no backup is offered at an open.
+TEST_F (AutoSaveBackups, ACountOfZeroOrLessIsUsedAsSet)
 {
+    struct Case { int count; juce::Array<AutoSave::Number> kept; };
+
+    for (const auto& c : { Case { 0, {} }, Case { -2, { 1, 2, 3 } } })
+    {
+        SCOPED_TRACE (c.count);
+        folder.getChildFile ("AutoBackup").deleteRecursively();
+        projects().getAutoSave().setCounter (1);
+        setCount (c.count);
+        const auto file = save ("Tour");
+        touch (file, -60000);
+        EXPECT_EQ (projects().getAutoSave().getCount(), c.count);
+
+        for (int i = 0; i < 3; ++i)
+            projects().getAutoSave().timerCallback();
+
+        EXPECT_EQ (backupNumbers (file), c.kept);
+
+        ASSERT_TRUE (AutoSave::getBackupFile (file, 9).create());
+        EXPECT_EQ (projects().getAutoSave().findNewestBackup (file), file);
+
+        velmora::test::AlertAnswerer answer ({ "Yes" });
+        ASSERT_TRUE (openProject (file, false));
+        EXPECT_EQ (answer.titlesAfterNextLook(), juce::StringArray()) << "a backup was offered";
+    }
+}
+
+// Only the backup that many numbers below the new one goes; older ones left by another count stay.
+TEST_F (AutoSaveBackups, ANewBackupDeletesOnlyTheOneCountNumbersBelowIt)
+{
+    setCount (1);
     const auto file = save ("Tour");
 
-    for (auto count : { 0, -2 })
-    {
-        setCount (count);
-        EXPECT_EQ (projects().getAutoSave().getCount(), 1);
-        projects().getAutoSave().timerCallback();
-        EXPECT_EQ (backupNumbers (file).size(), 1) << count;
-    }
+    for (int n : { 1, 2, 3 })
+        ASSERT_TRUE (AutoSave::getBackupFile (file, n).create());
+
+    projects().getAutoSave().setCounter (4);
+    projects().getAutoSave().timerCallback();
+    EXPECT_EQ (backupNumbers (file), juce::Array<AutoSave::Number> ({ 1, 2, 4 }));
+
+    projects().getAutoSave().timerCallback();
+    EXPECT_EQ (backupNumbers (file), juce::Array<AutoSave::Number> ({ 1, 2, 5 }));
 }
 
 TEST_F (AutoSaveBackups, ACounterFromAnOlderProjectFileContinuesAfterTheNewestBackup)
@@ -113,7 +147,7 @@ TEST_F (AutoSaveBackups, NumbersPastTheLargest32BitNumberKeepTheirOrderThroughTh
 
     const AutoSave::Number first = 2147483648;
     EXPECT_EQ (backupNumbers (file), juce::Array<AutoSave::Number> ({ first, first + 1, first + 2 }));
-    EXPECT_EQ (AutoSave::findNewestBackup (file), AutoSave::getBackupFile (file, first + 2));
+    EXPECT_EQ (projects().getAutoSave().findNewestBackup (file), AutoSave::getBackupFile (file, first + 2));
     EXPECT_EQ (AutoSave::getBackupFile (file, first + 2).getFileName(), "Tour_Backup_2147483650.rack2");
 
     // Saved and opened again, the project goes on from where it was.
@@ -265,10 +299,10 @@ TEST_F (AutoSaveBackups, TheNewestBackupNewerThanTheProjectIsFound)
 
     touch (AutoSave::getBackupFile (file, 1), -120000);
     touch (AutoSave::getBackupFile (file, 3), -120000);
-    EXPECT_EQ (AutoSave::findNewestBackup (file), AutoSave::getBackupFile (file, 2)) << "3 is older than the project";
+    EXPECT_EQ (projects().getAutoSave().findNewestBackup (file), AutoSave::getBackupFile (file, 2)) << "3 is older than the project";
 
     touch (AutoSave::getBackupFile (file, 2), -120000);
-    EXPECT_EQ (AutoSave::findNewestBackup (file), file);
+    EXPECT_EQ (projects().getAutoSave().findNewestBackup (file), file);
 
     // Files that only look like backups are not backups.
     ASSERT_TRUE (folder.getChildFile ("AutoBackup/Tour_Backup_9x.rack2").create());

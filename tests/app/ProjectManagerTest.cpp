@@ -601,9 +601,14 @@ TEST_F (ProjectManaging, ANewerBackupIsLoadedButTheProjectKeepsItsOwnFile)
     const auto backup = AutoSave::getBackupFile (file, 1);
     ASSERT_TRUE (backup.existsAsFile());
 
+    // A copy goes beside the project under the backup's name, replacing a file of that name.
+    const auto copy = file.getSiblingFile (backup.getFileName());
+    ASSERT_TRUE (copy.replaceWithText ("an older copy"));
+
     AlertAnswerer answer ({ "Yes" });
     ASSERT_TRUE (openProject (file, false));
     EXPECT_EQ (answer.titles, juce::StringArray ({ "Load From Backup?" }));
+    EXPECT_TRUE (copy.hasIdenticalContentTo (backup));
 
     EXPECT_EQ (tempo(), 150.0);
     EXPECT_EQ (project().file, file);

@@ -17,9 +17,9 @@ TEST (StartArguments, EachArgumentCountsOnItsOwn)
         { { "--nosplash", "/shows/a.rack2" },                        "/shows/a.rack2",             true },
         { { "Splash" },                                              "",                           false },
         { { "NOSPLASH" },                                            "",                           false },
-        { { "\"/shows/splash.rack2\"" },                              "/shows/splash.rack2",        false },
-        { { "/shows/splash screens/a.rack2" },                       "/shows/splash screens/a.rack2", false },
-        { { "/shows/a.rack2 splash" },                               "/shows/a.rack2 splash",      false },
+        { { "\"/shows/splash.rack2\"" },                              "/shows/splash.rack2",        true },
+        { { "/shows/splash screens/a.rack2" },                       "/shows/splash screens/a.rack2", true },
+        { { "/shows/a.rack2 splash" },                               "/shows/a.rack2 splash",      true },
         { { "--e2e-test-port=4711", "\"/shows/quoted.rack2\"" },     "/shows/quoted.rack2",        false },
         { { "relative.rack2", "/shows/first.rack2", "/shows/second.rack2" }, "/shows/first.rack2", false },
     };
