@@ -68,12 +68,12 @@ void CueList::readFromValueTree (const juce::ValueTree& tree, bool assignNewUid)
     oscActive = tree.getProperty (oscActiveId, false);
     triggerSetsNext = tree.getProperty (triggerSetsNextId, false);
 
-    // Older files kept the OSC remote's input port with the list that listened to it. Set through the
-    // remote, so that a running remote listens on the port that is saved.
+    // Older files kept the OSC remote's input port with the list that listened to it. Only the setting
+    // takes it: a running remote goes on listening where it is until it is switched on again.
     const int oscPort = tree.getProperty (oscPortId, 0);
 
     if (oscActive && oscPort != 0)
-        dataModule.getGlobalOscController().setInputPort (oscPort);
+        dataModule.getGlobalOscController().inputPort = oscPort;
 
     Cue::updateDefaultName();
 }
