@@ -78,36 +78,6 @@ void CueList::readFromValueTree (const juce::ValueTree& tree, bool assignNewUid)
     Cue::updateDefaultName();
 }
 
-juce::String CueList::findFreeNumber (const juce::String& wanted, const Cue* except) const
-{
-    auto number = wanted;
-
-    while (isNumberTaken (number, except))
-    {
-        // The part after the last dot counts up; a part that is no number gets a counted part of its own.
-        const auto dot = number.lastIndexOfChar ('.');
-        const auto last = number.substring (dot + 1);
-
-        if (last.isNotEmpty() && last.containsOnly ("0123456789"))
-            number = number.substring (0, dot + 1) + juce::String (last.getLargeIntValue() + 1);
-        else
-            number << ".1";
-    }
-
-    return number;
-}
-
-void CueList::giveFreeNumbers (Cue& placed)
-{
-    if (placed.getCueNumber().isNotEmpty())
-        if (const auto free = findFreeNumber (placed.getCueNumber(), &placed); free != placed.getCueNumber())
-            placed.setCueNumber (free);
-
-    if (auto* group = dynamic_cast<CueGroup*> (&placed))
-        for (int i = 0; i < group->getNumChildren(); ++i)
-            giveFreeNumbers (*group->getChild (i));
-}
-
 void CueList::setOscActive (bool shouldListen)
 {
     if (shouldListen && ! oscActive)
