@@ -100,8 +100,8 @@ void AudioCue::setAudioFile (DataModule& dataModule, const juce::String& path)
 
     if (p != nullptr)
     {
-        // The file was opened only to learn its length and channels. The points of the last file keep
-        // what fits in this one.
+        // The file was opened only to learn its length and channels. An out point of the last file
+        // past this one's end is held to it.
         limitPointsTo (p->getLengthSeconds());
         p->stop (true);
         getDuration();
@@ -110,10 +110,8 @@ void AudioCue::setAudioFile (DataModule& dataModule, const juce::String& path)
 
 void AudioCue::limitPointsTo (double length) noexcept
 {
-    // Each point on its own: a section stored out of order stays so, and plays nothing.
-    const auto end = juce::jmax (0.0, length);
-    outPoint = juce::jmin (end, outPoint);
-    inPoint = juce::jlimit (0.0, end, inPoint);
+    // An in point past the end stays as the user stored it: what such a section plays is the player's.
+    outPoint = juce::jmin (juce::jmax (0.0, length), outPoint);
 }
 
 double AudioCue::getEffectiveOutPoint()
@@ -135,8 +133,8 @@ juce::int64 AudioCue::getDuration()
         limitPointsTo (length);
     }
 
-    // Stored points out of order play nothing, which is no negative time either.
-    duration = (juce::int64) (juce::jmax (0.0, outPoint - inPoint) * 1000.0);
+    // A section out of order gives a negative time.
+    duration = (juce::int64) ((outPoint - inPoint) * 1000.0);
     return duration;
 }
 

@@ -80,8 +80,8 @@ public:
     bool hasDuration() const override                                   { return true; }
     bool canEditDuration() override                                     { return false; }
 
-    /** Milliseconds from the in point to the out point; with a player that reads the file, an out
-        point of 0 or past the end becomes the file's end first. */
+    /** Milliseconds from the in point to the out point, negative for a section out of order; with a
+        player that reads the file, an out point of 0 or past the end becomes the file's end first. */
     juce::int64 getDuration() override;
 
     /** Where the player is in the section. */
@@ -101,7 +101,7 @@ public:
 private:
     void changeListenerCallback (juce::ChangeBroadcaster*) override;
 
-    /** Keeps out point <= length and 0 <= in point <= length (seconds), each on its own. */
+    /** Keeps the out point at or below the length (seconds, 0 when negative). */
     void limitPointsTo (double length) noexcept;
 
     juce::String audioFileName, fileProblem;

@@ -44,13 +44,10 @@ void CueGroup::removeCue (Cue* cue, bool deleteCue)
     settingChanged();
 }
 
-int CueGroup::moveCueHere (Cue* cue, int index)
+void CueGroup::moveCueHere (Cue* cue, int index)
 {
     auto* from = cue->getParent();
     jassert (from != nullptr);
-
-    if (from == this && index > indexOf (cue))
-        --index;
 
     auto* fromList = from->findList();
     auto* toList = findList();
@@ -62,7 +59,6 @@ int CueGroup::moveCueHere (Cue* cue, int index)
         fromList->releaseCue (*cue, true);
 
     insertCue (cue, index, false);
-    return indexOf (cue);
 }
 
 Cue* CueGroup::findCue (const std::function<bool (const Cue&)>& isWanted) const
@@ -125,11 +121,6 @@ Cue* CueGroup::findCueByNumber (const juce::String& number) const
 Cue* CueGroup::findCueById (juce::uint32 uid) const
 {
     return findCue ([uid] (const Cue& c) { return c.getUid() == uid; });
-}
-
-bool CueGroup::isNumberTaken (const juce::String& number, const Cue* except) const
-{
-    return findCue ([&] (const Cue& c) { return &c != except && c.getCueNumber() == number; }) != nullptr;
 }
 
 void CueGroup::registerActiveTriggers()

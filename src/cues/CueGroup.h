@@ -69,11 +69,11 @@ public:
     void removeCue (Cue* cue, bool deleteCue);
 
     /** Moves a cue from the group that holds it into this group at the index, keeping its number. The
-        index counts this group's members before the move, so a cue that stood above it here lands
-        where the index pointed; a negative index or one past the end appends. When the cue comes from
-        another list, its triggers and those of the cues nested in it leave that list for this one.
-        Returns the cue's new index. */
-    int moveCueHere (Cue* cue, int index);
+        index counts this group's members once the cue has left, so a cue that stood above it here lands
+        one row lower than the index pointed before; a negative index or one past the end appends. When
+        the cue comes from another list, its triggers and those of the cues nested in it leave that list
+        for this one. */
+    void moveCueHere (Cue* cue, int index);
 
     /** The first cue with exactly that number, depth first, a group before its children; an empty
         number finds nothing. */
@@ -81,9 +81,6 @@ public:
 
     /** The first cue with that id, in the same order. */
     Cue* findCueById (juce::uint32 uid) const;
-
-    /** Whether a cue somewhere inside the group, other than the one given, carries the number. */
-    bool isNumberTaken (const juce::String& number, const Cue* except) const;
 
 private:
     Cue* findCue (const std::function<bool (const Cue&)>& isWanted) const;

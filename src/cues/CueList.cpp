@@ -68,44 +68,14 @@ void CueList::readFromValueTree (const juce::ValueTree& tree, bool assignNewUid)
     oscActive = tree.getProperty (oscActiveId, false);
     triggerSetsNext = tree.getProperty (triggerSetsNextId, false);
 
-    // Older files kept the OSC remote's input port with the list that listened to it. Set through the
-    // remote, so that a running remote listens on the port that is saved.
+    // Older files kept the OSC remote's input port with the list that listened to it. Only the setting
+    // takes it: a running remote goes on listening where it is until it is switched on again.
     const int oscPort = tree.getProperty (oscPortId, 0);
 
     if (oscActive && oscPort != 0)
-        dataModule.getGlobalOscController().setInputPort (oscPort);
+        dataModule.getGlobalOscController().inputPort = oscPort;
 
     Cue::updateDefaultName();
-}
-
-juce::String CueList::findFreeNumber (const juce::String& wanted, const Cue* except) const
-{
-    auto number = wanted;
-
-    while (isNumberTaken (number, except))
-    {
-        // The part after the last dot counts up; a part that is no number gets a counted part of its own.
-        const auto dot = number.lastIndexOfChar ('.');
-        const auto last = number.substring (dot + 1);
-
-        if (last.isNotEmpty() && last.containsOnly ("0123456789"))
-            number = number.substring (0, dot + 1) + juce::String (last.getLargeIntValue() + 1);
-        else
-            number << ".1";
-    }
-
-    return number;
-}
-
-void CueList::giveFreeNumbers (Cue& placed)
-{
-    if (placed.getCueNumber().isNotEmpty())
-        if (const auto free = findFreeNumber (placed.getCueNumber(), &placed); free != placed.getCueNumber())
-            placed.setCueNumber (free);
-
-    if (auto* group = dynamic_cast<CueGroup*> (&placed))
-        for (int i = 0; i < group->getNumChildren(); ++i)
-            giveFreeNumbers (*group->getChild (i));
 }
 
 void CueList::setOscActive (bool shouldListen)

@@ -50,14 +50,6 @@ public:
     /** The list views wrap a cue action dropped onto a list into a new group. */
     bool acceptsActions() const override                     { return false; }
 
-    /** The number itself when no cue of the list but `except` carries it; otherwise the first one
-        counted up from it that none carries ("2" to "3", "4.2" to "4.3"). */
-    juce::String findFreeNumber (const juce::String& wanted, const Cue* except) const;
-
-    /** Gives the cue, and each cue nested in it, that shares its number with another cue of the list
-        the next free one, so that a number names one cue after a drop. Empty numbers stay empty. */
-    void giveFreeNumbers (Cue&);
-
     //==============================================================================
     const juce::String& getListNumber() const noexcept       { return listNumber; }
     void setListNumber (const juce::String& number)          { listNumber = number; }

@@ -3,6 +3,7 @@
 #include "app/ApiController.h"
 #include "app/AppGlobals.h"
 #include "app/ProjectFixture.h"
+#include "app/ProjectIDs.h"
 #include "app/ProjectManager.h"
 #include "app/VmOSCcommand.h"
 #include "controllers/GlobalOscController.h"
@@ -936,25 +937,68 @@ TEST_F (GlobalOscRemoteInProjects, ACueListsOscSwitchSwitchesTheRemoteOnAndOffLe
     remote.setEnabled (false);
 }
 
-// Older files kept the remote's port with the cue list: the remote takes it and, when it runs, listens
-// there, so that the port saved next is the one bound.
-TEST_F (GlobalOscRemoteInProjects, AnOlderListsOscPortRebindsTheRunningRemote)
+// Older files kept the remote's port with a cue list that listened to OSC. Opening one puts that port
+// into the remote's setting, which the next save writes and the next switching on binds, while the
+// running remote goes on listening on the project's port.
+TEST_F (GlobalOscRemoteInProjects, AnOlderListsOscPortIsTakenWithoutRebindingTheRunningRemote)
 {
     auto& remote = dataModule->getGlobalOscController();
-    const int runningPort = findFreeUdpPort();
-    remote.setInputPort (runningPort);
+    const int projectPort = findFreeUdpPort();
+    remote.setInputPort (projectPort);
     remote.setEnabled (true);
-    ASSERT_EQ (udpBindAddress (runningPort), "127.0.0.1");
+    ASSERT_EQ (udpBindAddress (projectPort), "127.0.0.1");
+    dataModule->getCueListManager().addCueList();
+    const auto file = save ("Older");
 
+    // The list written as an older program wrote it.
     const int listPort = findFreeUdpPort();
-    juce::ValueTree stored (CueList::treeType);
-    stored.setProperty ("OscActive", true, nullptr);
-    stored.setProperty ("OscPort", listPort, nullptr);
-    dataModule->getCueListManager().addCueList()->readFromValueTree (stored);
+    juce::ValueTree project;
+    {
+        juce::FileInputStream in (file);
+        ASSERT_TRUE (in.openedOk());
+        project = juce::ValueTree::readFromStream (in);
+    }
 
+    int lists = 0;
+    std::function<void (juce::ValueTree)> makeOlder = [&] (juce::ValueTree node)
+    {
+        if (node.hasType (CueList::treeType))
+        {
+            node.setProperty ("OscActive", true, nullptr);
+            node.setProperty ("OscPort", listPort, nullptr);
+            ++lists;
+        }
+
+        for (auto child : node)
+            makeOlder (child);
+    };
+
+    makeOlder (project);
+    ASSERT_GT (lists, 0);
+    {
+        ASSERT_TRUE (file.deleteFile());
+        juce::FileOutputStream out (file);
+        ASSERT_TRUE (out.openedOk());
+        project.writeToStream (out);
+    }
+
+    ASSERT_TRUE (openProject (file, false));
+    dispatchMessages();
+
+    EXPECT_TRUE (remote.enabled);
     EXPECT_EQ (remote.inputPort, listPort);
-    EXPECT_EQ (udpBindAddress (listPort), "127.0.0.1");
-    EXPECT_EQ (udpBindAddress (runningPort), "");
+    EXPECT_EQ (udpBindAddress (projectPort), "127.0.0.1") << "the running remote was rebound";
+    EXPECT_EQ (udpBindAddress (listPort), "");
+
+    juce::FileInputStream saved (save ("Saved"));
+    ASSERT_TRUE (saved.openedOk());
+    EXPECT_EQ ((int) juce::ValueTree::readFromStream (saved).getChildWithName (ProjectIDs::globalOscController)
+                                                          .getProperty ("inputPort"), listPort) << "the list's port is the one saved";
+
+    remote.setEnabled (false);
+    remote.setEnabled (true);
+    EXPECT_EQ (udpBindAddress (listPort), "127.0.0.1") << "switched on again, the remote listens on the list's port";
+    EXPECT_EQ (udpBindAddress (projectPort), "");
 
     remote.setEnabled (false);
     EXPECT_EQ (udpBindAddress (listPort), "");

@@ -113,13 +113,14 @@ TEST_F (AudioCueFileTest, AFifoOrDeviceNamedLikeAnAudioFileIsNotOpened)
 
 // With a player bound, an out point of 0 means the file's end; the duration counts from the in point.
 // Without a player (or one that cannot read the file) the stored out point is the end; a section that
-// ends before it begins lasts no time.
+// ends before it begins has a negative duration, and an in point past the file's end is kept.
 TEST_F (AudioCueFileTest, DurationFollowsTheSection)
 {
     AudioCue cue;
     cue.setAudioFileName (stereo.getFullPathName());
     cue.setInPoint (0.5);
-    EXPECT_EQ (cue.getDuration(), 0) << "no player: the stored out point, 0, which comes before the in point: no time, and no negative one";
+    EXPECT_EQ (cue.getDuration(), -500) << "no player: the stored out point, 0, which comes before the in point";
+    EXPECT_EQ (cue.getProgress(), 0.0f);
 
     cue.setPlayer (engine().getFreePlayer());
     ASSERT_NE (cue.getPlayer(), nullptr);
@@ -132,6 +133,13 @@ TEST_F (AudioCueFileTest, DurationFollowsTheSection)
     unreadable.setOutPoint (2.0);
     unreadable.setPlayer (engine().getFreePlayer());
     EXPECT_EQ (unreadable.getDuration(), 2000) << "the stored out point is kept";
+
+    // 1.5 s of file: the out point is held to its end, the in point is not.
+    cue.setInPoint (2.25);
+    cue.setOutPoint (3.0);
+    EXPECT_EQ (cue.getDuration(), -750);
+    EXPECT_DOUBLE_EQ (cue.getOutPoint(), 1.5);
+    EXPECT_DOUBLE_EQ (cue.getInPoint(), 2.25);
 }
 
 // A fade cue hands its levels to the target's player at its first tick and sets the fade position

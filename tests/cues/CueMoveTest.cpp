@@ -53,8 +53,9 @@ TEST_F (CueMoveTest, MovingIntoAnotherListMovesEveryTrigger)
     activateAll (*group);
     activateAll (*nested);
 
-    EXPECT_EQ (second.moveCueHere (group, 0), 0);
+    second.moveCueHere (group, 0);
     ASSERT_EQ (group->getParent(), &second);
+    EXPECT_EQ (second.indexOf (group), 0);
 
     for (auto* cue : { (Cue*) group, nested })
     {
@@ -95,22 +96,23 @@ TEST_F (CueMoveTest, MovesWithinAListKeepTriggersAndCopiesRegisterAllThree)
     }
 }
 
-// The index counts the members before the move: a cue that stood above the drop point lands at
-// the point, not one row below it. Each moved cue's returned index is where the one before it in
-// the dragged order goes, so a set of cues keeps its order.
-TEST_F (CueMoveTest, TheIndexCountsTheMembersBeforeTheMove)
+// The index is used as it is given: it counts the group's members once the moved cue has left, so a
+// cue moved down within its group lands one row below the point it was dropped on. Cues moved one by
+// one, last first, to the same index.
+TEST_F (CueMoveTest, TheIndexCountsTheMembersOnceTheCueHasLeft)
 {
     struct Case { const char* what; std::vector<int> moved; int index; const char* order; };
 
     const Case cases[] =
     {
-        { "one cue down",               { 0 },       3,  "1 2 0 3 4" },
+        { "one cue down",               { 0 },       3,  "1 2 3 0 4" },
         { "one cue up",                 { 3 },       1,  "0 3 1 2 4" },
-        { "two from above",             { 0, 1 },    4,  "2 3 0 1 4" },
-        { "from both sides",            { 1, 4 },    2,  "0 1 4 2 3" },
-        { "to the end",                 { 0, 2 },    5,  "1 3 4 0 2" },
+        { "two from above",             { 0, 1 },    4,  "2 3 4 1 0" },
+        { "from both sides",            { 1, 4 },    2,  "0 4 1 2 3" },
+        { "to the end",                 { 0, 2 },    5,  "1 3 4 2 0" },
         { "appended by a negative",     { 1 },       -1, "0 2 3 4 1" },
         { "onto its own place",         { 2 },       2,  "0 1 2 3 4" },
+        { "just below its own place",   { 2 },       3,  "0 1 3 2 4" },
     };
 
     for (const auto& c : cases)
@@ -123,10 +125,8 @@ TEST_F (CueMoveTest, TheIndexCountsTheMembersBeforeTheMove)
         for (int i = 0; i < 5; ++i)
             cues.add (addCue (first, juce::String (i)));
 
-        auto index = c.index;
-
         for (auto it = c.moved.rbegin(); it != c.moved.rend(); ++it)
-            index = first.moveCueHere (cues[*it], index);
+            first.moveCueHere (cues[*it], c.index);
 
         EXPECT_EQ (numbers (first), c.order) << c.what;
     }

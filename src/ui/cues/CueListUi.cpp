@@ -17,25 +17,21 @@ namespace
     }
 
     /** True when any row asked, shown or not. */
-    bool repaintRowsThatAsk (juce::TreeViewItem& treeItem)
+    void repaintRowsThatAsk (juce::TreeViewItem& treeItem)
     {
         auto& item = static_cast<CueListUiItem&> (treeItem);
         auto* cue = item.getCue();
 
         if (cue == nullptr)
-            return false;
+            return;
 
         // Asked whether visible or not: a poll uses up one of the cue's owed refreshes.
-        auto asked = cue->needsRepaint();
-
-        if (asked && item.areAllParentsOpen())
+        if (cue->needsRepaint() && item.areAllParentsOpen())
             if (auto* row = item.getOwnerView()->getItemComponent (&item))
                 row->repaint();
 
         for (int i = 0; i < item.getNumSubItems(); ++i)
-            asked = repaintRowsThatAsk (*item.getSubItem (i)) || asked;
-
-        return asked;
+            repaintRowsThatAsk (*item.getSubItem (i));
     }
 }
 
@@ -111,12 +107,6 @@ void CueListUi::updateRoot (bool rebuild)
     }
 
     startTimer (pollIntervalMs);
-}
-
-void CueListUi::pollRows()
-{
-    if (! isTimerRunning())
-        startTimer (pollIntervalMs);
 }
 
 juce::Array<Cue*> CueListUi::getSelectedCues() const
@@ -252,22 +242,11 @@ void CueListUi::removeSelectedCues()
 
 void CueListUi::timerCallback()
 {
-    auto* list = getCueList();
-
-    // Read before the rows are asked: a cue that stops meanwhile has left refreshes owed, which this
-    // poll or the next one finds.
-    const auto anyRunning = list != nullptr && list->getNumRunningCues() > 0;
-    auto anyAsked = false;
-
     if (auto* root = getRootItem())
-        anyAsked = repaintRowsThatAsk (*root);
+        repaintRowsThatAsk (*root);
 
-    if (list != nullptr && list->takeChangedFlag())
+    if (auto* list = getCueList(); list != nullptr && list->takeChangedFlag())
         scrollToCue (list->getNextCue());
-
-    // Nothing changes without a message until a cue runs again, which its change message tells.
-    if (! anyRunning && ! anyAsked)
-        stopTimer();
 }
 
 bool CueListUi::keyPressed (const juce::KeyPress& key, juce::Component*)

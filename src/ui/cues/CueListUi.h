@@ -12,9 +12,8 @@ class CueListUiItem;
     selected (which the selection listeners hear), opened, renamed, removed, fired and set as next, and
     the list is built by dropping cue types, rows of cue list trees, snapshots and audio files onto it.
     A 150 ms poll repaints the rows whose cues ask for it (a running cue's times, which the cue engine
-    advances without a message) and keeps the list's next cue in view. It runs only while a cue of
-    the list runs or a row still asks: a change of the list or of a cue (a GO marks its cue current)
-    starts it again.
+    advances without a message) and keeps the list's next cue in view. It runs whether a list is
+    shown or not.
 
     Message thread only; the cue engine changes the cues' run state, which is only read here.
 */
@@ -67,9 +66,6 @@ public:
 
     /** Asks, without waiting, whether to delete the selected cues, and deletes them on "Yes". */
     virtual void deleteSelectedCues();
-
-    /** A cue changed: polls the rows until the list is quiet again (at once if the poll runs). */
-    void pollRows();
 
     void timerCallback() override;
 

@@ -327,18 +327,13 @@ bool CueListUiItem::insertNewCue (Cue* newCue, int index)
 
     if (auto* list = dynamic_cast<CueList*> (group); list != nullptr && ! list->acceptsActions() && ! owned->isGroup())
     {
-        // An action dropped onto the list itself gets a group of its own, where the insert line was
-        // drawn, with the number of its place unless another cue has it already.
-        const auto place = juce::isPositiveAndNotGreaterThan (index, list->getNumChildren()) ? index : list->getNumChildren();
-        const auto placeNumber = juce::String (place + 1);
-        const auto number = list->findFreeNumber (list->getCueNumber().isNotEmpty() ? list->getCueNumber() + "." + placeNumber
-                                                                                    : placeNumber,
-                                                  nullptr);
+        // An action dropped onto the list itself gets a group of its own, one place below the index,
+        // numbered by the list for that place. Each step sends its change message.
         auto* wrapper = new CueGroup();
-        wrapper->setCueNumber (number);
-        wrapper->setCueName ("Cue " + number);
-        wrapper->insertCue (owned.release(), 0, true);
-        list->insertCue (wrapper, index, false);
+        wrapper->setCueNumber (juce::String (index));
+        list->insertCue (wrapper, index + 1, true);
+        wrapper->setCueName ("Cue " + juce::String (index + 1));
+        wrapper->insertCue (owned.release(), index, true);
         return true;
     }
 
@@ -348,12 +343,7 @@ bool CueListUiItem::insertNewCue (Cue* newCue, int index)
     if (group == nullptr)
         return false;
 
-    auto* placed = owned.release();
-    group->insertCue (placed, index, true);
-
-    if (auto* list = placed->findList())
-        list->giveFreeNumbers (*placed);
-
+    group->insertCue (owned.release(), index, true);
     return true;
 }
 
@@ -364,7 +354,7 @@ void CueListUiItem::moveOrCopyCues (const juce::Array<Cue*>& cues, Cue* target, 
     if (group == nullptr)
         return;
 
-    // Last first, each before the one placed before it, so they arrive in their order.
+    // Last first, each at the same index, so they arrive in their order.
     for (int i = cues.size(); --i >= 0;)
     {
         auto* c = cues.getUnchecked (i);
@@ -372,24 +362,16 @@ void CueListUiItem::moveOrCopyCues (const juce::Array<Cue*>& cues, Cue* target, 
         if (c->getParent() == nullptr || c == target || isInside (target, c))
             continue;
 
-        auto* placed = c;
-
         if (copy)
         {
-            placed = c->clone();
+            auto* placed = c->clone();
             group->insertCue (placed, index, true);
+            placed->sendChangeMessage();
         }
         else
         {
-            index = group->moveCueHere (c, index);
+            group->moveCueHere (c, index);
         }
-
-        // A copy, or a cue from another list, may bring a number this list already gives a cue.
-        if (auto* list = group->findList())
-            list->giveFreeNumbers (*placed);
-
-        if (copy)
-            placed->sendChangeMessage();
     }
 }
 
@@ -424,8 +406,4 @@ void CueListUiItem::changeListenerCallback (juce::ChangeBroadcaster*)
     }
 
     repaintRow();
-
-    // A change may start a run, whose times change without messages.
-    if (auto* tree = getTree())
-        tree->pollRows();
 }

@@ -24,7 +24,6 @@ CueTcTriggerEditor::CueTcTriggerEditor (Cue* c, DataModule& dataModule)
     enableToggle.setButtonText ("Trigger by LTC Timecode");
     learnButton.setButtonText ("Learn");
     learnButton.setColour (juce::TextButton::buttonOnColourId, juce::Colour (0xff99eb3f));
-    timeField.setSelectAllWhenFocused (true);
 
     for (juce::Button* button : { (juce::Button*) &enableToggle, (juce::Button*) &learnButton })
         button->addListener (this);

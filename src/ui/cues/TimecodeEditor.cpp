@@ -16,8 +16,8 @@ juce::int64 TimecodeEditor::textToMilliseconds (const juce::String& text)
 {
     if (! text.containsChar (':'))
     {
-        // Double precision: in single precision a typed time of many seconds loses its milliseconds.
-        return (juce::int64) std::llround (text.getDoubleValue() * 1000.0);
+        // The product is taken in single precision, as the time field always has.
+        return (juce::int64) std::llround ((double) ((float) text.getDoubleValue() * 1000.0f));
     }
 
     auto fields = juce::StringArray::fromTokens (text, ":", {});

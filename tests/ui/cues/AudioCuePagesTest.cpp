@@ -177,9 +177,9 @@ TEST_F (AudioCuePagesTest, ChoosingAFileShowsItAndAttachesAPlayer)
     }
 }
 
-// A file chosen in place of a longer one keeps the points that fit in it and holds the rest to its
-// length: the times shown lie within the file, and the Cue page shows no negative duration.
-TEST_F (AudioCuePagesTest, AShorterFileKeepsThePointsThatFitAndHoldsTheRestToItsLength)
+// A file chosen in place of a longer one holds the out point to its length and keeps the in point as
+// stored: a section that so ends before it begins shows a negative duration on the Cue page.
+TEST_F (AudioCuePagesTest, AShorterFileHoldsTheOutPointToItsLengthAndKeepsTheInPoint)
 {
     if (! velmora::test::FileChooserAnswerer::isAvailable())
         GTEST_SKIP() << "the desktop offers its own file dialog";
@@ -189,8 +189,8 @@ TEST_F (AudioCuePagesTest, AShorterFileKeepsThePointsThatFitAndHoldsTheRestToIts
     struct Case { const char* what; double in, out; const char* inText; const char* outText; const char* durationText; };
     const Case cases[] =
     {
-        { "both past its end",        8.0, 10.0, "00:03:00", "00:03:00", "00:00:00" },
-        { "in past its end, no out",  8.0, 0.0,  "00:03:00", "00:03:00", "00:00:00" },
+        { "both past its end",        8.0, 10.0, "00:08:00", "00:03:00", "-00:05:00" },
+        { "in past its end, no out",  8.0, 0.0,  "00:08:00", "00:03:00", "-00:05:00" },
         { "out past its end",         1.0, 9.0,  "00:01:00", "00:03:00", "00:02:00" },
         { "both within it",           0.5, 2.5,  "00:00:50", "00:02:50", "00:02:00" },
     };
@@ -212,8 +212,7 @@ TEST_F (AudioCuePagesTest, AShorterFileKeepsThePointsThatFitAndHoldsTheRestToIts
 
         EXPECT_EQ (screen.inField().getText(), c.inText);
         EXPECT_EQ (screen.outField().getText(), c.outText);
-        EXPECT_LE (0.0, audio().getInPoint());
-        EXPECT_LE (audio().getInPoint(), audio().getOutPoint());
+        EXPECT_DOUBLE_EQ (audio().getInPoint(), c.in);
         EXPECT_LE (audio().getOutPoint(), 3.0);
 
         CueBasicsEditor cuePage (&audio(), *dataModule);

@@ -309,10 +309,11 @@ TEST_F (CueListUiTest, DroppedCueTypesLandByTheRowTheyAreDroppedOn)
     EXPECT_EQ (list->getNumChildren(), 4);
 }
 
-// A new cue lands where the insert line was drawn and takes the number of its place, or the next free
-// one; after any drop, by the toolbar, by files or by copying rows, no two cues of the list share a
-// number.
-TEST_F (CueListUiTest, DropsLandOnTheInsertLineWithNumbersOfTheirOwn)
+// An action dropped onto the list at insert index i goes into a new group of its own, which stands at
+// place i + 1, is named "Cue " + (i + 1) and takes the number the list gives that place, whether another
+// cue has it or not; the toolbar, a dropped file and a copied row take the same road. Numbers change
+// only by that renumbering.
+TEST_F (CueListUiTest, ActionsDroppedOnTheListLandOneBelowTheLineInGroupsOfTheirOwn)
 {
     for (int i = 0; i < 3; ++i)
         dragTool (20, belowTheLastRow());
@@ -327,54 +328,34 @@ TEST_F (CueListUiTest, DropsLandOnTheInsertLineWithNumbersOfTheirOwn)
         EXPECT_EQ (groups[i]->getCueName(), "Cue " + juce::String (i + 1));
     }
 
-    auto allNumbers = [] (Cue& top)
+    const auto expectWrapped = [this] (int place, const char* number, const char* type, const char* what)
     {
-        juce::StringArray numbers;
-        std::function<void (Cue&)> collect = [&] (Cue& c)
-        {
-            if (c.getCueNumber().isNotEmpty())
-                numbers.add (c.getCueNumber());
-
-            if (auto* group = dynamic_cast<CueGroup*> (&c))
-                for (int i = 0; i < group->getNumChildren(); ++i)
-                    collect (*group->getChild (i));
-        };
-
-        collect (top);
-        return numbers;
+        auto* made = dynamic_cast<CueGroup*> (list->getChild (place));
+        ASSERT_NE (made, nullptr) << what;
+        EXPECT_EQ (made->getCueNumber(), number) << what;
+        EXPECT_EQ (made->getCueName(), juce::String ("Cue ") + number) << what;
+        EXPECT_EQ (typesOf (*made), type) << what;
     };
 
-    auto expectUniqueNumbers = [&] (const char* step)
-    {
-        auto numbers = allNumbers (*list);
-        const auto count = numbers.size();
-        numbers.removeDuplicates (false);
-        EXPECT_EQ (numbers.size(), count) << step << ": " << allNumbers (*list).joinIntoString (" ");
-    };
-
-    // On the line between Cue 1 and Cue 2: second place, and number 2 is taken.
+    // On the line between Cue 1 and Cue 2 (index 1): below Cue 2, with its number.
     dragTool (20, pointIn (groups[1], 0.1f));
     ASSERT_EQ (list->getNumChildren(), 4);
     EXPECT_EQ (list->getChild (0), groups[0]);
-    EXPECT_EQ (list->getChild (2), groups[1]) << "the new group stands above the row under the line";
-    auto* made = list->getChild (1);
-    EXPECT_EQ (made->getCueNumber(), "4");
-    EXPECT_EQ (made->getCueName(), "Cue 4");
-    EXPECT_EQ (typesOf (*dynamic_cast<CueGroup*> (made)), "20");
-    expectUniqueNumbers ("line between 1 and 2");
+    EXPECT_EQ (list->getChild (1), groups[1]) << "the row under the line stays in its place";
+    expectWrapped (2, "2", "20", "line between 1 and 2");
+    EXPECT_EQ (groups[1]->getCueNumber(), "2") << "no other cue is renumbered";
 
-    // Onto the upper and lower edge of the last group's header row, as a new user drags onto a row.
+    // Onto the upper edge of the last group's header row (index 3): below that group, at the end.
     dragTool (20, pointIn (groups[2], 0.1f));
-    expectUniqueNumbers ("upper edge of a header row");
-    EXPECT_EQ (list->indexOf (groups[2]), 4) << "the new group stands above it";
+    EXPECT_EQ (list->indexOf (groups[2]), 3);
+    expectWrapped (4, "4", "20", "upper edge of a header row");
 
     const auto before = list->getNumChildren();
     dragTool (20, pointIn (groups[2], 0.9f));
-    expectUniqueNumbers ("lower edge of a header row");
-    EXPECT_EQ (list->getNumChildren(), before) << "an open group with members takes the cue at its top";
-    EXPECT_EQ (static_cast<CueGroup*> (groups[2])->getChild (0)->getTypeId(), 20);
+    EXPECT_EQ (list->getNumChildren(), before) << "an open group with members takes the cue itself";
+    EXPECT_EQ (typesOf (*static_cast<CueGroup*> (groups[2])), "20 20");
 
-    // A file dropped on a line takes the same road.
+    // A file dropped on the line below Cue 1 (index 1) takes the same road.
     const auto file = folder.getChildFile ("hit.wav");
     {
         std::unique_ptr<juce::OutputStream> stream (file.createOutputStream().release());
@@ -392,17 +373,22 @@ TEST_F (CueListUiTest, DropsLandOnTheInsertLineWithNumbersOfTheirOwn)
     settle();
     view.tree.filesDropped ({ file.getFullPathName() }, line.x, pointIn (groups[0], 0.9f).y);
     settle();
-    auto* fileGroup = dynamic_cast<CueGroup*> (list->getChild (1));
-    ASSERT_NE (fileGroup, nullptr);
-    EXPECT_EQ (typesOf (*fileGroup), "31") << "just below Cue 1";
-    EXPECT_EQ (fileGroup->getCueNumber(), "6") << "2 to 5 are taken";
-    EXPECT_EQ (fileGroup->getCueName(), "Cue 6");
-    expectUniqueNumbers ("a file on a line");
+    EXPECT_EQ (list->getChild (1), groups[1]);
+    expectWrapped (2, "2", "31", "a file on a line");
 
-    // A copy of a numbered group keeps no number of the list.
+    // A copy of a numbered group takes the number of its place, the end of the list (closed rows
+    // leave room below the last one).
+    const auto count = list->getNumChildren();
+
+    for (int i = 0; i < count; ++i)
+        rowOf (list->getChild (i))->setOpen (false);
+
+    settle();
     select ({ groups[0] });
     dragRow (groups[0], view.tree, belowTheLastRow(), juce::ModifierKeys::ctrlModifier);
-    expectUniqueNumbers ("a copied group");
+    ASSERT_EQ (list->getNumChildren(), count + 1);
+    EXPECT_NE (list->getChild (count), groups[0]);
+    EXPECT_EQ (list->getChild (count)->getCueNumber(), juce::String (count));
     EXPECT_EQ (groups[0]->getCueNumber(), "1") << "the original keeps its number";
 }
 
@@ -489,8 +475,9 @@ TEST_F (CueListUiTest, DraggedRowsMoveOrCopy)
     EXPECT_EQ (b->getNumChildren(), 0);
 }
 
-// Moving a row down within its group puts it where it was dropped, not one row lower.
-TEST_F (CueListUiTest, ARowMovedDownLandsWhereItWasDropped)
+// A row moved down within its group goes to the drop's insert index as it is, counted once the row has
+// left: one row lower than the line where it was dropped.
+TEST_F (CueListUiTest, ARowMovedDownTakesTheDropIndexAsItIs)
 {
     auto* group = addGroup (*list, "1");
     juce::Array<Cue*> rows;
@@ -502,8 +489,8 @@ TEST_F (CueListUiTest, ARowMovedDownLandsWhereItWasDropped)
     select ({ rows[0] });
     dragRow (rows[0], view.tree, pointIn (rows[2], 0.75f));
 
-    EXPECT_EQ (group->indexOf (rows[0]), 2) << "just below the row it was dropped on";
-    EXPECT_EQ (group->indexOf (rows[3]), 3);
+    EXPECT_EQ (group->indexOf (rows[0]), 3) << "the insert index below the row it was dropped on";
+    EXPECT_EQ (group->indexOf (rows[3]), 2);
 }
 
 // A row dragged into another list's tree (another window) moves with its triggers.
@@ -1011,10 +998,9 @@ TEST_F (CueListUiTest, TriggerMarksGroupNumbersAndTheOpenCloseClick)
     EXPECT_TRUE (rowOf (group)->isOpen()) << "a click on the row itself only selects it";
 }
 
-// The row poll runs only while it has work. An idle list, its next cue included, is not polled; a
-// cue's change message starts the poll, which asks once for each refresh owed and once more to find
-// none; a running cue keeps it going until the run has ended and its last refreshes are used.
-TEST_F (CueListUiTest, TheRowPollRunsOnlyWhileRowsAskOrACueRuns)
+// The row poll runs every 150 ms whatever happens, also without a list. A refresh that a cue owes
+// reaches its row without any message, one refresh used per poll; a row that owes none is not painted.
+TEST_F (CueListUiTest, TheRowPollRunsEvery150MsAndRepaintsARowThatAsks)
 {
     struct CountingTree  : public CueListUi
     {
@@ -1029,37 +1015,60 @@ TEST_F (CueListUiTest, TheRowPollRunsOnlyWhileRowsAskOrACueRuns)
         int getOwed() const             { return repaintCounter.load(); }
     };
 
+    /** Lies over a row, so that it is painted whenever the row is. */
+    struct PaintCounter  : public juce::Component
+    {
+        PaintCounter()                          { setInterceptsMouseClicks (false, false); }
+        void paint (juce::Graphics&) override   { ++paints; }
+        int paints = 0;
+    };
+
     // Each poll uses a refresh of the cue it asks: another view of the list would share them.
     view.tree.setCueList (nullptr);
 
     auto* owing = new OwingCue();
     list->insertCue (owing, 0, false);
-    auto* timed = addCue (*list, "2");
-    timed->setPreWait (300);
-    list->setNextCue (owing);
-
     CountingTree tree;
     tree.setCueList (list);
-    const auto pollStartsAndStops = [&tree]
+    widgettest::Window treeWindow (tree, { 0, 0, 400, 200 }, { 100, 550 });
+
+    // Only the first poll counted can have fallen due before the count started: six periods at the
+    // least (less the timer's millisecond steps) until the eighth.
+    const auto expectPollsEvery150Ms = [&tree] (const char* what)
     {
-        return dispatchMessagesUntil ([&tree] { return tree.polls > 0 && ! tree.isTimerRunning(); }, 20000);
+        tree.polls = 0;
+        const auto start = juce::Time::getMillisecondCounterHiRes();
+        ASSERT_TRUE (dispatchMessagesUntil ([&tree] { return tree.polls >= 8; }, 20000)) << what << ": the poll stopped";
+        const auto elapsed = juce::Time::getMillisecondCounterHiRes() - start;
+        EXPECT_GE (elapsed, 6 * 150 - 20) << what;
+        EXPECT_LE (elapsed, 12000.0) << what;
     };
 
-    ASSERT_TRUE (pollStartsAndStops()) << "the poll of an idle list with a next cue goes on";
+    expectPollsEvery150Ms ("an idle list");
 
-    tree.polls = 0;
+    juce::Component* row = nullptr;
+    ASSERT_TRUE (dispatchMessagesUntil ([&] { return (row = tree.getItemComponent (findRow (tree.getRootItem(), owing))) != nullptr; }, 10000));
+    PaintCounter counter;
+    row->addAndMakeVisible (counter);
+    counter.setBounds (row->getLocalBounds());
+    ASSERT_TRUE (dispatchMessagesUntil ([&counter] { return counter.paints > 0; }, 10000));
+
     owing->owe (3);
-    owing->setCueName ("Owing");
-    ASSERT_TRUE (pollStartsAndStops());
-    EXPECT_EQ (tree.polls, 4);
-    EXPECT_EQ (owing->getOwed(), 0);
-
-    // The engine ticks the pre-wait without messages; its last tick leaves 5 refreshes owed.
+    counter.paints = 0;
     tree.polls = 0;
-    list->fireCue (timed, true);
-    ASSERT_TRUE (pollStartsAndStops());
-    EXPECT_FALSE (timed->isRunning());
-    EXPECT_EQ (list->getNumRunningCues(), 0);
-    EXPECT_GE (tree.polls, 6);
-    EXPECT_FALSE (timed->needsRepaint());
+    ASSERT_TRUE (dispatchMessagesUntil ([&] { return owing->getOwed() == 0 && counter.paints > 0; }, 10000))
+        << "owed " << owing->getOwed() << ", painted " << counter.paints;
+    EXPECT_GE (tree.polls, 3);
+
+    // The last refresh's painting may still be on its way for a poll.
+    tree.polls = 0;
+    ASSERT_TRUE (dispatchMessagesUntil ([&tree] { return tree.polls >= 2; }, 20000));
+    counter.paints = 0;
+    tree.polls = 0;
+    ASSERT_TRUE (dispatchMessagesUntil ([&tree] { return tree.polls >= 4; }, 20000));
+    EXPECT_EQ (counter.paints, 0) << "a row that asks for nothing is not painted";
+
+    row->removeChildComponent (&counter);
+    tree.setCueList (nullptr);
+    expectPollsEvery150Ms ("no list");
 }

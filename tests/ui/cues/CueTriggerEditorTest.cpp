@@ -261,6 +261,13 @@ TEST_F (CueTriggerEditorTest, TimecodeShowsTheReadersFramesLearnsOneAndTakesType
         EXPECT_EQ (group->getTimecodeTrigger().getFrameRate(), 30);
     }
 
+    // A plain text field: a click that gives it the focus puts the caret there and selects nothing.
+    time.giveAwayKeyboardFocus();
+    ASSERT_FALSE (time.hasKeyboardFocus (false));
+    click (time);
+    EXPECT_TRUE (time.hasKeyboardFocus (false));
+    EXPECT_EQ (time.getHighlightedText(), "");
+
     click (timecodeChild<juce::ToggleButton>());
     EXPECT_TRUE (group->getTimecodeTrigger().isActive());
     dataModule->getAudioCore().getLtcReader().setEnabled (false);

@@ -88,6 +88,11 @@ TEST (DropDownTimeEditor, EveryKeystrokeStoresAndReturnClosesThePopUp)
         EXPECT_TRUE (velmora::test::dispatchMessagesUntil ([&] { return popUp.box == nullptr; }, 5000)) << "Return closes it";
         EXPECT_EQ (c.stored(), 15020) << "Return only closes";
     }
+
+    // Typed seconds become milliseconds in single precision, which past 2^24 holds only even numbers.
+    PopUp popUp (cue, DropDownTimeEditor::preWait);
+    cueeditortest::typeKeys (popUp.field(), "16777.217");
+    EXPECT_EQ (cue.getPreWait(), 16777216);
 }
 
 TEST (DropDownTimeEditor, AFadeTimeOfACueWithoutActionOrOfADeletedCueIsNotWritten)
@@ -111,6 +116,8 @@ TEST (TimecodeEditor, ReadsSecondsOrColonFieldsFromTheRight)
         { "1:30:00", 90000 }, { "1:30:50", 90500 }, { "30:50", 30500 }, { "2.5", 2500 }, { "0:5", 50 },
         { "1:00:00:00", 3600000 }, { "9:1:00:00:00", 3600000 }, { "", 0 }, { "abc", 0 }, { "x:3:y", 3000 },
         { "15", 15000 }, { "0.0015", 2 },
+        // Seconds times 1000 in single precision, which holds every whole number only up to 2^24.
+        { "16777.217", 16777216 },
     };
 
     TimecodeEditor editor ("time");
