@@ -237,8 +237,16 @@ namespace
                 || findProgramWindow (window) != nullptr)
                 return;
 
-            if (findProgramWindowHolding (display, owner, [] (juce::Component& c) { return c.isAlwaysOnTop(); }) == nullptr)
+            auto* holder = findProgramWindowHolding (display, owner, [] (juce::Component& c) { return c.isAlwaysOnTop(); });
+
+            if (holder == nullptr)
                 return;
+
+            // The window manager knows only the program's window, not the plug-in's window inside it that
+            // the dialog names: named as the dialog's owner, the program's window takes the dialog with it
+            // whenever it is raised or kept above later, as the window manager does for its own dialogs.
+            if (auto* peer = holder->getPeer())
+                XSetTransientForHint (display, window, handleOf (*peer));
 
             // Taken into the windows kept above, it goes to the top of them, where a new window belongs.
             changeStates (window, true, { "_NET_WM_STATE_ABOVE" });
