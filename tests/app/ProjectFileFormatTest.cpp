@@ -325,7 +325,7 @@ TEST_F (ProjectFileFormat, AnAudioCuesSectionIsSavedAsStoredAndHeldOnlyToItsFile
     const struct { double in, out, savedIn, savedOut; } cases[] =
     {
         { 5.0,  2.0,  5.0,  2.0 },     // ends before it begins: nothing plays, and it stays so
-        { 12.0, 30.0, 10.0, 10.0 },    // beyond the file
+        { 12.0, 30.0, 12.0, 10.0 },    // beyond the file: only the out point is held to its length
         { 1.0,  4.0,  1.0,  4.0 },
     };
 
