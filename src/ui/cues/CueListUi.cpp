@@ -16,7 +16,7 @@ namespace
         return false;
     }
 
-    /** True when any row asked, shown or not. */
+    /** Repaints the shown rows whose cues ask for it, asking every row, shown or not. */
     void repaintRowsThatAsk (juce::TreeViewItem& treeItem)
     {
         auto& item = static_cast<CueListUiItem&> (treeItem);
