@@ -511,10 +511,11 @@ void ProjectManager::openFile (const juce::File& file, bool askToSave, bool useB
         source = autoSave->findNewestBackup (file);
         fromBackup = source != file;
 
-        // The recovered work is also put beside the project, under the backup's own name.
+        // The recovered work is also put beside the project, under the backup's own name; the copy
+        // replaces a file of that name, and leaves one it cannot delete.
         const auto copy = file.getSiblingFile (source.getFileName());
 
-        if (fromBackup && ! copy.getFullPathName().equalsIgnoreCase (source.getFullPathName()) && copy.deleteFile())
+        if (fromBackup && ! copy.getFullPathName().equalsIgnoreCase (source.getFullPathName()))
             source.copyFileTo (copy);
     }
 
