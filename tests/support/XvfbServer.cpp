@@ -1,8 +1,11 @@
 #include "support/XvfbServer.h"
 
+#include <X11/Xlib.h>
+
 #include <csignal>
 #include <fcntl.h>
 #include <poll.h>
+#include <thread>
 #include <unistd.h>
 
 namespace velmora::test
@@ -16,6 +19,20 @@ XvfbServer::~XvfbServer()
 bool XvfbServer::start (const juce::File& logFile, int timeoutMs)
 {
     jassert (display.isEmpty());
+
+    // A server chooses its number by the first socket it can bind, lock files aside: one that binds a number
+    // another server is still giving up may report it and yet take no client. A new server then goes on.
+    constexpr int attempts = 3;
+
+    for (int attempt = 0; attempt < attempts; ++attempt)
+        if (startOnce (logFile, timeoutMs))
+            return true;
+
+    return false;
+}
+
+bool XvfbServer::startOnce (const juce::File& logFile, int timeoutMs)
+{
     int pipeEnds[2];
 
     if (::pipe2 (pipeEnds, O_CLOEXEC) != 0)
@@ -26,11 +43,15 @@ bool XvfbServer::start (const juce::File& logFile, int timeoutMs)
 
     Subprocess::Options options;
     options.command = { "Xvfb", "-displayfd", juce::String (pipeEnds[1]),
-                        "-screen", "0", juce::String (screenWidth) + "x" + juce::String (screenHeight) + "x24", "-nolisten", "tcp" };
+                        "-screen", "0", juce::String (screenWidth) + "x" + juce::String (screenHeight) + "x24", "-nolisten", "tcp",
+                        // Without it the server resets whenever its last client leaves, and a client that comes
+                        // meanwhile (the window manager after the check below) is refused.
+                        "-noreset" };
     options.output = logFile;
     options.errors = logFile;
     options.inheritedDescriptor = pipeEnds[1];
 
+    const auto deadline = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
     auto started = process.start (options);
     ::close (pipeEnds[1]);
 
@@ -46,7 +67,33 @@ bool XvfbServer::start (const juce::File& logFile, int timeoutMs)
         return false;
     }
 
-    return true;
+    if (takesClients (deadline))
+        return true;
+
+    error = "Xvfb reported " + display + " but took no client there"
+            + (logFile.existsAsFile() ? ":\n" + logFile.loadFileAsString() : juce::String());
+    process.kill();
+    display.clear();
+    return false;
+}
+
+bool XvfbServer::takesClients (juce::uint32 deadline)
+{
+    while (process.isRunning())
+    {
+        if (auto* connection = XOpenDisplay (display.toRawUTF8()))
+        {
+            XCloseDisplay (connection);
+            return true;
+        }
+
+        if (juce::Time::getMillisecondCounter() > deadline)
+            break;
+
+        std::this_thread::sleep_for (std::chrono::milliseconds (20));
+    }
+
+    return false;
 }
 
 juce::String XvfbServer::readDisplayNumber (int descriptor, int timeoutMs)

@@ -15,7 +15,8 @@ public:
     XvfbServer() = default;
     ~XvfbServer();
 
-    /** Starts the server and waits until it reports its display; the server's messages go to the file. */
+    /** Starts the server and waits until it reports its display and takes a client there; the server's
+        messages go to the file. */
     bool start (const juce::File& logFile = {}, int timeoutMs = 10000);
 
     /** The size of the screen the next start() makes. */
@@ -28,6 +29,8 @@ public:
     void stop();
 
 private:
+    bool startOnce (const juce::File& logFile, int timeoutMs);
+    bool takesClients (juce::uint32 deadline);
     juce::String readDisplayNumber (int descriptor, int timeoutMs);
 
     Subprocess process;

@@ -111,7 +111,9 @@ namespace windowmanagersystemtest
         void expectFloating (XDesktop::Window window, const juce::String& what)
         {
             EXPECT_TRUE (desktop.isViewable (window)) << what;
-            EXPECT_TRUE (app.waitUntil ([&] { return desktop.isAbove (window, main); })) << what << " is behind the main window";
+            EXPECT_TRUE (app.waitUntil ([&] { return desktop.isAbove (window, main); }))
+                << what << " is behind the main window, whose state is: " << desktop.getWindowManagerState (main).joinIntoString (" ")
+                << "; its own: " << desktop.getWindowManagerState (window).joinIntoString (" ");
 
             if (hasWindowManager())
                 EXPECT_TRUE (desktop.getWindowManagerState (window).contains ("_NET_WM_STATE_ABOVE"))
