@@ -74,14 +74,72 @@ namespace repeatedprojectloadstest
         juce::FileOutputStream out (file);
         return out.openedOk() && (root.writeToStream (out), out.getStatus().wasOk());
     }
+
+    /** The program's known plug-in list holding these types. */
+    bool writeKnownList (AppDriver& app, const juce::OwnedArray<juce::PluginDescription>& types)
+    {
+        juce::KnownPluginList known;
+
+        for (auto* type : types)
+            known.addType (*type);
+
+        return PluginListFile (app.appSupportFile ("Plugins.xml")).update ([&] (juce::PropertySet& values)
+        {
+            values.setValue (PluginListFile::knownPluginListKey, known.createXml().get());
+        });
+    }
+
+    /** Five loads of the project, its plug-ins' editors shown after each when asked: the program holds as
+        many sockets as after the first (an editor, an instance or a library's connection left behind by a
+        load adds one) and its heap stays within 6 MB of what it was after the second (a plug-in or an
+        editor left behind costs megabytes at every load). */
+    void expectLoadsLeaveNothing (AppDriver& app, const juce::File& project, int pluginCount, bool showEditors)
+    {
+        const auto pid = app.getProcessId();
+        int socketsAfterFirst = 0;
+        juce::int64 heapAfterSecond = 0;
+
+        for (int load = 1; load <= 5; ++load)
+        {
+            SCOPED_TRACE ("load " + juce::String (load));
+            const auto loaded = app.send ("LoadProject", args ({ { "projectPath", project.getFullPathName() } }), 60000);
+            ASSERT_TRUE (loaded.ok()) << loaded.error << app.getProgramOutput();
+            ASSERT_EQ ((int) app.send ("PluginCount").data["plugincount"], pluginCount) << app.getProgramOutput();
+
+            // "Select Next Plugin", then "Show/Hide selected plugin", for each plug-in in turn.
+            for (int shown = 1; showEditors && shown <= pluginCount; ++shown)
+            {
+                ASSERT_TRUE (app.send ("ApplicationCommand", args ({ { "cmd", "0x100805" } })).ok());
+                ASSERT_TRUE (app.send ("ApplicationCommand", args ({ { "cmd", "0x100600" } })).ok());
+                // Up to 20 s: while the suite's other programs start beside it, this one may not run for seconds.
+                ASSERT_TRUE (app.waitUntil ([&] { return app.countComponents (pluginPowerButton) == shown; }, 20000))
+                    << app.countComponents (pluginPowerButton) << " windows\n" << app.getProgramOutput();
+            }
+
+            // The editors' own start-up is delivered behind their windows: a round trip after it.
+            ASSERT_TRUE (app.send ("ProjectName").ok());
+            const auto sockets = countSockets (pid);
+            const auto heap = anonymousKb (pid);
+            ASSERT_GT (heap, 0);
+
+            if (load == 1)
+                socketsAfterFirst = sockets;
+            else
+                EXPECT_EQ (sockets, socketsAfterFirst);
+
+            // The first load fills caches that stay: the heap is compared from the second load on.
+            if (load == 2)
+                heapAfterSecond = heap;
+            else if (load > 2)
+                EXPECT_NEAR ((double) heap, (double) heapAfterSecond, 6.0 * 1024.0) << "kB of heap";
+        }
+    }
 }
 
 using namespace repeatedprojectloadstest;
 
-// Five loads, both editors shown after each: the program holds as many sockets as after the first (an
-// editor, or a library's connection, left behind by a load adds one) and its heap stays within 6 MB of
-// what it was after the second (a left editor costs megabytes at every load); a new project then leaves
-// nothing of the plug-ins.
+// Five loads, both editors shown after each, leave nothing behind; a new project then leaves nothing of
+// the plug-ins.
 TEST (RepeatedProjectLoads, EachLoadLeavesNoConnectionOrMemoryOfThePluginsAndEditorsBeforeIt)
 {
     const auto sizedEditorBundle = findLv2TestBundle ("VelmoraTestSizedEditor");
@@ -108,60 +166,13 @@ TEST (RepeatedProjectLoads, EachLoadLeavesNoConnectionOrMemoryOfThePluginsAndEdi
     ASSERT_TRUE (userLv2.createDirectory());
     ASSERT_TRUE (sizedEditorBundle.copyDirectoryTo (userLv2.getChildFile (sizedEditorBundle.getFileName())));
 
-    juce::KnownPluginList known;
-
-    for (auto* type : types)
-        known.addType (*type);
-
-    ASSERT_TRUE (PluginListFile (app.appSupportFile ("Plugins.xml")).update ([&] (juce::PropertySet& values)
-    {
-        values.setValue (PluginListFile::knownPluginListKey, known.createXml().get());
-    }));
-
+    ASSERT_TRUE (writeKnownList (app, types));
     const auto project = app.getHome().getChildFile ("Two Editors.rack2");
     ASSERT_TRUE (writeProject (project, types));
-
     ASSERT_TRUE (app.start ({ "splash" })) << app.getError();
     ASSERT_TRUE (app.waitForComponent ("Navigator")) << app.getProgramOutput();
     const auto pid = app.getProcessId();
-
-    int socketsAfterFirst = 0;
-    juce::int64 heapAfterSecond = 0;
-
-    for (int load = 1; load <= 5; ++load)
-    {
-        SCOPED_TRACE ("load " + juce::String (load));
-        const auto loaded = app.send ("LoadProject", args ({ { "projectPath", project.getFullPathName() } }), 60000);
-        ASSERT_TRUE (loaded.ok()) << loaded.error << app.getProgramOutput();
-        ASSERT_EQ ((int) app.send ("PluginCount").data["plugincount"], types.size()) << app.getProgramOutput();
-
-        // "Select Next Plugin", then "Show/Hide selected plugin", for each plug-in in turn.
-        for (int shown = 1; shown <= types.size(); ++shown)
-        {
-            ASSERT_TRUE (app.send ("ApplicationCommand", args ({ { "cmd", "0x100805" } })).ok());
-            ASSERT_TRUE (app.send ("ApplicationCommand", args ({ { "cmd", "0x100600" } })).ok());
-            // Up to 20 s: while the suite's other programs start beside it, this one may not run for seconds.
-            ASSERT_TRUE (app.waitUntil ([&] { return app.countComponents (pluginPowerButton) == shown; }, 20000))
-                << app.countComponents (pluginPowerButton) << " windows\n" << app.getProgramOutput();
-        }
-
-        // The editors' own start-up is delivered behind their windows: a round trip after it.
-        ASSERT_TRUE (app.send ("ProjectName").ok());
-        const auto sockets = countSockets (pid);
-        const auto heap = anonymousKb (pid);
-        ASSERT_GT (heap, 0);
-
-        if (load == 1)
-            socketsAfterFirst = sockets;
-        else
-            EXPECT_EQ (sockets, socketsAfterFirst);
-
-        // The first editors fill caches that stay: the heap is compared from the second load on.
-        if (load == 2)
-            heapAfterSecond = heap;
-        else if (load > 2)
-            EXPECT_NEAR ((double) heap, (double) heapAfterSecond, 6.0 * 1024.0) << "kB of heap";
-    }
+    ASSERT_NO_FATAL_FAILURE (expectLoadsLeaveNothing (app, project, types.size(), true));
 
     // A new project frees every plug-in, and a library goes once nothing of it is left. (The in-tree
     // plug-in's library stays: the framework's code in it has symbols that the system never unloads.)
@@ -169,6 +180,31 @@ TEST (RepeatedProjectLoads, EachLoadLeavesNoConnectionOrMemoryOfThePluginsAndEdi
     ASSERT_TRUE (app.waitUntil ([&] { return (int) app.send ("PluginCount").data["plugincount"] == 0; })) << app.getProgramOutput();
     EXPECT_TRUE (app.waitUntil ([&] { return ! isMapped (pid, "/DragonflyPlateReverb.lv2/"); }))
         << "an instance or an editor of Dragonfly Plate Reverb is left";
+
+    EXPECT_TRUE (app.quit().ok());
+    EXPECT_EQ (app.waitForExit (AppDriver::exitTimeoutMs), 0) << app.getProgramOutput();
+}
+
+// A plug-in whose editor opens an X connection of its own (Debian's LSP compressor), never shown: five
+// loads of it leave nothing behind.
+TEST (RepeatedProjectLoads, APluginWithAnEditorOfItsOwnConnectionLeavesNothingWhenItsEditorIsNotShown)
+{
+    juce::LV2PluginFormat lv2;
+    juce::OwnedArray<juce::PluginDescription> types;
+    lv2.findAllTypesForFile (types, "http://lsp-plug.in/plugins/lv2/compressor_stereo");
+
+    if (types.isEmpty())
+        GTEST_SKIP() << "LSP Compressor Stereo is not installed (Debian's lsp-plugins-lv2, which scripts/install-deps.sh installs)";
+
+    AppDriver app;
+    SettingsXml::write (app.appSupportFile ("settings.xml"), SettingsXml::withQuietPlugins ({ { "ShowSaveDialogOnClose", "0" } }));
+    ASSERT_TRUE (writeKnownList (app, types));
+    const auto project = app.getHome().getChildFile ("Compressor.rack2");
+    ASSERT_TRUE (writeProject (project, types));
+    ASSERT_TRUE (app.start ({ "splash" })) << app.getError();
+    ASSERT_TRUE (app.waitForComponent ("Navigator")) << app.getProgramOutput();
+
+    ASSERT_NO_FATAL_FAILURE (expectLoadsLeaveNothing (app, project, types.size(), false));
 
     EXPECT_TRUE (app.quit().ok());
     EXPECT_EQ (app.waitForExit (AppDriver::exitTimeoutMs), 0) << app.getProgramOutput();
