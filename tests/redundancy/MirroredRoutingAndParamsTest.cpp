@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 using velmora::test::dispatchMessagesUntil;
 
 // Named, so that its helpers meet no others when test files are compiled together.
@@ -289,6 +291,39 @@ namespace mirroredroutingtest
 
             const auto lines = log.take().joinIntoString ("\n");
             EXPECT_FALSE (lines.contains ("Mirroring") || lines.contains ("ignored")) << lines;
+        }
+    }
+
+    // Gains and the time signature arrive as the primary holds them, also beyond what a knob or field
+    // offers; the signature comes only with a tempo above 0.
+    TEST_F (MirroredRoutingAndParamsTest, TheBackupTakesGainsAndTheTimeSignatureAsSent)
+    {
+        const auto id = (juce::int64) plugin->getUid();
+
+        ASSERT_TRUE (send (juce::ValueTree (MirroringIDs::processorState, { { "id", id }, { "inGain", 6.0 }, { "outGain", -0.5 } }), "1"));
+        EXPECT_FLOAT_EQ (plugin->getInputGain(), 6.0f);
+        EXPECT_FLOAT_EQ (plugin->getOutputGain(), -0.5f);
+
+        ASSERT_TRUE (send (juce::ValueTree (MirroringIDs::processorState, { { "id", id }, { "inGain", std::numeric_limits<double>::infinity() } }), "1"));
+        EXPECT_FLOAT_EQ (plugin->getInputGain(), 6.0f) << "a gain that is no finite number is refused";
+
+        struct Case { double tempo; int num, den; int expectedNum, expectedDen; const char* why; };
+        const Case cases[] = {
+            { 90.0, 17, 128, 17, 128, "beyond 64, as sent" },
+            { 91.0, 0, 4, 17, 4, "a numerator below 1 is refused" },
+            { 0.0, 3, 8, 17, 4, "a tempo of 0 takes no signature" },
+        };
+
+        for (const auto& c : cases)
+        {
+            SCOPED_TRACE (c.why);
+            // Sent on its own: the marking transport that follows would replace it in the queue.
+            primary.queueMessage (MirroringIDs::transport, {}, juce::ValueTree (MirroringIDs::transport, { { "tempo", c.tempo }, { "playing", false },
+                                                                                                            { "tsNum", c.num }, { "tsDen", c.den } }));
+            primary.flushPending();
+            ASSERT_TRUE (send ({}));
+            EXPECT_EQ (graph().timeSigNumerator.load(), c.expectedNum);
+            EXPECT_EQ (graph().timeSigDenominator.load(), c.expectedDen);
         }
     }
 }
