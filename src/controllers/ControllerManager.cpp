@@ -145,22 +145,27 @@ VmController* ControllerManager::createControllerFromTree (const juce::ValueTree
 
 juce::String ControllerManager::loadControllerFile (const juce::File& file)
 {
-    const auto result = BoundedTreeReader::readFile (file, ControllerTreeIDs::controllerFileType, controllerFileLimits());
-    const auto fileName = file.getFullPathName();
-
-    switch (result.status)
+    const auto error = [&]() -> juce::String
     {
-        case BoundedTreeReader::unreadable:  return "The controller file " + fileName + " could not be read.";
-        case BoundedTreeReader::otherKind:   return fileName + " is not a controller file.";
-        case BoundedTreeReader::damaged:     return "The controller file " + fileName + " is damaged: " + result.problem + ".";
-        case BoundedTreeReader::ok:          break;
-    }
+        const auto result = BoundedTreeReader::readFile (file, ControllerTreeIDs::controllerFileType, controllerFileLimits());
+        const auto fileName = file.getFullPathName();
 
-    if (createControllerFromTree (result.tree, true) == nullptr)
-        return "The controller file " + fileName + " holds a kind of controller this program does not know.";
+        switch (result.status)
+        {
+            case BoundedTreeReader::unreadable:  return "The controller file " + fileName + " could not be read.";
+            case BoundedTreeReader::otherKind:   return fileName + " is not a controller file.";
+            case BoundedTreeReader::damaged:     return "The controller file " + fileName + " is damaged: " + result.problem + ".";
+            case BoundedTreeReader::ok:          break;
+        }
+
+        if (createControllerFromTree (result.tree, true) == nullptr)
+            return "The controller file " + fileName + " holds a kind of controller this program does not know.";
+
+        return {};
+    }();
 
     sendChangeMessage();
-    return {};
+    return error;
 }
 
 void ControllerManager::userLoadControllerFile()
@@ -169,13 +174,9 @@ void ControllerManager::userLoadControllerFile()
     UserDialogs::getCurrent().chooseFileToOpen ("Load Controller From File", juce::File::getSpecialLocation (juce::File::userHomeDirectory),
                                                 "*.ctrl2", [self = juce::WeakReference<ControllerManager> (this)] (const juce::File& file)
     {
-        if (self == nullptr)
-            return;
-
-        const auto error = self->loadControllerFile (file);
-
-        if (error.isNotEmpty())
-            UserDialogs::getCurrent().showMessage (UserDialogs::Icon::warning, "Can't load controller", error);
+        // A file that cannot be used adds nothing and is not reported.
+        if (self != nullptr)
+            self->loadControllerFile (file);
     });
 }
 

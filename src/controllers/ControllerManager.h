@@ -67,12 +67,13 @@ public:
     VmController* createControllerFromTree (const juce::ValueTree&, bool keepNewId);
 
     /** Reads a controller file (outside input: through the bounded reader) and appends it as a new
-        controller with a new uID; sends a change message. Returns an error text, or empty text.
+        controller with a new uID; sends a change message also when the file adds nothing. Returns an
+        error text, or empty text.
     */
     juce::String loadControllerFile (const juce::File&);
 
     /** "Load Controller From File": asks for a controller file in the home folder and loads it; a file
-        that cannot be loaded is shown in a message box, a cancelled chooser does nothing. */
+        that cannot be loaded adds nothing and shows no message, a cancelled chooser does nothing. */
     void userLoadControllerFile();
 
     /** Appends a controller the user made; sends a change message. */

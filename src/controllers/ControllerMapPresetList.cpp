@@ -32,12 +32,14 @@ bool ControllerMapPresetList::applyPreset (int row)
 
     auto* controllable = manager.findControllable (currentControllableId);
 
-    // The type is checked before anything is removed: a preset for another kind of controllable must
-    // not wipe the mapping it was offered to.
-    if (controllable == nullptr || controllable->getControllableType() != preset->typeId)
+    if (controllable == nullptr)
         return false;
 
+    // A preset of another type still clears the controllable's own assignments, and adds none.
     map->removeAssignmentsForControllable (currentControllableId);
+
+    if (controllable->getControllableType() != preset->typeId)
+        return false;
 
     using namespace ControllerTreeIDs;
 

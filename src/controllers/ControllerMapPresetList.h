@@ -22,8 +22,8 @@ public:
     bool fitsCurrentControllable (int row) const;
 
     /** Gives the current controllable the assignments of preset `row` in the active map, in place of
-        its own. A preset made for another type of controllable changes nothing. Returns whether the
-        preset was applied.
+        its own. A preset made for another type of controllable only removes its own. Returns whether
+        the preset's assignments were applied.
     */
     bool applyPreset (int row);
 

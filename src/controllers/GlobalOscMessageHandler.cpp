@@ -57,17 +57,6 @@ namespace
         return juce::String();
     }
 
-    /** "/ViewSets/Recall", or it followed by "/" and a whole number ("/ViewSets/Recall/4"). */
-    bool isViewSetRecallAddress (const juce::String& address)
-    {
-        if (address == VmOSCcommand::OSC_ViewSetRecall)
-            return true;
-
-        const auto prefix = VmOSCcommand::OSC_ViewSetRecall + "/";
-        const auto number = address.substring (prefix.length()).trimCharactersAtStart ("-");
-        return address.startsWith (prefix) && number.isNotEmpty() && number.containsOnly ("0123456789");
-    }
-
     /** The number at the end of an address, negative after a "-", 0 for none; kept within int. */
     int trailingNumber (const juce::String& address)
     {
@@ -117,15 +106,20 @@ namespace
         return nullptr;
     }
 
-    void recallSnapshot (GlobalSnapshotList& list, const juce::OSCMessage& message)
+    /** Returns false when the arguments are not this row's, so that the message goes on. */
+    bool recallSnapshot (GlobalSnapshotList& list, const juce::OSCMessage& message)
     {
         if (message.size() != 1)
-            return;
+            return false;
 
         if (message[0].isString())
             list.recallSnapshot (findSnapshotByName (list, message[0].getString()));
+        else if (! (message[0].isInt32() || message[0].isFloat32()))
+            return false;
         else if (auto n = wholeNumber (message[0]); n && juce::isPositiveAndBelow (*n, list.getNumSnapshots()))
             list.recallSnapshot (list.getSnapshot (*n));
+
+        return true;
     }
 
     void addSnapshot (GlobalSnapshotList& list, const juce::OSCMessage& message)
@@ -168,24 +162,28 @@ namespace
         }
     }
 
-    void recallViewSet (ProgramWindow* window, const juce::OSCMessage& message, const juce::String& address)
+    /** Returns false when the one argument is not a number, so that the message goes on. */
+    bool recallViewSet (ProgramWindow* window, const juce::OSCMessage& message, const juce::String& address)
     {
-        if (window == nullptr)
-            return;
+        if (message.size() == 1 && ! (message[0].isInt32() || message[0].isFloat32()))
+            return false;
 
-        std::optional<int> index;
+        const auto index = message.size() == 1 ? wholeNumber (message[0]) : std::optional<int> (trailingNumber (address));
 
-        if (message.size() == 1)
-            index = wholeNumber (message[0]);
-        else
-            index = trailingNumber (address);
-
-        if (index)
+        if (window != nullptr && index)
             window->recallViewSet (*index);
+
+        return true;
     }
 
-    void selectChain (ApiController& api, const juce::OSCMessage& message)
+    void selectChain (ApiController& api, const juce::OSCMessage& message, const juce::String& address)
     {
+        if (address.contains (VmOSCcommand::OSC_ChainSelectNext))
+            return invokeCommand (selectNextChainCommand);
+
+        if (address.contains (VmOSCcommand::OSC_ChainSelectPrevious))
+            return invokeCommand (selectPreviousChainCommand);
+
         if (message.isEmpty())
             return;
 
@@ -219,6 +217,80 @@ namespace
         if (std::isfinite (load) && load > 0.0)
             replyTo.send ("/DSPmeter", (float) std::round (juce::jmin (load, 1.0) * 100.0));
     }
+
+    /** The first stage: returns true when the message is finished. */
+    bool handleFirstStage (ApiController& api, const juce::OSCMessage& message, const juce::String& address, juce::OSCSender& replyTo)
+    {
+        using Address = VmOSCcommand;
+        auto& dataModule = api.getDataModule();
+        auto* snapshots = dataModule.getGlobalSnapshotList();
+
+        if (address.contains (Address::OSC_GlobalSnapshotRecall))
+            return snapshots == nullptr || recallSnapshot (*snapshots, message);
+
+        if (address.contains (Address::OSC_GlobalSnapshotAdd))
+        {
+            if (snapshots != nullptr)
+                addSnapshot (*snapshots, message);
+
+            return true;
+        }
+
+        if (address.contains (Address::OSC_GlobalSnapshotUpdate))
+        {
+            if (snapshots != nullptr)
+                updateSnapshot (*snapshots, message);
+
+            return true;
+        }
+
+        if (address.contains (Address::OSC_GlobalSnapshotRefresh))
+        {
+            sendGlobalSnapshotList (replyTo);
+            return true;
+        }
+
+        if (address.contains (Address::OSC_CueRecall))
+        {
+            recallCue (api, message);
+            return false;
+        }
+
+        if (address.contains (Address::OSC_ViewSetRecall))
+            return recallViewSet (dataModule.getProgramWindow(), message, address);
+
+        if (address.contains (Address::OSC_ViewSetRefresh))
+        {
+            sendViewSetList (replyTo);
+            return true;
+        }
+
+        if (address.contains (Address::OSC_Init))
+        {
+            sendViewSetList (replyTo);
+            sendGlobalSnapshotList (replyTo);
+            return false;
+        }
+
+        if (address.contains (Address::OSC_ChainSelect))
+            selectChain (api, message, address);
+
+        return false;
+    }
+
+    void handleSecondStage (ApiController& api, const juce::OSCMessage& message, const juce::String& address,
+                            juce::OSCSender& replyTo, const juce::StringArray& commandAddresses)
+    {
+        using Address = VmOSCcommand;
+        auto& audio = api.getDataModule().getAudioCore();
+
+        if (address.contains (Address::OSC_CommandPrefix))
+            invokeMatchingCommand (message.getAddressPattern(), commandAddresses);
+        else if (address.contains (Address::OSC_StatusPoll))
+            answerStatusPoll (audio, replyTo);
+        else if (address.contains (Address::OSC_Tempo))
+            setTempo (audio.getGraphProcessor(), message);
+    }
 }
 
 void handleGlobalOscMessage (const juce::OSCMessage& message, juce::OSCSender& replyTo, const juce::StringArray& commandAddresses)
@@ -235,43 +307,13 @@ void handleGlobalOscMessage (const juce::OSCMessage& message, juce::OSCSender& r
         return;
     }
 
-    auto& api = *apiController;
-    auto& dataModule = api.getDataModule();
-    auto* snapshots = dataModule.getGlobalSnapshotList();
-
-    if (snapshots != nullptr)
-    {
-        if (address == VmOSCcommand::OSC_GlobalSnapshotRecall)   return recallSnapshot (*snapshots, message);
-        if (address == VmOSCcommand::OSC_GlobalSnapshotAdd)      return addSnapshot (*snapshots, message);
-        if (address == VmOSCcommand::OSC_GlobalSnapshotUpdate)   return updateSnapshot (*snapshots, message);
-        if (address == VmOSCcommand::OSC_GlobalSnapshotRefresh)  return sendGlobalSnapshotList (replyTo);
-    }
-
-    if (address == VmOSCcommand::OSC_CueRecall)
-        return recallCue (api, message);
-
-    if (isViewSetRecallAddress (address))
-        return recallViewSet (dataModule.getProgramWindow(), message, address);
-
-    if (address == VmOSCcommand::OSC_ViewSetRefresh)
-        return sendViewSetList (replyTo);
-
-    if (address == VmOSCcommand::OSC_Init)
-    {
-        sendViewSetList (replyTo);
-        sendGlobalSnapshotList (replyTo);
+    // The remote's own feedback, sent back by a client that echoes it, would add or recall again and
+    // be reported again, without end.
+    if (address == VmOSCcommand::OSC_SnapshotAdded || address == VmOSCcommand::OSC_SnapshotRecalled)
         return;
-    }
 
-    if (address == VmOSCcommand::OSC_ChainSelectNext)      return invokeCommand (selectNextChainCommand);
-    if (address == VmOSCcommand::OSC_ChainSelectPrevious)  return invokeCommand (selectPreviousChainCommand);
-    if (address == VmOSCcommand::OSC_ChainSelect)          return selectChain (api, message);
-
-    if (address == VmOSCcommand::OSC_StatusPoll)
-        return answerStatusPoll (dataModule.getAudioCore(), replyTo);
-
-    if (address == VmOSCcommand::OSC_Tempo)
-        return setTempo (dataModule.getAudioCore().getGraphProcessor(), message);
+    if (! handleFirstStage (*apiController, message, address, replyTo))
+        handleSecondStage (*apiController, message, address, replyTo, commandAddresses);
 }
 
 void sendGlobalSnapshotList (juce::OSCSender& sender)

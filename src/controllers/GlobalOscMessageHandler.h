@@ -8,10 +8,13 @@
     remote, every OSC controller and the Companion bridge, each replying through its own sender to its
     configured destination, never to where a message came from.
 
-    Network input is outside input: an address acts only when it equals one of the incoming addresses
-    (the outgoing ones, which a client may echo back, never act), "/Command/" addresses are only ever
-    application commands, and numbers that are not finite are refused while others are kept in range
-    before they are converted. Message thread only; without the program's facade nothing happens.
+    An address acts when it holds one of the incoming addresses anywhere in its text, tested in a fixed
+    order in two stages; some rows finish the message, others let it go on to the second stage. Network
+    input is outside input: an address that begins with "/Command/" is only ever an application command,
+    the snapshot feedback a client may echo back ("/GlobalSnapshots/Added", "/GlobalSnapshots/Recalled")
+    does nothing, a tempo equal to the present one is not set again, and numbers that are not finite are
+    refused while others are kept in range before they are converted. Message thread only; without the
+    program's facade nothing happens.
 */
 
 /** Acts on one received message; see the address table of VmOSCcommand. */

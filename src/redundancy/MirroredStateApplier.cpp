@@ -13,18 +13,15 @@ namespace
 
 void MirroredStateApplier::applyTransport (const juce::ValueTree& payload, GraphProcessor& transport)
 {
+    constexpr auto maxTimeSignatureValue = (juce::int64) std::numeric_limits<int>::max();
     const auto numerator = MirroredValue::integer (payload, tsNum, 1, maxTimeSignatureValue);
     const auto denominator = MirroredValue::integer (payload, tsDen, 1, maxTimeSignatureValue);
 
-    // A tempo of 0 or less would be ignored by the transport anyway; clamping only keeps it finite.
+    // The transport ignores the whole call for a tempo that is not above 0; clamping only keeps it finite.
     if (const auto bpm = MirroredValue::number (payload, tempo, 0.0, maxTempo))
-        transport.setTempo (*bpm);
-
-    if (numerator.has_value())
-        transport.setTimeSignatureNumerator ((int) *numerator);
-
-    if (denominator.has_value())
-        transport.setTimeSignatureDenominator ((int) *denominator);
+        transport.setTempoAndTimeSignature ((int) numerator.value_or (transport.timeSigNumerator.load()),
+                                            (int) denominator.value_or (transport.timeSigDenominator.load()),
+                                            *bpm);
 
     if (const auto shouldPlay = MirroredValue::flag (payload, playing))
     {
@@ -52,10 +49,10 @@ void MirroredStateApplier::applyProcessorState (const juce::ValueTree& payload, 
     if (const auto v = MirroredValue::text (payload, name))
         processor.setName (*v, false);
 
-    if (const auto v = MirroredValue::number (payload, inGain, 0.0, maxGain))
+    if (const auto v = MirroredValue::number (payload, inGain, -maxGain, maxGain))
         processor.setInputGain ((float) *v, false);
 
-    if (const auto v = MirroredValue::number (payload, outGain, 0.0, maxGain))
+    if (const auto v = MirroredValue::number (payload, outGain, -maxGain, maxGain))
         processor.setOutputGain ((float) *v, false);
 }
 

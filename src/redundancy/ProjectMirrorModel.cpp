@@ -91,17 +91,13 @@ void ProjectMirrorModel::applyNow (const MirroringEnvelope::Message& message)
     }
     else if (message.kind == MirroringIDs::processorState)
     {
-        if (const auto id = readTargetId (message))
-        {
+        if (const auto id = readId (payload, "id"))
             if (auto processor = dataModule.getProcessorManager().getProcessorById (*id))
                 MirroredStateApplier::applyProcessorState (payload, *processor);
-            else
-                reportIgnored (message.kind, "no processor has the id " + juce::String (*id));
-        }
     }
     else if (message.kind == MirroringIDs::pluginParams)
     {
-        if (const auto id = readTargetId (message))
+        if (const auto id = readId (payload, "id"))
             applyPluginParams (payload, *id);
     }
     else if (message.kind == MirroringIDs::routing)
@@ -129,31 +125,11 @@ void ProjectMirrorModel::applyNow (const MirroringEnvelope::Message& message)
     }
 }
 
-std::optional<juce::uint32> ProjectMirrorModel::readTargetId (const MirroringEnvelope::Message& message)
-{
-    const auto id = readId (message.payload, "id");
-
-    if (! id.has_value())
-        reportIgnored (message.kind, "its \"id\" is missing or no id");
-
-    return id;
-}
-
-void ProjectMirrorModel::reportIgnored (const juce::Identifier& kind, const juce::String& why)
-{
-    // The backup answers nothing over the link: the log is where a lost message shows.
-    juce::Logger::writeToLog ("Mirroring: ignored a \"" + kind.toString() + "\" message: " + why);
-}
-
 void ProjectMirrorModel::applyPluginParams (const juce::ValueTree& payload, juce::uint32 id)
 {
-    auto plugin = dataModule.getProcessorManager().getPluginById (id);
-    auto* instance = plugin != nullptr ? plugin->getHostedInstance() : nullptr;
-
-    if (instance == nullptr)
-        reportIgnored (MirroringIDs::pluginParams, "no plug-in has the id " + juce::String (id));
-    else if (MirroredStateApplier::applyPluginParams (payload, *instance) == 0 && ! instance->getParameters().isEmpty())
-        reportIgnored (MirroringIDs::pluginParams, "no value for plug-in " + juce::String (id) + " could be read");
+    if (auto plugin = dataModule.getProcessorManager().getPluginById (id))
+        if (auto* instance = plugin->getHostedInstance())
+            MirroredStateApplier::applyPluginParams (payload, *instance);
 }
 
 void ProjectMirrorModel::applyRouting (const juce::ValueTree& payload)

@@ -9,8 +9,8 @@ class ProjectChangeMirror;
     The program's project as the mirroring link sees it: the primary writes the project and reads
     the transport here; the backup applies every kind of message here, the values of "Transport",
     "ProcessorState" and "PluginParams" checked by MirroredStateApplier. Messages for processors,
-    plug-ins, cue lists or snapshots the backup does not have change nothing; those for processors
-    and plug-ins it lacks, and messages it cannot read, are reported in the log. A project loads once
+    plug-ins, cue lists or snapshots the backup does not have, and values it cannot read, change
+    nothing; nothing of the link is written to the log. A project loads once
     the close before it has ended, a round of the message loop later; the messages that come meanwhile
     are applied after it, in order.
 
@@ -37,12 +37,6 @@ private:
     void applyPluginParams (const juce::ValueTree& payload, juce::uint32 id);
     void applyNextCue (const juce::ValueTree& payload);
     static std::optional<juce::uint32> readId (const juce::ValueTree& payload, const juce::Identifier& name);
-
-    /** The message's "id"; a message without a readable one is reported. */
-    static std::optional<juce::uint32> readTargetId (const MirroringEnvelope::Message& message);
-
-    /** Writes to the log why a message changed nothing. */
-    static void reportIgnored (const juce::Identifier& kind, const juce::String& why);
 
     DataModule& dataModule;
     std::unique_ptr<ProjectChangeMirror> changeMirror;

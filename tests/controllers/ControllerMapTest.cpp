@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "app/DispatchMessages.h"
 #include "controllers/ControllerTestKit.h"
 
 namespace
@@ -232,19 +233,25 @@ namespace
         EXPECT_EQ (activeMap().getAssignmentsForControllable (first.getControllableId()).size(), 2) << "the source keeps its own";
     }
 
-    TEST_F (MapPresetTest, APresetOfAnotherTypeLeavesTheMappingAlone)
+    TEST_F (MapPresetTest, APresetOfAnotherTypeClearsTheMappingAndAddsNone)
     {
         first.type = "Other";
         presets().currentControllableId = first.getControllableId();
         presets().currentControllableType = "Other";
+        velmora::test::ChangeCounter changes (activeMap());
 
-        EXPECT_FALSE (presets().fitsCurrentControllable (0));
-        EXPECT_FALSE (presets().applyPreset (0));
-        EXPECT_EQ (activeMap().getAssignmentsForControllable (first.getControllableId()).size(), 2);
-
+        // Nothing happens without a row or a controllable.
         EXPECT_FALSE (presets().applyPreset (1)) << "no such row";
         presets().currentControllableId = "Processor4711";
         EXPECT_FALSE (presets().applyPreset (0)) << "no such controllable";
+        EXPECT_EQ (activeMap().getAssignmentsForControllable (first.getControllableId()).size(), 2);
+        EXPECT_EQ (changes.take(), 0);
+
+        presets().currentControllableId = first.getControllableId();
+        EXPECT_FALSE (presets().fitsCurrentControllable (0));
+        EXPECT_FALSE (presets().applyPreset (0));
+        EXPECT_TRUE (activeMap().getAssignmentsForControllable (first.getControllableId()).isEmpty());
+        EXPECT_EQ (changes.take(), 1);
     }
 
     TEST_F (MapPresetTest, APresetEntryWhoseControlHasGoneIsSkipped)

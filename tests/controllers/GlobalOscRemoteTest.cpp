@@ -296,14 +296,20 @@ TEST_F (GlobalOscRemote, UpdateCapturesTheNamedOrTheActiveSnapshotAndTellsTheLis
     snapshots().removeGlobalSnapshotListener (&log);
 }
 
-TEST_F (GlobalOscRemote, OutgoingAddressesAndAddressesThatOnlyHoldAnIncomingOneDoNothing)
+TEST_F (GlobalOscRemote, EchoedFeedbackDoesNothingAndAnAddressHoldingAnIncomingOneActsAsIt)
 {
+    auto& windows = main->getPluginWindowManager();
+    windows.addNewViewSet (false);
+    windows.addNewViewSet (false);
+    main->recallViewSet (1);
     addSnapshots ({ "A", "B" });
     snapshots().clearActiveSnapshot();
-    const auto tempo = transport().tempoBpm.load();
+    transport().setTempo (100.0);
+    deliverPendingMessages();
     settle();
 
-    // What a client that echoes the remote's messages sends back, and near misses of the real ones.
+    // What a client that echoes the remote's messages sends back; a recall without an argument goes on
+    // to the second stage, which takes nothing of this address.
     client.send (VmOSCcommand::OSC_SnapshotAdded, juce::String ("A"), 0);
     client.send (VmOSCcommand::OSC_SnapshotRecalled, juce::String ("A"), 0);
     client.send (VmOSCcommand::OSC_SnapshotDeleted, juce::String ("A"), 0);
@@ -311,15 +317,32 @@ TEST_F (GlobalOscRemote, OutgoingAddressesAndAddressesThatOnlyHoldAnIncomingOneD
     client.send ("/Velmora/TempoChange", 90.0f);
     client.send ("/DSPmeter", 50.0f);
     client.send ("/GlobalSnapshots/Recall/1");
-    client.send ("/Echo/GlobalSnapshots/Add");
-    client.send ("/GlobalSnapshots/AddMore");
-    client.send ("/Transport/Tempo/Fast", 90.0f);
-    client.send ("/ViewSets/Recall/x");
 
     EXPECT_TRUE (settle().isEmpty());
     EXPECT_EQ (snapshots().getNumSnapshots(), 2);
     EXPECT_EQ (snapshots().getActiveSnapshot(), nullptr);
-    EXPECT_EQ (transport().tempoBpm.load(), tempo);
+    EXPECT_EQ (transport().tempoBpm.load(), 100.0);
+    EXPECT_EQ (windows.getCurrentViewSetIndex(), 1);
+    EXPECT_TRUE (target.performed.empty());
+
+    // An address holding an incoming one anywhere in its text acts as that one.
+    client.send ("/Echo/GlobalSnapshots/Add");
+    client.send ("/GlobalSnapshots/AddMore", juce::String ("More"));
+    EXPECT_EQ (settle(), juce::StringArray ({ "/GlobalSnapshots/Changed", "/GlobalSnapshots/Added sSnapshot 3 i2",
+                                              "/GlobalSnapshots/Changed", "/GlobalSnapshots/Added sMore i3" }));
+
+    client.send ("/ViewSets/Recall/x");
+    settle();
+    EXPECT_EQ (windows.getCurrentViewSetIndex(), 0) << "no number at the end: position 0";
+
+    client.send ("/Transport/Tempo/Fast", 90.0f);
+    EXPECT_EQ (settle(), juce::StringArray ("/Transport/Tempo f" + juce::String (90.0f), "/Velmora/TempoChange f" + juce::String (90.0f)));
+    EXPECT_EQ (transport().tempoBpm.load(), 90.0);
+
+    // A cue recall goes on to the second stage: the same message also sets the tempo.
+    client.send ("/Cue/Recall/Transport/Tempo", 95);
+    settle();
+    EXPECT_EQ (transport().tempoBpm.load(), 95.0);
     EXPECT_TRUE (target.performed.empty());
 }
 

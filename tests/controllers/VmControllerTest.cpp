@@ -142,7 +142,7 @@ namespace
         EXPECT_EQ (manager().getControllers().size(), 1) << "nothing was added";
     }
 
-    TEST_F (VmControllerTest, TheFileQuestionsWriteAndReadOnlyWhatTheUserChoseAndReportFailures)
+    TEST_F (VmControllerTest, TheFileQuestionsWriteAndReadOnlyWhatTheUserChoseAndOnlyAFailedSaveIsReported)
     {
         auto& controller = makeController();
         const auto file = folder.getChildFile ("Desk.ctrl2");
@@ -152,29 +152,32 @@ namespace
         velmora::test::ScriptedDialogs dialogs { "", "", blocker.getChildFile ("Desk.ctrl2").getFullPathName(),
                                                  folder.getChildFile ("Missing.ctrl2").getFullPathName(),
                                                  file.getFullPathName(), file.getFullPathName() };
+        velmora::test::ChangeCounter changes (manager());
+        changes.take(); // the controller's own addition
 
-        // Cancelled: nothing written, nothing loaded, nothing said.
+        // Cancelled: nothing written, nothing loaded, nothing said, no change announced.
         controller.userSaveToFile();
         manager().userLoadControllerFile();
         EXPECT_EQ (dialogs.titles, juce::StringArray ({ "Save Controller", "Load Controller From File" }));
         EXPECT_FALSE (file.exists());
         EXPECT_EQ (manager().getControllers().size(), 1);
+        EXPECT_EQ (changes.take(), 0);
 
-        // A file that cannot be written or read is reported.
+        // A file that cannot be written is reported; one that cannot be read adds nothing, says nothing
+        // and still announces the manager's change.
         controller.userSaveToFile();
         manager().userLoadControllerFile();
-        ASSERT_EQ (dialogs.titles.size(), 6);
+        ASSERT_EQ (dialogs.titles.size(), 5);
         EXPECT_EQ (dialogs.titles[3], "Can't save controller");
         EXPECT_TRUE (dialogs.messages[3].startsWith ("The controller Desk was not saved: ")) << dialogs.messages[3];
-        EXPECT_EQ (dialogs.titles[5], "Can't load controller");
-        EXPECT_TRUE (dialogs.messages[5].contains ("Missing.ctrl2")) << dialogs.messages[5];
+        EXPECT_EQ (dialogs.titles[4], "Load Controller From File");
         EXPECT_EQ (blocker.loadFileAsString(), "old");
         EXPECT_EQ (manager().getControllers().size(), 1);
+        EXPECT_EQ (changes.take(), 1);
 
-        velmora::test::ChangeCounter changes (manager());
         controller.userSaveToFile();
         manager().userLoadControllerFile();
-        EXPECT_EQ (dialogs.titles.size(), 8) << "no failure to report";
+        EXPECT_EQ (dialogs.titles.size(), 7) << "no failure to report";
         ASSERT_EQ (manager().getControllers().size(), 2);
         EXPECT_EQ (manager().getControllers()[1]->name, "Desk");
         EXPECT_EQ (changes.take(), 1);

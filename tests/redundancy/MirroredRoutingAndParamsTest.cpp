@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 using velmora::test::dispatchMessagesUntil;
 
 // Named, so that its helpers meet no others when test files are compiled together.
@@ -19,7 +21,6 @@ namespace mirroredroutingtest
 {
     constexpr int mirroredRoutingWaitMs = 20000;
     constexpr int midi = AudioEngine::Router::midiChannelIndex;
-    const juce::String ignoredPrefix ("Mirroring: ignored");
 
     using Router = AudioEngine::Router;
 
@@ -198,10 +199,11 @@ namespace mirroredroutingtest
     }
 
     // Each message kind the backup takes from its primary, with what it must change there, and the messages
-    // it cannot apply: those are reported and the backup keeps what it had. Every routing, one without
-    // patches too, is applied with one change message of the router. Before every row the backup has A's
-    // two audio outputs and its MIDI going to C, isolated D feeding C, and every plug-in parameter at 0.
-    TEST_F (MirroredRoutingAndParamsTest, TheBackupTakesRoutingAndParametersAndReportsWhatItCannotApply)
+    // it cannot apply: the backup keeps what it had and writes nothing of them to the log. Every routing,
+    // one without patches too, is applied with one change message of the router. Before every row the
+    // backup has A's two audio outputs and its MIDI going to C, isolated D feeding C, and every plug-in
+    // parameter at 0.
+    TEST_F (MirroredRoutingAndParamsTest, TheBackupTakesRoutingAndParametersAndKeepsWhatItCannotApplyWithoutALogLine)
     {
         const auto a = node (0), b = node (1), c = node (2), d = node (3);
         const auto n = numParameters();
@@ -220,31 +222,32 @@ namespace mirroredroutingtest
             juce::ValueTree payload;
             std::vector<Link> added, removed;
             std::vector<float> parameters;
-            const char* reported;
             int routerChanges;
         };
 
         const Row rows[] = {
             { "a routing replaces the connections of the outputs it lists and only those",
-              routing (&aToB, &aMidiToB), { { a, 0, b, 0 }, { a, midi, b, midi } }, { { a, 0, c, 0 }, { a, midi, c, midi } }, allZeros, nullptr, 1 },
+              routing (&aToB, &aMidiToB), { { a, 0, b, 0 }, { a, midi, b, midi } }, { { a, 0, c, 0 }, { a, midi, c, midi } }, allZeros, 1 },
             { "a routing without its MIDI patch leaves the MIDI connections",
-              routing (&aToB, nullptr), { { a, 0, b, 0 } }, { { a, 0, c, 0 } }, allZeros, nullptr, 1 },
+              routing (&aToB, nullptr), { { a, 0, b, 0 } }, { { a, 0, c, 0 } }, allZeros, 1 },
             { "an isolated processor keeps its connections, and none is made to it",
-              routing (&isolatedAround, nullptr), {}, { { a, 0, c, 0 } }, allZeros, nullptr, 1 },
+              routing (&isolatedAround, nullptr), {}, { { a, 0, c, 0 } }, allZeros, 1 },
             { "parameters take the values in order",
-              pluginParams ((juce::int64) plugin->getUid(), n, allOnes), {}, {}, allOnes, nullptr, 0 },
+              pluginParams ((juce::int64) plugin->getUid(), n, allOnes), {}, {}, allOnes, 0 },
             { "a count above the plug-in's parameters sets those it has",
-              pluginParams ((juce::int64) plugin->getUid(), n + 3, std::vector<float> ((size_t) n + 3, 1.0f)), {}, {}, allOnes, nullptr, 0 },
+              pluginParams ((juce::int64) plugin->getUid(), n + 3, std::vector<float> ((size_t) n + 3, 1.0f)), {}, {}, allOnes, 0 },
             { "a block shorter than its count sets the whole floats it holds",
-              pluginParams ((juce::int64) plugin->getUid(), n, { 1.0f }, 3), {}, {}, onlyFirst, nullptr, 0 },
+              pluginParams ((juce::int64) plugin->getUid(), n, { 1.0f }, 3), {}, {}, onlyFirst, 0 },
             { "parameters of a plug-in the backup lacks",
-              pluginParams ((juce::int64) 424242, n, allOnes), {}, {}, allZeros, "no plug-in has the id 424242", 0 },
+              pluginParams ((juce::int64) 424242, n, allOnes), {}, {}, allZeros, 0 },
             { "parameters under an id that is no number",
-              pluginParams ("Gain", n, allOnes), {}, {}, allZeros, "\"id\" is missing or no id", 0 },
+              pluginParams ("Gain", n, allOnes), {}, {}, allZeros, 0 },
             { "parameters without their values",
-              pluginParams ((juce::int64) plugin->getUid(), n, {}), {}, {}, allZeros, "no value for plug-in", 0 },
+              pluginParams ((juce::int64) plugin->getUid(), n, {}), {}, {}, allZeros, 0 },
+            { "the state of a processor the backup lacks",
+              juce::ValueTree (MirroringIDs::processorState, { { "id", (juce::int64) 424242 }, { "bypassed", true } }), {}, {}, allZeros, 0 },
             { "a routing that holds neither patch changes no connection",
-              juce::ValueTree (MirroringIDs::routing), {}, {}, allZeros, nullptr, 1 },
+              juce::ValueTree (MirroringIDs::routing), {}, {}, allZeros, 1 },
         };
 
         velmora::test::ChangeCounter routerChanges (router());
@@ -286,17 +289,41 @@ namespace mirroredroutingtest
             EXPECT_EQ (parameterValues(), row.parameters);
             EXPECT_EQ (routerChanges.take(), row.routerChanges);
 
-            const auto lines = log.take();
-            const auto reports = lines.joinIntoString ("\n");
+            const auto lines = log.take().joinIntoString ("\n");
+            EXPECT_FALSE (lines.contains ("Mirroring") || lines.contains ("ignored")) << lines;
+        }
+    }
 
-            if (row.reported != nullptr)
-            {
-                EXPECT_TRUE (reports.contains (ignoredPrefix) && reports.contains (row.reported)) << reports;
-            }
-            else
-            {
-                EXPECT_FALSE (reports.contains (ignoredPrefix)) << reports;
-            }
+    // Gains and the time signature arrive as the primary holds them, also beyond what a knob or field
+    // offers; the signature comes only with a tempo above 0.
+    TEST_F (MirroredRoutingAndParamsTest, TheBackupTakesGainsAndTheTimeSignatureAsSent)
+    {
+        const auto id = (juce::int64) plugin->getUid();
+
+        ASSERT_TRUE (send (juce::ValueTree (MirroringIDs::processorState, { { "id", id }, { "inGain", 6.0 }, { "outGain", -0.5 } }), "1"));
+        EXPECT_FLOAT_EQ (plugin->getInputGain(), 6.0f);
+        EXPECT_FLOAT_EQ (plugin->getOutputGain(), -0.5f);
+
+        ASSERT_TRUE (send (juce::ValueTree (MirroringIDs::processorState, { { "id", id }, { "inGain", std::numeric_limits<double>::infinity() } }), "1"));
+        EXPECT_FLOAT_EQ (plugin->getInputGain(), 6.0f) << "a gain that is no finite number is refused";
+
+        struct Case { double tempo; int num, den; int expectedNum, expectedDen; const char* why; };
+        const Case cases[] = {
+            { 90.0, 17, 128, 17, 128, "beyond 64, as sent" },
+            { 91.0, 0, 4, 17, 4, "a numerator below 1 is refused" },
+            { 0.0, 3, 8, 17, 4, "a tempo of 0 takes no signature" },
+        };
+
+        for (const auto& c : cases)
+        {
+            SCOPED_TRACE (c.why);
+            // Sent on its own: the marking transport that follows would replace it in the queue.
+            primary.queueMessage (MirroringIDs::transport, {}, juce::ValueTree (MirroringIDs::transport, { { "tempo", c.tempo }, { "playing", false },
+                                                                                                            { "tsNum", c.num }, { "tsDen", c.den } }));
+            primary.flushPending();
+            ASSERT_TRUE (send ({}));
+            EXPECT_EQ (graph().timeSigNumerator.load(), c.expectedNum);
+            EXPECT_EQ (graph().timeSigDenominator.load(), c.expectedDen);
         }
     }
 }

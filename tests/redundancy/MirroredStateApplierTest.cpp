@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <limits>
 
 namespace
@@ -48,16 +49,18 @@ TEST_F (MirroredStateApplierTest, ProcessorStateAppliesWhatIsThereAndLeavesTheRe
     MirroredStateApplier::applyProcessorState (payload ("ProcessorState", { { "inGain", 1.0e12 }, { "outGain", notANumber },
                                                                              { "name", "Hall" }, { "enabled", false } }),
                                                processor);
-    EXPECT_FLOAT_EQ (processor.getInputGain(), (float) MirroredStateApplier::maxGain) << "unbounded gain is clamped";
+    EXPECT_FLOAT_EQ (processor.getInputGain(), 1.0e12f) << "a gain beyond the knob is set as sent";
     EXPECT_FLOAT_EQ (processor.getOutputGain(), 2.0f) << "a gain that is no number is refused";
     EXPECT_EQ (processor.getName(), "Hall");
     EXPECT_FALSE (processor.isProcessingEnabled());
 
-    MirroredStateApplier::applyProcessorState (payload ("ProcessorState", { { "inGain", -3.0 } }), processor);
-    EXPECT_FLOAT_EQ (processor.getInputGain(), 0.0f);
+    MirroredStateApplier::applyProcessorState (payload ("ProcessorState", { { "inGain", -3.0 }, { "outGain", 1.0e300 } }), processor);
+    EXPECT_FLOAT_EQ (processor.getInputGain(), -3.0f) << "a negative gain is set as sent";
+    EXPECT_TRUE (std::isfinite (processor.getOutputGain())) << "a gain beyond a float stays finite";
+    EXPECT_FLOAT_EQ (processor.getOutputGain(), std::numeric_limits<float>::max());
 }
 
-TEST (MirroredTransportTest, TransportTakesFiniteTempiAndSignaturesInRangeOnly)
+TEST (MirroredTransportTest, TransportTakesFiniteTempiAndTheSignatureWithATempoAboveZero)
 {
     GraphProcessor transport;
     transport.setTempoAndTimeSignature (3, 4, 100.0);
@@ -65,10 +68,14 @@ TEST (MirroredTransportTest, TransportTakesFiniteTempiAndSignaturesInRangeOnly)
     struct Case { std::vector<std::pair<const char*, juce::var>> properties; double tempo; int num, den; bool playing; const char* why; };
     const Case cases[] = {
         { { { "tempo", 140.0 }, { "playing", true }, { "tsNum", 7 }, { "tsDen", 8 } }, 140.0, 7, 8, true, "all present" },
-        { { { "tsNum", 5 } }, 140.0, 5, 8, true, "only the numerator: tempo and playing untouched" },
-        { { { "tempo", notANumber }, { "tsNum", 0 }, { "tsDen", 1000 } }, 140.0, 5, 8, true, "non-finite tempo and out-of-range signature" },
-        { { { "tempo", 1.0e9 }, { "playing", false } }, 1.0e9, 5, 8, false, "a huge tempo taken as the primary has it, stop" },
-        { { { "tempo", -20.0 } }, 1.0e9, 5, 8, false, "a negative tempo not taken" },
+        { { { "tempo", 120.0 }, { "tsNum", 99 }, { "tsDen", 1000 } }, 120.0, 99, 1000, true, "a signature beyond any knob, as sent" },
+        { { { "tempo", 130.0 }, { "tsNum", 0 }, { "tsDen", -4 } }, 130.0, 99, 1000, true, "a numerator and denominator below 1 refused, the tempo taken" },
+        { { { "tempo", 125.0 }, { "tsNum", 5 } }, 125.0, 5, 1000, true, "a missing denominator is kept" },
+        { { { "tsNum", 6 }, { "tsDen", 8 } }, 125.0, 5, 1000, true, "no tempo: the signature is not taken either" },
+        { { { "tempo", 0.0 }, { "tsNum", 6 }, { "tsDen", 8 } }, 125.0, 5, 1000, true, "a tempo of 0 takes nothing" },
+        { { { "tempo", notANumber }, { "tsNum", 6 }, { "tsDen", 8 } }, 125.0, 5, 1000, true, "a tempo that is no number takes nothing" },
+        { { { "tempo", 1.0e9 }, { "playing", false } }, 1.0e9, 5, 1000, false, "a huge tempo taken as the primary has it, stop" },
+        { { { "tempo", -20.0 }, { "tsNum", 2 }, { "tsDen", 2 } }, 1.0e9, 5, 1000, false, "a negative tempo takes nothing" },
     };
 
     for (const auto& c : cases)

@@ -502,7 +502,7 @@ namespace
         ASSERT_EQ (stored.getNumChildren(), 1);
         EXPECT_EQ (stored.getChild (0).getNumChildren(), 3) << "the second save's links of this plug-in only";
 
-        // A preset of another type, to be drawn grey and refused.
+        // A preset of another type, to be drawn grey; applying it only clears.
         auto* other = presets.presets.add (std::make_unique<MapPreset>());
         other->name = "Chains";
         other->typeId = "ProcessorChain";
@@ -539,15 +539,19 @@ namespace
         EXPECT_FALSE (hasColour (rowImage (1), juce::Colours::white));
         EXPECT_TRUE (hasColour (rowImage (1), juce::Colour (0xff555555)));
 
-        // The other type leaves gain 2's links alone.
+        // The other type clears gain 2's links and adds none.
         const auto doubleClick = [&] (int row)
         {
             widgettest::click (list, list.getRowPosition (row, true).getCentre(), juce::ModifierKeys::leftButtonModifier, {}, 2);
         };
 
+        velmora::test::ChangeCounter mapChanges (activeMap());
         doubleClick (1);
-        EXPECT_TRUE (activeMap().hasAssignment (knob, id2, 0x3005));
+        EXPECT_TRUE (activeMap().getAssignmentsForControllable (id2).isEmpty());
+        EXPECT_TRUE (activeMap().hasAssignment (knob, id1, 0x3001)) << "other plug-ins keep theirs";
+        EXPECT_EQ (mapChanges.take(), 1);
 
+        activeMap().addAssignment (knob, id2, 0x3005);
         doubleClick (0);
         EXPECT_FALSE (activeMap().hasAssignment (knob, id2, 0x3005));
         EXPECT_TRUE (activeMap().hasAssignment (knob, id2, 0x3001));

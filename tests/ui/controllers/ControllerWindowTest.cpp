@@ -416,7 +416,7 @@ namespace
         EXPECT_EQ (editor().getCurrentController(), manager().getControllers()[3]);
     }
 
-    TEST_F (NewControllerMenuTest, AControllerFileLoadsTwiceWithNewIdsAndAnotherFileIsReportedInWords)
+    TEST_F (NewControllerMenuTest, AControllerFileLoadsTwiceWithNewIdsAndAnotherFileAddsNothingAndSaysNothing)
     {
         auto& stored = addMidiController();
         stored.name = "Stored";
@@ -432,14 +432,18 @@ namespace
                                                  other.getFile().getFullPathName() };
         press ("loadControllerButton");
         press ("loadControllerButton");
-        press ("loadControllerButton");
 
         ASSERT_EQ (manager().getControllers().size(), 2);
         EXPECT_EQ (manager().getControllers()[0]->name, "Stored");
         EXPECT_EQ (manager().getControllers()[1]->getControls().size(), 1);
         EXPECT_NE (manager().getControllers()[0]->getUid(), manager().getControllers()[1]->getUid());
+
+        velmora::test::ChangeCounter changes (manager());
+        press ("loadControllerButton");
+
+        EXPECT_EQ (manager().getControllers().size(), 2);
+        EXPECT_EQ (changes.take(), 1) << "the manager's change is announced all the same";
         EXPECT_EQ (dialogs.titles, juce::StringArray ({ "Load Controller From File", "Load Controller From File",
-                                                        "Load Controller From File", "Can't load controller" }));
-        EXPECT_TRUE (dialogs.messages[3].contains ("is not a controller file")) << dialogs.messages[3];
+                                                        "Load Controller From File" })) << "no message";
     }
 }
