@@ -1,6 +1,6 @@
 // An OSC controller whose input port another program holds, in the real program through the controller
-// window: the new-controller dialog's OK says that it cannot listen, its settings panel shows the input
-// as not connected, and "Reconnect" once the port is free shows it listening.
+// window: the new-controller dialog's OK says that it cannot listen, and "Reconnect" in its settings once
+// the port is free makes it listen there.
 
 #include "support/AppDriver.h"
 #include "support/LoopbackPorts.h"
@@ -16,13 +16,21 @@ using velmora::test::SettingsXml;
 namespace
 {
     const juce::String controllersWindow ("Controllers"), newDialog ("New OSC Controller"),
-                       warning ("OSC input not connected"), state ("osc-controller-input-state");
+                       warning ("OSC input not connected"), reconnect ("osc-controller-reconnect");
 
     /** Another program's socket on a free loopback port. */
     std::unique_ptr<juce::DatagramSocket> holdLoopbackPort()    { return velmora::test::LoopbackPorts::holdUdp(); }
+
+    /** Whether a UDP socket listens on 127.0.0.1 at the port, read from the kernel's socket table without
+        taking the port. */
+    bool isListenedOnLoopback (int port)
+    {
+        const auto local = " 0100007F:" + juce::String::toHexString (port).toUpperCase().paddedLeft ('0', 4) + " ";
+        return juce::File ("/proc/net/udp").loadFileAsString().contains (local);
+    }
 }
 
-TEST (OscControllerInput, APortHeldByAnotherProgramIsToldWhereTheControllerIsMadeAndShownInItsSettings)
+TEST (OscControllerInput, APortHeldByAnotherProgramIsToldWhereTheControllerIsMadeAndReconnectListensOnceItIsFree)
 {
     AppDriver app;
     SettingsXml::write (app.appSupportFile ("settings.xml"), SettingsXml::withQuietPlugins());
@@ -47,22 +55,17 @@ TEST (OscControllerInput, APortHeldByAnotherProgramIsToldWhereTheControllerIsMad
     ASSERT_TRUE (app.click ("OK", warning).ok());
     ASSERT_TRUE (app.waitForComponent ("Button0", AppDriver::defaultTimeoutMs, controllersWindow)) << "the controller is made all the same";
 
-    const auto openSettings = [&]
-    {
-        AppDriver::Gesture press;
-        press.button = "right";
-        EXPECT_TRUE (app.mouseGesture ("Button0", press, controllersWindow).ok());
-        EXPECT_TRUE (app.waitUntil ([&] { return app.choosePopupItem ("Controller settings").ok(); }));
-        EXPECT_TRUE (app.waitForComponent (state)) << app.getProgramOutput();
-    };
-
-    // Its settings show the input as not connected, and "Reconnect" once the port is free listens.
-    openSettings();
-    EXPECT_EQ (app.getText (state), "Input not connected: port " + juce::String (port) + " could not be opened");
+    // "Reconnect" in its settings once the port is free listens there.
+    AppDriver::Gesture press;
+    press.button = "right";
+    ASSERT_TRUE (app.mouseGesture ("Button0", press, controllersWindow).ok());
+    ASSERT_TRUE (app.waitUntil ([&] { return app.choosePopupItem ("Controller settings").ok(); }));
+    ASSERT_TRUE (app.waitForComponent (reconnect)) << app.getProgramOutput();
 
     held.reset();
-    ASSERT_TRUE (app.click ("osc-controller-reconnect").ok());
-    EXPECT_TRUE (app.waitForText (state, "Input connected: listening on port " + juce::String (port))) << app.getText (state);
+    ASSERT_FALSE (isListenedOnLoopback (port));
+    ASSERT_TRUE (app.click (reconnect).ok());
+    EXPECT_TRUE (app.waitUntil ([port] { return isListenedOnLoopback (port); })) << "the controller listens on the port";
 
     juce::DatagramSocket other (false);
     EXPECT_FALSE (other.bindToPort (port, "127.0.0.1")) << "the controller holds the port";
@@ -74,9 +77,6 @@ TEST (OscControllerInput, APortHeldByAnotherProgramIsToldWhereTheControllerIsMad
     ASSERT_TRUE (app.click ("ok-button").ok());
     ASSERT_TRUE (app.waitForComponent ("OK", AppDriver::defaultTimeoutMs, warning)) << app.getProgramOutput();
     ASSERT_TRUE (app.click ("OK", warning).ok());
-
-    openSettings();
-    EXPECT_EQ (app.getText (state), "Input not connected: port " + juce::String (heldAgain->getBoundPort()) + " could not be opened");
 
     app.end();
 }

@@ -57,6 +57,6 @@ void ControlMapEditor::changeListenerCallback (juce::ChangeBroadcaster*)
     if (auto* c = control.get())
     {
         controlLabel.setText ("Mapping For " + c->name, juce::dontSendNotification);
-        tree.requestRebuild();
+        tree.rebuild();
     }
 }

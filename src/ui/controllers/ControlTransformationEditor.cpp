@@ -3,7 +3,6 @@
 #include "controllers/VmController.h"
 #include "ui/shell/DialogHelpers.h"
 
-#include <cmath>
 #include <cstdio>
 
 namespace
@@ -24,20 +23,6 @@ namespace
         return text;
     }
 
-    /** Writes a thumb into its field unless the thumb only shows the stored value snapped to the
-        slider's steps: showing limits never changes them, only a moved thumb does. */
-    void writeThumb (float& field, double thumb, const juce::Slider& slider, double scale)
-    {
-        const auto range = slider.getRange();
-        const auto interval = slider.getInterval();
-        auto shown = range.clipValue (field * scale);
-
-        if (interval > 0.0)
-            shown = range.clipValue (range.getStart() + interval * std::round ((shown - range.getStart()) / interval));
-
-        if (shown != thumb)
-            field = (float) juce::jlimit (0.0, 1.0, thumb / scale);
-    }
 }
 
 ControlTransformationEditor::ControlTransformationEditor()
@@ -155,10 +140,10 @@ void ControlTransformationEditor::setTransform (ControllerTransformOptions* opti
             for (auto* button : { &reverseButton, &toggleButton, &relativeButton, &curveButton })
                 button->setEnabled (false);
 
-        // Shown without notification: the snapped thumbs must not be written back into the options.
+        // A thumb that moves notifies later, which writes the limits back as snapped to the slider's steps.
         const auto scale = inputRange.getMaximum();
-        inputRange.setMinAndMaxValues (options->MinInpValue * scale, options->MaxInpValue * scale, juce::dontSendNotification);
-        outputRange.setMinAndMaxValues (options->MinOpValue, options->MaxOpValue, juce::dontSendNotification);
+        inputRange.setMinAndMaxValues (options->MinInpValue * scale, options->MaxInpValue * scale, juce::sendNotificationAsync);
+        outputRange.setMinAndMaxValues (options->MinOpValue, options->MaxOpValue, juce::sendNotificationAsync);
 
         const auto* linked = options->link.get();
         toggleButton.setToggleState (options->Toggle || (linked != nullptr && linked->Toggle), juce::dontSendNotification);
@@ -203,13 +188,13 @@ void ControlTransformationEditor::sliderValueChanged (juce::Slider* slider)
     if (transform != nullptr && slider == &inputRange)
     {
         const auto scale = inputRange.getMaximum();
-        writeThumb (transform->MaxInpValue, inputRange.getMaxValue(), inputRange, scale);
-        writeThumb (transform->MinInpValue, inputRange.getMinValue(), inputRange, scale);
+        transform->MaxInpValue = (float) juce::jlimit (0.0, 1.0, inputRange.getMaxValue() / scale);
+        transform->MinInpValue = (float) juce::jlimit (0.0, 1.0, inputRange.getMinValue() / scale);
     }
     else if (transform != nullptr && slider == &outputRange)
     {
-        writeThumb (transform->MaxOpValue, outputRange.getMaxValue(), outputRange, 1.0);
-        writeThumb (transform->MinOpValue, outputRange.getMinValue(), outputRange, 1.0);
+        transform->MaxOpValue = (float) outputRange.getMaxValue();
+        transform->MinOpValue = (float) juce::jlimit (0.0, 1.0, outputRange.getMinValue());
     }
 
     showSliderValues();
@@ -235,13 +220,11 @@ void ControlTransformationEditor::labelTextChanged (juce::Label* label)
 {
     const double value = label->getText().getFloatValue();
 
-    if (label == &inputLowValue)        inputRange.setMinValue (value, juce::sendNotificationSync, false);
-    else if (label == &inputHighValue)  inputRange.setMaxValue (value, juce::sendNotificationSync, false);
-    else if (label == &outputLowValue)  outputRange.setMinValue (value, juce::sendNotificationSync, false);
-    else if (label == &outputHighValue) outputRange.setMaxValue (value, juce::sendNotificationSync, false);
-
-    // A value the slider refused or changed must not stay in the label as if it had been taken.
-    showSliderValues();
+    // A thumb that moves rewrites the labels when its notification arrives; one that stays leaves the typed text.
+    if (label == &inputLowValue)        inputRange.setMinValue (value, juce::sendNotificationAsync, false);
+    else if (label == &inputHighValue)  inputRange.setMaxValue (value, juce::sendNotificationAsync, false);
+    else if (label == &outputLowValue)  outputRange.setMinValue (value, juce::sendNotificationAsync, false);
+    else if (label == &outputHighValue) outputRange.setMaxValue (value, juce::sendNotificationAsync, false);
 }
 
 //==============================================================================

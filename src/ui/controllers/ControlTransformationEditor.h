@@ -8,9 +8,9 @@
 //==============================================================================
 /**
     Edits one set of transform options: the used part of a control's input range, the output range and
-    the switches that shape the value. It writes straight into the options it is given, and only when
-    the user changes something: showing options never writes them, so limits between two MIDI steps
-    stay as stored. Shown by the control editor for the selected control and by the map tree for one
+    the switches that shape the value. It writes straight into the options it is given; showing options
+    writes back the limits as the sliders snapped them, so input limits between two MIDI steps become
+    whole steps. Shown by the control editor for the selected control and by the map tree for one
     assignment. Message thread only.
 */
 class ControlTransformationEditor  : public juce::Component,

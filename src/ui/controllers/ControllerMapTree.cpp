@@ -102,23 +102,6 @@ void ControllerMapTree::rebuild()
     repaint();
 }
 
-void ControllerMapTree::requestRebuild()
-{
-    startTimer (mapTreeRebuildDelayMs);
-}
-
-void ControllerMapTree::paint (juce::Graphics& g)
-{
-    TreeView::paint (g);
-
-    // Painted again after being hidden: the waiting rebuild runs now, outside the paint.
-    if (rebuildWhenShown)
-    {
-        rebuildWhenShown = false;
-        startTimer (1);
-    }
-}
-
 bool ControllerMapTree::isAssignedToCurrentControl (const juce::String& controllableId, int parameterId) const
 {
     auto* map = manager.getActiveMap();
@@ -128,16 +111,11 @@ bool ControllerMapTree::isAssignedToCurrentControl (const juce::String& controll
 
 void ControllerMapTree::changeListenerCallback (juce::ChangeBroadcaster*)
 {
-    requestRebuild();
+    startTimer (mapTreeRebuildDelayMs);
 }
 
 void ControllerMapTree::timerCallback()
 {
     stopTimer();
-
-    // Nobody sees a hidden tree: listing every parameter of every plug-in waits until it is shown.
-    if (isShowing())
-        rebuild();
-    else
-        rebuildWhenShown = true;
+    rebuild();
 }

@@ -10,10 +10,9 @@ class DataModule;
     Every parameter a control can drive: the program's commands under "Velmora Commands", the chains
     with their plug-ins and the free plug-ins under "Plugins". A press on a parameter's "Map" badge
     links the current control to it in the active controller map, or removes that link; the row colours
-    show what the current control and what any control drives. Rebuilds are requested: one runs 150 ms
-    after the last request of a burst (the manager's change messages, the current control's changes),
-    keeping open rows and the scroll position, and a hidden tree waits until it is painted again.
-    Message thread only.
+    show what the current control and what any control drives. The manager's change messages request a
+    rebuild, which runs once, 150 ms after the last of a burst, shown or not; every rebuild keeps open
+    rows and the scroll position. Message thread only.
 */
 class ControllerMapTree  : public juce::TreeView,
                            public juce::ChangeListener,
@@ -26,11 +25,8 @@ public:
     /** Lists the parameters and makes the rows anew. */
     void rebuild();
 
-    /** Rebuilds once, 150 ms after the last of a burst of requests, or when next shown. */
-    void requestRebuild();
-
     /** Whether a requested rebuild has not run yet. */
-    bool isRebuildPending() const noexcept          { return isTimerRunning() || rebuildWhenShown; }
+    bool isRebuildPending() const noexcept          { return isTimerRunning(); }
 
     /** How many times the rows were made: one per rebuild. */
     int getNumRebuilds() const noexcept              { return numRebuilds; }
@@ -43,7 +39,6 @@ public:
     bool isAssignedToCurrentControl (const juce::String& controllableId, int parameterId) const;
 
     void changeListenerCallback (juce::ChangeBroadcaster*) override;
-    void paint (juce::Graphics&) override;
 
 private:
     void timerCallback() override;
@@ -53,7 +48,6 @@ private:
     DataModule& dataModule;
     ControllerMapTreeItem root { *this, {} };
     juce::WeakReference<VmControl> currentControl;
-    bool rebuildWhenShown = false;
     int numRebuilds = 0;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ControllerMapTree)

@@ -81,12 +81,6 @@ OSCcontrollerSettings::OSCcontrollerSettings (DataModule* dm, bool forExistingCo
     inputPortEdit.getProperties().set ("test-id", "osc-controller-input-port");
     connectButton.getProperties().set ("test-id", "osc-controller-reconnect");
 
-    inputState.getProperties().set ("test-id", "osc-controller-input-state");
-    inputState.setFont (juce::Font (15.0f, juce::Font::plain).withTypefaceStyle ("Regular"));
-    inputState.setJustificationType (juce::Justification::centredLeft);
-    addChildComponent (inputState);
-    inputState.setVisible (forExistingController);
-
     for (auto* button : { static_cast<juce::Button*> (&enablePing), static_cast<juce::Button*> (&pingParameterNone),
                           static_cast<juce::Button*> (&pingParameterInt), static_cast<juce::Button*> (&pingParameterFloat),
                           static_cast<juce::Button*> (&connectButton), static_cast<juce::Button*> (&acceptFromNetwork) })
@@ -158,7 +152,6 @@ std::unique_ptr<juce::Component> OSCcontrollerSettings::createSettingsComponent 
     panel->outputPortEdit.setText (juce::String (edited.getOutputPort()), false);
     panel->acceptFromNetwork.setToggleState (edited.acceptsFromNetwork(), juce::dontSendNotification);
     panel->controller = &edited;
-    panel->showInputState();
     panel->closer = std::make_unique<EditorCloser> (*panel, edited);
 
     // Companion listens on the loopback address whatever is set.
@@ -180,25 +173,6 @@ std::unique_ptr<juce::Component> OSCcontrollerSettings::createSettingsComponent 
 OSCcontroller* OSCcontrollerSettings::getEditedController() const
 {
     return dynamic_cast<OSCcontroller*> (controller.get());
-}
-
-void OSCcontrollerSettings::showInputState()
-{
-    if (auto* edited = getEditedController())
-        inputState.setText (makeInputStateText (*edited), juce::dontSendNotification);
-}
-
-juce::String OSCcontrollerSettings::makeInputStateText (const OSCcontroller& edited)
-{
-    const auto port = edited.getInputPort();
-
-    if (edited.isInputConnected())
-        return "Input connected: listening on port " + juce::String (edited.getBoundInputPort());
-
-    if (! OSCcontroller::isUsablePort (port))
-        return "Input not connected: " + juce::String (port) + " is no port (1 to 65535)";
-
-    return "Input not connected: port " + juce::String (port) + " could not be opened";
 }
 
 void OSCcontrollerSettings::warnWhenInputNotConnected (const OSCcontroller& edited)
@@ -256,10 +230,7 @@ void OSCcontrollerSettings::buttonClicked (juce::Button* button)
     else if (button == &connectButton)
     {
         if (auto* edited = getEditedController())
-        {
             edited->reconnect();
-            showInputState();
-        }
     }
     else if (button == &saveButton)
     {
@@ -273,7 +244,6 @@ void OSCcontrollerSettings::confirm()
     if (auto* edited = getEditedController())
     {
         applyToController (edited);
-        showInputState();
         warnWhenInputNotConnected (*edited);
     }
     else if (onOk != nullptr)
@@ -325,5 +295,4 @@ void OSCcontrollerSettings::resized()
     inputPortEdit.setBounds (10, 141, width - 290, 24);
     outputPortEdit.setBounds (135, 141, width - 290, 24);
     pingEdit.setBounds (10, 297, width - 194, 24);
-    inputState.setBounds (8, 197, width - 16, 24);
 }

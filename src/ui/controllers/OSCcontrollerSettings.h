@@ -13,11 +13,11 @@ class DataModule;
     For a new controller, OK hands the panel to the callback (which creates the controller and applies
     the panel to it); for an existing one OK applies the panel to the controller, "Reconnect" connects it
     again with its stored ports and host, and "Save To File" saves it. The controller listens on the
-    loopback address unless "Accept OSC from the network" is on. The panel of an existing controller
-    shows whether its input listens, and an OK that leaves a controller unable to bind its input port
-    (another program holds it) says so: such a controller would otherwise listen nowhere without a
-    word. The ping interval of an existing controller follows the slider at once. OK and Cancel end the
-    modal state of the window that holds the panel (1 and 0). Message thread only.
+    loopback address unless "Accept OSC from the network" is on. An OK that leaves a controller unable
+    to bind its input port (another program holds it) says so in a box: such a controller would
+    otherwise listen nowhere without a word. The ping interval of an existing controller follows the
+    slider at once. OK and Cancel end the modal state of the window that holds the panel (1 and 0).
+    Message thread only.
 */
 class OSCcontrollerSettings  : public juce::Component,
                                public juce::Button::Listener,
@@ -41,9 +41,6 @@ public:
         address, so that the rebuilt ping message carries the new type and value. */
     void applyToController (OSCcontroller*);
 
-    /** "Input connected: listening on port …" or "Input not connected: …" with the reason. */
-    static juce::String makeInputStateText (const OSCcontroller&);
-
     /** Tells the user when the controller's input port is a port but could not be bound. */
     static void warnWhenInputNotConnected (const OSCcontroller&);
 
@@ -61,11 +58,9 @@ public:
     juce::Slider pingSlider, pingValueSlider;
     juce::TextButton connectButton { "Reconnect" }, saveButton { "Save To File" };
     OkCancelButtons okButtons { nullptr };
-    juce::Label inputState;
 
 private:
     OSCcontroller* getEditedController() const;
-    void showInputState();
     void confirm();
 
     DataModule* dataModule;

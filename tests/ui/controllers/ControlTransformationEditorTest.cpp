@@ -53,7 +53,7 @@ namespace transformeditortest
     };
 
     //==============================================================================
-    TEST_F (ControlTransformationEditorTest, ShowingLimitsNeverWritesThemOnlyAMovedThumbDoes)
+    TEST_F (ControlTransformationEditorTest, ShowingLimitsWritesBackTheSnappedThumbsAndAMovedThumbWritesBoth)
     {
         auto& control = addMidiControl (VmControl::knob);
         auto& options = control.getTransform();
@@ -61,20 +61,22 @@ namespace transformeditortest
         options.MaxInpValue = 0.75f;
 
         editor.setControl (&control);
+        EXPECT_EQ (options.MinInpValue, 0.25f) << "the snapped thumbs are written back later, not at once";
         velmora::test::dispatchMessages();
 
         EXPECT_EQ (editor.inputRange.getMinValue(), 32.0);
         EXPECT_EQ (editor.inputRange.getMaxValue(), 95.0);
         EXPECT_EQ (editor.inputLowValue.getText(), "32");
         EXPECT_EQ (editor.inputHighValue.getText(), "95");
-        EXPECT_EQ (options.MinInpValue, 0.25f) << "the snapped thumb is not written back";
-        EXPECT_EQ (options.MaxInpValue, 0.75f);
+        EXPECT_EQ (options.MinInpValue, (float) (32.0 / 127.0)) << "the slider's notification writes the snapped limits";
+        EXPECT_EQ (options.MaxInpValue, (float) (95.0 / 127.0));
 
-        // Moving the upper thumb writes the upper limit alone.
+        // Moving the upper thumb writes both limits from the thumbs.
+        options.MinInpValue = 0.5f;
         dragThumb (editor.inputRange, 95.0, 110.0);
         EXPECT_GT (editor.inputRange.getMaxValue(), 95.0);
         EXPECT_FLOAT_EQ (options.MaxInpValue, (float) (editor.inputRange.getMaxValue() / 127.0));
-        EXPECT_EQ (options.MinInpValue, 0.25f);
+        EXPECT_EQ (options.MinInpValue, (float) (32.0 / 127.0)) << "the lower thumb is written too";
         EXPECT_EQ (editor.inputHighValue.getText(), juce::String (juce::roundToInt (editor.inputRange.getMaxValue())));
 
         // The map tree's call-out shows the fractions as they are.
@@ -198,19 +200,21 @@ namespace transformeditortest
         EXPECT_TRUE (editor.toggleButton.getToggleState()) << "the control's own Toggle turns the switch back on";
     }
 
-    TEST_F (ControlTransformationEditorTest, TypedValuesMoveTheThumbsWithinTheSliderAndTheLabelShowsWhatWasTaken)
+    TEST_F (ControlTransformationEditorTest, TypedValuesMoveTheThumbsWithinTheSliderAndAThumbThatStaysKeepsTheTypedText)
     {
         ControllerTransformOptions options;
         options.MaxOpValue = 0.8f;
         options.MaxInpValue = 0.5f;
         editor.setTransform (&options);
+        velmora::test::dispatchMessages();
 
         struct Case { const char* what; juce::Label& label; const char* typed; const char* shown; std::function<float()> stored; float expected; };
         const Case cases[] = {
             { "above the range",        editor.outputHighValue, "2",   "1.00", [&] { return options.MaxOpValue; },  1.0f },
-            { "at the end already",     editor.outputHighValue, "2",   "1.00", [&] { return options.MaxOpValue; },  1.0f },
+            { "at the end already",     editor.outputHighValue, "2",   "2",    [&] { return options.MaxOpValue; },  1.0f },
             { "past the other thumb",   editor.inputLowValue,   "0.9", "0.50", [&] { return options.MinInpValue; }, 0.5f },
             { "no number",              editor.inputLowValue,   "abc", "0.00", [&] { return options.MinInpValue; }, 0.0f },
+            { "no number, at 0",        editor.inputLowValue,   "abc", "abc",  [&] { return options.MinInpValue; }, 0.0f },
             { "inside",                 editor.outputLowValue,  "0.3", "0.30", [&] { return options.MinOpValue; },  0.3f },
         };
 

@@ -158,20 +158,29 @@ namespace
             return widgettest::pixelAt (tree(), inTree (row, x, y));
         }
 
-        ControllerMapParentItem& tools (ControllerMapTreeItem& row)
+        /** The tools of a processor's row, scrolled to. A change of the mapped control (a new link, say)
+            makes the rows anew as soon as its message arrives, so the row is looked up again once the
+            messages are delivered. */
+        ControllerMapParentItem& tools (VmProcessorBase& processor)
         {
-            tree().scrollToKeepItemVisible (&row);
+            return toolsOf ([&]() -> ControllerMapTreeItem& { return processorRow (processor); });
+        }
+
+        /** The tools of the commands row. */
+        ControllerMapParentItem& commandTools()
+        {
+            return toolsOf ([&]() -> ControllerMapTreeItem& { return top (0); });
+        }
+
+        ControllerMapParentItem& toolsOf (const std::function<ControllerMapTreeItem&()>& findRow)
+        {
+            velmora::test::dispatchMessages();
+            tree().scrollToKeepItemVisible (&findRow());
             settle();
-            auto* component = tree().getItemComponent (&row);
+            auto* component = tree().getItemComponent (&findRow());
             auto* found = component != nullptr ? dynamic_cast<ControllerMapParentItem*> (component->getChildComponent (0)) : nullptr;
             EXPECT_NE (found, nullptr);
             return *found;
-        }
-
-        /** Lets the rebuild requested now run: one comes 150 ms after the last request. */
-        void waitForRebuild (int before)
-        {
-            EXPECT_TRUE (velmora::test::dispatchMessagesUntil ([&] { return tree().getNumRebuilds() > before; }, 5000));
         }
 
         std::unique_ptr<juce::PluginDescription> gainType;
@@ -345,25 +354,33 @@ namespace
     }
 
     //==============================================================================
-    TEST_F (ControllerMapTreeTest, ABurstOfChangesRebuildsOnceKeepingOpenRowsAndHiddenTreesWait)
+    TEST_F (ControllerMapTreeTest, ABurstOfChangesRebuildsOnceKeepingOpenRowsAndAHiddenTreeRebuildsToo)
     {
         processorRow (*gain1);
         tree().getViewport()->setViewPosition (0, 48);
-        settle();
+        addGain ("Gain 4", nullptr);
+        velmora::test::dispatchMessages();
+        ASSERT_FALSE (tree().isRebuildPending());
+        ASSERT_EQ (top (1).getNumSubItems(), 3) << "a new plug-in waits for a rebuild";
         const auto rebuilds = tree().getNumRebuilds();
 
-        // Five change messages: one rebuild, 150 ms after the last.
+        // Five change messages of the manager: the controller editor binds its rows again, so the
+        // mapped control tells the map editor, which rebuilds at once; the countdown rebuilds once
+        // more, 150 ms after the last message, and then no more.
+        const auto lastMessage = juce::Time::getMillisecondCounterHiRes();
+
         for (int i = 0; i < 5; ++i)
             manager().sendChangeMessage();
 
-        settle();
-        const auto lastMessage = juce::Time::getMillisecondCounterHiRes();
-        addGain ("Gain 4", nullptr);
-        waitForRebuild (rebuilds);
+        ASSERT_TRUE (velmora::test::dispatchMessagesUntil ([&] { return tree().getNumRebuilds() >= rebuilds + 2; }, 5000));
         const auto elapsed = juce::Time::getMillisecondCounterHiRes() - lastMessage;
         EXPECT_GE (elapsed, 100.0);
         EXPECT_LT (elapsed, 3000.0);
-        EXPECT_EQ (tree().getNumRebuilds(), rebuilds + 1);
+        EXPECT_FALSE (tree().isRebuildPending());
+
+        const auto start = juce::Time::getMillisecondCounter();
+        velmora::test::dispatchMessagesUntil ([&] { return juce::Time::getMillisecondCounter() - start > 400; }, 1000);
+        EXPECT_EQ (tree().getNumRebuilds(), rebuilds + 2);
 
         EXPECT_TRUE (top (1).isOpen());
         EXPECT_TRUE (sub (top (1), 0).isOpen()) << "chain A stayed open";
@@ -371,34 +388,33 @@ namespace
         ASSERT_EQ (top (1).getNumSubItems(), 4);
         EXPECT_EQ (sub (top (1), 3).getUniqueName(), processors().getPlugins().getLast()->getControllableId() + "--1Gain 4");
 
-        // Typing a name in set-up mode, where the map editor is hidden, rebuilds nothing...
+        // In set-up mode the map editor is hidden: a change of its control rebuilds when the control's
+        // message arrives, with no countdown...
         editor().setMappingMode (false);
-        settle();
+        velmora::test::dispatchMessages();
+        ASSERT_TRUE (velmora::test::dispatchMessagesUntil ([this] { return ! tree().isRebuildPending(); }, 5000));
+        ASSERT_FALSE (tree().isShowing());
         auto& nameField = childAs<juce::TextEditor> (editor(), "editName");
         const auto hidden = tree().getNumRebuilds();
-
-        for (auto character : juce::String ("A twenty chars name!"))
-        {
-            nameField.insertTextAtCaret (juce::String::charToString (character));
-            settle();
-        }
-
-        const auto start = juce::Time::getMillisecondCounter();
-        velmora::test::dispatchMessagesUntil ([&] { return juce::Time::getMillisecondCounter() - start > 400; }, 1000);
-        EXPECT_EQ (tree().getNumRebuilds(), hidden);
-        EXPECT_TRUE (knob->name.endsWith ("A twenty chars name!"));
-
-        // ...until the tree is shown again: then once.
-        editor().setMappingMode (true);
-        waitForRebuild (hidden);
+        nameField.insertTextAtCaret ("!");
+        EXPECT_EQ (tree().getNumRebuilds(), hidden) << "the control's change message is not delivered yet";
+        settle();
         EXPECT_EQ (tree().getNumRebuilds(), hidden + 1);
+        EXPECT_FALSE (tree().isRebuildPending());
+        EXPECT_TRUE (knob->name.endsWith ("!"));
+
+        // ...and the manager's change rebuilds the hidden tree, at once through the control and once
+        // more when the countdown ends.
+        manager().sendChangeMessage();
+        EXPECT_TRUE (velmora::test::dispatchMessagesUntil ([&] { return tree().getNumRebuilds() >= hidden + 3; }, 5000));
+        EXPECT_FALSE (tree().isRebuildPending());
+        EXPECT_FALSE (tree().isShowing());
     }
 
     //==============================================================================
     TEST_F (ControllerMapTreeTest, OnlyIfSelectedFlipsTheMapsFlagAndEachLink)
     {
-        auto& row = processorRow (*gain1);
-        auto& strip = tools (row);
+        auto& strip = tools (*gain1);
         const auto h = strip.getHeight();
         EXPECT_EQ (strip.selectedModeButton.getBounds(), juce::Rectangle<int> (strip.getWidth() - 105, 0, 100, h));
         EXPECT_EQ (strip.loadButton.getBounds(), juce::Rectangle<int> (strip.getWidth() - h - 105, 0, h, h));
@@ -407,24 +423,24 @@ namespace
 
         const auto id = gain1->getControllableId();
         auto* link = activeMap().addAssignment (knob, id, parameterRow (*gain1, 2).getParameterId());
-        EXPECT_FALSE (strip.selectedModeButton.getToggleState());
+        EXPECT_FALSE (tools (*gain1).selectedModeButton.getToggleState());
 
-        widgettest::x11Click (strip.selectedModeButton, { 50, 10 }, juce::ModifierKeys::leftButtonModifier);
+        widgettest::x11Click (tools (*gain1).selectedModeButton, { 50, 10 }, juce::ModifierKeys::leftButtonModifier);
         EXPECT_TRUE (activeMap().getSelectMode (id));
         EXPECT_TRUE (link->getTransform().selectMode);
-        EXPECT_TRUE (strip.selectedModeButton.getToggleState());
+        EXPECT_TRUE (tools (*gain1).selectedModeButton.getToggleState());
 
         // A badge press on that plug-in now adds.
         activeMap().addAssignment (knob, gain3->getControllableId(), 0x3001);
         clickRow (parameterRow (*gain1, 1), 20);
         EXPECT_EQ (activeMap().getNumAssignments(), 3);
 
-        widgettest::x11Click (tools (processorRow (*gain1)).selectedModeButton, { 50, 10 }, juce::ModifierKeys::leftButtonModifier);
+        widgettest::x11Click (tools (*gain1).selectedModeButton, { 50, 10 }, juce::ModifierKeys::leftButtonModifier);
         EXPECT_FALSE (activeMap().getSelectMode (id));
         EXPECT_FALSE (link->getTransform().selectMode);
 
         // The commands row carries only save and load.
-        auto& commands = tools (top (0));
+        auto& commands = commandTools();
         EXPECT_FALSE (commands.selectedModeButton.isVisible());
         EXPECT_FALSE (commands.applyToAllButton.isVisible());
         EXPECT_TRUE (commands.saveButton.isVisible());
@@ -436,7 +452,7 @@ namespace
     // A plug-in row's tools and the preset list its load button opens, part by part.
     TEST_F (ControllerMapTreeTest, TheToolsAndThePresetListNameEachPart)
     {
-        auto& strip = tools (processorRow (*gain2));
+        auto& strip = tools (*gain2);
         const auto w = strip.getWidth(), h = strip.getHeight();
         using R = juce::Rectangle<int>;
         using T = juce::String;
@@ -480,13 +496,13 @@ namespace
         velmora::test::ScriptedDialogs dialogs { "", "Gains", "Gains" };
         auto& presets = controller->getMapPresets();
 
-        widgettest::x11Click (tools (processorRow (*gain1)).saveButton, { 5, 5 }, juce::ModifierKeys::leftButtonModifier);
+        widgettest::x11Click (tools (*gain1).saveButton, { 5, 5 }, juce::ModifierKeys::leftButtonModifier);
         EXPECT_EQ (presets.getNumRows(), 0) << "cancelled";
         EXPECT_EQ (dialogs.titles[0], "New Preset Name");
 
-        widgettest::x11Click (tools (processorRow (*gain1)).saveButton, { 5, 5 }, juce::ModifierKeys::leftButtonModifier);
+        widgettest::x11Click (tools (*gain1).saveButton, { 5, 5 }, juce::ModifierKeys::leftButtonModifier);
         activeMap().addAssignment (knob, id1, 0x3003);
-        widgettest::x11Click (tools (processorRow (*gain1)).saveButton, { 5, 5 }, juce::ModifierKeys::leftButtonModifier);
+        widgettest::x11Click (tools (*gain1).saveButton, { 5, 5 }, juce::ModifierKeys::leftButtonModifier);
         ASSERT_EQ (presets.getNumRows(), 1) << "the same name overwrites";
 
         const auto& stored = presets.presets[0]->presetTree;
@@ -509,7 +525,7 @@ namespace
 
         // The load button lists the presets for gain 2; a double-click applies one.
         activeMap().addAssignment (knob, id2, 0x3005);
-        widgettest::x11Click (tools (processorRow (*gain2)).loadButton, { 5, 5 }, juce::ModifierKeys::leftButtonModifier);
+        widgettest::x11Click (tools (*gain2).loadButton, { 5, 5 }, juce::ModifierKeys::leftButtonModifier);
         ASSERT_TRUE (velmora::test::dispatchMessagesUntil ([] { return findCallOutContent<ControllerMapPresetListBox>() != nullptr; }, 5000));
         auto& listBox = *findCallOutContent<ControllerMapPresetListBox>();
         EXPECT_EQ (listBox.getBounds().getWidth(), 300);
@@ -569,7 +585,7 @@ namespace
         activeMap().addAssignment (fader, id1, 0x3002);
         activeMap().addAssignment (fader, gain3->getControllableId(), 0x3003);
 
-        widgettest::x11Click (tools (processorRow (*gain1)).applyToAllButton, { 50, 10 }, juce::ModifierKeys::leftButtonModifier);
+        widgettest::x11Click (tools (*gain1).applyToAllButton, { 50, 10 }, juce::ModifierKeys::leftButtonModifier);
 
         for (auto& target : { gain2, gain3 })
         {
@@ -592,7 +608,7 @@ namespace
 
         // A chain reaches every other chain.
         activeMap().addAssignment (knob, chainB->getControllableId(), 0x3004);
-        widgettest::x11Click (tools (processorRow (*chainB)).applyToAllButton, { 50, 10 }, juce::ModifierKeys::leftButtonModifier);
+        widgettest::x11Click (tools (*chainB).applyToAllButton, { 50, 10 }, juce::ModifierKeys::leftButtonModifier);
         EXPECT_TRUE (activeMap().hasAssignment (knob, chainA->getControllableId(), 0x3004));
         EXPECT_EQ (activeMap().getAssignmentsForControllable (id1).size(), 2) << "plug-ins untouched";
     }

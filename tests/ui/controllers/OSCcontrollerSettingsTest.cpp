@@ -237,23 +237,34 @@ namespace oscsettingstest
         const auto freePort = osctest::findFreeUdpPort();
 
         const auto free = juce::String (freePort), taken = juce::String (holder.getInputPort());
-        const auto listening = "Input connected: listening on port " + free;
 
-        // The panel shows the input's state, and only a port that could not be bound is told in a box.
-        struct Case { juce::String text; bool network; bool listening; const char* boundTo; juce::String state; bool told; };
-        const Case cases[] = {
-            { "port",  false, false, "",          "Input not connected: 0 is no port (1 to 65535)", false },
-            { "0",     false, false, "",          "Input not connected: 0 is no port (1 to 65535)", false },
-            { "70000", false, false, "",          "Input not connected: 70000 is no port (1 to 65535)", false },
-            { "-5",    false, false, "",          "Input not connected: -5 is no port (1 to 65535)", false },
-            { free,    false, true,  "127.0.0.1", listening, false },
-            { taken,   false, false, "",          "Input not connected: port " + taken + " could not be opened", true },
-            { "0",     true,  false, "",          "Input not connected: 0 is no port (1 to 65535)", false },
-            { free,    false, true,  "127.0.0.1", listening, false },
+        // No label of the panel tells how a connection went.
+        const auto shownResults = [&panel]
+        {
+            juce::StringArray texts;
+
+            for (auto* child : panel.getChildren())
+                if (auto* label = dynamic_cast<juce::Label*> (child); label != nullptr && label->isVisible()
+                        && (label->getText().containsIgnoreCase ("connected") || label->getText().containsIgnoreCase ("listening")))
+                    texts.add (label->getText());
+
+            return texts;
         };
 
-        EXPECT_TRUE (panel.inputState.isVisible());
-        EXPECT_EQ (panel.inputState.getText(), "Input not connected: 0 is no port (1 to 65535)") << "as it opened";
+        // Only a port that could not be bound is told, in a box.
+        struct Case { juce::String text; bool network; bool listening; const char* boundTo; bool told; };
+        const Case cases[] = {
+            { "port",  false, false, "",          false },
+            { "0",     false, false, "",          false },
+            { "70000", false, false, "",          false },
+            { "-5",    false, false, "",          false },
+            { free,    false, true,  "127.0.0.1", false },
+            { taken,   false, false, "",          true },
+            { "0",     true,  false, "",          false },
+            { free,    false, true,  "127.0.0.1", false },
+        };
+
+        EXPECT_EQ (shownResults(), juce::StringArray()) << "as it opened";
 
         for (const auto& c : cases)
         {
@@ -270,7 +281,7 @@ namespace oscsettingstest
             if (c.listening)
                 EXPECT_EQ (osctest::udpBindAddress (controller.getInputPort()), c.boundTo) << what;
 
-            EXPECT_EQ (panel.inputState.getText(), c.state) << what;
+            EXPECT_EQ (shownResults(), juce::StringArray()) << what;
             EXPECT_EQ (velmora::test::closeMessageBoxes(), c.told ? juce::StringArray ({ "OSC input not connected" }) : juce::StringArray()) << what;
         }
 
