@@ -283,12 +283,9 @@ void ChainManager::loadChainWithChooser (std::shared_ptr<ProcessorChain> chain)
                                                 chainFilePattern,
                                                 [loaded = std::weak_ptr<ProcessorChain> (chain)] (const juce::File& file)
                                                 {
-                                                    auto chosen = loaded.lock();
-
-                                                    if (chosen != nullptr && ! loadChainFromFile (*chosen, file))
-                                                        UserDialogs::getCurrent().showMessage (UserDialogs::Icon::warning, "Can't load chain",
-                                                                                               file.getFullPathName() + " is not a chain file: "
-                                                                                                   + chosen->getName() + " was left as it was.");
+                                                    // A file that is no chain file leaves the chain as it was, without a word.
+                                                    if (auto chosen = loaded.lock())
+                                                        loadChainFromFile (*chosen, file);
                                                 });
 }
 

@@ -216,7 +216,7 @@ namespace
     }
 
     // Saving writes the chosen file; loading it into another chain replaces that chain's plug-ins, and
-    // a file that is no chain file is reported and changes nothing.
+    // a file that is no chain file changes nothing and says nothing.
     TEST_F (ChainMenuTest, SaveAndLoadGoThroughTheChosenFile)
     {
         if (! velmora::test::FileChooserAnswerer::isAvailable())
@@ -242,20 +242,29 @@ namespace
         }
 
         EXPECT_EQ (target->getName(), "Target");
-
-        const juce::TemporaryFile project (".chain");
-        ASSERT_TRUE (project.getFile().replaceWithText ("<PROPERTIES><ChainSettings/><ChainPlugins/></PROPERTIES>"));
         const auto before = target->getProcessors();
 
+        for (const auto* text : { "<PROPERTIES><ChainSettings/><ChainPlugins/></PROPERTIES>",
+                                  "<VelmoraChain><ChainSettings>" })
         {
-            velmora::test::FileChooserAnswerer answerer (project.getFile().getFullPathName());
-            chains().performChainMenuItem (target, ChainManager::loadFromFileItem, nullptr);
-            ASSERT_TRUE (velmora::test::dispatchMessagesUntil ([] { return dynamic_cast<juce::AlertWindow*> (juce::Component::getCurrentlyModalComponent()) != nullptr; },
-                                                               20000));
-        }
+            const juce::TemporaryFile wrong (".chain");
+            ASSERT_TRUE (wrong.getFile().replaceWithText (text));
 
-        EXPECT_EQ (target->getProcessors(), before);
-        EXPECT_EQ (velmora::test::closeMessageBoxes(), juce::StringArray ({ "Can't load chain" }));
+            velmora::test::FileChooserAnswerer answerer (wrong.getFile().getFullPathName());
+            chains().performChainMenuItem (target, ChainManager::loadFromFileItem, nullptr);
+            ASSERT_TRUE (velmora::test::dispatchMessagesUntil ([&answerer]
+                                                               {
+                                                                   return answerer.titles.size() == 1
+                                                                       && dynamic_cast<juce::FileChooserDialogBox*> (juce::Component::getCurrentlyModalComponent()) == nullptr;
+                                                               },
+                                                               20000)) << text;
+
+            // The chosen file's answer, and a box it would show, come in messages posted by now.
+            velmora::test::dispatchMessages();
+
+            EXPECT_EQ (target->getProcessors(), before) << text;
+            EXPECT_EQ (velmora::test::closeMessageBoxes(), juce::StringArray()) << text;
+        }
     }
 
     // The settings dialog of a chain applies what was edited on OK, at once and with a notice to the
