@@ -94,18 +94,9 @@ void PluginSnapshotList::loadSnapshotFromFile (const juce::File& file)
     if (dynamic_cast<PluginContainer*> (&getOwner()) == nullptr)
         return;
 
+    // A file that cannot be read, or holds no whole snapshot within the reader's limits, leaves the
+    // snapshot empty; its empty type then takes the question below like any other type.
     const auto read = BoundedTreeReader::readFile (file, PluginSnapshotIDs::pluginSnapshot);
-
-    if (read.status != BoundedTreeReader::ok)
-    {
-        const auto reason = read.status == BoundedTreeReader::unreadable ? juce::String ("it could not be read")
-                          : read.status == BoundedTreeReader::otherKind  ? juce::String ("it holds no plugin snapshot")
-                                                                         : read.problem;
-        UserDialogs::getCurrent().showMessage (UserDialogs::Icon::warning, "Can't load snapshot",
-                                               file.getFullPathName() + " was not loaded: " + reason + ".");
-        return;
-    }
-
     auto loaded = std::make_shared<PluginSnapshot>();
     loaded->readFromValueTree (read.tree, true);
 

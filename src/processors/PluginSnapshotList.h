@@ -30,7 +30,7 @@ public:
 
     /** Appends the snapshot of a "*.snp2" file with the id stored in it. A snapshot of another plug-in
         type is loaded only when the user agrees, once the answer comes; a file that is not a readable
-        snapshot is reported and loads nothing.
+        snapshot gives an empty snapshot, which is of no type and so is asked about too.
     */
     void loadSnapshotFromFile (const juce::File& file) override;
 

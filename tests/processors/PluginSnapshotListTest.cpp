@@ -563,9 +563,9 @@ namespace
         EXPECT_EQ (namesOf (list), juce::StringArray ("Foreign"));
     }
 
-    // A file that is not a snapshot is named in a message and adds nothing, rather than an empty
-    // snapshot whose recall would wipe the plug-in's state.
-    TEST_F (PluginSnapshotListTest, AFileThatHoldsNoReadableSnapshotIsReportedAndLoadsNothing)
+    // A file that holds no readable snapshot (damaged, another tree, missing, a folder) gives an empty
+    // snapshot, whose empty type takes the wrong-type question: Cancel adds nothing, OK appends it.
+    TEST_F (PluginSnapshotListTest, AFileThatHoldsNoReadableSnapshotAsksAndLoadsAnEmptySnapshotOnOk)
     {
         auto plugin = makePlugin();
         add (listOf (*plugin), "Verse");
@@ -588,12 +588,34 @@ namespace
         const auto overlong = velmora::test::TreeStreamBytes().text ("PluginSnapshot").number (1).rawName ("\xc1\xb9").number (0).number (0).getBytes();
         notText.replaceWithData (overlong.getData(), overlong.getSize());
 
+        auto& list = listOf (*plugin);
+
         for (const auto& file : { truncated, otherTree, notText, folder.getFile().getChildFile ("Missing.snp2"), folder.getFile() })
         {
             SCOPED_TRACE (file.getFileName());
-            listOf (*plugin).loadSnapshotFromFile (file);
-            EXPECT_EQ (listOf (*plugin).getSnapshots().size(), 1);
-            EXPECT_EQ (velmora::test::closeMessageBoxes(), juce::StringArray ({ "Can't load snapshot" }));
+
+            for (auto* answer : { "Cancel", "OK" })
+            {
+                const auto sizeBefore = list.getSnapshots().size();
+                AlertAnswerer answerer ({ answer });
+                list.loadSnapshotFromFile (file);
+                ASSERT_TRUE (answerer.awaitAnswers (1)) << answer;
+                EXPECT_EQ (answerer.titles, juce::StringArray ("Wrong snapshot type")) << answer;
+
+                if (juce::String (answer) == "Cancel")
+                {
+                    EXPECT_EQ (list.getSnapshots().size(), sizeBefore);
+                    continue;
+                }
+
+                ASSERT_EQ (list.getSnapshots().size(), sizeBefore + 1);
+                auto* empty = dynamic_cast<PluginSnapshot*> (list.getSnapshots().getLast());
+                ASSERT_NE (empty, nullptr);
+                EXPECT_EQ (empty->name, juce::String());
+                EXPECT_EQ (empty->pluginTypeId, juce::String());
+                EXPECT_EQ (empty->getNumParameterValues(), 0);
+                EXPECT_EQ (empty->chunkData.getSize(), (size_t) 0);
+            }
         }
     }
 
