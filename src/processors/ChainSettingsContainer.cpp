@@ -162,14 +162,8 @@ void ChainSettingsContainer::restoreToProcessor (VmProcessorBase& processor, boo
     chain->setChainBusesLayout (settings.busLayout);
     chain->setManualDelayMs (settings.manualDelayMs);
 
-    // A chain read from a project comes back with its delay compensation; a chain file or a copy
-    // keeps the mode and group of the chain it goes into.
-    if (restoreIdentity)
-    {
-        chain->setDelayGroup (settings.delayGroup);
-        chain->setDelayMode (settings.delayMode);
-    }
-
+    // The delay mode and group stay as they are: a project's chains get theirs from the recall of its
+    // last state, and a chain file or a copy keeps those of the chain it goes into.
     chain->setMuteAffectsInput (settings.muteAffectsInput);
 }
 

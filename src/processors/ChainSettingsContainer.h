@@ -18,9 +18,8 @@ public:
     void writeToValueTree (juce::ValueTree& element) const override;
     void readFromValueTree (const juce::ValueTree& element) override;
 
-    /** After the base: colour, bus layout, manual delay and mute-affects-input of a chain, and with
-        restoreIdentity (a project's chain) its delay group and delay mode. The plug-in order is left
-        as it is. */
+    /** After the base: colour, bus layout, manual delay and mute-affects-input of a chain. Its delay
+        mode, delay group and plug-in order are left as they are. */
     void restoreToProcessor (VmProcessorBase& processor, bool restoreIdentity) override;
 
     /** The processor must be a chain. */

@@ -7,6 +7,8 @@
 #include "app/ProjectLoadLogger.h"
 #include "engine/AudioCore.h"
 #include "processors/ChainManager.h"
+#include "processors/ChainSettingsContainer.h"
+#include "processors/SnapshotFilter.h"
 
 #include <atomic>
 #include <thread>
@@ -66,7 +68,8 @@ namespace processortest
     };
 
     // A project's "Chains" section read back: the same chain and plug-in ids, order, view position,
-    // settings and placeholders; a missing plug-in is listed by the logger with its chain's name.
+    // settings and placeholders; a missing plug-in is listed by the logger with its chain's name. The
+    // delay mode and group are left to the recall of the project's last state, which follows.
     TEST_F (ChainPersistenceTest, ChainsSectionRoundTripKeepsIdsWithPresentAndMissingPlugins)
     {
         auto first = chains().addChain ("First", false, {}, false, nullptr);
@@ -105,17 +108,16 @@ namespace processortest
         EXPECT_EQ (idsOf (*restored), pluginIds);
         EXPECT_NE (router().getNodeForId ((int) chainId), nullptr);
         EXPECT_EQ (restored->getMainBusNumInputChannels(), 2);
-        EXPECT_EQ (restored->getDelayMode(), ProcessorChain::delayManual);
-        EXPECT_TRUE (restored->isDelayActive());
+        EXPECT_EQ (restored->getDelayMode(), ProcessorChain::delayOff);
+        EXPECT_FALSE (restored->isDelayActive());
         EXPECT_FLOAT_EQ (restored->getManualDelayMs(), 2.0f);
-        ASSERT_GT (restored->getSampleRate(), 0.0);
-        EXPECT_EQ (restored->getDelaySamples(), juce::roundToInt (restored->getSampleRate() * 0.002));
-        EXPECT_EQ (restored->getLatencySamples(), 200 + restored->getDelaySamples()) << "two gain plug-ins and the delay";
+        EXPECT_EQ (restored->getDelaySamples(), 0);
+        EXPECT_EQ (restored->getLatencySamples(), 200) << "two gain plug-ins, no delay";
 
         auto restoredFirst = chains().getChainById (firstId);
         ASSERT_NE (restoredFirst, nullptr);
-        EXPECT_EQ (restoredFirst->getDelayMode(), ProcessorChain::delayAutomatic);
-        EXPECT_EQ (restoredFirst->getDelayGroup(), 3);
+        EXPECT_EQ (restoredFirst->getDelayMode(), ProcessorChain::delayOff);
+        EXPECT_EQ (restoredFirst->getDelayGroup(), 0);
 
         const auto& plugins = restored->getProcessors();
         EXPECT_EQ (plugins[0]->getMissingPluginFlag(), 0);
@@ -134,8 +136,9 @@ namespace processortest
         EXPECT_EQ (chains().getChains().size(), 2);
     }
 
-    // The restored chain plays: two gain plug-ins of 100 samples latency and the manual delay of 2 ms
-    // delay an impulse by 296 samples at 48 kHz.
+    // The restored chain plays: two gain plug-ins of 100 samples latency delay an impulse by 200
+    // samples at 48 kHz, and once its settings are recalled as a project's last state recalls them,
+    // the manual delay of 2 ms adds 96 more.
     TEST_F (ChainPersistenceTest, RestoredChainProcessesThroughItsRealPlugins)
     {
         auto chain = makeMixedChain ("Live");
@@ -143,6 +146,8 @@ namespace processortest
 
         juce::ValueTree element (ProjectIDs::chain);
         chain->writeToValueTree (element);
+        ChainSettingsContainer lastState;
+        lastState.captureFromProcessor (*chain);
         chains().removeAllChains();
 
         auto restored = chains().addChain ("tmp", true, element, true, nullptr);
@@ -150,11 +155,18 @@ namespace processortest
 
         // The first block ramps the restored gains in from unity; the impulse goes through the second.
         ChainRig::processImpulse (*restored, 2, 512, 0);
-        const auto block = ChainRig::processImpulse (*restored, 2, 512, 0);
 
-        EXPECT_FLOAT_EQ (block.getSample (0, 296), 0.5f);
-        EXPECT_FLOAT_EQ (block.getMagnitude (0, 0, 296), 0.0f);
-        EXPECT_EQ (restored->getLatencySamples(), 296);
+        for (const auto [recalled, expectedDelay] : { std::pair { false, 200 }, std::pair { true, 296 } })
+        {
+            if (recalled)
+                lastState.applyWithFilter (*restored, SnapshotFilter());
+
+            const auto block = ChainRig::processImpulse (*restored, 2, 512, 0);
+
+            EXPECT_FLOAT_EQ (block.getSample (0, expectedDelay), 0.5f) << recalled;
+            EXPECT_FLOAT_EQ (block.getMagnitude (0, 0, expectedDelay), 0.0f) << recalled;
+            EXPECT_EQ (restored->getLatencySamples(), expectedDelay) << recalled;
+        }
     }
 
     // Duplicating a chain: named with "Copy", new ids for the chain and its plug-ins, placed last.
