@@ -368,12 +368,10 @@ namespace
 
             for (const auto isInput : { true, false })
             {
-                juce::PopupMenu menu;
-                router.fillAudioConnectionMenu (menu, 0, 0, isInput, nullptr, false);
-                selector->choosePatchItem (isInput, menu, AudioEngine::RoutingMenus::getAudioItemId (indexOf (isInput ? feedId : sinkId), isInput ? 2 : 4));
+                selector->choosePatchItem (isInput, AudioEngine::RoutingMenus::getAudioItemId (indexOf (isInput ? feedId : sinkId), isInput ? 2 : 4));
 
                 if (! c.patched)
-                    selector->choosePatchItem (isInput, menu, AudioEngine::RoutingMenus::notConnectedItemId);
+                    selector->choosePatchItem (isInput, AudioEngine::RoutingMenus::notConnectedItemId);
             }
 
             click (*dialog, "ok-button");

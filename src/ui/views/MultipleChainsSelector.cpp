@@ -26,16 +26,6 @@ namespace
         slider.setTextBoxStyle (juce::Slider::TextBoxLeft, false, 30, 20);
         addDialogChild (parent, slider);
     }
-
-    /** The text of the item with that id, looked for through the sub-menus. */
-    juce::String findItemText (const juce::PopupMenu& menu, int itemId)
-    {
-        for (juce::PopupMenu::MenuItemIterator it (menu, true); it.next();)
-            if (it.getItem().itemID == itemId)
-                return it.getItem().text;
-
-        return {};
-    }
 }
 
 MultipleChainsSelector::MultipleChainsSelector (DataModule* dm)
@@ -113,21 +103,21 @@ void MultipleChainsSelector::showPatchMenu (bool isInput)
     if (dataModule == nullptr)
         return;
 
-    auto menu = std::make_shared<juce::PopupMenu>();
-    dataModule->getAudioCore().getRouter().fillAudioConnectionMenu (*menu, 0, 0, isInput, nullptr, false);
+    juce::PopupMenu menu;
+    dataModule->getAudioCore().getRouter().fillAudioConnectionMenu (menu, 0, 0, isInput, nullptr, false);
 
     auto& anchor = isInput ? labelInput : labelOutput;
 
     // The dialog may close while the menu is open.
-    menu->showMenuAsync (juce::PopupMenu::Options().withTargetComponent (&anchor),
-                         [safeThis = juce::Component::SafePointer<MultipleChainsSelector> (this), menu, isInput] (int result)
-                         {
-                             if (safeThis != nullptr && result != 0)
-                                 safeThis->choosePatchItem (isInput, *menu, result);
-                         });
+    menu.showMenuAsync (juce::PopupMenu::Options().withTargetComponent (&anchor),
+                        [safeThis = juce::Component::SafePointer<MultipleChainsSelector> (this), isInput] (int result)
+                        {
+                            if (safeThis != nullptr && result != 0)
+                                safeThis->choosePatchItem (isInput, result);
+                        });
 }
 
-void MultipleChainsSelector::choosePatchItem (bool isInput, const juce::PopupMenu& menu, int itemId)
+void MultipleChainsSelector::choosePatchItem (bool isInput, int itemId)
 {
     auto& node = isInput ? inputNode : outputNode;
     auto& channel = isInput ? firstInputChannel : firstOutputChannel;
@@ -148,7 +138,14 @@ void MultipleChainsSelector::choosePatchItem (bool isInput, const juce::PopupMen
 
     node = routerNode != nullptr ? routerNode->nodeId : 0;
     channel = RoutingMenus::getChannelOfAudioItem (itemId);
-    label.setText (findItemText (menu, itemId), juce::dontSendNotification);
+
+    // The label of the hardware channel of that number, whichever node was chosen.
+    juce::String text;
+
+    if (dataModule != nullptr)
+        text = (isInput ? dataModule->getAudioCore().inputChannelNames : dataModule->getAudioCore().outputChannelNames)[channel];
+
+    label.setText (text, juce::dontSendNotification);
 }
 
 void MultipleChainsSelector::applyTo (ProcessorChain::ChainSettings& settings) const

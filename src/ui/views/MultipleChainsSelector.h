@@ -34,8 +34,9 @@ public:
 
     /** What choosing the item of the routing menu does for the first input (isInput) or output: a
         negative id clears the choice, any other names a router node by its place in the node list
-        and a channel; the label shows the item's own text. */
-    void choosePatchItem (bool isInput, const juce::PopupMenu& menu, int itemId);
+        and a channel; the label shows the label of the hardware input (or output) channel of that
+        number as the audio core lists it, empty past its list, also when the node is a processor. */
+    void choosePatchItem (bool isInput, int itemId);
 
 private:
     void showPatchMenu (bool isInput);

@@ -30,14 +30,6 @@ namespace
             return -1;
         }
 
-        /** The routing menu the selector shows for its first input or output. */
-        juce::PopupMenu patchMenu (bool isInput)
-        {
-            juce::PopupMenu menu;
-            router().fillAudioConnectionMenu (menu, 0, 0, isInput, nullptr, false);
-            return menu;
-        }
-
         static juce::String labelText (MultipleChainsSelector& selector, const juce::String& name)
         {
             for (auto* child : selector.getChildren())
@@ -58,43 +50,70 @@ namespace
 }
 
 // A chosen item names the node at its place in the router's list and its channel; the label shows the
-// item's own text, also for a processor's channel; "Not Connected" and ids past the node list name no node.
-TEST_F (MultipleChainsSelectorTest, AChosenMenuItemSetsTheNodeChannelAndText)
+// label of the hardware channel of that number, empty past the hardware channels, also for a
+// processor's channel; "Not Connected" and ids past the node list name no node.
+TEST_F (MultipleChainsSelectorTest, AChosenMenuItemSetsTheNodeChannelAndTheHardwareLabel)
 {
     auto feed = processortest::addStereoChain (getDataModule().getProcessorManager().getChainManager(), "Feed");
     const auto feedId = (int) feed->getUid();
-    const auto feedIndex = indexOfNode (feedId);
-    ASSERT_GE (feedIndex, 0);
+
+    // Without a device, virtual channels are the hardware channels; each has a label of its own.
+    auto& core = getDataModule().getAudioCore();
+    core.addVirtualInput();
+    core.addVirtualInput();
+    core.addVirtualOutput();
+    core.inputLabels.set (1, "Snare");
+    core.updateChannelNames();
 
     MultipleChainsSelector selector (&getDataModule());
 
+    struct Case { bool isInput; int nodeId; int channel; const char* text; };
+
+    const Case cases[] = {
+        { true,  feedId,                                      1, "Snare" },
+        { true,  AudioEngine::Router::hardwareInputNodeId,    1, "Snare" },
+        { true,  feedId,                                      0, "Virtual 1" },
+        { true,  AudioEngine::Router::hardwareInputNodeId,    2, "" },      // past the hardware inputs
+        { false, feedId,                                      0, "Virtual 1" },
+        { false, AudioEngine::Router::hardwareOutputNodeId,   0, "Virtual 1" },
+        { false, feedId,                                      1, "" },
+    };
+
+    for (const auto& c : cases)
+    {
+        const auto label = c.isInput ? "labelInput" : "labelOutput";
+        const auto shown = juce::String (label) + " node " + juce::String (c.nodeId) + " channel " + juce::String (c.channel);
+        const auto index = indexOfNode (c.nodeId);
+        ASSERT_GE (index, 0) << shown;
+
+        selector.choosePatchItem (c.isInput, RoutingMenus::getAudioItemId (index, c.channel));
+        auto settings = applied (selector);
+        EXPECT_EQ (c.isInput ? settings.inputNodeId : settings.outputNodeId, c.nodeId) << shown;
+        EXPECT_EQ (c.isInput ? settings.firstInputChannel : settings.firstOutputChannel, c.channel) << shown;
+        EXPECT_EQ (labelText (selector, label), c.text) << shown;
+
+        selector.choosePatchItem (c.isInput, RoutingMenus::notConnectedItemId);
+        settings = applied (selector);
+        EXPECT_EQ (c.isInput ? settings.inputNodeId : settings.outputNodeId, 0) << shown;
+        EXPECT_EQ (c.isInput ? settings.firstInputChannel : settings.firstOutputChannel, 0) << shown;
+        EXPECT_EQ (labelText (selector, label), "Not Selected") << shown;
+    }
+
+    // Node places far past the list, also those of 160 and above, decode the same way and name no node.
     for (const auto isInput : { true, false })
     {
-        const auto label = isInput ? "labelInput" : "labelOutput";
-        const auto menu = patchMenu (isInput);
-        const auto itemId = RoutingMenus::getAudioItemId (feedIndex, 1);
-
-        selector.choosePatchItem (isInput, menu, itemId);
-        auto settings = applied (selector);
-        EXPECT_EQ (isInput ? settings.inputNodeId : settings.outputNodeId, feedId);
-        EXPECT_EQ (isInput ? settings.firstInputChannel : settings.firstOutputChannel, 1);
-        EXPECT_EQ (labelText (selector, label), juce::String ("Feed") + (isInput ? " Output " : " Input ") + "02") << label;
-
-        selector.choosePatchItem (isInput, menu, RoutingMenus::notConnectedItemId);
-        settings = applied (selector);
-        EXPECT_EQ (isInput ? settings.inputNodeId : settings.outputNodeId, 0);
-        EXPECT_EQ (isInput ? settings.firstInputChannel : settings.firstOutputChannel, 0);
-        EXPECT_EQ (labelText (selector, label), "Not Selected");
-
-        // Node places far past the list, also those of 160 and above, decode the same way and name no node.
         for (const auto index : { router().getNodes().size(), 159, 160, 300 })
         {
-            selector.choosePatchItem (isInput, menu, RoutingMenus::getAudioItemId (index, 3));
-            settings = applied (selector);
+            selector.choosePatchItem (isInput, RoutingMenus::getAudioItemId (index, 3));
+            const auto settings = applied (selector);
             EXPECT_EQ (isInput ? settings.inputNodeId : settings.outputNodeId, 0) << index;
             EXPECT_EQ (isInput ? settings.firstInputChannel : settings.firstOutputChannel, 3) << index;
+            EXPECT_EQ (labelText (selector, isInput ? "labelInput" : "labelOutput"), "") << index;
         }
     }
+
+    core.clearVirtualInputs();
+    core.clearVirtualOutputs();
 }
 
 // The count, the group and the delay mode, which only the time-align toggle changes.
