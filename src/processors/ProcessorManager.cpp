@@ -454,6 +454,7 @@ void ProcessorManager::exchangePlugin (std::shared_ptr<PluginContainer> old, std
 
     {
         const juce::ScopedValueSetter<juce::uint32> replacing (uidBeingReplaced, uid);
+        const juce::ScopedValueSetter<Takeover> taking (takeoverBeingMade, takeover);
         removePluginById (uid);
     }
 

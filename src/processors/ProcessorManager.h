@@ -99,6 +99,10 @@ public:
         0: its windows' places in the view sets stay for the new one. */
     juce::uint32 getUidBeingReplaced() const noexcept           { return uidBeingReplaced; }
 
+    /** While a plug-in is being replaced (getUidBeingReplaced), what the replacement takes over:
+        everything when a missing plug-in is resolved, which keeps it the same plug-in to the user. */
+    Takeover getTakeoverBeingMade() const noexcept              { return takeoverBeingMade; }
+
     /** Shows the plug-in menu at the area (screen coordinates); the chosen type becomes a new free
         plug-in, or the "Error loading plugin" box says why it could not be made. */
     void loadPluginFromMenu (juce::Rectangle<int> area);
@@ -168,6 +172,7 @@ private:
     juce::ListenerList<ProcessorAddRemoveListener> listeners;
     juce::String lastError;
     juce::uint32 uidBeingReplaced = 0;
+    Takeover takeoverBeingMade = Takeover::processorSettings;
     std::unique_ptr<PluginSnapshot> settingsClipboard;
     juce::OwnedArray<PendingExchange> pendingExchanges;
 

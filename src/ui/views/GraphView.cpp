@@ -634,7 +634,11 @@ void GraphView::processorRemoved (VmProcessorBase& processor)
 {
     selection.deselectAll();
     const auto id = (int) processor.getUid();
-    const auto replaced = processor.getUid() == dataModule->getProcessorManager().getUidBeingReplaced();
+    // A missing plug-in resolved from its list stays the same plug-in, and its box where the user put
+    // it; one replaced from its menu is a new plug-in, whose box is added like any other.
+    const auto& processors = dataModule->getProcessorManager();
+    const auto replaced = processor.getUid() == processors.getUidBeingReplaced()
+                       && processors.getTakeoverBeingMade() == ProcessorManager::Takeover::everything;
 
     for (int i = nodes.size(); --i >= 0;)
     {

@@ -111,7 +111,7 @@ private:
     std::unique_ptr<juce::LassoComponent<NodeBase*>> lasso;
     juce::SelectedItemSet<NodeBase*> selection;
 
-    // A replaced plug-in's successor takes its uid, and its box the place of the old one.
+    // A resolved missing plug-in's successor takes its uid, and its box the place of the old one.
     int replacedNodeId = 0;
     juce::Point<int> replacedNodePosition;
 

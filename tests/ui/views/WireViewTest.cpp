@@ -111,6 +111,20 @@ namespace
             return nullptr;
         }
 
+        /** Two plug-in boxes where a user put them: the first, of that name, at (321, 456) and fed from
+            the hardware input's first channel, the last at (40, 100). The first's uid. */
+        int addBoxesToReplace (const juce::String& name)
+        {
+            setHardwareChannels (2, 2);
+            const auto uid = (int) addPlugin (name)->getUid();
+            const auto last = (int) addPlugin ("Last")->getUid();
+            box (uid).setTopLeftPosition (321, 456);
+            box (last).setTopLeftPosition (40, 100);
+            EXPECT_TRUE (router().addConnection (1, uid, 0, 0, false));
+            velmora::test::dispatchMessages();
+            return uid;
+        }
+
         /** A pin's centre in canvas coordinates. */
         juce::Point<int> centreOf (IOpinComp& p)
         {
@@ -972,24 +986,40 @@ TEST_F (WireViewTest, AReplacedMissingPluginsBoxKeepsItsPlaceAndItsWires)
     if (gainType == nullptr)
         GTEST_SKIP() << "the test plug-ins were not built (target velmora_test_plugins)";
 
-    setHardwareChannels (2, 2);
-    auto placeholder = addPlugin ("Gone");
-    addPlugin ("After");
-    const auto uid = (int) placeholder->getUid();
-    box (uid).setTopLeftPosition (321, 456);
-    ASSERT_TRUE (router().addConnection (1, uid, 0, 0, false));
-    velmora::test::dispatchMessages();
+    const auto uid = addBoxesToReplace ("Gone");
 
     ProjectLoadLogger::MissingPluginInfo missing;
     missing.description = PluginWindowFixture::placeholderType ("Gone");
     missing.pluginUid = (juce::uint32) uid;
     dataModule->getProjectManager().getProject().getLoadLogger().addMissingPlugin (missing);
-    placeholder.reset();
 
     ASSERT_EQ (MissingPluginsView::resolveMissingPlugin (*dataModule, missing, *gainType), 1);
     velmora::test::dispatchMessages();
 
     ASSERT_EQ (processors().getPluginById ((juce::uint32) uid)->getMissingPluginFlag(), 0);
     EXPECT_EQ (box (uid).getPosition(), juce::Point<int> (321, 456));
+    EXPECT_NE (wireFor (1, 0, uid, 0), nullptr);
+}
+
+// "Replace plugin" from a plug-in's menu makes a new plug-in: its box goes, and the new one's is added
+// as any new box is, after the last one, with the wires of the connections it keeps.
+TEST_F (WireViewTest, APluginReplacedFromItsMenuGetsANewBoxAfterTheOthers)
+{
+    const auto gainType = processortest::addKnownTestPlugin (*dataModule, "VelmoraTestGain");
+
+    if (gainType == nullptr)
+        GTEST_SKIP() << "the test plug-ins were not built (target velmora_test_plugins)";
+
+    const auto uid = addBoxesToReplace ("Old");
+    const auto last = boxIds().getLast();
+
+    // What choosing a type in the menu that "Replace plugin" opens does.
+    ASSERT_TRUE (processors().replacePlugin ((juce::uint32) uid, *gainType, ProcessorManager::Takeover::processorSettings));
+    velmora::test::dispatchMessages();
+
+    ASSERT_EQ (processors().getPluginById ((juce::uint32) uid)->getName(), "Old");
+    EXPECT_EQ (boxIds().getLast(), uid);
+    EXPECT_EQ (boxIds().indexOf (uid), boxIds().size() - 1) << "one box for the uid";
+    EXPECT_EQ (box (uid).getPosition(), juce::Point<int> (40, box (last).getBottom() + 25)) << "below the last box";
     EXPECT_NE (wireFor (1, 0, uid, 0), nullptr);
 }
