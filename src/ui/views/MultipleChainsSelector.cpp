@@ -139,11 +139,11 @@ void MultipleChainsSelector::choosePatchItem (bool isInput, int itemId)
     node = routerNode != nullptr ? routerNode->nodeId : 0;
     channel = RoutingMenus::getChannelOfAudioItem (itemId);
 
-    // The label of the hardware channel of that number, whichever node was chosen.
+    // The user's label of the hardware channel of that number, whichever node was chosen; none is empty.
     juce::String text;
 
     if (dataModule != nullptr)
-        text = (isInput ? dataModule->getAudioCore().inputChannelNames : dataModule->getAudioCore().outputChannelNames)[channel];
+        text = (isInput ? dataModule->getAudioCore().inputLabels : dataModule->getAudioCore().outputLabels)[channel];
 
     label.setText (text, juce::dontSendNotification);
 }
