@@ -414,9 +414,9 @@ TEST_F (TwoChannelPage, LoadDefaultLabelsWithoutASavedDefaultChangesNothing)
     EXPECT_EQ (core().inputLabels, juce::StringArray ({ "Snare", "Hat" }));
 }
 
-// The root's name does not matter: a device setup under any root is applied. Only a file that is no XML
-// is reported, and changes nothing.
-TEST_F (FourChannelPage, AChannelSetupFileOfAnyRootRestoresTheChannelsAndAFileThatIsNoXmlIsReportedAndChangesNothing)
+// The root's name does not matter: a device setup under any root is applied. A file that is no XML
+// changes nothing, and the page says nothing of it.
+TEST_F (FourChannelPage, AChannelSetupFileOfAnyRootRestoresTheChannelsAndAFileThatIsNoXmlChangesNothingSilently)
 {
     const auto setupFile = getAppSupportFile ("channels.xml"), otherFile = getAppSupportFile ("other.xml");
     useInputs ({ 1, 3 });
@@ -443,15 +443,12 @@ TEST_F (FourChannelPage, AChannelSetupFileOfAnyRootRestoresTheChannelsAndAFileTh
     EXPECT_TRUE (closeMessageBoxes().isEmpty()) << "another root is not reported";
 
     ASSERT_TRUE (otherFile.replaceWithText ("these are not the channels you are looking for"));
-    AlertAnswerer answerer ({ "OK" });
-    juce::String message;
-    answerer.beforeAnswer = [&] (juce::AlertWindow& box) { message = messageOf (box); };
-
+    core().inputLabels.set (0, "Kick");
     page->loadChannelsSettings (otherFile);
-    ASSERT_TRUE (dispatchMessagesUntil ([&] { return answerer.titles.size() == 1; }, 10000));
-    EXPECT_EQ (answerer.titles[0], juce::String ("Load Audio Channels Settings"));
-    EXPECT_TRUE (message.contains ("\"other.xml\" is no audio channel setup file")) << message;
+    ASSERT_TRUE (deliverPendingMessages());
     EXPECT_EQ (device().getActiveInputChannels().toString (2), juce::String ("1010")) << "no channel changed";
+    EXPECT_EQ (userLabelCell (*inputs, 0), juce::String ("Kick")) << "the tables are read again all the same";
+    EXPECT_TRUE (closeMessageBoxes().isEmpty()) << "the page shows no message of its own";
 
     setupFile.deleteFile();
     otherFile.deleteFile();
