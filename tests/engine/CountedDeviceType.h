@@ -33,6 +33,8 @@ namespace velmora::test
 
         juce::String open (const juce::BigInteger& ins, const juce::BigInteger& outs, double rate, int) override
         {
+            requestedInputs = ins;
+            requestedOutputs = outs;
             activeInputs = ins;
             activeInputs.setRange (numInputs, juce::jmax (0, ins.getHighestBit() + 1 - numInputs), false);
             activeOutputs = outs;
@@ -59,6 +61,9 @@ namespace velmora::test
         /** Reads as a JACK device does once its server has gone, before it marks itself closed: still
             open, with no rate and no buffer size. */
         bool serverLost = false;
+
+        /** The channel masks of the last open, as asked for; the device opens only the channels it has. */
+        juce::BigInteger requestedInputs, requestedOutputs;
 
     private:
         const int numInputs;

@@ -66,14 +66,23 @@ TEST_F (PluginBusLayoutJack, APluginReadWithoutALayoutKeepsOneLayoutAndPlaysOnAf
     EXPECT_GT (inputs, 0);
     EXPECT_EQ (inputs, outputs) << "the plug-in has as many inputs as outputs";
 
-    // The bus window opens and closes with Escape; the program goes on playing the plug-in.
+    // The bus window opens and closes with Escape, pressed until the call-out box takes it (it ignores
+    // one in its first moments); the program goes on playing the plug-in.
+    const auto escapeUntilClosed = [&]
+    {
+        if (app.countComponents ("infoLabel") == 0)
+            return true;
+
+        app.pressKey ("escape");
+        return false;
+    };
+
     for (int round = 0; round < 2; ++round)
     {
         ASSERT_TRUE (app.click ("busConfigButton").ok()) << round;
         ASSERT_TRUE (app.waitForComponent ("infoLabel")) << app.getProgramOutput();
         EXPECT_EQ (app.countComponents ("channelCombo"), 2);
-        ASSERT_TRUE (app.pressKey ("escape").ok()) << round;
-        ASSERT_TRUE (app.waitUntil ([&] { return app.countComponents ("infoLabel") == 0; })) << app.getProgramOutput();
+        ASSERT_TRUE (app.waitUntil (escapeUntilClosed)) << app.getProgramOutput();
 
         // Many blocks of the resumed plug-in.
         EXPECT_TRUE (tester.waitForCycles (200)) << round;

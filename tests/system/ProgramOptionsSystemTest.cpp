@@ -69,6 +69,7 @@ TEST_F (ProgramOptionsSystem, EveryTabStoresItsChangesAndOkWritesTheKeyCommands)
     ASSERT_TRUE (waitForSetting ("EnableToolTips", "1"));
     EXPECT_TRUE (waitForSetting ("RestAudioOnProjectLoad", "1"));
     EXPECT_EQ (setting ("ShowSaveDialogOnClose"), juce::String ("1"));
+    EXPECT_EQ (setting ("PluginSnapshotConfirm"), std::nullopt) << "shown off, so not stored";
     EXPECT_EQ (setting ("OpenProjectOnStartup"), std::nullopt);
 
     // "General": toggles are saved at once, the tap count by the delayed save; the dependent toggles

@@ -204,13 +204,10 @@ int MissingPluginsView::resolveMissingPlugin (DataModule& dm, const ProjectLoadL
     {
         if (! processors.replacePlugin (uid, chosen, ProcessorManager::Takeover::everything))
         {
-            // The type cannot be made: it would fail for the other placeholders too.
+            // The type cannot be made: it would fail for the other placeholders too. The placeholder and
+            // its row stay, without a message.
             if (processors.getPluginById (uid) != nullptr)
-            {
-                juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::WarningIcon, "Error loading plugin",
-                                                        processors.getLoadErrorMessage (chosen));
                 break;
-            }
 
             continue;
         }

@@ -56,7 +56,7 @@ public:
         place, connections and settings, and takes them off the load logger's list. The state the
         project stored goes to the new plug-in only when it is the same plug-in (the replacement
         decides: the same format and name, or the same name and maker in another format); connections that no longer fit the new channel counts are dropped.
-        When the type cannot be made nothing changes and the "Error loading plugin" box says why.
+        When the type cannot be made nothing changes and nothing is shown.
         Gives the number replaced. */
     static int resolveMissingPlugin (DataModule&, const ProjectLoadLogger::MissingPluginInfo& missing,
                                      const juce::PluginDescription& chosen);

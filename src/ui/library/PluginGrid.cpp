@@ -217,17 +217,7 @@ void PluginGrid::PluginGridCell::paint (juce::Graphics& g)
 
     const juce::Rectangle<int> pictureArea (1, 2, w - 2, h - pictureMargin);
 
-    // A file that did not decode shows the placeholder as a missing one does, not a blank cell.
-    if (picture != nullptr && picture->isValid())
-    {
-        const auto scale = juce::jmin ((float) pictureArea.getWidth() / (float) picture->getWidth(),
-                                       (float) pictureArea.getHeight() / (float) picture->getHeight());
-        const auto drawn = juce::Rectangle<float> ((float) picture->getWidth() * scale, (float) picture->getHeight() * scale)
-                               .withCentre (pictureArea.toFloat().getCentre());
-
-        g.drawImage (*picture, drawn);
-    }
-    else
+    if (picture == nullptr)
     {
         g.setColour (over ? colour.brighter() : colour);
         g.fillRect (pictureArea);
@@ -235,6 +225,15 @@ void PluginGrid::PluginGridCell::paint (juce::Graphics& g)
         g.setColour (juce::Colours::black);
         g.setFont ((float) (h / 4));
         g.drawText (shortText, pictureArea, juce::Justification::centred, true);
+    }
+    else if (picture->isValid())    // a file that did not decode draws neither picture nor placeholder
+    {
+        const auto scale = juce::jmin ((float) pictureArea.getWidth() / (float) picture->getWidth(),
+                                       (float) pictureArea.getHeight() / (float) picture->getHeight());
+        const auto drawn = juce::Rectangle<float> ((float) picture->getWidth() * scale, (float) picture->getHeight() * scale)
+                               .withCentre (pictureArea.toFloat().getCentre());
+
+        g.drawImage (*picture, drawn);
     }
 
     g.setColour (juce::Colours::white);

@@ -171,12 +171,8 @@ void AudioChannelOptionsComp::saveChannelsSettings (const juce::File& file)
 
 void AudioChannelOptionsComp::loadChannelsSettings (const juce::File& file)
 {
-    const auto loaded = audioCore.loadAudioChannelsSettings (file);
+    audioCore.loadAudioChannelsSettings (file);
     updateTables();
-
-    if (! loaded)
-        juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::WarningIcon, "Load Audio Channels Settings",
-                                                file.getFileName().quoted() + " is no audio channel setup file; nothing was changed.");
 }
 
 void AudioChannelOptionsComp::updateTables()

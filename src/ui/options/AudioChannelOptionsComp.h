@@ -22,7 +22,7 @@ public:
     void buttonClicked (juce::Button*) override;
 
     /** What the choosers of "Save setup to file" and "Load setup from file" do with the chosen file. A
-        file that is no channel setup changes nothing and is reported. */
+        file that is no channel setup changes nothing; the tables are read again all the same. */
     void saveChannelsSettings (const juce::File&);
     void loadChannelsSettings (const juce::File&);
 

@@ -43,9 +43,10 @@ void AudioChannelSelectionList::enableAllChannels()
     if (auto* device = audioCore.getCurrentAudioDevice())
     {
         const auto isInput = direction == inputs;
-        const auto numDeviceChannels = (isInput ? device->getInputChannelNames() : device->getOutputChannelNames()).size();
+        const auto numChannels = (isInput ? device->getInputChannelNames() : device->getOutputChannelNames()).size()
+                                   + (isInput ? audioCore.numVirtualInputs : audioCore.numVirtualOutputs);
         juce::BigInteger channels;
-        channels.setRange (0, numDeviceChannels, true);
+        channels.setRange (0, numChannels, true);
         applyDeviceChannels (audioCore, channels, isInput);
     }
 
@@ -69,13 +70,12 @@ void AudioChannelSelectionList::applyDeviceChannels (AudioCore& core, juce::BigI
 {
     auto* device = core.getCurrentAudioDevice();
     const auto numDeviceChannels = (isInput ? device->getInputChannelNames() : device->getOutputChannelNames()).size();
-    channels.setRange (numDeviceChannels, juce::jmax (0, channels.getHighestBit() + 1 - numDeviceChannels), false);
+    const auto numDeviceBits = channels.getBitRange (0, numDeviceChannels).countNumberOfSetBits();
 
     auto setup = core.getAudioDeviceSetup();
     (isInput ? setup.inputChannels : setup.outputChannels) = channels;
     (isInput ? setup.useDefaultInputChannels : setup.useDefaultOutputChannels) = false;
-    (isInput ? core.requiredInputs : core.requiredOutputs) = channels.countNumberOfSetBits()
-                                                           + (isInput ? core.numVirtualInputs : core.numVirtualOutputs);
+    (isInput ? core.requiredInputs : core.requiredOutputs) = numDeviceBits + (isInput ? core.numVirtualInputs : core.numVirtualOutputs);
 
     // The device restarts, and the change that follows rebuilds the names and the hardware nodes.
     core.setAudioDeviceSetup (setup, true);
@@ -219,11 +219,9 @@ void AudioChannelSelectionList::ChannelListModel::setSelectedChannelsActive (boo
     }
 
     auto channels = isInput() ? device->getActiveInputChannels() : device->getActiveOutputChannels();
-    const auto numDeviceChannels = getNumDeviceChannels();
 
     for (int i = 0; i < selected.size(); ++i)
-        if (const auto row = selected[i]; row < numDeviceChannels)
-            channels.setBit (row, active);
+        channels.setBit (selected[i], active);
 
     if (channels.countNumberOfSetBits() >= 2)
         owner.applyDeviceChannels (audioCore, channels, isInput());

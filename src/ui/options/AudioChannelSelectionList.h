@@ -29,7 +29,8 @@ public:
     AudioChannelSelectionList (AudioCore&, int direction);
     ~AudioChannelSelectionList() override;
 
-    /** Switches on every device channel of the direction (virtual ones are always on). */
+    /** Switches on every channel of the direction: the mask covers the device's channels and the
+        virtual ones behind them. */
     void enableAllChannels();
 
     /** Reads the row count and the user labels again. */
@@ -56,8 +57,8 @@ public:
         /** Stores an edited user label in the engine's label list. */
         void labelTextChanged (juce::Label*) override;
 
-        /** Switches the device channels of the selected rows on or off, unless fewer than two device
-            channels would stay on. Rows of virtual channels are left alone: they are always on. */
+        /** Sets the mask bits of the selected rows, virtual rows included, on or off, unless fewer than
+            two bits would stay set. A virtual channel itself stays on whatever its bit. */
         void setSelectedChannelsActive (bool active);
 
     private:
@@ -88,10 +89,9 @@ private:
         juce::SparseSet<int> rows;
     };
 
-    /** Applies the switched-on device channels of a direction as the chosen setup. Bits past the
-        device's channels are dropped (virtual channels are always on, and such a bit would give the
-        hardware node channels that do not exist); the engine's required count becomes the switched-on
-        device channels plus the virtual ones. */
+    /** Applies the channel mask of a direction as the chosen setup. The engine's required count
+        becomes the switched-on device channels plus the virtual ones: bits past the device's channels
+        are not counted, or the hardware node would get channels twice over. */
     static void applyDeviceChannels (AudioCore&, juce::BigInteger channels, bool isInput);
 
     /** The rows a "Use" click applies to: those selected when the mouse was pressed, or the present

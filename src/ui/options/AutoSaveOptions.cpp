@@ -27,17 +27,17 @@ AutoSaveOptions::AutoSaveOptions (DataModule* dm)
     setUpOptionToggle (*this, autoSaveButton, "Enable Auto Save", {}, *this, false);
     autoSaveButton.setBounds (3, 0, 158, 24);
 
-    // The values the backups run with; one outside a slider's range shows as its nearest bound and is
-    // not written back.
+    // A missing key shows 2 minutes and 1 copy, while the backups run with their own defaults until a
+    // slider is moved. A value outside a slider's range shows as its nearest bound and is not written back.
     if (appSettings != nullptr)
     {
         autoSaveButton.setToggleState (appSettings->getBoolValue (SettingsKeys::autoSaveEnable, SettingsDefaults::autoSaveEnable),
                                        juce::dontSendNotification);
-        sliderCopyCount.setValue (appSettings->getIntValue (SettingsKeys::autoSaveCount, SettingsDefaults::autoSaveCount),
+        sliderInterval.setValue (appSettings->getIntValue (SettingsKeys::autoSaveInterval, shownIntervalWhenMissing),
+                                 juce::dontSendNotification);
+        sliderCopyCount.setValue (appSettings->getIntValue (SettingsKeys::autoSaveCount, shownCopyCountWhenMissing),
                                   juce::dontSendNotification);
     }
-
-    sliderInterval.setValue (AutoSave::getIntervalMinutes(), juce::dontSendNotification);
 
     setSize (600, 400);
 }

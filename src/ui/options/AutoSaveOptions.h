@@ -8,8 +8,9 @@ class DataModule;
     The "Auto Save" page of the program options: whether numbered backups of the open project are
     written, every how many minutes (1 to 60) and how many are kept (1 to 10). A change goes into the
     settings file at once (its delayed save writes it to disk) and into the project manager's AutoSave:
-    the toggle switches its timer, a new interval or count restarts a running one. A missing key shows
-    what the program does without it. Message thread only.
+    the toggle switches its timer, a new interval or count restarts a running one. A missing interval
+    or count shows 2 minutes and 1 copy, while the backups keep their own defaults until a slider is
+    moved. Message thread only.
 */
 class AutoSaveOptions  : public juce::Component,
                          public juce::Slider::Listener,
@@ -25,6 +26,9 @@ public:
     void buttonClicked (juce::Button*) override;
 
 private:
+    static constexpr int shownIntervalWhenMissing = 2;
+    static constexpr int shownCopyCountWhenMissing = 1;
+
     DataModule* dataModule;
 
     juce::Slider sliderInterval { "sliderInterval" };

@@ -20,7 +20,7 @@ MessagesOptions::MessagesOptions()
     messagesLabel.getProperties().set ("test-id", "messagesLabel");
 
     // A toggle shown on reports a click, which stores its value: the keys that are on are in the file
-    // from the first opening, each with the value the program acts on.
+    // from the first opening.
     loadStoredToggles (getStoredToggles(), juce::sendNotificationSync);
 
     setSize (600, 400);
@@ -31,7 +31,8 @@ MessagesOptions::~MessagesOptions() = default;
 StoredToggles MessagesOptions::getStoredToggles()
 {
     return {
-        { confirmPlugSnapUpdate,    SettingsKeys::pluginSnapshotConfirm,    SettingsDefaults::pluginSnapshotConfirm },
+        // Shown off when missing, although snapshot updates ask while the key stays missing.
+        { confirmPlugSnapUpdate,    SettingsKeys::pluginSnapshotConfirm,    false },
         { promtSaveCheck,           SettingsKeys::showSaveDialogOnClose,    SettingsDefaults::showSaveDialogOnClose },
         { confirmPluginReplacement, SettingsKeys::pluginReplacementConfirm, SettingsDefaults::pluginReplacementConfirm },
         { showToolTips,             SettingsKeys::enableToolTips,           SettingsDefaults::enableToolTips },

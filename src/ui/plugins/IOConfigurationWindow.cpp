@@ -198,9 +198,6 @@ IOConfigurationWindow::IOConfigurationWindow (std::shared_ptr<PluginContainer> p
 
 IOConfigurationWindow::~IOConfigurationWindow()
 {
-    if (callOutBox != nullptr)
-        callOutBox->removeKeyListener (&escapeCloser);
-
     if (! pluginRemoved)
     {
         dataModule->getProcessorManager().removeListener (this);
@@ -301,38 +298,6 @@ void IOConfigurationWindow::layOutColumn (juce::Component& column, juce::Viewpor
 
     box.items.add (Item (buttons).withFlex (1.0f));
     box.performLayout (juce::Rectangle<int> (0, 0, viewport.getWidth() - 30, column.getHeight()));
-}
-
-void IOConfigurationWindow::parentHierarchyChanged()
-{
-    // Keys reach the box while it is modal (the window's own components may have no focus at all).
-    auto* box = findParentComponentOfClass<juce::CallOutBox>();
-
-    if (box == callOutBox.getComponent())
-        return;
-
-    if (callOutBox != nullptr)
-        callOutBox->removeKeyListener (&escapeCloser);
-
-    callOutBox = box;
-
-    if (box != nullptr)
-        box->addKeyListener (&escapeCloser);
-}
-
-bool IOConfigurationWindow::EscapeCloser::keyPressed (const juce::KeyPress& key, juce::Component* originator)
-{
-    if (! key.isKeyCode (juce::KeyPress::escapeKey))
-        return false;
-
-    // The listener is registered on the box alone, which is therefore the originator.
-    auto* box = dynamic_cast<juce::CallOutBox*> (originator);
-
-    if (box == nullptr)
-        return false;
-
-    box->dismiss();
-    return true;
 }
 
 //==============================================================================

@@ -85,16 +85,8 @@ public:
 
     void paint (juce::Graphics&) override;
     void resized() override;
-    void parentHierarchyChanged() override;
 
 private:
-    /** Closes the call-out box on Escape, however soon after it opened and wherever the mouse is: the
-        box itself ignores an Escape in its first moments while the mouse is still where it opened. */
-    struct EscapeCloser  : public juce::KeyListener
-    {
-        bool keyPressed (const juce::KeyPress&, juce::Component* originator) override;
-    };
-
     void buttonClicked (juce::Button*) override;
     void changeListenerCallback (juce::ChangeBroadcaster*) override;
     void processorAdded (std::shared_ptr<VmProcessorBase>) override {}
@@ -121,9 +113,6 @@ private:
     juce::Component inputColumn, outputColumn;
     juce::Viewport inputViewport, outputViewport;
     juce::Label infoLabel { "infoLabel", "Audio processing is disabled while changing I/O-configuration" };
-
-    EscapeCloser escapeCloser;
-    juce::Component::SafePointer<juce::CallOutBox> callOutBox;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (IOConfigurationWindow)
 };

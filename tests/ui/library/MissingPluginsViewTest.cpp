@@ -359,7 +359,9 @@ TEST_F (MissingPluginsViewTest, OneReplaceFillsEveryPlaceholderOfThatPluginInPla
     EXPECT_FALSE (logger().hasMissingPlugins());
 }
 
-TEST_F (MissingPluginsViewTest, APluginThatCannotBeMadeChangesNothingAndSaysWhy)
+// Chosen in the menu of the "Replace" button, a plug-in that cannot be made leaves the placeholder and
+// the row, and no message comes.
+TEST_F (MissingPluginsViewTest, APluginThatCannotBeMadeChangesNothingAndShowsNoMessage)
 {
     const auto monoType = processortest::addKnownTestPlugin (*dataModule, "VelmoraTestMono");
 
@@ -374,20 +376,29 @@ TEST_F (MissingPluginsViewTest, APluginThatCannotBeMadeChangesNothingAndSaysWhy)
 
     auto unmakeable = *monoType;
     unmakeable.fileOrIdentifier = "/nowhere/Unmakeable.vst3";
+    unmakeable.name = unmakeable.descriptiveName = "Unmakeable";
+    dataModule->getPluginTypeManager().getKnownPlugins().addType (unmakeable);
 
-    EXPECT_EQ (MissingPluginsView::resolveMissingPlugin (*dataModule, logger().getMissingPlugins()[0], unmakeable), 0);
+    auto* view = pressFirstReplace();
+    ASSERT_NE (view, nullptr);
+    ASSERT_EQ (view->getNumRows(), 1);
+    ASSERT_TRUE (pluginmenutest::chooseType (unmakeable));
+    ASSERT_TRUE (dispatchMessagesUntil ([] { return pluginmenutest::findOpenMenu() == nullptr; }, waitMs)) << "the choice was made";
+    ASSERT_TRUE (velmora::test::deliverPendingMessages());
 
+    const auto anyAlert = []
+    {
+        for (int i = 0; i < juce::TopLevelWindow::getNumTopLevelWindows(); ++i)
+            if (dynamic_cast<juce::AlertWindow*> (juce::TopLevelWindow::getTopLevelWindow (i)) != nullptr)
+                return true;
+
+        return false;
+    };
+
+    EXPECT_FALSE (dispatchMessagesUntil (anyAlert, 500)) << "a message box came";
     EXPECT_EQ (dataModule->getProcessorManager().getPluginById (uid)->getMissingPluginFlag(), 1);
     EXPECT_TRUE (logger().hasMissingPlugins());
-
-    auto* box = pluginmenutest::waitForAlert ("Error loading plugin");
-    EXPECT_NE (box, nullptr);
-
-    if (box != nullptr)
-    {
-        EXPECT_TRUE (pluginmenutest::getAlertMessage (*box).contains ("/nowhere/Unmakeable.vst3"));
-        box->exitModalState (0);
-    }
+    EXPECT_EQ (view->getNumRows(), 1) << "the row stays";
 }
 
 TEST_F (MissingPluginsViewTest, AReplacementWithFewerChannelsKeepsOnlyTheConnectionsThatStillFit)

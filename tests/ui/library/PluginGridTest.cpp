@@ -3,6 +3,7 @@
 #include "processors/PluginDatabaseController.h"
 #include "ui/library/PluginGrid.h"
 #include "ui/look/TarnwickLookAndFeel.h"
+#include "ui/look/ThemeColours.h"
 #include "ui/shell/WidgetWindow.h"
 
 using namespace librarytest;
@@ -171,8 +172,9 @@ TEST_F (PluginGridTest, PicturesAreReadLaterUnderTheCurrentOrAnOlderName)
     EXPECT_EQ (grid.getCell (4)->getPicture(), nullptr);
 }
 
-// A picture file that does not decode leaves the cell with its placeholder, as if there were none.
-TEST_F (PluginGridTest, AnUndecodablePictureShowsThePlaceholder)
+// A picture file that does not decode leaves the cell with neither picture nor placeholder, only its
+// background, for good: loading again keeps the invalid picture.
+TEST_F (PluginGridTest, AnUndecodablePictureShowsNeitherPictureNorPlaceholder)
 {
     const auto broken = makeType ("VST3", "Broken");
     ASSERT_TRUE (PluginDatabaseController::getThumbnailFileForPlugin (broken).replaceWithText ("not a picture"));
@@ -180,11 +182,17 @@ TEST_F (PluginGridTest, AnUndecodablePictureShowsThePlaceholder)
     auto& cell = add (grid, broken);
     cell.setColour (juce::Colours::magenta);
     cell.setSize (120, 120);
+    EXPECT_TRUE (isClose (snapshotOf (cell).getPixelAt (60, 40), juce::Colours::magenta)) << "the placeholder before loading";
     cell.loadThumbnail();
 
     ASSERT_NE (cell.getPicture(), nullptr);
     EXPECT_FALSE (cell.getPicture()->isValid());
-    EXPECT_TRUE (isClose (snapshotOf (cell).getPixelAt (60, 40), juce::Colours::magenta));
+    EXPECT_TRUE (isClose (snapshotOf (cell).getPixelAt (60, 40), themePanelBackground));
+
+    const auto* kept = cell.getPicture();
+    cell.loadThumbnail();
+    EXPECT_EQ (cell.getPicture(), kept) << "not tried again";
+    EXPECT_TRUE (isClose (snapshotOf (cell).getPixelAt (60, 40), themePanelBackground));
 
     const auto good = makeType ("VST3", "Good");
     writePicture (PluginDatabaseController::getThumbnailFileForPlugin (good), juce::Colours::cyan);

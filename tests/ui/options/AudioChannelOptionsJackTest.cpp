@@ -1,9 +1,11 @@
 // The "Audio Inputs & Outputs" page on the "system" device of a private JACK dummy server: its
 // widgets, the channel tables and their cells, the channel switches, the user labels, virtual
-// channels, the default labels file and channel setup files.
+// channels, the default labels file and channel setup files. Last, the channel masks the page asks
+// a device to open, on a device that keeps them.
 
 #include "app/AlertAnswerer.h"
 #include "app/DispatchMessages.h"
+#include "engine/CountedDeviceType.h"
 #include "engine/AppSupportPropertiesFile.h"
 #include "engine/JackDataModule.h"
 #include "HardwarePagesTestKit.h"
@@ -273,7 +275,7 @@ TEST_F (FourChannelPage, DisableSelectedKeepsAtLeastTwoDeviceChannelsOn)
     }
 }
 
-TEST_F (FourChannelPage, SelectedVirtualRowsSetNoMaskBitsAndTheHardwareNodesGetTheRealChannels)
+TEST_F (FourChannelPage, SelectedVirtualRowsAndEnableAllLeaveTheHardwareNodesTheRealChannels)
 {
     useInputs ({ 0, 1 });
     click ("btnAddVirtualInput");
@@ -292,11 +294,11 @@ TEST_F (FourChannelPage, SelectedVirtualRowsSetNoMaskBitsAndTheHardwareNodesGetT
     EXPECT_TRUE (core().isInputChannelActive (4)) << "a virtual input stays on";
     EXPECT_EQ (hardwareInputNodeChannels(), 3);
 
-    // Enable All switches on the device's channels only.
+    // Enable All asks for the virtual input's bit as well; JACK opens the ports it has.
     click ("btnEnableAllInputs");
     EXPECT_EQ (device().getActiveInputChannels().toString (2), juce::String ("1111"));
     EXPECT_EQ (activeInputMaskHighestBit(), 3);
-    EXPECT_EQ (core().requiredInputs, 5);
+    EXPECT_EQ (core().requiredInputs, 5) << "four device inputs and one virtual, the virtual bit not counted twice";
     EXPECT_EQ (hardwareInputNodeChannels(), 5);
 
     click ("btnAddVirtualOut");
@@ -412,9 +414,9 @@ TEST_F (TwoChannelPage, LoadDefaultLabelsWithoutASavedDefaultChangesNothing)
     EXPECT_EQ (core().inputLabels, juce::StringArray ({ "Snare", "Hat" }));
 }
 
-// The root's name does not matter: a device setup under any root is applied. Only a file that is no XML
-// is reported, and changes nothing.
-TEST_F (FourChannelPage, AChannelSetupFileOfAnyRootRestoresTheChannelsAndAFileThatIsNoXmlIsReportedAndChangesNothing)
+// The root's name does not matter: a device setup under any root is applied. A file that is no XML
+// changes nothing, and the page says nothing of it.
+TEST_F (FourChannelPage, AChannelSetupFileOfAnyRootRestoresTheChannelsAndAFileThatIsNoXmlChangesNothingSilently)
 {
     const auto setupFile = getAppSupportFile ("channels.xml"), otherFile = getAppSupportFile ("other.xml");
     useInputs ({ 1, 3 });
@@ -441,16 +443,80 @@ TEST_F (FourChannelPage, AChannelSetupFileOfAnyRootRestoresTheChannelsAndAFileTh
     EXPECT_TRUE (closeMessageBoxes().isEmpty()) << "another root is not reported";
 
     ASSERT_TRUE (otherFile.replaceWithText ("these are not the channels you are looking for"));
-    AlertAnswerer answerer ({ "OK" });
-    juce::String message;
-    answerer.beforeAnswer = [&] (juce::AlertWindow& box) { message = messageOf (box); };
-
+    core().inputLabels.set (0, "Kick");
     page->loadChannelsSettings (otherFile);
-    ASSERT_TRUE (dispatchMessagesUntil ([&] { return answerer.titles.size() == 1; }, 10000));
-    EXPECT_EQ (answerer.titles[0], juce::String ("Load Audio Channels Settings"));
-    EXPECT_TRUE (message.contains ("\"other.xml\" is no audio channel setup file")) << message;
+    ASSERT_TRUE (deliverPendingMessages());
     EXPECT_EQ (device().getActiveInputChannels().toString (2), juce::String ("1010")) << "no channel changed";
+    EXPECT_EQ (userLabelCell (*inputs, 0), juce::String ("Kick")) << "the tables are read again all the same";
+    EXPECT_TRUE (closeMessageBoxes().isEmpty()) << "the page shows no message of its own";
 
     setupFile.deleteFile();
     otherFile.deleteFile();
+}
+
+// JACK opens only the ports it has, so the masks asked for are read from a device that keeps them.
+TEST (AudioChannelPageMasks, VirtualRowsSetTheirBitsAndEnableAllSetsEveryRowsBit)
+{
+    DataModule::Ptr dataModule (new DataModule());
+    AudioCore core (*dataModule);
+    auto type = std::make_unique<CountedDeviceType>();
+    type->numInputs = 4;
+    core.addAudioDeviceType (std::move (type));
+    core.setCurrentAudioDeviceType ("Counted", true);
+
+    auto setup = core.getAudioDeviceSetup();
+    setup.inputDeviceName = setup.outputDeviceName = "counted";
+    setup.useDefaultInputChannels = setup.useDefaultOutputChannels = false;
+    setup.inputChannels.setRange (0, 2, true);
+    setup.outputChannels.setRange (0, 2, true);
+    ASSERT_EQ (core.setAudioDeviceSetup (setup, true), juce::String());
+    core.addVirtualInput();
+    core.addVirtualOutput();
+    core.addVirtualOutput();
+    ASSERT_TRUE (deliverPendingMessages());
+
+    AudioChannelOptionsComp page (core);
+    page.setSize (680, 660);
+    auto* inputs = findByTestId<AudioChannelSelectionList> (page, "inputPatchList");
+    ASSERT_NE (inputs, nullptr);
+    ASSERT_EQ (inputs->getNumRows(), 5);
+
+    auto* device = dynamic_cast<CountedDevice*> (core.getCurrentAudioDevice());
+    ASSERT_NE (device, nullptr);
+
+    auto click = [&] (const char* id)
+    {
+        auto* button = findByTestId<juce::Button> (page, id);
+        ASSERT_NE (button, nullptr) << id;
+        button->triggerClick();
+        ASSERT_TRUE (deliverPendingMessages());
+        device = dynamic_cast<CountedDevice*> (core.getCurrentAudioDevice());
+        ASSERT_NE (device, nullptr);
+    };
+
+    struct Case { const char* button; std::initializer_list<int> selected; const char* inputsAsked; int requiredInputs; };
+
+    const Case cases[] = {
+        { "btnEnableSelected", { 2, 4 }, "10111", 4 },    // the virtual row's bit as well, counted once
+        { "btnDisableSelected", { 2, 4 }, "11", 3 },       // the virtual channel stays on all the same
+        { "btnDisableSelected", { 0, 4 }, "11", 3 },       // one bit would stay: nothing is applied
+        { "btnEnableAllInputs", {}, "11111", 5 },          // bits 0 to n+v-1
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.button);
+        inputs->setSelectedRows (rows (c.selected));
+        click (c.button);
+        EXPECT_EQ (device->requestedInputs.toString (2), juce::String (c.inputsAsked));
+        EXPECT_EQ (device->getActiveInputChannels().countNumberOfSetBits(), c.requiredInputs - 1) << "the device's own channels";
+        EXPECT_EQ (core.requiredInputs, c.requiredInputs);
+        EXPECT_TRUE (core.isInputChannelActive (4));
+    }
+
+    // Two device outputs and two virtual ones: bits 0 to 3.
+    click ("btnEnableAllOutputs");
+    EXPECT_EQ (device->requestedOutputs.toString (2), juce::String ("1111"));
+    EXPECT_EQ (core.requiredOutputs, 4);
+    EXPECT_EQ (core.getRouter().getHardwareOutput()->getTotalNumInputChannels(), 4);
 }

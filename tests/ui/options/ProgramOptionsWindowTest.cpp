@@ -324,7 +324,7 @@ TEST_F (ProgramOptionsWindowTest, MessagesStoreEveryKeyThatIsOnWhenOpenedAndEach
 
     struct Case { const char* testId; const juce::String& key; const char* afterOpening; };
     const Case cases[] = {
-        { "confirmPlugSnapUpdate",    SettingsKeys::pluginSnapshotConfirm,    "1" },
+        { "confirmPlugSnapUpdate",    SettingsKeys::pluginSnapshotConfirm,    "(missing)" },   // shown off
         { "promtSaveCheck",           SettingsKeys::showSaveDialogOnClose,    "1" },
         { "confirmPluginReplacement", SettingsKeys::pluginReplacementConfirm, "1" },
         { "showToolTips",             SettingsKeys::enableToolTips,           "1" },
@@ -405,7 +405,9 @@ TEST_F (ProgramOptionsWindowTest, GlobalSnapshotsShowTheStoredChoicesAndTheClick
 }
 
 //==============================================================================
-TEST_F (ProgramOptionsWindowTest, AutoSaveShowsTheValuesBackupsRunWithAndDrivesTheTimerAtOnce)
+// With the keys missing the page shows 2 minutes and 1 copy, while the backups keep their own 3 and 3
+// until a slider is moved.
+TEST_F (ProgramOptionsWindowTest, AutoSaveShowsItsOwnDefaultsAndDrivesTheTimerAtOnce)
 {
     auto& autoSave = projects().getAutoSave();
     ASSERT_FALSE (autoSave.isEnabled());
@@ -416,8 +418,16 @@ TEST_F (ProgramOptionsWindowTest, AutoSaveShowsTheValuesBackupsRunWithAndDrivesT
     auto& copies = child<juce::Slider> (autoSaveTab, "sliderCopyCount");
 
     EXPECT_FALSE (enable.getToggleState());
-    EXPECT_EQ (interval.getValue(), 3.0) << "backups run every 3 minutes while the key is missing";
-    EXPECT_EQ (copies.getValue(), 3.0) << "and keep 3 copies";
+    EXPECT_EQ (interval.getValue(), 2.0);
+    EXPECT_EQ (copies.getValue(), 1.0);
+
+    click (enable);
+    EXPECT_EQ (autoSave.getTimerInterval(), 3 * 60000) << "the shown values are not stored until they change";
+    EXPECT_EQ (autoSave.getCount(), 3);
+    EXPECT_EQ (stored (SettingsKeys::autoSaveInterval), "(missing)");
+    EXPECT_EQ (stored (SettingsKeys::autoSaveCount), "(missing)");
+    click (enable);
+    EXPECT_FALSE (autoSave.isTimerRunning());
 
     // Off: a new interval is only stored.
     type (interval, "5");
