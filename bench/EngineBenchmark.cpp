@@ -17,13 +17,9 @@
 // and the audio thread) is the limit no engine can beat. The same calls back to back, as fast as the
 // machine goes, are printed beside it.
 //
-// A meter shows each chain's output levels (as in the program's chain strips); the plug-ins' levels
-// are measured only with --meter-plugins, which repeats each chain row with a meter on every plug-in
-// as well ("chains+m", as with every chain's plug-in meters in view), right after the row without.
-//
 // Run by hand (jackd and the plug-ins of scripts/install-deps.sh installed):
 //   velmora_engine_bench [--realtime] [--seconds S] [--frames 64,256] [--pools realtime,hybrid,...]
-//                        [--workers 0,2,4,7] [--side-only] [--meter-plugins]
+//                        [--workers 0,2,4,7] [--side-only]
 // --realtime runs the JACK server with real-time scheduling (needs the right to it).
 
 #include "BenchSession.h"
@@ -75,7 +71,7 @@ constexpr int chainLength = (int) std::size (chainPluginUris);
 
 struct Options
 {
-    bool realTime = false, sideOnly = false, meterPlugins = false, split = true;
+    bool realTime = false, sideOnly = false, split = true;
     double seconds = 4.0;
     std::vector<int> frames { 64, 256 }, workers { 0, 2, 4, 7 };
     juce::StringArray pools { "realtime", "hybrid", "semaphore", "applesilicon" };
@@ -514,8 +510,6 @@ bool addChains (DataModule& dataModule, const std::vector<juce::PluginDescriptio
             chain->addProcessor (plugin, -1);
         }
 
-        chain->addWatcher();
-
         const auto chainId = (int) chain->getUid();
 
         for (int channel = 0; channel < 2; ++channel)
@@ -530,15 +524,6 @@ bool addChains (DataModule& dataModule, const std::vector<juce::PluginDescriptio
     }
 
     return true;
-}
-
-/** Adds or removes a meter on every plug-in of every chain. */
-void watchPlugins (DataModule& dataModule, bool shouldWatch)
-{
-    for (auto& processor : dataModule.getProcessorManager().getChainManager().getChains())
-        if (auto* chain = dynamic_cast<ProcessorChain*> (processor.get()))
-            for (auto& plugin : chain->getProcessors())
-                shouldWatch ? plugin->addWatcher() : plugin->removeWatcher();
 }
 
 /** True when every chain's outputs show a level; prints the silent ones. */
@@ -645,13 +630,6 @@ bool runPool (const Options& options, const juce::String& pool, int frames, cons
         for (auto workers : options.workers)
         {
             printRow (frames, pool, "chains", measureEngine (core, timed, noise, workers, options.seconds, periodMicros), workMicros);
-
-            if (options.meterPlugins)
-            {
-                watchPlugins (*dataModule, true);
-                printRow (frames, pool, "chains+m", measureEngine (core, timed, noise, workers, options.seconds, periodMicros), workMicros);
-                watchPlugins (*dataModule, false);
-            }
 
             // Right after the engine's row, so that both see the same stretch of the machine.
             if (splitChains != nullptr)
@@ -762,7 +740,6 @@ Options parseOptions (int argc, char** argv)
 
         if (arg == "--realtime")         options.realTime = true;
         else if (arg == "--side-only")   options.sideOnly = true;
-        else if (arg == "--meter-plugins") options.meterPlugins = true;
         else if (arg == "--no-split")    options.split = false;
         else if (arg == "--seconds")     options.seconds = std::max (0.5, next().getDoubleValue());
         else if (arg == "--frames")      options.frames = parseNumbers (next());

@@ -452,18 +452,22 @@ void AudioCuePlayer::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiB
     channelInfo.buffer = &fileAudio;
     channelInfo.startSample = 0;
     channelInfo.numSamples = numSamples;
+    readerSource.beginBlock();
     transport.getNextAudioBlock (channelInfo);
 
     if (finished.load())
         return;
 
-    // The stream loops a looping section by itself; the end of any other one ends the play, on the
-    // engine's message-thread tick.
+    // The end of a section that does not loop ends the play, on the engine's message-thread tick.
     if (readerSource.hasReachedEnd())
     {
         finished = true;
         return;
     }
+
+    // A looping section's block that reaches its end plays nothing; the stream goes on from the in point.
+    if (readerSource.hasLoopedInBlock())
+        return;
 
     std::array<float, numOutputs> gains;
     computeGains (gains);

@@ -149,7 +149,7 @@ void AudioCueStream::copyOut (const juce::AudioSourceChannelInfo& info) noexcept
         playedGeneration = accepted;
     }
 
-    if (ringSize == 0 || requestedGeneration.load() != accepted)
+    if (ringSize == 0 || requestedGeneration.load() != accepted || loopedInBlock)
     {
         info.clearActiveBufferRegion();
         return;
@@ -165,9 +165,6 @@ void AudioCueStream::copyOut (const juce::AudioSourceChannelInfo& info) noexcept
 
     while (done < info.numSamples)
     {
-        if (position >= end && loop)
-            position = start;
-
         const auto count = juce::jmin ((juce::int64) (info.numSamples - done), writtenCount - takenCount, end - position);
 
         if (count <= 0)
@@ -192,14 +189,21 @@ void AudioCueStream::copyOut (const juce::AudioSourceChannelInfo& info) noexcept
     if (done < info.numSamples)
         info.buffer->clear (info.startSample + done, info.numSamples - done);
 
-    if (loop && position >= end)
-        position = start;
+    if (position >= end)
+    {
+        if (loop)
+        {
+            position = start;
+            loopedInBlock = true;
+        }
+        else
+        {
+            reachedEnd = true;
+        }
+    }
 
     taken.store (takenCount, std::memory_order_release);
     playPosition = position;
-
-    if (! loop && position >= end)
-        reachedEnd = true;
 }
 
 //==============================================================================

@@ -9,8 +9,8 @@
     Streams one section of an audio file for an audio-cue player: the streaming thread reads and decodes
     the file ahead into a ring, and the audio thread only copies out of that ring.
 
-    The section runs from an in point to an end; a looping section goes on from its in point when it
-    reaches its end, with no gap, because the streaming thread reads the loop's start ahead too.
+    The section runs from an in point to an end. A looping section's block that reaches its end stops
+    there, and the next block goes on from the in point, which the streaming thread reads ahead too.
 
     Seeks hand over by generation: the message thread asks for a position, the streaming thread moves
     there and says where the data of the new position begins in the ring, and the audio thread then
@@ -60,6 +60,14 @@ public:
     /** True once the audio thread has played a section that does not loop up to its end, and no seek
         has been asked for since: a cue started again is not over before its new position is read. */
     bool hasReachedEnd() const noexcept;
+
+    /** Audio thread, before each block of the player: a looping section that reaches its end gives
+        nothing more until the next block, however many reads the transport makes for this one. */
+    void beginBlock() noexcept                              { loopedInBlock = false; }
+
+    /** Audio thread: true when a looping section reached its end in this block and goes on from its in
+        point in the next. */
+    bool hasLoopedInBlock() const noexcept                  { return loopedInBlock; }
 
     /** True when the next numSamples (or the rest of the section) are read ahead and ready. */
     bool isBuffered (int numSamples) const noexcept;
@@ -115,6 +123,7 @@ private:
     // odd while a block copies out of the ring.
     std::atomic<juce::int64> playPosition { 0 };
     std::atomic<bool> reachedEnd { false };
+    bool loopedInBlock = false;
     std::atomic<juce::uint32> audioBlocks { 0 };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (AudioCueStream)

@@ -345,8 +345,7 @@ void Router::applyPatch (const PatchContainer& patch, const SnapshotFilter* filt
 
 bool Router::isUntouchable (juce::uint32 nodeId, const SnapshotFilter* filter, bool includeIsolated) const
 {
-    // Only the low byte of a filter state says whether the processor is left out.
-    if (filter != nullptr && (SnapshotFilter::getProcessorFilterState (filter->getFilterTree(), nodeId) & 0xff) != 0)
+    if (filter != nullptr && SnapshotFilter::getProcessorFilterState (filter->getFilterTree(), nodeId) != 0)
         return true;
 
     return ! includeIsolated && audioCore.getDataModule().getProcessorManager().isProcessorIsolated (nodeId);

@@ -16,6 +16,8 @@
 
 namespace
 {
+    constexpr int triggerTimerMs = 100;
+
     juce::uint32 readSnapshotId (const juce::var& value)    { return (juce::uint32) (juce::int64) value; }
 }
 
@@ -28,6 +30,7 @@ GlobalSnapshotList::GlobalSnapshotList (DataModule& dm)
         defaultFilter.setGlobalFilterFlag (flag, 1);
 
     dataModule.getAudioCore().getMidiHandler().addChangeListener (this);
+    startTimer (triggerTimerMs);
 
     auto& processors = dataModule.getProcessorManager();
     processors.addListener (this);
@@ -39,7 +42,7 @@ GlobalSnapshotList::~GlobalSnapshotList()
     auto& midi = dataModule.getAudioCore().getMidiHandler();
     midi.removeChangeListener (this);
     midi.removeListenerFromAllInputs (this);
-    cancelPendingUpdate();
+    stopTimer();
 
     auto& processors = dataModule.getProcessorManager();
     processors.getChainManager().removeListener (this);
@@ -252,12 +255,11 @@ void GlobalSnapshotList::removeMidiTriggers (GlobalSnapshot* snapshot)
 
 void GlobalSnapshotList::handleIncomingMidiMessage (MidiInputDevice*, const juce::MidiMessage& message)
 {
-    // MIDI thread, which may post (it is no audio thread): the recall happens on the message thread.
+    // MIDI thread: the lock-free queue only; the timer recalls on the message thread.
     fifo.push (message);
-    triggerAsyncUpdate();
 }
 
-void GlobalSnapshotList::handleAsyncUpdate()
+void GlobalSnapshotList::timerCallback()
 {
     juce::MidiMessage message;
 

@@ -18,7 +18,7 @@ class WorkspaceHost;
     stores it in the data module. Message thread only, except handleIncomingMidiMessage.
 */
 class GlobalSnapshotList  : public MidiListener,
-                            private juce::AsyncUpdater,
+                            private juce::Timer,
                             private juce::ChangeListener,
                             public ProcessorAddRemoveListener
 {
@@ -118,7 +118,7 @@ public:
     void setFolderStore (GlobalSnapshotFolderStore* store) noexcept   { folderStore = store; }
     GlobalSnapshotFolderStore* getFolderStore() const noexcept       { return folderStore; }
 
-    /** MIDI thread: queues the message and has the message thread match it against the triggers. */
+    /** MIDI thread: only queues the message for the trigger timer, which matches it every 100 ms. */
     void handleIncomingMidiMessage (MidiInputDevice*, const juce::MidiMessage&) override;
 
     void processorAdded (std::shared_ptr<VmProcessorBase>) override {}
@@ -132,7 +132,7 @@ private:
     void makeActive (GlobalSnapshot*);
     void recallAt (int index);
     void setFilterStateEverywhere (juce::uint32 uid, std::function<int (const GlobalSnapshot&)> stateFor);
-    void handleAsyncUpdate() override;
+    void timerCallback() override;
     void changeListenerCallback (juce::ChangeBroadcaster*) override;
 
     DataModule& dataModule;

@@ -36,21 +36,11 @@ void MeterSource::updateOutputLevels (const juce::AudioBuffer<float>& buffer) no
 
 void MeterSource::updateLevels (juce::Array<LevelData>& levels, const juce::AudioBuffer<float>& buffer) noexcept
 {
-    if (! isWatched())
-        return;
-
     // Try once: while the lists are being resized this block is simply not measured.
     bool expected = false;
 
     if (! levelsBusy.compare_exchange_strong (expected, true))
         return;
-
-    // The last meter may have let go, and reset the levels, since the look above.
-    if (! isWatched())
-    {
-        levelsBusy = false;
-        return;
-    }
 
     const auto numChannels = juce::jmin (buffer.getNumChannels(), levels.size());
     bool shows = false;
@@ -92,27 +82,6 @@ void MeterSource::lockLevels() noexcept
     // The audio thread holds the lists for one block's measurement at most.
     for (bool expected = false; ! levelsBusy.compare_exchange_weak (expected, true); expected = false)
         std::this_thread::yield();
-}
-
-void MeterSource::addWatcher() noexcept
-{
-    numWatchers.fetch_add (1, std::memory_order_relaxed);
-}
-
-void MeterSource::removeWatcher() noexcept
-{
-    jassert (numWatchers.load() > 0);
-
-    if (numWatchers.fetch_sub (1, std::memory_order_relaxed) != 1)
-        return;
-
-    lockLevels();
-
-    for (auto* levels : { &inputLevels, &outputLevels })
-        for (auto& data : *levels)
-            data.level = 0.0f;
-
-    levelsBusy = false;
 }
 
 void MeterSource::setNumChannels (int numInputs, int numOutputs)

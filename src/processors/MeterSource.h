@@ -9,12 +9,9 @@
     The audio levels of one processor: a decaying peak level and a clip indicator per input and output
     channel, and a MIDI activity counter.
 
-    The audio thread measures each processed block while a meter watches the source; the meters poll
-    on the message thread. Measuring costs a pass over every sample of a block, for each processor
-    and each plug-in of a chain, so nothing is measured while no meter shows the levels (the MIDI
-    activity, a single counter, always is). Measuring never waits: while the message thread resizes
-    or resets the lists, the audio thread skips that block. The change message announces new channel
-    counts only.
+    The audio thread measures every processed block, whether or not a meter shows the levels; the
+    meters poll on the message thread. Measuring never waits: while the message thread resizes the
+    lists, the audio thread skips that block. The change message announces new channel counts only.
 */
 class MeterSource  : public juce::ChangeBroadcaster
 {
@@ -53,15 +50,6 @@ public:
     //==============================================================================
     // Message thread.
 
-    /** A meter that shows the levels watches the source from the time it is attached until it lets
-        go; levels are measured only while at least one does. When the last one lets go, the levels
-        go back to 0 (a meter attached later starts from silence, not from a level measured long
-        before); clip flags stay until cleared.
-    */
-    void addWatcher() noexcept;
-    void removeWatcher() noexcept;
-    bool isWatched() const noexcept                      { return numWatchers.load (std::memory_order_relaxed) > 0; }
-
     /** Resizes both lists (existing entries keep their values) and announces the change. */
     void setNumChannels (int numInputs, int numOutputs);
 
@@ -83,7 +71,6 @@ private:
     void lockLevels() noexcept;
 
     std::atomic<int> midiActivity { 0 };
-    std::atomic<int> numWatchers { 0 };
     std::atomic<bool> levelsBusy { false };
     juce::Array<LevelData> inputLevels, outputLevels;
 

@@ -43,6 +43,14 @@ namespace
     {
         return recorded.getSample (0, recorded.getNumSamples() - 1);
     }
+
+    /** The peak of the first channel's last two periods: a looping cue is silent in the one block in
+        which it reaches its end, and the recording may end there. */
+    float lastLoopLevel (const juce::AudioBuffer<float>& recorded)
+    {
+        const auto length = juce::jmin (recorded.getNumSamples(), 2 * period);
+        return recorded.getMagnitude (0, recorded.getNumSamples() - length, length);
+    }
 }
 
 class AudioCueJackTest  : public JackEngineFixture
@@ -193,7 +201,7 @@ TEST_F (AudioCueJackTest, FadeCueThenStopOthers)
     ASSERT_TRUE (recordUntil ([&] { return ! fade->isRunning(); }));
     recordWhileRunning (200);
     auto left = tester.getRecordedAudio (0);
-    EXPECT_NEAR (lastSample (left), 0.25f, 1.0e-4f) << "the fade's levels hold";
+    EXPECT_NEAR (lastLoopLevel (left), 0.25f, 1.0e-4f) << "the fade's levels hold";
     EXPECT_TRUE (first->isRunning());
 
     list->fireCue (second, false);

@@ -254,9 +254,9 @@ namespace
         EXPECT_EQ ((juce::int64) again.getChildWithName (ProjectIDs::globalSnapshotTriggers).getChild (1)["snapId"], 3000000000LL);
     }
 
-    // Messages from the MIDI thread recall on the message thread, woken by the messages themselves; a
-    // marker trigger shows that the message under test has been handled.
-    TEST_F (GlobalSnapshotListTest, MidiTriggersRecallOnTheMessageThread)
+    // Messages from the MIDI thread wait in the queue for the trigger timer, which recalls on the message
+    // thread; a marker trigger shows that a tick has handled the message under test.
+    TEST_F (GlobalSnapshotListTest, MidiTriggersRecallOnTheTimer)
     {
         auto* target = add ("Target");
         auto* marker = add ("Marker");
@@ -288,7 +288,7 @@ namespace
             EXPECT_EQ (log.take (false), c.recalls ? "recalled Target 0, recalled Marker 1" : "recalled Marker 1");
         }
 
-        // Sent on another thread, as the MIDI thread does, with nothing on the message thread polling.
+        // Sent on another thread, as the MIDI thread does.
         list.clearActiveSnapshot();
         log.take();
         std::thread ([this, markerMessage] { list.handleIncomingMidiMessage (nullptr, markerMessage); }).join();

@@ -169,13 +169,17 @@ namespace
         }
     }
 
-    // A processor the filter leaves out, or one that is isolated, keeps its settings and its
-    // connections; a processor with no entry keeps its settings.
+    // A processor the filter leaves out (any state but 0, not only one in the low byte), or one that is
+    // isolated, keeps its settings and its connections; a processor with no entry keeps its settings.
     TEST_F (GlobalSnapshotTest, LeftOutAndIsolatedProcessorsKeepSettingsAndConnections)
     {
-        for (const bool isolate : { false, true })
+        struct Case { const char* name; bool isolate; int filterState; };
+
+        for (const auto& c : { Case { "isolated", true, 0 },
+                               Case { "left out by the filter's state 1", false, 1 },
+                               Case { "left out by the filter's state 256", false, 256 } })
         {
-            SCOPED_TRACE (isolate ? "isolated" : "left out by the filter");
+            SCOPED_TRACE (c.name);
 
             plugin->setOutputGain (0.5f, false);
             b->setOutputGain (0.5f, false);
@@ -188,15 +192,15 @@ namespace
             const Router::Connection bToPlugin { (int) b->getUid(), 0, (int) plugin->getUid(), 0 };
             ASSERT_TRUE (router().addConnection (bToPlugin.sourceNodeId, bToPlugin.destNodeId, 0, 0, false));
 
-            if (isolate)
+            if (c.isolate)
             {
                 plugin->setIsolated (true, false);
                 b->setIsolated (true, false);
             }
             else
             {
-                snapshot.getFilter().setProcessorFilterState (plugin->getUid(), 1);
-                snapshot.getFilter().setProcessorFilterState (b->getUid(), 1);
+                snapshot.getFilter().setProcessorFilterState (plugin->getUid(), c.filterState);
+                snapshot.getFilter().setProcessorFilterState (b->getUid(), c.filterState);
             }
 
             snapshot.recall();

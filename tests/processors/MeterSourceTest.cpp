@@ -36,7 +36,6 @@ namespace
         for (const auto [peak, clips] : cases)
         {
             MeterSource source;
-            source.addWatcher();
             source.setNumChannels (1, 1);
             source.updateInputLevels (withPeaks ({ peak }));
 
@@ -49,7 +48,6 @@ namespace
     TEST (MeterSource, ClipStaysUntilCleared)
     {
         MeterSource source;
-        source.addWatcher();
         source.setNumChannels (2, 2);
         source.updateInputLevels (withPeaks ({ 1.0f, 0.1f }));
         source.updateOutputLevels (withPeaks ({ 0.1f, 1.0f }));
@@ -71,7 +69,6 @@ namespace
     TEST (MeterSource, LevelsFallByAFactorPerQuieterBlock)
     {
         MeterSource source;
-        source.addWatcher();
         source.setNumChannels (1, 0);
         source.updateInputLevels (withPeaks ({ 0.8f }));
 
@@ -93,7 +90,6 @@ namespace
     TEST (MeterSource, MeasuresOnlyTheChannelsBothHave)
     {
         MeterSource source;
-        source.addWatcher();
         source.setNumChannels (2, 3);
 
         source.updateInputLevels (withPeaks ({ 0.1f, 0.2f, 0.9f }));
@@ -110,7 +106,6 @@ namespace
     TEST (MeterSource, ResizingKeepsExistingChannelsAndStartsNewOnesAtZero)
     {
         MeterSource source;
-        source.addWatcher();
         EXPECT_EQ (source.getNumInputLevels(), 0);
         EXPECT_EQ (source.getNumOutputLevels(), 0);
 
@@ -126,41 +121,23 @@ namespace
         EXPECT_FALSE (source.getInputClip (2));
     }
 
-    // Measuring costs a pass over every sample of each processor's block: only a source a meter
-    // shows is measured, and what it shows starts from silence when a meter comes back.
-    TEST (MeterSource, MeasuresOnlyWhileAMeterWatches)
+    // Every block is measured, whether or not a meter shows the source: a clip while no meter is shown
+    // is flagged, and the level goes on falling from what was measured, never back to 0 at once.
+    TEST (MeterSource, MeasuresEveryBlockWithOrWithoutAMeter)
     {
         MeterSource source;
         source.setNumChannels (1, 1);
         source.updateInputLevels (withPeaks ({ 1.0f }));
         source.updateOutputLevels (withPeaks ({ 0.5f }));
-        EXPECT_FALSE (source.isWatched());
-        EXPECT_EQ (source.getInputLevel (0), 0.0f);
-        EXPECT_FALSE (source.getInputClip (0));
-        EXPECT_EQ (source.getOutputLevel (0), 0.0f);
-
-        // Two meters of one processor (a chain's strip and its editor); one going keeps it measured.
-        source.addWatcher();
-        source.addWatcher();
-        source.updateInputLevels (withPeaks ({ 1.0f }));
-        source.removeWatcher();
-        source.updateOutputLevels (withPeaks ({ 0.5f }));
-        EXPECT_TRUE (source.isWatched());
         EXPECT_FLOAT_EQ (source.getInputLevel (0), 1.0f);
         EXPECT_TRUE (source.getInputClip (0));
         EXPECT_FLOAT_EQ (source.getOutputLevel (0), 0.5f);
 
-        // The last one goes: levels back to silence, the clip stays until acknowledged.
-        source.removeWatcher();
-        source.updateOutputLevels (withPeaks ({ 0.7f }));
-        EXPECT_FALSE (source.isWatched());
-        EXPECT_EQ (source.getInputLevel (0), 0.0f);
-        EXPECT_EQ (source.getOutputLevel (0), 0.0f);
-        EXPECT_TRUE (source.getInputClip (0));
-
-        source.addWatcher();
-        source.updateOutputLevels (withPeaks ({ 0.25f }));
-        EXPECT_FLOAT_EQ (source.getOutputLevel (0), 0.25f);
+        juce::AudioBuffer<float> silent (1, 64);
+        silent.clear();
+        source.updateOutputLevels (silent);
+        EXPECT_FLOAT_EQ (source.getOutputLevel (0), 0.5f * 0.9f);
+        EXPECT_FLOAT_EQ (source.getInputLevel (0), 1.0f) << "a side not measured keeps its level";
     }
 
     TEST (MeterSource, AnnouncesNewChannelCounts)
@@ -213,7 +190,6 @@ namespace
     TEST (MeterSource, MeasuringAndResizingRunSideBySide)
     {
         MeterSource source;
-        source.addWatcher();
         source.setNumChannels (2, 2);
         std::atomic<bool> stop { false };
         const auto block = withPeaks ({ 0.5f, 0.5f, 0.5f, 0.5f });

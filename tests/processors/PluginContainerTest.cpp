@@ -64,7 +64,6 @@ namespace
         container->prepareToPlay (sampleRate, blockSize);
         container->setInputGain (0.5f, false);
         container->setOutputGain (3.0f, false);
-        container->addWatcher();   // as the container's meter does
 
         // The gains ramp from unity in the first block, and the meters fall back slowly from its peak.
         for (int block = 0; block < 40; ++block)

@@ -1,9 +1,10 @@
 // The real program on a private JACK dummy server plays a looping audio cue on its first output while
 // the cue of each damaged audio file is fired, through the OSC remote, onto its second output: the FLAC
 // files from their start and from 0.1 s too (a seek). The program plays on, the looping cue sounds on
-// unchanged at the outputs, a refused file's cue stays silent and a played one gives only numbers within
-// +-4.0, each damaged cue's row and the debug log say why its file does not play as it should (the log
-// once, though the last cue is fired twice), and the program quits cleanly at the end.
+// unchanged at the outputs (silent only in the block where it reaches its end), a refused file's cue
+// stays silent and a played one gives only numbers within +-4.0, each damaged cue's row and the debug
+// log say why its file does not play as it should (the log once, though the last cue is fired twice),
+// and the program quits cleanly at the end.
 
 #include "engine/JackDeviceSetup.h"
 #include "support/AppDriver.h"
@@ -150,7 +151,7 @@ namespace damagedaudiofilesjacktest
             return sender.connect ("127.0.0.1", remotePort) && sender.send ("/Cue/Recall", juce::String ("1"), juce::String (number));
         }
 
-        /** Records a while: the first output steady at the loop's level, the second only numbers within
+        /** Records a while: the first output at the loop's level, the second only numbers within
             +-4.0, or silent where the damaged cue's file was refused; a failure says what came. */
         testing::AssertionResult outputsHoldForAWhile (bool secondSilent)
         {
@@ -160,9 +161,24 @@ namespace damagedaudiofilesjacktest
             if (loop.getNumSamples() < JackTestServer::sampleRate / 4)
                 return testing::AssertionFailure() << "only " << loop.getNumSamples() << " samples recorded";
 
+            // The loop's file lasts a second: a recording this short meets at most one of the silent blocks
+            // in which the loop reaches its end, with the few samples after it that the transport's
+            // resampler had read ahead there.
+            int silentRuns = 0, silentRun = 0;
+
             for (int i = 0; i < loop.getNumSamples(); ++i)
-                if (std::abs (loop.getSample (0, i) - loopLevel) > 1.0e-4f)
-                    return testing::AssertionFailure() << "the looping cue's output carried " << loop.getSample (0, i) << " at sample " << i;
+            {
+                const auto s = loop.getSample (0, i);
+
+                if (std::abs (s - loopLevel) <= 1.0e-4f)
+                {
+                    silentRun = 0;
+                    continue;
+                }
+
+                if (s != 0.0f || ++silentRun > 2 * JackTestServer::periodFrames || (silentRun == 1 && ++silentRuns > 1))
+                    return testing::AssertionFailure() << "the looping cue's output carried " << s << " at sample " << i;
+            }
 
             for (int i = 0; i < other.getNumSamples(); ++i)
                 if (const auto s = other.getSample (0, i); ! std::isfinite (s) || std::abs (s) > (secondSilent ? 0.0f : 4.0f))

@@ -22,26 +22,15 @@ LevelMeter::~LevelMeter()
         meterUpdater->removeMeter (this);
 
     if (auto* s = source.get())
-    {
         s->removeChangeListener (this);
-        s->removeWatcher();
-    }
 
     masterReference.clear();
 }
 
 void LevelMeter::setSource (MeterSource* newSource)
 {
-    // The new source is watched before the old one is let go, so that attaching the same one again
-    // does not reset its levels.
-    if (newSource != nullptr)
-        newSource->addWatcher();
-
     if (auto* s = source.get())
-    {
         s->removeChangeListener (this);
-        s->removeWatcher();
-    }
 
     source = newSource;
 

@@ -20,8 +20,7 @@ public:
     explicit LevelMeter (bool isInputMeter);
     ~LevelMeter() override;
 
-    /** Follows and watches the source (null detaches), which measures its levels only while a meter
-        watches it; the meter shows only while the side has channels. */
+    /** Follows the source (null detaches); the meter shows only while the side has channels. */
     void setSource (MeterSource*);
     MeterSource* getSource() const noexcept                 { return source.get(); }
 

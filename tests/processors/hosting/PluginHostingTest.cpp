@@ -147,7 +147,6 @@ namespace
         const auto type = findType (GetParam().format, GetParam().fileOrIdentifier);
         auto container = create (type);
         ASSERT_NE (container, nullptr);
-        container->addWatcher();   // its meter shows it
 
         EXPECT_EQ (container->getTypeId(), type.createIdentifierString());
         EXPECT_EQ (container->getName(), type.descriptiveName);
@@ -411,7 +410,6 @@ namespace
     {
         auto container = create (testGainVst3());
         ASSERT_NE (container, nullptr);
-        container->addWatcher();
         container->setAudioMuted (true, false);
 
         for (int block = 0; block < blocksToSettle; ++block)

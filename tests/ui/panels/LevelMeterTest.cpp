@@ -222,33 +222,30 @@ TEST (LevelMeterWithoutUpdater, IsMadeAndDrawnButNeverRefreshed)
     EXPECT_TRUE (meter.createComponentSnapshot (meter.getLocalBounds()).isValid());
 }
 
-TEST_F (LevelMeterTest, TheSourceIsMeasuredOnlyWhileAMeterIsAttachedToIt)
+// The source measures every block whether or not a meter is attached: a meter attached later shows the
+// level and the clip measured before it came, and a meter that lets go leaves the levels as they are.
+TEST_F (LevelMeterTest, TheSourceIsMeasuredWhetherOrNotAMeterIsAttachedToIt)
 {
+    measure (1.0f);
+    measure (0.0f);
+
+    auto meter = makeInputMeter();
+    updater.tick();
+    EXPECT_FLOAT_EQ (meter->getDisplayLevel (0), 0.9f);
+    EXPECT_TRUE (meter->getClipFlag (0)) << "the clip came while no meter showed the source";
+
     MeterSource other;
     other.setNumChannels (1, 1);
-    EXPECT_FALSE (source.isWatched());
+    meter->setSource (&other);
+    EXPECT_FLOAT_EQ (source.getInputLevel (0), 0.9f) << "the meter let go; the level stays";
 
-    {
-        auto meter = makeInputMeter();
-        EXPECT_TRUE (source.isWatched());
+    meter.reset();
+    measure (0.0f);
+    EXPECT_FLOAT_EQ (source.getInputLevel (0), 0.81f);
 
-        measure (0.5f);
-        updater.tick();
-        EXPECT_FLOAT_EQ (meter->getDisplayLevel (0), 0.5f);
-
-        meter->setSource (&other);
-        EXPECT_FALSE (source.isWatched()) << "the meter let go of its first source";
-        EXPECT_TRUE (other.isWatched());
-        EXPECT_EQ (source.getInputLevel (0), 0.0f);
-
-        // Attached again to the same source, it keeps watching it.
-        meter->setSource (&other);
-        EXPECT_TRUE (other.isWatched());
-        other.updateInputLevels (block (1, 0.25f));
-        EXPECT_FLOAT_EQ (other.getInputLevel (0), 0.25f);
-    }
-
-    EXPECT_FALSE (other.isWatched()) << "a meter that goes lets go";
+    meter = makeInputMeter();
+    updater.tick();
+    EXPECT_FLOAT_EQ (meter->getDisplayLevel (0), 0.81f);
 }
 
 // The started updater runs while a bar shows and sleeps from the tick that takes the last one down;

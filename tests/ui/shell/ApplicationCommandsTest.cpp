@@ -714,7 +714,6 @@ TEST_F (ApplicationCommandsTest, EachCommandInvokedThroughTheManagerHasItsOwnEff
           [&]
           {
               static_cast<MeterSource&> (*plugin).setNumChannels (2, 2);
-              plugin->addWatcher();   // as its meter in the chain view does
               juce::AudioBuffer<float> loud (2, 64);
               loud.clear();
               loud.setSample (0, 10, 1.0f);
