@@ -462,9 +462,14 @@ TEST (PluginMenuSystem, TheChainsAddButtonOpensTheMenuAndItsChoicesLandInTheChai
         << "the search field has the keyboard focus";
 
     // One maker gives no vendor folder: the three cells stand at the top of the list, by name. The
-    // first, whose picture does not decode, shows its placeholder; the second its older picture.
-    ASSERT_TRUE (app.waitUntil ([&] { return countListCells (app) == 3; }))
-        << countListCells (app);
+    // first, whose picture does not decode, shows neither picture nor placeholder, only the list's fill
+    // in its middle; the second its older picture, the third its placeholder.
+    const auto firstCellEmptyAndTwoAfterIt = [&]
+    {
+        const auto list = app.getScreenshot ("pluginList", menuWindow);
+        return list.getPixelAt (1 + 60, 60).toString() == menuFill && countCells (list, { 121 + 60, 60 }, { 120, 0 }) == 2;
+    };
+    ASSERT_TRUE (app.waitUntil (firstCellEmptyAndTwoAfterIt)) << countListCells (app);
     EXPECT_TRUE (app.waitUntil ([&] { return showsCheckerboard (app.getScreenshot ("pluginList", menuWindow).getClippedImage ({ 121 + 10, 10, 100, 80 })); }));
 
     // The layout: each part's picture where the menu shows it, and the menu's own colours between them.
