@@ -723,23 +723,18 @@ void Project::recallLastState (const juce::ValueTree& root)
     for (auto& plugin : processors.getPlugins())
         plugin->setProcessingSuspended (false);
 
-    // A file without the record (written by hand or by an old version) has no last state: a blank one
-    // would undo what the file's own sections set, the transport's tempo and clock following first.
-    if (const auto record = root.getChildWithName (ProjectIDs::globalSnapshot); record.isValid())
-    {
-        GlobalSnapshot lastState (dataModule, nullptr);
-        lastState.readFromValueTree (record);
+    GlobalSnapshot lastState (dataModule, nullptr);
+    lastState.readFromValueTree (root.getChildWithName (ProjectIDs::globalSnapshot));
 
-        if (auto* snapshots = dataModule.getGlobalSnapshotList())
-        {
-            // The last state is no snapshot of the list: after a load none is active.
-            snapshots->recallSnapshot (&lastState);
-            snapshots->clearActiveSnapshot();
-        }
-        else
-        {
-            lastState.recall();
-        }
+    if (auto* snapshots = dataModule.getGlobalSnapshotList())
+    {
+        // The last state is no snapshot of the list: after a load none is active.
+        snapshots->recallSnapshot (&lastState);
+        snapshots->clearActiveSnapshot();
+    }
+    else
+    {
+        lastState.recall();
     }
 
     restore (processors.getChainManager().getChains(), chainStates);
