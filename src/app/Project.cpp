@@ -132,12 +132,6 @@ int Project::getCurrentBufferSize()
     return device != nullptr ? device->getCurrentBufferSizeSamples() : noDeviceBufferSize;
 }
 
-bool Project::isOfferedBufferSize (int numSamples)
-{
-    auto* device = dataModule.getAudioCore().getCurrentAudioDevice();
-    return device != nullptr && device->getAvailableBufferSizes().contains (numSamples);
-}
-
 void Project::setWindowEnabled (bool shouldBeEnabled)
 {
     if (auto* window = dataModule.getProgramWindow())
@@ -521,9 +515,7 @@ void Project::readProjectSettings (const juce::ValueTree& root, bool silent, std
     const auto current = getCurrentBufferSize();
     const int saved = section.getProperty (bufferSizeId, current);
 
-    // A size the device does not offer (from another device, or a damaged file) is not asked for:
-    // the device could not take it.
-    if (saved == current || silent || ! isOfferedBufferSize (saved))
+    if (saved == current || silent)
     {
         finish();
         return;
@@ -533,11 +525,18 @@ void Project::readProjectSettings (const juce::ValueTree& root, bool silent, std
         "This project was last saved with a buffer size of " + juce::String (saved)
             + " samples.\nThe system is currently running with a buffer size of " + juce::String (current)
             + " samples. \n\nDo you want to change the system buffer size to match the saved project ?",
-        whileAlive (this, [this, saved, finish] (bool change)
+        whileAlive (this, [this, saved, current, finish] (bool change)
         {
             if (change && ! dataModule.getAudioCore().setBufferSize (saved))
+            {
+                // The framework moves the device to the nearest size it offers before the size is
+                // found refused: a refusal leaves the device as it was.
+                if (dataModule.getAudioCore().getCurrentAudioDevice() != nullptr && getCurrentBufferSize() != current)
+                    dataModule.getAudioCore().setBufferSize (current);
+
                 UserDialogs::getCurrent().showMessage (UserDialogs::Icon::warning, "Can't set buffer size",
                     "The buffer size could not be changed, try to do it manually through the audio device' control panel");
+            }
 
             finish();
         }),

@@ -31,8 +31,9 @@ namespace velmora::test
         juce::Array<int> getAvailableBufferSizes() override         { return bufferSizes; }
         int getDefaultBufferSize() override                         { return 256; }
 
-        juce::String open (const juce::BigInteger& ins, const juce::BigInteger& outs, double rate, int) override
+        juce::String open (const juce::BigInteger& ins, const juce::BigInteger& outs, double rate, int bufferSize) override
         {
+            currentBufferSize = bufferSize;
             activeInputs = ins;
             activeInputs.setRange (numInputs, juce::jmax (0, ins.getHighestBit() + 1 - numInputs), false);
             activeOutputs = outs;
@@ -48,7 +49,7 @@ namespace velmora::test
         void stop() override                                        {}
         bool isPlaying() override                                   { return false; }
         juce::String getLastError() override                        { return {}; }
-        int getCurrentBufferSizeSamples() override                  { return serverLost ? 0 : 256; }
+        int getCurrentBufferSizeSamples() override                  { return serverLost ? 0 : currentBufferSize; }
         double getCurrentSampleRate() override                      { return serverLost ? 0.0 : currentRate; }
         int getCurrentBitDepth() override                           { return 32; }
         juce::BigInteger getActiveOutputChannels() const override   { return activeOutputs; }
@@ -65,6 +66,7 @@ namespace velmora::test
         const juce::Array<double> sampleRates;
         const juce::Array<int> bufferSizes;
         double currentRate;
+        int currentBufferSize = 256;
         juce::BigInteger activeInputs, activeOutputs;
         bool opened = false;
     };
