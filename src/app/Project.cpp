@@ -132,12 +132,6 @@ int Project::getCurrentBufferSize()
     return device != nullptr ? device->getCurrentBufferSizeSamples() : noDeviceBufferSize;
 }
 
-bool Project::isOfferedBufferSize (int numSamples)
-{
-    auto* device = dataModule.getAudioCore().getCurrentAudioDevice();
-    return device != nullptr && device->getAvailableBufferSizes().contains (numSamples);
-}
-
 void Project::setWindowEnabled (bool shouldBeEnabled)
 {
     if (auto* window = dataModule.getProgramWindow())
@@ -521,9 +515,7 @@ void Project::readProjectSettings (const juce::ValueTree& root, bool silent, std
     const auto current = getCurrentBufferSize();
     const int saved = section.getProperty (bufferSizeId, current);
 
-    // A size the device does not offer (from another device, or a damaged file) is not asked for:
-    // the device could not take it.
-    if (saved == current || silent || ! isOfferedBufferSize (saved))
+    if (saved == current || silent)
     {
         finish();
         return;
@@ -533,11 +525,18 @@ void Project::readProjectSettings (const juce::ValueTree& root, bool silent, std
         "This project was last saved with a buffer size of " + juce::String (saved)
             + " samples.\nThe system is currently running with a buffer size of " + juce::String (current)
             + " samples. \n\nDo you want to change the system buffer size to match the saved project ?",
-        whileAlive (this, [this, saved, finish] (bool change)
+        whileAlive (this, [this, saved, current, finish] (bool change)
         {
             if (change && ! dataModule.getAudioCore().setBufferSize (saved))
+            {
+                // The framework moves the device to the nearest size it offers before the size is
+                // found refused: a refusal leaves the device as it was.
+                if (dataModule.getAudioCore().getCurrentAudioDevice() != nullptr && getCurrentBufferSize() != current)
+                    dataModule.getAudioCore().setBufferSize (current);
+
                 UserDialogs::getCurrent().showMessage (UserDialogs::Icon::warning, "Can't set buffer size",
                     "The buffer size could not be changed, try to do it manually through the audio device' control panel");
+            }
 
             finish();
         }),
@@ -723,23 +722,18 @@ void Project::recallLastState (const juce::ValueTree& root)
     for (auto& plugin : processors.getPlugins())
         plugin->setProcessingSuspended (false);
 
-    // A file without the record (written by hand or by an old version) has no last state: a blank one
-    // would undo what the file's own sections set, the transport's tempo and clock following first.
-    if (const auto record = root.getChildWithName (ProjectIDs::globalSnapshot); record.isValid())
-    {
-        GlobalSnapshot lastState (dataModule, nullptr);
-        lastState.readFromValueTree (record);
+    GlobalSnapshot lastState (dataModule, nullptr);
+    lastState.readFromValueTree (root.getChildWithName (ProjectIDs::globalSnapshot));
 
-        if (auto* snapshots = dataModule.getGlobalSnapshotList())
-        {
-            // The last state is no snapshot of the list: after a load none is active.
-            snapshots->recallSnapshot (&lastState);
-            snapshots->clearActiveSnapshot();
-        }
-        else
-        {
-            lastState.recall();
-        }
+    if (auto* snapshots = dataModule.getGlobalSnapshotList())
+    {
+        // The last state is no snapshot of the list: after a load none is active.
+        snapshots->recallSnapshot (&lastState);
+        snapshots->clearActiveSnapshot();
+    }
+    else
+    {
+        lastState.recall();
     }
 
     restore (processors.getChainManager().getChains(), chainStates);

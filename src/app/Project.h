@@ -112,8 +112,6 @@ private:
     void setLoadingFlag (bool isLoading);
     void setWindowEnabled (bool shouldBeEnabled);
     int getCurrentBufferSize();
-    /** True when the open device offers the size; without a device no size is offered. */
-    bool isOfferedBufferSize (int numSamples);
 
     DataModule& dataModule;
     ProjectLoadLogger loadLogger;

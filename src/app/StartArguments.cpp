@@ -2,19 +2,13 @@
 
 #include <sys/stat.h>
 
-StartArguments::StartArguments (const juce::StringArray& arguments)
+StartArguments::StartArguments (const juce::String& commandLine)
+    : noSplash (commandLine.contains ("splash"))
 {
-    for (auto& argument : arguments)
-    {
-        auto path = argument.unquoted();
-        const auto isPath = path.startsWithChar ('/') || path.startsWithChar ('~');
+    const auto text = commandLine.removeCharacters ("\"");
 
-        // The word anywhere counts: "nosplash" and a path holding it too.
-        noSplash = noSplash || argument.contains ("splash");
-
-        if (projectFile == juce::File() && isPath)
-            projectFile = juce::File (path);
-    }
+    if (text.startsWithChar ('/') || text.startsWithChar ('~'))
+        projectFile = juce::File (text);
 }
 
 juce::String StartArguments::checkProjectFile (const juce::File& file)

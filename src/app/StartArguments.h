@@ -3,17 +3,17 @@
 #include <juce_core/juce_core.h>
 
 /**
-    What the program's arguments ask for, at start-up and from a second start.
+    What the program's command-line text asks for, at start-up and from a second start.
 
-    Each argument counts on its own: an argument that holds the word "splash" (case-sensitive, also inside
-    a longer word or a path) suppresses the splash screen, options start with "-", and the project is the
-    first argument that starts with "/" or "~" (enclosing double quotes removed). A path that holds an
-    option's text is still only a path.
+    The text is read whole, never split into arguments: the word "splash" anywhere in it (case-sensitive,
+    also inside a longer word or a path) suppresses the splash screen. With every double quote removed, a
+    text that starts with "/" or "~" names a project file with the whole rest of it, blanks included; any
+    other text, an option or the word "splash" first, names none.
 */
 class StartArguments
 {
 public:
-    explicit StartArguments (const juce::StringArray& arguments);
+    explicit StartArguments (const juce::String& commandLine);
 
     bool suppressesSplashScreen() const noexcept    { return noSplash; }
 

@@ -88,7 +88,7 @@ bool VelmoraApplication::settingsAllowMoreInstances()
     return appSettings->getBoolValue ("AllowMulitpleInstances", false);
 }
 
-bool VelmoraApplication::handOverToRunningInstance (const juce::StringArray& arguments)
+bool VelmoraApplication::handOverToRunningInstance (const juce::String& commandLine)
 {
     if (settingsAllowMoreInstances())
         return false;
@@ -98,7 +98,8 @@ bool VelmoraApplication::handOverToRunningInstance (const juce::StringArray& arg
     if (instanceLock->acquire ([this] (const juce::StringArray& handed) { takeHandOver (handed); }))
         return false;
 
-    if (! instanceLock->sendToRunningInstance (arguments))
+    // The running instance reads the text as this start would have: whole.
+    if (! instanceLock->sendToRunningInstance (juce::StringArray (commandLine)))
     {
         std::cerr << "Velmora is already running for this user, but did not answer." << std::endl;
         setApplicationReturnValue (1);
@@ -108,12 +109,9 @@ bool VelmoraApplication::handOverToRunningInstance (const juce::StringArray& arg
     return true;
 }
 
-void VelmoraApplication::initialise (const juce::String&)
+void VelmoraApplication::initialise (const juce::String& commandLine)
 {
-    // The arguments as the process got them: the joined text cannot tell a blank in a path from a gap.
-    const auto arguments = getCommandLineParameterArray();
-
-    if (handOverToRunningInstance (arguments))
+    if (handOverToRunningInstance (commandLine))
     {
         handedOver = true;
         quit();
@@ -126,7 +124,7 @@ void VelmoraApplication::initialise (const juce::String&)
     juce::LookAndFeel::setDefaultLookAndFeel (&look);
     specialLooks = new SpecialLooks();
 
-    const StartArguments startArguments (arguments);
+    const StartArguments startArguments (commandLine);
 
     if (! startArguments.suppressesSplashScreen())
         showSplashScreen();
@@ -152,7 +150,7 @@ void VelmoraApplication::initialise (const juce::String&)
         mainWindow->setMinimised (true);
 
     // Before the log opens: messages of a project loaded from here go to standard error.
-    openProjectAtStartUp (arguments);
+    openProjectAtStartUp (commandLine);
 
     debugLogger = std::make_unique<juce::FileLogger> (getDebugLogFile(), "DebugLog", 128 * 1024);
     juce::Logger::setCurrentLogger (debugLogger.get());
@@ -236,7 +234,7 @@ void VelmoraApplication::shutdown()
         log.deleteFile();
 }
 
-void VelmoraApplication::openProjectAtStartUp (const juce::StringArray& arguments)
+void VelmoraApplication::openProjectAtStartUp (const juce::String& commandLine)
 {
     auto& projects = mainWindow->getDataModule()->getProjectManager();
 
@@ -245,7 +243,7 @@ void VelmoraApplication::openProjectAtStartUp (const juce::StringArray& argument
     // the message loop later, when the debug log that records the offer is open too.
     if (ProjectManager::isSilent())
     {
-        mainWindow->getMainComponent()->openProjectFromCommandLine (arguments, [this] (bool)
+        mainWindow->getMainComponent()->openProjectFromCommandLine (commandLine, [this] (bool)
         {
             juce::MessageManager::callAsync ([this]
             {
@@ -259,26 +257,29 @@ void VelmoraApplication::openProjectAtStartUp (const juce::StringArray& argument
 
     // Otherwise the copy is offered first; the start's own project opens after the answer, asking to
     // save what was loaded from the copy.
-    projects.offerUntitledRecoveryCopy ([this, arguments] (bool)
+    projects.offerUntitledRecoveryCopy ([this, commandLine] (bool)
     {
         if (mainWindow != nullptr && ! quitting)
-            mainWindow->getMainComponent()->openProjectFromCommandLine (arguments);
+            mainWindow->getMainComponent()->openProjectFromCommandLine (commandLine);
     });
 }
 
-void VelmoraApplication::takeHandOver (const juce::StringArray& arguments)
+void VelmoraApplication::takeHandOver (const juce::StringArray& handed)
 {
     if (mainWindow == nullptr)
         return;
 
+    // A second start hands over its command-line text as one piece.
+    const auto commandLine = handed.joinIntoString (" ");
+
     // A start without a project brings the running window forward, as the framework's hand-over does.
-    if (StartArguments (arguments).getProjectFile() == juce::File())
+    if (StartArguments (commandLine).getProjectFile() == juce::File())
     {
         mainWindow->setMinimised (false);
         mainWindow->toFront (true);
     }
 
-    mainWindow->getMainComponent()->openProjectFromCommandLine (arguments);
+    mainWindow->getMainComponent()->openProjectFromCommandLine (commandLine);
 }
 
 void VelmoraApplication::systemRequestedQuit()

@@ -45,9 +45,9 @@ public:
 
 private:
     static bool settingsAllowMoreInstances();
-    bool handOverToRunningInstance (const juce::StringArray& arguments);
-    void openProjectAtStartUp (const juce::StringArray& arguments);
-    void takeHandOver (const juce::StringArray& arguments);
+    bool handOverToRunningInstance (const juce::String& commandLine);
+    void openProjectAtStartUp (const juce::String& commandLine);
+    void takeHandOver (const juce::StringArray& handed);
     void showSplashScreen();
     void createCommandManager();
     void scheduleSplashScreenRemoval();

@@ -1,4 +1,4 @@
-// The buffer-size question of a project load: asked only for a size the open device offers.
+// The buffer-size question of a project load: asked whenever the saved size differs from the current one.
 
 #include "AlertAnswerer.h"
 #include "ProjectFixture.h"
@@ -14,6 +14,7 @@ using namespace velmora::test;
 namespace
 {
     const juce::String question ("Audio Buffer Size Mismatch");
+    const juce::String refused ("Can't set buffer size");
 }
 
 /** The data module's audio core on a device that offers 128, 256 and 512 samples and runs at 256. */
@@ -34,47 +35,76 @@ protected:
 
     AudioCore& core()      { return dataModule->getAudioCore(); }
 
-    /** Loads the saved empty project with that "BufferSize", not silently; the questions asked. */
-    juce::StringArray loadWithBufferSize (const juce::var& bufferSize)
+    /** Loads the saved empty project with that "BufferSize", giving these answers; the boxes answered. */
+    juce::StringArray loadWithBufferSize (const juce::var& bufferSize, juce::StringArray answers = { "No" }, bool silent = false)
     {
         auto root = readTree (saved);
         root.getChildWithName (ProjectIDs::projectSettings).setProperty ("BufferSize", bufferSize, nullptr);
 
-        AlertAnswerer answerer ({ "No" });
+        AlertAnswerer answerer (answers);
         bool loaded = false;
-        project().readFromValueTree (root, false, [&loaded] { loaded = true; });
+        project().readFromValueTree (root, silent, [&loaded] { loaded = true; });
         EXPECT_TRUE (velmora::test::dispatchMessagesUntil ([&loaded] { return loaded; }, 20000));
-        dispatchMessages();
-        return answerer.titles;
+        EXPECT_TRUE (awaitBoxesClosed());
+        return answerer.titlesAfterNextLook();
     }
+
+    int deviceSize()        { return core().getCurrentAudioDevice()->getCurrentBufferSizeSamples(); }
 
     juce::File saved { save ("buffer") };
 };
 
-TEST_F (ProjectBufferSize, AsksOnlyForASizeTheDeviceOffers)
+TEST_F (ProjectBufferSize, AskedWheneverTheSavedSizeDiffersAndTheLoadIsNotSilent)
 {
     ASSERT_NE (core().getCurrentAudioDevice(), nullptr);
-    ASSERT_EQ (core().getCurrentAudioDevice()->getCurrentBufferSizeSamples(), 256);
+    ASSERT_EQ (deviceSize(), 256);
 
+    // Also for a size the device does not offer (another device's, a damaged file's): "No" keeps the size.
     struct Case { juce::var stored; bool asked; };
     const Case cases[] = {
         { 512, true }, { 128, true },
         { 256, false },                                         // the size it runs at
-        { 300, false }, { 1, false }, { 0, false }, { -256, false },
-        { std::numeric_limits<int>::min(), false }, { std::numeric_limits<int>::max(), false },
-        { (juce::int64) 1 << 40, false },
+        { 300, true }, { 1, true }, { 0, true }, { -256, true },
+        { std::numeric_limits<int>::min(), true }, { std::numeric_limits<int>::max(), true },
+        { (juce::int64) 1 << 40, true },
     };
 
     for (const auto& c : cases)
     {
         const auto asked = loadWithBufferSize (c.stored);
-        EXPECT_EQ (asked.contains (question), c.asked) << c.stored.toString() << ": " << asked.joinIntoString (", ");
-        EXPECT_EQ (core().getCurrentAudioDevice()->getCurrentBufferSizeSamples(), 256);
+        EXPECT_EQ (asked, c.asked ? juce::StringArray (question) : juce::StringArray()) << c.stored.toString();
+        EXPECT_EQ (deviceSize(), 256) << c.stored.toString();
+    }
+
+    EXPECT_EQ (loadWithBufferSize (512, { "Yes" }, true), juce::StringArray()) << "a silent load asks nothing";
+    EXPECT_EQ (deviceSize(), 256);
+}
+
+// "Yes" sets a size the device offers; one it cannot take is refused with a message, and the device
+// keeps the size it had (the framework would have moved it to its default size).
+TEST_F (ProjectBufferSize, YesSetsTheSavedSizeOrSaysItCannotAndLeavesTheDeviceAsItWas)
+{
+    struct Case { juce::var stored; juce::StringArray boxes; int sizeAfter; };
+    const Case cases[] = {
+        { 128, juce::StringArray (question), 128 },
+        { 300, juce::StringArray (question, refused), 512 },
+        { 0,   juce::StringArray (question, refused), 512 },
+        { -256, juce::StringArray (question, refused), 512 },
+    };
+
+    for (const auto& c : cases)
+    {
+        ASSERT_TRUE (core().setBufferSize (512));
+        EXPECT_EQ (loadWithBufferSize (c.stored, { "Yes", "OK" }), c.boxes) << c.stored.toString();
+        EXPECT_EQ (deviceSize(), c.sizeAfter) << c.stored.toString();
     }
 }
 
-TEST_F (ProjectBufferSize, WithoutADeviceNothingIsAsked)
+// Without a device the current size counts as 512: another size is asked for, and "Yes" cannot set it.
+TEST_F (ProjectBufferSize, WithoutADeviceTheQuestionIsAskedAndTheSizeCannotBeSet)
 {
     core().closeAudioDevice();
-    EXPECT_FALSE (loadWithBufferSize (256).contains (question)) << "no device offers any size";
+    EXPECT_EQ (loadWithBufferSize (256, { "Yes", "OK" }), juce::StringArray (question, refused));
+    EXPECT_EQ (loadWithBufferSize (512, { "Yes", "OK" }), juce::StringArray()) << "the size without a device";
+    EXPECT_EQ (core().getCurrentAudioDevice(), nullptr);
 }

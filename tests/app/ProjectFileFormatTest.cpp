@@ -198,12 +198,12 @@ TEST_F (ProjectFileFormat, AnEmptyProjectsSectionsAreAllThere)
     EXPECT_EQ (project().loadState, (int) Project::idle);
 }
 
-TEST_F (ProjectFileFormat, AFileWithoutALastStateKeepsTheTransportItsOwnSectionSets)
+TEST_F (ProjectFileFormat, AFileWithoutALastStateRecallsAnEmptyOne)
 {
     // Written by hand or by an old version: the tempo section, but no last-state record after it.
     const auto file = folder.getChildFile ("Clocked.rack2");
     juce::ValueTree root ("VelmoraProjectFile", { { "isTemplate", false } });
-    root.appendChild (juce::ValueTree ("TempoAndSync", { { "Tempo", 133.0 }, { "Playing", false }, { "TimeSigNum", 7 },
+    root.appendChild (juce::ValueTree ("TempoAndSync", { { "Tempo", 133.0 }, { "Playing", true }, { "TimeSigNum", 7 },
                                                          { "TimeSigDenum", 8 }, { "MidiClockActive", true } }), nullptr);
     {
         juce::FileOutputStream out (file);
@@ -212,11 +212,14 @@ TEST_F (ProjectFileFormat, AFileWithoutALastStateKeepsTheTransportItsOwnSectionS
 
     ASSERT_TRUE (openProject (file, false));
 
+    // The empty last state stops the transport and clock following; its tempo and time signature of
+    // 0 are no values a transport takes, so the section's stay.
     auto& transport = dataModule->getAudioCore().getGraphProcessor();
     EXPECT_EQ (transport.tempoBpm.load(), 133.0);
     EXPECT_EQ (transport.timeSigNumerator.load(), 7);
     EXPECT_EQ (transport.timeSigDenominator.load(), 8);
-    EXPECT_TRUE (transport.active.load()) << "clock following was undone";
+    EXPECT_FALSE (transport.active.load()) << "clock following stays on";
+    EXPECT_FALSE (transport.playing.load()) << "the transport still plays";
 }
 
 //==============================================================================

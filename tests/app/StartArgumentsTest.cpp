@@ -4,35 +4,44 @@
 
 #include <sys/stat.h>
 
-TEST (StartArguments, EachArgumentCountsOnItsOwn)
+// The command line is one text, as the framework joins a start's arguments (one holding a blank quoted).
+TEST (StartArguments, TheWholeTextIsReadAndAPathMustComeFirst)
 {
-    struct Case { juce::StringArray arguments; const char* project; bool noSplash; };
+    struct Case { const char* commandLine; const char* project; bool noSplash; };
 
     const Case cases[] = {
-        { {},                                                        "",                           false },
-        { { "splash" },                                              "",                           true },
-        { { "/shows/a.rack2", "splash" },                            "/shows/a.rack2",             true },
-        { { "splash", "/shows/a b.rack2", "--e2e-test-port=4711" },  "/shows/a b.rack2",           true },
-        { { "nosplash" },                                            "",                           true },
-        { { "--nosplash", "/shows/a.rack2" },                        "/shows/a.rack2",             true },
-        { { "Splash" },                                              "",                           false },
-        { { "NOSPLASH" },                                            "",                           false },
-        { { "\"/shows/splash.rack2\"" },                              "/shows/splash.rack2",        true },
-        { { "/shows/splash screens/a.rack2" },                       "/shows/splash screens/a.rack2", true },
-        { { "/shows/a.rack2 splash" },                               "/shows/a.rack2 splash",      true },
-        { { "--e2e-test-port=4711", "\"/shows/quoted.rack2\"" },     "/shows/quoted.rack2",        false },
-        { { "relative.rack2", "/shows/first.rack2", "/shows/second.rack2" }, "/shows/first.rack2", false },
+        { "",                                                 "",                                           false },
+        { "splash",                                           "",                                           true },
+        { "nosplash",                                         "",                                           true },
+        { "Splash",                                           "",                                           false },
+        { "NOSPLASH",                                         "",                                           false },
+        { "/shows/a.rack2",                                   "/shows/a.rack2",                             false },
+        { "\"/shows/a b.rack2\"",                             "/shows/a b.rack2",                           false },
+        { "/shows/a b.rack2",                                 "/shows/a b.rack2",                           false },
+        { "\"/shows/a \"b\".rack2\"",                         "/shows/a b.rack2",                           false },
+        { "\"\"/shows/a.rack2",                               "/shows/a.rack2",                             false },
+        // A path takes the whole rest of the text, whatever follows it.
+        { "/shows/a.rack2 splash",                            "/shows/a.rack2 splash",                      true },
+        { "/shows/a.rack2 --e2e-test-port=4711",              "/shows/a.rack2 --e2e-test-port=4711",        false },
+        { "\"/shows/a b.rack2\" \"/shows/c.rack2\"",          "/shows/a b.rack2 /shows/c.rack2",            false },
+        { "\"/shows/splash screens/a.rack2\"",                "/shows/splash screens/a.rack2",              true },
+        // Any other first character names no project, wherever a path stands after it.
+        { "splash /shows/a.rack2",                            "",                                           true },
+        { "--e2e-test-port=4711 \"/shows/quoted.rack2\"",     "",                                           false },
+        { "relative.rack2 /shows/first.rack2",                "",                                           false },
+        { " /shows/a.rack2",                                  "",                                           false },
     };
 
     for (auto& c : cases)
     {
-        StartArguments arguments (c.arguments);
-        EXPECT_EQ (arguments.getProjectFile().getFullPathName(), juce::String (c.project)) << c.arguments.joinIntoString ("|");
-        EXPECT_EQ (arguments.suppressesSplashScreen(), c.noSplash) << c.arguments.joinIntoString ("|");
+        StartArguments arguments (c.commandLine);
+        EXPECT_EQ (arguments.getProjectFile().getFullPathName(), juce::String (c.project)) << c.commandLine;
+        EXPECT_EQ (arguments.suppressesSplashScreen(), c.noSplash) << c.commandLine;
     }
 
-    EXPECT_EQ (StartArguments ({ "~/show.rack2" }).getProjectFile(),
-               juce::File::getSpecialLocation (juce::File::userHomeDirectory).getChildFile ("show.rack2"));
+    const auto home = juce::File::getSpecialLocation (juce::File::userHomeDirectory);
+    EXPECT_EQ (StartArguments ("~/show.rack2").getProjectFile(), home.getChildFile ("show.rack2"));
+    EXPECT_EQ (StartArguments ("\"~/my show.rack2\"").getProjectFile(), home.getChildFile ("my show.rack2"));
 }
 
 TEST (StartArguments, OnlyARegularFileIsAProjectToOpen)

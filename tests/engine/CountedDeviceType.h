@@ -31,10 +31,11 @@ namespace velmora::test
         juce::Array<int> getAvailableBufferSizes() override         { return bufferSizes; }
         int getDefaultBufferSize() override                         { return 256; }
 
-        juce::String open (const juce::BigInteger& ins, const juce::BigInteger& outs, double rate, int) override
+        juce::String open (const juce::BigInteger& ins, const juce::BigInteger& outs, double rate, int bufferSize) override
         {
             requestedInputs = ins;
             requestedOutputs = outs;
+            currentBufferSize = bufferSize;
             activeInputs = ins;
             activeInputs.setRange (numInputs, juce::jmax (0, ins.getHighestBit() + 1 - numInputs), false);
             activeOutputs = outs;
@@ -50,7 +51,7 @@ namespace velmora::test
         void stop() override                                        {}
         bool isPlaying() override                                   { return false; }
         juce::String getLastError() override                        { return {}; }
-        int getCurrentBufferSizeSamples() override                  { return serverLost ? 0 : 256; }
+        int getCurrentBufferSizeSamples() override                  { return serverLost ? 0 : currentBufferSize; }
         double getCurrentSampleRate() override                      { return serverLost ? 0.0 : currentRate; }
         int getCurrentBitDepth() override                           { return 32; }
         juce::BigInteger getActiveOutputChannels() const override   { return activeOutputs; }
@@ -70,6 +71,7 @@ namespace velmora::test
         const juce::Array<double> sampleRates;
         const juce::Array<int> bufferSizes;
         double currentRate;
+        int currentBufferSize = 256;
         juce::BigInteger activeInputs, activeOutputs;
         bool opened = false;
     };

@@ -50,7 +50,8 @@ TEST_F (ChainViewOnJack, HeadersShowTheirChainsLatencyAndFollowMovesAndTheDelayE
 {
     // A chain without plug-ins above one with the gain test plug-in (latency 100 samples).
     const auto project = app.getHome().getChildFile ("Delays.rack2");
-    ASSERT_TRUE (ChainViewProjects::write (project, { { "Dry", juce::Colours::orange, 0 }, { "Wet", juce::Colours::purple, 1 } }));
+    ASSERT_TRUE (ChainViewProjects::write (project, { { "Dry", juce::Colours::orange, 0 }, { "Wet", juce::Colours::purple, 1 } },
+                                           JackTestServer::periodFrames));
     ASSERT_TRUE (loadProject (project)) << app.getProgramOutput();
     ASSERT_TRUE (app.waitUntil ([&] { return app.countComponents ("labelDelay") == 2 && app.countComponents ("plugNameLabel") == 1; }))
         << app.getProgramOutput();

@@ -22,8 +22,9 @@ namespace velmora::test
         };
 
         /** Writes a project of these chains, in this view order, each holding that many gain test
-            plug-ins; false when the show could not be read or the file not written. */
-        static bool write (const juce::File& file, const std::vector<Chain>& chains)
+            plug-ins, as saved with that buffer size (a load asks to change to another one; 512 is the
+            size without an audio device); false when the show could not be read or the file not written. */
+        static bool write (const juce::File& file, const std::vector<Chain>& chains, int bufferSize = 512)
         {
             juce::FileInputStream in (juce::File (VELMORA_TEST_DATA_DIR).getChildFile ("projects/Show.rack2"));
             auto project = in.openedOk() ? juce::ValueTree::readFromStream (in) : juce::ValueTree();
@@ -39,6 +40,7 @@ namespace velmora::test
             chainList.removeAllChildren (nullptr);
             // The show was saved on another machine's device, which this one has not.
             project.removeChild (project.getChildWithName (ProjectIDs::audioMidiHardware), nullptr);
+            project.getChildWithName (ProjectIDs::projectSettings).setProperty ("BufferSize", bufferSize, nullptr);
 
             // The show's routing names its own chains, which these projects have not.
             clearConnections (project.getChildWithName ("GlobalSnapshot"));

@@ -20,13 +20,19 @@ namespace
     constexpr int clockSeconds = 4;
 
     /** A project whose transport follows the clock of the first MIDI input (device 10), measured as an
-        average, stopped at 120 BPM. */
+        average, stopped at 120 BPM. Its last state, recalled at the end of a load, holds the same
+        transport, as that of a project saved in that state does. */
     juce::File writeClockProject (const juce::File& file)
     {
         juce::ValueTree root ("VelmoraProjectFile", { { "isTemplate", false } });
         root.appendChild (juce::ValueTree ("TempoAndSync", { { "Tempo", 120.0 }, { "Playing", false }, { "TimeSigNum", 4 },
                                                              { "TimeSigDenum", 4 }, { "MidiClockActive", true },
                                                              { "MidiClockDevice", 10 }, { "MidiClockAverage", true } }),
+                          nullptr);
+        root.appendChild (juce::ValueTree ("GlobalSnapshot", {},
+                                           { juce::ValueTree ("TempoAndSync", { { "Tempo", 120.0 }, { "Playing", false },
+                                                                                { "MidiClockActive", true },
+                                                                                { "TimeSigNum", 4 }, { "TimeSigDenum", 4 } }) }),
                           nullptr);
         juce::FileOutputStream out (file);
         root.writeToStream (out);

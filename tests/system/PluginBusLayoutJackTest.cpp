@@ -17,7 +17,7 @@ namespace
     /** A project of one free gain test plug-in whose element has no "bussesLayout". */
     bool writeProjectWithoutBusLayout (const juce::File& file)
     {
-        if (! ChainViewProjects::write (file, { { "Rack", juce::Colours::red, 1 } }))
+        if (! ChainViewProjects::write (file, { { "Rack", juce::Colours::red, 1 } }, JackTestServer::periodFrames))
             return false;
 
         juce::FileInputStream in (file);

@@ -39,18 +39,28 @@ namespace quitsignals
         ASSERT_TRUE (exitCode.has_value()) << "the program did not end";
         EXPECT_EQ (*exitCode, 0) << app.getProgramOutput();
     }
+
+    /** Makes the file the most recent project, which a start with "OpenProjectOnStartup" opens. */
+    void makeMostRecent (AppDriver& app, const juce::File& project)
+    {
+        juce::XmlElement recent ("RecentProjectsTree");
+        recent.createNewChildElement ("ProjectFile")->setAttribute ("file", project.getFullPathName());
+        ASSERT_TRUE (recent.writeTo (app.appSupportFile ("RecentProjects.xml")));
+    }
 }
 
 TEST (QuitSignals, EachSignalKeepsTheUnsavedEditsInTheRecoveryCopyAndQuitsCleanly)
 {
     AppDriver app;
-    SettingsXml::write (app.appSupportFile ("settings.xml"), { { "CreatePluginThumnails", "0" } });
+    SettingsXml::write (app.appSupportFile ("settings.xml"), { { "CreatePluginThumnails", "0" }, { "OpenProjectOnStartup", "1" } });
 
     const auto show = app.getHome().getChildFile ("Show.rack2");
     {
         juce::FileOutputStream out (show);
         juce::ValueTree ("VelmoraProjectFile", { { "isTemplate", false } }).writeToStream (out);
     }
+
+    ASSERT_NO_FATAL_FAILURE (quitsignals::makeMostRecent (app, show));
 
     const auto saved = quitsignals::readBytes (show);
     const auto backups = show.getSiblingFile ("AutoBackup");
@@ -60,7 +70,7 @@ TEST (QuitSignals, EachSignalKeepsTheUnsavedEditsInTheRecoveryCopyAndQuitsCleanl
         SCOPED_TRACE (name);
         backups.deleteRecursively();
 
-        ASSERT_TRUE (app.start ({ "splash", show.getFullPathName() })) << app.getError();
+        ASSERT_TRUE (app.start ({ "splash" })) << app.getError();
         // A start beside many others on a busy machine may take longer than a single command.
         ASSERT_TRUE (app.waitForText ("project-name", "Show", 30000)) << app.getProgramOutput();
 
@@ -75,7 +85,7 @@ TEST (QuitSignals, EachSignalKeepsTheUnsavedEditsInTheRecoveryCopyAndQuitsCleanl
     }
 
     // The next open of the project offers the copy.
-    ASSERT_TRUE (app.start ({ "splash", show.getFullPathName() })) << app.getError();
+    ASSERT_TRUE (app.start ({ "splash" })) << app.getError();
     EXPECT_TRUE (app.waitForComponent ("Yes", AppDriver::defaultTimeoutMs, "Load From Backup?")) << app.getProgramOutput();
     app.end();
 }
@@ -128,6 +138,7 @@ TEST (QuitSignals, AnUntitledProjectsEditsAreKeptAndOfferedAtTheNextStart)
     const auto settingsFile = app.appSupportFile ("settings.xml");
     auto settings = SettingsXml::read (settingsFile);
     settings["silentProjectLoad"] = "1";
+    settings["OpenProjectOnStartup"] = "1";
     SettingsXml::write (settingsFile, settings);
 
     const auto show = app.getHome().getChildFile ("Show.rack2"), other = app.getHome().getChildFile ("Other.rack2");
@@ -138,7 +149,8 @@ TEST (QuitSignals, AnUntitledProjectsEditsAreKeptAndOfferedAtTheNextStart)
         juce::ValueTree ("VelmoraProjectFile", { { "isTemplate", false } }).writeToStream (out);
     }
 
-    ASSERT_TRUE (app.start ({ "splash", show.getFullPathName() })) << app.getError();
+    ASSERT_NO_FATAL_FAILURE (quitsignals::makeMostRecent (app, show));
+    ASSERT_TRUE (app.start ({ "splash" })) << app.getError();
     ASSERT_TRUE (app.waitForComponent ("Yes", AppDriver::defaultTimeoutMs, offer)) << app.getProgramOutput();
     EXPECT_EQ (app.getText ("project-name"), "Show");
 

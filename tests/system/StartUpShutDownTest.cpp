@@ -530,8 +530,24 @@ namespace
         const auto missing = home.getChildFile ("gone.rack2");
         const auto folder = home.getChildFile ("folder.rack2");
         const auto pipe = home.getChildFile ("pipe.rack2");
+        const auto blanks = home.getChildFile ("set list.rack2");
         ASSERT_TRUE (folder.createDirectory());
         ASSERT_EQ (::mkfifo (pipe.getFullPathName().toRawUTF8(), 0600), 0);
+        ASSERT_TRUE (blanks.replaceWithText ("not a project"));
+
+        const auto opensNothing = [this]
+        {
+            settle();
+            EXPECT_EQ (projectName(), "No Project");
+            EXPECT_EQ (app.countComponents ({}, "Can't open project") + app.countComponents ({}, "Can't load project"), 0);
+        };
+
+        // The command line is one text: the path takes the rest of it, so the options after it make
+        // it name no file.
+        startOrFail ({ blanks.getFullPathName(), "splash" });
+        opensNothing();
+        EXPECT_TRUE (app.getProgramOutput().contains ("Project not opened: The project file \"" + blanks.getFullPathName()
+                                                      + " splash --e2e-test-port=")) << app.getProgramOutput();
 
         struct Case { juce::File file; juce::String reason; };
 
@@ -540,20 +556,14 @@ namespace
                          Case { pipe, "\"" + pipe.getFullPathName() + "\" is not a project file." } })
         {
             SCOPED_TRACE (c.file.getFileName().toStdString());
-            startOrFail ({ c.file.getFullPathName(), "splash" });
-            settle();
-            EXPECT_EQ (projectName(), "No Project");
-            EXPECT_EQ (app.countComponents ({}, "Can't open project") + app.countComponents ({}, "Can't load project"), 0);
-            EXPECT_TRUE (app.getProgramOutput().contains ("Project not opened: " + c.reason)) << app.getProgramOutput();
-
-            ASSERT_EQ (app.runSecondInstance ({ c.file.getFullPathName(), "splash" }), std::optional<int> (0));
-            settle();
-            EXPECT_EQ (projectName(), "No Project");
-            EXPECT_EQ (app.countComponents ({}, "Can't open project") + app.countComponents ({}, "Can't load project"), 0);
-            EXPECT_TRUE (debugLog().loadFileAsString().contains ("Project not opened: " + c.reason));
-            EXPECT_TRUE (app.isRunning());
-            quitCleanly();
+            ASSERT_EQ (app.runSecondInstance ({ c.file.getFullPathName() }), std::optional<int> (0));
+            opensNothing();
+            EXPECT_TRUE (app.waitUntil ([&] { return debugLog().loadFileAsString().contains ("Project not opened: " + c.reason); }))
+                << debugLog().loadFileAsString();
         }
+
+        EXPECT_TRUE (app.isRunning());
+        quitCleanly();
     }
 
     TEST_F (StartUpShutDown, MoreInstancesRunSideBySideWhenTheSettingsAllowIt)

@@ -376,10 +376,10 @@ void UiComponent::viewMissingPlugins()
                                                   true, this));
 }
 
-void UiComponent::openProjectFromCommandLine (const juce::StringArray& arguments, std::function<void (bool)> onDone)
+void UiComponent::openProjectFromCommandLine (const juce::String& commandLine, std::function<void (bool)> onDone)
 {
     auto& projects = dataModule->getProjectManager();
-    auto file = StartArguments (arguments).getProjectFile();
+    auto file = StartArguments (commandLine).getProjectFile();
     const auto openNothing = [&onDone]
     {
         if (onDone != nullptr)

@@ -151,13 +151,14 @@ public:
     /** Opens the "Missing Plugins" window for the plug-ins the last load could not create. */
     void viewMissingPlugins();
 
-    /** What the program's arguments ask to open, at start-up and at each second start of the program:
-        the project file they name (StartArguments), or without one the most recent project when
-        "OpenProjectOnStartup" is on. A named path that is no regular file opens nothing
-        and does not fall back to the most recent project; neither it nor a most recent project whose
-        file is gone is reported beyond a line in the debug log. Opening asks to save the open project
-        first. onDone, when given, gets whether a project was loaded. */
-    void openProjectFromCommandLine (const juce::StringArray& arguments, std::function<void (bool)> onDone = nullptr);
+    /** What the program's command-line text asks to open, at start-up and at each second start of the
+        program: the project file it names (StartArguments: a text that starts with a path, quotes
+        removed), or without one the most recent project when "OpenProjectOnStartup" is on. A named path
+        that is no regular file opens nothing and does not fall back to the most recent project; neither
+        it nor a most recent project whose file is gone is reported beyond a line in the debug log.
+        Opening asks to save the open project first. onDone, when given, gets whether a project was
+        loaded. */
+    void openProjectFromCommandLine (const juce::String& commandLine, std::function<void (bool)> onDone = nullptr);
 
     //==============================================================================
     // Dialog openers: each call launches another dialog, without waiting, centred on this component.

@@ -133,7 +133,13 @@ TEST_F (PatchGridProgram, ChainsOfALoadedProjectTakeTheirColumnsAndRowsAndAreCon
     if (! showPatchGrid (app))
         GTEST_SKIP() << "this build has no command that shows the patch grid";
 
-    auto loaded = app.send ("LoadProject", args ({ { "projectPath", file.getFullPathName() } }));
+    // The model was saved without a device (512 samples) and the program runs at the server's period:
+    // the load asks to change the size, and "No" keeps the server's.
+    const auto request = app.post ("LoadProject", args ({ { "projectPath", file.getFullPathName() } }));
+    ASSERT_TRUE (app.waitForComponent ("No", AppDriver::defaultTimeoutMs, "Audio Buffer Size Mismatch")) << app.getProgramOutput();
+    ASSERT_TRUE (app.click ("No", "Audio Buffer Size Mismatch").ok());
+
+    auto loaded = app.waitForReply (request);
     ASSERT_TRUE (loaded.ok()) << loaded.error;
     ASSERT_EQ (loaded.data["project"].toString(), "Two chains");
 

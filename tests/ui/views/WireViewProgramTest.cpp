@@ -161,7 +161,12 @@ TEST_F (WireViewProgram, PinDragsRouteAudioThroughAPluginAndBoxPositionsGoThroug
 
     // The project's positions: the hardware output box moves, the unknown id is skipped.
     tester.close();
-    auto loaded = app.send ("LoadProject", args ({ { "projectPath", file.getFullPathName() } }));
+    // Saved without a device (512 samples), the project asks to change the server's size: "No" keeps it.
+    const auto request = app.post ("LoadProject", args ({ { "projectPath", file.getFullPathName() } }));
+    ASSERT_TRUE (app.waitForComponent ("No", AppDriver::defaultTimeoutMs, "Audio Buffer Size Mismatch")) << app.getProgramOutput();
+    ASSERT_TRUE (app.click ("No", "Audio Buffer Size Mismatch").ok());
+
+    auto loaded = app.waitForReply (request);
     ASSERT_TRUE (loaded.ok()) << loaded.error;
     EXPECT_TRUE (waitForPixel (app, "WireView", onView ({ 300 + 90, 400 + 85 }, scale), boxFill));
     EXPECT_FALSE (exists (app, "wire-node-99999"));
