@@ -107,6 +107,28 @@ namespace windowmanagersystemtest
             })) << title << " did not get the keyboard focus";
         }
 
+        /** Waits, up to the kit's time-out, until the keyboard focus has stayed in one window for a
+            third of a second: the plug-in's editor asks for the focus as its window shows, and a user
+            clicks once the windows have come up. */
+        void waitForSteadyFocus()
+        {
+            auto focus = desktop.getFocus();
+            auto since = juce::Time::getMillisecondCounter();
+
+            EXPECT_TRUE (app.waitUntil ([&]
+            {
+                const auto now = desktop.getFocus();
+
+                if (now != focus)
+                {
+                    focus = now;
+                    since = juce::Time::getMillisecondCounter();
+                }
+
+                return juce::Time::getMillisecondCounter() - since >= 330;
+            })) << "the focus kept moving";
+        }
+
         /** The window shows above the main window and, under a window manager, is kept there. */
         void expectFloating (XDesktop::Window window, const juce::String& what)
         {
@@ -761,6 +783,7 @@ TEST_P (UnderWindowManager, APluginWindowsCogOpensItsMenuAndTheFocusStaysWhereCl
     for (const auto& [when, act] : before)
     {
         act();
+        waitForSteadyFocus();
         desktop.click (cog);
         EXPECT_TRUE (app.waitUntil ([&] { return desktop.getFocus() == header && popupItems (app).contains (" Show buttons in plugin window"); }))
             << when << ": the focus went to 0x" << juce::String::toHexString ((juce::int64) desktop.getFocus()) << " (the header is 0x"
