@@ -25,11 +25,14 @@ void ToolWindowHider::setApplicationActive (bool isActive)
 {
     if (isActive)
     {
+        juce::Array<juce::Component*> toShow;
+
         for (auto& window : hiddenWindows)
             if (window != nullptr)
-                window->setVisible (true);
+                toShow.add (window);
 
         hiddenWindows.clear();
+        WindowManagerHints::showKeepingPluginDialogFocus (toShow);
         return;
     }
 

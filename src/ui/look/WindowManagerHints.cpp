@@ -48,6 +48,21 @@ namespace
         return nullptr;
     }
 
+    /** The window's parent, 0 when the server cannot tell. */
+    ::Window parentOf (Display* display, ::Window window)
+    {
+        ::Window rootReturn = 0, parent = 0, *children = nullptr;
+        unsigned int count = 0;
+
+        if (XQueryTree (display, window, &rootReturn, &parent, &children, &count) == 0)
+            return 0;
+
+        if (children != nullptr)
+            XFree (children);
+
+        return parent;
+    }
+
     /** The first of the program's windows, accepted by the test, that is the window, holds it (a
         plug-in's embedded editor) or holds the window that it names as its owner (a dialog a plug-in
         opened on its own connection for its editor); null when there is none. The walk is bounded:
@@ -69,16 +84,7 @@ namespace
                 continue;
             }
 
-            ::Window rootReturn = 0, parent = 0, *children = nullptr;
-            unsigned int count = 0;
-
-            if (XQueryTree (display, window, &rootReturn, &parent, &children, &count) == 0)
-                break;
-
-            if (children != nullptr)
-                XFree (children);
-
-            window = parent;
+            window = parentOf (display, window);
         }
 
         return nullptr;
@@ -365,6 +371,71 @@ void WindowManagerHints::setMaximised (juce::ResizableWindow& window, bool maxim
                            (unsigned int) bounds.getWidth(), (unsigned int) bounds.getHeight());
         XFlush (connection->display);
     }
+}
+
+void WindowManagerHints::showKeepingPluginDialogFocus (const juce::Array<juce::Component*>& windows)
+{
+    auto* connection = getConnection();
+    ::Window dialog = 0;
+
+    if (connection != nullptr)
+    {
+        auto* display = connection->display;
+        const auto root = DefaultRootWindow (display);
+        ::Window focus = 0;
+        int revertTo = 0;
+        XGetInputFocus (display, &focus, &revertTo);
+
+        // The focused window's top level: the window the window manager has (it carries WM_STATE), or the
+        // root's child without one. A plug-in's editor embedded in one of the program's windows is the
+        // program's; only a window of its own, which names a program window as its owner, is a dialog.
+        for (auto window = focus; window != None && window != PointerRoot && window != root;)
+        {
+            const auto parent = parentOf (display, window);
+
+            if (parent == 0)
+                break;
+
+            if (parent == root || ! readLongs (display, window, connection->wmState, connection->wmState, 2).empty())
+            {
+                if (findProgramWindow (window) == nullptr && findProgramWindowHolding (display, window) != nullptr)
+                    dialog = window;
+
+                break;
+            }
+
+            window = parent;
+        }
+    }
+
+    for (auto* window : windows)
+        window->setVisible (true);
+
+    if (dialog == 0)
+        return;
+
+    auto* display = connection->display;
+    const auto root = DefaultRootWindow (display);
+
+    // The framework's activations of the shown windows have reached the server (it waits for them): a
+    // window manager takes this one after them; without one, the focus is simply set back.
+    if (readLongs (display, root, XInternAtom (display, "_NET_SUPPORTING_WM_CHECK", False), XA_WINDOW, 1).empty())
+    {
+        XSetInputFocus (display, dialog, RevertToParent, CurrentTime);
+    }
+    else
+    {
+        XEvent request {};
+        request.xclient.type = ClientMessage;
+        request.xclient.window = dialog;
+        request.xclient.message_type = XInternAtom (display, "_NET_ACTIVE_WINDOW", False);
+        request.xclient.format = 32;
+        request.xclient.data.l[0] = 2;      // as a pager asks: the user's own click chose the dialog
+        XSendEvent (display, root, False, SubstructureRedirectMask | SubstructureNotifyMask, &request);
+    }
+
+    XFlush (display);
+    connection->readEventsSoon();
 }
 
 std::optional<bool> WindowManagerHints::isFocusInProgram()

@@ -46,6 +46,13 @@ public:
     */
     static void setMaximised (juce::ResizableWindow& window, bool maximised);
 
+    /** Shows the windows again. When the keyboard focus is in a dialog that a hosted plug-in opened on its
+        own connection for its editor (the user clicked it to bring the program back), it stays there: the
+        framework activates every window it shows, and a window manager would otherwise hand the focus to
+        the last one whenever the dialog's own program had not yet noted the click.
+    */
+    static void showKeepingPluginDialogFocus (const juce::Array<juce::Component*>& windows);
+
     /** Whether the keyboard focus is in one of the program's windows (true) or in another program's
         (false), as the X server has it; nothing while no window has the focus, as for a moment when a
         window closes and the window manager hands the focus on, or without a display. A dialog that a
