@@ -18,12 +18,12 @@ stop_pool() {
 }
 trap stop_pool EXIT
 
-# Each server writes its display number to the pipe once it accepts connections. It never resets: a reset
-# when one test process leaves would refuse the next one that comes meanwhile.
+# Each server writes its display number to the pipe once it accepts connections. It resets as each test
+# process leaves, which puts the pointer a test moved back in the middle of the screen for the next one.
 slots=()
 for i in $(seq "$jobs"); do
     mkfifo "$pool/display-$i"
-    Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp -noreset 3>"$pool/display-$i" >"$pool/xvfb-$i.log" 2>&1 &
+    Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp 3>"$pool/display-$i" >"$pool/xvfb-$i.log" 2>&1 &
     pids+=($!)
     read -r -t 30 number <"$pool/display-$i"
     slots+=("{\"id\": \"$number\", \"slots\": 1}")
