@@ -109,8 +109,11 @@ namespace repeatedprojectloadstest
             // "Select Next Plugin", then "Show/Hide selected plugin", for each plug-in in turn.
             for (int shown = 1; showEditors && shown <= pluginCount; ++shown)
             {
-                ASSERT_TRUE (app.send ("ApplicationCommand", args ({ { "cmd", "0x100805" } })).ok());
-                ASSERT_TRUE (app.send ("ApplicationCommand", args ({ { "cmd", "0x100600" } })).ok());
+                for (const char* command : { "0x100805", "0x100600" })
+                {
+                    const auto sent = app.send ("ApplicationCommand", args ({ { "cmd", command } }));
+                    ASSERT_TRUE (sent.ok()) << command << ": " << sent.error << "\n" << app.getProgramOutput();
+                }
                 // Up to 20 s: while the suite's other programs start beside it, this one may not run for seconds.
                 ASSERT_TRUE (app.waitUntil ([&] { return app.countComponents (pluginPowerButton) == shown; }, 20000))
                     << app.countComponents (pluginPowerButton) << " windows\n" << app.getProgramOutput();
