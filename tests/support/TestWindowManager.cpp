@@ -42,7 +42,8 @@ TestWindowManager::~TestWindowManager()
 
 bool TestWindowManager::start (const juce::String& display, const juce::File& logFile, int timeoutMs)
 {
-    // openbox now and then fails to open a display that has just come up; a second try finds it.
+    // openbox ends at once when the server refuses it, as a server resetting after its last client did;
+    // a second try finds the display.
     for (int attempt = 0; attempt < 3; ++attempt)
         if (startOnce (display, logFile, timeoutMs))
             return true;

@@ -20,8 +20,8 @@ bool XvfbServer::start (const juce::File& logFile, int timeoutMs)
 {
     jassert (display.isEmpty());
 
-    // A server chooses its number by the first socket it can bind, lock files aside: one that binds a number
-    // another server is still giving up may report it and yet take no client. A new server then goes on.
+    // A server that reports its display and then takes no client there (it ended, or refused one) is
+    // replaced by a new one: a test must not fail on its X server before it begins.
     constexpr int attempts = 3;
 
     for (int attempt = 0; attempt < attempts; ++attempt)
