@@ -262,7 +262,8 @@ bool AudioCore::setBufferSize (int numSamples)
     if (setAudioDeviceSetup (setup, true).isNotEmpty())
         return false;
 
-    // The framework falls back to the nearest size the device offers without calling that an error.
+    // The framework falls back to the nearest size the device offers without calling that an error: a
+    // size the device did not take is a failure, not a success to report.
     auto* device = getCurrentAudioDevice();
     return device != nullptr && device->getCurrentBufferSizeSamples() == numSamples;
 }
@@ -669,7 +670,8 @@ void AudioCore::resizeLabelsForDevice (bool isInput)
     const auto numDeviceChannels = getNumDeviceChannels (isInput);
 
     // Labels are added or dropped where the device's channels end and the virtual ones begin, so that
-    // every label stays on its channel.
+    // every label stays on its channel: added or dropped at the start of the list, every label after
+    // them would move to another channel.
     for (int index = numDeviceLabels; index < numDeviceChannels; ++index)
         side.labels.insert (index, {});
 
@@ -753,7 +755,8 @@ void AudioCore::writeChannelList (juce::ValueTree& parent, bool isInput, const j
     const auto& labels = isInput ? inputLabels : outputLabels;
     juce::ValueTree list (isInput ? audioInputsId : audioOutputsId);
 
-    // Each entry carries the label of its own channel.
+    // Each entry carries the label of its own channel; the list's n-th label would pair an entry's Index
+    // with another channel's label wherever the listed channels are not 0, 1, 2 and so on.
     for (auto index : getListedChannels (isInput, deviceChannels))
     {
         juce::ValueTree channel (isInput ? inputChannelId : outputChannelId);
