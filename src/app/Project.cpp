@@ -407,7 +407,7 @@ void Project::readFromValueTree (const juce::ValueTree& root, bool silent, std::
     if (progressCallback != nullptr)
         progressCallback ("Loading project");
 
-    loadLogger.beginLoad (silent);
+    loadLogger.beginLoad();
 
     // Each question's answer goes on with the load, which counts as loading until its end.
     auto willReach = [root] (const juce::String& step) { return step == audioMidiStep || containsPluginStep (root, step); };

@@ -42,8 +42,9 @@ public:
 
     /** Loads a project tree into the managers, which the caller has reset to an empty project. Each
         risky step is recorded in "ProjectLoad.xml" first, so that a load that crashed can skip it next
-        time. silent suppresses every question of the load (for a mirrored project, for example)
-        without touching the user's settings. The questions are asked without waiting: the load goes
+        time. silent suppresses the questions of the buffer size and the audio device; whether to skip
+        a step that crashed is asked unless the setting "silentProjectLoad" is on, which a backup sets
+        before it loads a mirrored project. The questions are asked without waiting: the load goes
         on in their answers and counts as loading until onLoaded, which a silent load calls before it
         returns. */
     void readFromValueTree (const juce::ValueTree& root, bool silent, std::function<void()> onLoaded = nullptr);

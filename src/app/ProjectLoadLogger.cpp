@@ -18,10 +18,9 @@ juce::File ProjectLoadLogger::getLogFile()
     return getAppSupportFile ("ProjectLoad.xml");
 }
 
-void ProjectLoadLogger::beginLoad (bool silent)
+void ProjectLoadLogger::beginLoad()
 {
     skipChosen = false;
-    silentLoad = silent;
     missingPlugins.clear();
     loading = true;
 
@@ -76,7 +75,7 @@ bool ProjectLoadLogger::shouldSkip (const juce::String& step)
 
 bool ProjectLoadLogger::isSilent() const
 {
-    return silentLoad || (appSettings != nullptr && appSettings->getBoolValue (SettingsKeys::silentProjectLoad, SettingsDefaults::silentProjectLoad));
+    return appSettings != nullptr && appSettings->getBoolValue (SettingsKeys::silentProjectLoad, SettingsDefaults::silentProjectLoad);
 }
 
 void ProjectLoadLogger::endLoad()

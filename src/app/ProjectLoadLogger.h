@@ -11,7 +11,7 @@
     It also keeps the plug-ins that the last load had to replace by placeholders. Message thread only.
 
     @code
-    logger.beginLoad (false);
+    logger.beginLoad();
     logger.askAboutLastAction ([] (const juce::String&) { return true; }, [] {});
     logger.logAction ("plugin Reverb");
     if (! logger.shouldSkip ("plugin Reverb"))
@@ -36,19 +36,19 @@ public:
 
     //==============================================================================
     /** Starts a load: reads the step an earlier load left behind and forgets the last load's missing
-        plug-ins. A silent load skips that step without asking, whatever the settings say. */
-    void beginLoad (bool silent);
+        plug-ins. */
+    void beginLoad();
 
     /** Asks whether to skip the step an earlier load died in, when this load will come to it
-        (willReach) and neither the load nor the setting "silentProjectLoad" is silent; then calls
+        (willReach) and the setting "silentProjectLoad" is off; then calls
         onAnswered, at once when nothing is asked. The answer is kept for shouldSkip. */
     void askAboutLastAction (const std::function<bool (const juce::String& step)>& willReach, std::function<void()> onAnswered);
 
     /** Records the step about to be attempted; does nothing outside a load. */
     void logAction (const juce::String& step);
 
-    /** True when the step is the one an earlier load died in and the user (or a silent load, or the
-        setting "silentProjectLoad") chose to skip it. Asks nothing. */
+    /** True when the step is the one an earlier load died in and the user (or the setting
+        "silentProjectLoad") chose to skip it. Asks nothing. */
     bool shouldSkip (const juce::String& step);
 
     /** Ends the load and deletes "ProjectLoad.xml". */
@@ -69,11 +69,10 @@ public:
     static juce::File getLogFile();
 
 private:
-    /** A silent load, or the setting "silentProjectLoad": skipped without asking. */
+    /** The setting "silentProjectLoad": skipped without asking. */
     bool isSilent() const;
 
     bool loading = false;
-    bool silentLoad = false;
     juce::String lastAction;
     bool skipChosen = false;
     juce::Array<MissingPluginInfo> missingPlugins;

@@ -11,8 +11,8 @@
     sends each key once, with its latest payload. A full project fills a slot of its own that goes out
     ahead of everything and discards what was queued before it, which it supersedes. Sequence numbers
     are given when messages are taken for sending, in the order they go out, from the first number on
-    and only ever growing, across clears too: the numbers on the wire always increase, and a backup
-    can refuse a message whose number is not above the last it applied.
+    and only ever growing, across clears too: the numbers on one link always increase, and a backup
+    can refuse a message whose number is not above the last it applied on that link.
 
     Any thread; one lock guards everything.
 */

@@ -26,7 +26,7 @@ const NetworkDevice* PeerList::findClaimed (const NetworkDevice& record) const
     return known;
 }
 
-PeerList::Update PeerList::update (const NetworkDevice& record, bool signedBySender)
+PeerList::Update PeerList::update (const NetworkDevice& record, bool signedBySender, const juce::String& partnerId)
 {
     if (! signedBySender && findClaimed (record) != nullptr)
     {
@@ -49,16 +49,56 @@ PeerList::Update PeerList::update (const NetworkDevice& record, bool signedBySen
     }
 
     if (devices.size() >= maxPeers)
-        return Update::refused;
+    {
+        const auto place = findPlaceToFree (partnerId.isNotEmpty() && record.id == partnerId, partnerId);
+
+        if (place < 0)
+            return Update::refused;
+
+        remove (place);
+    }
 
     devices.add (record);
     devices.getReference (devices.size() - 1).online = true;
     return Update::added;
 }
 
+int PeerList::findPlaceToFree (bool evenOnline, const juce::String& partnerId) const
+{
+    int oldest = -1;
+
+    for (int i = 0; i < devices.size(); ++i)
+    {
+        const auto& device = devices.getReference (i);
+
+        if ((device.online && ! evenOnline) || (partnerId.isNotEmpty() && device.id == partnerId))
+            continue;
+
+        if (oldest < 0 || device.lastSeen < devices.getReference (oldest).lastSeen)
+            oldest = i;
+    }
+
+    return oldest;
+}
+
+void PeerList::remove (int index)
+{
+    claims.erase (devices.getReference (index).id);
+    devices.remove (index);
+}
+
 bool PeerList::sweep (juce::int64 nowMs)
 {
     bool anyChanged = false;
+
+    for (int i = devices.size(); --i >= 0;)
+    {
+        if (nowMs - devices.getReference (i).lastSeen >= forgetAfterMs)
+        {
+            remove (i);
+            anyChanged = true;
+        }
+    }
 
     for (auto& device : devices)
     {

@@ -7,10 +7,13 @@
 /**
     The peers heard on the discovery port, in order of first appearance, with their online state.
 
-    Anyone on the network can announce ids, so the list has a cap: once full, identity messages of new
-    ids are refused while every known peer is still refreshed. Entries are never removed; a peer goes
-    offline when nothing has been heard from it for offlineAfterMs and comes back with its next identity
-    message.
+    Anyone on the network can announce ids, made-up ones too, so the list has a cap and forgets: a peer
+    goes offline when nothing has been heard from it for offlineAfterMs, comes back with its next
+    identity message, and leaves the list once nothing has been heard from it for forgetAfterMs. A new
+    id that finds the list full takes the place of the offline peer heard longest ago, and is refused
+    while every peer listed is online; known peers are always refreshed. The partner this machine pairs
+    with always finds a place, that of the peer heard longest ago: a burst of made-up ids sent before
+    the partner starts must not keep the pair apart.
 
     An id is anyone's to send, so a peer is heard at the address it was first heard from for as long
     as it speaks from there. Its id from another address is a claim, which changes nothing while the
@@ -24,29 +27,34 @@ class PeerList
 {
 public:
     static constexpr juce::int64 offlineAfterMs = 3000;
+
+    /** Long enough that the options show a peer that went away as offline for a while, short enough
+        that the places a burst of made-up ids took are free again within half a minute. */
+    static constexpr juce::int64 forgetAfterMs = 30000;
     static constexpr int defaultMaxPeers = 64;
 
     explicit PeerList (int maxPeers = defaultMaxPeers);
 
     enum class Update
     {
-        added,      ///< a new peer
+        added,      ///< a new peer, perhaps in the place of one heard long ago
         changed,    ///< status, status code, message or address changed, or back from offline
         refreshed,  ///< only the name, port, protocol or time changed: no one needs telling
-        refused,    ///< a new id while the list is full
+        refused,    ///< a new id while the list is full of peers online
         claimed     ///< a known peer's id from another address while that peer is heard: nothing changed
     };
 
     /** Takes an identity message; the record's lastSeen is the time it was read. signedBySender: the
-        message proves who sent it, from whatever address. */
-    Update update (const NetworkDevice& record, bool signedBySender = false);
+        message proves who sent it, from whatever address. partnerId: the peer whose place is kept
+        (empty for none). */
+    Update update (const NetworkDevice& record, bool signedBySender = false, const juce::String& partnerId = {});
 
     /** The peer whose id record names when record comes from another address than the one that peer is
         heard at now; nullptr when record may speak for its id. */
     const NetworkDevice* findClaimed (const NetworkDevice& record) const;
 
     /** Marks every online peer not heard for offlineAfterMs as offline, or moves it to the address that
-        claimed its id since; true when any changed. */
+        claimed its id since, and forgets every peer not heard for forgetAfterMs; true when any changed. */
     bool sweep (juce::int64 nowMs);
 
     /** The peer with this id, or nullptr. */
@@ -55,6 +63,10 @@ public:
     const juce::Array<NetworkDevice>& getDevices() const noexcept   { return devices; }
 
 private:
+    /** The index of the peer heard longest ago, offline ones only unless evenOnline; -1 for none. */
+    int findPlaceToFree (bool evenOnline, const juce::String& partnerId) const;
+    void remove (int index);
+
     int maxPeers;
     juce::Array<NetworkDevice> devices;
     std::map<juce::String, NetworkDevice> claims;   // the newest claim of each known id

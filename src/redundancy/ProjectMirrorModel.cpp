@@ -163,7 +163,12 @@ void ProjectMirrorModel::applyNextCue (const juce::ValueTree& payload)
 
 void ProjectMirrorModel::applyProject (const juce::ValueTree& payload)
 {
-    // Quiet through the load's own flag: the user's "silentProjectLoad" stays as they set it.
+    // A backup loads what its primary sends with no one at its screen to answer: from then on this
+    // machine loads projects without questions, and the setting stays set (it reaches the file with
+    // the settings' next delayed save).
+    if (appSettings != nullptr)
+        appSettings->setValue (SettingsKeys::silentProjectLoad, true);
+
     // The newest project wins: one that comes while the close before an earlier one waits replaces
     // it, and the messages meant for the earlier one go with it.
     const auto closing = pendingProject.isValid();

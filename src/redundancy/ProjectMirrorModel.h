@@ -10,7 +10,8 @@ class ProjectChangeMirror;
     the transport here; the backup applies every kind of message here, the values of "Transport",
     "ProcessorState" and "PluginParams" checked by MirroredStateApplier. Messages for processors,
     plug-ins, cue lists or snapshots the backup does not have, and values it cannot read, change
-    nothing; nothing of the link is written to the log. A project loads once
+    nothing; nothing of the link is written to the log. A mirrored project sets "silentProjectLoad",
+    so that it and every later load ask nothing on a machine no one may be watching. A project loads once
     the close before it has ended, a round of the message loop later; the messages that come meanwhile
     are applied after it, in order.
 

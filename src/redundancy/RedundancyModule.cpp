@@ -91,6 +91,7 @@ RedundancyModule::RedundancyModule (std::unique_ptr<SessionSyncer::Model> model,
     discovery->setProtocol (1);
     discovery->statusTextProvider = [this] { return getStatusText (false); };
     discovery->statusCodeProvider = [this] { return getState(); };
+    discovery->partnerIdProvider = [this] { return partner.id; };
     discovery->messageCallback = [this] (const juce::String& word, const NetworkDevice& sender) { handleMessage (word, sender); };
     discovery->addChangeListener (this);
 }
@@ -590,14 +591,6 @@ void RedundancyModule::connectToPrimary (const NetworkDevice& sender, bool force
     if (state == PartnerPolicy::BackupTakeOver && ! force)
         return;
 
-    // Each primary numbers its messages from its own clock: one that was not followed before, whether
-    // it asked or the user chose it, starts a numbering of its own.
-    if (sender.id != numberedBy)
-    {
-        syncer.forgetSequence();
-        numberedBy = sender.id;
-    }
-
     watchingLeftPrimary = false;
     partner = sender;
     missedProbes = 0;
@@ -676,7 +669,7 @@ void RedundancyModule::applyMessage (const MirroringEnvelope::Message& message)
 
     projectModel->applyMessage (message);
 
-    if (message.kind == MirroringIDs::projectData && (projectTooLarge || relinking))
+    if (message.kind == MirroringIDs::projectData && (projectTooLarge || relinking || messageRefused))
         clearNotice();
 
     if (message.kind == MirroringIDs::projectData && ! projectApplied)
@@ -706,6 +699,7 @@ void RedundancyModule::fullProjectSent (juce::int64 numBytes, bool fitted)
 
 void RedundancyModule::staleMessageRefused (juce::int64 seq, juce::int64 lastSeq)
 {
+    messageRefused = true;
     showNotice ("Refused a mirroring message from " + partner.name + " older than the last one taken ("
                 + juce::String (seq) + " after " + juce::String (lastSeq) + ")");
 }
@@ -736,9 +730,15 @@ void RedundancyModule::showNotice (const juce::String& text)
     sendChangeMessage();
 }
 
+bool RedundancyModule::isFailureHeld() const
+{
+    const auto discoveryDeaf = enabled && role != standalone && ! discovery->isBound();
+    return projectTooLarge || relinking || messageRefused || discoveryDeaf;
+}
+
 void RedundancyModule::clearNotice()
 {
-    projectTooLarge = relinking = false;
+    projectTooLarge = relinking = messageRefused = false;
 
     if (notice.isNotEmpty())
     {

@@ -25,8 +25,10 @@
     followed to whatever address it signs from.
 
     What changes the pair from outside the user's hands (a word that changes this machine's role, the
-    partner leaving its role, a project too large to mirror, a refused message) becomes the notice that
-    the status display shows, and goes to the debug log. A backup told that its primary leaves still
+    partner leaving its role) becomes the notice, and goes to the debug log. So does a failure, which
+    is held for as long as it lasts (discovery that cannot listen, a project too large to mirror, a link
+    that carries nothing, a mirroring message refused): the status display shows it in its colour, where
+    an ordinary pairing event leaves the colour to the state. A backup told that its primary leaves still
     takes over should that primary, last heard as a primary, fall silent.
 
     Built last by the data module, which applies the stored settings to it. Switching it on or off and
@@ -128,6 +130,10 @@ public:
     /** The last event the user should know of; empty when there is none. */
     const juce::String& getNotice() const noexcept                   { return notice; }
 
+    /** A failure holds: discovery cannot listen, a project is too large to mirror, the link carries
+        nothing, or a mirroring message was refused and no project has come since. */
+    bool isFailureHeld() const;
+
     /** False without a shared secret: then any machine can speak for the partner. */
     bool isAuthenticated() const noexcept                            { return authenticated; }
 
@@ -195,10 +201,10 @@ private:
     juce::String notice;
     bool projectTooLarge = false;       // the notice is of a project too large to mirror
     bool relinking = false;             // the notice is of a silent link, until a project arrives again
+    bool messageRefused = false;        // a mirroring message was refused, until a project arrives again
     bool watchingLeftPrimary = false;   // backup: told the primary leaves, not yet seen to
     bool resyncRequested = false;       // primary: the backup's return to syncing was asked for here
     int lastPartnerStatus = -1;         // the partner's state as last announced
-    juce::String numberedBy;            // backup: the primary whose numbering the link's last message is in
     PartnerPolicy policy;
     std::unique_ptr<TarnwickNetworkDiscovery> discovery;
     SessionSyncer syncer;

@@ -100,6 +100,7 @@ private:
 //==============================================================================
 SessionSyncer::SessionSyncer (Model& m, const Config& c)
     : model (m),
+      // From the clock, for a backup of an earlier version that keeps the count across links.
       pending (juce::Time::currentTimeMillis() * 1000),
       refreshTimer (std::make_unique<RefreshTimer> (*this)),
       config (c),
@@ -251,7 +252,10 @@ bool SessionSyncer::isLinkSilent() const
 //==============================================================================
 void SessionSyncer::linkConnected()
 {
+    // A new link counts from its own first message: the primary at its other end may have started
+    // again, with a clock set back.
     connected = true;
+    lastSeq.reset();
     lastTakenMs = juce::Time::getMillisecondCounter();
 
     if (mode == Mode::server)
@@ -301,9 +305,9 @@ void SessionSyncer::take (const juce::MemoryBlock& bytes)
     if (! message.has_value())
         return;
 
-    if (message->seq <= lastSeq)
+    if (lastSeq.has_value() && message->seq <= *lastSeq)
     {
-        model.staleMessageRefused (message->seq, lastSeq);
+        model.staleMessageRefused (message->seq, *lastSeq);
         return;
     }
 

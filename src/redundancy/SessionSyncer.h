@@ -4,6 +4,8 @@
 #include "redundancy/MirroringLink.h"
 #include "redundancy/MirroringQueue.h"
 
+#include <optional>
+
 /**
     Keeps a backup's project identical to the primary's over the one mirroring link.
 
@@ -14,9 +16,13 @@
     notice of it instead, and the model is told on both sides. On the backup it connects to its primary
     and hands every envelope that reads cleanly to the model, one at a time and in arrival order.
 
-    Sequence numbers start from the primary's clock, so they grow across its restarts too; a backup
-    refuses every message whose number is not above the last it took, on this connection or an
-    earlier one, so that a recorded message cannot take the show back. The keep-alives tell a backup
+    Every frame of one link, keep-alives included, carries a number above the one before: the backup
+    refuses a message whose number is not above the last it took on the same link, so that a frame
+    replayed into the stream cannot take the show back. Each link starts a count of its own: a primary
+    that starts again, or numbers lower after its clock was set back, is mirrored again on its next
+    link. The primary still numbers from its clock: a backup of an earlier version, which keeps the
+    count across links, then goes on taking a primary that started again (a pair is upgraded one
+    machine at a time). The keep-alives tell a backup
     that its primary still runs, whatever discovery hears; their absence, that the link is dead, however
     established it looks.
 
@@ -103,8 +109,6 @@ public:
         thread of the link runs. */
     void setSharedSecret (const juce::String& secret);
 
-    /** Backup: a new partner starts its own numbering. */
-    void forgetSequence()                               { lastSeq = 0; }
     Mode getMode() const noexcept                       { return mode; }
     int getListeningPort() const                        { return link.getListeningPort(); }
     size_t getMaxMessageSize() const noexcept           { return link.getMaxMessageSize(); }
@@ -148,7 +152,7 @@ private:
     Mode mode = Mode::none;
     juce::ValueTree lastTransport;
     std::deque<juce::MemoryBlock> heldBackMessages;
-    juce::int64 lastSeq = 0;
+    std::optional<juce::int64> lastSeq;     // of the link's last message taken; none before its first
     juce::uint32 lastTakenMs = 0, connectTriedMs = 0;
     juce::IPAddress servedAddress;
     MirroringLink link;

@@ -252,13 +252,13 @@ void TarnwickNetworkDiscovery::timerCallback()
 
     readDatagrams();
 
-    bool wentOffline;
+    bool sweptAny;
     {
         const juce::ScopedLock sl (devicesLock);
-        wentOffline = peers.sweep (clock());
+        sweptAny = peers.sweep (clock());
     }
 
-    if (wentOffline)
+    if (sweptAny)
         sendChangeMessage();
 }
 
@@ -340,7 +340,8 @@ void TarnwickNetworkDiscovery::handleDatagram (const void* data, int numBytes, c
             PeerList::Update update;
             {
                 const juce::ScopedLock sl (devicesLock);
-                update = peers.update (received.sender, authenticator.isEnabled());
+                update = peers.update (received.sender, authenticator.isEnabled(),
+                                       partnerIdProvider != nullptr ? partnerIdProvider() : juce::String());
             }
 
             if (! claim && (update == PeerList::Update::added || update == PeerList::Update::changed))

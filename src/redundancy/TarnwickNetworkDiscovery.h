@@ -18,8 +18,9 @@ struct msghdr;
 
     It has no thread of its own: a 500 ms timer on the message thread sends and reads. What it reads
     comes from anyone on the network, so one tick reads a bounded number of datagrams, answers
-    greetings with at most one identity message, and the peer list is capped. Its port is its alone:
-    no other program can bind it too and take the peers' datagrams.
+    greetings with at most one identity message, and the peer list is capped, forgets peers silent for
+    long and keeps a place for the partner (PeerList). Its port is its alone: no other program can bind
+    it too and take the peers' datagrams.
 
     With a shared secret every message it signs carries a counter that only grows (the wall clock in
     milliseconds, or one more than the last), and of each peer it takes only messages whose counter is
@@ -97,6 +98,9 @@ public:
 
     std::function<juce::String()> statusTextProvider;
     std::function<int()> statusCodeProvider;
+
+    /** The id of the peer this machine pairs with, which always finds a place in the peer list. */
+    std::function<juce::String()> partnerIdProvider;
 
     /** Every accepted control word, with the sender's record built from that message alone. */
     std::function<void (const juce::String& word, const NetworkDevice& sender)> messageCallback;

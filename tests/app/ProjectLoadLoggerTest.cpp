@@ -29,15 +29,15 @@ namespace
         void leaveRecordOf (const juce::String& step)
         {
             ProjectLoadLogger crashed;
-            crashed.beginLoad (false);
+            crashed.beginLoad();
             crashed.logAction (step);
         }
 
         /** Starts a load as a project does: the question about the step an earlier load died in
             (when the load reaches that step) is answered before the load goes on. */
-        void beginLoad (bool silent, std::function<bool (const juce::String&)> willReach = [] (const juce::String&) { return true; })
+        void beginLoad (std::function<bool (const juce::String&)> willReach = [] (const juce::String&) { return true; })
         {
-            logger.beginLoad (silent);
+            logger.beginLoad();
             bool answered = false;
             logger.askAboutLastAction (willReach, [&answered] { answered = true; });
             EXPECT_TRUE (velmora::test::dispatchMessagesUntil ([&answered] { return answered; }, 20000));
@@ -60,7 +60,7 @@ TEST_F (ProjectLoadLog, TheFileExistsOnlyDuringALoadAndNamesTheStepInProgress)
     logger.logAction ("Cuelists");
     EXPECT_FALSE (logFile.exists()) << "outside a load nothing is written";
 
-    beginLoad (false);
+    beginLoad();
     logger.logAction ("Audio & Midi settings");
     EXPECT_EQ (recordedStep(), "Audio & Midi settings");
 
@@ -83,7 +83,7 @@ TEST_F (ProjectLoadLog, AStepThatCrashedIsOfferedOnceAndYesSkipsEveryStepOfThatN
     leaveRecordOf ("plugin X");
 
     AlertAnswerer answer ({ "Yes" });
-    beginLoad (false);
+    beginLoad();
     EXPECT_EQ (logger.getLastAction(), "plugin X");
 
     EXPECT_FALSE (logger.shouldSkip ("plugin Y"));
@@ -93,7 +93,7 @@ TEST_F (ProjectLoadLog, AStepThatCrashedIsOfferedOnceAndYesSkipsEveryStepOfThatN
     EXPECT_EQ (answer.titles, juce::StringArray ({ "Potential problem?" }));
     logger.endLoad();
 
-    beginLoad (false);
+    beginLoad();
     EXPECT_TRUE (logger.getLastAction().isEmpty()) << "a finished load leaves no record";
     EXPECT_FALSE (logger.shouldSkip ("plugin X"));
     logger.endLoad();
@@ -104,7 +104,7 @@ TEST_F (ProjectLoadLog, AStepThatThisLoadNeverReachesIsNotAskedAboutAndStaysReco
     leaveRecordOf ("plugin X");
 
     AlertAnswerer answer ({ "Yes" });
-    beginLoad (false, [] (const juce::String& step) { return step != "plugin X"; });
+    beginLoad ([] (const juce::String& step) { return step != "plugin X"; });
     EXPECT_TRUE (answer.titlesAfterNextLook().isEmpty());
     EXPECT_FALSE (logger.shouldSkip ("plugin X")) << "nobody chose to skip it";
     logger.endLoad();
@@ -116,7 +116,7 @@ TEST_F (ProjectLoadLog, NoLoadsTheStepAgainAndACrashThereRecordsItAgain)
 
     {
         AlertAnswerer answer ({ "No" });
-        beginLoad (false);
+        beginLoad();
         logger.logAction ("Audio & Midi settings");
         EXPECT_FALSE (logger.shouldSkip ("Audio & Midi settings"));
         EXPECT_EQ (answer.titles.size(), 1);
@@ -125,23 +125,23 @@ TEST_F (ProjectLoadLog, NoLoadsTheStepAgainAndACrashThereRecordsItAgain)
     EXPECT_EQ (recordedStep(), "Audio & Midi settings");
 }
 
-TEST_F (ProjectLoadLog, SilentLoadsAndTheSilentSettingSkipWithoutAsking)
+TEST_F (ProjectLoadLog, TheSilentSettingAloneSkipsWithoutAsking)
 {
-    struct Case { bool silentLoad; bool silentSetting; };
+    // A load started without questions (a mirrored project's) still asks unless the setting says not to:
+    // the backup sets it before such a load.
+    struct Case { bool silentSetting; bool skipped; juce::StringArray asked; };
 
-    for (auto c : { Case { true, false }, Case { false, true } })
+    for (const auto& c : { Case { true, true, {} }, Case { false, false, { "Potential problem?" } } })
     {
         leaveRecordOf ("plugin X");
         appSettings->setValue (SettingsKeys::silentProjectLoad, c.silentSetting);
 
         AlertAnswerer answer ({ "No" });
-        beginLoad (c.silentLoad);
-        EXPECT_TRUE (logger.shouldSkip ("plugin X"));
-        EXPECT_TRUE (answer.titlesAfterNextLook().isEmpty());
+        beginLoad();
+        EXPECT_EQ (logger.shouldSkip ("plugin X"), c.skipped) << "setting " << (int) c.silentSetting;
+        EXPECT_EQ (answer.titlesAfterNextLook(), c.asked) << "setting " << (int) c.silentSetting;
         logger.endLoad();
     }
-
-    EXPECT_EQ (appSettings->getValue (SettingsKeys::silentProjectLoad), "1") << "a silent load leaves the setting alone";
 }
 
 TEST_F (ProjectLoadLog, AnUnreadableRecordAsksNothing)
@@ -149,7 +149,7 @@ TEST_F (ProjectLoadLog, AnUnreadableRecordAsksNothing)
     for (auto content : { "", "not xml at all", "<root/>", "<other lastAction=\"\"/>" })
     {
         ASSERT_TRUE (logFile.replaceWithText (content));
-        beginLoad (false);
+        beginLoad();
         EXPECT_TRUE (logger.getLastAction().isEmpty()) << content;
         EXPECT_FALSE (logger.shouldSkip ({})) << content;
         logger.endLoad();
@@ -158,7 +158,7 @@ TEST_F (ProjectLoadLog, AnUnreadableRecordAsksNothing)
 
 TEST_F (ProjectLoadLog, MissingPluginsLastUntilTheNextLoadAndGoWhenReplaced)
 {
-    beginLoad (false);
+    beginLoad();
     ProjectLoadLogger::MissingPluginInfo reverb;
     reverb.pluginUid = 200000;
     reverb.description.name = "Reverb";
@@ -174,7 +174,7 @@ TEST_F (ProjectLoadLog, MissingPluginsLastUntilTheNextLoadAndGoWhenReplaced)
     ASSERT_EQ (logger.getMissingPlugins().size(), 1);
     EXPECT_EQ (logger.getMissingPlugins()[0].pluginUid, 200001u);
 
-    beginLoad (false);
+    beginLoad();
     EXPECT_FALSE (logger.hasMissingPlugins());
     logger.endLoad();
 }

@@ -55,7 +55,29 @@ TEST (PeerListTest, PeerGoesOfflineAt3000MsAndComesBackWithItsNextMessage)
 
     EXPECT_EQ (peers.update (record ("A", 6000)), PeerList::Update::changed) << "back from offline";
     EXPECT_TRUE (peers.find ("A")->online);
-    EXPECT_EQ (peers.getDevices().size(), 2) << "entries are never removed";
+    EXPECT_EQ (peers.getDevices().size(), 2) << "an offline peer stays listed";
+}
+
+TEST (PeerListTest, APeerSilentForThirtySecondsLeavesTheListAndIsAddedAgainWhenHeard)
+{
+    PeerList peers;
+    peers.update (record ("A", 0));
+    peers.update (record ("B", 20000));
+    peers.update (record ("A", 1000, "Primary", "10.0.0.9"));   // a claim, forgotten with A
+
+    EXPECT_TRUE (peers.sweep (29999));
+    EXPECT_NE (peers.find ("A"), nullptr) << "offline, not yet forgotten";
+    EXPECT_FALSE (peers.find ("A")->online);
+
+    EXPECT_TRUE (peers.sweep (30000));
+    EXPECT_EQ (peers.find ("A"), nullptr);
+    EXPECT_NE (peers.find ("B"), nullptr);
+    EXPECT_FALSE (peers.sweep (30500));
+
+    EXPECT_EQ (peers.update (record ("A", 31000, "Primary", "10.0.0.9")), PeerList::Update::added);
+    EXPECT_EQ (peers.find ("A")->address, juce::IPAddress ("10.0.0.9"));
+    EXPECT_TRUE (peers.sweep (50000));
+    EXPECT_EQ (peers.getDevices().size(), 1) << "B forgotten 30 s after it was last heard";
 }
 
 TEST (PeerListTest, FullListRefusesNewIdsButRefreshesKnownOnes)
@@ -68,6 +90,38 @@ TEST (PeerListTest, FullListRefusesNewIdsButRefreshesKnownOnes)
     EXPECT_EQ (peers.find ("D"), nullptr);
     EXPECT_EQ (peers.update (record ("B", 10, "Primary")), PeerList::Update::changed);
     EXPECT_EQ (peers.getDevices()[0].id, "A") << "order of first appearance";
+}
+
+TEST (PeerListTest, AFullListGivesANewIdThePlaceOfTheOfflinePeerHeardLongestAgoAndAlwaysOneToThePartner)
+{
+    PeerList peers (3);
+    const juce::String partner ("P");
+
+    for (auto id : { "A", "B", "C" })
+        peers.update (record (id, juce::String (id) == "A" ? 200 : 100), false, partner);
+
+    // Made-up ids filled it: the partner takes the place of the peer heard longest ago, though online.
+    EXPECT_EQ (peers.update (record ("P", 300), false, partner), PeerList::Update::added);
+    EXPECT_EQ (peers.getDevices().size(), 3);
+    EXPECT_EQ (peers.find ("B"), nullptr) << "B and C were heard at 100, B comes first";
+    EXPECT_EQ (peers.update (record ("D", 400), false, partner), PeerList::Update::refused) << "every peer is online";
+
+    // Offline peers give their places to new ids, the one heard longest ago first, never the partner's.
+    EXPECT_TRUE (peers.sweep (3250));
+    EXPECT_FALSE (peers.find ("C")->online);
+    EXPECT_FALSE (peers.find ("A")->online);
+    EXPECT_EQ (peers.update (record ("D", 3260), false, partner), PeerList::Update::added);
+    EXPECT_EQ (peers.find ("C"), nullptr);
+    EXPECT_TRUE (peers.sweep (3300));
+    EXPECT_FALSE (peers.find ("P")->online);
+    EXPECT_EQ (peers.update (record ("E", 3310), false, partner), PeerList::Update::added);
+    EXPECT_EQ (peers.find ("A"), nullptr);
+    EXPECT_NE (peers.find ("P"), nullptr) << "the partner's place is kept while it is offline";
+    EXPECT_EQ (peers.update (record ("F", 3320), false, partner), PeerList::Update::refused);
+
+    // Without a partner, the same list has no place kept.
+    EXPECT_EQ (peers.update (record ("F", 3330)), PeerList::Update::added);
+    EXPECT_EQ (peers.find ("P"), nullptr);
 }
 
 TEST (PeerListTest, AnIdIsHeardAtItsFirstAddressWhileItSpeaksThereAndMovesOnlyOnceSilentThere)

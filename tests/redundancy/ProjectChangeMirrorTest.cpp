@@ -4,6 +4,8 @@
 #include "app/MirroringIDs.h"
 #include "app/ProjectFixture.h"
 #include "app/ProjectIDs.h"
+#include "app/ProjectLoadLogger.h"
+#include "app/SettingsFile.h"
 #include "app/SettingsKeys.h"
 #include "cues/CueList.h"
 #include "cues/CueListManager.h"
@@ -377,18 +379,52 @@ TEST_F (ProjectChangeMirrorTest, NothingLeavesWhileTheLoadingFlagIsSet)
         << "what waited goes out once the load is over";
 }
 
-TEST_F (ProjectChangeMirrorTest, AMirroredProjectLoadsQuietlyAndLeavesTheUsersSettingAlone)
+TEST_F (ProjectChangeMirrorTest, AMirroredProjectSetsSilentProjectLoadSoThatNothingIsAskedAndTheSettingReachesTheFile)
 {
+    // Another primary serves a project of tempo 101 over a link of its own; this program is its backup.
+    struct ServedProject : public SessionSyncer::Model
+    {
+        bool isLoadingProject() override            { return false; }
+        juce::ValueTree writeProject() override     { return project; }
+        juce::ValueTree readTransport() override    { return transport; }
+        void applyMessage (const MirroringEnvelope::Message&) override {}
+
+        juce::ValueTree project, transport;
+    } served;
+
     transport().setTempo (101.0);
-    const auto sent = model.writeProject();
+    served.project = model.writeProject();
+    served.transport = model.readTransport();
     transport().setTempo (77.0);
+    ASSERT_FALSE (appSettings->getBoolValue (SettingsKeys::silentProjectLoad, false));
 
-    model.applyMessage ({ MirroringIDs::projectData, 1, sent });
-    velmora::test::dispatchMessages();
-    EXPECT_DOUBLE_EQ (transport().tempoBpm.load(), 101.0);
+    // An earlier load died opening the audio device: with no one at a backup's screen, that step is
+    // skipped without a question.
+    juce::XmlElement record ("root");
+    record.setAttribute ("lastAction", "Audio & Midi settings");
+    ASSERT_TRUE (record.writeTo (ProjectLoadLogger::getLogFile()));
+    velmora::test::AlertAnswerer answer ({ "No" });
 
-    // A damaged project opened later must still be reported, with its backup offered.
-    EXPECT_FALSE (appSettings->containsKey (SettingsKeys::silentProjectLoad));
-    juce::PropertiesFile reread (appSettings->getFile(), getSettingsFileOptions());
-    EXPECT_FALSE (reread.getBoolValue (SettingsKeys::silentProjectLoad, false));
+    SessionSyncer otherPrimary { served, loopback (0) };
+    otherPrimary.setActive (true);
+    otherPrimary.startServer (juce::IPAddress ("127.0.0.1"));
+    SessionSyncer backupLink { model, loopback (otherPrimary.getListeningPort()) };
+    backupLink.setActive (true);
+    backupLink.connectAsBackup ("127.0.0.1");
+
+    ASSERT_TRUE (dispatchMessagesUntil ([this] { return transport().tempoBpm.load() == 101.0 && project().loadState == Project::idle; },
+                                        projectChangeMirrorWaitMs));
+    EXPECT_TRUE (answer.titlesAfterNextLook().isEmpty()) << answer.titles.joinIntoString (", ");
+    EXPECT_FALSE (ProjectLoadLogger::getLogFile().exists()) << "the load ran to its end";
+    EXPECT_TRUE (appSettings->getBoolValue (SettingsKeys::silentProjectLoad, false));
+
+    // The setting reaches "settings.xml" with the settings' delayed save, and stays set.
+    auto onDisk = [] {
+        juce::PropertiesFile reread (appSettings->getFile(), getSettingsFileOptions());
+        return reread.getValue (SettingsKeys::silentProjectLoad);
+    };
+    EXPECT_TRUE (dispatchMessagesUntil ([&] { return onDisk() == "1"; }, SettingsFile::millisecondsBeforeSaving + projectChangeMirrorWaitMs))
+        << onDisk();
+    backupLink.setActive (false);
+    EXPECT_TRUE (appSettings->getBoolValue (SettingsKeys::silentProjectLoad, false));
 }

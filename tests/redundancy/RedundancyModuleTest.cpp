@@ -50,9 +50,11 @@ namespace
         void applyMessage (const MirroringEnvelope::Message& message) override
         {
             applied->add (message.kind.toString());
+            seqs->push_back (message.seq);
         }
 
         std::shared_ptr<juce::StringArray> applied = std::make_shared<juce::StringArray>();
+        std::shared_ptr<std::vector<juce::int64>> seqs = std::make_shared<std::vector<juce::int64>>();
         std::shared_ptr<int> size = std::make_shared<int> (0);
     };
 
@@ -205,7 +207,7 @@ namespace
 
         void startBackup()
         {
-            backup = makeModule (backupNetwork, "BACKUP", "backup-host", backupApplied, backupProjectSize);
+            backup = makeModule (backupNetwork, "BACKUP", "backup-host", backupApplied, backupProjectSize, &backupSeqs);
             backup->setBackupId ("PRIMARY");
             backup->setBackupDeviceName ("primary-host");
             backup->setEnabled (true);
@@ -220,12 +222,30 @@ namespace
 
         std::unique_ptr<RedundancyModule> makeModule (const RedundancyModule::Network& network, const juce::String& id,
                                                       const juce::String& name, std::shared_ptr<juce::StringArray>& applied,
-                                                      std::shared_ptr<int>& projectSize)
+                                                      std::shared_ptr<int>& projectSize,
+                                                      std::shared_ptr<std::vector<juce::int64>>* seqs = nullptr)
         {
             auto project = std::make_unique<FakeProject>();
             applied = project->applied;
             projectSize = project->size;
+
+            if (seqs != nullptr)
+                *seqs = project->seqs;
+
             return std::make_unique<RedundancyModule> (std::move (project), network, id, name);
+        }
+
+        /** A module made now: as a primary, it numbers its messages below any module made after this
+            returns, as after a clock set back. */
+        std::unique_ptr<RedundancyModule> makeLowerNumberedModule (const RedundancyModule::Network& network,
+                                                                   const juce::String& id, const juce::String& name)
+        {
+            std::shared_ptr<int> projectSize;
+            std::shared_ptr<juce::StringArray> applied;
+            auto module = makeModule (network, id, name, applied, projectSize);
+            const auto madeMs = juce::Time::currentTimeMillis();
+            waitUntil ([&] { return juce::Time::currentTimeMillis() > madeMs + 5; });
+            return module;
         }
 
         void startPrimary()
@@ -280,7 +300,7 @@ namespace
             return status.getLabel().findColour (juce::Label::textColourId);
         }
 
-        static inline const juce::Colour green { 0xff99eb3f }, pink { 0xffff097a };
+        static inline const juce::Colour green { 0xff99eb3f }, pink { 0xffff097a }, grey { 0xffb2b2b2 };
 
         /** Sends what the stranger has to say, then an identity of another id: once the backup lists that,
             it has read what came before. */
@@ -298,6 +318,7 @@ namespace
         RedundancyModule::Network primaryNetwork, backupNetwork;
         std::shared_ptr<int> primaryProjectSize, backupProjectSize;
         std::shared_ptr<juce::StringArray> primaryApplied, backupApplied;
+        std::shared_ptr<std::vector<juce::int64>> backupSeqs;
         std::unique_ptr<RedundancyModule> backup, primary;
     };
 }
@@ -379,6 +400,8 @@ TEST_F (RedundancyModulePairTest, APrimarySwitchedOffSendsTheBackupBackToIdleIns
     ASSERT_TRUE (waitUntil ([this] { return backup->getPairingState() != RedundancyModule::State::BackupSyncing; }));
     EXPECT_EQ (backup->getPairingState(), (int) RedundancyModule::State::IdleBackup);
     EXPECT_EQ (backup->getStatusText (true), "idle backup, waiting for primary");
+    EXPECT_TRUE (backup->getNotice().contains ("said it leaves")) << backup->getNotice();
+    EXPECT_EQ (shownColour (*backup), grey) << "an ordinary pairing event: the state shows it";
 
     // It left as it said, announcing its new state: its silence afterwards is no failure.
     ASSERT_TRUE (waitUntil ([this] { return ! listedOnline (*backup, "PRIMARY"); }));
@@ -398,6 +421,8 @@ TEST_F (RedundancyModulePairTest, ABackupThatLeavesIsForgottenByItsPrimary)
     ASSERT_TRUE (waitUntil ([this] { return primary->getBackupId().isEmpty(); }));
     EXPECT_FALSE (primary->isBackupActive());
     EXPECT_EQ (primary->getStatusText (true), "primary machine with no backup selected");
+    EXPECT_TRUE (primary->getNotice().contains ("Backup backup-host left")) << primary->getNotice();
+    EXPECT_EQ (shownColour (*primary), grey) << "an ordinary pairing event: the state shows it";
 
     juce::PropertiesFile reread (appSettings->getFile(), getSettingsFileOptions());
     EXPECT_EQ (reread.getValue (SettingsKeys::red_backupid, "unset"), "");
@@ -636,6 +661,11 @@ TEST_F (RedundancyModulePairTest, AForgedPrimaryLeavingIsShownAndThePrimaryTakes
     EXPECT_TRUE (paired());
     EXPECT_FALSE (backup->isAuthenticated());
 
+    // Paired again: the notices stay in the log, the colours follow the state.
+    EXPECT_FALSE (primary->getNotice().isEmpty() || backup->getNotice().isEmpty());
+    EXPECT_EQ (shownColour (*primary), green);
+    EXPECT_EQ (shownColour (*backup), green);
+
     // The app bar's tooltip is the long status text alone; the debug log says the pair is unauthenticated.
     RedundancyStatusComponent status (*backup);
     EXPECT_EQ (status.getSection().getTooltip(), backup->getStatusText (true));
@@ -710,6 +740,7 @@ TEST_F (RedundancyModulePairTest, ABackupWhoseLinkFallsSilentWhileDiscoveryHears
     ASSERT_TRUE (whileAnnounced ([this] { return backup->getStatusText (false) == "Idle Backup"; }));
     EXPECT_EQ (backup->getPairingState(), (int) RedundancyModule::State::BackupSyncing);
     EXPECT_TRUE (backup->getNotice().contains ("not in sync")) << backup->getNotice();
+    EXPECT_EQ (shownColour (*backup), pink) << "a failure held";
     EXPECT_FALSE (tookOver());
 
     // The project comes again on the new connection: in sync once more.
@@ -718,6 +749,7 @@ TEST_F (RedundancyModulePairTest, ABackupWhoseLinkFallsSilentWhileDiscoveryHears
     EXPECT_GE (backupApplied->size(), 2);
     EXPECT_EQ (backupApplied->size(), projectsApplied()) << backupApplied->joinIntoString (" ");
     EXPECT_TRUE (backup->getNotice().isEmpty()) << backup->getNotice();
+    EXPECT_EQ (shownColour (*backup), green);
     EXPECT_EQ (log.count ("No mirroring frame from primary stranger"), 1) << log.lines.joinIntoString ("\n");
 }
 
@@ -781,11 +813,7 @@ TEST_F (RedundancyModulePairTest, ABackupMovedToAnotherPrimaryTakesItsMessagesTh
     auto otherNetwork = primaryNetwork;
     otherNetwork.bindAddress = "127.0.0.2";
     backupNetwork.broadcastAddresses = { "127.0.0.1", "127.0.0.2" };
-    std::shared_ptr<int> otherProjectSize;
-    std::shared_ptr<juce::StringArray> otherApplied;
-    auto other = makeModule (otherNetwork, "OTHER", "other-host", otherApplied, otherProjectSize);
-    const auto otherStartedMs = juce::Time::currentTimeMillis();
-    ASSERT_TRUE (waitUntil ([&] { return juce::Time::currentTimeMillis() > otherStartedMs + 1; }));
+    auto other = makeLowerNumberedModule (otherNetwork, "OTHER", "other-host");
 
     startPair();
     ASSERT_TRUE (paired());
@@ -812,6 +840,45 @@ TEST_F (RedundancyModulePairTest, ABackupMovedToAnotherPrimaryTakesItsMessagesTh
         << backup->getStatusText (true) << " / " << backup->getNotice();
     EXPECT_EQ (backup->getPartner().id, "OTHER");
     EXPECT_FALSE (log.contains ("Refused a mirroring message")) << log.lines.joinIntoString ("\n");
+}
+
+TEST_F (RedundancyModulePairTest, APrimaryThatStartsAgainNumberingLowerIsMirroredAgain)
+{
+    // The primary's second run numbers from a clock that was set back: made before the first run, it
+    // numbers below everything the first run sent.
+    auto secondRun = makeLowerNumberedModule (primaryNetwork, "PRIMARY", "primary-host");
+
+    startPair();
+    ASSERT_TRUE (paired());
+    const auto firstRunLastSeq = backupSeqs->back();
+    const auto firstRunProjects = projectsApplied();
+
+    // It dies without a word and comes back at once on the same address.
+    primary.reset();
+    secondRun->setBackupId ("BACKUP");
+    secondRun->setBackupDeviceName ("backup-host");
+    secondRun->setEnabled (true);
+    secondRun->setRole (RedundancyModule::primary);
+    ASSERT_TRUE (secondRun->getDiscovery().isBound()) << secondRun->getNotice();
+
+    // Should the backup have taken over meanwhile (a busy machine), the primary brings it back.
+    ASSERT_TRUE (waitUntil ([&] {
+        if (secondRun->hasBackupTakenOver())
+            secondRun->forceResync();
+
+        return secondRun->isBackupInSync() && projectsApplied() > firstRunProjects
+            && backup->getState() == RedundancyModule::State::BackupSyncing;
+    })) << backup->getStatusText (true) << " / " << backup->getNotice();
+
+    EXPECT_LT (backupSeqs->back(), firstRunLastSeq) << "the second run numbers lower, and is taken";
+    EXPECT_FALSE (log.contains ("Refused a mirroring message")) << log.lines.joinIntoString ("\n");
+    EXPECT_FALSE (backup->isFailureHeld());
+
+    // It stays mirrored: what the second run sends next is taken too.
+    const auto applied = backupApplied->size();
+    secondRun->getSyncer().sendFullProject();
+    EXPECT_TRUE (waitUntil ([&] { return backupApplied->size() > applied; }));
+    EXPECT_EQ (backup->getState(), (int) RedundancyModule::State::BackupSyncing);
 }
 
 TEST_F (RedundancyModulePairTest, APrimaryWhoseLinkAnotherConnectionHoldsDoesNotShowItsIdleBackupAsActive)
@@ -915,5 +982,7 @@ TEST (RedundancyModuleTest, AMachineWhoseDiscoveryCannotListenSaysSoInsteadOfWai
         EXPECT_TRUE (module.getNotice().contains ("Discovery cannot listen")) << module.getNotice();
         EXPECT_TRUE (module.getNotice().contains (c.says)) << module.getNotice();
         EXPECT_TRUE (log.contains (c.says)) << c.bindAddress;
+        EXPECT_TRUE (module.isFailureHeld());
+        EXPECT_EQ (RedundancyStatusComponent::getStatusColour (module), juce::Colour (0xffff097a)) << "Idle Backup, and deaf";
     }
 }

@@ -208,7 +208,7 @@ TEST (SessionSyncerTest, ModelChangesDuringALoadAreNotSentAndAnInactiveBackupDis
     EXPECT_TRUE (dispatchMessagesUntil ([&] { return ! pair.primary.isConnected(); }, sessionSyncerWaitMs));
 }
 
-TEST (SessionSyncerTest, ABackupRefusesEveryMessageNotNewerThanTheLastItTookAcrossConnections)
+TEST (SessionSyncerTest, ABackupRefusesEveryMessageNotNewerThanTheLastOnItsLinkAndANewLinkStartsANewCount)
 {
     ForgedPrimary primary;
     auto& fakePrimary = primary.link;
@@ -236,15 +236,16 @@ TEST (SessionSyncerTest, ABackupRefusesEveryMessageNotNewerThanTheLastItTookAcro
     EXPECT_EQ (backupModel.payloads[1]["name"].toString(), "encore");
     EXPECT_EQ (backupModel.refused.joinIntoString (" "), "5<=10 10<=10");
 
-    // A new connection (a restarted primary, or a stranger replaying what it recorded) starts no
-    // numbering of its own.
+    // A new link (a primary that started again, its clock set back) counts from its own first message,
+    // and holds to its count from there.
     fakePrimary.close();
     ASSERT_TRUE (connect());
-    ASSERT_TRUE (send (7, "last week") && send (12, "tomorrow"));
-    ASSERT_TRUE (dispatchMessagesUntil ([&] { return backupModel.applied.size() == 3; }, sessionSyncerWaitMs));
+    ASSERT_TRUE (send (7, "restarted") && send (6, "replayed") && send (8, "tomorrow"));
+    ASSERT_TRUE (dispatchMessagesUntil ([&] { return backupModel.applied.size() == 4; }, sessionSyncerWaitMs));
     ASSERT_TRUE (velmora::test::deliverPendingMessages());
-    EXPECT_EQ (backupModel.payloads[2]["name"].toString(), "tomorrow");
-    EXPECT_EQ (backupModel.refused.joinIntoString (" "), "5<=10 10<=10 7<=11");
+    EXPECT_EQ (backupModel.payloads[2]["name"].toString(), "restarted");
+    EXPECT_EQ (backupModel.payloads[3]["name"].toString(), "tomorrow");
+    EXPECT_EQ (backupModel.refused.joinIntoString (" "), "5<=10 10<=10 6<=7");
 }
 
 TEST (SessionSyncerTest, APrimaryNumbersFromItsClockSoThatARestartedOneIsNewer)

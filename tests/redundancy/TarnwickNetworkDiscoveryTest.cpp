@@ -208,6 +208,62 @@ TEST_F (DiscoveryFixture, AFloodIsReadInBoundedTicksWithoutLossAndThePeerListIsC
     EXPECT_EQ (discovery->getDevices().size(), 4) << "the list stops at its cap";
 }
 
+TEST_F (DiscoveryFixture, ABurstOfMadeUpIdsKeepsNoPartnerOutAndItsPlacesAreFreeAgainOnceSilent)
+{
+    for (const auto manyAddresses : { false, true })
+    {
+        SCOPED_TRACE (manyAddresses ? "from many addresses" : "from one address");
+        make ({});
+        now = 100000;
+        discovery->partnerIdProvider = [] { return juce::String ("PARTNER"); };
+        startManual();
+        peer.drain();
+
+        // Before the partner starts, four times as many made-up ids as the list holds.
+        std::vector<std::unique_ptr<LoopbackPeer>> strangers;
+
+        for (int i = 0; i < 16; ++i)
+        {
+            strangers.push_back (std::make_unique<LoopbackPeer> (manyAddresses ? "127.0.0." + juce::String (10 + i) : "127.0.0.1"));
+            ASSERT_TRUE (strangers.back()->bound);
+            strangers.back()->send (port(), identityOf ("MADEUP" + juce::String (i)));
+        }
+
+        auto listed = [this] (const juce::String& id) {
+            for (auto& device : discovery->getDevices())
+                if (device.id == id)
+                    return device.online;
+            return false;
+        };
+
+        // Read in order: once the last is, all are.
+        strangers.front()->send (port(), identityOf ("MADEUP0", "Idle Backup", 2));
+        ASSERT_TRUE (tickUntil ([this] { return discovery->getDevices()[0].statusCode == 2; }));
+        EXPECT_EQ (discovery->getDevices().size(), 4);
+
+        peer.send (port(), identityOf ("PARTNER", "Primary", 1));
+        ASSERT_TRUE (tickUntil ([&] { return listed ("PARTNER"); })) << "the partner finds its place";
+        EXPECT_EQ (discovery->getDevices().size(), 4);
+
+        // Another newcomer waits while the made-up ids count as heard.
+        peer.send (port(), identityOf ("LATE"));
+        peer.send (port(), identityOf ("PARTNER", "Primary", 1).replace ("name=\"n\"", "name=\"renamed\""));
+        ASSERT_TRUE (tickUntil ([this] { return discovery->getDevices().getLast().name == "renamed"; }));
+        EXPECT_FALSE (listed ("LATE"));
+
+        now += PeerList::offlineAfterMs;
+        discovery->timerCallback();
+        peer.send (port(), identityOf ("LATE"));
+        EXPECT_TRUE (tickUntil ([&] { return listed ("LATE"); })) << "in the place of a made-up id gone offline";
+
+        now = 100000 + PeerList::forgetAfterMs;
+        discovery->timerCallback();
+        ASSERT_EQ (discovery->getDevices().size(), 1) << "the made-up ids and the silent partner are forgotten";
+        EXPECT_EQ (discovery->getDevices()[0].id, "LATE");
+        EXPECT_GE (takeChanges(), 1);
+    }
+}
+
 TEST_F (DiscoveryFixture, ManyGreetingsInOneTickGetOneAnswerAndOwnEchoesAreNoPeers)
 {
     startManual();

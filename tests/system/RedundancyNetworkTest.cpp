@@ -399,6 +399,64 @@ TEST_F (RedundancyNetwork, ABackupMirrorsItsPrimaryIgnoresAStrangerFollowsItToAN
     EXPECT_TRUE (backup.program.waitForExit (20000).has_value());
 }
 
+TEST_F (RedundancyNetwork, BurstsOfMadeUpIdsFromOneAddressAndFromManyKeepNoPrimaryFromItsBackup)
+{
+    Machine backup, primary;
+    ASSERT_TRUE (backup.start (network, "b", backupId, 2, primaryId, "primary")) << backup.program.getError();
+    ASSERT_TRUE (waitFor ([&] { return firstFrom (identitiesHeard (heardLog), backupId, 2, 0).has_value(); }, 90000))
+        << backup.debugLog().getLastCharacters (2000);
+
+    // Machine c takes 64 more addresses: strangers at one address each.
+    juce::StringArray strangers;
+    for (int i = 100; i < 164; ++i)
+        strangers.add ("10.231.0." + juce::String (i));
+    ASSERT_TRUE (runOn (network, "c", "for a in " + strangers.joinIntoString (" ") + "; do ip addr add $a/24 dev eth0 || exit 1; done"));
+
+    auto burst = [&] (const juce::String& firstId, const juce::StringArray& sources) {
+        auto command = network.enter ("c");
+        command.addArray ({ "python3", scripts.getChildFile ("burst.py").getFullPathName(), backupAddress, "64", firstId });
+        command.addArray (sources);
+        return runToEnd (command, 20000);
+    };
+
+    // Before its primary starts, the backup hears 64 made-up ids from one address, then 64 more, each
+    // from an address of its own: more than its list of peers holds.
+    const auto oneAddress = burst ("A0000000000000000000000000000000", {});
+    ASSERT_TRUE (oneAddress.has_value());
+    const auto manyAddresses = burst ("B0000000000000000000000000000000", strangers);
+    ASSERT_TRUE (manyAddresses.has_value());
+    std::cout << "bursts: " << oneAddress->trim() << ", " << manyAddresses->trim() << std::endl;
+
+    ASSERT_TRUE (primary.start (network, "a", primaryId, 1, backupId, "backup")) << primary.program.getError();
+    ASSERT_TRUE (waitFor ([&] { return firstFrom (identitiesHeard (heardLog), backupId, 3, 0).has_value(); }, 90000))
+        << "the primary never paired\n" << backup.debugLog().getLastCharacters (2000);
+
+    // Paired within moments of the primary's first announcement, as without the strangers.
+    const auto heard = identitiesHeard (heardLog);
+    const auto primaryFirst = firstFrom (heard, primaryId, 1, 0);
+    ASSERT_TRUE (primaryFirst.has_value());
+    const auto pairedMs = firstFrom (heard, backupId, 3, 0)->timeMs - primaryFirst->timeMs;
+    std::cout << "The backup synced " << pairedMs << " ms after the primary's first identity message" << std::endl;
+    EXPECT_GT (pairedMs, 0);
+    EXPECT_LE (pairedMs, 20000);
+
+    // Another burst while the pair runs changes nothing: every identity of the backup since says it syncs.
+    const auto pairedFromMs = monotonicMs();
+    ASSERT_TRUE (burst ("C0000000000000000000000000000000", strangers).has_value());
+    const auto burstDoneMs = monotonicMs();
+    ASSERT_TRUE (waitFor ([&] {
+        const auto since = identitiesHeard (heardLog);
+        return std::count_if (since.begin(), since.end(), [&] (auto& h) { return h.id == backupId && h.timeMs > burstDoneMs; }) >= 3;
+    }, 20000));
+    EXPECT_EQ (statesAnnounced (identitiesHeard (heardLog), backupId, pairedFromMs), juce::String ("3"));
+
+    for (auto* machine : { &primary, &backup })
+    {
+        machine->program.sendSignal (SIGTERM);
+        EXPECT_TRUE (machine->program.waitForExit (20000).has_value());
+    }
+}
+
 TEST_F (RedundancyNetwork, MachinesBoundToTheirOwnAddressesPairAndOneWhosePortIsTakenSaysSo)
 {
     // The observer holds the discovery port of machine c.

@@ -28,8 +28,9 @@ juce::Colour RedundancyStatusComponent::getStatusColour (const RedundancyModule&
 {
     const juce::Colour green (0xff99eb3f), pink (0xffff097a), grey (0xffb2b2b2);
 
-    // Something happened to the pair that the user did not do: the state alone would not tell.
-    if (module.getNotice().isNotEmpty())
+    // A failure that lasts (a link that carries nothing, a project too large to mirror) leaves the
+    // state as it was: the state alone would not tell. Ordinary pairing events show in the state.
+    if (module.isFailureHeld())
         return pink;
 
     switch (module.getState())

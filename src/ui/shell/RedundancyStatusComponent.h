@@ -6,7 +6,7 @@ class RedundancyModule;
 
 /**
     The app bar's "Redundancy" section: this machine's role and state in colour (pink while the module
-    has a notice), the long status text as the tooltip. It is shown only while redundancy is enabled;
+    holds a failure), the long status text as the tooltip. It is shown only while redundancy is enabled;
     a click anywhere on it opens the redundancy options. Message thread only.
 */
 class RedundancyStatusComponent  : public juce::Component,
@@ -17,7 +17,7 @@ public:
     explicit RedundancyStatusComponent (RedundancyModule&);
     ~RedundancyStatusComponent() override;
 
-    /** The colour of the status text for the module's state, its partner and its notice. */
+    /** The colour of the status text for the module's state, its partner and a failure it holds. */
     static juce::Colour getStatusColour (const RedundancyModule&);
 
     const juce::Label& getLabel() const noexcept            { return label; }
