@@ -10,6 +10,53 @@ pkg_check_modules(VELMORA_GTK REQUIRED IMPORTED_TARGET gtk+-3.0)
 # The plug-in image service is reached over HTTPS, which JUCE's URL class does through libcurl here.
 pkg_check_modules(VELMORA_CURL REQUIRED IMPORTED_TARGET libcurl)
 
+# The framework's ChildProcess (7.0.5, native/juce_posix_SharedCode.h) closes the read end of its pipe
+# twice once its output was read: fclose of the stream made over the descriptor, then close of the same
+# number. By then another thread may have been given that number (an X connection, a file, a socket),
+# and the second close takes it from under that thread. The framework runs such a process at every
+# first Desktop on a display without an XSETTINGS theme name (gsettings, for the dark-mode question):
+# once in the program and once in each of its plug-ins' own copies of the framework. Every target here
+# compiles juce_core from a copy made at configure time: the installed juce_core.cpp with its includes
+# pointed back at the installed module, and the installed juce_posix_SharedCode.h in which the close
+# happens only when no stream owns the descriptor. Nothing else changes.
+function(velmora_patch_juce_core)
+    get_target_property(modules_dir juce_core INTERFACE_JUCE_MODULE_PATH)
+    set(installed "${modules_dir}/juce_core")
+    set(patched "${CMAKE_BINARY_DIR}/juce-patched/juce_core")
+    set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
+        "${installed}/juce_core.cpp" "${installed}/native/juce_posix_SharedCode.h")
+
+    file(READ "${installed}/native/juce_posix_SharedCode.h" original)
+    string(REGEX MATCHALL "fclose \\(readHandle\\)" closes "${original}")
+    string(REGEX REPLACE "fclose \\(readHandle\\);(\r?\n)[\r\n ]+if \\(pipeHandle != 0\\)"
+                         "fclose (readHandle);\\1        else if (pipeHandle != 0)" shared_code "${original}")
+    if(NOT closes STREQUAL "fclose (readHandle)" OR shared_code STREQUAL original)
+        message(FATAL_ERROR "The installed JUCE's ChildProcess no longer closes its pipe as 7.0.5 did: "
+                            "review the patch of ${installed}/native/juce_posix_SharedCode.h in ${CMAKE_CURRENT_FUNCTION_LIST_FILE}")
+    endif()
+
+    file(READ "${installed}/juce_core.cpp" core)
+    string(REPLACE "#include \"" "#include \"${installed}/" core "${core}")
+    string(REPLACE "#include \"${installed}/native/juce_posix_SharedCode.h\"" "#include \"native/juce_posix_SharedCode.h\"" core "${core}")
+
+    # Copied only when changed, so that a new configure does not rebuild the module.
+    file(WRITE "${patched}.new/native/juce_posix_SharedCode.h" "${shared_code}")
+    file(WRITE "${patched}.new/juce_core.cpp" "${core}")
+    configure_file("${patched}.new/native/juce_posix_SharedCode.h" "${patched}/native/juce_posix_SharedCode.h" COPYONLY)
+    configure_file("${patched}.new/juce_core.cpp" "${patched}/juce_core.cpp" COPYONLY)
+
+    get_target_property(sources juce_core INTERFACE_SOURCES)
+    list(FIND sources "${installed}/juce_core.cpp" index)
+    if(index EQUAL -1)
+        message(FATAL_ERROR "juce_core's sources do not hold ${installed}/juce_core.cpp: ${sources}")
+    endif()
+    list(REMOVE_AT sources ${index})
+    list(INSERT sources ${index} "${patched}/juce_core.cpp")
+    set_target_properties(juce_core PROPERTIES INTERFACE_SOURCES "${sources}")
+endfunction()
+
+velmora_patch_juce_core()
+
 include(${CMAKE_CURRENT_LIST_DIR}/Vst2Shim.cmake)
 juce_set_vst2_sdk_path("${VELMORA_VST2_SHIM_DIR}")
 

@@ -1,6 +1,5 @@
 #include "processors/SnapshotFilter.h"
 #include "processors/GlobalSnapshotList.h"
-#include "app/BoundedXmlReader.h"
 #include "app/SnapshotFilterIDs.h"
 
 #include <map>
@@ -22,117 +21,6 @@ namespace
             { "Routing",        { SnapshotFilterIDs::audioPatch, SnapshotFilterIDs::midiPatch } } };
 
         return groups;
-    }
-
-    // In XML text a name beginning with a digit carries this mark while the framework handles it.
-    const juce::String digitNameMark ("digitName_");
-
-    bool beginsWithDigit (juce::String::CharPointerType text)
-    {
-        return juce::CharacterFunctions::isDigit (*text);
-    }
-
-    /** Renames, in the tree and all its children, each property named by a number to its marked form
-        (mark) or back, keeping the order of the properties. */
-    void renameNumberedProperties (juce::ValueTree tree, bool mark)
-    {
-        juce::NamedValueSet renamed;
-        bool anyRenamed = false;
-
-        for (int i = 0; i < tree.getNumProperties(); ++i)
-        {
-            const auto property = tree.getPropertyName (i);
-            auto newName = property.toString();
-
-            if (mark && beginsWithDigit (newName.getCharPointer()))
-                newName = digitNameMark + newName;
-            else if (! mark && newName.startsWith (digitNameMark)
-                      && beginsWithDigit (newName.getCharPointer() + digitNameMark.length()))
-                newName = newName.substring (digitNameMark.length());
-
-            anyRenamed = anyRenamed || newName != property.toString();
-            renamed.set (newName, tree[property]);
-        }
-
-        if (anyRenamed)
-        {
-            tree.removeAllProperties (nullptr);
-
-            for (const auto& property : renamed)
-                tree.setProperty (property.name, property.value, nullptr);
-        }
-
-        for (auto child : tree)
-            renameNumberedProperties (child, mark);
-    }
-
-    /** The XML text with every attribute name inside its tags replaced by rename (name); quoted
-        values, text, comments and character data stay as they are. */
-    template <typename Rename>
-    juce::String renameAttributes (const juce::String& text, Rename&& rename)
-    {
-        juce::MemoryOutputStream out;
-        auto p = text.getCharPointer();
-        bool inTag = false, afterSpace = false;
-        juce::juce_wchar quote = 0;
-
-        auto startsWith = [&p] (const char* s) { return p.compareUpTo (juce::CharPointer_ASCII (s), (int) strlen (s)) == 0; };
-        auto copyChar = [&p, &out] { out << juce::String::charToString (p.getAndAdvance()); };
-
-        while (! p.isEmpty())
-        {
-            if (! inTag)
-            {
-                if (startsWith ("<!--") || startsWith ("<![CDATA["))
-                {
-                    const auto* end = startsWith ("<!--") ? "-->" : "]]>";
-
-                    while (! p.isEmpty() && ! startsWith (end))
-                        copyChar();
-
-                    for (int i = 0; i < 3 && ! p.isEmpty(); ++i)
-                        copyChar();
-
-                    continue;
-                }
-
-                inTag = *p == '<';
-                afterSpace = false;
-                copyChar();
-            }
-            else if (quote != 0)
-            {
-                quote = *p == quote ? 0 : quote;
-                copyChar();
-            }
-            else if (juce::CharacterFunctions::isWhitespace (*p))
-            {
-                afterSpace = true;
-                copyChar();
-            }
-            else
-            {
-                if (afterSpace && *p != '/' && *p != '?' && *p != '>' && *p != '=' && *p != '"' && *p != '\'')
-                {
-                    const auto start = p;
-
-                    while (! p.isEmpty() && *p != '=' && *p != '>' && *p != '/' && ! juce::CharacterFunctions::isWhitespace (*p))
-                        ++p;
-
-                    out << rename (juce::String (start, p));
-                }
-                else
-                {
-                    quote = (*p == '"' || *p == '\'') ? *p : 0;
-                    inTag = *p != '>';
-                    copyChar();
-                }
-
-                afterSpace = false;
-            }
-        }
-
-        return out.toString();
     }
 }
 
@@ -222,30 +110,4 @@ void SnapshotFilter::readFromValueTree (const juce::ValueTree& parent)
     name = parent.getProperty (SnapshotFilterIDs::name, "Filter").toString();
     filterTree = parent.getChild (0).createCopy();
     notifyOwner();
-}
-
-juce::String SnapshotFilter::toXmlText (const juce::ValueTree& tree)
-{
-    auto marked = tree.createCopy();
-    renameNumberedProperties (marked, true);
-
-    return renameAttributes (marked.toXmlString(), [] (const juce::String& name)
-    {
-        return name.startsWith (digitNameMark) ? name.substring (digitNameMark.length()) : name;
-    });
-}
-
-juce::ValueTree SnapshotFilter::fromXmlText (const juce::String& text)
-{
-    const auto xml = BoundedXmlReader::parse (renameAttributes (text, [] (const juce::String& name)
-    {
-        return beginsWithDigit (name.getCharPointer()) ? digitNameMark + name : name;
-    }), BoundedXmlReader::valueTreeBudget());
-
-    if (xml == nullptr)
-        return {};
-
-    auto tree = juce::ValueTree::fromXml (*xml);
-    renameNumberedProperties (tree, false);
-    return tree;
 }

@@ -52,11 +52,6 @@ public:
     /** Takes the name (default "Filter") and the first child, whatever its type, of a valid parent. */
     void readFromValueTree (const juce::ValueTree& parent);
 
-    /** Stored trees as XML text and back. Processor states are attributes named by a number, which the
-        framework's XML classes refuse; these keep such names exactly as they are in the text. */
-    static juce::String toXmlText (const juce::ValueTree& tree);
-    static juce::ValueTree fromXmlText (const juce::String& text);
-
     /** The name the filter is stored under. */
     juce::String name;
 

@@ -164,56 +164,6 @@ namespace
         EXPECT_EQ (read.name, "Filter") << "an invalid element changes nothing";
     }
 
-    // Processor states are attributes named by a number. The framework's XML classes assert on such
-    // names; the filter's XML text keeps them as they are, both ways, without one assertion.
-    TEST_F (SnapshotFilterTest, NumberedProcessorStatesSurviveXmlTextWithoutAnAssertion)
-    {
-        SnapshotFilter filter;
-        filter.name = "Odd 5=\"x\" name";
-        filter.setProcessorFilterState (4000000000u, 1);
-        filter.setProcessorFilterState (42, 0);
-        filter.setGlobalFilterFlag (SnapshotFilterIDs::chainName, 1);
-
-        juce::ValueTree parent ("GlobalSnapshotFilter");
-        filter.writeToValueTree (parent);
-
-        ::testing::internal::CaptureStderr();
-        const auto text = SnapshotFilter::toXmlText (parent);
-        const auto read = SnapshotFilter::fromXmlText (text);
-        const auto written = SnapshotFilter::fromXmlText ("<?xml version=\"1.0\"?>\n<!-- 9=\"no\" -->\n"
-                                                          "<GlobalSnapshotFilter name='a 7=b'>\n"
-                                                          "  <SnapshotFilter><GlobalFilter audioPatch = \"1\"/>"
-                                                          "<PluginFilter 123=\"1\" 4000000001='0'/></SnapshotFilter>\n"
-                                                          "</GlobalSnapshotFilter>");
-        const auto errors = ::testing::internal::GetCapturedStderr();
-
-        EXPECT_EQ (errors.find ("Assertion"), std::string::npos) << errors;
-        EXPECT_TRUE (text.contains ("<PluginFilter 4000000000=\"1\" 42=\"0\"/>")) << text;
-        EXPECT_TRUE (read.isEquivalentTo (parent)) << text;
-
-        SnapshotFilter fromText;
-        fromText.readFromValueTree (written);
-        EXPECT_EQ (fromText.name, "a 7=b");
-        EXPECT_TRUE (fromText.isFlagSet (SnapshotFilterIDs::audioPatch));
-        EXPECT_EQ (SnapshotFilter::getProcessorFilterState (fromText.getFilterTree(), 123), 1);
-        EXPECT_EQ (fromText.getFilterTree().getChildWithName ("PluginFilter").getPropertyName (1).toString(), "4000000001");
-
-        EXPECT_FALSE (SnapshotFilter::fromXmlText ("<PluginFilter 1=\"1\"").isValid());
-
-        // A preset file of one filter naming 200,000 processors held the program for 45 s: refused at once.
-        juce::MemoryOutputStream many;
-        many << "<PluginFilter";
-
-        for (int i = 0; i < 200000; ++i)
-            many << " " << i << "=\"1\"";
-
-        many << "/>";
-        const auto manyText = many.toString();
-        const auto started = juce::Time::getMillisecondCounterHiRes();
-        EXPECT_FALSE (SnapshotFilter::fromXmlText (manyText).isValid());
-        EXPECT_LT (juce::Time::getMillisecondCounterHiRes() - started, 10000.0);
-    }
-
     //==============================================================================
     // A global snapshot's recall of one plug-in: the plug-in's state unless "pluginSettings" is set,
     // its chunk unless "pluginProgramChunk" is set, and the processor settings the filter passes.

@@ -296,6 +296,12 @@ XDesktop::Window XDesktop::getFocus()
     return focus == PointerRoot ? root : focus;
 }
 
+void XDesktop::setFocus (Window window)
+{
+    XSetInputFocus (asDisplay (display), window, RevertToPointerRoot, CurrentTime);
+    sync();
+}
+
 void XDesktop::openOtherProgramWindow()
 {
     auto* d = asDisplay (display);

@@ -55,6 +55,10 @@ public:
     Window getFocus();
     Window getRoot() const noexcept     { return root; }
 
+    /** Gives the window the keyboard focus, as a window manager does; 0 (None) leaves no window with it,
+        as a window manager does for a moment while it hands the focus on. */
+    void setFocus (Window window);
+
     /** Asks the window manager to minimise the window, as its title bar's button does, and waits until
         the window is no longer shown; false when it stays shown for 5 s. */
     bool minimise (Window window);

@@ -15,6 +15,34 @@ namespace
         if (! tree.getChildWithName (half).isValid())
             tree.addChild (juce::ValueTree (half), index, nullptr);
     }
+
+    /** Earlier files may name a processor's state "digitName_" and its id: the state is read under the
+        id, in its place among the others. */
+    void readMarkedProcessorStates (juce::ValueTree tree)
+    {
+        static const juce::String mark ("digitName_");
+        juce::NamedValueSet properties;
+        bool anyMarked = false;
+
+        for (int i = 0; i < tree.getNumProperties(); ++i)
+        {
+            const auto name = tree.getPropertyName (i).toString();
+            const auto marked = name.startsWith (mark) && juce::CharacterFunctions::isDigit (name[mark.length()]);
+            anyMarked = anyMarked || marked;
+            properties.set (marked ? name.substring (mark.length()) : name, tree[tree.getPropertyName (i)]);
+        }
+
+        if (anyMarked)
+        {
+            tree.removeAllProperties (nullptr);
+
+            for (const auto& property : properties)
+                tree.setProperty (property.name, property.value, nullptr);
+        }
+
+        for (auto child : tree)
+            readMarkedProcessorStates (child);
+    }
 }
 
 juce::File FilterPresetsFile::getFile()
@@ -47,14 +75,19 @@ void FilterPresetsFile::read (const juce::File& file, SnapshotFilter& defaultFil
         return;
     }
 
-    // Processor states are attributes named by numbers, which only the filter's own reader keeps.
-    const auto document = SnapshotFilter::fromXmlText (file.loadFileAsString());
+    // Processor states are attributes named by their processor's id, a name that begins with a digit
+    // and so no XML name. The framework's parser takes such a name as it is (its element asserts on it
+    // in debug builds only), as its writer writes it.
+    const auto xml = BoundedXmlReader::parse (file.loadFileAsString(), BoundedXmlReader::valueTreeBudget());
 
-    if (! document.isValid())
+    if (xml == nullptr)
     {
         PerUserXmlFile::keepDamaged (file, "it is not a readable XML document");
         return;
     }
+
+    const auto document = juce::ValueTree::fromXml (*xml);
+    readMarkedProcessorStates (document);
 
     for (int i = 0; i < document.getNumChildren(); ++i)
     {
@@ -86,9 +119,7 @@ bool FilterPresetsFile::write (const juce::File& file, const SnapshotFilter& def
     for (auto* preset : presets)
         append (*preset);
 
-    // The text is already in its final form (declaration, CR LF, wrapped lines): written unchanged.
-    juce::TemporaryFile temporary (file);
-
-    return temporary.getFile().replaceWithText (SnapshotFilter::toXmlText (document), false, false, nullptr)
-        && temporary.overwriteTargetFileWithTemporary();
+    // The framework's default form (declaration, CR LF, lines wrapped at 60), through a temporary file
+    // that then replaces the old one.
+    return document.createXml()->writeTo (file);
 }

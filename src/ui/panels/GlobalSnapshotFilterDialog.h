@@ -4,12 +4,13 @@
 
 /**
     The window "Global Snapshot Filter" around the one filter editor. It is made once, hidden, by its
-    owner, which shows it when a snapshot's filter is to be edited; Escape, the close button or a click
-    into another window of the program only hide it. It floats above the main window. Message thread
-    only.
+    owner, which shows it when a snapshot's filter is to be edited; Escape, the close button, and the
+    window ceasing to be the active one (a click into another window of the program or of another
+    program) only hide it. It floats above the main window. Message thread only.
 */
 class GlobalSnapshotFilterDialog  : public juce::DialogWindow,
-                                    private juce::FocusChangeListener
+                                    private juce::FocusChangeListener,
+                                    private juce::Timer
 {
 public:
     explicit GlobalSnapshotFilterDialog (DataModule&);
@@ -22,13 +23,20 @@ public:
     static constexpr juce::uint32 backgroundColour = 0xff3b3b3b;
 
 private:
-    /** Hides the window when the keyboard focus, once in it, goes into another window of the
-        program. A moment in which no window has the focus, as when a window manager hands it on at a
-        click into this window, does not count: the window would vanish under the click.
+    /** Once the window has been active, it hides as soon as the keyboard focus is somewhere else: in
+        another window of the program or in another program's. A moment in which no window has the
+        focus, as when a window manager hands it on at a click into this window, decides nothing: the
+        window would vanish under the click. It waits for the focus to land, looking again at each
+        timer tick, since X11 tells a window only that the focus left it, not where it went.
     */
+    void hideUnlessFocusedHere();
+
     void globalFocusChanged (juce::Component* focusedComponent) override;
     void activeWindowStatusChanged() override;
     void visibilityChanged() override;
+    void timerCallback() override;
+
+    static constexpr int focusPollMs = 50;
 
     bool hadFocus = false;
 

@@ -86,8 +86,14 @@ void FolderItem::paintItem (juce::Graphics& g, int width, int height)
 
 void FolderItem::itemClicked (const juce::MouseEvent& e)
 {
-    // The framework's popup click on Linux is the right button only; a Ctrl+click asks for the menu too.
-    if (e.mods.isRightButtonDown() || e.mods.isCtrlDown())
+    // The left button only opens and closes, Ctrl or not (a Ctrl+click adds to the tree's selection);
+    // another button asks for the menu when it is the right one or Ctrl is held.
+    if (e.mods.isLeftButtonDown())
+    {
+        if (e.x <= 19)
+            setOpen (! isOpen());
+    }
+    else if (e.mods.isRightButtonDown() || e.mods.isCtrlDown())
     {
         if (popupMenuDisabled)
             return;
@@ -106,10 +112,6 @@ void FolderItem::itemClicked (const juce::MouseEvent& e)
                 default:          break;
             }
         });
-    }
-    else if (e.mods.isLeftButtonDown() && e.x <= 19)
-    {
-        setOpen (! isOpen());
     }
 }
 
@@ -165,15 +167,6 @@ void FolderItem::itemDropped (const juce::DragAndDropTarget::SourceDetails&, int
 
 void FolderItem::moveItems (const juce::Array<juce::TreeViewItem*>& items, int insertIndex)
 {
-    const auto hasAncestorIn = [&items] (const juce::TreeViewItem& item)
-    {
-        for (auto* parent = item.getParentItem(); parent != nullptr; parent = parent->getParentItem())
-            if (items.contains (parent))
-                return true;
-
-        return false;
-    };
-
     juce::Array<juce::TreeViewItem*> moving;
 
     for (auto* item : items)
@@ -184,7 +177,9 @@ void FolderItem::moveItems (const juce::Array<juce::TreeViewItem*>& items, int i
         // A folder cannot go into itself or below itself.
         jassert (! isInsideOrIs (*item));
 
-        if (! hasAncestorIn (*item) && ! isInsideOrIs (*item))
+        // An item whose direct parent moves goes with it; one further down, whose own folder stays
+        // behind, is taken out of that folder and moves too.
+        if (! items.contains (item->getParentItem()) && ! isInsideOrIs (*item))
             moving.add (item);
     }
 

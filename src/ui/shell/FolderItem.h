@@ -34,8 +34,9 @@ public:
     virtual void deleteFolder();
 
     /** Moves the items into this folder at the insert index, in the list's order (an index outside
-        the sub-items appends). An item whose parent or other ancestor is in the list moves with it.
-        The owning FolderTree hears of every item moved. */
+        the sub-items appends). An item whose direct parent is in the list moves with it; one whose
+        parent is not is taken out of that parent, even when a folder further up moves. The owning
+        FolderTree hears of every item moved. */
     virtual void moveItems (const juce::Array<juce::TreeViewItem*>& items, int insertIndex);
 
     /** Writes this folder and everything below it into the tree. */
@@ -53,7 +54,8 @@ public:
         may be gone (a project loaded meanwhile) and the function then gives null. */
     std::function<FolderItem*()> findAgainLater() const;
 
-    /** The popup menu of the folder, as shown on a right click or a Ctrl+click. */
+    /** The popup menu of the folder, as shown on a click without the left button: a right click, or
+        a click of another button with Ctrl held. */
     juce::PopupMenu createPopupMenu() const;
 
     static constexpr int maxReadDepth = 64;

@@ -25,10 +25,7 @@ namespace
     {
         juce::ValueTree row (templateId);
 
-        BoundedTreeReader::Limits limits;
-        limits.maxBytes = TemplateBrowser::maxTemplateFileBytes;
-
-        if (auto read = BoundedTreeReader::readFile (file, ProjectIDs::velmoraProjectFile, limits); read.status == BoundedTreeReader::ok)
+        if (auto read = BoundedTreeReader::readFile (file, ProjectIDs::velmoraProjectFile); read.status == BoundedTreeReader::ok)
             row.copyPropertiesFrom (read.tree, nullptr);
 
         row.setProperty (templateNameId, file.getFileNameWithoutExtension(), nullptr);
@@ -134,6 +131,8 @@ void TemplateBrowser::changeListenerCallback (juce::ChangeBroadcaster*)
 juce::ValueTree TemplateBrowser::rowFor (const juce::File& file)
 {
     // The listing changes at every step of its scan; each template is read once, not at each step.
+    // The row itself goes back into the list (the list let go of it first): a copy would copy every
+    // property of a large template's root at each step.
     const auto size = file.getSize();
     const auto modified = file.getLastModificationTime();
     auto& known = readFiles[file.getFullPathName()];
@@ -141,7 +140,7 @@ juce::ValueTree TemplateBrowser::rowFor (const juce::File& file)
     if (! known.row.isValid() || known.size != size || known.modified != modified)
         known = { size, modified, makeRow (file) };
 
-    return known.row.createCopy();
+    return known.row;
 }
 
 void TemplateBrowser::buttonClicked (juce::Button* button)

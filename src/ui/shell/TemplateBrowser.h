@@ -7,8 +7,10 @@
 /**
     The content of the "New Project" dialog: "Empty Project" and then one row per file of the templates
     folder, with the description that a template carries. The folder is listed on a thread of its own,
-    and the rows are rebuilt on the message thread whenever the listing changes; a file is read again
-    only when its size or modification time has changed. "New Project" hands the
+    and the rows are rebuilt on the message thread whenever the listing changes. Each file is read as a
+    project is opened, within the same limits, so that every template the program can open shows its
+    description; the listing changes at every step of its scan, so a file is read again only when its
+    size or modification time has changed, and a row is handed on, not copied. "New Project" hands the
     selected row's file (an empty file for "Empty Project" or no selection) to the choice callback and
     closes the dialog; "Cancel" closes it.
 */
@@ -26,10 +28,6 @@ public:
 
     /** Opens the "New Project" dialog over the folder without waiting; the dialog owns the browser. */
     static juce::DialogWindow* launchAsync (ChoiceCallback onChoose, const juce::File& templatesFolder);
-
-    /** Larger files are listed by name without being read: the list is rebuilt at every step of the
-        scan, and no template comes near this. */
-    static constexpr juce::int64 maxTemplateFileBytes = juce::int64 (64) << 20;
 
     /** The rows: "template" children with "Name", "Path" and, for project files, the file's root
         properties (among them "description"). */

@@ -424,8 +424,10 @@ TEST_F (GlobalSnapshotFilterEditorTest, UseAsDefaultFilterFromTheButton)
 }
 
 //==============================================================================
-// The file, byte by byte: declaration, CR LF, the default filter first, then the presets in order, with
-// processor states named by the processor's decimal id (above the signed range too).
+// The file, byte by byte, in the framework's default form: declaration, CR LF, lines wrapped once their
+// attributes pass 60 characters, the default filter first, then the presets in order, with processor
+// states named by the processor's decimal id (above the signed range too). Read back, every filter is
+// the same, and written again the file is the same to the byte.
 TEST_F (GlobalSnapshotFilterEditorTest, PresetsFileBytes)
 {
     SnapshotFilter defaultFilter;
@@ -437,6 +439,11 @@ TEST_F (GlobalSnapshotFilterEditorTest, PresetsFileBytes)
     presets[0]->name = "Verse & Chorus";
     presets[0]->setProcessorFilterState (4000000000u, 1);
     presets[0]->setProcessorFilterState (12345u, 0);
+    presets.add (new SnapshotFilter());
+    presets[1]->name = "Odd 5=\"x\" <name>";
+
+    for (juce::uint32 id = 4000000001u; id <= 4000000006u; ++id)
+        presets[1]->setProcessorFilterState (id, (int) (id % 2));
 
     ASSERT_TRUE (FilterPresetsFile::write (presetsFile, defaultFilter, presets));
 
@@ -456,26 +463,110 @@ TEST_F (GlobalSnapshotFilterEditorTest, PresetsFileBytes)
         "      <PluginFilter 4000000000=\"1\" 12345=\"0\"/>\r\n"
         "    </SnapshotFilter>\r\n"
         "  </GlobalSnapshotFilter>\r\n"
+        "  <GlobalSnapshotFilter name=\"Odd 5=&quot;x&quot; &lt;name&gt;\">\r\n"
+        "    <SnapshotFilter>\r\n"
+        "      <GlobalFilter/>\r\n"
+        "      <PluginFilter 4000000001=\"1\" 4000000002=\"0\" 4000000003=\"1\" 4000000004=\"0\" 4000000005=\"1\"\r\n"
+        "                    4000000006=\"0\"/>\r\n"
+        "    </SnapshotFilter>\r\n"
+        "  </GlobalSnapshotFilter>\r\n"
         "</GlobalSnapshotFilterPresets>\r\n";
 
     juce::MemoryBlock bytes;
     ASSERT_TRUE (presetsFile.loadFileAsData (bytes));
     EXPECT_EQ (bytes.toString(), expected);
 
-    // Read back, every state and name survives.
+    // Read back, every name, flag and state survives, in its order.
     SnapshotFilter readDefault;
     juce::OwnedArray<SnapshotFilter> readPresets;
     FilterPresetsFile::read (presetsFile, readDefault, readPresets);
     EXPECT_EQ (readDefault.name, "");
-    EXPECT_TRUE (readDefault.isFlagSet (SnapshotFilterIDs::workspace));
-    ASSERT_EQ (readPresets.size(), 1);
-    EXPECT_EQ (readPresets[0]->name, "Verse & Chorus");
+    EXPECT_TRUE (readDefault.getFilterTree().isEquivalentTo (defaultFilter.getFilterTree()));
+    ASSERT_EQ (readPresets.size(), presets.size());
+
+    for (int i = 0; i < presets.size(); ++i)
+    {
+        EXPECT_EQ (readPresets[i]->name, presets[i]->name);
+        EXPECT_TRUE (readPresets[i]->getFilterTree().isEquivalentTo (presets[i]->getFilterTree()))
+            << readPresets[i]->getFilterTree().toXmlString();
+    }
+
     EXPECT_EQ (SnapshotFilter::getProcessorFilterState (readPresets[0]->getFilterTree(), 4000000000u), 1);
+    EXPECT_EQ (readPresets[1]->getFilterTree().getChildWithName (SnapshotFilterIDs::pluginFilter).getPropertyName (5).toString(), "4000000006");
+
+    // What was read, written again, gives the same bytes.
+    ASSERT_TRUE (FilterPresetsFile::write (presetsFile, readDefault, readPresets));
+    juce::MemoryBlock again;
+    ASSERT_TRUE (presetsFile.loadFileAsData (again));
+    EXPECT_EQ (again, bytes);
 
     // A write that cannot happen leaves the file as it was.
     const auto missingFolder = presetsFile.getSiblingFile ("missing").getChildFile ("filterPresets.xml");
     EXPECT_FALSE (FilterPresetsFile::write (missingFolder, defaultFilter, presets));
     EXPECT_FALSE (missingFolder.getParentDirectory().exists()) << "the folder is not created";
+}
+
+// Processor states as a hand or an earlier version wrote them: comments and quoted values that look like
+// attributes, single quotes, spaces around "=", and states named "digitName_" and the id, which read as
+// the id in their place. A "digitName_" without a digit after it is no such name.
+TEST_F (GlobalSnapshotFilterEditorTest, ProcessorStatesReadInEveryFormTheyWereWritten)
+{
+    struct Case { const char* name; const char* element; const char* expectedNames; const char* expectedStates; };
+    const Case cases[] = {
+        { "written by hand", "<!-- 9=\"no\" --><PluginFilter 123 = '1' 4000000001=\"0\" note='a 7=\"b\"'/>",
+          "123 4000000001 note", "1 0 a 7=\"b\"" },
+        { "marked names", "<PluginFilter digitName_123=\"1\" 77=\"1\" digitName_4000000001=\"0\" digitName_x=\"1\"/>",
+          "123 77 4000000001 digitName_x", "1 1 0 1" },
+    };
+
+    for (const auto& c : cases)
+    {
+        ASSERT_TRUE (presetsFile.replaceWithText (juce::String ("<?xml version=\"1.0\"?>\n<GlobalSnapshotFilterPresets>"
+                                                                "<GlobalSnapshotFilter name='D 7=b'><SnapshotFilter><GlobalFilter audioPatch = \"1\"/>")
+                                                  + c.element + "</SnapshotFilter></GlobalSnapshotFilter></GlobalSnapshotFilterPresets>"));
+
+        SnapshotFilter read;
+        juce::OwnedArray<SnapshotFilter> presets;
+        FilterPresetsFile::read (presetsFile, read, presets);
+
+        EXPECT_EQ (read.name, "D 7=b") << c.name;
+        EXPECT_TRUE (read.isFlagSet (SnapshotFilterIDs::audioPatch)) << c.name;
+
+        juce::StringArray names, states;
+        const auto stored = read.getFilterTree().getChildWithName (SnapshotFilterIDs::pluginFilter);
+
+        for (int i = 0; i < stored.getNumProperties(); ++i)
+        {
+            names.add (stored.getPropertyName (i).toString());
+            states.add (stored[stored.getPropertyName (i)].toString());
+        }
+
+        EXPECT_EQ (names.joinIntoString (" "), c.expectedNames) << c.name;
+        EXPECT_EQ (states.joinIntoString (" "), c.expectedStates) << c.name;
+        EXPECT_EQ (SnapshotFilter::getProcessorFilterState (read.getFilterTree(), 123), 1) << c.name;
+        EXPECT_EQ (SnapshotFilter::getProcessorFilterState (read.getFilterTree(), 4000000001u), 0) << c.name;
+    }
+
+    // A preset file of one filter naming 200,000 processors held the program for 45 s: refused at once
+    // and set aside.
+    juce::MemoryOutputStream many;
+    many << "<GlobalSnapshotFilterPresets><GlobalSnapshotFilter><SnapshotFilter><PluginFilter";
+
+    for (int i = 0; i < 200000; ++i)
+        many << " " << i << "=\"1\"";
+
+    many << "/></SnapshotFilter></GlobalSnapshotFilter></GlobalSnapshotFilterPresets>";
+    ASSERT_TRUE (presetsFile.replaceWithText (many.toString()));
+
+    SnapshotFilter untouched;
+    untouched.name = "kept";
+    juce::OwnedArray<SnapshotFilter> presets;
+    const auto started = juce::Time::getMillisecondCounterHiRes();
+    FilterPresetsFile::read (presetsFile, untouched, presets);
+    EXPECT_LT (juce::Time::getMillisecondCounterHiRes() - started, 10000.0);
+    EXPECT_EQ (untouched.name, "kept");
+    EXPECT_TRUE (presets.isEmpty());
+    EXPECT_FALSE (presetsFile.exists()) << "kept aside";
 }
 
 // Reading at start: whatever the root's name, the first element is the default filter and the others

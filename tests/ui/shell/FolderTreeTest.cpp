@@ -347,7 +347,9 @@ TEST (FolderTree, MovesItemsToTheDropLineInSelectionOrder)
         { "a F[ x ]",       "a",     "F",    -1, "F[ x a ]",           "a 1" },          // -1 appends
         { "a F[ x ]",       "a",     "F",    9,  "F[ x a ]",           "a 1" },
         { "F[ x G[ y ] ] z", "G y",  "root", 0,  "G[ y ] F[ x ] z",    "G-2 0" },        // a child goes with its parent
-        { "F[ G[ x ] ] z",  "F x",   "root", 2,  "z F[ G[ x ] ]",      "F-1 1" },        // also a grandchild
+        { "F[ G[ x ] ] z",  "F G x", "root", 2,  "z F[ G[ x ] ]",      "F-1 1" },        // each with its direct parent
+        { "F[ G[ x ] ] z",  "F x",   "root", 2,  "z F[ G[ ] ] x",      "F-1 1, x 2" },   // its own folder stays: out of it
+        { "F[ G[ x ] ] z",  "x F",   "root", 0,  "x F[ G[ ] ] z",      "x 0, F-1 1" },
         { "a b",            "",      "root", 0,  "a b",                "" },
     };
 
@@ -393,13 +395,17 @@ TEST_F (ShownTree, ALeftClickOnTheTriangleTogglesTheFolder)
     show ("F[ a ] G[ b ]");
     auto& f = findItem (tree, "F");
 
-    struct Case { int x; bool toggles; };
+    struct Case { int x; juce::ModifierKeys keys; bool toggles; };
 
-    for (const auto& c : { Case { 19, true }, Case { 20, false }, Case { 2, true }, Case { 60, false } })
+    const juce::ModifierKeys ctrl (juce::ModifierKeys::ctrlModifier);
+
+    for (const auto& c : { Case { 19, {}, true }, Case { 20, {}, false }, Case { 2, {}, true }, Case { 60, {}, false },
+                           Case { 10, ctrl, true }, Case { 19, ctrl, true }, Case { 20, ctrl, false } })
     {
         const auto wasOpen = f.isOpen();
-        clickRow (f, c.x);
-        EXPECT_EQ (f.isOpen(), c.toggles ? ! wasOpen : wasOpen) << "x " << c.x;
+        clickRow (f, c.x, juce::ModifierKeys::leftButtonModifier, c.keys);
+        EXPECT_EQ (f.isOpen(), c.toggles ? ! wasOpen : wasOpen) << "x " << c.x << " keys " << c.keys.getRawFlags();
+        EXPECT_FALSE (juce::PopupMenu::dismissAllActiveMenus()) << "x " << c.x << " keys " << c.keys.getRawFlags();
     }
 
     // A right click on the triangle opens no folder.
@@ -410,7 +416,9 @@ TEST_F (ShownTree, ALeftClickOnTheTriangleTogglesTheFolder)
     EXPECT_EQ (f.isOpen(), wasOpen);
 }
 
-TEST_F (ShownTree, RightClickAndCtrlClickOfferRenameAndDelete)
+// The menu comes with a click without the left button: a right click, Ctrl or not, or another button
+// with Ctrl. The left button never opens it, Ctrl or not.
+TEST_F (ShownTree, ClicksWithoutTheLeftButtonOfferRenameAndDelete)
 {
     show ("F[ a ] G[ ]");
     auto& f = *findFolder (tree.root, "F");
@@ -418,11 +426,14 @@ TEST_F (ShownTree, RightClickAndCtrlClickOfferRenameAndDelete)
     struct Case { juce::ModifierKeys::Flags button; juce::ModifierKeys keys; bool disabled; int menus; };
 
     const Case cases[] = {
-        { juce::ModifierKeys::rightButtonModifier, {},                                 false, 1 },
-        { juce::ModifierKeys::leftButtonModifier,  juce::ModifierKeys::ctrlModifier,   false, 1 },
-        { juce::ModifierKeys::leftButtonModifier,  {},                                 false, 0 },
-        { juce::ModifierKeys::rightButtonModifier, {},                                 true,  0 },
-        { juce::ModifierKeys::leftButtonModifier,  juce::ModifierKeys::ctrlModifier,   true,  0 },
+        { juce::ModifierKeys::rightButtonModifier,  {},                                 false, 1 },
+        { juce::ModifierKeys::rightButtonModifier,  juce::ModifierKeys::ctrlModifier,   false, 1 },
+        { juce::ModifierKeys::middleButtonModifier, juce::ModifierKeys::ctrlModifier,   false, 1 },
+        { juce::ModifierKeys::middleButtonModifier, {},                                 false, 0 },
+        { juce::ModifierKeys::leftButtonModifier,   juce::ModifierKeys::ctrlModifier,   false, 0 },
+        { juce::ModifierKeys::leftButtonModifier,   {},                                 false, 0 },
+        { juce::ModifierKeys::rightButtonModifier,  {},                                 true,  0 },
+        { juce::ModifierKeys::middleButtonModifier, juce::ModifierKeys::ctrlModifier,   true,  0 },
     };
 
     for (const auto& c : cases)
@@ -558,4 +569,14 @@ TEST_F (ShownTree, DropsMoveTheSelectionButNeverIntoItself)
     EXPECT_TRUE (g.isSelected());
     EXPECT_EQ (describe (tree.root), "F[ a b x ] G[ H[ I[ ] ] ]");
     EXPECT_TRUE (tree.moves.isEmpty());
+
+    // A folder and, added with Ctrl, a folder two levels inside it: the one between them is not chosen
+    // and stays in the moved folder, so the inner one is taken out of it and moves too.
+    clickRow (i, 40, juce::ModifierKeys::leftButtonModifier, juce::ModifierKeys::ctrlModifier);
+    ASSERT_EQ (tree.getNumSelectedItems(), 2);
+    EXPECT_FALSE (juce::PopupMenu::dismissAllActiveMenus()) << "Ctrl with the left button opened the menu";
+    widgettest::drag (rows(), rowOf (g).getTopLeft() + juce::Point<int> (40, 10), rows(), rowOf (f).getTopLeft() + juce::Point<int> (40, 10));
+    ASSERT_TRUE (velmora::test::dispatchMessagesUntil ([this] { return ! container.isDragAndDropActive(); }, 10000));
+    EXPECT_EQ (describe (tree.root), "F[ G[ H[ ] ] I[ ] a b x ]");
+    EXPECT_EQ (tree.moves.joinIntoString (", "), "G-2 0, I-4 1");
 }

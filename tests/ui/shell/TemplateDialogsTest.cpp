@@ -229,7 +229,8 @@ namespace
         EXPECT_EQ (browser.getNumRows(), 3);
     }
 
-    TEST_F (TemplateBrowsing, CraftedAndOversizedFilesAreListedByNameWithoutBeingRead)
+    // Files that only look like projects are listed by name, without what they claim to carry.
+    TEST_F (TemplateBrowsing, CraftedFilesAreListedByNameWithoutBeingRead)
     {
         // Trees nested far deeper than any project: a reader that recurses per level runs out of stack.
         {
@@ -247,18 +248,6 @@ namespace
             out.writeCompressedInt (0);
         }
 
-        // A well-formed project just above the size limit, with a description that must not show.
-        {
-            juce::ValueTree root (ProjectIDs::velmoraProjectFile);
-            root.setProperty (ProjectIDs::description, "too big", nullptr);
-            juce::MemoryBlock padding ((size_t) TemplateBrowser::maxTemplateFileBytes, true);
-            root.setProperty ("padding", padding, nullptr);
-
-            juce::FileOutputStream out (folder.getChildFile ("Huge.RACK2"));
-            root.writeToStream (out);
-        }
-
-        ASSERT_GT (folder.getChildFile ("Huge.RACK2").getSize(), TemplateBrowser::maxTemplateFileBytes);
         writeProject ("Fine.RACK2", "small show");
 
         // A description beside a name in an overlong form, which is not UTF-8 text.
@@ -270,16 +259,45 @@ namespace
         }
 
         TemplateBrowser browser ([] (const juce::File&) {}, folder);
-        const auto rows = rowsWhenListed (browser, 4);
-        ASSERT_EQ (rows.getNumChildren(), 5);
+        const auto rows = rowsWhenListed (browser, 3);
+        ASSERT_EQ (rows.getNumChildren(), 4);
 
         for (int i = 1; i < rows.getNumChildren(); ++i)
         {
             const auto row = rows.getChild (i);
             const auto name = row["Name"].toString();
             EXPECT_EQ (row[ProjectIDs::description].toString(), name == "Fine" ? "small show" : "") << name;
-            EXPECT_FALSE (row.hasProperty ("padding")) << name;
+            EXPECT_EQ (row.getNumProperties(), name == "Fine" ? 4 : 2) << name;
         }
+    }
+
+    // A template is as large as its plug-ins' states make it: one of 80 MB shows its description and
+    // every property of its root, as any project the program can open does.
+    TEST_F (TemplateBrowsing, ALargeTemplateShowsWhatItsRootCarries)
+    {
+        {
+            juce::ValueTree root (ProjectIDs::velmoraProjectFile);
+            root.setProperty (ProjectIDs::isTemplate, true, nullptr);
+            root.setProperty (ProjectIDs::description, "festival rig", nullptr);
+            root.setProperty ("count", 7, nullptr);
+            juce::ValueTree state ("PluginState");
+            state.setProperty ("chunk", juce::MemoryBlock ((size_t) 80 << 20, true), nullptr);
+            root.appendChild (state, nullptr);
+
+            juce::FileOutputStream out (folder.getChildFile ("Festival.RACK2"));
+            root.writeToStream (out);
+        }
+
+        ASSERT_GT (folder.getChildFile ("Festival.RACK2").getSize(), juce::int64 (80) << 20);
+
+        TemplateBrowser browser ([] (const juce::File&) {}, folder);
+        const auto row = rowsWhenListed (browser, 1).getChild (1);
+
+        EXPECT_EQ (row["Name"].toString(), "Festival");
+        EXPECT_EQ (row[ProjectIDs::description].toString(), "festival rig");
+        EXPECT_TRUE ((bool) row[ProjectIDs::isTemplate]);
+        EXPECT_EQ ((int) row["count"], 7);
+        EXPECT_EQ (row.getNumChildren(), 0) << "the root's properties only";
     }
 
     // The listing changes at every step of its scan: a file is read once for each path, size and
