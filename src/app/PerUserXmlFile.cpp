@@ -54,6 +54,17 @@ std::unique_ptr<juce::XmlElement> PerUserXmlFile::read (const juce::File& file, 
     return xml;
 }
 
+std::unique_ptr<juce::XmlElement> PerUserXmlFile::readUnlessEmpty (const juce::File& file, const juce::String& requiredTag)
+{
+    // Only a small file can be nothing but white space; a larger one is read (and bounded) as usual.
+    constexpr juce::int64 largestBlank = 4096;
+
+    if (file.existsAsFile() && file.getSize() <= largestBlank && file.loadFileAsString().trim().isEmpty())
+        return {};
+
+    return read (file, requiredTag);
+}
+
 juce::File PerUserXmlFile::getDamagedCopyName (const juce::File& file, juce::Time when)
 {
     auto name = file.getFileName() + ".damaged-" + when.formatted ("%Y-%m-%d_%H-%M-%S");

@@ -79,8 +79,8 @@ public:
     virtual void writeNodePositions (juce::ValueTree& nodes) = 0;
     virtual void readNodePositions (const juce::ValueTree& nodes) = 0;
 
-    /** The workspaces: written into the project's (empty) "Workspaces" section; read from a loaded one
-        (invalid: none), which replaces the ones there are. */
+    /** The workspaces: written into the project's (empty) "Workspaces" section; read from a loaded one,
+        which replaces the ones there are (a file without the section reads nothing). */
     virtual void writeWorkspaces (juce::ValueTree& section) = 0;
     virtual void readWorkspaces (const juce::ValueTree& section) = 0;
 };

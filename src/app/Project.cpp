@@ -580,8 +580,12 @@ void Project::writeWorkspaces (juce::ValueTree& root)
 
 void Project::readWorkspaces (const juce::ValueTree& root)
 {
-    if (auto* window = dataModule.getProgramWindow())
-        window->readWorkspaces (root.getChildWithName (ProjectIDs::workspaces));
+    // A file without the section (written by hand or by an older version) leaves the workspaces that
+    // are there.
+    const auto section = root.getChildWithName (ProjectIDs::workspaces);
+
+    if (auto* window = dataModule.getProgramWindow(); window != nullptr && section.isValid())
+        window->readWorkspaces (section);
 }
 
 void Project::readTempoAndSync (const juce::ValueTree& root)

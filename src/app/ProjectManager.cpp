@@ -323,7 +323,8 @@ bool ProjectManager::saveTo (const juce::File& target)
 
     if (writeTree (root, target, true, true))
     {
-        // The file now holds every change: closing right after the save has nothing to ask about.
+        // The file now holds every change: a "Save Project?" right after a successful save would ask
+        // about nothing, so the save clears the flag and the project counts as unchanged.
         stopTimer();
         project.changed = false;
         changeConfirmed = false;
@@ -506,8 +507,8 @@ void ProjectManager::openFile (const juce::File& file, bool askToSave, bool useB
 
     if (useBackup)
     {
-        // The backup's content, but the project keeps its own file: later backups must not overwrite
-        // the file being worked on.
+        // The backup's content, but the project keeps its own file: a project whose file lies in
+        // "AutoBackup" would be worked on in a file that the backups' rotation deletes, losing the work.
         source = autoSave->findNewestBackup (file);
         fromBackup = source != file;
 
@@ -559,6 +560,8 @@ void ProjectManager::loadTree (const juce::File& file, juce::ValueTree root, boo
         project.file = file;
         project.readFromValueTree (root, silent, whileAlive (this, [this, fromBackup, onDone]
         {
+            // What came from a backup is not in the project's own file yet: a close must ask, or the
+            // recovered work is lost.
             if (fromBackup)
                 project.changed = true;
 
@@ -722,6 +725,8 @@ void ProjectManager::removeProjectDataListener (ProjectDataListener* l) { dataLi
 
 void ProjectManager::changeListenerCallback (juce::ChangeBroadcaster*)
 {
+    // The plug-in windows, view sets and workspaces are saved with the project: were their changes not
+    // edits, a close would ask nothing and drop them.
     markChanged();
 }
 
@@ -837,10 +842,14 @@ void ProjectManager::newProjectFromTemplateFile (const juce::File& templateFile)
         return;
     }
 
-    // The project is left without a file whatever the open achieved, so that the next save asks where
-    // to save and can never write into the template.
-    openProject (templateFile, true, whileAlive (this, [this] (bool)
+    // A project made from the template has no file, so that the next save asks where to save and can
+    // never write into the template. An open that did not happen (Cancel at the save question, a
+    // template that cannot be read) leaves the open project with its own file.
+    openProject (templateFile, true, whileAlive (this, [this] (bool opened)
     {
+        if (! opened)
+            return;
+
         project.file = juce::File();
         fileListeners.call ([] (ProjectFileListener& l) { l.projectFileChanged(); });
     }));

@@ -12,8 +12,9 @@ namespace
 RecentProjects::RecentProjects()
     : tree (recentProjectsTree)
 {
-    // The element's tag is not checked.
-    if (auto xml = PerUserXmlFile::read (getListFile()))
+    // The element's tag is not checked. An empty file is an empty list, not damage: there is nothing
+    // of it to keep or to tell the user about.
+    if (auto xml = PerUserXmlFile::readUnlessEmpty (getListFile()))
         tree = juce::ValueTree::fromXml (*xml);
 }
 

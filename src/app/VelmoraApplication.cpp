@@ -13,6 +13,7 @@
 #include "engine/AudioCore.h"
 #include "ui/look/SpecialLooks.h"
 #include "ui/panels/MeterUpdater.h"
+#include "ui/shell/DialogHelpers.h"
 #include "ui/shell/UiComponent.h"
 #include "ui/shell/VmSplashScreen.h"
 #include "ui/shell/WindowDialogs.h"
@@ -119,6 +120,9 @@ void VelmoraApplication::initialise (const juce::String& commandLine)
     }
 
     std::signal (SIGPIPE, SIG_IGN);
+
+    // A logout or a kill would otherwise end the run at once and lose the unsaved edits: the signal
+    // keeps them in the project's recovery copy and quits cleanly.
     quitSignals = std::make_unique<QuitSignals> ([this] (int signalNumber) { quitOnSignal (signalNumber); });
 
     juce::LookAndFeel::setDefaultLookAndFeel (&look);
@@ -213,6 +217,8 @@ void VelmoraApplication::shutdown()
     if (meterUpdater != nullptr)
         meterUpdater->stop();
 
+    // A dialog opened while the quit ran its last rounds still goes before the model it edits.
+    closeFrameworkOwnedWindows();
     mainWindow.reset();
 
     // A drag image still fading out is a window of its own, which must go before the display
@@ -367,6 +373,12 @@ void VelmoraApplication::closeProjectAndQuit (bool askToSave)
 void VelmoraApplication::finishQuitting()
 {
     quitting = true;
+
+    // The framework would delete its dialogs and call-out boxes only at its own end, after the model
+    // they edit is gone (a crash at quit with "Audio & Midi Options" open): they close now, and the
+    // audio device settings are written while the audio core lives.
+    closeFrameworkOwnedWindows();
+
     mainWindow->getDataModule()->getAudioCore().stopAudioEngine();
     meterUpdater->stop();
 

@@ -881,7 +881,6 @@ int AudioCore::readRequiredCount (const juce::ValueTree& properties, const juce:
 void AudioCore::switchToStoredDevice (const juce::ValueTree& properties)
 {
     const auto previousType = getCurrentAudioDeviceType();
-    const auto previousSetup = getAudioDeviceSetup();
     const auto storedType = properties.getProperty (audioDeviceTypeId, previousType).toString();
 
     closeAudioDevice();
@@ -897,15 +896,8 @@ void AudioCore::switchToStoredDevice (const juce::ValueTree& properties)
     if (error.isEmpty() && getCurrentAudioDevice() != nullptr)
         return;
 
-    // Rather the device that played before than none at all.
-    if (getCurrentAudioDeviceType() != previousType)
-        setCurrentAudioDeviceType (previousType, false);
-
-    setAudioDeviceSetup (previousSetup, false);
-
-    const auto reason = describeDeviceError (error);
-    const auto outcome = getCurrentAudioDevice() != nullptr ? "back on " + previousSetup.outputDeviceName.quoted()
-                                                            : juce::String ("no audio device is open");
+    // The user chose the project's device: one that fails leaves no device (the load goes on offline
+    // when the project needs channels), never the one before. Only the debug log tells why.
     juce::Logger::writeToLog ("AudioCore: the audio device " + setup.outputDeviceName.quoted() + " (" + storedType
-                              + ") could not be opened (" + reason + "); " + outcome);
+                              + ") could not be opened (" + describeDeviceError (error) + "); no audio device is open");
 }

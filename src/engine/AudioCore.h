@@ -226,8 +226,8 @@ private:
     void applyDeviceProperties (const juce::ValueTree& properties, bool allowDeviceChange, bool silent, std::function<void()> then);
     void applyStoredChannels (const juce::ValueTree& properties, bool allowDeviceChange, bool silent);
 
-    /** Closes the device and opens the one stored in the properties; when that cannot be opened, the
-        device that played before opens again and the log says so. */
+    /** Closes the device and opens the one stored in the properties; when that cannot be opened, no
+        device is open (the one before does not come back) and the debug log says why. */
     void switchToStoredDevice (const juce::ValueTree& properties);
 
     /** Logs and shows why the device is missing and tries it again every second from now on. */

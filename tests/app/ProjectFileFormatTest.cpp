@@ -235,7 +235,29 @@ TEST_F (ProjectViewSets, AnEmptyProjectHasExactlyOneViewSetWhateverThePreviousPr
 
     const auto section = readTree (save ("Empty")).getChildWithName ("WindowManager");
     EXPECT_EQ (childTypes (section), juce::StringArray ({ "ViewSet" }));
-    EXPECT_TRUE (section["navigatorOpenness"].toString().startsWith ("<OPEN")) << "the navigator panel's openness";
+}
+
+// The navigator's openness is stored as an XML document in the framework's default text form: its
+// declaration, then the state, every line ended by CR LF; without a navigator there is no such property.
+TEST_F (ProjectViewSets, TheNavigatorsOpennessIsAnXmlDocumentWithCrLfLinesAndAbsentWithoutANavigator)
+{
+    auto* navigator = windows().getNavigator();
+    ASSERT_NE (navigator, nullptr);
+
+    const auto openness = readTree (save ("Navigator")).getChildWithName ("WindowManager")["navigatorOpenness"].toString();
+    const juce::String declaration ("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n\r\n");
+    EXPECT_TRUE (openness.startsWith (declaration + "<OPEN")) << openness;
+    EXPECT_TRUE (openness.endsWith ("/>\r\n") || openness.endsWith ("</OPEN>\r\n")) << openness;
+    EXPECT_FALSE (openness.replace ("\r\n", {}).containsAnyOf ("\r\n")) << "a line end other than CR LF: " << openness;
+
+    const auto parsed = juce::parseXML (openness);
+    ASSERT_NE (parsed, nullptr);
+    EXPECT_TRUE (parsed->hasTagName ("OPEN"));
+
+    windows().setNavigator (nullptr);
+    const auto without = readTree (save ("NoNavigator")).getChildWithName ("WindowManager");
+    windows().setNavigator (navigator);
+    EXPECT_FALSE (without.hasProperty ("navigatorOpenness"));
 }
 
 // The stored sets go into the sets by position: an empty project's one set takes the first, a new set
@@ -302,6 +324,78 @@ TEST_F (ProjectViewSets, TheWindowsSectionsComeBackAndAreWrittenAgainUnchanged)
     EXPECT_EQ (main->getWireView().getGraphView().findNode (AudioEngine::Router::hardwareOutputNodeId)->getPosition(), juce::Point<int> (900, 40));
 
     EXPECT_EQ (bytesOf (readTree (save ("WindowAgain"))), bytesOf (written));
+}
+
+// A wire view box's "NodeId" is a 64-bit integer holding the router's unsigned node id; a file that
+// holds it as a 32-bit integer (as older versions wrote it) places the box all the same.
+TEST_F (ProjectViewSets, WireViewNodeIdsAreWrittenAs64BitAndReadInEitherWidth)
+{
+    auto& graph = main->getWireView().getGraphView();
+    const auto outputId = AudioEngine::Router::hardwareOutputNodeId;
+
+    const auto root = readTree (save ("Ids"));
+    const auto nodes = root.getChildWithName ("WireView").getChildWithName ("Nodes");
+    ASSERT_GE (nodes.getNumChildren(), 1);
+
+    for (const auto& node : nodes)
+        EXPECT_TRUE (node["NodeId"].isInt64()) << node.toXmlString();
+
+    EXPECT_TRUE (nodes.getChildWithProperty ("NodeId", (juce::int64) outputId).isValid());
+
+    for (const auto& id : { juce::var ((int) outputId), juce::var ((juce::int64) outputId) })
+    {
+        SCOPED_TRACE (id.isInt64() ? "64-bit" : "32-bit");
+        auto edited = root.createCopy();
+        auto places = edited.getChildWithName ("WireView").getChildWithName ("Nodes");
+        places.removeAllChildren (nullptr);
+        places.appendChild (juce::ValueTree ("WireViewNode", { { "NodeId", id }, { "XPos", 123 }, { "YPos", 45 } }), nullptr);
+
+        const auto file = folder.getChildFile ("Placed.rack2");
+        file.deleteFile();
+        {
+            juce::FileOutputStream out (file);
+            edited.writeToStream (out);
+        }
+
+        graph.findNode (outputId)->setTopLeftPosition (0, 0);
+        ASSERT_TRUE (openProject (file, false));
+        velmora::test::dispatchMessages();
+        EXPECT_EQ (graph.findNode (outputId)->getPosition(), juce::Point<int> (123, 45));
+    }
+}
+
+// The workspaces go only when the opened file has a "Workspaces" section of its own: a file without one
+// (written by hand or by an older version) leaves those there are, and the reset of a close keeps them.
+TEST_F (ProjectViewSets, WorkspacesAreReplacedOnlyByAFileWithTheirSection)
+{
+    auto& workspaces = main->getWorkspaceManager();
+    workspaces.addNewWorkspace();
+    const auto count = workspaces.getNumWorkspaces();
+    workspaces.renameWorkspace (count - 1, "Stage");
+
+    ASSERT_TRUE (closeProject (false));
+    ASSERT_EQ (workspaces.getNumWorkspaces(), count) << "the close removed the workspaces";
+
+    const auto saved = readTree (save ("Staged"));
+    const auto writeVariant = [this] (const juce::String& name, const juce::ValueTree& tree)
+    {
+        const auto file = folder.getChildFile (name + ".rack2");
+        file.deleteFile();
+        juce::FileOutputStream out (file);
+        tree.writeToStream (out);
+        return file;
+    };
+
+    auto without = saved.createCopy();
+    without.removeChild (without.getChildWithName ("Workspaces"), nullptr);
+    ASSERT_TRUE (openProject (writeVariant ("WithoutWorkspaces", without), false));
+    ASSERT_EQ (workspaces.getNumWorkspaces(), count) << "a file without the section removed them";
+    EXPECT_EQ (workspaces.getWorkspace (count - 1)->getName(), "Stage");
+
+    auto emptied = saved.createCopy();
+    emptied.getChildWithName ("Workspaces").removeAllChildren (nullptr);
+    ASSERT_TRUE (openProject (writeVariant ("NoWorkspaces", emptied), false));
+    EXPECT_EQ (workspaces.getNumWorkspaces(), 0) << "the file's empty section keeps them";
 }
 
 TEST (ProjectFixGainBug, TheDefaultFollowsTheFirstVersionTextFound)

@@ -159,12 +159,15 @@ TEST_F (ProjectTemplates, ChoosingATemplateGivesAnUntitledCopyOfIt)
     EXPECT_TRUE (chosen.existsAsFile());
 }
 
-TEST_F (ProjectTemplates, ACancelledOrFailedChoiceKeepsTheOpenProjectWithoutItsFile)
+// Cancel at the save question, or a template that cannot be read, leaves the open project as it was,
+// with its own file: the next save writes there without asking for one.
+TEST_F (ProjectTemplates, ACancelledOrFailedChoiceKeepsTheOpenProjectWithItsFile)
 {
     const auto chosen = makeTemplate ("Show Base", 3);
     const auto notAProject = templateFile ("Notes");
     ASSERT_TRUE (notAProject.replaceWithText ("not a project"));
-    openChangedProject();
+    const auto file = openChangedProject();
+    ASSERT_NE (file, juce::File());
 
     FileEvents listener;
     projects().addProjectFileListener (&listener);
@@ -177,19 +180,17 @@ TEST_F (ProjectTemplates, ACancelledOrFailedChoiceKeepsTheOpenProjectWithoutItsF
     }
 
     EXPECT_EQ (cueLists(), 2) << "the open project stays";
-    EXPECT_EQ (project().file, juce::File()) << "without its file: the next save asks for one";
-    EXPECT_EQ (listener.events, juce::StringArray ({ "file" }));
+    EXPECT_EQ (project().file, file) << "the project lost its file";
+    EXPECT_TRUE (listener.events.isEmpty()) << listener.events.joinIntoString (" ");
 
-    const auto file = save ("Gig");
     projects().newProjectFromTemplateFile (notAProject);
     dispatchMessages();
     projects().removeProjectFileListener (&listener);
 
     EXPECT_EQ (closeMessageBoxes(), juce::StringArray ({ "Can't load project" }));
     EXPECT_EQ (cueLists(), 2);
-    EXPECT_EQ (project().file, juce::File());
-    EXPECT_TRUE (file.existsAsFile());
-    EXPECT_EQ (listener.events.joinIntoString (" "), "file file file") << "the save, then the failed choice";
+    EXPECT_EQ (project().file, file);
+    EXPECT_TRUE (listener.events.isEmpty()) << listener.events.joinIntoString (" ");
 }
 
 TEST_F (ProjectTemplates, NoTemplateToOpenClosesTheProjectAsCloseProjectDoes)

@@ -67,3 +67,32 @@ TEST_F (RecentProjectsList, AMalformedFileStartsAnEmptyList)
     RecentProjects recent;
     EXPECT_EQ (recent.getTree().getNumChildren(), 0);
 }
+
+// An empty file is an empty list and no damage: it stays where it is, and nothing is set aside; a
+// malformed one is set aside beside it.
+TEST_F (RecentProjectsList, AnEmptyFileStartsAnEmptyListAndOnlyAMalformedOneIsSetAside)
+{
+    const auto file = RecentProjects::getListFile();
+    const auto setAside = [&] { return file.getParentDirectory().findChildFiles (juce::File::findFiles, false, file.getFileName() + ".damaged-*"); };
+
+    // Copies that tests before this one set aside.
+    for (auto& copy : setAside())
+        copy.deleteFile();
+
+    for (const auto* text : { "", "  \r\n\t " })
+    {
+        ASSERT_TRUE (file.replaceWithText (text));
+        RecentProjects recent;
+        EXPECT_EQ (recent.getTree().getNumChildren(), 0);
+        EXPECT_TRUE (file.existsAsFile());
+        EXPECT_TRUE (setAside().isEmpty());
+    }
+
+    ASSERT_TRUE (file.replaceWithText ("<RecentProjectsTree><ProjectFile"));
+    RecentProjects recent;
+    EXPECT_EQ (recent.getTree().getNumChildren(), 0);
+    EXPECT_EQ (setAside().size(), 1);
+
+    for (auto& copy : setAside())
+        copy.deleteFile();
+}

@@ -342,20 +342,21 @@ TEST_F (AudioDeviceSetupFiles, AnotherStoredDeviceIsAskedForFirstAndOpenedOnlyOn
     {
         const char* answer;
         const char* storedDevice;
-        const char* deviceAfter;
-        bool logged;
+        const char* deviceAfter;        // nullptr: no device is open
     };
 
+    // The stored device that cannot be opened comes last: after it no device is open, and the project,
+    // which needs channels, goes on offline, told only by the box of missing channels.
     const Case cases[] = {
-        { "No", "tester", "system", false },
-        { "Yes", "Gone Card", "system", true },     // cannot be opened: the device before opens again
-        { "Yes", "tester", "tester", false },
+        { "No", "tester", "system" },
+        { "Yes", "tester", "tester" },
+        { "Yes", "Gone Card", nullptr },
     };
 
     for (const auto& c : cases)
     {
         SCOPED_TRACE (juce::String (c.answer) + " to " + c.storedDevice);
-        ASSERT_EQ (core().getAudioDeviceSetup().outputDeviceName, "system");
+        ASSERT_NE (device(), nullptr);
         auto* before = device();
 
         auto section = makeHardwareSection (2, 2);
@@ -364,8 +365,12 @@ TEST_F (AudioDeviceSetupFiles, AnotherStoredDeviceIsAskedForFirstAndOpenedOnlyOn
         properties.setProperty ("inputDeviceName", c.storedDevice, nullptr);
 
         bool playedWhileAsked = false;
-        AlertAnswerer answerer ({ c.answer });
-        answerer.beforeAnswer = [&] (juce::AlertWindow&) { playedWhileAsked = device() == before && before->isPlaying(); };
+        AlertAnswerer answerer ({ c.answer, "OK" });
+        answerer.beforeAnswer = [&] (juce::AlertWindow& box)
+        {
+            if (box.getName() == differentDeviceTitle)
+                playedWhileAsked = device() == before && before->isPlaying();
+        };
         LogCapture log;
         DeviceStopCounter counter (core());
 
@@ -374,15 +379,27 @@ TEST_F (AudioDeviceSetupFiles, AnotherStoredDeviceIsAskedForFirstAndOpenedOnlyOn
         ASSERT_TRUE (velmora::test::dispatchMessagesUntil ([&read] { return read; }, 20000));
         deliverPendingMessages();
 
-        EXPECT_EQ (answerer.titles, juce::StringArray (differentDeviceTitle));
+        const auto failed = c.deviceAfter == nullptr;
+        ASSERT_TRUE (answerer.awaitAnswers (failed ? 2 : 1));
+        EXPECT_EQ (answerer.titlesAfterNextLook(), failed ? juce::StringArray (differentDeviceTitle, missingChannelsTitle)
+                                           : juce::StringArray (differentDeviceTitle));
         EXPECT_TRUE (playedWhileAsked) << "the device was closed before the answer";
-        ASSERT_NE (device(), nullptr);
-        EXPECT_EQ (device()->getName(), c.deviceAfter);
-        EXPECT_TRUE (device()->isPlaying());
         EXPECT_EQ (counter.stops.load() > 0, juce::String (c.answer) == "Yes") << "stopped only on Yes";
 
+        if (failed)
+        {
+            EXPECT_EQ (device(), nullptr) << "the device before came back";
+            EXPECT_TRUE (core().offlineMode);
+        }
+        else
+        {
+            ASSERT_NE (device(), nullptr);
+            EXPECT_EQ (device()->getName(), c.deviceAfter);
+            EXPECT_TRUE (device()->isPlaying());
+        }
+
         const auto lines = log.take().joinIntoString ("\n");
-        EXPECT_EQ (lines.contains ("\"Gone Card\" (JACK) could not be opened") && lines.contains ("back on \"system\""), c.logged) << lines;
+        EXPECT_EQ (lines.contains ("\"Gone Card\" (JACK) could not be opened") && lines.contains ("no audio device is open"), failed) << lines;
     }
 }
 

@@ -107,3 +107,39 @@ INSTANTIATE_TEST_SUITE_P (Files, DamagedPerUserFile, ::testing::Values (
     Damage { "AudioMidiSettings.xml", "<PROPERTIES><VALUE name=\"AudioMidiSettings\">" + deeplyNested() + "</VALUE></PROPERTIES>" },
     Damage { "RecentProjects.xml",    deeplyNested() }),
     [] (const auto& info) { return juce::File::createLegalFileName (info.param.fileName).replaceCharacter ('.', '_').toStdString(); });
+
+// An empty recent list is no damage: the list starts empty, the file stays where it is, and nothing is
+// told; the first project opened is the list's first entry.
+TEST (DamagedPerUserFiles, AnEmptyRecentListStartsEmptyWithoutAMessage)
+{
+    AppDriver app;
+    SettingsXml::write (app.appSupportFile ("settings.xml"), { { "CreatePluginThumnails", "0" } });
+    const auto list = app.appSupportFile ("RecentProjects.xml");
+    const auto show = app.getHome().getChildFile ("Show.rack2");
+    {
+        juce::FileOutputStream out (show);
+        juce::ValueTree ("VelmoraProjectFile", { { "isTemplate", false } }).writeToStream (out);
+    }
+
+    for (const auto* text : { "", " \n\t\r\n" })
+    {
+        SCOPED_TRACE (juce::String (text).length());
+        ASSERT_TRUE (list.replaceWithText (text));
+
+        ASSERT_TRUE (app.start ({ "splash" })) << app.getError() << app.getProgramOutput();
+
+        // The reports of the start are posted as it ends: a few answered commands later they would show.
+        for (int round = 0; round < 20; ++round)
+            ASSERT_TRUE (app.send ("get-component-count").ok());
+
+        EXPECT_EQ (app.countComponents ({}, "Damaged file"), 0) << app.getText ({}, "Damaged file");
+        EXPECT_TRUE (app.appSupportFile ({}).findChildFiles (juce::File::findFiles, false, "RecentProjects.xml.damaged-*").isEmpty());
+        EXPECT_FALSE (app.getProgramOutput().contains ("Damaged per-user file")) << app.getProgramOutput();
+
+        ASSERT_TRUE (app.send ("LoadProject", velmora::test::args ({ { "projectPath", show.getFullPathName() } }), 20000).ok());
+        EXPECT_TRUE (app.waitUntil ([&] { return list.loadFileAsString().contains (show.getFullPathName()); })) << list.loadFileAsString();
+
+        ASSERT_TRUE (app.quit().ok());
+        EXPECT_EQ (app.waitForExit (AppDriver::exitTimeoutMs), std::optional<int> (0)) << app.getProgramOutput();
+    }
+}

@@ -108,7 +108,9 @@ TEST_F (NavigatorPanel, RowButtonsSwitchTheirPluginAndChainRowsReorderTheChainVi
     EXPECT_EQ ((int) chains.getChild (1)["ChainViewOrder"], 0);
 
     const auto openness = root.getChildWithName (ProjectIDs::windowManager)["navigatorOpenness"].toString();
-    EXPECT_TRUE (openness.startsWith ("<OPEN") && openness.contains ("scrollPos")) << openness;
+    // The framework's default XML text: its declaration, and every line ended by CR LF.
+    EXPECT_TRUE (openness.startsWith ("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n\r\n<OPEN") && openness.contains ("scrollPos")
+                 && openness.endsWith ("\r\n") && ! openness.replace ("\r\n", {}).containsAnyOf ("\r\n")) << openness;
 
     // The same project with the plug-in in the chain that is now second, and no stored openness:
     // loading it opens that chain's row for its plug-in.

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <csignal>
 #include <cstring>
+#include <vector>
 
 using velmora::test::AppDriver;
 using velmora::test::SettingsXml;
@@ -169,3 +170,73 @@ TEST (QuitSignals, AnUntitledProjectsEditsAreKeptAndOfferedAtTheNextStart)
     EXPECT_TRUE (app.waitUntil ([&] { return ! copy.exists(); })) << "loaded, the copy goes";
     app.end();
 }
+
+// A quit while option windows are open closes them while what they edit is still there: the program
+// ends cleanly (its debug log goes), and "Audio & Midi Options" writes the device setup as it closes.
+// Ended by a signal and through the test connection, with each window alone and with all five.
+namespace quitsignals
+{
+    struct OptionWindow { const char* menu; const char* item; const char* windowId; };
+
+    const OptionWindow optionWindows[] = {
+        { "Options", "Audio & Midi Options", "Audio & Midi Options" },
+        { "Options", "Program Options", "Program Options" },
+        { "Options", "Project Options", "Project Options" },
+        { "Options", "Redundancy Options", "Redundancy Options" },
+        { "Controllers", "OSC Control Options", "OSC Control Options" },
+    };
+
+    struct QuitWithOptionsOpen  : public ::testing::TestWithParam<bool> {};
+}
+
+using quitsignals::QuitWithOptionsOpen;
+
+TEST_P (QuitWithOptionsOpen, TheWindowsCloseBeforeWhatTheyEditAndTheProgramEndsCleanly)
+{
+    const auto bySignal = GetParam();
+    AppDriver app;
+    const auto deviceSetup = app.appSupportFile ("AudioMidiSettings.xml");
+    const auto debugLog = app.appSupportFile ("CrashLogs/debuglog.log");
+
+    // Each window alone, then all five.
+    std::vector<std::vector<quitsignals::OptionWindow>> openings;
+
+    for (const auto& window : quitsignals::optionWindows)
+        openings.push_back ({ window });
+
+    openings.emplace_back (std::begin (quitsignals::optionWindows), std::end (quitsignals::optionWindows));
+
+    for (const auto& windows : openings)
+    {
+        SCOPED_TRACE (windows.size() == 1 ? juce::String (windows[0].windowId) : juce::String ("all five"));
+        deviceSetup.deleteFile();
+
+        ASSERT_TRUE (app.start ({ "splash" })) << app.getError();
+
+        for (const auto& window : windows)
+        {
+            ASSERT_TRUE (app.invokeMenu (window.menu, window.item).ok()) << window.item;
+            ASSERT_TRUE (app.waitForComponent ({}, AppDriver::defaultTimeoutMs, window.windowId)) << window.windowId << app.getProgramOutput();
+        }
+
+        if (bySignal)
+        {
+            ASSERT_NO_FATAL_FAILURE (quitsignals::endBySignal (app, SIGTERM));
+        }
+        else
+        {
+            ASSERT_TRUE (app.quit().ok());
+            const auto exitCode = app.waitForExit (AppDriver::exitTimeoutMs);
+            ASSERT_TRUE (exitCode.has_value()) << "the program did not end";
+            EXPECT_EQ (*exitCode, 0) << app.getProgramOutput();
+        }
+
+        EXPECT_FALSE (debugLog.exists()) << "the run did not end cleanly";
+
+        if (juce::String (windows[0].windowId) == "Audio & Midi Options")
+            EXPECT_TRUE (deviceSetup.existsAsFile()) << "the device setup was not written";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P (Ways, QuitWithOptionsOpen, ::testing::Values (true, false),
+                          [] (const auto& info) { return info.param ? "BySignal" : "ThroughTheTestConnection"; });

@@ -327,6 +327,91 @@ TEST_F (SaveQuestionSystem, ClicksOfThePointerIntoTheListWindowAfterASaveAskNoth
     EXPECT_FALSE (closeAsks());
 }
 
+// Cancel at "Save Project?" leaves the open project as it was, whichever way the question came: the
+// app bar still names the project's file, and Ctrl+S writes that file without asking for one, for as
+// long as the user goes on working.
+TEST_F (SaveQuestionSystem, CancelAtTheQuestionKeepsTheProjectsFileWhicheverWayItWasAsked)
+{
+    const auto writeProject = [] (const juce::File& file, bool isTemplate)
+    {
+        file.deleteFile();
+        juce::FileOutputStream out (file);
+
+        if (! out.openedOk())
+            return false;
+
+        juce::ValueTree ("VelmoraProjectFile", { { "isTemplate", isTemplate } }).writeToStream (out);
+        return true;
+    };
+
+    // Another project, opened once so that the recent list names it, and a template.
+    const auto other = app.getHome().getChildFile ("Other.rack2");
+    ASSERT_TRUE (writeProject (other, false));
+    ASSERT_TRUE (app.send ("LoadProject", args ({ { "projectPath", other.getFullPathName() } }), 20000).ok());
+
+    const auto templates = app.appSupportFile ("Templates");
+    const auto bytesOf = [] (const juce::File& file) { juce::MemoryBlock bytes; file.loadFileAsData (bytes); return bytes; };
+    const auto isOpen = [&] (const juce::String& windowId) { return app.send ("get-component-count", args ({ { "window-id", windowId } })).ok(); };
+    const auto name = [&] { return app.send ("ProjectName").data["projectname"].toString(); };
+
+    // The browser lists its templates a moment after it opens: the template's row is chosen once it is
+    // drawn (the rows are filled in their own grey, the selected one lighter).
+    const auto chooseTemplate = [&]
+    {
+        ASSERT_TRUE (templates.createDirectory());
+        ASSERT_TRUE (writeProject (templates.getChildFile ("Band.rack2"), true));
+        ASSERT_TRUE (command ("0x100010"));
+        ASSERT_TRUE (app.waitForComponent ("templateList", AppDriver::defaultTimeoutMs, "New Project")) << app.getProgramOutput();
+
+        const juce::Point<int> templateRow (20, 48 + 24);
+        const auto rowColour = [&] { const auto shot = app.getScreenshot ("templateList", "New Project");
+                                     return shot.isValid() ? shot.getPixelAt (templateRow.x, templateRow.y) : juce::Colour(); };
+        ASSERT_TRUE (app.waitUntil ([&] { return rowColour() == juce::Colour (0xff3c3c3c); })) << "the template is not listed";
+
+        AppDriver::Gesture press;
+        press.point = templateRow.toFloat();
+        ASSERT_TRUE (app.mouseGesture ("templateList", press, "New Project").ok());
+        ASSERT_TRUE (app.waitUntil ([&] { return rowColour().getBrightness() > juce::Colour (0xff3c3c3c).getBrightness(); })) << "not selected";
+        ASSERT_TRUE (app.click ("newButton", "New Project").ok());
+    };
+
+    const Row ways[] = {
+        { "New Project without templates",   [&] { ASSERT_TRUE (templates.deleteRecursively()); ASSERT_TRUE (command ("0x100010")); } },
+        { "New Project from a template",     [&] { chooseTemplate(); } },
+        { "a project of the recent list",    [&] { ASSERT_TRUE (app.invokeMenu ("Project", "Other").ok()); } },
+        { "Close Project",                   [&] { ASSERT_TRUE (command ("0x100014")); } },
+        { "Quit",                            [&] { ASSERT_TRUE (app.quit().ok()); } },
+        { "a second start naming a project", [&] { const auto handedOver = app.runSecondInstance ({ other.getFullPathName() });
+                                                   ASSERT_TRUE (handedOver.has_value());
+                                                   EXPECT_EQ (*handedOver, 0); } },
+    };
+
+    for (const auto& way : ways)
+    {
+        SCOPED_TRACE (way.what);
+        ASSERT_NO_FATAL_FAILURE (reload());
+        ASSERT_TRUE (app.click ("addViewSetButton").ok());
+        const auto before = bytesOf (project);
+
+        ASSERT_NO_FATAL_FAILURE (way.act());
+        ASSERT_TRUE (app.waitForComponent ("Cancel", 20000, question)) << app.getProgramOutput();
+        ASSERT_TRUE (app.click ("Cancel", question).ok());
+        ASSERT_TRUE (app.waitUntil ([&] { return ! isOpen (question); }));
+
+        // Left a while, the project keeps its name; then Ctrl+S writes its file and asks for none.
+        ASSERT_NO_FATAL_FAILURE (settle (20));
+        EXPECT_EQ (name(), "Show");
+        EXPECT_EQ (app.getText ("project-name"), "Show");
+
+        ASSERT_TRUE (app.pressKey ("ctrl + s").ok());
+        EXPECT_TRUE (app.waitUntil ([&] { return bytesOf (project) != before; })) << "Ctrl+S wrote nothing";
+        ASSERT_NO_FATAL_FAILURE (settle (20));
+        EXPECT_FALSE (isOpen ("Save project")) << "Ctrl+S asked for a file";
+        EXPECT_EQ (app.getText ("project-name"), "Show");
+        EXPECT_FALSE (isOpen (question));
+    }
+}
+
 namespace savequestionsystemtest
 {
     /** The saved project also has a MIDI controller whose fader is mapped to the first plug-in's gain,

@@ -225,10 +225,10 @@ namespace
         loadGain();
         ASSERT_EQ (pluginCount(), 2);
 
-        // Cancelled at the save question: the open project stays, without its file.
+        // Cancelled at the save question: the open project stays as it was, with its file.
         chooseTemplateRow (1, "Cancel");
-        EXPECT_EQ (projectName(), "No Project");
-        EXPECT_EQ (app.getText ("project-name"), "No Project");
+        EXPECT_EQ (projectName(), "Show");
+        EXPECT_EQ (app.getText ("project-name"), "Show");
         EXPECT_EQ (pluginCount(), 2);
 
         // Not saved: the template's content, without a file.

@@ -59,7 +59,8 @@ void PluginNavigatorList::PluginNavigatorFolder::moveChainInView (DataModule& da
     for (int i = 0; i < inViewOrder.size(); ++i)
         inViewOrder.getUnchecked (i)->setViewOrder (i);
 
-    // The chain view lays its rows out by the new order, and the project counts it as an edit.
+    // The chain view lays its rows out by the new order, and the project counts it as an edit: a close
+    // would otherwise drop the new order without asking.
     chainManager.sendSynchronousChangeMessage();
 
     // The navigator's own chain rows hear this too and sort the top level by the new order.

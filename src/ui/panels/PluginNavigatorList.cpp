@@ -114,7 +114,7 @@ void PluginNavigatorList::sortTopLevel()
 juce::String PluginNavigatorList::getOpennessText() const
 {
     if (auto state = getOpennessState (true))
-        return state->toString (juce::XmlElement::TextFormat().singleLine().withoutHeader());
+        return state->toString();
 
     return {};
 }

@@ -46,7 +46,9 @@ public:
     /** Chain rows first in ascending chain-view order, every other top-level entry after them. */
     void sortTopLevel();
 
-    /** The rows' openness, scroll position and selection as the project stores it. */
+    /** The rows' openness, scroll position and selection as the project stores it: an XML document in
+        the framework's default text form (a declaration, lines wrapped at 60 characters, CR LF), or
+        nothing without a root row. */
     juce::String getOpennessText() const;
 
     /** Keeps the stored openness and restores it 500 ms from now (again from now when one is pending).

@@ -1,5 +1,18 @@
 #include "ui/shell/DialogHelpers.h"
 
+#include <utility>
+
+namespace
+{
+    /** The dialogs that launchDialogAsync opened: the framework's modal manager owns each one until it
+        closes, or else until the framework's own end. */
+    juce::Array<juce::Component::SafePointer<juce::DialogWindow>>& launchedDialogs()
+    {
+        static juce::Array<juce::Component::SafePointer<juce::DialogWindow>> dialogs;
+        return dialogs;
+    }
+}
+
 void setUpDialogLabel (juce::Component& parent, juce::Label& label, float fontHeight, juce::Rectangle<int> bounds)
 {
     label.setFont (juce::Font (fontHeight).withTypefaceStyle ("Regular"));
@@ -37,9 +50,27 @@ juce::DialogWindow* launchDialogAsync (const juce::String& title, std::unique_pt
     auto* window = options.launchAsync();
 
     if (window != nullptr)
+    {
         window->getProperties().set ("window-id", windowId.isNotEmpty() ? windowId : title);
 
+        auto& dialogs = launchedDialogs();
+        dialogs.removeIf ([] (auto& dialog) { return dialog == nullptr; });
+        dialogs.add (window);
+    }
+
     return window;
+}
+
+void closeFrameworkOwnedWindows()
+{
+    // A dialog launched without a callback can be deleted at once: its modal state just ends.
+    for (auto& dialog : std::exchange (launchedDialogs(), {}))
+        delete dialog.getComponent();
+
+    if (auto* modal = juce::ModalComponentManager::getInstanceWithoutCreating())
+        for (int i = modal->getNumModalComponents(); --i >= 0;)
+            if (auto* box = dynamic_cast<juce::CallOutBox*> (modal->getModalComponent (i)))
+                box->dismiss();
 }
 
 void giveKeysToField (juce::DialogWindow* dialog, juce::TextEditor& field)

@@ -20,6 +20,13 @@ juce::DialogWindow* launchDialogAsync (const juce::String& title, std::unique_pt
                                        juce::Colour background = juce::Colours::lightgrey,
                                        const juce::String& windowId = {});
 
+/** Deletes every dialog that launchDialogAsync opened and that is still open, and closes every call-out
+    box that the framework owns. The framework keeps such windows until its own end, after the
+    program's model has gone, and what they show belongs to that model (the audio device settings are
+    written as their window goes): the program's end closes them while the model is whole. The
+    dialogs go at once; a call-out box goes in a later round of the message loop. */
+void closeFrameworkOwnedWindows();
+
 /** Makes the field of a launched dialog the place of its keys: the field has the keyboard focus whenever
     the dialog has (a dialog window otherwise takes it itself), so that the user types into it at once,
     and Escape there still closes the dialog. Null does nothing. */

@@ -71,7 +71,7 @@ UiComponent::UiComponent (DataModule::Ptr dm)
     auto& projects = dataModule->getProjectManager();
 
     // Plug-in windows, view sets, the selection and the workspaces are stored with the project: their
-    // changes are edits of it.
+    // changes are edits of it, which a close would otherwise drop without asking.
     pluginWindowManager = std::make_unique<PluginWindowManager> (*dataModule);
     pluginWindowManager->addChangeListener (&projects);
     dataModule->getProcessorManager().addListener (pluginWindowManager.get());
@@ -267,7 +267,8 @@ void UiComponent::writeViewSets (juce::ValueTree& section)
     }
 
     if (auto* navigator = pluginWindowManager->getNavigator())
-        section.setProperty (ProgramWindow::navigatorOpennessId, navigator->getList().getOpennessText(), nullptr);
+        if (const auto openness = navigator->getList().getOpennessText(); openness.isNotEmpty())
+            section.setProperty (ProgramWindow::navigatorOpennessId, openness, nullptr);
 }
 
 void UiComponent::readViewSets (const juce::ValueTree& section)

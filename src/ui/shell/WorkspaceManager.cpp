@@ -94,6 +94,8 @@ void WorkspaceManager::updateWorkspace (Workspace* workspace)
         return;
 
     workspace->captureLayout();
+
+    // The layout is saved with the project: a close would otherwise drop it without asking.
     mainComponent.getDataModule().getProjectManager().markChanged();
 }
 

@@ -311,7 +311,8 @@ void GraphView::writePositions (juce::ValueTree& nodesTree) const
     for (auto* node : nodes)
     {
         juce::ValueTree child (ProjectIDs::wireViewNode);
-        child.setProperty (ProjectIDs::wireViewNodeId, node->getNodeId(), nullptr);
+        // The router's node id is unsigned 32-bit: the file holds it as a 64-bit integer.
+        child.setProperty (ProjectIDs::wireViewNodeId, (juce::int64) (juce::uint32) node->getNodeId(), nullptr);
         child.setProperty (ProjectIDs::wireViewXPos, node->getX(), nullptr);
         child.setProperty (ProjectIDs::wireViewYPos, node->getY(), nullptr);
         nodesTree.appendChild (child, nullptr);
@@ -325,7 +326,8 @@ void GraphView::readPositions (const juce::ValueTree& nodesTree)
         if (! child.hasType (ProjectIDs::wireViewNode))
             continue;
 
-        if (auto* node = findNode ((int) child[ProjectIDs::wireViewNodeId]))
+        // A 64-bit id and the 32-bit one that older files hold name the same unsigned node id.
+        if (auto* node = findNode ((int) (juce::uint32) (juce::int64) child[ProjectIDs::wireViewNodeId]))
         {
             const auto clamp = [] (const juce::var& v)
             {
