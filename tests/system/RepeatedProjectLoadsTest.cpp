@@ -9,6 +9,8 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include <cerrno>
+
 namespace repeatedprojectloadstest
 {
     using namespace velmora::test;
@@ -140,6 +142,37 @@ namespace repeatedprojectloadstest
 }
 
 using namespace repeatedprojectloadstest;
+
+// The framework runs a child process (gsettings) as its first window opens, in the program and in each
+// in-tree plug-in's copy, and the program builds it from a copy in which the child's pipe is closed
+// once: the second close of the installed framework took whatever another thread had just opened under
+// that number, an X connection among them, and failed the loads below now and then. Whether the output
+// was read (a stream then owns the descriptor) or not, the pipe is closed, and closed once.
+TEST (RepeatedProjectLoads, TheFrameworksChildProcessClosesItsPipeOnce)
+{
+    const auto openDescriptors = []
+    {
+        return juce::File ("/proc/self/fd").getNumberOfChildFiles (juce::File::findFilesAndDirectories | juce::File::ignoreHiddenFiles);
+    };
+
+    for (const bool readOutput : { true, false })
+    {
+        const auto before = openDescriptors();
+        auto child = std::make_unique<juce::ChildProcess>();
+        ASSERT_TRUE (child->start ("/bin/echo velmora", juce::ChildProcess::wantStdOut));
+
+        if (readOutput)
+            EXPECT_EQ (child->readAllProcessOutput().trim(), "velmora");
+        else
+            EXPECT_TRUE (child->waitForProcessToFinish (20000));
+
+        // A close of a descriptor that is already closed fails with EBADF; nothing else here sets errno.
+        errno = 0;
+        child.reset();
+        EXPECT_NE (errno, EBADF) << "the pipe was closed twice; output read: " << (int) readOutput;
+        EXPECT_EQ (openDescriptors(), before) << "output read: " << (int) readOutput;
+    }
+}
 
 // Five loads, both editors shown after each, leave nothing behind; a new project then leaves nothing of
 // the plug-ins.

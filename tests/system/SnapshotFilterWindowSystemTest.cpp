@@ -58,12 +58,14 @@ namespace snapshotfilterwindowsystemtest
             return desktop.isViewable (window) == viewable;
         }
 
-        /** The filter of the first snapshot row, opened with the pointer on its button. */
+        /** The filter of the first snapshot row, opened with the pointer on its button, once it shows. */
         XDesktop::Window openFilter()
         {
             const auto tree = app.getScreenBounds ("snapshotTree");
             desktop.click ({ tree.getRight() - 53, tree.getY() + 18 });
-            return waitForWindow (filterWindow);
+            XDesktop::Window found = 0;
+            app.waitUntil ([&] { return (found = desktop.findWindow (filterWindow)) != 0; }, 20000);
+            return found;
         }
     };
 }
@@ -101,12 +103,21 @@ TEST_P (SnapshotFilterWindow, HidesWhenAnotherWindowIsActiveButNotWhileNoWindowI
     ASSERT_NE (filter, 0u) << "the filter did not open";
     ASSERT_TRUE (app.waitUntil ([&] { return desktop.getFocus() == filter; })) << "the filter did not take the focus";
 
-    // No window has the focus for a while, then the filter has it again.
-    desktop.setFocus (0);
-    EXPECT_TRUE (staysViewable (filter, true)) << "the filter went while no window had the focus";
-    desktop.setFocus (filter);
-    ASSERT_TRUE (app.waitUntil ([&] { return desktop.getFocus() == filter; }));
-    EXPECT_TRUE (staysViewable (filter, true)) << "the filter went with the focus in it";
+    // A click into it (a category row, which it toggles) keeps it.
+    const auto categories = app.getScreenBounds ("filterCategoryTree", filterWindow);
+    desktop.click (categories.getPosition() + juce::Point<int> (150, 10));
+    EXPECT_TRUE (staysViewable (filter, true)) << "the filter went at a click into it";
+
+    // No window has the focus for a while, then the filter has it again. (A window manager hands the
+    // focus on by itself when no window has it: openbox gives it to a window of its choice at once.)
+    if (! GetParam())
+    {
+        desktop.setFocus (0);
+        EXPECT_TRUE (staysViewable (filter, true)) << "the filter went while no window had the focus";
+        desktop.setFocus (filter);
+        ASSERT_TRUE (app.waitUntil ([&] { return desktop.getFocus() == filter; }));
+        EXPECT_TRUE (staysViewable (filter, true)) << "the filter went with the focus in it";
+    }
 
     // Another program in front: the filter goes with the plug-in's windows.
     desktop.openOtherProgramWindow();
@@ -119,10 +130,11 @@ TEST_P (SnapshotFilterWindow, HidesWhenAnotherWindowIsActiveButNotWhileNoWindowI
     ASSERT_TRUE (app.waitUntil ([&] { return desktop.isViewable (header); }, 20000)) << "the plug-in's windows did not come back";
     EXPECT_TRUE (staysViewable (filter, false)) << "the filter came back with them";
 
-    // Its button opens it again.
+    // Its button opens it again, for as long as the user works in it.
     filter = openFilter();
     ASSERT_NE (filter, 0u) << "the filter did not open again";
     EXPECT_TRUE (app.waitUntil ([&] { return desktop.isViewable (filter) && desktop.getFocus() == filter; }));
+    EXPECT_TRUE (staysViewable (filter, true)) << "the filter went again";
 }
 
 INSTANTIATE_TEST_SUITE_P (WithAndWithout, SnapshotFilterWindow, ::testing::Bool(),
