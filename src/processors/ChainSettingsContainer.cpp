@@ -114,9 +114,13 @@ juce::AudioProcessor::BusesLayout ChainSettingsContainer::readBusesLayout (const
     using Set = juce::AudioChannelSet;
     juce::AudioProcessor::BusesLayout layout;
 
-    // A file may ask for any count; each channel costs a delay line and buffers, so none is wider
-    // than a bus can be.
-    auto setOf = [] (int numChannels) { return Set::canonicalChannelSet (juce::jlimit (1, VmProcessorBase::maxBusChannels, numChannels)); };
+    // A count of 0 (or below) gives a bus without channels. A file may ask for any count; each channel
+    // costs a delay line and buffers, so none is wider than a bus can be.
+    auto setOf = [] (int numChannels)
+    {
+        return numChannels <= 0 ? Set::disabled()
+                                : Set::canonicalChannelSet (juce::jmin (numChannels, VmProcessorBase::maxBusChannels));
+    };
 
     const int ioCount = element.getProperty (ProjectIDs::chainIoCount, -1);
 

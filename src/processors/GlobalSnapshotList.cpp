@@ -287,10 +287,9 @@ void GlobalSnapshotList::processorRemoved (VmProcessorBase& processor)
 {
     const auto uid = processor.getUid();
 
-    // A replaced plug-in keeps its uid: its entries stay for its successor.
-    if (uid == dataModule.getProcessorManager().getUidBeingReplaced())
-        return;
-
+    // A plug-in replaced from its menu comes back as a new plug-in under the old uid: it gets none of
+    // the old one's entries, whose state chunk would go into another type. (A missing plug-in resolved
+    // from its list is not removed: its container stays, and so do its entries.)
     for (auto* snapshot : snapshots)
         snapshot->removeProcessorEntries (uid);
 }

@@ -14,12 +14,17 @@
 #include "processors/ProcessorChain.h"
 #include "processors/ProcessorManager.h"
 
+#include <thread>
+
 namespace
 {
     constexpr int maxManufacturerLength = 10;
     constexpr int parameterNameLength = 30;
     constexpr int parameterShortNameLength = 32;
     constexpr int lastPluginParameterId = 0x2FFF;
+
+    // As long as the engine's watchdog gives a block before it counts the audio thread as stuck.
+    constexpr double blockWaitMs = 2000.0;
 
     const juce::String audioUnitFormatName ("AudioUnit");
     const juce::String pluginWindowGroupName ("Plugin Window");
@@ -69,6 +74,65 @@ void PluginContainer::attachPluginInstance()
 
     if (auto chain = findLiveParentChain())
         attachToChain (*chain);
+}
+
+struct PluginContainer::BlockInProgress
+{
+    explicit BlockInProgress (std::atomic<int>& c) noexcept : count (c)    { count.fetch_add (1); }
+    ~BlockInProgress()                                                      { count.fetch_sub (1); }
+
+    std::atomic<int>& count;
+};
+
+bool PluginContainer::keepAudioThreadOut()
+{
+    // Both sides write before they read (the flag here, the count in the block), so either the block
+    // sees the flag or this sees the block.
+    keepingBlocksOut.store (true);
+    const auto until = juce::Time::getMillisecondCounterHiRes() + blockWaitMs;
+
+    while (blocksInside.load() > 0)
+    {
+        if (juce::Time::getMillisecondCounterHiRes() > until)
+            return false;
+
+        std::this_thread::yield();
+    }
+
+    return true;
+}
+
+std::unique_ptr<juce::AudioPluginInstance> PluginContainer::exchangeHostedInstance (std::unique_ptr<juce::AudioPluginInstance> instance)
+{
+    JUCE_ASSERT_MESSAGE_THREAD
+    jassert (isSuspended() && instance != nullptr);
+
+    // In a chain the chain's lock keeps its processing out; free, the block count does.
+    auto chain = findLiveParentChain();
+    std::unique_lock<RecursivePriorityMutex> lock;
+
+    if (chain != nullptr)
+        lock = std::unique_lock<RecursivePriorityMutex> (chain->getChainLock());
+
+    const auto out = keepAudioThreadOut();
+
+    if (out)
+    {
+        if (hostedInstance != nullptr)
+            hostedInstance->removeListener (this);
+
+        std::swap (hostedInstance, instance);
+        hostedType.reset();
+        hasProcessedBlock = false;
+    }
+    else
+    {
+        juce::Logger::writeToLog ("PluginContainer: the audio thread stayed inside " + getName().quoted()
+                                    + "; its plugin is not exchanged");
+    }
+
+    keepingBlocksOut.store (false);
+    return instance;
 }
 
 void PluginContainer::attachToChain (ProcessorChain& chain)
@@ -133,11 +197,12 @@ juce::String PluginContainer::getDisplayName()
 // never allocates, logs or waits.
 void PluginContainer::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
 {
+    const BlockInProgress inProgress (blocksInside);
     auto& auxMidi = getAuxMidiFifo();
 
     while (auxMidi.popInto (midi, 0)) {}
 
-    if (isSuspended() || hostedInstance == nullptr)
+    if (keepingBlocksOut.load() || isSuspended() || hostedInstance == nullptr)
     {
         if (! buffer.hasBeenCleared())
             buffer.clear();

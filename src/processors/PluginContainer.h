@@ -37,6 +37,14 @@ public:
     */
     void attachPluginInstance();
 
+    /** Puts the instance in place of the hosted one and gives back the one it replaces, for the caller
+        to wire the new one (attachPluginInstance) and to dispose of the old. The caller suspends the
+        container first. The audio thread is kept out of the container for the exchange: a block in
+        progress is waited for, up to a bound; when it does not end by then nothing is exchanged and
+        the instance given is handed back instead (check getHostedInstance()).
+    */
+    std::unique_ptr<juce::AudioPluginInstance> exchangeHostedInstance (std::unique_ptr<juce::AudioPluginInstance> instance);
+
     /** The user's name, else the plug-in's descriptive name. */
     const juce::String getName() const override;
 
@@ -138,8 +146,19 @@ private:
     /** The hosted instance's type id and name, taken from its description once. */
     const HostedType& getHostedType() const;
 
+    /** Waits, up to the bound, until no block is inside the container; new blocks stay out meanwhile. */
+    bool keepAudioThreadOut();
+
+    /** Counts the audio thread into a block for as long as it lives. */
+    struct BlockInProgress;
+
     juce::Array<juce::AudioProcessorParameter*> controllableParameters;
     PluginSnapshotList snapshotList { *this };
+
+    // A free container's block is called by the graph without a lock: an exchange of the hosted
+    // instance keeps blocks out with the flag and waits for the count of those inside to fall to 0.
+    std::atomic<int> blocksInside { 0 };
+    std::atomic<bool> keepingBlocksOut { false };
     mutable std::optional<HostedType> hostedType;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PluginContainer)

@@ -98,17 +98,10 @@ bool PluginSnapshot::update (VmProcessorBase& processor, bool ask, bool notify)
 
                                                snapshot->capture (*owner, notify);
 
-                                               // Only what was stored becomes active; the caller's own
+                                               // The panels show what was stored; the caller's own
                                                // notice went out before the answer came.
                                                if (auto* container = dynamic_cast<PluginContainer*> (owner.get()))
-                                               {
-                                                   auto& list = container->getSnapshotList();
-
-                                                   if (list.getSnapshots().contains (snapshot.get()))
-                                                       list.setActiveSnapshot (snapshot.get());
-
-                                                   list.sendChangeMessage();
-                                               }
+                                                   container->getSnapshotList().sendChangeMessage();
                                            });
 
     return false;
@@ -175,9 +168,13 @@ void PluginSnapshot::recall (VmProcessorBase& processor, bool loadChunks, const 
         container->setStateInformation (chunkData.getData(), (int) chunkData.getSize());
     }
 
-    // The stored values stay as they are: a plug-in with other parameters than the snapshot's never
-    // shrinks it, parameters the snapshot holds no value for are set to 0, and a placeholder keeps the
-    // values to write them back.
+    // A plug-in with more parameters than the snapshot holds values for extends the stored values with
+    // zeros, which the snapshot keeps. It never cuts them: a recall into a placeholder (no parameters
+    // of its own), into another type or into a plug-in that shows fewer parameters for now would
+    // otherwise lose the stored values for good. A placeholder keeps the values to write them back.
+    if (parameterValues.size() < numParameters)
+        parameterValues.resize (numParameters);
+
     if (auto* placeholder = getPlaceholder (*container); placeholder != nullptr && hasParameterValues)
     {
         auto values = parameterValues;

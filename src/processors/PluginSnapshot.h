@@ -29,12 +29,12 @@ public:
     /** Takes the chunk, the parameter values (a placeholder's kept ones) and the current program of a
         plug-in container; other processors are not captured. With ask, while updates are confirmed,
         the user is asked first without waiting, and OK captures later (unless the snapshot or the
-        processor is gone by then) and makes the snapshot the active one of the plug-in's list. */
+        processor is gone by then) and has the plug-in's list say it changed. */
     bool update (VmProcessorBase& processor, bool ask, bool notify) override;
 
-    /** Loads the chunk (when asked), then sets every stored parameter value over it (0 for a
-        parameter without one); a placeholder keeps the values instead. The snapshot itself is not
-        changed. An isolated processor, and one of another plug-in type unless "forceSnapshots" is
+    /** Loads the chunk (when asked), then sets every stored parameter value over it; the stored
+        values are first extended with zeros to the plug-in's parameters (never cut). A placeholder
+        keeps the values instead. An isolated processor, and one of another plug-in type unless "forceSnapshots" is
         set, are left alone.
     */
     void recall (VmProcessorBase& processor, bool loadChunks, const ExcludedParameters* excluded = nullptr) override;

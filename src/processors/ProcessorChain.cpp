@@ -670,8 +670,12 @@ void ProcessorChain::userAddPluginFromMenu (int insertIndex, juce::Component& an
         auto& processorManager = dataModule->getProcessorManager();
 
         if (auto chain = processorManager.getChainManager().getChainById (chainId))
+        {
             if (auto plugin = processorManager.createPlugin (type, 0, chain.get(), false))
                 chain->addProcessor (plugin, index);
+            else
+                processorManager.showLoadError (type);
+        }
     };
 
     ProcessorDialogs::getCurrent().choosePluginType (getDataModule().getPluginTypeManager(), anchor.getScreenBounds(),

@@ -7,6 +7,7 @@
 #include "app/UserDialogs.h"
 #include "app/WhileAlive.h"
 #include "engine/AudioCore.h"
+#include "engine/FreeDescriptors.h"
 #include "engine/PatchContainer.h"
 #include "processors/DummyPlugin.h"
 #include "processors/PluginContainer.h"
@@ -16,6 +17,8 @@
 #include "processors/PluginTypeResolver.h"
 #include "processors/ProcessorChain.h"
 #include "processors/ProcessorDialogs.h"
+
+#include <sys/resource.h>
 
 namespace
 {
@@ -32,6 +35,27 @@ namespace
 
     const juce::String placeholderErrorPrefix ("Plugin could not be loaded: ");
     const juce::String loggedStepPrefix ("plugin ");
+
+    /** Fewer descriptors free than this: a plug-in's files cannot be opened. Its module, its resources
+        and the plug-in's own files take several at once. */
+    constexpr int descriptorsToLoadAPlugin = 8;
+
+    bool isShortOfDescriptors()
+    {
+        return ! FreeDescriptors::atLeast (descriptorsToLoadAPlugin);
+    }
+
+    /** The reason, with the soft limit of open files, the one that the process meets. */
+    juce::String describeDescriptorShortage()
+    {
+        juce::String reason ("Too many open files: the program has reached its limit of open files");
+        rlimit limit {};
+
+        if (::getrlimit (RLIMIT_NOFILE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY)
+            reason << " (" << juce::String ((juce::int64) limit.rlim_cur) << ")";
+
+        return reason;
+    }
 
     template <typename Predicate>
     void removeFrom (juce::Array<std::shared_ptr<VmProcessorBase>>& list, Predicate predicate)
@@ -101,8 +125,19 @@ std::unique_ptr<juce::AudioPluginInstance> ProcessorManager::createInstance (con
     lastError = {};
 
     const auto format = AudioCore::getDeviceFormat (dataModule.getAudioCore().getCurrentAudioDevice());
-    auto instance = dataModule.getPluginTypeManager().createPluginInstance (description, format.sampleRate, format.blockSize,
-                                                                            lastError);
+    std::unique_ptr<juce::AudioPluginInstance> instance;
+
+    // Not even tried while the process is out of descriptors: the framework's VST3 host keeps a module
+    // it could not open as it is, so that type would fail for the rest of the run.
+    if (isShortOfDescriptors())
+        lastError = describeDescriptorShortage();
+    else
+        instance = dataModule.getPluginTypeManager().createPluginInstance (description, format.sampleRate, format.blockSize,
+                                                                           lastError);
+
+    if (instance == nullptr)
+        reportInstanceFailure (description);
+
     isPlaceholder = instance == nullptr && placeholderIfMissing;
 
     if (isPlaceholder)
@@ -112,6 +147,19 @@ std::unique_ptr<juce::AudioPluginInstance> ProcessorManager::createInstance (con
     }
 
     return instance;
+}
+
+void ProcessorManager::reportInstanceFailure (const juce::PluginDescription& description)
+{
+    // The formats' own texts do not say that a file could not be opened for lack of descriptors.
+    if (isShortOfDescriptors() && ! lastError.contains (describeDescriptorShortage()))
+        lastError << (lastError.isEmpty() ? "" : "\n") << describeDescriptorShortage();
+
+    spareDescriptor.runWithSlotFree ([&]
+    {
+        juce::Logger::writeToLog ("ProcessorManager: the plugin " + description.name.quoted() + " (" + description.fileOrIdentifier
+                                    + ") could not be loaded: " + lastError.replace ("\n", " "));
+    });
 }
 
 std::shared_ptr<PluginContainer> ProcessorManager::addContainer (std::unique_ptr<juce::AudioPluginInstance> instance,
@@ -484,6 +532,125 @@ void ProcessorManager::exchangePlugin (std::shared_ptr<PluginContainer> old, std
         dataModule.setPluginWindowVisible (uid, true);
 }
 
+bool ProcessorManager::resolvePlaceholder (juce::uint32 uid, const juce::PluginDescription& chosen)
+{
+    auto container = getPluginById (uid);
+
+    if (container == nullptr || dynamic_cast<DummyPlugin*> (container->getHostedInstance()) == nullptr)
+        return false;
+
+    // The placeholder's window goes first; it opens again with the new plug-in once that holds its state.
+    const auto windowWasShown = container->isPluginWindowOpen();
+
+    if (windowWasShown)
+        dataModule.setPluginWindowVisible (uid, false);
+
+    juce::MemoryBlock storedState;
+    container->getHostedInstance()->getStateInformation (storedState);
+    const auto samePlugin = isSamePlugin (*container, chosen);
+
+    auto isPlaceholder = false;
+    auto instance = createInstance (chosen, false, isPlaceholder);
+    std::unique_ptr<juce::AudioPluginInstance> placeholder;
+
+    const auto wasSuspended = container->isSuspended();
+    const auto channelsBefore = std::make_pair (container->getTotalNumInputChannels(), container->getTotalNumOutputChannels());
+
+    if (instance != nullptr)
+    {
+        container->setProcessingSuspended (true);
+
+        // Handed back is the placeholder, or the new instance when it could not be put in.
+        auto handedBack = container->exchangeHostedInstance (std::move (instance));
+
+        if (dynamic_cast<DummyPlugin*> (handedBack.get()) != nullptr)
+        {
+            placeholder = std::move (handedBack);
+            container->attachPluginInstance();
+            alignBusesWithNewInstance (*container);
+        }
+
+        // A container still suspended (a project being loaded) is resumed by whoever suspended it.
+        if (! wasSuspended)
+            container->setProcessingSuspended (false);
+    }
+
+    const auto resolved = placeholder != nullptr;
+
+    if (resolved)
+    {
+        if (samePlugin)
+            container->getHostedInstance()->setStateInformation (storedState.getData(), (int) storedState.getSize());
+
+        container->setMissingPluginFlag (0);
+
+        // The router hears only of a free plug-in's other channel counts: the graph must give the node
+        // buffers of its new width, and connections to channels it lacks would reach past them.
+        if (! container->isInChain() && channelsBefore != std::make_pair (container->getTotalNumInputChannels(), container->getTotalNumOutputChannels()))
+            dataModule.getAudioCore().getRouter().removeInvalidConnections();
+    }
+
+    if (windowWasShown)
+        dataModule.setPluginWindowVisible (uid, true);
+
+    // Its editor may have gone in this same round of the event loop.
+    if (resolved)
+        dataModule.getPluginTypeManager().getPluginDisposer().dispose (std::move (placeholder));
+
+    return resolved;
+}
+
+void ProcessorManager::alignBusesWithNewInstance (PluginContainer& container)
+{
+    // The new instance's layout, with the container's set for every bus the instance lacks or has
+    // disabled.
+    auto layout = container.getHostedInstance()->getBusesLayout();
+    const auto current = container.getBusesLayout();
+
+    for (const auto isInput : { true, false })
+    {
+        auto& buses = isInput ? layout.inputBuses : layout.outputBuses;
+        const auto& now = isInput ? current.inputBuses : current.outputBuses;
+
+        for (int i = 0; i < now.size(); ++i)
+        {
+            if (i >= buses.size())
+                buses.add (now.getReference (i));
+            else if (buses.getReference (i).isDisabled())
+                buses.set (i, now.getReference (i));
+        }
+    }
+
+    if (layout.inputBuses.size() != current.inputBuses.size() || layout.outputBuses.size() != current.outputBuses.size()
+         || ! container.checkBusesLayoutSupported (layout))
+        return;
+
+    // Taken with every bus on first, so that a bus the user had disabled remembers the new plug-in's
+    // set for the time it is switched on again; then that bus is disabled again.
+    auto enabled = layout;
+    applyBusesLayoutReleased (container, enabled);
+
+    auto disabledAgain = false;
+
+    for (const auto isInput : { true, false })
+    {
+        auto& buses = isInput ? layout.inputBuses : layout.outputBuses;
+        const auto& now = isInput ? current.inputBuses : current.outputBuses;
+
+        for (int i = 0; i < now.size(); ++i)
+        {
+            if (now.getReference (i).isDisabled() && ! buses.getReference (i).isDisabled())
+            {
+                buses.set (i, juce::AudioChannelSet::disabled());
+                disabledAgain = true;
+            }
+        }
+    }
+
+    if (disabledAgain)
+        applyBusesLayoutReleased (container, layout);
+}
+
 void ProcessorManager::keepBusesOfReplaced (PluginContainer& replacement, const juce::AudioProcessor::BusesLayout& previous)
 {
     auto layout = replacement.getBusesLayout();
@@ -591,6 +758,17 @@ std::shared_ptr<PluginContainer> ProcessorManager::duplicatePlugin (juce::uint32
 
     if (duplicate == nullptr)
         return {};
+
+    // A copy of a working plug-in that could not be made is no copy: the user is told why instead.
+    if (duplicate->getMissingPluginFlag() != 0 && source->getMissingPluginFlag() == 0)
+    {
+        juce::PluginDescription type;
+        source->getHostedInstance()->fillInPluginDescription (type);
+        lastError = lastError.fromFirstOccurrenceOf (placeholderErrorPrefix, false, false);
+        removeProcessor (duplicate);
+        showLoadError (type);
+        return {};
+    }
 
     if (chain != nullptr)
         chain->appendDuplicate (duplicate);

@@ -3,6 +3,7 @@
 #include "processors/ChainManager.h"
 #include "processors/ProcessorAddRemoveListener.h"
 #include "processors/ProcessorSelectionListener.h"
+#include "processors/SpareDescriptor.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -95,12 +96,21 @@ public:
         under way); a plug-in removed in that moment is not replaced. */
     bool replacePlugin (juce::uint32 uid, const juce::PluginDescription& description, Takeover);
 
+    /** Puts a new instance of the chosen type into the placeholder of a missing plug-in: the same
+        container, with its uid, its place, its connections, its settings and its snapshots, and the
+        router is not told of a change. The state the project stored goes to the new instance only
+        when it is the same plug-in (a foreign state chunk can crash a plug-in). The buses follow
+        the new instance where the container can take its layout; a bus the user had disabled stays
+        disabled. An open window closes and opens again with the new plug-in. False, with the
+        placeholder left as it was and lastError saying why, when the instance cannot be made. */
+    bool resolvePlaceholder (juce::uint32 uid, const juce::PluginDescription& chosen);
+
     /** The uid of the plug-in that replacePlugin is exchanging while the old one is being removed, else
         0: its windows' places in the view sets stay for the new one. */
     juce::uint32 getUidBeingReplaced() const noexcept           { return uidBeingReplaced; }
 
     /** While a plug-in is being replaced (getUidBeingReplaced), what the replacement takes over:
-        everything when a missing plug-in is resolved, which keeps it the same plug-in to the user. */
+        everything keeps it the same plug-in to the user. */
     Takeover getTakeoverBeingMade() const noexcept              { return takeoverBeingMade; }
 
     /** Shows the plug-in menu at the area (screen coordinates); the chosen type becomes a new free
@@ -111,6 +121,9 @@ public:
         lastError. It ends with "The file is missing" when there is no regular file at the type's path,
         unless the type is a VST3 bundle folder or an installed LV2 plug-in (named by a URI). */
     juce::String getLoadErrorMessage (const juce::PluginDescription& description);
+
+    /** Shows the "Error loading plugin" box for a type that could not be made by a user's choice. */
+    void showLoadError (const juce::PluginDescription&);
 
     /** A copy with a new uid and every setting of the plug-in, at the end of the chain with chainId
         (0: the plug-in's own chain), or a new unconnected node for a free plug-in. */
@@ -150,11 +163,15 @@ private:
                                                    juce::uint32 uid, ProcessorChain* chain, bool isPlaceholder);
     void restoreBusesLayout (PluginContainer&, const juce::ValueTree& pluginElement);
     static void keepBusesOfReplaced (PluginContainer& replacement, const juce::AudioProcessor::BusesLayout& previous);
+    static void alignBusesWithNewInstance (PluginContainer&);
     static void applyBusesLayoutReleased (PluginContainer&, juce::AudioProcessor::BusesLayout& layout);
     static bool isSamePlugin (PluginContainer& old, const juce::PluginDescription& replacement);
     void widenFirstBuses (PluginContainer&);
     bool isPluginFileMissing (const juce::PluginDescription&);
-    void showLoadError (const juce::PluginDescription&);
+
+    /** Adds the lack of descriptors to lastError when that was the cause, and logs the failure with
+        a descriptor of its own. */
+    void reportInstanceFailure (const juce::PluginDescription&);
 
     struct PendingExchange;
     void exchangePlugin (std::shared_ptr<PluginContainer> old, std::unique_ptr<juce::AudioPluginInstance>,
@@ -175,6 +192,7 @@ private:
     Takeover takeoverBeingMade = Takeover::processorSettings;
     std::unique_ptr<PluginSnapshot> settingsClipboard;
     juce::OwnedArray<PendingExchange> pendingExchanges;
+    SpareDescriptor spareDescriptor;
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (ProcessorManager)
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ProcessorManager)

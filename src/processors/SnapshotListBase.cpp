@@ -30,10 +30,13 @@ void SnapshotListBase::setActiveSnapshot (SnapshotBase* snapshot) noexcept
 
 void SnapshotListBase::updateSnapshot (int index, bool ask)
 {
-    // A snapshot that waits for the user's answer becomes active only once it is stored.
+    // The snapshot the user chose to update is the active one whatever the answer to its question:
+    // Cancel keeps what it stored.
     if (auto* snapshot = snapshots[index])
-        if (snapshot->update (owner, ask, false))
-            setActiveSnapshot (snapshot);
+    {
+        snapshot->update (owner, ask, false);
+        setActiveSnapshot (snapshot);
+    }
 }
 
 void SnapshotListBase::addNewSnapshot (juce::String& name)

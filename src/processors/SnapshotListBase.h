@@ -20,8 +20,8 @@ public:
     virtual void pasteSnapshot (SnapshotBase* snapshot) = 0;
 
     /** Captures the owner into the snapshot at the index and makes it the active one; ask lets the
-        snapshot ask the user first, and Cancel then changes nothing, not the active snapshot either.
-        An invalid index does nothing. Sends no change message.
+        snapshot ask the user first, and Cancel then stores nothing, while the snapshot is active all
+        the same. An invalid index does nothing. Sends no change message.
     */
     virtual void updateSnapshot (int index, bool ask);
 

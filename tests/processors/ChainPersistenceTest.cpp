@@ -451,6 +451,25 @@ namespace processortest
         EXPECT_EQ (layout.inputBuses[1].size(), 64);
         EXPECT_EQ (layout.outputBuses[1].size(), 64);
         EXPECT_EQ (restored->getNumProcessors(), 3);
+
+        // A count of 0, or below, gives a main bus without channels and no second bus; the chain still
+        // loads whole and runs.
+        separateSettings.setProperty (ProjectIDs::chainInputCount, 0, nullptr)
+                        .setProperty (ProjectIDs::chainOutputCount, -3, nullptr)
+                        .setProperty (ProjectIDs::sideChainCount, 0, nullptr)
+                        .setProperty (ProjectIDs::auxCount, -1, nullptr);
+
+        auto empty = chains().addChain ("tmp", true, separate, false, nullptr);
+        ASSERT_NE (empty, nullptr);
+        const auto emptyLayout = empty->getBusesLayout();
+        ASSERT_EQ (emptyLayout.inputBuses.size(), 1);
+        ASSERT_EQ (emptyLayout.outputBuses.size(), 1);
+        EXPECT_EQ (emptyLayout.inputBuses[0].size(), 0);
+        EXPECT_EQ (emptyLayout.outputBuses[0].size(), 0);
+        EXPECT_EQ (empty->getNumProcessors(), 3);
+
+        empty->prepareToPlay (48000.0, 512);
+        ChainRig::processImpulse (*empty, 2, 512, 0);
     }
 
     // A chain file states the gains of the chain and of its plug-ins as text, which reads "nan" and

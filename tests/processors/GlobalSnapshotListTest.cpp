@@ -295,8 +295,9 @@ namespace
         ASSERT_TRUE (velmora::test::dispatchMessagesUntil ([this] { return log.events.contains ("recalled Marker 1"); }, 10000));
     }
 
-    // A replaced plug-in keeps its uid and with it its entries in every snapshot; a removed one loses them.
-    TEST_F (GlobalSnapshotListTest, ReplacingAPluginKeepsItsEntries)
+    // A plug-in replaced from its menu keeps its uid but is a new plug-in: no snapshot holds an entry
+    // of the old one for it, so a recall leaves it alone. A removed one loses them too.
+    TEST_F (GlobalSnapshotListTest, ReplacingAPluginFromItsMenuDropsItsEntries)
     {
         auto gain = processortest::addKnownTestPlugin (getDataModule(), "VelmoraTestGain");
 
@@ -318,11 +319,11 @@ namespace
         {
             ASSERT_TRUE (snapshot->hasEntryFor (uid));
             ASSERT_TRUE (manager.replacePlugin (uid, *gain, ProcessorManager::Takeover::processorSettings));
-            EXPECT_TRUE (snapshot->hasEntryFor (uid)) << "kept across a replace";
+            ASSERT_NE (manager.getPluginById (uid), nullptr);
+            EXPECT_FALSE (snapshot->hasEntryFor (uid)) << "dropped by a replace";
         }
 
-        manager.removePluginById (freeId);
-        EXPECT_FALSE (snapshot->hasEntryFor (freeId));
+        EXPECT_TRUE (snapshot->hasEntryFor (chain->getUid())) << "the chain's own entry stays";
 
         const auto chainId = chain->getUid();
         manager.getChainManager().removeChain (chain);

@@ -122,7 +122,8 @@ namespace processortest
 
     //==============================================================================
     // The chain inserts the chosen plug-in at the index of the call (-1: the count at the time of the
-    // call); a type that cannot be made, or a dismissed menu, leaves the chain as it was.
+    // call); a type that cannot be made, or a dismissed menu, leaves the chain as it was, and the error
+    // box says why a type could not be made.
     TEST_F (PluginMenuPathsTest, AChainInsertsTheChosenPluginWhereItWasAsked)
     {
         ChainRig rig (getDataModule());
@@ -148,11 +149,12 @@ namespace processortest
         EXPECT_EQ (rig.chain->getProcessors()[3]->getTypeId(), gain->createIdentifierString());
         EXPECT_NE (rig.chain->getProcessors()[4]->getTypeId(), gain->createIdentifierString());
 
-        // The failed creation is the choice's last step: its error says the choice has been handled.
         ASSERT_TRUE (manager().getLastError().isEmpty());
         rig.chain->userAddPluginFromMenu (0, anchor);
         ASSERT_TRUE (chooseType (gone));
-        ASSERT_TRUE (waitUntil ([this] { return manager().getLastError().isNotEmpty(); }));
+        ASSERT_TRUE (waitUntil ([] { return findAlert (errorTitle) != nullptr; }));
+        EXPECT_EQ (findAlert (errorTitle)->getDescription(), errorTitle + ". " + expectedError (gone, true));
+        closeAlert (errorTitle);
 
         rig.chain->userAddPluginFromMenu (0, anchor);
         ASSERT_TRUE (waitUntil ([] { return findMenuBox() != nullptr; }));
@@ -164,7 +166,7 @@ namespace processortest
         ASSERT_TRUE (velmora::test::deliverPendingMessages());
         EXPECT_EQ (rig.chain->getNumProcessors(), 5);
         EXPECT_EQ (rig.chain->getProcessors().getFirst(), first);
-        EXPECT_EQ (findAlert (errorTitle), nullptr) << "a chain reports nothing";
+        EXPECT_EQ (findAlert (errorTitle), nullptr) << "a dismissed menu reports nothing";
     }
 
     //==============================================================================

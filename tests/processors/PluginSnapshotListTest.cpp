@@ -187,10 +187,10 @@ namespace
         EXPECT_FALSE (list.getSnapshots()[0]->matchesProcessor (*plugin)) << "untouched, of no type";
     }
 
-    // With the settings' confirmation on, as by default, an update asks first: OK captures when the
-    // answer comes and only then makes the snapshot the active one; Cancel, or a plug-in gone by then,
-    // changes nothing.
-    TEST_F (PluginSnapshotListTest, AnAskedUpdateCapturesOnlyOnOk)
+    // With the settings' confirmation on, as by default, an update asks first and makes the snapshot
+    // the active one at once: OK captures when the answer comes; Cancel, or a plug-in gone by then,
+    // stores nothing, and the snapshot stays active.
+    TEST_F (PluginSnapshotListTest, AnAskedUpdateCapturesOnlyOnOkAndIsActiveEitherWay)
     {
         struct InstalledSettings
         {
@@ -204,9 +204,9 @@ namespace
         ASSERT_EQ (appSettings, nullptr);
         const InstalledSettings settings;
 
-        struct Case { const char* answer; bool pluginGone; float stored; bool active; };
+        struct Case { const char* answer; bool pluginGone; float stored; };
 
-        for (const auto& c : { Case { "Cancel", false, 0.1f, false }, Case { "OK", false, 0.9f, true }, Case { "OK", true, 0.0f, false } })
+        for (const auto& c : { Case { "Cancel", false, 0.1f }, Case { "OK", false, 0.9f }, Case { "OK", true, 0.0f } })
         {
             SCOPED_TRACE (juce::String (c.answer) + (c.pluginGone ? ", plug-in gone" : ""));
             auto plugin = makePlugin();
@@ -217,7 +217,7 @@ namespace
             setValues (*plugin, { 0.9f, 0.2f, 0.3f });
 
             list.updateSnapshot (0, true);
-            EXPECT_EQ (list.getActiveSnapshot(), nullptr) << "not active before the answer";
+            EXPECT_EQ (list.getActiveSnapshot(), list.getSnapshots()[0]) << "active before the answer";
 
             if (c.pluginGone)
                 plugin.reset();
@@ -232,8 +232,8 @@ namespace
 
             if (plugin != nullptr)
             {
-                EXPECT_FLOAT_EQ (listOf (*plugin).getSnapshots()[0]->getParameterValue (0), c.stored);
-                EXPECT_EQ (listOf (*plugin).getActiveSnapshot(), c.active ? listOf (*plugin).getSnapshots()[0] : nullptr);
+                EXPECT_FLOAT_EQ (list.getSnapshots()[0]->getParameterValue (0), c.stored);
+                EXPECT_EQ (list.getActiveSnapshot(), list.getSnapshots()[0]) << "still active after the answer";
             }
         }
     }
@@ -416,6 +416,40 @@ namespace
         ASSERT_EQ (list.getSnapshots()[0]->getNumParameterValues(), 2);
         EXPECT_FLOAT_EQ (list.getSnapshots()[0]->getParameterValue (1), 1.0f);
         EXPECT_TRUE (list.writeToValueTree().isEquivalentTo (listTree));
+    }
+
+    // A recall into a plug-in of the same type with another number of parameters (a newer or older
+    // version): more parameters extend the stored values with zeros, which the snapshot keeps and the
+    // saved list holds; fewer leave the stored values whole.
+    TEST_F (PluginSnapshotListTest, ARecallExtendsTheStoredValuesToThePluginsParametersAndNeverCutsThem)
+    {
+        struct Case { int stored; int present; std::vector<float> setAfter; int keptAfter; };
+
+        for (const auto& c : { Case { 2, 4, { 0.25f, 1.0f, 0.0f, 0.0f }, 4 },
+                               Case { 4, 2, { 0.25f, 1.0f }, 4 } })
+        {
+            SCOPED_TRACE (juce::String (c.stored) + " values into " + juce::String (c.present) + " parameters");
+            auto source = makePlugin (c.stored);
+            setValues (*source, { 0.25f, 1.0f });
+            add (listOf (*source), "Verse");
+
+            auto target = makePlugin (c.present);
+            for (auto* parameter : parametersOf (*target))
+                parameter->setValue (0.5f);
+
+            auto& list = listOf (*target);
+            list.readFromValueTree (listOf (*source).writeToValueTree(), true);
+            list.recallSnapshot (0);
+
+            EXPECT_EQ (valuesOf (*target), c.setAfter);
+            EXPECT_EQ (list.getSnapshots()[0]->getNumParameterValues(), c.keptAfter);
+
+            PluginSnapshotList readBack (*target);
+            readBack.readFromValueTree (list.writeToValueTree(), true);
+            ASSERT_EQ (readBack.getSnapshots().size(), 1);
+            EXPECT_EQ (readBack.getSnapshots()[0]->getNumParameterValues(), c.keptAfter);
+            EXPECT_FLOAT_EQ (readBack.getSnapshots()[0]->getParameterValue (1), 1.0f);
+        }
     }
 
     //==============================================================================

@@ -170,3 +170,71 @@ TEST_F (DescriptorLimit, WhenAShowHoldsTheLastDescriptorTheNextLoadsBoxShowsAndT
     EXPECT_EQ (app.getText ("project-name"), "Show") << "the open show stays";
     quitCleanly();
 }
+
+// A plug-in added from a chain's menu while every descriptor is in use cannot open its module: the
+// "Error loading plugin" box says that the program has run out of open files, the debug log says the
+// same, and the program runs on; with descriptors again, the same choice lands in the chain (the
+// failed attempt left nothing behind that keeps that plug-in from loading).
+TEST_F (DescriptorLimit, APluginThatCannotBeAddedForLackOfDescriptorsSaysSo)
+{
+    const auto gainBundle = velmora::test::findTestPlugin ("VelmoraTestGain");
+
+    if (! gainBundle.exists())
+        GTEST_SKIP() << "the test plug-ins were not built (target velmora_test_plugins)";
+
+    // The menu lists plug-ins as text rows, each name in its first row once searched for.
+    SettingsXml::write (app.appSupportFile ("settings.xml"), SettingsXml::withQuietPlugins ({ { "PluginMenuViewType", "0" } }));
+    ASSERT_TRUE (velmora::test::writeKnownPluginList (app.appSupportFile ("Plugins.xml"), juce::Array<juce::File> { gainBundle }));
+    ASSERT_NO_FATAL_FAILURE (startWithOpenFiles (256, 256));
+
+    const juce::String settingsDialog ("Chain Settings"), menuWindow ("PluginMenu"), mainWindow ("MainWindow");
+    const juce::String addButton ("add-plugin-button-Keys-1"), errorBox ("Error loading plugin");
+    ASSERT_TRUE (app.click ("add-new-chain-button").ok());
+    ASSERT_TRUE (app.waitForComponent ("nameEditor", AppDriver::defaultTimeoutMs, settingsDialog)) << app.getProgramOutput();
+    ASSERT_TRUE (app.setText ("nameEditor", "Keys", settingsDialog).ok());
+    ASSERT_TRUE (app.click ("ok-button", settingsDialog).ok());
+    ASSERT_TRUE (app.waitForComponent (addButton)) << app.getProgramOutput();
+
+    const auto findGainInTheMenu = [&]
+    {
+        ASSERT_TRUE (app.click (addButton).ok());
+        ASSERT_TRUE (app.waitForComponent ("pluginList", AppDriver::defaultTimeoutMs, menuWindow)) << app.getProgramOutput();
+        ASSERT_TRUE (app.setText ("searchField", "Velmora Test Gain", menuWindow).ok());
+    };
+
+    const auto chooseFirstRow = [&]
+    {
+        AppDriver::Gesture click;
+        click.point = juce::Point<float> (60.0f, 10.0f);
+        const auto reply = app.mouseGesture ("pluginList", click, menuWindow);
+        ASSERT_TRUE (reply.ok()) << reply.error;
+    };
+
+    const auto debugLog = app.appSupportFile ("CrashLogs/debuglog.log");
+    ASSERT_NO_FATAL_FAILURE (findGainInTheMenu());
+
+    {
+        DescriptorShortage shortage (app.getProcessId(), 0);
+        ASSERT_TRUE (shortage.apply());
+        ASSERT_NO_FATAL_FAILURE (chooseFirstRow());
+        ASSERT_TRUE (app.waitForComponent ("OK", AppDriver::defaultTimeoutMs, errorBox))
+            << "running: " << app.isRunning() << "\n" << app.getProgramOutput();
+    }
+
+    const auto message = app.getText ({}, errorBox);
+    EXPECT_TRUE (message.contains ("could not be loaded")) << message;
+    EXPECT_TRUE (message.contains ("Too many open files: the program has reached its limit of open files")) << message;
+    EXPECT_TRUE (app.waitUntil ([&] { return debugLog.loadFileAsString().contains ("could not be loaded: ")
+                                             && debugLog.loadFileAsString().contains ("Too many open files"); }))
+        << debugLog.loadFileAsString();
+    EXPECT_EQ (app.countComponents ("plugNameLabel", mainWindow), 0) << "nothing was added";
+
+    // The box stays until the user closes it.
+    EXPECT_FALSE (app.waitUntil ([&] { return app.getText ({}, errorBox) != message; }, 1000));
+    ASSERT_TRUE (app.click ("OK", errorBox).ok());
+
+    ASSERT_NO_FATAL_FAILURE (findGainInTheMenu());
+    ASSERT_NO_FATAL_FAILURE (chooseFirstRow());
+    EXPECT_TRUE (app.waitUntil ([&] { return app.countComponents ("plugNameLabel", mainWindow) == 1; })) << app.getProgramOutput();
+    EXPECT_TRUE (app.isRunning());
+}

@@ -1,8 +1,6 @@
 #include "ui/library/MissingPluginsView.h"
 #include "app/DataModule.h"
 #include "app/ProjectManager.h"
-#include "engine/AudioCore.h"
-#include "engine/Router.h"
 #include "processors/DummyPlugin.h"
 #include "processors/PluginContainer.h"
 #include "processors/ProcessorManager.h"
@@ -175,9 +173,8 @@ int MissingPluginsView::resolveMissingPlugin (DataModule& dm, const ProjectLoadL
     auto& processors = dm.getProcessorManager();
     const auto& missingType = missing.description;
 
-    // Found first, by uid: every replacement changes the list, and a reference kept here would keep
-    // the old plug-in alive past its replacement. The replacement takes over the stored state itself,
-    // when it suits the chosen plug-in.
+    // Found first, by uid: the list may change while the placeholders are filled (a window closed
+    // and opened again).
     std::vector<juce::uint32> placeholders;
 
     for (const auto& processor : processors.getPlugins())
@@ -202,10 +199,10 @@ int MissingPluginsView::resolveMissingPlugin (DataModule& dm, const ProjectLoadL
 
     for (const auto uid : placeholders)
     {
-        if (! processors.replacePlugin (uid, chosen, ProcessorManager::Takeover::everything))
+        if (! processors.resolvePlaceholder (uid, chosen))
         {
             // The type cannot be made: it would fail for the other placeholders too. The placeholder and
-            // its row stay, without a message.
+            // its row stay, without a message (the debug log says why).
             if (processors.getPluginById (uid) != nullptr)
                 break;
 
@@ -215,10 +212,6 @@ int MissingPluginsView::resolveMissingPlugin (DataModule& dm, const ProjectLoadL
         logger.removeMissingPlugin (uid);
         ++numReplaced;
     }
-
-    // The new plug-ins may have fewer channels than the placeholders had.
-    if (numReplaced > 0)
-        dm.getAudioCore().getRouter().removeInvalidConnections();
 
     return numReplaced;
 }

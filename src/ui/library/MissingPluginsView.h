@@ -51,13 +51,13 @@ public:
         flow calls it. */
     void changeListenerCallback (juce::ChangeBroadcaster*) override;
 
-    /** Puts a new plug-in of the chosen type in the place of every placeholder that stands for the
-        record's plug-in (the same file or identifier and descriptive name), keeping each one's uid,
-        place, connections and settings, and takes them off the load logger's list. The state the
-        project stored goes to the new plug-in only when it is the same plug-in (the replacement
-        decides: the same format and name, or the same name and maker in another format); connections that no longer fit the new channel counts are dropped.
-        When the type cannot be made nothing changes and nothing is shown.
-        Gives the number replaced. */
+    /** Puts a new instance of the chosen type into every placeholder that stands for the record's
+        plug-in (the same file or identifier and descriptive name): each stays the same container,
+        with its uid, place, connections, settings and snapshots (ProcessorManager::resolvePlaceholder),
+        and leaves the load logger's list. The state the project stored goes to the new plug-in only
+        when it is the same plug-in (the same format and name, or the same name and maker in another
+        format); connections that no longer fit the new channel counts are dropped. When the type
+        cannot be made nothing changes and nothing is shown. Gives the number replaced. */
     static int resolveMissingPlugin (DataModule&, const ProjectLoadLogger::MissingPluginInfo& missing,
                                      const juce::PluginDescription& chosen);
 

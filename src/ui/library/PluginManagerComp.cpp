@@ -109,6 +109,11 @@ void PluginManagerComp::scanFiles (const juce::StringArray& paths)
     for (auto& path : paths)
         queueClaimedFiles (path, filesByFormat);
 
+    // Nothing a format takes for a plug-in (a text file dropped): nothing is scanned, and the list,
+    // the buttons and the images stay as they are.
+    if (filesByFormat.empty())
+        return;
+
     for (auto& [formatIndex, files] : filesByFormat)
         pendingScans.push_back ({ formatIndex, files });
 

@@ -84,8 +84,9 @@ public:
             released = std::move (owner->chosenCallback);
         }
 
-        // Called from the modal manager's own update: what the choice starts (plug-ins, message boxes,
-        // message loops) runs from a message of its own, after the box has gone.
+        // Called from the modal manager's own update. Menus are asynchronous: what the choice starts
+        // (plug-ins, message boxes such as "Error loading plugin", message loops) runs from a message of
+        // its own once the box has gone, never inside the closing box's modal state.
         if (chosen.has_value() && callback != nullptr)
             juce::MessageManager::callAsync ([c = std::move (callback), type = *chosen] { c (type); });
     }

@@ -43,6 +43,8 @@ juce::DialogWindow* launchDialogAsync (const juce::String& title, std::unique_pt
     options.componentToCentreAround = centreAround;
     options.dialogBackgroundColour = background;
     options.escapeKeyTriggersCloseButton = true;
+    // Drawn by the framework, as on the program's other windows: every dialog (the plug-in manager and
+    // the missing plug-ins list among them) looks the same under any window manager.
     options.useNativeTitleBar = false;
     options.resizable = resizable;
     options.useBottomRightCornerResizer = false;

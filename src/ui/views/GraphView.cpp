@@ -496,9 +496,17 @@ void GraphView::showPluginMenuAt (juce::Point<int> downPoint)
 
 void GraphView::addPluginAt (const juce::PluginDescription& description, juce::Point<int> point)
 {
-    if (auto plugin = dataModule->getProcessorManager().createPlugin (description, 0, nullptr, false))
+    auto& processors = dataModule->getProcessorManager();
+
+    if (auto plugin = processors.createPlugin (description, 0, nullptr, false))
+    {
         if (auto* node = findNode ((int) plugin->getUid()))
             node->setTopLeftPosition (point);
+    }
+    else
+    {
+        processors.showLoadError (description);
+    }
 }
 
 void GraphView::mouseWheelMove (const juce::MouseEvent& e, const juce::MouseWheelDetails& wheel)

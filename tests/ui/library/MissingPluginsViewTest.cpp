@@ -2,15 +2,19 @@
 #include "PluginMenuDriver.h"
 #include "../../processors/ChainRig.h"
 #include "../../processors/TestPluginTypes.h"
+#include "../../processors/ChangeCounter.h"
 
 #include "app/Project.h"
 #include "app/ProjectIDs.h"
 #include "engine/AudioCore.h"
 #include "engine/Router.h"
+#include "processors/GlobalSnapshotList.h"
 #include "processors/PluginContainer.h"
 #include "processors/ProcessorManager.h"
 #include "ui/library/MissingPluginsView.h"
 #include "ui/library/PluginMenuComponent.h"
+
+#include <map>
 
 using velmora::test::ProjectWithWindowsFixture;
 using velmora::test::dispatchMessagesUntil;
@@ -324,6 +328,11 @@ TEST_F (MissingPluginsViewTest, OneReplaceFillsEveryPlaceholderOfThatPluginInPla
     MissingPluginsView view (*dataModule);
     ASSERT_EQ (view.getNumRows(), 4);
 
+    std::map<juce::uint32, PluginContainer*> containers;
+
+    for (auto uid : sameUids)
+        containers[uid] = processors.getPluginById (uid).get();
+
     EXPECT_EQ (MissingPluginsView::resolveMissingPlugin (*dataModule, view.getMissingPlugins()[1], *gainType), 3);
     view.changeListenerCallback (nullptr);
 
@@ -334,6 +343,7 @@ TEST_F (MissingPluginsViewTest, OneReplaceFillsEveryPlaceholderOfThatPluginInPla
     {
         auto plugin = processors.getPluginById (uid);
         ASSERT_NE (plugin, nullptr);
+        EXPECT_EQ (plugin.get(), containers[uid]) << "the same container";
         EXPECT_EQ (plugin->getMissingPluginFlag(), 0);
         EXPECT_EQ (plugin->getHostedInstance()->getPluginDescription().name, gainType->name);
         EXPECT_NEAR (firstParameterOf (*dataModule, uid), 0.2f, 0.001f);
@@ -354,7 +364,9 @@ TEST_F (MissingPluginsViewTest, OneReplaceFillsEveryPlaceholderOfThatPluginInPla
         return value;
     }();
 
+    const auto* otherContainer = processors.getPluginById (otherUid).get();
     EXPECT_EQ (MissingPluginsView::resolveMissingPlugin (*dataModule, view.getMissingPlugins()[0], *monoType), 1);
+    EXPECT_EQ (processors.getPluginById (otherUid).get(), otherContainer) << "the same container";
     EXPECT_NEAR (firstParameterOf (*dataModule, otherUid), monoDefault, 0.001f);
     EXPECT_FALSE (logger().hasMissingPlugins());
 }
@@ -448,7 +460,21 @@ TEST_F (MissingPluginsViewTest, AReplacementWithFewerChannelsKeepsOnlyTheConnect
         EXPECT_TRUE (router.isConnectionValid (c));
 }
 
-TEST_F (MissingPluginsViewTest, FreePlaceholdersOfOnePluginAreAllReplacedAndStayInTheList)
+namespace
+{
+    /** Counts what the processor manager tells its listeners. */
+    struct AddRemoveCounter  : public ProcessorAddRemoveListener
+    {
+        void processorAdded (std::shared_ptr<VmProcessorBase>) override     { ++added; }
+        void processorRemoved (VmProcessorBase&) override                   { ++removed; }
+        int added = 0, removed = 0;
+    };
+}
+
+// Free placeholders of one plug-in are filled in place: the same containers, with their settings,
+// snapshots, global snapshot entries and the connection between them, and neither the processor
+// manager's listeners nor the router hear of a change.
+TEST_F (MissingPluginsViewTest, FreePlaceholdersOfOnePluginAreAllFilledInPlace)
 {
     const auto gainType = processortest::addKnownTestPlugin (*dataModule, "VelmoraTestGain");
 
@@ -456,21 +482,63 @@ TEST_F (MissingPluginsViewTest, FreePlaceholdersOfOnePluginAreAllReplacedAndStay
         GTEST_SKIP() << "the in-tree test plug-ins are not built";
 
     auto& processors = dataModule->getProcessorManager();
+    auto& router = dataModule->getAudioCore().getRouter();
     auto missing = *gainType;
     missing.name = missing.descriptiveName = "Long Gone Reverb";
     missing.fileOrIdentifier = "/nowhere/LongGoneReverb.vst3";
+
+    juce::Array<PluginContainer*> containers;
 
     for (int i = 0; i < 2; ++i)
     {
         auto placeholder = processors.createPlugin (missing, 0, nullptr, true);
         ASSERT_NE (placeholder, nullptr);
+        placeholder->setName ("Room " + juce::String (i), false);
+        juce::String snapshotName ("Verse");
+        placeholder->getSnapshotList().addNewSnapshot (snapshotName);
         logger().addMissingPlugin ({ missing, "", 0, placeholder->getUid() });
+        containers.add (placeholder.get());
     }
+
+    const auto first = (int) containers[0]->getUid(), second = (int) containers[1]->getUid();
+    ASSERT_TRUE (router.addConnection (first, second, 0, 0, false));
+    const auto connectionsBefore = router.getConnections();
+
+    auto* globalSnapshots = dataModule->getGlobalSnapshotList();
+    ASSERT_NE (globalSnapshots, nullptr);
+    juce::String globalName ("Show");
+    globalSnapshots->addNewSnapshot (globalName);
+    auto* global = globalSnapshots->getActiveSnapshot();
+    ASSERT_NE (global, nullptr);
+
+    AddRemoveCounter counter;
+    processors.addListener (&counter);
+    processortest::ChangeCounter routerChanges;
+    router.addChangeListener (&routerChanges);
 
     ASSERT_EQ (processors.getPlugins().size(), 2);
     EXPECT_EQ (MissingPluginsView::resolveMissingPlugin (*dataModule, logger().getMissingPlugins()[0], *gainType), 2);
-    EXPECT_EQ (processors.getPlugins().size(), 2);
+    velmora::test::deliverPendingMessages();
+
+    processors.removeListener (&counter);
+    router.removeChangeListener (&routerChanges);
+
     EXPECT_FALSE (logger().hasMissingPlugins());
+    ASSERT_EQ (processors.getPlugins().size(), 2);
+    EXPECT_EQ (counter.added + counter.removed, 0);
+    EXPECT_EQ (routerChanges.changes, 0);
+    EXPECT_EQ (router.getConnections(), connectionsBefore);
+
+    for (int i = 0; i < 2; ++i)
+    {
+        auto plugin = processors.getPluginById (containers[i]->getUid());
+        ASSERT_EQ (plugin.get(), containers[i]) << "the same container";
+        EXPECT_EQ (plugin->getMissingPluginFlag(), 0);
+        EXPECT_EQ (plugin->getHostedInstance()->getPluginDescription().name, gainType->name);
+        EXPECT_EQ (plugin->getName(), "Room " + juce::String (i));
+        ASSERT_EQ (plugin->getSnapshotList().getSnapshots().size(), 1);
+        EXPECT_TRUE (global->hasEntryFor (plugin->getUid()));
+    }
 }
 
 // A bus the user had disabled stays disabled under the replacement, and keeps the channels the new

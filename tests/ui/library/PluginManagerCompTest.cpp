@@ -66,3 +66,30 @@ TEST_F (PluginManagerCompTest, ThePartsOfTheManagerCarryTheirNamesTextsAndPlaces
     ASSERT_FALSE (scanItems.isEmpty());
     EXPECT_EQ (itemsOf (manager.createScanMenu()), scanItems);
 }
+
+// A drop that holds no plug-in (a text file, or a folder of text files) changes nothing: no scan, and
+// the list is not read again (which would drop the types whose files are not here).
+TEST_F (PluginManagerCompTest, DroppingFilesThatHoldNoPluginChangesNothing)
+{
+    addTypes ({ makeType ("VST3", "Shown"), makeType ("VST", "Also Shown") });
+
+    const juce::TemporaryFile folder;
+    ASSERT_TRUE (folder.getFile().createDirectory());
+    const auto notes = folder.getFile().getChildFile ("notes.txt");
+    ASSERT_TRUE (notes.replaceWithText ("not a plug-in"));
+
+    PluginManagerComp manager (types(), juce::File ("/nonexistent/scanner"));
+
+    for (const auto& dropped : { notes, folder.getFile() })
+    {
+        SCOPED_TRACE (dropped.getFullPathName());
+        manager.filesDropped ({ dropped.getFullPathName() }, 10, 10);
+        velmora::test::deliverPendingMessages();
+
+        EXPECT_EQ (known().getNumTypes(), 2);
+        EXPECT_EQ (manager.getTabs().getTabbedButtonBar().getTabButton (0)->getButtonText(), "Active Plugins (2)");
+        EXPECT_EQ (manager.getScanButton().getButtonText(), "Look for new Plugins");
+    }
+
+    folder.getFile().deleteRecursively();
+}

@@ -913,10 +913,14 @@ TEST_F (WireViewTest, APluginChosenFromTheCanvasMenuLandsAtThePressedPoint)
         velmora::test::dispatchMessages();
     };
 
-    // A type that cannot be loaded leaves the canvas as it was.
+    // A type that cannot be loaded leaves the canvas as it was, and the error box says why.
     const auto boxesBefore = graph().getNodes().size();
     chooseFromCanvasMenu ({ 400, 450 }, missing);
     EXPECT_EQ (graph().getNodes().size(), boxesBefore);
+    ASSERT_NE (pluginmenutest::waitForAlert ("Error loading plugin"), nullptr);
+    EXPECT_EQ (pluginmenutest::findAlert ("Error loading plugin")->getDescription(),
+               "Error loading plugin. " + processors().getLoadErrorMessage (missing));
+    pluginmenutest::closeAlert ("Error loading plugin");
 
     chooseFromCanvasMenu ({ 400, 450 }, *gainType);
     ASSERT_EQ (processors().getPlugins().size(), 1);
@@ -977,8 +981,8 @@ TEST_F (WireViewTest, RightOrCommandClickOnABoxsMidiMuteIsExclusive)
     }
 }
 
-// A missing plug-in replaced from the "Missing Plugins" dialog keeps its box where the user put it (a new
-// box would stack below the others), with its wires.
+// A missing plug-in replaced from the "Missing Plugins" dialog stays the same plug-in: its box stays
+// where the user put it (a new box would stack below the others), with its wires.
 TEST_F (WireViewTest, AReplacedMissingPluginsBoxKeepsItsPlaceAndItsWires)
 {
     const auto gainType = processortest::addKnownTestPlugin (*dataModule, "VelmoraTestGain");
@@ -987,6 +991,9 @@ TEST_F (WireViewTest, AReplacedMissingPluginsBoxKeepsItsPlaceAndItsWires)
         GTEST_SKIP() << "the test plug-ins were not built (target velmora_test_plugins)";
 
     const auto uid = addBoxesToReplace ("Gone");
+    router().sendChangeMessage();
+    velmora::test::dispatchMessages();
+    ASSERT_NE (wireFor (1, 0, uid, 0), nullptr);
 
     ProjectLoadLogger::MissingPluginInfo missing;
     missing.description = PluginWindowFixture::placeholderType ("Gone");
