@@ -9,7 +9,10 @@
 // GO, an estimate from the wall clock, drifts by periods from the frames a loaded server computes,
 // which it then computes in a burst: it cannot place the GO.) Goals: a median within one block, and
 // every start within one block plus 5 ms. Run by hand:
-//   velmora_cue_start_bench [trials]        (default: 20)
+//   velmora_cue_start_bench [trials] [--first-firing] [--player]      (default: 20 trials)
+// --first-firing releases the cue's player before each GO, so that each GO opens the file, as a show's
+// first GO of each cue does; --player starts the cue's player at the GO's moment instead of handing the
+// GO to the cue engine, which shows what the engine's tick adds.
 
 #include "BenchSession.h"
 
@@ -18,6 +21,7 @@
 #include "cues/CueList.h"
 #include "cues/CueListManager.h"
 #include "engine/AudioCore.h"
+#include "engine/AudioCueEngine.h"
 #include "engine/TestAudioFiles.h"
 #include "support/JackTestClient.h"
 
@@ -46,6 +50,13 @@ void runMessageLoop (int milliseconds)
     juce::MessageManager::getInstance()->runDispatchLoopUntil (milliseconds);
 }
 
+/** How each trial's GO reaches the player. */
+struct Mode
+{
+    bool firstFiring = false;   // the cue holds no player at the GO: the GO opens its file
+    bool playerOnly = false;    // the player is started at the GO's moment, not through the cue engine
+};
+
 /** One start, counted in the server's frames. */
 struct Start
 {
@@ -55,16 +66,36 @@ struct Start
 
 /** Fires the cue and finds its first sound in the recording; nothing when it was not heard, or was
     heard before the GO (printed). */
-std::optional<Start> measureOneStart (JackTestClient& tester, CueList& list, AudioCue& cue)
+std::optional<Start> measureOneStart (JackTestClient& tester, CueList& list, AudioCue& cue, AudioCueEngine& engine, Mode mode)
 {
+    if (mode.firstFiring)
+        if (auto* player = cue.getPlayer())
+            player->stop (true);
+
     tester.startRecording();
     runMessageLoop (50);
 
     const auto recordedBeforeGo = tester.getRecordedAudio (0).getNumSamples();
-    list.fireCue (&cue, false);
+
+    if (mode.playerOnly)
+    {
+        if (cue.getPlayer() == nullptr)
+            cue.setPlayer (engine.getFreePlayer());
+
+        cue.getPlayer()->start();
+    }
+    else
+    {
+        list.fireCue (&cue, false);
+    }
+
     runMessageLoop (150);
     tester.stopRecording();
     list.stopRunningCues();
+
+    // The list stops only the cues it runs.
+    if (mode.playerOnly)
+        cue.stop();
 
     const auto recorded = tester.getRecordedAudio (0);
 
@@ -87,7 +118,7 @@ std::optional<Start> measureOneStart (JackTestClient& tester, CueList& list, Aud
     return {};
 }
 
-int run (int numTrials, const juce::String& serverName)
+int run (int numTrials, Mode mode, const juce::String& serverName)
 {
     DataModule::Ptr dataModule (new DataModule());
     auto& core = dataModule->getAudioCore();
@@ -139,19 +170,19 @@ int run (int numTrials, const juce::String& serverName)
     // have: every trial's stop rewinds the player while its read-ahead is full.
     cue->setAudioFileName (files.write ("start.wav", 1, 10 * (int) sampleRate, [] (int, int) { return 0.5f; }).getFullPathName());
     cue->setOutPoint (8.0);
-    auto* player = core.getAudioCueEngine().getFreePlayer();
+    auto& engine = core.getAudioCueEngine();
 
-    if (player == nullptr)
+    // Bound before the first GO, so that no trial includes opening the file but with --first-firing.
+    cue->setPlayer (engine.getFreePlayer());
+
+    if (cue->getPlayer() == nullptr)
         return 1;
-
-    // Bound before the first GO, so that no trial includes opening the file.
-    cue->setPlayer (player);
     std::vector<double> latencies;
     int inFirstBlock = 0;
 
     for (int i = 0; i < numTrials; ++i)
     {
-        const auto start = measureOneStart (tester, list, *cue);
+        const auto start = measureOneStart (tester, list, *cue, engine, mode);
 
         if (! start)
         {
@@ -163,7 +194,9 @@ int run (int numTrials, const juce::String& serverName)
         inFirstBlock += start->blocksAfterGo == 0 ? 1 : 0;
     }
 
-    player->stop (true);
+    if (auto* player = cue->getPlayer())
+        player->stop (true);
+
     tester.close();
 
     std::sort (latencies.begin(), latencies.end());
@@ -171,8 +204,9 @@ int run (int numTrials, const juce::String& serverName)
     const auto median = latencies[latencies.size() / 2];
     const auto worst = latencies.back();
 
-    std::printf ("start latency (at most) over %d starts: min %.2f ms, median %.2f ms (goal <= %.2f ms: %s), max %.2f ms (goal <= %.2f ms: %s); "
+    std::printf ("%s%sstart latency (at most) over %d starts: min %.2f ms, median %.2f ms (goal <= %.2f ms: %s), max %.2f ms (goal <= %.2f ms: %s); "
                  "%d carried by the first block after the GO; machine load %s\n",
+                 mode.firstFiring ? "first firings, " : "", mode.playerOnly ? "the player started at the GO, " : "",
                  numTrials, latencies.front(), median, block, median <= block ? "met" : "missed",
                  worst, block + worstMarginMs, worst <= block + worstMarginMs ? "met" : "missed", inFirstBlock,
                  juce::File ("/proc/loadavg").loadFileAsString().trim().toRawUTF8());
@@ -188,5 +222,20 @@ int main (int argc, char** argv)
     if (! session.start (true))
         return 1;
 
-    return run (argc > 1 ? std::max (1, std::atoi (argv[1])) : 20, session.getServerName());
+    int numTrials = 20;
+    Mode mode;
+
+    for (int i = 1; i < argc; ++i)
+    {
+        const juce::String arg (argv[i]);
+
+        if (arg == "--first-firing")
+            mode.firstFiring = true;
+        else if (arg == "--player")
+            mode.playerOnly = true;
+        else
+            numTrials = std::max (1, arg.getIntValue());
+    }
+
+    return run (numTrials, mode, session.getServerName());
 }

@@ -65,8 +65,10 @@ void AudioCue::setFileProblem (const juce::String& problem)
 
     fileProblem = problem;
 
+    // A cue may have no number: its name tells it apart then.
     if (problem.isNotEmpty())
-        juce::Logger::writeToLog ("Audio cue " + getCueNumber().quoted() + ", file " + audioFileName.quoted() + ": " + problem);
+        juce::Logger::writeToLog ("Audio cue " + (getCueNumber().isNotEmpty() ? getCueNumber() + " " : juce::String())
+                                   + getDisplayName().quoted() + ", file " + audioFileName.quoted() + ": " + problem);
 
     sendChangeMessage();
 }
@@ -219,7 +221,9 @@ bool AudioCue::perform (CueListManager&, DataModule& dataModule)
     ++repaintCounter;
     auto& engine = dataModule.getAudioCore().getAudioCueEngine();
 
-    if (player.get() == nullptr)
+    const auto hadPlayer = player.get() != nullptr;
+
+    if (! hadPlayer)
         setPlayer (engine.getFreePlayer());
 
     auto* p = player.get();
@@ -238,6 +242,12 @@ bool AudioCue::perform (CueListManager&, DataModule& dataModule)
 
             if (p == nullptr)
                 return true;
+        }
+        else if (hadPlayer && ! p->isLoaded())
+        {
+            // The file could not be opened when the player took the cue (a show drive mounted late, a
+            // file copied in afterwards, no file descriptor free): each firing tries again.
+            p->loadCue();
         }
 
         if (stopOthers)

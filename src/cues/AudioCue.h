@@ -13,7 +13,8 @@ class AudioCuePlayer;
     the file), the loop switch and the levels. The levels are shared with the player, so deleting the
     cue never frees a matrix that a player still mixes with.
 
-    Fired, the cue borrows a free player when it has none and starts it; it runs while the file plays
+    Fired, the cue borrows a free player when it has none and starts it (a file that its player could
+    not open is tried again at each firing, so a file that comes back plays); it runs while the file plays
     and ends when the player stops (at the out point, or stopped by a stop or fade cue, by another
     cue's StopOthers or by the cue's own stop). Message thread only, except setPlayer.
 */
@@ -59,8 +60,8 @@ public:
         or played it last found; empty when it plays, or was not tried. */
     const juce::String& getFileProblem() const noexcept                 { return fileProblem; }
 
-    /** Set by the player: a new problem goes to the debug log, once, and the cue's views show it (a
-        change message); an empty text clears it. Message thread. */
+    /** Set by the player: a new problem goes to the debug log, once, naming the cue and its file, and
+        the cue's views show it (a change message); an empty text clears it. Message thread. */
     void setFileProblem (const juce::String& problem);
 
     const std::shared_ptr<AudioCueLevelMatrix>& getLevels() const noexcept { return levels; }

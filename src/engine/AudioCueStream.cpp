@@ -8,6 +8,11 @@ namespace
     constexpr int minReadChunk = 256;
     constexpr int idleWaitMs = 10;
     constexpr int readPollMs = 1;
+
+    // How long attaching a file waits for its opening frames. A sound decoder reads them in well under
+    // a millisecond; one that takes longer leaves its read to the streaming thread, so a stuck decoder
+    // holds the loading thread no longer than this, once.
+    constexpr int openingReadWaitMs = 20;
 }
 
 AudioCueStream::AudioCueStream (juce::TimeSliceThread& streamingThread)
@@ -37,9 +42,11 @@ void AudioCueStream::attach (std::unique_ptr<WatchedAudioFileReader> newReader, 
         return;
     }
 
-    // About a second of read-ahead, sized once here so that neither side ever sees it move.
+    // About a second of read-ahead, sized once here so that neither side ever sees it move. The rate
+    // is one the opener accepts, so the ring stays within its bound whatever the header says.
+    jassert (reader->sampleRate <= BoundedAudioFileReader::maxSampleRate);
     numChannels = juce::jlimit (1, maxChannels, (int) reader->numChannels);
-    ringSize = juce::jmax (minRingSize, (int) reader->sampleRate);
+    ringSize = juce::jmax (minRingSize, (int) juce::jmin (reader->sampleRate, BoundedAudioFileReader::maxSampleRate));
     ring.setSize (numChannels, ringSize);
     ring.clear();
 
@@ -55,7 +62,25 @@ void AudioCueStream::attach (std::unique_ptr<WatchedAudioFileReader> newReader, 
     requestedPosition = readPosition;
     acceptedPosition = readPosition;
 
+    readOpeningFrames();
     thread.addTimeSliceClient (this);
+}
+
+void AudioCueStream::readOpeningFrames()
+{
+    // The streaming thread is not reading yet, so this thread may take its part: a cue started right
+    // after its file is attached (a first GO) then plays from its first block, instead of waiting for
+    // the streaming thread and the reader's helper to be woken.
+    pendingIndex = 0;
+    pendingCount = (int) juce::jmin ((juce::int64) juce::jmin (ringSize, maxReadChunk), sectionEnd.load() - readPosition);
+
+    if (pendingCount <= 0 || ! reader->beginRead (readPosition, pendingCount))
+        return;
+
+    readPending = true;
+
+    if (reader->collectRead (openingReadWaitMs) == WatchedAudioFileReader::ReadState::finished)
+        takeRead();
 }
 
 bool AudioCueStream::storeSection (juce::int64 inSample, juce::int64 endSample, bool loop)
@@ -233,8 +258,8 @@ juce::int64 AudioCueStream::getOldestKept() const noexcept
 
 int AudioCueStream::useTimeSlice()
 {
-    // Streaming thread: it only hands reads to the reader's helper and takes their samples; the file is
-    // read nowhere else while it is attached.
+    // Streaming thread: it only hands reads to the reader's helper and takes their samples; once the
+    // file is attached, it is read nowhere else.
     if (readPending)
     {
         switch (reader->collectRead())

@@ -16,6 +16,9 @@
     there and says where the data of the new position begins in the ring, and the audio thread then
     drops what lies before that point. Until then the audio thread plays silence, never old audio.
 
+    Attaching a file reads its opening frames at once, waiting for them a few milliseconds at most, so
+    that a cue started right after its file is attached plays from its first block.
+
     The streaming thread never waits on the file either: the reader's own helper reads and decodes, and
     this thread hands it the next read and later takes its samples, held within the bound of
     CueSampleLimit. A read that the reader gives up (it ran past its deadline, or the file is damaged)
@@ -87,6 +90,7 @@ public:
 
 private:
     int useTimeSlice() override;
+    void readOpeningFrames();
     void takeRead();
     void requestSeek (juce::int64 newPosition);
     bool storeSection (juce::int64 inSample, juce::int64 endSample, bool loop);

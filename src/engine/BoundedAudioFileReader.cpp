@@ -2,12 +2,21 @@
 #include "engine/CheckedFlacReader.h"
 #include "engine/RegularFile.h"
 
+#include <cerrno>
+#include <cstring>
+
 namespace
 {
     /** The formats that hold each frame in a fixed number of bytes, as the header's sample size says. */
     bool isUncompressed (const juce::AudioFormatReader& reader)
     {
         return reader.getFormatName() == "WAV file" || reader.getFormatName() == "AIFF file";
+    }
+
+    /** A rate in whole hertz where it is one, as headers give them. */
+    juce::String describeRate (double rate)
+    {
+        return rate == std::floor (rate) && rate < 1.0e15 ? juce::String ((juce::int64) rate) : juce::String (rate);
     }
 
     /** What in the header keeps a cue from playing the file; empty when nothing does. */
@@ -17,6 +26,16 @@ namespace
 
         if (! std::isfinite (reader.sampleRate) || reader.sampleRate <= 0.0)
             return "the file has no sample rate";
+
+        // Refused before anything is sized from it (see maxSampleRate).
+        if (reader.sampleRate > Bounds::maxSampleRate)
+            return "the file's sample rate of " + describeRate (reader.sampleRate) + " Hz is above the "
+                    + describeRate (Bounds::maxSampleRate) + " Hz an audio cue plays at most";
+
+        // The framework's readers give whole hertz, but a format registered with a player may not.
+        if (reader.sampleRate < Bounds::minSampleRate)
+            return "the file's sample rate of " + describeRate (reader.sampleRate) + " Hz is below the "
+                    + describeRate (Bounds::minSampleRate) + " Hz an audio cue plays at least";
 
         if (reader.numChannels == 0)
             return "the file has no channels";
@@ -33,6 +52,13 @@ namespace
             return "the file's floating-point samples are " + juce::String (reader.bitsPerSample) + " bits, neither 32 nor 64";
 
         return {};
+    }
+
+    /** Whether an open failed for want of a file descriptor, of the process or of the system. */
+    bool isOutOfDescriptors (const juce::Result& status)
+    {
+        const auto message = status.getErrorMessage();
+        return message == juce::String (std::strerror (EMFILE)) || message == juce::String (std::strerror (ENFILE));
     }
 
     /** The frames the file's size can hold: a fixed number of bytes each in the uncompressed formats,
@@ -57,10 +83,10 @@ BoundedAudioFileReader::Opened BoundedAudioFileReader::open (juce::AudioFormatMa
     if (format == nullptr)
         return { {}, "no audio format reads files ending in \"" + file.getFileExtension() + "\"" };
 
-    auto stream = file.createInputStream();
+    auto stream = std::make_unique<juce::FileInputStream> (file);
 
-    if (stream == nullptr)
-        return { {}, "the file cannot be opened" };
+    if (stream->failedToOpen())
+        return { {}, isOutOfDescriptors (stream->getStatus()) ? tooManyOpenFiles : "the file cannot be opened" };
 
     auto givenUp = std::make_shared<std::atomic<bool>> (false);
     auto input = std::make_unique<WatchedAudioFileReader::Input> (std::move (stream), givenUp);

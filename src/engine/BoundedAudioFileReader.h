@@ -6,15 +6,15 @@
     Opens an audio file named by a project: every audio cue's file, for playing and for its waveform,
     is opened here.
 
-    It refuses, from the header alone and before any sample is read, what a cue cannot play: anything
-    but a regular file (a FIFO would block the opening thread, a folder is no file), a format no reader
-    knows, more channels than a cue plays, samples too large for the framework's readers (a frame larger
-    than their buffer leaves their read loops going round without getting further), and uncompressed
-    floating-point samples that are neither 32 nor 64 bits. FLAC files are read by CheckedFlacReader, which holds every frame to the
-    channels of the header. The reader's length is held to what the file's size can hold: a damaged
-    header that claims two thousand million frames over a few kilobytes would otherwise have a scan run
-    on for ever through silence. Every read then goes through a WatchedAudioFileReader, so a decoder that
-    does not come back costs only the reader's own user.
+    It refuses, from the header alone and before any sample is read, what a cue cannot play: anything but a
+    regular file (a FIFO would block the opening thread, a folder is no file), a format no reader knows, a sample
+    rate outside those a cue plays (a buffer is sized from the rate), more channels than a cue plays, samples too
+    large for the framework's readers (a frame larger than their buffer leaves their read loops going round
+    without getting further), and uncompressed floating-point samples that are neither 32 nor 64 bits. FLAC files
+    are read by CheckedFlacReader, which holds every frame to the channels of the header. The reader's length is
+    held to what the file's size can hold: a damaged header that claims two thousand million frames over a few
+    kilobytes would otherwise have a scan run on for ever through silence. Every read then goes through a
+    WatchedAudioFileReader, so a decoder that does not come back costs only the reader's own user.
 
     Any thread; the opening and the header reading take the time the file system takes.
 */
@@ -24,11 +24,26 @@ struct BoundedAudioFileReader
     {
         std::unique_ptr<WatchedAudioFileReader> reader;
 
-        /** Why there is no reader, in words for the user; empty when there is one, or no path was given. */
+        /** Why there is no reader, in words for the user; empty when there is one, or no path was given.
+            A file that could not be opened because the program had no file descriptor left says so
+            (tooManyOpenFiles): it opens once descriptors are free again. */
         juce::String problem;
     };
 
     static Opened open (juce::AudioFormatManager&, const juce::File&);
+
+    static constexpr const char* tooManyOpenFiles = "too many files are open: the system's limit of open files is reached";
+
+    /** The highest sample rate an audio cue plays: 768 kHz, sixteen times 48 kHz, the highest rate that
+        audio interfaces and recordings use. A cue's stream reads about a second of the file ahead and its
+        transport resamples every block by the ratio of the file's rate to the device's, both sized from
+        the rate: a damaged header's rate of thousands of millions would have them ask for gigabytes (and
+        end the program), where this bound holds a stream of 16 channels to 48 MB. */
+    static constexpr double maxSampleRate = 768000.0;
+
+    /** The lowest: 1 Hz. A file's length in seconds, which becomes a cue's points and its duration in
+        milliseconds, then stays within what those count. */
+    static constexpr double minSampleRate = 1.0;
 
     /** The channels an audio cue plays: one for each output of the engine. */
     static constexpr unsigned int maxChannels = 16;

@@ -172,10 +172,16 @@ bool WatchedAudioFileReader::beginRead (juce::int64 startSample, int numSamples)
     return true;
 }
 
-WatchedAudioFileReader::ReadState WatchedAudioFileReader::collectRead()
+WatchedAudioFileReader::ReadState WatchedAudioFileReader::collectRead (int waitMs)
 {
     if (failed.load())
         return ReadState::failed;
+
+    if (waitMs > 0)
+    {
+        std::unique_lock<std::mutex> l (helper->lock);
+        helper->changed.wait_for (l, std::chrono::milliseconds (waitMs), [this] { return helper->phase == Helper::Phase::done; });
+    }
 
     bool readOk = true, overran = false;
 

@@ -65,10 +65,11 @@ public:
 
     enum class ReadState { running, finished, failed };
 
-    /** How the read begun last stands, without waiting: failed once it has run past the deadline or
-        the source reported a failure. After finished, the samples are in getReadBuffer() until the
-        next read begins. */
-    ReadState collectRead();
+    /** How the read begun last stands: failed once it has run past the deadline or the source reported
+        a failure. After finished, the samples are in getReadBuffer() until the next read begins. It
+        waits for the helper at most waitMs (by default not at all): a read still running then is
+        collected later, as any other. */
+    ReadState collectRead (int waitMs = 0);
 
     const juce::AudioBuffer<float>& getReadBuffer() const noexcept;
 

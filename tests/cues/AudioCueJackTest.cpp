@@ -9,6 +9,7 @@
 #include "cues/AudioStopCue.h"
 #include "cues/CueList.h"
 #include "cues/CueListManager.h"
+#include "redundancy/LogCapture.h"
 
 using namespace velmora::test;
 
@@ -240,4 +241,63 @@ TEST_F (AudioCueJackTest, FadeAndStopAndDeletingTheTarget)
     ASSERT_TRUE (recordUntil ([&] { return finished(); }, 1500)) << "the fade ends with its target";
     recordWhileRunning (100);
     EXPECT_TRUE (isSilent (tester.getRecordedAudio (0)));
+}
+
+// A cue whose file could not be opened tries again at each firing. Fired while its file is missing (a
+// show drive mounted late) it is silent, says so, and the debug log says it once, naming the cue and
+// the file; fired once the file is there, it plays and the problem is gone.
+TEST_F (AudioCueJackTest, ACueWhoseFileCouldNotBeOpenedTriesAgainWhenFired)
+{
+    redundancytest::LogCapture log;
+    const auto late = files.folder.getChildFile ("late.wav");
+    auto* cue = addAudioCue (late);
+    cue->setCueNumber ("4");
+    cue->setCueName ("Doors");
+
+    const auto playsOnce = [&] (AudioCue* c, float level) -> testing::AssertionResult
+    {
+        list->fireCue (c, false);
+
+        if (! recordUntil ([&] { return finished(); }))
+            return testing::AssertionFailure() << "the cue never ended";
+
+        const auto left = tester.getRecordedAudio (0);
+
+        if (firstSoundAt (left) < 0)
+            return testing::AssertionFailure() << "nothing was heard";
+
+        if (! onlySilenceOr (left, level) || std::abs (countSounding (left) - audioCueJackSampleRate * 0.3) > period * 4)
+            return testing::AssertionFailure() << countSounding (left) << " samples sounded";
+
+        return testing::AssertionSuccess();
+    };
+
+    const auto staysSilent = [&] (AudioCue* c, const juce::String& problem) -> testing::AssertionResult
+    {
+        list->fireCue (c, false);
+
+        if (! recordUntil ([&] { return finished(); }))
+            return testing::AssertionFailure() << "the cue never ended";
+
+        // Heard a while after the cue ended too: nothing starts late.
+        recordWhileRunning (100);
+
+        if (! isSilent (tester.getRecordedAudio (0)))
+            return testing::AssertionFailure() << "the cue sounded";
+
+        if (c->getFileProblem() != problem)
+            return testing::AssertionFailure() << "the cue says \"" << c->getFileProblem() << "\"";
+
+        return testing::AssertionSuccess();
+    };
+
+    for (int firing = 0; firing < 2; ++firing)
+        EXPECT_TRUE (staysSilent (cue, "the file is missing")) << "firing " << firing;
+
+    EXPECT_EQ (log.count ("Audio cue 4 \"Doors\", file \"" + late.getFullPathName() + "\": the file is missing"), 1) << log.lines.joinIntoString ("\n");
+
+    ASSERT_EQ (files.write ("late.wav", 1, (int) (audioCueJackSampleRate * 0.3), [] (int, int) { return 0.5f; }), late);
+    EXPECT_TRUE (playsOnce (cue, 0.5f)) << "once the file is there";
+    EXPECT_EQ (cue->getFileProblem(), juce::String());
+    EXPECT_TRUE (playsOnce (cue, 0.5f)) << "and again";
 }

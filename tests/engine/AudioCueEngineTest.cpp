@@ -586,6 +586,38 @@ namespace
         }
     }
 
+    // A cue's file is read from its in point as it is attached, so a start right after (a cue's first GO)
+    // plays from the first block. A decoder that stalls holds the attaching for a moment only: its read
+    // is left to the streaming thread, which takes the samples when they come.
+    TEST_F (AudioCueEngineTest, AttachingAFileReadsItsOpeningFramesAtOnce)
+    {
+        auto& cue = makeCue (files.write ("opening.wav", 1, (int) sampleRate, [] (int, int s) { return s < 12000 ? 0.25f : 0.5f; }));
+        cue.setInPoint (0.25);
+        auto* player = engine->getFreePlayer();
+        ASSERT_NE (player, nullptr);
+        cue.setPlayer (player);
+        EXPECT_TRUE (player->isBuffered (blockSize)) << "nothing read as the file was attached";
+        player->start();
+        EXPECT_FLOAT_EQ (takeBlock().getSample (0, blockSize - 1), 0.5f) << "the first block missed the in point's audio";
+
+        static StallGate gate;
+        gate.open.reset();
+        const auto slowFile = files.folder.getChildFile ("opening.stall");
+        ASSERT_TRUE (slowFile.replaceWithText ("stand-in"));
+        auto& stalled = makeCue (slowFile);
+
+        const auto bindingAt = juce::Time::getMillisecondCounterHiRes();
+        auto& slowPlayer = bindToStallingFile (stalled, gate);
+        const auto bindingMs = juce::Time::getMillisecondCounterHiRes() - bindingAt;
+        EXPECT_GE (bindingMs, 15.0) << "the attaching did not wait for the opening frames";
+        EXPECT_LT (bindingMs, 1000.0) << "the attaching waited on the stalled decoder";
+        EXPECT_FALSE (slowPlayer.isBuffered (blockSize));
+
+        gate.open.signal();
+        EXPECT_TRUE (waitUntilBuffered (slowPlayer, blockSize)) << "the streaming thread did not take the read up";
+        EXPECT_EQ (gate.readsBegun.load(), 1);
+    }
+
     // One damaged file costs only its own cue: beside a looping cue on the first output, each file of the
     // damaged set is fired onto the second, from its start and from 0.1 s (a seek). The looping cue sounds
     // on unchanged, only numbers within +-4.0 leave the engine, and the cue is told why its file does
@@ -604,6 +636,11 @@ namespace
             { "decoder-never-ends.flac", "the file's FLAC header is damaged" },
             { "spin.wav", tooManyChannels },
             { "spin.aiff", tooManyChannels },
+            { "rate-2g-stereo.wav", "the file's sample rate of 2147483647 Hz is above the 768000 Hz an audio cue plays at most" },
+            { "rate-2g-mono.wav", "the file's sample rate of 2147483647 Hz is above the 768000 Hz an audio cue plays at most" },
+            { "ogg-rate-2g.ogg", "the file's sample rate of 2147483647 Hz is above the 768000 Hz an audio cue plays at most" },
+            { "ogg-rate-4g.ogg", "the file's sample rate of 4294967295 Hz is above the 768000 Hz an audio cue plays at most" },
+            { "rate-100m.wav", "the file's sample rate of 100000000 Hz is above the 768000 Hz an audio cue plays at most" },
             { "nan.wav", held },
             { "inf.wav", held },
             { "huge.wav", held },

@@ -4,6 +4,7 @@
 #include "engine/BoundedAudioFileReader.h"
 #include "engine/TestAudioFiles.h"
 #include "support/DamagedAudioFiles.h"
+#include "support/DescriptorShortage.h"
 
 #include <gtest/gtest.h>
 
@@ -47,6 +48,7 @@ TEST (BoundedAudioFileReader, RefusesFromTheHeaderWhatACueCannotPlay)
         DamagedAudioFiles::writeFloatWav (files.get ("float" + juce::String (bits) + ".wav"), juce::MemoryBlock (4800, true), bits);
 
     DamagedAudioFiles::writePcm (files.get ("seventeen.wav"), 17, 16, 10);
+    DamagedAudioFiles::writePcm (files.get ("just-above.wav"), 2, 16, 10, 768001.0);
     DamagedAudioFiles::writePcm (files.get ("wide.aiff"), 2, 30000, 2);
     files.get ("text.txt").replaceWithText ("no audio");
     files.get ("not-audio.wav").replaceWithText ("no audio");
@@ -64,6 +66,13 @@ TEST (BoundedAudioFileReader, RefusesFromTheHeaderWhatACueCannotPlay)
         { "float16.wav",                       "the file's floating-point samples are 16 bits, neither 32 nor 64" },
         { "float24.wav",                       "the file's floating-point samples are 24 bits, neither 32 nor 64" },
         { "wide.aiff",                         "the file's samples of 30000 bits are no size an audio cue reads" },
+        { "rate-2g-stereo.wav",                "the file's sample rate of 2147483647 Hz is above the 768000 Hz an audio cue plays at most" },
+        { "rate-2g-mono.wav",                  "the file's sample rate of 2147483647 Hz is above the 768000 Hz an audio cue plays at most" },
+        { "rate-100m.wav",                     "the file's sample rate of 100000000 Hz is above the 768000 Hz an audio cue plays at most" },
+        { "rate-25m.wav",                      "the file's sample rate of 25000000 Hz is above the 768000 Hz an audio cue plays at most" },
+        { "just-above.wav",                    "the file's sample rate of 768001 Hz is above the 768000 Hz an audio cue plays at most" },
+        { "ogg-rate-4g.ogg",                   "the file's sample rate of 4294967295 Hz is above the 768000 Hz an audio cue plays at most" },
+        { "ogg-rate-2g.ogg",                   "the file's sample rate of 2147483647 Hz is above the 768000 Hz an audio cue plays at most" },
         { "missing.wav",                       "the file is missing" },
         { "folder.wav",                        "the path names no regular file" },
         { "text.txt",                          "no audio format reads files ending in \".txt\"" },
@@ -81,6 +90,46 @@ TEST (BoundedAudioFileReader, RefusesFromTheHeaderWhatACueCannotPlay)
     }
 
     EXPECT_EQ (opener.open (juce::File()).problem, juce::String()) << "no path is no problem";
+}
+
+// The highest rate a cue plays opens and reads, and so do the lowest rates the formats hold.
+TEST (BoundedAudioFileReader, FilesAtTheHighestAndLowestRatesOpenAndRead)
+{
+    DamagedAudioFiles files (testData());
+    Opener opener;
+
+    for (auto [name, rate] : { std::pair ("top.wav", 768000.0), std::pair ("top.aiff", 768000.0), std::pair ("one-hertz.wav", 1.0),
+                               std::pair ("phone.aiff", 8000.0) })
+    {
+        SCOPED_TRACE (name);
+        DamagedAudioFiles::writePcm (files.get (name), 2, 16, 20000, rate);
+        auto opened = opener.open (files.get (name));
+        ASSERT_NE (opened.reader, nullptr) << opened.problem;
+        EXPECT_EQ (opened.reader->sampleRate, rate);
+        EXPECT_EQ (opened.reader->lengthInSamples, 20000);
+        EXPECT_TRUE (readToTheEnd (*opened.reader));
+    }
+}
+
+// With no file descriptor left the file is not called missing or unreadable: the reason says what is
+// short, and the same file opens once descriptors are free again.
+TEST (BoundedAudioFileReader, AFileThatFindsNoDescriptorFreeSaysSoAndOpensLater)
+{
+    velmora::test::TestAudioFiles audio (48000.0);
+    const auto file = audio.write ("take.wav", 2, 4800, [] (int, int) { return 0.5f; });
+    Opener opener;
+
+    {
+        velmora::test::DescriptorShortage shortage (0, 0);
+        ASSERT_TRUE (shortage.apply());
+        const auto opened = opener.open (file);
+        EXPECT_EQ (opened.reader, nullptr);
+        EXPECT_EQ (opened.problem, juce::String (BoundedAudioFileReader::tooManyOpenFiles));
+    }
+
+    const auto opened = opener.open (file);
+    ASSERT_NE (opened.reader, nullptr) << opened.problem;
+    EXPECT_TRUE (readToTheEnd (*opened.reader));
 }
 
 TEST (BoundedAudioFileReader, FloatFilesOfDamagedSamplesOpenAndReadToTheirEnd)

@@ -4,11 +4,15 @@
 // unchanged at the outputs (silent only in the block where it reaches its end), a refused file's cue
 // stays silent and a played one gives only numbers within +-4.0, each damaged cue's row and the debug
 // log say why its file does not play as it should (the log once, though the last cue is fired twice),
-// and the program quits cleanly at the end.
+// and the program quits cleanly at the end. Among them, files whose headers name sample rates of
+// thousands of millions or of millions of hertz: each is refused from its header and costs no memory.
+// Then a cue whose file comes back: silent while its file is missing, it plays once the file is there,
+// and a cue whose file finds no descriptor free says so and plays once descriptors are free.
 
 #include "engine/JackDeviceSetup.h"
 #include "support/AppDriver.h"
 #include "support/DamagedAudioFiles.h"
+#include "support/DescriptorShortage.h"
 #include "support/JackTestClient.h"
 #include "support/JackTestServer.h"
 #include "support/LoopbackPorts.h"
@@ -32,6 +36,10 @@ namespace damagedaudiofilesjacktest
     const char* const sevenOverTwo = "the file's header says 7 channels, but its audio holds 2";
     const char* const tooManyChannels = "the file has 3000 channels; an audio cue plays at most 16";
     const char* const damagedHeader = "the file's FLAC header is damaged";
+    const char* const rate2g = "the file's sample rate of 2147483647 Hz is above the 768000 Hz an audio cue plays at most";
+    const char* const rate4g = "the file's sample rate of 4294967295 Hz is above the 768000 Hz an audio cue plays at most";
+    const char* const rate100m = "the file's sample rate of 100000000 Hz is above the 768000 Hz an audio cue plays at most";
+    const char* const rate25m = "the file's sample rate of 25000000 Hz is above the 768000 Hz an audio cue plays at most";
 
     struct DamagedCue
     {
@@ -51,6 +59,12 @@ namespace damagedaudiofilesjacktest
         { "decoder-never-ends.flac", 0.1, damagedHeader },
         { "spin.wav", 0.0, tooManyChannels },
         { "spin.aiff", 0.0, tooManyChannels },
+        { "rate-2g-stereo.wav", 0.0, rate2g },
+        { "rate-2g-mono.wav", 0.0, rate2g },
+        { "ogg-rate-2g.ogg", 0.0, rate2g },
+        { "ogg-rate-4g.ogg", 0.0, rate4g },
+        { "rate-100m.wav", 0.0, rate100m },
+        { "rate-25m.wav", 0.0, rate25m },
         { "nan.wav", 0.0, heldSamples },
         { "inf.wav", 0.0, heldSamples },
         { "huge.wav", 0.0, heldSamples },
@@ -73,20 +87,18 @@ namespace damagedaudiofilesjacktest
         return cue;
     }
 
-    /** A project whose one list holds the looping cue and a cue for each damaged file, whose audio-cue
-        engine feeds the device's first two outputs, and whose OSC remote listens on the port. */
-    void writeProject (const juce::File& project, const juce::File& loop, const DamagedAudioFiles& damaged, int remotePort)
+    /** A project whose one list holds these cues (numbered from 1), whose audio-cue engine feeds the
+        device's first two outputs, and whose OSC remote listens on the port. */
+    void writeProject (const juce::File& project, const juce::Array<juce::ValueTree>& audioCues, int remotePort)
     {
         juce::ValueTree root ("VelmoraProjectFile", { { "isTemplate", false } });
         root.appendChild (juce::ValueTree ("GlobalOscController", { { "enabled", true }, { "hostIp", "127.0.0.1" },
                                                                      { "inputPort", remotePort }, { "outputPort", LoopbackPorts::freeUdp() } }), nullptr);
 
         juce::ValueTree cues ("CueGroupSubItems");
-        cues.appendChild (audioCue (1, loop, 0.0, true, 0), nullptr);
-        int number = 2;
 
-        for (const auto& c : damagedCues)
-            cues.appendChild (audioCue (number++, damaged.get (c.file), c.inPoint, false, 1), nullptr);
+        for (const auto& c : audioCues)
+            cues.appendChild (c, nullptr);
 
         juce::ValueTree list ("CueList", { { "CueTypeId", 1 }, { "CueUid", 6999 }, { "CueName", "Damaged" }, { "ListNumber", "1" } });
         list.appendChild (cues, nullptr);
@@ -198,6 +210,50 @@ namespace damagedaudiofilesjacktest
 
             return count;
         }
+
+        /** A float WAV at the level, in the program's folder. */
+        juce::File writeSteadyWav (const juce::String& name, float level, int seconds = 1)
+        {
+            const auto file = app.appSupportFile (name);
+            juce::MemoryOutputStream samples;
+
+            for (int i = 0; i < seconds * 2 * JackTestServer::sampleRate; ++i)
+                samples.writeFloat (level);
+
+            DamagedAudioFiles::writeFloatWav (file, samples.getMemoryBlock());
+            return file;
+        }
+
+        /** Opens the project of these cues with its list in the centre view, where each row shows its cue. */
+        void openProject (const juce::Array<juce::ValueTree>& cues)
+        {
+            const auto project = app.appSupportFile ("Damaged.rack2");
+            writeProject (project, cues, remotePort);
+            ASSERT_TRUE (app.send ("LoadProject", args ({ { "projectPath", project.getFullPathName() } })).ok()) << app.getProgramOutput();
+            ASSERT_TRUE (app.click ("cueListModeButton").ok());
+            ASSERT_TRUE (app.waitUntil ([&] { return app.getText ("comboList") == "Damaged"
+                                                     || (app.click ("comboList").ok() && app.choosePopupItem ("Damaged").ok()); }))
+                << app.getProgramOutput();
+        }
+
+        /** Waits until the output has held the level for a while. */
+        bool waitForSteadyLevel (int output, float level)
+        {
+            return JackTestClient::waitFor ([&]
+            {
+                tester.recordFor (0.1);
+                const auto last = tester.getLastPeriodLevel (output);
+                return last && last->isSteadyAt (level);
+            }, 20000);
+        }
+
+        void quitCleanly()
+        {
+            const auto quitAt = juce::Time::getMillisecondCounterHiRes();
+            ASSERT_TRUE (app.quit().ok());
+            EXPECT_EQ (app.waitForExit (AppDriver::exitTimeoutMs), 0) << app.getProgramOutput();
+            EXPECT_LT (juce::Time::getMillisecondCounterHiRes() - quitAt, 10000.0) << "the quit took that long";
+        }
     };
 }
 
@@ -205,35 +261,17 @@ using namespace damagedaudiofilesjacktest;
 
 TEST_F (DamagedAudioFilesOnJack, EachDamagedFileCostsOnlyItsCueAndTheProgramQuitsCleanly)
 {
-    const auto loop = app.appSupportFile ("loop.wav");
-    {
-        juce::MemoryOutputStream samples;
-
-        for (int i = 0; i < 2 * JackTestServer::sampleRate; ++i)
-            samples.writeFloat (loopLevel);
-
-        DamagedAudioFiles::writeFloatWav (loop, samples.getMemoryBlock());
-    }
-
-    const auto project = app.appSupportFile ("Damaged.rack2");
-    writeProject (project, loop, damaged, remotePort);
-    ASSERT_TRUE (app.send ("LoadProject", args ({ { "projectPath", project.getFullPathName() } })).ok()) << app.getProgramOutput();
-
-    // The list in the centre view, where each row shows its cue.
-    ASSERT_TRUE (app.click ("cueListModeButton").ok());
-    ASSERT_TRUE (app.waitUntil ([&] { return app.getText ("comboList") == "Damaged"
-                                             || (app.click ("comboList").ok() && app.choosePopupItem ("Damaged").ok()); }))
-        << app.getProgramOutput();
-
-    ASSERT_TRUE (fire (1));
-    ASSERT_TRUE (JackTestClient::waitFor ([&]
-    {
-        tester.recordFor (0.1);
-        const auto level = tester.getLastPeriodLevel (0);
-        return level && level->isSteadyAt (loopLevel);
-    }, 20000)) << "the looping cue never sounded\n" << app.getProgramOutput();
-
+    juce::Array<juce::ValueTree> cues { audioCue (1, writeSteadyWav ("loop.wav", loopLevel), 0.0, true, 0) };
     int number = 2;
+
+    for (const auto& c : damagedCues)
+        cues.add (audioCue (number++, damaged.get (c.file), c.inPoint, false, 1));
+
+    ASSERT_NO_FATAL_FAILURE (openProject (cues));
+    ASSERT_TRUE (fire (1));
+    ASSERT_TRUE (waitForSteadyLevel (0, loopLevel)) << "the looping cue never sounded\n" << app.getProgramOutput();
+
+    number = 2;
 
     for (const auto& c : damagedCues)
     {
@@ -253,25 +291,84 @@ TEST_F (DamagedAudioFilesOnJack, EachDamagedFileCostsOnlyItsCueAndTheProgramQuit
             FAIL() << "the program ended with status " << *status << " (128 + the signal that ended it)\n" << app.getProgramOutput();
 
         // Two damaged cues at once could add up beyond the bound of each: the next waits for this one's end.
-        EXPECT_TRUE (JackTestClient::waitFor ([&]
-        {
-            tester.recordFor (0.05);
-            const auto level = tester.getLastPeriodLevel (1);
-            return level && level->isSteadyAt (0.0f);
-        }, 20000)) << "the damaged cue went on sounding";
-
+        EXPECT_TRUE (waitForSteadyLevel (1, 0.0f)) << "the damaged cue went on sounding";
         ++number;
     }
 
-    // Every cue's problem is in the debug log once, though the last is fired again.
+    // Every cue's problem is in the debug log once, naming the cue and its file, though the last is fired again.
     ASSERT_TRUE (fire (number - 1));
     EXPECT_TRUE (outputsHoldForAWhile (false));
+    number = 2;
 
-    for (int n = 2; n < number; ++n)
-        EXPECT_EQ (countLogLines ("Audio cue \"" + juce::String (n) + "\""), 1) << "cue " << n;
+    for (const auto& c : damagedCues)
+    {
+        const auto file = damaged.get (c.file);
+        EXPECT_EQ (countLogLines ("Audio cue " + juce::String (number) + " " + file.getFileNameWithoutExtension().quoted()
+                                  + ", file " + file.getFullPathName().quoted() + ": " + c.problem), 1) << "cue " << number;
+        ++number;
+    }
 
-    const auto quitAt = juce::Time::getMillisecondCounterHiRes();
-    ASSERT_TRUE (app.quit().ok());
-    EXPECT_EQ (app.waitForExit (AppDriver::exitTimeoutMs), 0) << app.getProgramOutput();
-    EXPECT_LT (juce::Time::getMillisecondCounterHiRes() - quitAt, 10000.0) << "the quit took that long";
+    quitCleanly();
+}
+
+// A show opened while a cue's file is missing (a show drive mounted late): the cue fired is silent and
+// its row and the debug log say the file is missing; once the file is there, the next firing plays it.
+// A cue whose file finds no descriptor free (the program's limit of open files reached) says that on
+// its row, not that the file is missing, and plays when fired once descriptors are free again.
+TEST_F (DamagedAudioFilesOnJack, ACueWhoseFileComesBackPlaysWhenFiredAgain)
+{
+    // Files of three seconds, so that each is heard a while before it ends.
+    const auto late = app.appSupportFile ("late.wav");
+    const auto spare = writeSteadyWav ("spare.wav", 0.5f, 3);
+    ASSERT_NO_FATAL_FAILURE (openProject ({ audioCue (1, late, 0.0, false, 1), audioCue (2, spare, 0.0, false, 1) }));
+
+    const auto firedAndSilent = [&] (int number, const juce::String& problem)
+    {
+        SCOPED_TRACE ("cue " + juce::String (number));
+        const auto row = "cueFileProblem-" + juce::String (number);
+        ASSERT_TRUE (fire (number));
+        EXPECT_TRUE (app.waitUntil ([&] { return app.getText (row).endsWith (problem); }, 20000))
+            << "the row shows \"" << app.getText (row) << "\"\n" << app.getProgramOutput();
+        EXPECT_TRUE (app.isVisible (row));
+        tester.recordFor (0.4);
+        const auto recorded = tester.getRecordedAudio (1);
+        EXPECT_GT (recorded.getNumSamples(), JackTestServer::sampleRate / 4);
+        EXPECT_EQ (recorded.getMagnitude (0, 0, recorded.getNumSamples()), 0.0f) << "the cue sounded";
+    };
+
+    const auto firedAndHeard = [&] (int number, const char* what)
+    {
+        SCOPED_TRACE (what);
+        ASSERT_TRUE (fire (number));
+        EXPECT_TRUE (waitForSteadyLevel (1, 0.5f)) << app.getProgramOutput();
+        EXPECT_TRUE (app.waitUntil ([&] { return ! app.isVisible ("cueFileProblem-" + juce::String (number)); }, 20000))
+            << app.getText ("cueFileProblem-" + juce::String (number));
+
+        // It stays so: the file sounds on, and its row keeps no problem. Then it plays to its end.
+        tester.recordFor (0.4);
+        const auto recorded = tester.getRecordedAudio (1);
+        EXPECT_GT (recorded.getNumSamples(), JackTestServer::sampleRate / 4);
+        EXPECT_EQ (recorded.getMagnitude (0, 0, recorded.getNumSamples()), 0.5f);
+        EXPECT_EQ (recorded.findMinMax (0, 0, recorded.getNumSamples()).getStart(), 0.5f) << "the file paused";
+        EXPECT_FALSE (app.isVisible ("cueFileProblem-" + juce::String (number)));
+        EXPECT_TRUE (waitForSteadyLevel (1, 0.0f)) << "the file never ended";
+    };
+
+    for (int firing = 0; firing < 2; ++firing)
+        firedAndSilent (1, "the file is missing");
+
+    EXPECT_EQ (countLogLines ("Audio cue 1 \"late\", file " + late.getFullPathName().quoted() + ": the file is missing"), 1);
+
+    ASSERT_TRUE (writeSteadyWav ("late.wav", 0.5f).existsAsFile());
+    firedAndHeard (1, "the file came back");
+
+    {
+        DescriptorShortage shortage (app.getProcessId(), 0);
+        ASSERT_TRUE (shortage.apply());
+        firedAndSilent (2, "too many files are open: the system's limit of open files is reached");
+        ASSERT_TRUE (app.isRunning()) << app.getProgramOutput();
+    }
+
+    firedAndHeard (2, "descriptors are free again");
+    quitCleanly();
 }
