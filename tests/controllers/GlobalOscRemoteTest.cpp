@@ -7,6 +7,7 @@
 #include "app/ProjectManager.h"
 #include "app/VmOSCcommand.h"
 #include "controllers/GlobalOscController.h"
+#include "controllers/ReceiverWorkBudget.h"
 #include "cues/Cue.h"
 #include "cues/CueList.h"
 #include "cues/CueListManager.h"
@@ -220,6 +221,53 @@ TEST_F (GlobalOscRemote, RecallTakesAPositionFromZeroOrANameAndReportsTheRecall)
         else
             EXPECT_TRUE (answers.isEmpty() && snapshots().getActiveSnapshot() == nullptr) << describe (message) << " " << answers.joinIntoString (", ");
     }
+}
+
+// After a recall that held the message thread 600 ms, the client's next messages were dropped for about
+// 2.5 s: a tempo or a GO sent a second later was lost. A client at a human pace loses nothing.
+TEST_F (GlobalOscRemote, AMessageASecondAfterASlowRecallFromTheSameClientIsHandled)
+{
+    addSnapshots ({ "Large", "Small" });
+    settle();
+
+    // The recall of "Large" holds the message thread for 600 ms of its processor time, as a large
+    // project's recall does.
+    struct SlowRecall  : public GlobalSnapshotListener
+    {
+        void globalSnapshotRemoved (GlobalSnapshot*) override {}
+        void globalSnapshotsChanged() override {}
+        void globalSnapshotsCleared() override {}
+
+        void globalSnapshotRecalled (GlobalSnapshot* snapshot, int) override
+        {
+            if (snapshot != nullptr && snapshot->getName() == "Large")
+                for (const auto started = ReceiverWorkBudget::getThreadProcessorMs(); ReceiverWorkBudget::getThreadProcessorMs() - started < 600.0;) {}
+
+            recalled.add (snapshot != nullptr ? snapshot->getName() : juce::String());
+        }
+
+        juce::StringArray recalled;
+    } slow;
+
+    snapshots().addGlobalSnapshotListener (&slow);
+
+    for (int round = 1; round <= 2; ++round)
+    {
+        client.send (VmOSCcommand::OSC_GlobalSnapshotRecall, juce::String ("Large"));
+        ASSERT_TRUE (dispatchMessagesUntil ([&] { return slow.recalled.size() == 2 * round - 1; }, 20000)) << round;
+
+        dispatchMessagesUntil ([] { return false; }, 1000);
+        const auto tempo = 120.0 + round;
+        // A recall sets the snapshot's tempo: the tempo comes after it.
+        client.send (VmOSCcommand::OSC_GlobalSnapshotRecall, juce::String ("Small"));
+        client.send (VmOSCcommand::OSC_Tempo, (float) tempo);
+
+        EXPECT_TRUE (dispatchMessagesUntil ([&] { return slow.recalled.size() == 2 * round && transport().tempoBpm.load() == tempo; }, 10000))
+            << round << ": " << slow.recalled.joinIntoString (", ") << ", tempo " << transport().tempoBpm.load();
+    }
+
+    EXPECT_EQ (slow.recalled, juce::StringArray ({ "Large", "Small", "Large", "Small" }));
+    snapshots().removeGlobalSnapshotListener (&slow);
 }
 
 TEST_F (GlobalOscRemote, AddNamesTheSnapshotAfterTheCountWithoutAskingAndReportsIt)
