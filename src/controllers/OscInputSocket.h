@@ -47,8 +47,8 @@ class OscInputSocket  : private juce::OSCReceiver::Listener<juce::OSCReceiver::R
 public:
     using MessageHandler = std::function<void (const juce::OSCMessage&, const juce::String& addressAsSent)>;
 
-    /** The handler gets every message the receiver reads, on the message thread, in order, within its
-        sender's share of the message thread (a message beyond it is dropped). The address is the one
+    /** The handler gets every message the receiver reads, on the message thread, in order; of a
+        sender that floods, only those within its share of the message thread. The address is the one
         the sender wrote when the socket keeps addresses and the relay's note has it, else the
         framework's. The receiver's name is the one its budgets log under. */
     OscInputSocket (juce::OSCReceiver&, const juce::String& receiverName, MessageHandler, bool keepAddressesAsSent = false);
