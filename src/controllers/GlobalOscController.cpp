@@ -84,7 +84,9 @@ void GlobalOscController::rebindInput()
 
 void GlobalOscController::bindInput()
 {
-    // Port 0 would bind a port of the system's choosing, which no remote device knows.
+    // Port 0 would bind a port of the system's choosing, which no remote device knows. Only the
+    // loopback address is bound unless the user opened OSC to the network: the port takes commands
+    // from anyone who reaches it, unauthenticated, so opening it to every network is the user's call.
     inputConnected = juce::isPositiveAndBelow (inputPort - 1, 65535)
                        && inputSocket.bind (inputPort, OscInputSocket::getListenAddress());
 

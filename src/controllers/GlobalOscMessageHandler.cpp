@@ -82,9 +82,6 @@ namespace
 
         const OscAddressMatcher matcher (pattern, OscAddressMatcher::longestOf (commandAddresses));
 
-        if (matcher.isRefused())
-            return;
-
         for (int i = 0; i < commandAddresses.size(); ++i)
         {
             if (! matcher.matches (commandAddresses[i]))
@@ -300,16 +297,22 @@ void handleGlobalOscMessage (const juce::OSCMessage& message, juce::OSCSender& r
 
     const auto address = message.getAddressPattern().toString();
 
-    // Before everything else: command names may hold other addresses ("RecallViewSet1").
-    if (address.startsWith (VmOSCcommand::OSC_CommandPrefix))
+    // A command address goes through the stages as any other ("AddNewGlobalSnapshot" adds through the
+    // add row, with the default name, and asks nobody for one), except a recall command, which goes
+    // straight to its command: the recall rows would take the digits of its name ("RecallViewSet1"
+    // would recall the second view set, not the first) or a button's value ("RecallNextGlobalSnapshot"
+    // 1.0) for the position to recall.
+    if (address.startsWith (VmOSCcommand::OSC_CommandPrefix)
+         && (address.contains (VmOSCcommand::OSC_ViewSetRecall) || address.contains (VmOSCcommand::OSC_GlobalSnapshotRecall)))
     {
         invokeMatchingCommand (message.getAddressPattern(), commandAddresses);
         return;
     }
 
-    // The remote's own feedback, sent back by a client that echoes it, would add or recall again and
-    // be reported again, without end.
-    if (address == VmOSCcommand::OSC_SnapshotAdded || address == VmOSCcommand::OSC_SnapshotRecalled)
+    // The remote's own feedback "Added", sent back by a client that echoes it, would add again and be
+    // reported again, without end. Its "Recalled" carries two arguments, which the recall row passes
+    // on and nothing takes; with one it recalls, as any recall does.
+    if (address == VmOSCcommand::OSC_SnapshotAdded)
         return;
 
     if (! handleFirstStage (*apiController, message, address, replyTo))

@@ -13,14 +13,16 @@ namespace
     constexpr int ringController = 0x30;
     constexpr int ringSteps = 11;
 
-    /** Characters beyond printable ASCII would put status bytes inside the system exclusive. */
-    juce::String toPrintableAscii (const juce::String& text)
+    /** A character beyond 7-bit ASCII would put a status byte inside the system exclusive (the low 8
+        bits of its code from 0x80 up), which ends it early: it is sent as "?". Every 7-bit character,
+        the control characters too, is sent as it is, one byte each. */
+    juce::String toSevenBit (const juce::String& text)
     {
         juce::String result;
         result.preallocateBytes (text.getNumBytesAsUTF8());
 
         for (auto c : text)
-            result << (c >= 0x20 && c < 0x7f ? c : (juce::juce_wchar) '?');
+            result << (c < 0x80 ? c : (juce::juce_wchar) '?');
 
         return result;
     }
@@ -143,7 +145,7 @@ void MackieMCU::sendLcdText (int offset, const juce::String& text)
     const auto offsetByte = (juce::uint8) offset;
     body.append (&offsetByte, 1);
 
-    const auto ascii = text.toRawUTF8();    // printable ASCII by now: one byte per character
+    const auto ascii = text.toRawUTF8();    // 7-bit by now: one byte per character
     body.append (ascii, text.getNumBytesAsUTF8());
     body.append (&sysexEnd, 1);
 
@@ -158,7 +160,7 @@ void MackieMCU::setLcdCell (int strip, int line, const juce::String& text)
         return;
     }
 
-    const auto cell = toPrintableAscii (withoutSpaces (text)).substring (0, cellLength - 1)
+    const auto cell = toSevenBit (withoutSpaces (text)).substring (0, cellLength - 1)
                         .paddedRight (' ', cellLength);
 
     sendLcdText (line * lineLength + strip * cellLength, cell);
@@ -166,7 +168,7 @@ void MackieMCU::setLcdCell (int strip, int line, const juce::String& text)
 
 void MackieMCU::writeLcdLine (const juce::String& text, int line)
 {
-    sendLcdText (line * lineLength, toPrintableAscii (text).paddedRight (' ', lineLength));
+    sendLcdText (line * lineLength, toSevenBit (text).paddedRight (' ', lineLength));
 }
 
 void MackieMCU::updateFaderLine()

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string_view>
 
 namespace
 {
@@ -78,22 +79,11 @@ namespace
 
 OscAddressMatcher::OscAddressMatcher (const juce::OSCAddressPattern& pattern, int longestAddress)
     : plainText (pattern.toString()),
+      longest (longestAddress),
       hasWildcards (pattern.containsWildcards())
 {
     if (! hasWildcards)
         return;
-
-    int numWildcards = 0;
-
-    for (auto c : plainText)
-        numWildcards += (c == '*' || c == '?' || c == '[' || c == '{') ? 1 : 0;
-
-    if (numWildcards > maxWildcards || plainText.length() > longestAddress + numWildcards * maxCharactersPerWildcard)
-    {
-        refused = true;
-        valid = false;
-        return;
-    }
 
     for (auto& text : splitIntoParts (plainText))
     {
@@ -114,7 +104,7 @@ int OscAddressMatcher::longestOf (const juce::StringArray& addresses)
     return longest;
 }
 
-bool OscAddressMatcher::parsePart (const std::string& text, Part& part)
+bool OscAddressMatcher::parsePart (const std::string& text, Part& part) const
 {
     for (size_t i = 0; i < text.size();)
     {
@@ -127,10 +117,6 @@ bool OscAddressMatcher::parsePart (const std::string& text, Part& part)
         }
         else if (c == '*')
         {
-            // A run of stars is one star.
-            if (! part.empty() && part.back().kind == Element::anyRun)
-                continue;
-
             element.kind = Element::anyRun;
         }
         else if (c == '[')
@@ -179,22 +165,65 @@ bool OscAddressMatcher::parsePart (const std::string& text, Part& part)
             for (;;)
             {
                 const auto comma = std::min (text.find (',', i), end);
-                element.strings.push_back (text.substr (i, comma - i));
+
+                // An alternative longer than every address can match none of them.
+                if (comma - i == 0)
+                    element.matchesEmpty = true;
+                else if (comma - i <= (size_t) longest)
+                    element.strings.push_back (text.substr (i, comma - i));
+
                 i = comma + 1;
 
                 if (comma == end)
                     break;
             }
+
+            std::sort (element.strings.begin(), element.strings.end());
+            element.strings.erase (std::unique (element.strings.begin(), element.strings.end()), element.strings.end());
+
+            for (auto& alternative : element.strings)
+                element.lengths.push_back (alternative.size());
+
+            std::sort (element.lengths.begin(), element.lengths.end());
+            element.lengths.erase (std::unique (element.lengths.begin(), element.lengths.end()), element.lengths.end());
+
+            // "{}" takes no character: it changes nothing.
+            if (element.strings.empty() && element.matchesEmpty)
+                continue;
+
+            if (element.strings.empty())
+                part.possible = false;
         }
         else
         {
             element.character = c;
         }
 
-        part.push_back (std::move (element));
+        append (part, std::move (element));
     }
 
+    if (part.minLength > longest)
+        part.possible = false;
+
     return true;
+}
+
+void OscAddressMatcher::append (Part& part, Element&& element)
+{
+    auto& elements = part.elements;
+
+    // Beside a "*", an element that may take nothing adds nothing: "**", "*{,x}" and "{,x}*" are "*".
+    if (! elements.empty() && elements.back().kind == Element::anyRun && element.isVoidable())
+        return;
+
+    if (element.kind == Element::anyRun)
+        while (! elements.empty() && elements.back().isVoidable())
+            elements.pop_back();
+
+    if (element.kind != Element::anyRun && ! element.isVoidable())
+        part.minLength += element.kind != Element::stringSet ? 1 : element.lengths.empty() ? 0 : (int) element.lengths.front();
+
+    elements.push_back (std::move (element));
 }
 
 bool OscAddressMatcher::matches (const juce::String& address) const
@@ -210,17 +239,33 @@ bool OscAddressMatcher::matches (const juce::String& address) const
     if (targets.size() != parts.size())
         return false;
 
+    if (isExhausted())
+        return false;
+
     for (size_t i = 0; i < parts.size(); ++i)
-        if (! matchesPart (parts[i], targets[i]))
-            return false;
+    {
+        if (matchesPart (parts[i], targets[i]))
+            continue;
+
+        if (isExhausted())
+            juce::Logger::writeToLog ("OSC: the address pattern " + plainText.substring (0, 100).quoted()
+                                      + " asks for too much work to match; the addresses left are not matched");
+
+        return false;
+    }
 
     return true;
 }
 
-bool OscAddressMatcher::matchesPart (const Part& part, const std::string& target)
+bool OscAddressMatcher::matchesPart (const Part& part, const std::string& target) const
 {
     const int length = (int) target.size();
+
+    if (! part.possible || part.minLength > length)
+        return false;
+
     const size_t numWords = (size_t) (length + 1 + 63) / 64;
+    workLeft -= 128 + length;
 
     // For each character, the positions where the target has it.
     std::vector<Positions> characterPositions (128);
@@ -237,9 +282,15 @@ bool OscAddressMatcher::matchesPart (const Part& part, const std::string& target
 
     Positions reached (numWords, 0), next (numWords, 0);
     setPosition (reached, 0);
+    const std::string_view text (target);
 
-    for (auto& element : part)
+    for (auto& element : part.elements)
     {
+        if (workLeft < 0)
+            return false;
+
+        workLeft -= (juce::int64) numWords;
+
         switch (element.kind)
         {
             case Element::literal:
@@ -258,10 +309,13 @@ bool OscAddressMatcher::matchesPart (const Part& part, const std::string& target
                 break;
 
             case Element::anyRun:
+                workLeft -= length;
                 fillFromFirst (reached, length);
                 break;
 
             case Element::characterSet:
+                workLeft -= length;
+
                 for (int i = 0; i < length; ++i)
                     if (hasPosition (reached, i) && element.members[(size_t) (unsigned char) target[(size_t) i] & 127] == element.negated)
                         reached[(size_t) i >> 6] &= ~(one << (i & 63));
@@ -270,13 +324,27 @@ bool OscAddressMatcher::matchesPart (const Part& part, const std::string& target
                 break;
 
             case Element::stringSet:
-                std::fill (next.begin(), next.end(), 0);
+                next = reached;
 
-                for (int i = 0; i <= length; ++i)
-                    if (hasPosition (reached, i))
-                        for (auto& s : element.strings)
-                            if (i + (int) s.size() <= length && target.compare ((size_t) i, s.size(), s) == 0)
-                                setPosition (next, i + (int) s.size());
+                if (! element.matchesEmpty)
+                    std::fill (next.begin(), next.end(), 0);
+
+                for (int i = 0; i < length; ++i)
+                {
+                    if (! hasPosition (reached, i))
+                        continue;
+
+                    for (auto size : element.lengths)
+                    {
+                        if (i + (int) size > length)
+                            break;
+
+                        workLeft -= (juce::int64) size + 1;
+
+                        if (std::binary_search (element.strings.begin(), element.strings.end(), text.substr ((size_t) i, size)))
+                            setPosition (next, i + (int) size);
+                    }
+                }
 
                 std::swap (reached, next);
                 break;

@@ -8,7 +8,8 @@
 
 /**
     Matches a received OSC address pattern against plain OSC addresses, in time that grows with the
-    pattern's length times the address's and no faster.
+    pattern's length times the address's and no faster, and within a bound of work for all the
+    addresses one message is matched against.
 
     A pattern comes from outside, in one datagram; the framework's own matcher backtracks and takes
     time exponential in the number of "*", so a single message could hold the message thread for
@@ -20,10 +21,14 @@
     the strings. Pattern and address must have as many parts. A part with an unclosed "[" or "{"
     matches nothing. A pattern without wildcards matches the address with the same text only.
 
-    A pattern with more than maxWildcards wildcards, or longer than the longest address it will be
-    matched against by more than maxCharactersPerWildcard for each wildcard (the room "[a-z]" or
-    "{Play,Stop}" take), matches nothing and is not even parsed: a stream of long patterns would
-    otherwise hold the message thread, each one costing time with its length times every address's.
+    A pattern of any length and with any number of wildcards is matched: "/mixer/{fader1,fader2,fader3}"
+    is longer than every address it drives. What is bounded is the work. Reading the pattern, runs of
+    "*" and what a "*" makes void ("*{}", "*{,x}") fold into one "*", and alternatives longer than the
+    longest address are left out; a part that needs more characters than an address part has fails at
+    once, and alternatives are looked up, not compared one by one. A pattern that still asks for more
+    than maxWork steps over all the addresses of one message (far beyond any a person or a program
+    writes to name controls) stops matching there, with a line in the log, so that no single datagram
+    holds the message thread.
 
         OscAddressMatcher matcher (message.getAddressPattern(), OscAddressMatcher::longestOf (addresses));
 
@@ -31,7 +36,7 @@
             if (matcher.matches (address))
                 ...
 
-    Any thread; one matcher is read-only after construction.
+    Any thread; one matcher is used by one thread at a time.
 */
 class OscAddressMatcher
 {
@@ -42,11 +47,12 @@ public:
     /** The length of the longest of the addresses. */
     static int longestOf (const juce::StringArray& addresses);
 
-    /** Whether the pattern was refused for its length or its number of wildcards. */
-    bool isRefused() const noexcept                 { return refused; }
+    /** Whether the matcher stopped for the work it was asked for: it matches nothing more. */
+    bool isExhausted() const noexcept               { return workLeft < 0; }
 
-    static constexpr int maxWildcards = 64;
-    static constexpr int maxCharactersPerWildcard = 16;
+    /** The steps one matcher takes at most, some tens of milliseconds; a list of 3,000 alternatives
+        matched against 1,000 addresses takes less than a tenth of it. */
+    static constexpr juce::int64 maxWork = juce::int64 (1) << 22;
 
     /** Whether the pattern matches the address. Text that is no plain OSC address (empty, without the
         leading "/", with wildcards or characters that OSC does not allow) matches nothing. */
@@ -62,17 +68,30 @@ private:
         char character = 0;
         std::bitset<128> members;
         bool negated = false;
-        std::vector<std::string> strings;
+        std::vector<std::string> strings;    // sorted, each once
+        std::vector<size_t> lengths;         // of the strings, each once
+        bool matchesEmpty = false;
+
+        /** Whether the element may take no character at all. */
+        bool isVoidable() const noexcept    { return kind == anyRun || (kind == stringSet && matchesEmpty); }
     };
 
-    using Part = std::vector<Element>;
+    struct Part
+    {
+        std::vector<Element> elements;
+        int minLength = 0;          // the fewest characters the part takes
+        bool possible = true;       // false when no address part can match it
+    };
 
-    static bool parsePart (const std::string& text, Part& part);
-    static bool matchesPart (const Part&, const std::string& target);
+    bool parsePart (const std::string& text, Part& part) const;
+    static void append (Part&, Element&&);
+    bool matchesPart (const Part&, const std::string& target) const;
 
     juce::String plainText;
-    bool hasWildcards = false, valid = true, refused = false;
+    int longest = 0;
+    bool hasWildcards = false, valid = true;
     std::vector<Part> parts;
+    mutable juce::int64 workLeft = maxWork;
 
     JUCE_DECLARE_NON_COPYABLE (OscAddressMatcher)
 };

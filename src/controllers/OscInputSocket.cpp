@@ -247,7 +247,7 @@ void OscInputSocket::keep (const juce::String& sender, const juce::OSCBundle::El
         }
 
         ++numFromSender;
-        waiting.push_back ({ sender, element });
+        waiting.push_back ({ sender, element, juce::Time::getMillisecondCounterHiRes() });
     }
 
     if (! deliveryScheduled.exchange (true))
@@ -286,9 +286,9 @@ void OscInputSocket::deliverWaiting()
     for (const auto& w : taken)
     {
         if (w.element.isBundle())
-            handleBundle (w.element.getBundle());
+            handleBundle (w.element.getBundle(), w.arrivedMs);
         else
-            handleAlone (w.element.getMessage());
+            handleAlone (w.element.getMessage(), w.arrivedMs);
 
         if (! *stillAlive)
             return;
@@ -340,19 +340,19 @@ bool OscInputSocket::isWrapper (const juce::OSCBundle& bundle) const
             && bundle[1].getMessage().size() >= 1 && bundle[1].getMessage()[0].isString();
 }
 
-void OscInputSocket::handleAlone (const juce::OSCMessage& message)
+void OscInputSocket::handleAlone (const juce::OSCMessage& message, double arrivedMs)
 {
-    const ReceiverWorkBudget::Work work (getBudget ({}));
+    const ReceiverWorkBudget::Work work (getBudget ({}), arrivedMs);
 
     if (work.isAllowed())
         handler (message, message.getAddressPattern().toString());
 }
 
-void OscInputSocket::handleBundle (const juce::OSCBundle& bundle)
+void OscInputSocket::handleBundle (const juce::OSCBundle& bundle, double arrivedMs)
 {
     if (! isWrapper (bundle))
     {
-        forEachOscMessage (bundle, [this] (const juce::OSCMessage& m) { handleAlone (m); });
+        forEachOscMessage (bundle, [this, arrivedMs] (const juce::OSCMessage& m) { handleAlone (m, arrivedMs); });
         return;
     }
 
@@ -363,7 +363,7 @@ void OscInputSocket::handleBundle (const juce::OSCBundle& bundle)
     const auto withNote = [&] (const juce::OSCMessage& m)
     {
         const auto i = index++;
-        const ReceiverWorkBudget::Work work (budget);
+        const ReceiverWorkBudget::Work work (budget, arrivedMs);
 
         if (! work.isAllowed())
             return;
@@ -383,6 +383,8 @@ void OscInputSocket::handleBundle (const juce::OSCBundle& bundle)
 
 juce::String OscInputSocket::getListenAddress()
 {
+    // An OSC input runs cues, snapshots and commands for whoever sends to it, with no password: open
+    // on every interface by default it would let anyone on the network run the show.
     const bool everyInterface = appSettings != nullptr && appSettings->getBoolValue (SettingsKeys::oscListenOnAllInterfaces, false);
     return everyInterface ? juce::String() : loopbackAddress;
 }

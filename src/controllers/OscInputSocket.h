@@ -28,9 +28,10 @@
     receiver refuses leaves nothing behind. The receiver's listener hands each bundle and message to
     forEachMessage, which unwraps the relay's bundles.
 
-    Each sender (address and port) has its own share of the message thread (ReceiverWorkBudget), so
-    that one that floods the port drops only its own messages, not another's cues; the sockets take a
-    large receive buffer so that a flood does not crowd out another sender's datagrams there.
+    Each sender (address and port) has its own budget (ReceiverWorkBudget): a sender that floods the
+    port gets a share of the message thread and drops only its own messages, not another's cues, while
+    one at a human pace loses none, however long its commands take. The sockets take a large receive
+    buffer so that a flood does not crowd out another sender's datagrams there.
 
     The receiver's thread does not post each message to the message thread: a flood faster than the
     message thread drops them would grow the framework's queue without end, and the message thread,
@@ -46,8 +47,8 @@ class OscInputSocket  : private juce::OSCReceiver::Listener<juce::OSCReceiver::R
 public:
     using MessageHandler = std::function<void (const juce::OSCMessage&, const juce::String& addressAsSent)>;
 
-    /** The handler gets every message the receiver reads, on the message thread, in order, within its
-        sender's share of the message thread (a message beyond it is dropped). The address is the one
+    /** The handler gets every message the receiver reads, on the message thread, in order; of a
+        sender that floods, only those within its share of the message thread. The address is the one
         the sender wrote when the socket keeps addresses and the relay's note has it, else the
         framework's. The receiver's name is the one its budgets log under. */
     OscInputSocket (juce::OSCReceiver&, const juce::String& receiverName, MessageHandler, bool keepAddressesAsSent = false);
@@ -90,11 +91,11 @@ private:
 
     /** Every message of a bundle the receiver read, in order: a wrapper's with its note, others' as
         messages of an unknown sender. */
-    void handleBundle (const juce::OSCBundle&);
+    void handleBundle (const juce::OSCBundle&, double arrivedMs);
 
     /** A message the receiver read alone: one the relay passed on unwrapped, as it was too large to
         wrap, whose sender is not known. */
-    void handleAlone (const juce::OSCMessage&);
+    void handleAlone (const juce::OSCMessage&, double arrivedMs);
 
     ReceiverWorkBudget& getBudget (const juce::String& sender);
 
@@ -108,6 +109,7 @@ private:
     {
         juce::String sender;
         juce::OSCBundle::Element element;
+        double arrivedMs;   // when the receiver read it: a flood is told by what it sends
     };
 
     juce::CriticalSection waitingLock;

@@ -42,10 +42,17 @@ bool OscOutputSocket::connect (const juce::String& host, int port)
 {
     close();
 
+    if (! juce::isPositiveAndBelow (port, 65536))
+        return false;
+
+    // As with the framework's own sender, connecting contacts nobody: it succeeds for any host text.
+    // Messages to a host that does not resolve, an empty one included, or that no route reaches, are
+    // lost one by one, as they would be on the way to a host that is not there.
+    connected = true;
     sockaddr_in target {};
 
-    if (! juce::isPositiveAndBelow (port, 65536) || ! resolve (host, port, target))
-        return false;
+    if (! resolve (host, port, target))
+        return true;
 
     // A socket connected to the target tells the source address of the system's route there; binding
     // that address then keeps the port off every other interface.
@@ -63,17 +70,21 @@ bool OscOutputSocket::connect (const juce::String& host, int port)
         ::close (probe);
 
     if (! routed)
-        return false;
+        return true;
 
     auto newSocket = std::make_unique<juce::DatagramSocket> (true);
 
     const int off = 0;
     ::setsockopt (newSocket->getRawSocketHandle(), SOL_SOCKET, SO_REUSEADDR, &off, sizeof (off));
 
+    // A socket this machine cannot open is a failure of its own, not the target's.
     if (! newSocket->bindToPort (0, describe (local))
          || ::connect (newSocket->getRawSocketHandle(), reinterpret_cast<const sockaddr*> (&target), sizeof (target)) != 0
          || ! sender.connectToSocket (*newSocket, describe (target), port))
+    {
+        connected = false;
         return false;
+    }
 
     socket = std::move (newSocket);
     return true;
@@ -81,6 +92,8 @@ bool OscOutputSocket::connect (const juce::String& host, int port)
 
 void OscOutputSocket::close()
 {
+    connected = false;
+
     if (socket == nullptr)
         return;
 

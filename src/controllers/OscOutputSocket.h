@@ -19,22 +19,26 @@ public:
     ~OscOutputSocket();
 
     /** Connects the sender to the host (an address or a name) and port through a new socket; a
-        previous one is closed first. False when the port is out of range or the host unknown or
-        unreachable. */
+        previous one is closed first. True for any host text: when the host does not resolve or no
+        route reaches it, the sender gets no socket and every message is lost. False when the port is
+        out of range or no socket can be opened here. */
     bool connect (const juce::String& host, int port);
 
     /** Disconnects the sender and closes the socket. */
     void close();
 
-    bool isConnected() const noexcept                     { return socket != nullptr; }
+    /** The result of the last connect; messages go out only while a socket is open too. */
+    bool isConnected() const noexcept                     { return connected; }
+    bool hasSocket() const noexcept                       { return socket != nullptr; }
 
-    /** The local address and port bound; empty and -1 when not connected. */
+    /** The local address and port bound; empty and -1 while no socket is open. */
     juce::String getBoundAddress() const;
     int getBoundPort() const noexcept                     { return socket != nullptr ? socket->getBoundPort() : -1; }
 
 private:
     juce::OSCSender& sender;
     std::unique_ptr<juce::DatagramSocket> socket;
+    bool connected = false;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (OscOutputSocket)
 };

@@ -8,7 +8,8 @@ namespace
 }
 
 ReceiverWorkBudget::ReceiverWorkBudget (const juce::String& receiverName, Clock timeClock, Clock threadClock)
-    : name (receiverName), clock (std::move (timeClock)), workClock (std::move (threadClock)), lastMs (clock())
+    : name (receiverName), clock (std::move (timeClock)), workClock (std::move (threadClock)),
+      lastMs (clock()), lastArrivedMs (lastMs)
 {
 }
 
@@ -19,12 +20,23 @@ double ReceiverWorkBudget::getThreadProcessorMs()
     return (double) now.tv_sec * 1000.0 + (double) now.tv_nsec / 1.0e6;
 }
 
-bool ReceiverWorkBudget::begin (double now)
+bool ReceiverWorkBudget::countSent (double arrivedMs, double numMessages)
+{
+    // Messages are handled in the order they came, so arrivals only move on.
+    sentLevel = juce::jmax (0.0, sentLevel - juce::jmax (0.0, arrivedMs - lastArrivedMs) * paceMessagesPerSecond / 1000.0);
+    lastArrivedMs = juce::jmax (lastArrivedMs, arrivedMs);
+    // A long flood tells no more than a short one: once it stops, its sender is at a human pace again
+    // within a fraction of a second, and a fader moved for a minute costs the next GO nothing.
+    sentLevel = juce::jmin (sentLevel + numMessages, maxMessagesAtOnce + 1.0);
+    return sentLevel > maxMessagesAtOnce;
+}
+
+bool ReceiverWorkBudget::begin (bool flood, double now)
 {
     spentMs = juce::jmax (0.0, spentMs - (now - lastMs) * maxShare);
     lastMs = now;
 
-    if (spentMs < burstMs)
+    if (! flood || spentMs < burstMs)
         return true;
 
     drop (1, now);
@@ -33,7 +45,9 @@ bool ReceiverWorkBudget::begin (double now)
 
 void ReceiverWorkBudget::countDropped (int numMessages)
 {
-    drop (numMessages, clock());
+    const auto now = clock();
+    countSent (now, numMessages);
+    drop (numMessages, now);
 }
 
 void ReceiverWorkBudget::drop (int numMessages, double now)
@@ -52,16 +66,21 @@ void ReceiverWorkBudget::drop (int numMessages, double now)
 
 bool ReceiverWorkBudget::isIdle() const
 {
-    return spentMs <= (clock() - lastMs) * maxShare;
+    const auto now = clock();
+    return spentMs <= (now - lastMs) * maxShare
+            && sentLevel <= juce::jmax (0.0, now - lastArrivedMs) * paceMessagesPerSecond / 1000.0;
 }
 
-ReceiverWorkBudget::Work::Work (ReceiverWorkBudget& b)
-    : budget (b), allowed (budget.begin (budget.clock())), startedMs (budget.workClock())
+ReceiverWorkBudget::Work::Work (ReceiverWorkBudget& b, double arrivedMs)
+    : budget (b), flood (budget.countSent (arrivedMs)), allowed (budget.begin (flood, budget.clock())),
+      startedMs (budget.workClock())
 {
 }
+
+ReceiverWorkBudget::Work::Work (ReceiverWorkBudget& b)  : Work (b, b.clock()) {}
 
 ReceiverWorkBudget::Work::~Work()
 {
-    if (allowed)
+    if (flood && allowed)
         budget.spentMs += juce::jmax (0.0, budget.workClock() - startedMs);
 }

@@ -7,6 +7,7 @@
 #include "app/ProjectManager.h"
 #include "app/VmOSCcommand.h"
 #include "controllers/GlobalOscController.h"
+#include "controllers/ReceiverWorkBudget.h"
 #include "cues/Cue.h"
 #include "cues/CueList.h"
 #include "cues/CueListManager.h"
@@ -100,7 +101,8 @@ namespace
                                   { 0x2004, "Add New Global Snapshot", "Global Snapshots" },
                                   { 0x2005, "Recall Workspace Before The Show", "Workspaces" },
                                   { 0x100803, "Select Next Chain", "Chains" },
-                                  { 0x100804, "Select Previous Chain", "Chains" } } };
+                                  { 0x100804, "Select Previous Chain", "Chains" },
+                                  { 0x2006, "Recall Next Global Snapshot", "Global Snapshots" } } };
         OscInbox inbox;
         const int inputPort = findFreeUdpPort();
         OscClient client { inputPort };
@@ -192,9 +194,12 @@ TEST_F (GlobalOscRemote, RecallTakesAPositionFromZeroOrANameAndReportsTheRecall)
         { { -1 }, nullptr }, { { 3 }, nullptr }, { { nan }, nullptr }, { { 3.0e9f }, nullptr }, { { -3.0e9f }, nullptr },
         { { juce::String ("b") }, nullptr }, { {}, nullptr }, { { 0, 1 }, nullptr } };
 
+    // The remote's own "Recalled" holds the recall's address: with one argument it recalls as well; as
+    // the remote sends it, with two, it does nothing.
+    for (auto& address : { VmOSCcommand::OSC_GlobalSnapshotRecall, VmOSCcommand::OSC_SnapshotRecalled })
     for (auto& c : cases)
     {
-        juce::OSCMessage message (VmOSCcommand::OSC_GlobalSnapshotRecall);
+        juce::OSCMessage message (address);
 
         for (auto& a : c.arguments)
             message.addArgument (a);
@@ -218,6 +223,53 @@ TEST_F (GlobalOscRemote, RecallTakesAPositionFromZeroOrANameAndReportsTheRecall)
     }
 }
 
+// After a recall that held the message thread 600 ms, the client's next messages were dropped for about
+// 2.5 s: a tempo or a GO sent a second later was lost. A client at a human pace loses nothing.
+TEST_F (GlobalOscRemote, AMessageASecondAfterASlowRecallFromTheSameClientIsHandled)
+{
+    addSnapshots ({ "Large", "Small" });
+    settle();
+
+    // The recall of "Large" holds the message thread for 600 ms of its processor time, as a large
+    // project's recall does.
+    struct SlowRecall  : public GlobalSnapshotListener
+    {
+        void globalSnapshotRemoved (GlobalSnapshot*) override {}
+        void globalSnapshotsChanged() override {}
+        void globalSnapshotsCleared() override {}
+
+        void globalSnapshotRecalled (GlobalSnapshot* snapshot, int) override
+        {
+            if (snapshot != nullptr && snapshot->getName() == "Large")
+                for (const auto started = ReceiverWorkBudget::getThreadProcessorMs(); ReceiverWorkBudget::getThreadProcessorMs() - started < 600.0;) {}
+
+            recalled.add (snapshot != nullptr ? snapshot->getName() : juce::String());
+        }
+
+        juce::StringArray recalled;
+    } slow;
+
+    snapshots().addGlobalSnapshotListener (&slow);
+
+    for (int round = 1; round <= 2; ++round)
+    {
+        client.send (VmOSCcommand::OSC_GlobalSnapshotRecall, juce::String ("Large"));
+        ASSERT_TRUE (dispatchMessagesUntil ([&] { return slow.recalled.size() == 2 * round - 1; }, 20000)) << round;
+
+        dispatchMessagesUntil ([] { return false; }, 1000);
+        const auto tempo = 120.0 + round;
+        // A recall sets the snapshot's tempo: the tempo comes after it.
+        client.send (VmOSCcommand::OSC_GlobalSnapshotRecall, juce::String ("Small"));
+        client.send (VmOSCcommand::OSC_Tempo, (float) tempo);
+
+        EXPECT_TRUE (dispatchMessagesUntil ([&] { return slow.recalled.size() == 2 * round && transport().tempoBpm.load() == tempo; }, 10000))
+            << round << ": " << slow.recalled.joinIntoString (", ") << ", tempo " << transport().tempoBpm.load();
+    }
+
+    EXPECT_EQ (slow.recalled, juce::StringArray ({ "Large", "Small", "Large", "Small" }));
+    snapshots().removeGlobalSnapshotListener (&slow);
+}
+
 TEST_F (GlobalOscRemote, AddNamesTheSnapshotAfterTheCountWithoutAskingAndReportsIt)
 {
     addSnapshots ({ "A", "B", "C" });
@@ -226,14 +278,20 @@ TEST_F (GlobalOscRemote, AddNamesTheSnapshotAfterTheCountWithoutAskingAndReports
     client.send (VmOSCcommand::OSC_GlobalSnapshotAdd);
     client.send (VmOSCcommand::OSC_GlobalSnapshotAdd, 7);
     client.send (VmOSCcommand::OSC_GlobalSnapshotAdd, juce::String ("Verse"));
+    // The command's address holds the add row's: it adds the same way and asks nobody for a name.
+    client.send ("/Command/GlobalSnapshots/AddNewGlobalSnapshot");
+    client.send ("/Command/GlobalSnapshots/AddNewGlobalSnapshot", 1.0f);
 
     const auto received = settle();
     // A new snapshot takes a copy of the default filter, which the list reports as a change first.
     EXPECT_EQ (received, juce::StringArray ({ "/GlobalSnapshots/Changed", "/GlobalSnapshots/Added sSnapshot 4 i3",
                                               "/GlobalSnapshots/Changed", "/GlobalSnapshots/Added sSnapshot 5 i4",
-                                              "/GlobalSnapshots/Changed", "/GlobalSnapshots/Added sVerse i5" }))
+                                              "/GlobalSnapshots/Changed", "/GlobalSnapshots/Added sVerse i5",
+                                              "/GlobalSnapshots/Changed", "/GlobalSnapshots/Added sSnapshot 7 i6",
+                                              "/GlobalSnapshots/Changed", "/GlobalSnapshots/Added sSnapshot 8 i7" }))
         << received.joinIntoString (" | ");
-    EXPECT_EQ (snapshots().getNumSnapshots(), 6);
+    EXPECT_EQ (snapshots().getNumSnapshots(), 8);
+    EXPECT_TRUE (target.performed.empty()) << "the command, which asks for a name, did not run";
 }
 
 TEST_F (GlobalOscRemote, ReportsARemovedSnapshotWithItsPlaceAndAClearedList)
@@ -374,9 +432,10 @@ TEST_F (GlobalOscRemote, CommandAddressesRunOnlyTheirCommand)
     struct Case { const char* address; std::vector<juce::CommandID> performed; };
     const Case cases[] = {
         { "/Command/Transport&Tempo/TempoTap", { 0x2001 } },
-        // Names that hold other addresses: still only the command.
+        // Recall commands whose names hold a recall row's address: still only the command, whatever
+        // the name's digits or the argument (a button's 1.0) say.
         { "/Command/ViewSets/RecallViewSet1", { 0x2002 } },
-        { "/Command/GlobalSnapshots/AddNewGlobalSnapshot", { 0x2004 } },
+        { "/Command/GlobalSnapshots/RecallNextGlobalSnapshot", { 0x2006 } },
         // A pattern: the first command in the manager's order.
         { "/Command/ViewSets/RecallViewSet*", { 0x2002 } },
         { "/command/Transport&Tempo/TempoTap", {} },
@@ -554,7 +613,9 @@ TEST_F (GlobalOscRemote, ListensOnTheLoopbackAddressOnlyWhileSwitchedOnAndRebind
 TEST_F (GlobalOscRemote, FeedbackNeedsAHostAndAnOutputPortFrom1000)
 {
     struct Case { const char* host; int port; bool connected; };
+    // A host that does not resolve connects all the same: connecting contacts nobody.
     const Case cases[] = { { "", 5000, false }, { "127.0.0.1", 999, false }, { "127.0.0.1", 1000, true },
+                           { "no such host.invalid", 5000, true },
                            { "127.0.0.1", 70000, false }, { "localhost", inbox.getPort(), true } };
 
     for (auto& c : cases)

@@ -193,18 +193,20 @@ namespace
             EXPECT_EQ (ticks[(size_t) tick], tick == 41 ? emptyNameLines : std::vector<Bytes>()) << "tick " << tick;
     }
 
-    TEST_F (MackieMCUTest, DisplayTextIsSentAsPrintableSevenBitCharactersOnly)
+    // Each character is one byte; one beyond 7 bits would be a status byte, which ends the system
+    // exclusive, and becomes "?". Control characters are 7-bit and go as they are.
+    TEST_F (MackieMCUTest, DisplayTextIsSentAsSevenBitCharactersOneByteEach)
     {
         surface.setMidiOutput (64);
         takeSent (64);
 
         surface.controlValueTextChanged (control (faderIndex + 3), juce::CharPointer_UTF8 ("G\xc3\xa4in \xc2\xb5\x09z"));
-        surface.writeLcdLine (juce::CharPointer_UTF8 ("\xe2\x86\x92 Velmora"), 1);
+        surface.writeLcdLine (juce::CharPointer_UTF8 ("\xe2\x86\x92 Velmora\x01\x1f\x7f"), 1);
 
         const auto sent = takeSent (64);
         ASSERT_EQ (sent.size(), 2u);
-        EXPECT_EQ (sent[0], lcdWrite (21, "G?in?? "));
-        EXPECT_EQ (sent[1], lcdWrite (56, juce::String ("? Velmora").paddedRight (' ', 56)));
+        EXPECT_EQ (sent[0], lcdWrite (21, "G?in?\x09 "));
+        EXPECT_EQ (sent[1], lcdWrite (56, juce::String ("? Velmora\x01\x1f\x7f").paddedRight (' ', 56)));
 
         for (const auto& message : sent)
             for (size_t i = 1; i + 1 < message.size(); ++i)

@@ -71,47 +71,93 @@ TEST (OscAddressMatcher, PatternsWithManyWildcardsStillMatchCorrectly)
     }
 }
 
-// A stream of patterns such as "/Command/*/" followed by 15,000 "*{}" held the message thread for
-// seconds. Patterns with more wildcards than any real one, or longer than the longest address a
-// receiver knows by more than the room their wildcards take, are refused without being parsed.
-TEST (OscAddressMatcher, PatternsLongerThanTheLongestAddressOrWithTooManyWildcardsAreRefused)
+// "/mixer/{fader1,fader2,fader3,fader4}" drove none of the four faders: patterns longer than the
+// longest address by 16 characters a wildcard, or with more than 64 wildcards, were refused. Every
+// pattern is matched, however long; only the work is bounded.
+TEST (OscAddressMatcher, LongPatternsAndManyWildcardsMatchWhatTheyName)
 {
-    const juce::StringArray addresses { "/Command/Play", "/Command/Stop", "/Command/ToggleFullScreen" };
-    const auto longest = OscAddressMatcher::longestOf (addresses);
-    ASSERT_EQ (longest, 25);
+    juce::StringArray addresses { "/mixer/fader1", "/mixer/fader2", "/mixer/fader3", "/mixer/fader4", "/mixer/fader5",
+                                  "/Command/Show/Play", "/Command/Show/PlayZ" };
 
-    const auto manyWildcards = "/Command/" + juce::String::repeatedString ("?", OscAddressMatcher::maxWildcards);
+    for (int i = 1; i <= 1000; ++i)
+        addresses.add ("/cue/" + juce::String (i));
 
-    struct Case { juce::String pattern; bool refused; const char* matches; };
+    juce::StringArray numbers;
+
+    for (int i = 1; i <= 10000; i += 3)
+        numbers.add (juce::String (i));
+
+    const auto faders = [] (int first, int last)
+    {
+        juce::StringArray named;
+
+        for (int i = first; i <= last; ++i)
+            named.add ("/mixer/fader" + juce::String (i));
+
+        return named;
+    };
+
+    struct Case { const char* what; juce::String pattern; juce::StringArray matched; };
     const Case cases[] = {
-        { "/Command/*/" + juce::String::repeatedString ("*{}", 15000) + "Z", true,  nullptr },
-        { "/Command/ToggleFullScreen*",                                      false, "/Command/ToggleFullScreen" },
-        { "/Command/ToggleFullScreen" + juce::String::repeatedString ("x", 15) + "*", false, nullptr },
-        { "/Command/ToggleFullScreen" + juce::String::repeatedString ("x", 16) + "*", true,  nullptr },
-        { "/Command/T*o*g*g*l*e*F*u*l*l*S*c*r*e*e*n",                         false, "/Command/ToggleFullScreen" },
-        { manyWildcards.substring (0, 9 + 16),                                false, "/Command/ToggleFullScreen" },
-        { "/Command/{Play,Pause}",                                           false, "/Command/Play" },
+        { "alternatives longer than every address", "/mixer/{fader1,fader2,fader3,fader4}", faders (1, 4) },
+        { "an alternative longer than every address beside short ones",
+          "/mixer/{fader2," + juce::String::repeatedString ("x", 100) + "}", faders (2, 2) },
+        { "200 wildcards", "/mixer/" + juce::String::repeatedString ("*", 100) + "fader[1-5]" + juce::String::repeatedString ("*", 99), faders (1, 5) },
+        { "a list of every third cue number", "/cue/{" + numbers.joinIntoString (",") + "}", [] {
+              juce::StringArray cues;
+              for (int i = 1; i <= 1000; i += 3) cues.add ("/cue/" + juce::String (i));
+              return cues; }() },
+        { "15,000 \"*{}\" take no more than one \"*\"",
+          "/Command/*/" + juce::String::repeatedString ("*{}", 15000) + "Z", { "/Command/Show/PlayZ" } },
+        { "what a \"*\" makes void", "/Command/Show/{,x}*{,y}{,z}*Pla{,q}y*{,Z}", { "/Command/Show/Play", "/Command/Show/PlayZ" } },
+        { "a part longer than every address", "/Command/Show/Play" + juce::String::repeatedString ("?", 2000), {} },
     };
 
     for (const auto& c : cases)
     {
-        const OscAddressMatcher matcher (juce::OSCAddressPattern (c.pattern), longest);
-        EXPECT_EQ (matcher.isRefused(), c.refused) << c.pattern.substring (0, 60);
-
+        const OscAddressMatcher matcher (juce::OSCAddressPattern (c.pattern), OscAddressMatcher::longestOf (addresses));
         juce::StringArray matched;
 
         for (auto& address : addresses)
             if (matcher.matches (address))
                 matched.add (address);
 
-        EXPECT_EQ (matched, c.matches != nullptr ? juce::StringArray (c.matches) : juce::StringArray()) << c.pattern.substring (0, 60);
+        EXPECT_EQ (matched, c.matched) << c.what;
+        EXPECT_FALSE (matcher.isExhausted()) << c.what;
+    }
+}
+
+// A stream of patterns such as "/Command/*/" followed by 15,000 "*{}" held the message thread for
+// seconds. A pattern that still asks for more work than any a peer writes stops matching there.
+TEST (OscAddressMatcher, APatternThatAsksForTooMuchWorkStopsMatching)
+{
+    juce::StringArray addresses;
+
+    for (int i = 0; i < 300; ++i)
+        addresses.add ("/Command/Category/" + juce::String::repeatedString ("a", 12) + juce::String (i));
+
+    // Each optional string may or may not be taken: every position stays reached, element after element.
+    const auto pattern = "/Command/*/" + juce::String::repeatedString ("{,a}{,b}", 8000);
+    const OscAddressMatcher matcher (juce::OSCAddressPattern (pattern), OscAddressMatcher::longestOf (addresses));
+
+    int numMatched = 0, numTried = 0;
+
+    for (auto& address : addresses)
+    {
+        numMatched += matcher.matches (address) ? 1 : 0;
+        ++numTried;
+
+        if (matcher.isExhausted())
+            break;
     }
 
-    // However long the addresses, a few dozen wildcards is the most.
-    for (const auto wildcard : { "?", "*", "[ab]", "{a,b}" })
-    {
-        const auto atMost = "/" + juce::String::repeatedString (wildcard, OscAddressMatcher::maxWildcards);
-        EXPECT_FALSE (OscAddressMatcher (juce::OSCAddressPattern (atMost), 1024).isRefused()) << wildcard;
-        EXPECT_TRUE (OscAddressMatcher (juce::OSCAddressPattern (atMost + wildcard), 1024).isRefused()) << wildcard;
-    }
+    EXPECT_TRUE (matcher.isExhausted());
+    EXPECT_LT (numTried, addresses.size()) << "the work bound is reached before the last address";
+    EXPECT_GT (numTried, 1) << "one address alone is within the bound";
+    EXPECT_EQ (numMatched, 0);
+    EXPECT_FALSE (matcher.matches (addresses[0]));
+
+    // The same kind of pattern at a writable length matches at once.
+    const OscAddressMatcher shortOne (juce::OSCAddressPattern ("/Command/*/{,a}{,b}{,a}{,b}*"), OscAddressMatcher::longestOf (addresses));
+    EXPECT_TRUE (shortOne.matches (addresses[299]));
 }

@@ -48,12 +48,25 @@ TEST (OscOutputSocket, BindsTheSendingAddressAndConnectsTheTarget)
     EXPECT_EQ (from, "127.0.0.1");
     EXPECT_EQ (fromPort, output.getBoundPort());
 
-    for (const auto& [host, port] : { std::pair<juce::String, int> { "no such host.invalid", 9000 }, { "127.0.0.1", 70000 }, { "", 9000 } })
+    // Connecting contacts nobody: any host text connects, and what goes to one that does not resolve
+    // is lost. A port out of range connects nothing.
+    struct Case { juce::String host; int port; bool connected; };
+    const Case cases[] = { { "no such host.invalid", 9000, true }, { "", 9000, true }, { "127.0.0.1", 70000, false } };
+
+    for (const auto& c : cases)
     {
-        EXPECT_FALSE (output.connect (host, port)) << host << ":" << port;
-        EXPECT_FALSE (output.isConnected());
-        EXPECT_FALSE (sender.send (juce::OSCMessage ("/x", 1)));
+        EXPECT_EQ (output.connect (c.host, c.port), c.connected) << c.host << ":" << c.port;
+        EXPECT_EQ (output.isConnected(), c.connected) << c.host << ":" << c.port;
+        EXPECT_FALSE (output.hasSocket()) << c.host << ":" << c.port;
+        EXPECT_EQ (output.getBoundPort(), -1) << c.host << ":" << c.port;
+        EXPECT_FALSE (sender.send (juce::OSCMessage ("/x", 1))) << c.host << ":" << c.port;
     }
+
+    // The earlier target hears nothing of it, and a host that resolves again connects as before.
+    EXPECT_EQ (inbox.socket.waitUntilReady (true, 200), 0);
+    ASSERT_TRUE (output.connect ("localhost", inbox.socket.getBoundPort()));
+    ASSERT_TRUE (sender.send (juce::OSCMessage ("/y", 1)));
+    EXPECT_GT (inbox.receive (from, fromPort), 0);
 }
 
 // The remote's output opens no socket on every interface, as the framework's own connect did (a port

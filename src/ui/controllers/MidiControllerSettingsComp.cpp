@@ -122,6 +122,8 @@ void MidiControllerSettingsComp::confirm()
         edited->name = controllerName.getText();
         edited->sendChangeMessage();
         // A device that is disabled or gone shows no choice: the controller keeps it until one is made.
+        // Taking "no choice" as "no device" would let an OK given for the name alone erase the stored
+        // binding, which the project then saves: lost data.
         if (const auto input = cmbMidiInput.getSelectedId(); input != 0)
             edited->setMidiInput (input);
 

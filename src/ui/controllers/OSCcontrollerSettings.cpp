@@ -4,19 +4,13 @@
 #include "app/UserDialogs.h"
 #include "controllers/CompanionController.h"
 #include "controllers/ControllerManager.h"
+#include "ui/options/GlobalOscControlOptions.h"
 #include "ui/shell/DialogHelpers.h"
 
-#include <cstdlib>
 
 namespace
 {
     const char* const pingTooltip = "This is an optional \"Ping\" sent to the controller to keep the connection alive";
-
-    /** The leading decimal number of a text, 0 when it has none: the port fields accept any text. */
-    int leadingInteger (const juce::String& text)
-    {
-        return std::atoi (text.toRawUTF8());
-    }
 }
 
 OSCcontrollerSettings::OSCcontrollerSettings (DataModule* dm, bool forExistingController, Callback callback)
@@ -198,8 +192,8 @@ void OSCcontrollerSettings::applyToController (OSCcontroller* target)
     // The sender is connected again only when the host or the output port changed.
     target->setOutputTarget (ipEdit.getText(), target->getOutputPort());
     target->setAcceptFromNetwork (acceptFromNetwork.getToggleState());
-    target->setInputPort (leadingInteger (inputPortEdit.getText()));
-    target->setOutputTarget (target->getHostIp(), leadingInteger (outputPortEdit.getText()));
+    target->setInputPort (GlobalOscControlOptions::readPort (inputPortEdit.getText()));
+    target->setOutputTarget (target->getHostIp(), GlobalOscControlOptions::readPort (outputPortEdit.getText()));
 
     auto& ping = target->getPingSender();
     ping.PingInterval = juce::roundToInt (pingSlider.getValue());

@@ -41,7 +41,9 @@ public:
         address, so that the rebuilt ping message carries the new type and value. */
     void applyToController (OSCcontroller*);
 
-    /** Tells the user when the controller's input port is a port but could not be bound. */
+    /** Tells the user when the controller's input port is a port but could not be bound: an OK that
+        closes without a word would report a failure as success, and the controller would listen
+        nowhere while the user takes it for ready. */
     static void warnWhenInputNotConnected (const OSCcontroller&);
 
     void buttonClicked (juce::Button*) override;

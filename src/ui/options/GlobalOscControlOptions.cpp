@@ -5,6 +5,9 @@
 #include "controllers/GlobalOscController.h"
 #include "ui/shell/DialogHelpers.h"
 
+#include <cstdlib>
+#include <limits>
+
 namespace
 {
     juce::FlexItem oscPageItem (juce::Component& c, float grow, float maxHeight, float maxWidth = -1.0f)
@@ -97,14 +100,20 @@ void GlobalOscControlOptions::applyConnectionSettings()
     if (! isEnabled())
         return;
 
-    // Like the C library's reading of a number: "9000x" is 9000, a text without digits 0, which the
-    // remote does not bind.
+    // A text without digits gives 0, which the remote does not bind.
     const auto host = hostField.getText();
-    const auto inputPort = inputPortField.getText().getIntValue();
-    const auto outputPort = outputPortField.getText().getIntValue();
+    const auto inputPort = readPort (inputPortField.getText());
+    const auto outputPort = readPort (outputPortField.getText());
 
     controller.setInputPort (inputPort);
     controller.setOutputTarget (host, outputPort);
+}
+
+int GlobalOscControlOptions::readPort (const juce::String& text)
+{
+    // strtol where atoi would overflow; the framework's reading refuses the "+".
+    const auto number = std::strtol (text.toRawUTF8(), nullptr, 10);
+    return (int) juce::jlimit ((long) std::numeric_limits<int>::min(), (long) std::numeric_limits<int>::max(), number);
 }
 
 void GlobalOscControlOptions::textEditorReturnKeyPressed (juce::TextEditor&)   { applyConnectionSettings(); }

@@ -39,6 +39,11 @@ public:
     /** "Status:" and the state of input and output, or that the remote is off. */
     static juce::String makeStatusText (const GlobalOscController&);
 
+    /** A port field's text read as the C library reads a number: leading white space skipped, an
+        optional sign taken ("+9000" is 9000), digits up to the first other character ("9000x" is 9000),
+        0 for a text without leading digits; a number beyond an int's range is held at its end. */
+    static int readPort (const juce::String& text);
+
     /** "Local Ip Address:\n" and a "\n" before each IPv4 address, in the system's interface order. */
     static juce::String makeAddressListText();
 

@@ -261,7 +261,7 @@ namespace oscsettingstest
             { free,    false, true,  "127.0.0.1", false },
             { taken,   false, false, "",          true },
             { "0",     true,  false, "",          false },
-            { free,    false, true,  "127.0.0.1", false },
+            { "+" + free, false, true, "127.0.0.1", false },
         };
 
         EXPECT_EQ (shownResults(), juce::StringArray()) << "as it opened";

@@ -204,6 +204,11 @@ TEST_F (GlobalOscControlOptionsTest, OnlyUsableInputPortsAreBound)
         { "70000", 70000, false },
         { juce::String (held), held, false },
         { " " + juce::String (port), port, true },
+        // Read as the C library reads a number: a sign is taken.
+        { "-5", -5, false },
+        { "+" + juce::String (port), port, true },
+        { "+ 5", 0, false },
+        { "99999999999", std::numeric_limits<int>::max(), false },
     };
 
     for (auto& c : cases)
@@ -278,7 +283,8 @@ TEST_F (GlobalOscControlOptionsTest, FeedbackGoesToTheHostAndPortTypedInAndStops
     typeAndReturn ("outputPort", "999");
     EXPECT_EQ (status(), "Status:\nInput connected\nOutput not connected\n");
 
-    typeAndReturn ("outputPort", juce::String (first.getBoundPort()));
+    typeAndReturn ("outputPort", "+" + juce::String (first.getBoundPort()));
+    EXPECT_EQ (remote().outputPort, first.getBoundPort());
     EXPECT_EQ (status(), "Status:\nInput connected\nOutput connected\n");
     changeTempo (133.0);
     EXPECT_TRUE (receiveTempoFeedback (first));
