@@ -72,6 +72,8 @@ bool AudioRouteCue::perform (CueListManager&, DataModule& dataModule)
     if (processor == nullptr)
         return true;
 
+    // Only its audio connections are replaced: the cue's patch holds audio connections alone, so
+    // removing its MIDI connections too would cut MIDI that nothing puts back.
     removeTargetConnections (dataModule, false);
     dataModule.getAudioCore().getRouter().applyPatch (audioPatch, nullptr, true, false, true);
     processor->setAudioMuted (audioMute, true);

@@ -50,8 +50,9 @@ Cue* createCueOfType (int typeId)
         case MidiMuteCue::midiMuteCueTypeId:           return new MidiMuteCue();
         case CueControlCue::cueControlCueTypeId:
         {
+            // Named after its action, as every cue type's own default name reads.
             auto* cue = new CueControlCue();
-            cue->Cue::updateDefaultName();
+            cue->updateDefaultName();
             return cue;
         }
 

@@ -158,6 +158,10 @@ float Cue::getProgress()
 
 bool Cue::needsRepaint()
 {
+    // The next cue's row is drawn on every poll, and its owed refreshes wait until it is next no more.
+    if (isNext)
+        return true;
+
     // Another thread may add refreshes meanwhile; a poll only ever takes one that is there.
     auto owed = repaintCounter.load();
 

@@ -117,8 +117,8 @@ public:
     /** 0 to below 1 while the action runs; 0 before it and at or past its end. */
     virtual float getProgress();
 
-    /** Polled by the list views: true while refreshes are owed (each poll uses one). A change of the
-        next or current mark owes one and sends a change message as well. */
+    /** Polled by the list views: true while the cue is its list's next cue, else while refreshes are
+        owed (each such poll uses one). A change of the next mark owes one and sends a change message. */
     virtual bool needsRepaint();
 
     /** Whether the list views let cues be dropped onto this cue: no cue type takes them. */

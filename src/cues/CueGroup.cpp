@@ -218,7 +218,8 @@ void CueGroup::readFromValueTree (const juce::ValueTree& tree, bool assignNewUid
         if (! member.hasType (CueIDs::vmCue))
             continue;
 
-        // A type this program does not know (a newer file) is kept as a plain cue rather than lost.
+        // A type this program does not know (a newer file) is kept as a plain cue rather than skipped:
+        // skipped, it would be gone from the file at the next save.
         const int type = member.getProperty (CueIDs::cueTypeId, 0);
         auto* cue = createCueOfType (type);
 

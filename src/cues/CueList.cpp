@@ -75,6 +75,10 @@ void CueList::readFromValueTree (const juce::ValueTree& tree, bool assignNewUid)
     if (oscActive && oscPort != 0)
         dataModule.getGlobalOscController().inputPort = oscPort;
 
+    // Never written back: the remote's own setting holds the port from now on, and a list saved with
+    // it would set the port back at every open.
+    readTree.removeProperty (oscPortId, nullptr);
+
     Cue::updateDefaultName();
 }
 

@@ -36,7 +36,6 @@ CueList* CueListManager::getCueListById (juce::uint32 uid) const
 CueList* CueListManager::addCueList()
 {
     auto* list = new CueList (*this, dataModule);
-    list->updateDefaultName();   // as a list read from a file has it, so a save, open and save agree
     dataModule.getAudioCore().getLtcReader().addListener (list);
 
     {

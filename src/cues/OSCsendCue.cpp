@@ -76,8 +76,10 @@ namespace
 
         if (argument.isString())
         {
+            // Wrapped whole, also where the string itself begins or ends with a quote (which the
+            // framework's quoting would take for the wrapping); a quote inside stays as it is.
             const auto text = argument.getString();
-            return text.containsAnyOf (" .,") ? text.quoted() : text;
+            return text.containsAnyOf (" .,") ? "\"" + text + "\"" : text;
         }
 
         return {};
@@ -141,6 +143,21 @@ void OSCsendCue::setMessageFromText (const juce::String& text)
 {
     auto tokens = splitIntoTokens (text);
 
+    // The arguments as the text shows them. A token that still reads as its argument was shown keeps
+    // that argument as it is: the shown text rounds a float to two decimals and drops a string's
+    // quotes, so read back it would change what the user never touched.
+    juce::Array<juce::OSCArgument> shownArguments;
+    juce::StringArray shownTexts;
+
+    for (const auto& argument : message)
+    {
+        if (argument.isInt32() || argument.isFloat32() || argument.isString())
+        {
+            shownArguments.add (argument);
+            shownTexts.add (argumentText (argument));
+        }
+    }
+
     if (tokens.isEmpty() || ! applyAddress (tokens.getReference (0)))
         return;
 
@@ -148,7 +165,9 @@ void OSCsendCue::setMessageFromText (const juce::String& text)
     {
         const auto& token = tokens[i];
 
-        if (! token.containsOnly (numberCharacters))
+        if (i - 1 < shownTexts.size() && token == shownTexts[i - 1])
+            message.addArgument (shownArguments.getReference (i - 1));
+        else if (! token.containsOnly (numberCharacters))
             message.addString (token.trimCharactersAtStart ("\"'").trimCharactersAtEnd ("\"'"));
         else if (token.containsAnyOf (".,"))
             message.addFloat32 (readFloat (token));

@@ -34,12 +34,14 @@ public:
     bool setAddress (juce::String& text);
 
     /** The address (empty for the root), then each argument after a blank: an int in decimal, a float
-        with two decimals, a string in double quotes when it holds a blank, "." or ",". */
+        with two decimals, a string wrapped in double quotes when it holds a blank, "." or "," (quotes
+        of its own stay as they are). */
     juce::String getMessageText() const;
 
     /** Reads address and arguments from one line of text: tokens split at blanks outside quotes; a
         token of digits, "." and "," is a number (a float when it holds "." or ","), any other a
-        string without its outer quotes. An invalid address changes nothing. */
+        string without its outer quotes; a token that reads as the argument at its place is shown
+        keeps that argument as it is. An invalid address changes nothing. */
     void setMessageFromText (const juce::String& text);
 
     Cue* clone() const override;

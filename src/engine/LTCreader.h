@@ -14,9 +14,18 @@
     decoded frames are moved at once, on that same thread, into the reader's own single-writer queue
     (libltc's queue is not safe between threads), and a 33 ms message-thread timer hands them on.
 
-    LTC carries no checksum: a block that missed its cycle can splice two frames into one that was
-    never sent. So a frame is handed on only when it follows the frame decoded before it, or once the
-    frame decoded after it follows it; a time off the run reaches no listener.
+    Every frame the decoder reads is handed on at the next tick, whatever its time: a start, a jump,
+    timecode running backwards and a lone frame among others all reach the listeners at once.
+
+    LTC carries no checksum, and the decoder takes the last 80 bits before a sync word as a frame: when
+    a block of the input never reached it (a missed cycle of the device, the reader switched off for a
+    while), the bits on either side of the hole can make one frame that was never sent. Such a frame
+    shows where it sits in the input: the decoder lost the sync word before it (its bits begin neither
+    where the frame before ended nor long after it), or its samples are fewer than its bits take, or it
+    holds bits read before the reader was last switched on. Only a frame with such a mark is checked:
+    it is handed on when it follows the frame handed on before it in its direction of play, or once the
+    frame after it follows it; otherwise it reaches no listener. A time that no generator can send
+    (an hour past 23, a minute or second past 59, a frame past 29) never does either.
 */
 class LTCreader  : public EngineProcessor,
                    private juce::Timer
@@ -31,7 +40,7 @@ public:
     class Listener
     {
     public:
-        /** Message thread, once for every frame confirmed by its neighbour, oldest first. */
+        /** Message thread, once for every frame handed on, oldest first. */
         virtual void timecodeReceived (const Timecode&) = 0;
         virtual ~Listener() = default;
     };
@@ -66,8 +75,26 @@ public:
     juce::String getControllableType() override             { return "TCinput"; }
 
 private:
+    /** A decoded frame with where its bits lay in the input since the reader was built, counted in
+        samples fed to the decoder, and where the input began again when the reader was last switched on. */
+    struct DecodedFrame
+    {
+        LTCFrame frame {};
+        juce::int64 firstSample = 0, lastSample = 0, resumedAt = 0;
+        bool reverse = false;
+    };
+
+    /** Message thread: what is known of the frame decoded before the one being read. */
+    struct PreviousFrame
+    {
+        SMPTETimecode time {};
+        juce::int64 lastSample = 0;
+        bool exists = false, handedOn = false, refused = false;
+    };
+
     static BusesProperties getReaderBuses();
     void timerCallback() override;
+    void take (const DecodedFrame&);
     void handOn (const SMPTETimecode&);
 
     Timecode currentTimecode;
@@ -75,13 +102,19 @@ private:
     LTCDecoder* decoder = nullptr;
     juce::ListenerList<Listener> listeners;
 
-    // Message thread: the frame decoded last and whether it was handed on.
-    SMPTETimecode previousFrame {};
-    bool hasPreviousFrame = false, previousHandedOn = false;
+    // Audio thread: samples fed to the decoder so far, and where feeding began again after the reader
+    // was switched on (the switch raises resumePending).
+    juce::int64 samplesFed = 0, resumedAt = 0;
+    std::atomic<bool> resumePending { false };
+
+    // Message thread.
+    PreviousFrame previous;
+    juce::int64 lastResumedAt = -1;
+    double usualFrameLength = 0;
 
     // One slot more than libltc's queue, so that everything it held in one block fits.
     juce::AbstractFifo frameFifo { decoderQueueSize + 1 };
-    std::array<LTCFrame, decoderQueueSize + 1> frameSlots {};
+    std::array<DecodedFrame, decoderQueueSize + 1> frameSlots {};
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (LTCreader)
 };

@@ -64,7 +64,7 @@ TEST (CueFactory, EveryTypeOfTheTableWithItsDefaultNames)
         { 23, "", "Send Midi Data" },
         { 24, "", "Change Midi Routing" },
         { 25, "", "Midi Mute Cue" },
-        { 26, "", "Generic Cue" },
+        { 26, "", "Go Next" },
         { 27, "", "" },
         { 28, "", "Recall Workspace" },
         { 29, "", "Recall View Set" },
@@ -241,6 +241,7 @@ TEST (CueActionBase, ProgressAndRepaints)
         Stepping() : CueAction (27) {}
         void advance (juce::int64 ms)   { actionElapsed += ms; }
         void owe (int n)                { repaintCounter = n; }
+        int owed() const                { return repaintCounter; }
     } cue;
 
     cue.setFadeTime (1000);
@@ -255,8 +256,15 @@ TEST (CueActionBase, ProgressAndRepaints)
     EXPECT_TRUE (cue.needsRepaint());
     EXPECT_FALSE (cue.needsRepaint());
 
-    // The next mark owes one refresh; being next asks for no more (the idle list's poll stops).
+    // The next cue asks on every poll without using up what it owes; each change of the mark owes one.
     cue.setNextMark (true);
+    cue.owe (2);
+
+    for (int i = 0; i < 5; ++i)
+        EXPECT_TRUE (cue.needsRepaint());
+
+    EXPECT_EQ (cue.owed(), 2);
+    cue.setNextMark (false);
     EXPECT_TRUE (cue.needsRepaint());
     EXPECT_FALSE (cue.needsRepaint());
 }

@@ -6,6 +6,8 @@
 #include "cues/AudioCue.h"
 #include "controllers/GlobalOscController.h"
 #include "app/DispatchMessages.h"
+#include "app/ProjectFixture.h"
+#include "support/LoopbackPorts.h"
 
 #include <set>
 
@@ -211,10 +213,11 @@ TEST_F (CueListTest, RepaintPollsAndDropRules)
     list.setNextCue (nullptr);
     pollAway();
 
-    b->setNextMark (true);      // each change of the mark owes one refresh, being next none
-    EXPECT_TRUE (group->needsRepaint());
-    EXPECT_FALSE (group->needsRepaint());
-    b->setNextMark (false);
+    b->setNextMark (true);      // the next cue asks on every poll, and its group with it
+    for (int i = 0; i < 3; ++i)
+        EXPECT_TRUE (group->needsRepaint());
+
+    b->setNextMark (false);     // each change of the mark owes one refresh
     EXPECT_TRUE (group->needsRepaint());
     EXPECT_FALSE (group->needsRepaint());
 
@@ -307,7 +310,7 @@ static bool keepsEverythingOf (const juce::ValueTree& actual, const juce::ValueT
 
 // A "CueLists" section read and written again keeps every value: those the cues and lists own come back
 // with their values, and those no class owns (a newer program's options, a type without a class, a
-// trigger's unknown fields) come back where they were.
+// trigger's unknown fields) come back where they were. An older file's "OscPort" alone is never written.
 TEST_F (CueListTest, ASectionRoundTripKeepsEveryValueOfItsCues)
 {
     const auto section = juce::ValueTree::fromXml (R"(
@@ -359,7 +362,12 @@ TEST_F (CueListTest, ASectionRoundTripKeepsEveryValueOfItsCues)
 
     const auto written = writeSection();
     juce::String where;
-    EXPECT_TRUE (keepsEverythingOf (written, section, where)) << where << "\n" << written.toXmlString();
+
+    // Everything but the OSC remote's port of an older file, which the remote's setting keeps now.
+    auto expected = section.createCopy();
+    expected.getChild (0).removeProperty ("OscPort", nullptr);
+    EXPECT_TRUE (keepsEverythingOf (written, expected, where)) << where << "\n" << written.toXmlString();
+    EXPECT_FALSE (written.getChild (0).hasProperty ("OscPort")) << written.toXmlString();
 
     // Reading what was written gives the same tree again.
     CueListManager second (*dataModule);
@@ -543,4 +551,67 @@ TEST_F (CueListTest, RemovingAListTellsTheListenersFirstThenDisarmsAndDeletesIt)
     manager.removeCueListListener (&recorder);
     manager.removeCueListListener (&late);
     manager.removeCueListListener (&early);
+}
+
+namespace
+{
+    struct CueListsInProjects  : public velmora::test::ProjectFixture
+    {
+        /** Every cue list of a project tree (each shares its node with the tree). */
+        static juce::Array<juce::ValueTree> listsOf (const juce::ValueTree& node)
+        {
+            juce::Array<juce::ValueTree> lists;
+
+            if (node.hasType (CueList::treeType))
+                lists.add (node);
+
+            for (const auto& child : node)
+                lists.addArray (listsOf (child));
+
+            return lists;
+        }
+    };
+}
+
+// A new list has no default name yet. An older file's OSC port of a listening list goes into the OSC
+// remote's setting when the file is opened and is never written again, so a port set afterwards is the
+// one the saved file opens with.
+TEST_F (CueListsInProjects, AnOlderListsOscPortIsNeverSavedAgain)
+{
+    auto& remote = dataModule->getGlobalOscController();
+    auto* list = dataModule->getCueListManager().addCueList();
+    EXPECT_EQ (list->getDefaultName(), "");
+
+    const auto file = save ("Older");
+    auto project = readTree (file);
+    auto lists = listsOf (project);
+    ASSERT_EQ (lists.size(), 1);
+    EXPECT_EQ (lists[0]["DefaultName"].toString(), "") << "a new list's";
+
+    // The list written as an older program wrote it.
+    const auto olderPort = velmora::test::LoopbackPorts::freeUdp();
+    lists.getReference (0).setProperty ("OscActive", true, nullptr);
+    lists.getReference (0).setProperty ("OscPort", olderPort, nullptr);
+    {
+        ASSERT_TRUE (file.deleteFile());
+        juce::FileOutputStream out (file);
+        ASSERT_TRUE (out.openedOk());
+        project.writeToStream (out);
+    }
+
+    ASSERT_TRUE (openProject (file, false));
+    EXPECT_EQ (remote.inputPort, olderPort);
+
+    const auto saved = save ("Saved");
+    lists = listsOf (readTree (saved));
+    ASSERT_EQ (lists.size(), 1);
+    EXPECT_FALSE (lists[0].hasProperty ("OscPort")) << readTree (saved).toXmlString();
+    EXPECT_EQ (lists[0]["DefaultName"].toString(), "Generic Cue") << "a list read from a file";
+
+    const auto usersPort = velmora::test::LoopbackPorts::freeUdp();
+    remote.setInputPort (usersPort);
+    ASSERT_TRUE (openProject (save ("Resaved"), false));
+    EXPECT_EQ (remote.inputPort, usersPort) << "the older file's port came back";
+
+    remote.setEnabled (false);
 }

@@ -3,6 +3,8 @@
 #include "engine/LtcSignal.h"
 #include "processors/TestProcessor.h"
 
+#include <algorithm>
+#include <set>
 #include <thread>
 
 using velmora::test::encodeTimecode;
@@ -204,68 +206,199 @@ namespace
 
 namespace
 {
-    /** A run of frames on the wire: its first time and its length. */
-    struct Run { int h, m, s, f, numFrames; };
+    using velmora::test::Play;
 
-    struct SpliceCase
+    constexpr int framesPerSecond = 30;
+    constexpr int samplesPerFrame = (int) lTCreaderSampleRate / framesPerSecond;
+
+    /** A run of frames on the wire: its first time, its length and how it plays; a run without frames
+        is a pause of that many frames' length. */
+    struct Run { int h, m, s, f, numFrames; Play play = Play::forwards; };
+
+    /** The runs as one signal, with the text and the last sample of every frame sent. */
+    struct Wire
     {
-        const char* what;
-        std::vector<Run> runs;
-        juce::StringArray neverSent;
-    };
-
-    void PrintTo (const SpliceCase& c, std::ostream* os)   { *os << c.what; }
-
-    class LTCreaderSplices  : public LTCreaderTest, public ::testing::WithParamInterface<SpliceCase> {};
-
-    INSTANTIATE_TEST_SUITE_P (Cases, LTCreaderSplices, ::testing::Values (
-        // Frames 05 and 06 lost in a missed cycle and decoded as one frame of another time.
-        SpliceCase { "ASplicedFrame", { { 10, 20, 30, 0, 5 }, { 10, 20, 30, 15, 1 }, { 10, 20, 30, 7, 8 } }, { "10:20:30:15" } },
-        SpliceCase { "TwoSplicedFrames", { { 10, 20, 30, 0, 5 }, { 10, 20, 30, 25, 1 }, { 10, 20, 30, 8, 1 },
-                                           { 10, 20, 30, 11, 10 } }, { "10:20:30:25", "10:20:30:08" } },
-        SpliceCase { "ARelocatedSource", { { 10, 20, 30, 0, 10 }, { 11, 0, 0, 0, 10 } }, {} },
-        SpliceCase { "Midnight", { { 23, 59, 59, 25, 10 } }, {} }));
-
-    // Every frame that reaches a listener was on the wire and follows the one before it on the wire; a
-    // frame that no neighbour confirms is never handed on.
-    TEST_P (LTCreaderSplices, OnlyFramesConfirmedByANeighbourReachTheListeners)
-    {
-        std::vector<float> signal;
-        juce::StringArray sent;
-
-        for (const auto& run : GetParam().runs)
+        explicit Wire (const std::vector<Run>& runs)
         {
-            const auto frames = encodeTimecode (run.h, run.m, run.s, run.f, run.numFrames, 30.0);
-            signal.insert (signal.end(), frames.begin(), frames.end());
-
-            for (int i = 0; i < run.numFrames; ++i)
+            for (const auto& run : runs)
             {
-                const auto total = ((run.h * 60 + run.m) * 60 + run.s) * 30 + run.f + i;
-                sent.add (juce::String::formatted ("%02d:%02d:%02d:%02d", total / 108000 % 24, total / 1800 % 60,
-                                                   total / 30 % 60, total % 30));
+                if (run.h < 0)
+                {
+                    signal.insert (signal.end(), (size_t) (run.numFrames * samplesPerFrame), 0.0f);
+                    continue;
+                }
+
+                const auto frames = velmora::test::encodeTimecode (run.h, run.m, run.s, run.f, run.numFrames,
+                                                                   framesPerSecond, lTCreaderSampleRate, run.play);
+                signal.insert (signal.end(), frames.begin(), frames.end());
+
+                const auto step = run.play == Play::forwards ? 1 : -1;
+                const auto first = ((run.h * 60 + run.m) * 60 + run.s) * framesPerSecond + run.f;
+                const auto perDay = 24 * 3600 * framesPerSecond;
+
+                for (int i = 0; i < run.numFrames; ++i)
+                {
+                    const auto total = ((first + step * i) % perDay + perDay) % perDay;
+                    sent.add (juce::String::formatted ("%02d:%02d:%02d:%02d", total / (3600 * framesPerSecond),
+                                                       total / (60 * framesPerSecond) % 60, total / framesPerSecond % 60,
+                                                       total % framesPerSecond));
+                    lastSamples.push_back ((int) signal.size() - (run.numFrames - i - 1) * samplesPerFrame - 1);
+                }
             }
         }
 
-        reader->setEnabled (true);
-        feed (signal);
-        waitForTick();
+        std::vector<float> signal;
+        juce::StringArray sent;
+        std::vector<int> lastSamples;
+    };
+
+    void PrintTo (const Run& r, std::ostream* os)   { *os << r.h << ":" << r.m << ":" << r.s << ":" << r.f << " x" << r.numFrames; }
+
+    class LTCreaderDelivery  : public LTCreaderTest
+    {
+    protected:
+        /** Feeds the wire block by block as the graph's worker would, leaving out the blocks numbered in
+            missed, or feeding them while the reader is switched off; awaits the reader's tick after each
+            block in which a frame ends (or the decoder may still be finishing one) and notes, for each
+            text handed on, the block after which it came. */
+        void play (const Wire& wire, std::set<int> missed = {}, bool switchOffForMissed = false)
+        {
+            juce::AudioBuffer<float> block (1, lTCreaderBlockSize);
+            juce::MidiBuffer midi;
+            reader->setEnabled (true);
+
+            for (int b = 0; (b + 1) * lTCreaderBlockSize <= (int) wire.signal.size(); ++b)
+            {
+                const auto start = b * lTCreaderBlockSize;
+
+                if (missed.count (b) != 0 && ! switchOffForMissed)
+                    continue;
+
+                reader->setEnabled (missed.count (b) == 0);
+                block.copyFrom (0, 0, wire.signal.data() + start, lTCreaderBlockSize);
+                reader->processBlock (block, midi);
+
+                const auto frameEndsNear = std::any_of (wire.lastSamples.begin(), wire.lastSamples.end(), [&] (int last)
+                {
+                    return last >= start - lateDetection && last < start + lTCreaderBlockSize;
+                });
+
+                if (frameEndsNear && reader->isEnabled())
+                {
+                    waitForTick();
+
+                    while (arrivals.size() < (size_t) listener.received.size())
+                        arrivals.push_back (b);
+                }
+            }
+        }
+
+        /** The block in which a frame's last sample lies. */
+        static int blockOf (int sample)     { return sample / lTCreaderBlockSize; }
+
+        // The decoder reads a frame's last bit when the next edge comes; a reversed frame once the next
+        // frame's sync word (16 bits) has come.
+        static constexpr int lateDetection = 400;
+
+        std::vector<int> arrivals;
+    };
+
+    struct DeliveryCase
+    {
+        const char* what;
+        std::vector<Run> runs;
+    };
+
+    void PrintTo (const DeliveryCase& c, std::ostream* os)   { *os << c.what; }
+
+    class LTCreaderEveryFrame  : public LTCreaderDelivery, public ::testing::WithParamInterface<DeliveryCase> {};
+
+    INSTANTIATE_TEST_SUITE_P (Cases, LTCreaderEveryFrame, ::testing::Values (
+        DeliveryCase { "TimecodeStartsAfterSilence", { { -1, 0, 0, 0, 3 }, { 1, 0, 0, 0, 8 } } },
+        DeliveryCase { "ItJumps", { { 1, 0, 0, 0, 5 }, { 5, 30, 10, 12, 6 } } },
+        DeliveryCase { "ALoneFrameBetweenOthers", { { 1, 0, 0, 0, 5 }, { 7, 7, 7, 7, 1 }, { 1, 0, 0, 5, 5 } } },
+        DeliveryCase { "ItCountsDown", { { 2, 0, 1, 3, 8, Play::countingDown } } },
+        DeliveryCase { "ItPlaysInReverse", { { 3, 0, 0, 10, 8, Play::reversed } } },
+        DeliveryCase { "ItPassesMidnight", { { 23, 59, 59, 26, 8 } } }));
+
+    // Every frame sent reaches the listeners at the reader's first tick after the block that completes
+    // it: the first one, the first after a jump, a lone one, and frames whose times run backwards.
+    TEST_P (LTCreaderEveryFrame, ReachesTheListenersAtTheNextTick)
+    {
+        const Wire wire (GetParam().runs);
+        play (wire);
+
+        const auto received = listener.received.joinIntoString (" ");
+        ASSERT_FALSE (listener.received.isEmpty());
+
+        // The decoder may need the first frame to lock on, and reads the last one only when another edge
+        // follows it.
+        const auto first = wire.sent.indexOf (listener.received[0]);
+        ASSERT_GE (first, 0) << received;
+        EXPECT_LE (first, 1) << received;
+        EXPECT_GE (first + listener.received.size(), wire.sent.size() - 1) << received;
+
+        for (int i = 0; i < listener.received.size(); ++i)
+        {
+            const auto index = first + i;
+            ASSERT_LT (index, wire.sent.size()) << received;
+            EXPECT_EQ (listener.received[i], wire.sent[index]) << received;
+
+            // Neither held back for a later frame nor handed on before its last bit was read.
+            const auto last = wire.lastSamples[(size_t) index];
+            EXPECT_GE (arrivals[(size_t) i], blockOf (last)) << wire.sent[index];
+            EXPECT_LE (arrivals[(size_t) i], blockOf (last + lateDetection)) << wire.sent[index];
+        }
+    }
+
+    struct HoleCase
+    {
+        const char* what;
+        std::set<int> missedBlocks;
+        bool switchedOff;
+    };
+
+    void PrintTo (const HoleCase& c, std::ostream* os)   { *os << c.what; }
+
+    class LTCreaderHoles  : public LTCreaderDelivery, public ::testing::WithParamInterface<HoleCase> {};
+
+    // Blocks of frames 10:20:30:02 to 10:20:30:04 missed: the decoder pieces frames together across the
+    // hole in some of these (across block 12 it reads 10:20:30:02 a second time, across block 15 a
+    // 10:20:30:22 that comes much later).
+    INSTANTIATE_TEST_SUITE_P (Cases, LTCreaderHoles, ::testing::Values (
+        HoleCase { "Block8Missed", { 8 }, false },
+        HoleCase { "Block9Missed", { 9 }, false },
+        HoleCase { "Block12Missed", { 12 }, false },
+        HoleCase { "Block15Missed", { 15 }, false },
+        HoleCase { "Blocks11To13Missed", { 11, 12, 13 }, false },
+        HoleCase { "SwitchedOffForBlocks12And13", { 12, 13 }, true }));
+
+    // What reaches the listeners across a hole in the input was sent, in the order sent; every frame
+    // whose samples all reached the reader is handed on, at the latest with the frame after it.
+    TEST_P (LTCreaderHoles, APiecedTogetherFrameReachesNoListenerAndNoWholeFrameIsLost)
+    {
+        const Wire wire ({ { 10, 20, 30, 0, 20 } });
+        play (wire, GetParam().missedBlocks, GetParam().switchedOff);
 
         const auto received = listener.received.joinIntoString (" ");
         int previous = -1;
 
         for (const auto& text : listener.received)
         {
-            EXPECT_FALSE (GetParam().neverSent.contains (text)) << received;
-
-            const auto index = sent.indexOf (text);
+            const auto index = wire.sent.indexOf (text);
             EXPECT_GT (index, previous) << received;
             previous = index;
         }
 
-        // The decoder may need a frame to lock on, another where the runs meet and the block after the
-        // last one to finish it.
-        const auto numGood = sent.size() - GetParam().neverSent.size();
-        EXPECT_GE (listener.received.size(), numGood - 2 * (int) GetParam().runs.size()) << received;
-        EXPECT_GE (sent.indexOf (listener.received[listener.received.size() - 1]), sent.size() - 2) << received;
+        const auto hole = juce::Range<int> (*GetParam().missedBlocks.begin() * lTCreaderBlockSize,
+                                            (*GetParam().missedBlocks.rbegin() + 1) * lTCreaderBlockSize);
+
+        for (int i = 1; i < wire.sent.size() - 1; ++i)
+        {
+            const auto frame = juce::Range<int> (wire.lastSamples[(size_t) i] + 1 - samplesPerFrame, wire.lastSamples[(size_t) i] + 1);
+
+            if (! frame.intersects (hole))
+                EXPECT_TRUE (listener.received.contains (wire.sent[i])) << wire.sent[i] << " in " << received;
+        }
     }
 }

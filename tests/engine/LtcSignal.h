@@ -9,9 +9,13 @@
 
 namespace velmora::test
 {
+    /** How a run of frames goes out: its times counting up or down, and its audio played forwards or
+        backwards (as a tape played in reverse gives it). */
+    enum class Play { forwards, countingDown, reversed };
+
     /** Linear timecode as a float signal, made with libltc's encoder, starting at the given time. */
     inline std::vector<float> encodeTimecode (int hours, int minutes, int seconds, int frame, int numFrames, double fps,
-                                              double sampleRate = 48000.0)
+                                              double sampleRate = 48000.0, Play play = Play::forwards)
     {
         auto* encoder = ltc_encoder_create (sampleRate, fps, fps == 25.0 ? LTC_TV_625_50 : LTC_TV_525_60, 0);
 
@@ -28,13 +32,20 @@ namespace velmora::test
 
         for (int i = 0; i < numFrames; ++i)
         {
-            ltc_encoder_encode_frame (encoder);
+            if (play == Play::reversed)
+                ltc_encoder_encode_reversed_frame (encoder);
+            else
+                ltc_encoder_encode_frame (encoder);
+
             const auto n = ltc_encoder_copy_buffer (encoder, frameSamples.data());
 
             for (int s = 0; s < n; ++s)
                 signal.push_back (((float) frameSamples[(size_t) s] - 128.0f) / 128.0f);
 
-            ltc_encoder_inc_timecode (encoder);
+            if (play == Play::forwards)
+                ltc_encoder_inc_timecode (encoder);
+            else
+                ltc_encoder_dec_timecode (encoder);
         }
 
         ltc_encoder_free (encoder);

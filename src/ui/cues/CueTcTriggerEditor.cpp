@@ -25,6 +25,9 @@ CueTcTriggerEditor::CueTcTriggerEditor (Cue* c, DataModule& dataModule)
     learnButton.setButtonText ("Learn");
     learnButton.setColour (juce::TextButton::buttonOnColourId, juce::Colour (0xff99eb3f));
 
+    // A time is typed over whole: the field selects its text when it gains the focus, by a click too.
+    timeField.setSelectAllWhenFocused (true);
+
     for (juce::Button* button : { (juce::Button*) &enableToggle, (juce::Button*) &learnButton })
         button->addListener (this);
 

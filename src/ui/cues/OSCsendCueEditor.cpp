@@ -97,10 +97,10 @@ void OSCsendCueEditor::refreshFromCue()
 
 void OSCsendCueEditor::textEditorReturnKeyPressed (juce::TextEditor&)
 {
-    // Text that already shows the cue's message is no edit.
+    // The whole text, also when it is the one shown: a commit names the cue after its address and
+    // counts as an edit. Arguments left as shown keep their values (the cue sees to that).
     if (auto* oscCue = dynamic_cast<OSCsendCue*> (cue.get()))
-        if (addressEditor.getText() != shownText (*oscCue))
-            oscCue->setMessageFromText (addressEditor.getText());
+        oscCue->setMessageFromText (addressEditor.getText());
 }
 
 void OSCsendCueEditor::buttonClicked (juce::Button* button)

@@ -1068,6 +1068,19 @@ TEST_F (CueListUiTest, TheRowPollRunsEvery150MsAndRepaintsARowThatAsks)
     ASSERT_TRUE (dispatchMessagesUntil ([&tree] { return tree.polls >= 4; }, 20000));
     EXPECT_EQ (counter.paints, 0) << "a row that asks for nothing is not painted";
 
+    // The next cue's row is painted at every poll, and the refreshes it owes wait until it is next no
+    // more.
+    owing->setNextMark (true);
+    owing->owe (2);
+    tree.polls = 0;
+    ASSERT_TRUE (dispatchMessagesUntil ([&tree] { return tree.polls >= 2; }, 20000));
+    counter.paints = 0;
+    tree.polls = 0;
+    ASSERT_TRUE (dispatchMessagesUntil ([&tree] { return tree.polls >= 4; }, 20000));
+    EXPECT_GE (counter.paints, 2) << "the next cue's row";
+    EXPECT_EQ (owing->getOwed(), 2);
+    owing->setNextMark (false);
+
     row->removeChildComponent (&counter);
     tree.setCueList (nullptr);
     expectPollsEvery150Ms ("no list");

@@ -261,11 +261,15 @@ TEST_F (CueTriggerEditorTest, TimecodeShowsTheReadersFramesLearnsOneAndTakesType
         EXPECT_EQ (group->getTimecodeTrigger().getFrameRate(), 30);
     }
 
-    // A plain text field: a click that gives it the focus puts the caret there and selects nothing.
+    // A click that gives the field the focus selects all its text, so that a time typed replaces it; a
+    // second click into the focused field puts the caret there.
     time.giveAwayKeyboardFocus();
     ASSERT_FALSE (time.hasKeyboardFocus (false));
     click (time);
     EXPECT_TRUE (time.hasKeyboardFocus (false));
+    EXPECT_EQ (time.getHighlightedText(), time.getText());
+    EXPECT_FALSE (time.getText().isEmpty());
+    click (time);
     EXPECT_EQ (time.getHighlightedText(), "");
 
     click (timecodeChild<juce::ToggleButton>());

@@ -167,6 +167,54 @@ TEST_F (OscSendCuePageTest, TypedLinesBecomeTheCuesMessageAndAreShownInItsForm)
     EXPECT_TRUE (project().changed);
 }
 
+// A cue read from a file shows each string that holds a blank, "." or "," wrapped whole in double
+// quotes, its own quotes as they are. Return, or the field losing the focus, commits the whole text even
+// as shown: the cue is named after its address and the project counts as changed, while each argument
+// left as shown keeps its value (the rounded float, the string that reads as a number).
+TEST_F (OscSendCuePageTest, EveryCommitRenamesAndMarksAnEditAndArgumentsLeftAsShownKeepTheirValues)
+{
+    juce::ValueTree stored ("VMCue");
+    cue().writeToValueTree (stored);
+    stored.setProperty ("address", "/mix", nullptr);
+    stored.removeChild (stored.getChildWithName ("parameters"), nullptr);
+    juce::ValueTree parameters ("parameters");
+
+    for (const auto& [type, value] : std::initializer_list<std::pair<const char*, juce::var>> {
+             { "float", 0.126 }, { "string", "12" }, { "string", "say \"hi\"" }, { "string", "\"x.y\"" }, { "int", 3 } })
+        parameters.appendChild (juce::ValueTree ("oscargument", { { "type", type }, { "value", value } }), nullptr);
+
+    stored.appendChild (parameters, nullptr);
+    cue().readFromValueTree (stored);
+    ASSERT_TRUE (saveProject());
+    cue().setDefaultName ("Mixer scene");
+    velmora::test::dispatchMessages();
+    ASSERT_FALSE (project().changed);
+
+    const juce::String shown ("/mix 0.13 12 \"say \"hi\"\" \"\"x.y\"\" 3");
+    const juce::String storedMessage ("/mix f0.126 s12 ssay \"hi\" s\"x.y\" i3");
+    ASSERT_EQ (field().getText(), shown);
+    ASSERT_EQ (describeCueMessage (cue()), storedMessage);
+
+    field().grabKeyboardFocus();
+    cueeditortest::pressKey (field(), juce::KeyPress::returnKey);
+    EXPECT_TRUE (project().changed) << "Return on the text as shown";
+    EXPECT_EQ (cue().getDefaultName(), "OSC: /mix");
+    EXPECT_EQ (describeCueMessage (cue()), storedMessage);
+    EXPECT_EQ (field().getText(), shown);
+
+    // One argument edited, the others left as shown; the focus leaves the field.
+    ASSERT_TRUE (saveProject());
+    cue().setDefaultName ("Mixer scene");
+    velmora::test::dispatchMessages();
+    field().grabKeyboardFocus();
+    cueeditortest::retype (field(), "/mix 0.13 13 \"say \"hi\"\" \"\"x.y\"\" 3");
+    field().giveAwayKeyboardFocus();
+    velmora::test::dispatchMessages();
+    EXPECT_TRUE (project().changed) << "the focus leaving the field";
+    EXPECT_EQ (cue().getDefaultName(), "OSC: /mix");
+    EXPECT_EQ (describeCueMessage (cue()), "/mix f0.126 i13 ssay \"hi\" s\"x.y\" i3");
+}
+
 TEST_F (OscSendCuePageTest, AnInvalidAddressKeepsTheCuesMessage)
 {
     commit ("/keep 1 two");

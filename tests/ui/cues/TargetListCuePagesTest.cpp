@@ -276,7 +276,8 @@ TEST_F (TargetListCuePagesTest, CueControlChoosesCommandListAndCue)
 {
     list->setCueName ("Main");
     auto* other = cues().addCueList();
-    other->setCueName ({});   // listed by its default name
+    other->setCueName ({});   // listed by its default name, which a list read from a file has
+    other->updateDefaultName();
     auto& first = addCue<Cue> (*list);
     first.setCueNumber ("1");
     first.setCueName ("Opening");

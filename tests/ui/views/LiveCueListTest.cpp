@@ -106,6 +106,7 @@ TEST_F (LiveCueListTest, AnUnnamedListIsListedByItsDefaultName)
     auto* list = cues().addCueList();
     open();
     list->setCueName ({});
+    list->updateDefaultName();   // a new list has none; one read from a file has
     velmora::test::deliverPendingMessages();
     ASSERT_TRUE (list->getDefaultName().isNotEmpty());
     EXPECT_EQ (chooserTexts(), juce::StringArray (list->getDefaultName()));
