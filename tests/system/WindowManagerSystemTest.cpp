@@ -21,22 +21,46 @@ namespace windowmanagersystemtest
         AppDriver app;
         XDesktop desktop;
         XDesktop::Window main = 0;
+        bool desktopOpen = false;
 
         bool hasWindowManager() const   { return GetParam(); }
 
-        /** The program started with Debian's LSP stereo compressor loaded, selected and its window open
-            (the header window, named after the program's test name). */
-        void openLspCompressorWindow (XDesktop::Window& header)
+        /** The program started with the installed LV2 plug-in of that URI loaded, selected and its windows
+            shown from the main window (the header window, named after the program's test name). */
+        void openPluginWindows (const juce::String& uri, const juce::String& name, XDesktop::Window& header)
         {
-            startProgram ({ "http://lsp-plug.in/plugins/lv2/compressor_stereo" });
+            startProgram ({ uri });
             ASSERT_FALSE (HasFatalFailure());
 
-            auto loaded = app.send ("LoadPlugin", args ({ { "pluginName", "LSP Compressor Stereo" } }), 60000);
-            ASSERT_TRUE (loaded.ok()) << loaded.error;
+            auto loaded = app.send ("LoadPlugin", args ({ { "pluginName", name } }), 60000);
+            ASSERT_TRUE (loaded.ok()) << name << ": " << loaded.error;
             command ("0x100805");
             command ("0x100600");
             header = waitForWindow ("TEST");
-            ASSERT_NE (header, 0u);
+            ASSERT_NE (header, 0u) << name;
+        }
+
+        /** Debian's LSP stereo compressor, as openPluginWindows opens it. */
+        void openLspCompressorWindow (XDesktop::Window& header)
+        {
+            openPluginWindows ("http://lsp-plug.in/plugins/lv2/compressor_stereo", "LSP Compressor Stereo", header);
+        }
+
+        /** Whether the condition holds at every look, one about every 100 ms, for that long: for a state
+            that has to stay where the user needs it, as an open menu until the user chooses. */
+        bool keepsHolding (const std::function<bool()>& condition, int milliseconds)
+        {
+            const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) milliseconds;
+
+            while (juce::Time::getMillisecondCounter() < end)
+            {
+                if (! condition())
+                    return false;
+
+                juce::Thread::sleep (100);
+            }
+
+            return condition();
         }
 
         /** The version of Debian's LSP plug-ins, from their binary's name; empty when they are not installed. */
@@ -58,7 +82,11 @@ namespace windowmanagersystemtest
                                                juce::Array<juce::File> { findTestPlugin ("VelmoraTestSizedEditor"), findTestPlugin ("VelmoraTestGain") }));
             ASSERT_TRUE (app.start ({ "splash" })) << app.getError();
             ASSERT_TRUE (app.waitForComponent ("snapshotTree", 20000)) << app.getProgramOutput();
-            ASSERT_TRUE (desktop.open (app.getDisplay())) << "no XTEST on " << app.getDisplay();
+
+            // A second start keeps the display, and the kit's connection to it.
+            if (! desktopOpen)
+                ASSERT_TRUE (desktopOpen = desktop.open (app.getDisplay())) << "no XTEST on " << app.getDisplay();
+
             main = waitForWindow ("MainWindow");
             ASSERT_NE (main, 0u) << "no main window on the screen";
         }
@@ -739,60 +767,91 @@ TEST_P (UnderWindowManager, BoxesOpenAboveTheFullScreenMainWindowAndTakeTheKeysA
     EXPECT_TRUE (app.waitUntil ([&] { return ! app.isVisible ("plugin-snapshot-row-0"); })) << "the snapshot was not deleted";
 }
 
-// Debian's LSP compressor, whose editor is a window of the plug-in's own X connection inside the program's:
-// the cog of its header window opens the plug-in's menu, which stays open, right after the windows came
-// back from minimised and after a click into the plug-in's editor, and the keyboard focus stays in the
-// window the user clicked rather than going back and forth between the header and the editor window.
-TEST_P (UnderWindowManager, APluginWindowsCogOpensItsMenuAndTheFocusStaysWhereClicked)
+// LV2 plug-ins whose editors are windows of the plug-in's own X connection inside the program's (Debian's
+// LSP compressor, Dragonfly's plate reverb): the cog of the header window opens the plug-in's menu, which
+// stays open until the user chooses or clicks elsewhere, as a user meets it: the windows shown from the
+// main window, then the cog clicked; again after a click into the plug-in's editor, and after both windows
+// were minimised and brought back. The keyboard focus stays in the header window the user clicked rather
+// than going back and forth between the header and the editor window.
+TEST_P (UnderWindowManager, APluginWindowsCogOpensItsMenuWhichStaysAndTheFocusStaysWhereClicked)
 {
-    const auto version = installedLspVersion();
-
-    if (version.isEmpty())
-        GTEST_SKIP() << "Debian's lsp-plugins-lv2 is not installed";
-
-    // The plug-ins greet a user new to their version with a window of their own: this one has met it.
-    const auto lspSettings = app.getHome().getChildFile (".config/lsp-plugins/lsp-plugins.cfg");
-    ASSERT_TRUE (lspSettings.getParentDirectory().createDirectory());
-    ASSERT_TRUE (lspSettings.replaceWithText ("lsp_plugins_version = \"" + version + "\"\n"));
-
-    XDesktop::Window header = 0;
-    ASSERT_NO_FATAL_FAILURE (openLspCompressorWindow (header));
-    XDesktop::Window editor = 0;
-    ASSERT_TRUE (app.waitUntil ([&] { return (editor = desktop.findWindow ("LSP Compressor StereoUI")) != 0; }, 20000));
-
-    if (hasWindowManager())
-    {
-        // The header's window takes its editor's window with it; the window manager has the editor's
-        // window again once it is kept above again.
-        ASSERT_TRUE (desktop.minimise (header));
-        ASSERT_TRUE (desktop.restore (header));
-        ASSERT_TRUE (app.waitUntil ([&] { return desktop.isViewable (editor)
-                                                 && desktop.getWindowManagerState (editor).contains ("_NET_WM_STATE_ABOVE"); }));
-        ASSERT_TRUE (desktop.minimise (editor));
-        ASSERT_TRUE (desktop.restore (editor));
-    }
-
-    const auto bar = desktop.getScreenBounds (header);
-    const auto power = app.getScreenBounds ("plugin-window-powerbutton", "TEST");
-    const juce::Point<int> cog (bar.getRight() - 33, power.getCentreY());
-    const std::pair<const char*, std::function<void()>> before[] = {
-        { "right after the windows came back", [] {} },
-        { "after a click into the plug-in's editor", [&] { desktop.click (desktop.getScreenBounds (editor).getCentre()); } },
+    struct Plugin { const char* bundle; const char* uri; const char* name; };
+    const Plugin plugins[] = {
+        { "lsp-plugins.lv2", "http://lsp-plug.in/plugins/lv2/compressor_stereo", "LSP Compressor Stereo" },
+        { "DragonflyPlateReverb.lv2", "urn:dragonfly:plate", "Dragonfly Plate Reverb" },
     };
 
-    for (const auto& [when, act] : before)
+    // The LSP plug-ins greet a user new to their version with a window of their own: this one has met it.
+    if (const auto version = installedLspVersion(); version.isNotEmpty())
     {
-        act();
-        waitForSteadyFocus();
-        desktop.click (cog);
-        EXPECT_TRUE (app.waitUntil ([&] { return desktop.getFocus() == header && popupItems (app).contains (" Show buttons in plugin window"); }))
-            << when << ": the focus went to 0x" << juce::String::toHexString ((juce::int64) desktop.getFocus()) << " (the header is 0x"
-            << juce::String::toHexString ((juce::int64) header) << "), the menu has " << popupItems (app).joinIntoString ("|");
-
-        // A click on the header's name, outside the menu, closes it.
-        desktop.click ({ bar.getX() + 60, power.getCentreY() });
-        EXPECT_TRUE (app.waitUntil ([&] { return popupItems (app).isEmpty(); })) << when << ": the menu stayed";
+        const auto lspSettings = app.getHome().getChildFile (".config/lsp-plugins/lsp-plugins.cfg");
+        ASSERT_TRUE (lspSettings.getParentDirectory().createDirectory());
+        ASSERT_TRUE (lspSettings.replaceWithText ("lsp_plugins_version = \"" + version + "\"\n"));
     }
+
+    int tried = 0;
+
+    for (const auto& plugin : plugins)
+    {
+        if (! juce::File ("/usr/lib/lv2").getChildFile (plugin.bundle).isDirectory())
+            continue;
+
+        ++tried;
+        XDesktop::Window header = 0;
+        ASSERT_NO_FATAL_FAILURE (openPluginWindows (plugin.uri, plugin.name, header));
+        XDesktop::Window editor = 0;
+        ASSERT_TRUE (app.waitUntil ([&] { return (editor = desktop.findWindow (juce::String (plugin.name) + "UI")) != 0; }, 20000))
+            << plugin.name;
+
+        const auto bar = desktop.getScreenBounds (header);
+        const auto power = app.getScreenBounds ("plugin-window-powerbutton", "TEST");
+        const juce::Point<int> cog (bar.getRight() - 33, power.getCentreY());
+        const juce::Point<int> name (bar.getX() + 60, power.getCentreY());
+        const auto menuOpenInHeader = [&] { return desktop.getFocus() == header && popupItems (app).contains (" Show buttons in plugin window"); };
+        const auto focusText = [&]
+        {
+            return "the focus is in 0x" + juce::String::toHexString ((juce::int64) desktop.getFocus()) + " (the header is 0x"
+                 + juce::String::toHexString ((juce::int64) header) + "), the menu has " + popupItems (app).joinIntoString ("|");
+        };
+
+        const std::pair<const char*, std::function<void()>> before[] = {
+            { "right after the windows were shown", [] {} },
+            { "after a click into the plug-in's editor", [&] { desktop.click (desktop.getScreenBounds (editor).getCentre()); } },
+            { "after the windows were minimised and brought back", [&]
+              {
+                  if (! hasWindowManager())
+                      return;
+
+                  // The header's window takes its editor's window with it; the window manager has the
+                  // editor's window again once it is kept above again.
+                  ASSERT_TRUE (desktop.minimise (header));
+                  ASSERT_TRUE (desktop.restore (header));
+                  ASSERT_TRUE (app.waitUntil ([&] { return desktop.isViewable (editor)
+                                                           && desktop.getWindowManagerState (editor).contains ("_NET_WM_STATE_ABOVE"); }));
+                  ASSERT_TRUE (desktop.minimise (editor));
+                  ASSERT_TRUE (desktop.restore (editor));
+              } },
+        };
+
+        for (const auto& [when, act] : before)
+        {
+            ASSERT_NO_FATAL_FAILURE (act());
+            waitForSteadyFocus();
+            desktop.click (cog);
+            EXPECT_TRUE (app.waitUntil (menuOpenInHeader)) << plugin.name << ", " << when << ": " << focusText();
+            // Open once is not enough: the menu used to close by itself within 30 ms of opening.
+            EXPECT_TRUE (keepsHolding (menuOpenInHeader, 1200)) << plugin.name << ", " << when << ": the menu did not stay; " << focusText();
+
+            // A click on the header's name, outside the menu, closes it.
+            desktop.click (name);
+            EXPECT_TRUE (app.waitUntil ([&] { return popupItems (app).isEmpty(); })) << plugin.name << ", " << when << ": the menu stayed";
+        }
+
+        app.end();
+    }
+
+    if (tried == 0)
+        GTEST_SKIP() << "neither Debian's lsp-plugins-lv2 nor its dragonfly-reverb LV2 plug-ins are installed";
 }
 
 // The LSP compressor greets a user new to its version with a dialog of its own, made on the plug-in's own

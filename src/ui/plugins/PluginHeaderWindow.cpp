@@ -149,8 +149,57 @@ void PluginHeaderWindow::moved()
 
 void PluginHeaderWindow::broughtToFront()
 {
+    // The framework brings a window to the front inside its handling of a press on it. Raising the
+    // editor's window then, while the button is still down, lost the release of that click under a
+    // window manager when the editor was embedded from the plug-in's own X connection: the cog saw its
+    // release only when the pointer next moved, so its menu opened late or not at all. The editor's
+    // window comes up once the buttons are released and no menu or box is open (raised while the cog's
+    // menu is open, it closed the menu).
+    if (juce::ModifierKeys::currentModifiers.isAnyMouseButtonDown())
+        releaseWatcher.start();
+    else
+        raisePluginWindow();
+}
+
+void PluginHeaderWindow::raisePluginWindow()
+{
+    releaseWatcher.stop();
+
     if (pluginWindow != nullptr)
         WindowManagerHints::raise (*pluginWindow);
+}
+
+//==============================================================================
+PluginHeaderWindow::ReleaseWatcher::~ReleaseWatcher()
+{
+    stop();
+}
+
+void PluginHeaderWindow::ReleaseWatcher::start()
+{
+    if (! watching)
+        juce::Desktop::getInstance().addGlobalMouseListener (this);
+
+    watching = true;
+}
+
+void PluginHeaderWindow::ReleaseWatcher::stop()
+{
+    if (watching)
+        juce::Desktop::getInstance().removeGlobalMouseListener (this);
+
+    watching = false;
+}
+
+void PluginHeaderWindow::ReleaseWatcher::mouseUp (const juce::MouseEvent&)
+{
+    // After the other listeners of the release: the click has been handled.
+    juce::MessageManager::callAsync ([safeWindow = juce::Component::SafePointer<PluginHeaderWindow> (&window)]
+    {
+        if (safeWindow != nullptr && ! juce::ModifierKeys::currentModifiers.isAnyMouseButtonDown()
+             && juce::Component::getCurrentlyModalComponent() == nullptr)
+            safeWindow->raisePluginWindow();
+    });
 }
 
 void PluginHeaderWindow::changeListenerCallback (juce::ChangeBroadcaster*)

@@ -48,12 +48,29 @@ public:
     void activeWindowStatusChanged() override {}
 
 private:
+    /** Raises the plug-in window at the first release of the pointer's buttons anywhere in the program
+        after which no button is down and no menu or box is open. */
+    struct ReleaseWatcher  : public juce::MouseListener
+    {
+        explicit ReleaseWatcher (PluginHeaderWindow& w) : window (w) {}
+        ~ReleaseWatcher() override;
+
+        void start();
+        void stop();
+        void mouseUp (const juce::MouseEvent&) override;
+
+        PluginHeaderWindow& window;
+        bool watching = false;
+    };
+
+    void raisePluginWindow();
     void changeListenerCallback (juce::ChangeBroadcaster*) override;
 
     std::shared_ptr<PluginContainer> processor;
     PluginWindowManager& windowManager;
     std::unique_ptr<PluginHeaderComponent> headerComponent;
     std::unique_ptr<PluginUIWindow> pluginWindow;
+    ReleaseWatcher releaseWatcher { *this };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PluginHeaderWindow)
 };

@@ -9,7 +9,9 @@
 
 namespace
 {
-    constexpr int patchRowHeight = 12;
+    // A row holds its 15-point text whole: a 12-pixel row cut off the underscores of channel names.
+    constexpr int patchRowHeight = 16;
+    constexpr int busLabelHeight = 12;
     constexpr int busGap = 14;
     constexpr int minimumHeight = 10;
 
@@ -82,8 +84,7 @@ void PluginPatchComponent::rebuildRows (VmProcessorBase* shown)
         row->setComponentID (juce::String (i));
         // Both sides name their rows "input"; tests tell the outputs apart as "output" + channel.
         row->getProperties().set ("test-id", (inputSide ? "input" : "output") + juce::String (i));
-        // The whole text within the row's height: a taller font lost the underscores of channel names.
-        row->setFont (juce::Font ((float) patchRowHeight, juce::Font::plain));
+        row->setFont (juce::Font (15.0f, juce::Font::plain));
         row->setBorderSize ({ 0, 5, 0, 5 });
         row->setColour (juce::Label::textColourId, juce::Colours::white);
         row->addMouseListener (this, false);
@@ -145,7 +146,7 @@ void PluginPatchComponent::resized()
     {
         if (bus > 0)
             if (auto* label = busLabels[bus - 1])
-                label->setBounds (3, y - patchRowHeight, width, patchRowHeight);
+                label->setBounds (3, y - busLabelHeight, width, busLabelHeight);
 
         for (int i = 0; i < buses.getReference (bus).size() && row < rows.size(); ++i, y += patchRowHeight)
             rows.getUnchecked (row++)->setBounds (3, y, width, patchRowHeight);

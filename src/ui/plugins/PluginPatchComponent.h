@@ -38,7 +38,7 @@ public:
         the channel's old connections. */
     void chooseConnection (int channel, int itemId, bool addOrToggle);
 
-    /** The height the owner lays this out with: buses of the side x 14 + rows x 12 - 14, at least 10. */
+    /** The height the owner lays this out with: buses of the side x 14 + rows x 16 - 14, at least 10. */
     int getLayoutHeight() const;
 
     bool isInputSide() const noexcept                       { return inputSide; }

@@ -144,12 +144,8 @@ void PluginPresetComponent::loadEntry (const juce::ValueTree& entry)
     if (dataType != PresetLibraryIDs::fileDataType)
         return;
 
-    const auto path = entry[PresetLibraryIDs::filePath].toString();
-
-    if (! juce::File::isAbsolutePath (path))
-        return;
-
-    const juce::File file (path);
+    // A relative path names a file in the working directory, as it does for the system.
+    const auto file = juce::File::getCurrentWorkingDirectory().getChildFile (entry[PresetLibraryIDs::filePath].toString());
 
     if (! file.existsAsFile() || file.getSize() > maximumPresetFileSize)
         return;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <limits>
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include "ui/look/SimpleTreeView.h"
@@ -32,8 +34,9 @@ public:
         the plug-in's VST3 interface, an AudioUnit preset as its state; other formats load no file). */
     void loadEntry (const juce::ValueTree& entry);
 
-    /** Preset files are read whole and handed to the plug-in: larger files than this are skipped. */
-    static constexpr juce::int64 maximumPresetFileSize = 4 * 1024 * 1024;
+    /** Preset files are read whole and handed to the plug-in, whose state interface takes the size as
+        an int: a larger file could not be handed over whole, so it is not read. */
+    static constexpr juce::int64 maximumPresetFileSize = std::numeric_limits<int>::max();
 
     SimpleTreeView& getTree() noexcept      { return tree; }
 

@@ -38,9 +38,14 @@ PluginWindowManager::~PluginWindowManager()
 }
 
 //==============================================================================
+ViewSet* PluginWindowManager::appendViewSet()
+{
+    return viewSets.add (new ViewSet (*this));
+}
+
 ViewSet* PluginWindowManager::addNewViewSet (bool recallIt)
 {
-    auto* set = viewSets.add (new ViewSet (*this));
+    auto* set = appendViewSet();
 
     if (recallIt)
         recallViewSet (viewSets.indexOf (set));

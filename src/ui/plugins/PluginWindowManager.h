@@ -78,6 +78,10 @@ public:
         asked; then a change message and "ViewSetAdded" (after "ViewSetRecalled"). */
     ViewSet* addNewViewSet (bool recallIt);
 
+    /** Appends a set without a name, with a new id and no items, and says nothing: for a project being
+        read, which fills it and then sends one change message for all its sets. */
+    ViewSet* appendViewSet();
+
     /** Makes the set at the index current: windows that both sets show are handed over as they are,
         the old set's others are closed and the new set's shown, and each set keeps its own selected
         processor. -1 means the first set and the count the last; other indexes outside the list and

@@ -177,8 +177,9 @@ void ProcessorAudioRoutingEditor::showGains()
     const auto inputGain = processor->getInputGain();
     const auto outputGain = processor->getOutputGain();
 
-    inputGainSlider.setValue (inputGain, juce::dontSendNotification);
-    outputGainSlider.setValue (outputGain, juce::dontSendNotification);
+    // The notification writes the shown gains back, so that controllers hear the processor's gains.
+    inputGainSlider.setValue (inputGain, juce::sendNotificationAsync);
+    outputGainSlider.setValue (outputGain, juce::sendNotificationAsync);
     inputValue.setText (gainToDecibelText (inputGain), juce::dontSendNotification);
     outputValue.setText (gainToDecibelText (outputGain), juce::dontSendNotification);
 }
@@ -205,14 +206,20 @@ void ProcessorAudioRoutingEditor::resized()
 void ProcessorAudioRoutingEditor::sliderValueChanged (juce::Slider* slider)
 {
     const auto isInput = slider == &inputGainSlider;
-    const auto gain = (float) slider->getValue();
+    auto gain = (float) slider->getValue();
 
-    // A value the processor already has is not written again (a late notification of the empty state).
     if (processor != nullptr)
     {
-        if (isInput && gain != processor->getInputGain())
+        // A gain beyond the slider's range (a cue's or a controller's) shows clamped but is written
+        // back as it is: showing a processor never changes its gain.
+        const auto current = isInput ? processor->getInputGain() : processor->getOutputGain();
+
+        if (slider->getValue() == juce::jlimit (slider->getMinimum(), slider->getMaximum(), (double) current))
+            gain = current;
+
+        if (isInput)
             processor->setInputGain (gain, true);
-        else if (! isInput && gain != processor->getOutputGain())
+        else
             processor->setOutputGain (gain, true);
     }
 

@@ -10,8 +10,9 @@
     a router node of its own, a button that opens its bus layout window. A plug-in inside a chain shows
     its own gains and its chain's routing. With nothing selected the panel is disabled.
 
-    Showing a processor only reads its gains: nothing is written back, so the project stays unchanged
-    and controllers get no feedback. Message thread only.
+    Showing a processor, or a change of its gains made elsewhere, moves the sliders with an asynchronous
+    notification, which writes the same gains back: controllers get the gains' feedback. Message thread
+    only.
 */
 class ProcessorAudioRoutingEditor  : public juce::Component,
                                      public PluginEditorBase,

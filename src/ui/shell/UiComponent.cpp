@@ -284,7 +284,7 @@ void UiComponent::readViewSets (const juce::ValueTree& section)
         auto* set = pluginWindowManager->getViewSet (i);
 
         if (set == nullptr)
-            set = pluginWindowManager->addNewViewSet (false);
+            set = pluginWindowManager->appendViewSet();
 
         set->readFromValueTree (child, false, true);
     }

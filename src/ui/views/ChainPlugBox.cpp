@@ -381,7 +381,7 @@ void ChainPlugBox::mouseDoubleClick (const juce::MouseEvent&)
 void ChainPlugBox::togglePluginWindow()
 {
     if (auto* shown = getPlugin())
-        shown->getDataModule().setPluginWindowVisible (shown->getUid(), ! shown->isPluginWindowOpen());
+        windowManager.togglePluginWindow (shown->getUid());
 }
 
 bool ChainPlugBox::isSoloInPlaceMode() const

@@ -114,19 +114,46 @@ TEST_F (AudioPatchTest, StartsEmptyAndLaysOutBandsAndRowsForTheProcessor)
     EXPECT_EQ (patch.getOutputsPatch().getRow (1)->getName(), "input1");
     EXPECT_EQ (patch.getOutputsPatch().getRow (1)->getComponentID(), "1");
 
-    // One bus of two rows: 1 x 14 + 2 x 12 - 14 = 24 high.
-    EXPECT_EQ (patch.getInputsPatch().getBounds(), juce::Rectangle<int> (5, 19, 590, 24));
-    EXPECT_EQ (patch.getOutputsBand().getBounds(), juce::Rectangle<int> (0, 48, 600, 16));
-    EXPECT_EQ (patch.getOutputsPatch().getBounds(), juce::Rectangle<int> (5, 69, 590, 24));
-    EXPECT_EQ (patch.getHeight(), 103);
+    // One bus of two rows: 1 x 14 + 2 x 16 - 14 = 32 high.
+    EXPECT_EQ (patch.getInputsPatch().getBounds(), juce::Rectangle<int> (5, 19, 590, 32));
+    EXPECT_EQ (patch.getOutputsBand().getBounds(), juce::Rectangle<int> (0, 56, 600, 16));
+    EXPECT_EQ (patch.getOutputsPatch().getBounds(), juce::Rectangle<int> (5, 77, 590, 32));
+    EXPECT_EQ (patch.getHeight(), 119);
 
     // Nothing shown: all hidden, the height kept.
     patch.setProcessor (nullptr, nullptr);
-    EXPECT_EQ (patch.getHeight(), 103);
+    EXPECT_EQ (patch.getHeight(), 119);
     EXPECT_EQ (patch.getInputsPatch().getNumRows(), 0);
 
     for (auto* child : patch.getChildren())
         EXPECT_FALSE (child->isVisible());
+}
+
+// A row's text is 15-point plain and shows whole: the underscores of a channel's name are not cut off at
+// the row's bottom.
+TEST_F (AudioPatchTest, RowsShowTheirFifteenPointTextWholeWithItsUnderscores)
+{
+    patch.setProcessor (a.get(), nullptr);
+    auto& row = *patch.getInputsPatch().getRow (0);
+    EXPECT_EQ (row.getFont().getHeight(), 15.0f);
+    EXPECT_FALSE (row.getFont().isBold() || row.getFont().isItalic());
+
+    // Underscores alone: whatever the row shows of them lies in its bottom part.
+    row.setText ("__________", juce::dontSendNotification);
+    const auto image = row.createComponentSnapshot (row.getLocalBounds());
+    int litRows = 0;
+
+    for (int y = 0; y < image.getHeight(); ++y)
+    {
+        auto lit = false;
+
+        for (int x = 0; x < image.getWidth() && ! lit; ++x)
+            lit = image.getPixelAt (x, y).getAlpha() > 128;
+
+        litRows += lit ? 1 : 0;
+    }
+
+    EXPECT_GE (litRows, 1) << "the underscores were cut off in a row " << row.getHeight() << " pixels high";
 }
 
 TEST_F (AudioPatchTest, SecondInputBusGetsItsNameAboveItsRowsAndOutputsHaveGapsOnly)
@@ -140,18 +167,18 @@ TEST_F (AudioPatchTest, SecondInputBusGetsItsNameAboveItsRowsAndOutputsHaveGapsO
     EXPECT_EQ (inputs.getBusLabel (0)->getText(), "Side");
 
     // Rows 01 and 02, a 14 pixel gap holding the label, rows 03 and 04.
-    const int rowTops[] = { 0, 12, 38, 50 };
+    const int rowTops[] = { 0, 16, 46, 62 };
 
     for (int i = 0; i < 4; ++i)
         EXPECT_EQ (inputs.getRow (i)->getY(), rowTops[i]) << i;
 
-    EXPECT_EQ (inputs.getBusLabel (0)->getBounds(), juce::Rectangle<int> (3, 26, inputs.getWidth() - 3, 12));
-    EXPECT_EQ (inputs.getHeight(), 2 * 14 + 4 * 12 - 14);
+    EXPECT_EQ (inputs.getBusLabel (0)->getBounds(), juce::Rectangle<int> (3, 34, inputs.getWidth() - 3, 12));
+    EXPECT_EQ (inputs.getHeight(), 2 * 14 + 4 * 16 - 14);
 
     auto& outputs = patch.getOutputsPatch();
     EXPECT_EQ (outputs.getNumRows(), 6);
     EXPECT_EQ (outputs.getNumBusLabels(), 0);
-    EXPECT_EQ (outputs.getRow (2)->getY(), 38);
+    EXPECT_EQ (outputs.getRow (2)->getY(), 46);
     EXPECT_EQ (texts (true)[3], "04 - Not Connected");
 
     patch.setProcessor (nullptr, nullptr);

@@ -211,6 +211,31 @@ TEST_F (PluginHeaderWindowTest, StateButtonsSwitchTheStatesAndShowThem)
     EXPECT_FALSE (button (header, "bypassButton").getToggleState());
 }
 
+// The isolate button tells each of the plug-in's listeners that it changed, then that its processing
+// state did; the bar's own toggle follows.
+TEST_F (PluginHeaderWindowTest, IsolateTellsTheListenersTheProcessorChangedThenItsState)
+{
+    struct Recorder  : public vmProcessorListener
+    {
+        void processorChanged (VmProcessorBase*) override          { calls.add ("changed"); }
+        void processingStateChanged (VmProcessorBase*) override    { calls.add ("state"); }
+        juce::StringArray calls;
+    };
+
+    auto plugin = addPlugin ("Alpha");
+    auto& header = open (plugin);
+    Recorder recorder;
+    plugin->addListener (&recorder);
+
+    button (header, "isoButton").triggerClick();
+    velmora::test::dispatchMessages();
+
+    EXPECT_TRUE (plugin->isIsolated());
+    EXPECT_EQ (recorder.calls, juce::StringArray ({ "changed", "state" }));
+    EXPECT_TRUE (button (header, "isoButton").getToggleState());
+    plugin->removeListener (&recorder);
+}
+
 // The bar's labels and buttons by name, with the places the one-row bar of a wide editor gives them.
 TEST_F (PluginHeaderWindowTest, TheBarNamesEachPart)
 {

@@ -215,22 +215,31 @@ TEST_F (PluginPresetComponentTest, AVst3PresetFileLoadsThroughThePluginsPresetIn
     const auto warm = folder.getChildFile ("Warm.vstpreset");
     ASSERT_TRUE (warm.replaceWithData (preset.getData(), preset.getSize()));
 
-    // The same preset with padding past the size that is read at all.
+    // A large preset (a sampler's, with its samples) is read whole as well: the same preset padded to 5 MB.
     auto padded = preset;
-    padded.setSize ((size_t) PluginPresetComponent::maximumPresetFileSize + 1, true);
-    const auto huge = folder.getChildFile ("Huge.vstpreset");
-    ASSERT_TRUE (huge.replaceWithData (padded.getData(), padded.getSize()));
+    padded.setSize (5 * 1024 * 1024, true);
+    const auto large = folder.getChildFile ("Large.vstpreset");
+    ASSERT_TRUE (large.replaceWithData (padded.getData(), padded.getSize()));
 
-    addFiles (libraryEntryOf (*gain), { warm, huge, folder.getChildFile ("Gone.vstpreset"), folder });
+    auto entry = libraryEntryOf (*gain);
+    addFiles (entry, { warm, large, folder.getChildFile ("Gone.vstpreset"), folder });
+
+    // A path relative to the working directory names its file too.
+    auto files = entry.getChildWithName (PresetLibraryIDs::presetFiles);
+    files.appendChild ({ "PresetFile", { { PresetLibraryIDs::programName, "Relative" },
+                                         { PresetLibraryIDs::filePath, warm.getRelativePathFrom (juce::File::getCurrentWorkingDirectory()) },
+                                         { PresetLibraryIDs::dataType, PresetLibraryIDs::fileDataType } } },
+                       nullptr);
     select (gain.get());
 
     struct Case { juce::String entry; float expected; };
     const Case cases[] =
     {
-        { "Huge",                                   0.75f },
         { "Gone",                                   0.75f },
         { folder.getFileNameWithoutExtension(),     0.75f },    // a folder is no preset
         { "Warm",                                   0.25f },
+        { "Large",                                  0.25f },
+        { "Relative",                               0.25f },
     };
 
     for (const auto& c : cases)

@@ -165,7 +165,11 @@ TEST_F (AudioRoutingEditorTest, StartsDisabledWithUnitGainsAndShowsAFreePluginWi
     EXPECT_EQ (slider (true).getValue(), 0.5);
     EXPECT_EQ (value (true).getText(), "-6.02dB");
     EXPECT_EQ (value (false).getText(), "0.00dB");
-    EXPECT_EQ (written.count, 0) << "showing a processor writes nothing back";
+    // The sliders write the shown gains back, once each at most, which controllers hear.
+    EXPECT_GE (written.count, 1) << "nothing was written back";
+    EXPECT_LE (written.count, 2);
+    EXPECT_EQ (gain->getInputGain(), 0.5f);
+    EXPECT_EQ (gain->getOutputGain(), 1.0f);
 
     auto& button = child<IconButton> ("busConfigButton");
     EXPECT_TRUE (button.isVisible());
@@ -174,12 +178,23 @@ TEST_F (AudioRoutingEditorTest, StartsDisabledWithUnitGainsAndShowsAFreePluginWi
     EXPECT_EQ (editor.getRouting().getInputsPatch().getNumRows(), 2);
     EXPECT_EQ (editor.getRouting().getWidth(), 233);
 
-    // A gain changed elsewhere shows without being written back.
+    // A gain changed elsewhere shows and is written back, the same.
+    written.count = 0;
     gain->setOutputGain (2.0f, false);
     EXPECT_EQ (slider (false).getValue(), 2.0);
     EXPECT_EQ (value (false).getText(), "6.02dB");
     velmora::test::deliverPendingMessages();
-    EXPECT_EQ (written.count, 1);
+    EXPECT_GE (written.count, 2) << "the change was not written back";
+    EXPECT_LE (written.count, 3);
+    EXPECT_EQ (gain->getOutputGain(), 2.0f);
+
+    // A gain beyond the slider's range shows clamped and is written back as it is.
+    written.count = 0;
+    gain->setOutputGain (6.0f, false);
+    velmora::test::deliverPendingMessages();
+    EXPECT_EQ (slider (false).getValue(), 4.0);
+    EXPECT_EQ (gain->getOutputGain(), 6.0f);
+    EXPECT_GE (written.count, 2) << "the change was not written back";
 
     select (nullptr);
     EXPECT_FALSE (editor.isEnabled());

@@ -726,6 +726,39 @@ TEST_F (ChainViewFixture, TileViewListenAndOptionsButtonsActOnTheirPlugIn)
         EXPECT_FALSE (neighbour.isPluginWindowOpen());
     }
 
+    // With the set's windows toggled off, the view button and a double click on the tile toggle this
+    // plug-in's window alone: the next "Toggle Plugin Windows" still brings the set's windows back.
+    const auto toggleAllWindows = [&]
+    {
+        windows().perform (juce::ApplicationCommandTarget::InvocationInfo (PluginWindowManager::togglePluginWindows));
+        settle();
+    };
+    const std::pair<const char*, std::function<void()>> toggles[] = {
+        { "view button", [&] { widgettest::x11Click (view, { 5, 5 }, juce::ModifierKeys::leftButtonModifier); } },
+        { "double click", [&] { widgettest::click (tile, { 90, 80 }, juce::ModifierKeys::leftButtonModifier, {}, 2); } },
+    };
+
+    for (const auto& [how, toggle] : toggles)
+    {
+        windows().showPluginWindow (neighbour.getUid());
+        toggleAllWindows();
+        ASSERT_TRUE (windows().areWindowsToggledOff()) << how;
+        ASSERT_FALSE (neighbour.isPluginWindowOpen()) << how;
+
+        toggle();
+        ASSERT_TRUE (velmora::test::dispatchMessagesUntil ([&] { return plugin.isPluginWindowOpen(); }, 10000)) << how;
+        EXPECT_TRUE (windows().areWindowsToggledOff()) << how << " ended the toggled-off state";
+
+        toggleAllWindows();
+        EXPECT_TRUE (neighbour.isPluginWindowOpen()) << how << ": the set's windows did not come back";
+        EXPECT_TRUE (plugin.isPluginWindowOpen()) << how;
+
+        toggle();
+        ASSERT_TRUE (velmora::test::dispatchMessagesUntil ([&] { return ! plugin.isPluginWindowOpen(); }, 10000)) << how;
+        EXPECT_TRUE (neighbour.isPluginWindowOpen()) << how;
+        windows().getCurrentViewSet()->setWindowVisible (neighbour.getUid(), false);
+    }
+
     auto& listen = button ("listenButton");
 
     for (auto soloInPlace : { false, true })
