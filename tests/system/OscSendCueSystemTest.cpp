@@ -87,6 +87,7 @@ TEST (OscSendCueSystem, AMessageIsTypedTestedFiredAndSentToADestinationAddedInPl
     // A new list in its window, and the toolbar's "Send OSC" (the seventh type) dragged onto its tree.
     ASSERT_TRUE (app.click ("createButton").ok());
     ASSERT_TRUE (app.waitForComponent ("cueListUiComp", AppDriver::defaultTimeoutMs, window)) << app.getProgramOutput();
+    ASSERT_TRUE (app.staysVisible ("cueListUiComp", window)) << window << " closed again by itself";
 
     ASSERT_TRUE (app.mouseGesture ("toolBar", dragCueToolOntoList (6, window), window).ok()) << app.getProgramOutput();
 
@@ -100,6 +101,7 @@ TEST (OscSendCueSystem, AMessageIsTypedTestedFiredAndSentToADestinationAddedInPl
     // The destination editor opens in a call-out box; the new destination appears in the page's box.
     ASSERT_TRUE (app.click ("btnDestination", window).ok());
     ASSERT_TRUE (app.waitForComponent ("btnAddNew")) << app.getProgramOutput();
+    ASSERT_TRUE (app.staysVisible ("btnAddNew")) << "the call-out closed again by itself";
     ASSERT_TRUE (app.setText ("nameEditor", "Dump").ok());
     ASSERT_TRUE (app.setText ("ipEditor", "127.0.0.1").ok());
     ASSERT_TRUE (app.setText ("portEditor", juce::String (port)).ok());
