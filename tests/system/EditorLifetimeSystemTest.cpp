@@ -208,7 +208,9 @@ namespace editorlifetimesystemtest
             const juce::String mainWindow ("MainWindow"), chooser ("cmbWorkspace");
             ASSERT_TRUE (app.mouseGesture ("toolBar", dragCueToolOntoList (toolIndex, mainWindow), mainWindow).ok()) << app.getProgramOutput();
             ASSERT_TRUE (selectCueRow (mainWindow, chooser)) << app.getProgramOutput();
-            ASSERT_TRUE (app.waitUntil ([&] { return app.click (chooser, mainWindow).ok() && app.choosePopupItem (target).ok(); })) << target;
+            ASSERT_TRUE (app.waitUntil ([&] { return app.click (chooser, mainWindow).ok()
+                                                     && app.waitUntil ([&] { return ! popupItems (app).isEmpty(); }, 1000); })) << target;
+            ASSERT_TRUE (chooseFromMenu (app, target));
             ASSERT_TRUE (app.waitForText (chooser, target, AppDriver::defaultTimeoutMs, mainWindow)) << app.getProgramOutput();
         }
 

@@ -4,6 +4,7 @@
 // the loopback address receives what is sent.
 #include "support/AppDriver.h"
 #include "CueToolDrag.h"
+#include "PopupChoices.h"
 #include "SettingsXml.h"
 
 #include <gtest/gtest.h>
@@ -108,8 +109,10 @@ TEST (OscSendCueSystem, AMessageIsTypedTestedFiredAndSentToADestinationAddedInPl
     ASSERT_TRUE (app.click ("btnAddNew").ok());
     EXPECT_TRUE (app.pressKey ("escape", "btnAddNew").ok());
 
-    ASSERT_TRUE (app.waitUntil ([&] { return app.click ("cmbDestination", window).ok() && app.choosePopupItem ("Dump").ok(); }, 10000))
+    ASSERT_TRUE (app.waitUntil ([&] { return app.click ("cmbDestination", window).ok()
+                                             && app.waitUntil ([&] { return ! popupItems (app).isEmpty(); }, 1000); }, 10000))
         << app.getProgramOutput();
+    ASSERT_TRUE (chooseFromMenu (app, "Dump")) << app.getProgramOutput();
     EXPECT_TRUE (app.waitForText ("cmbDestination", "Dump", AppDriver::defaultTimeoutMs, window));
 
     // "Test" sends the typed line at once, committed first; GO sends the cue's message once more.
