@@ -279,6 +279,30 @@ bool AppDriver::waitUntil (const std::function<bool()>& condition, int timeoutMs
     return false;
 }
 
+bool AppDriver::holdsFor (const std::function<bool()>& condition, int durationMs)
+{
+    // Each ask is a round trip through the program's message loop, so a state that a later message
+    // undoes is seen gone; the minimum of asks keeps the check meaningful when the machine is slow.
+    constexpr int minimumAsks = 5;
+    auto deadline = juce::Time::getMillisecondCounter() + (juce::uint32) durationMs;
+
+    for (int asks = 0;; ++asks)
+    {
+        if (! connection->isConnected() || ! condition())
+            return false;
+
+        if (asks >= minimumAsks && juce::Time::getMillisecondCounter() >= deadline)
+            return true;
+
+        juce::Thread::sleep (20);
+    }
+}
+
+bool AppDriver::staysVisible (const juce::String& componentId, const juce::String& windowId, int durationMs)
+{
+    return holdsFor ([&] { return isVisible (componentId, windowId); }, durationMs);
+}
+
 bool AppDriver::waitForComponent (const juce::String& componentId, int timeoutMs, const juce::String& windowId)
 {
     return waitUntil ([&] { return isVisible (componentId, windowId); }, timeoutMs);

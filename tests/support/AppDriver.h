@@ -162,6 +162,20 @@ public:
     */
     bool waitUntil (const std::function<bool()>& condition, int timeoutMs = defaultTimeoutMs);
 
+    /** How long holdsFor() watches by default: long enough to catch a menu or box that closes again by
+        itself a few tens of milliseconds after it opened, short enough not to slow the suite. */
+    static constexpr int stayMs = 600;
+
+    /** Asks again, after a short pause each time, while the condition holds: true once it has held for
+        that long (and for at least a few asks, however slow the machine), false as soon as it fails or
+        the program has disconnected. For a state a user needs to stay (a menu open, a box shown, the
+        focus in a field), checked right after a wait has seen it once.
+    */
+    bool holdsFor (const std::function<bool()>& condition, int durationMs = stayMs);
+
+    /** holdsFor() of the component's showing: a box, window or call-out a user must read and answer. */
+    bool staysVisible (const juce::String& componentId, const juce::String& windowId = {}, int durationMs = stayMs);
+
     /** Waits until the component's text is the given one, for effects that follow in later messages. */
     bool waitForText (const juce::String& componentId, const juce::String& text, int timeoutMs = defaultTimeoutMs,
                       const juce::String& windowId = {});

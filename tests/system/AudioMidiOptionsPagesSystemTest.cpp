@@ -10,6 +10,7 @@
 #include "system/SettingsXml.h"
 #include "system/SystemTestPlugins.h"
 #include "support/ProgramJackPorts.h"
+#include "PopupChoices.h"
 
 #include <gtest/gtest.h>
 
@@ -101,7 +102,7 @@ TEST (AudioMidiOptionsPagesSystem, ChannelsMidiDevicesPerformanceAndTimecodeWork
     const auto choose = [&] (const juce::String& table, float x, int row, const juce::String& item)
     {
         return app.mouseGesture (table, clickAt (x, row), windowId).ok()
-            && app.waitUntil ([&] { return app.choosePopupItem (item).ok(); }, 10000);
+            && chooseFromMenu (app, item, 10000);
     };
 
     // The program made devices for the client's ports when they appeared: they give the ports up first,
@@ -161,6 +162,7 @@ TEST (AudioMidiOptionsPagesSystem, ChannelsMidiDevicesPerformanceAndTimecodeWork
     // "Load Default" asks first; Cancel keeps the devices.
     ASSERT_TRUE (app.click ("RestoreDefaultButton", windowId).ok());
     ASSERT_TRUE (app.waitForComponent ("Cancel", 10000, "Load Default Midi Devices"));
+    ASSERT_TRUE (app.staysVisible ("Cancel", "Load Default Midi Devices")) << "\"Load Default Midi Devices\" closed again by itself";
     ASSERT_TRUE (app.click ("Cancel", "Load Default Midi Devices").ok());
     ASSERT_TRUE (app.waitUntil ([&] { return app.countComponents ({}, "Load Default Midi Devices") == 0; }, 10000));
 

@@ -60,6 +60,7 @@ TEST (AudioMidiOptionsSystem, TheWindowShowsAndDrivesTheJackDeviceAndStoresTheSe
 
     ASSERT_TRUE (app.send ("ApplicationCommand", args ({ { "cmd", "0x100510" } })).ok());
     ASSERT_TRUE (app.waitForComponent ("audio-device-dropdown", 20000, audioMidiOptionsSystemWindowId)) << app.getProgramOutput();
+    ASSERT_TRUE (app.staysVisible ("audio-device-dropdown", audioMidiOptionsSystemWindowId)) << audioMidiOptionsSystemWindowId << " closed again by itself";
 
     EXPECT_EQ (app.getText ("audio-device-dropdown", audioMidiOptionsSystemWindowId), "system");
     EXPECT_EQ (app.getText ("inputDeviceBox", audioMidiOptionsSystemWindowId), "system");
@@ -116,6 +117,7 @@ TEST (AudioMidiOptionsSystem, TheWindowShowsAndDrivesTheJackDeviceAndStoresTheSe
 
     // Offline mode, chosen in the window, is a change of the project: the quit asks first.
     ASSERT_TRUE (app.waitForComponent ("No", AppDriver::defaultTimeoutMs, "Save Project?")) << app.getProgramOutput();
+    ASSERT_TRUE (app.staysVisible ("No", "Save Project?")) << "\"Save Project?\" closed again by itself";
     EXPECT_TRUE (app.click ("No", "Save Project?").ok());
 
     EXPECT_TRUE (app.waitForExit (20000).has_value());

@@ -2,6 +2,7 @@
 
 #include "support/AppDriver.h"
 #include "ProgramWithTestGain.h"
+#include "PopupChoices.h"
 
 using velmora::test::AppDriver;
 using velmora::test::args;
@@ -50,11 +51,12 @@ TEST_F (AudioPanel, GainsRoutingRowsAndTheBusWindowWorkInTheProgram)
     AppDriver::Gesture shiftClick;
     shiftClick.modifiers.add ("shift");
     ASSERT_TRUE (app.mouseGesture ("input0", shiftClick).ok());
-    ASSERT_TRUE (app.waitUntil ([&] { return app.choosePopupItem ("Not Connected").ok(); })) << app.getProgramOutput();
+    ASSERT_TRUE (chooseFromMenu (app, "Not Connected")) << app.getProgramOutput();
     EXPECT_TRUE (app.waitForText ("input0", "01 - Not Connected")) << app.getText ("input0");
 
     ASSERT_TRUE (app.click ("busConfigButton").ok());
     ASSERT_TRUE (app.waitForComponent ("infoLabel")) << app.getProgramOutput();
+    ASSERT_TRUE (app.staysVisible ("infoLabel")) << "the call-out closed again by itself";
     EXPECT_EQ (app.getText ("infoLabel"), "Audio processing is disabled while changing I/O-configuration");
     EXPECT_EQ (app.countComponents ("channelCombo"), 2);
     EXPECT_FALSE (app.isEnabled ("addInpBus"));

@@ -9,6 +9,7 @@
 #include "SettingsXml.h"
 #include "support/ProgramJackPorts.h"
 #include "support/WaitForProgramOnServer.h"
+#include "PopupChoices.h"
 
 #include <gtest/gtest.h>
 
@@ -57,8 +58,9 @@ TEST (ChainSettingsDialog, AddsSeveralChainsPatchedFromTheFirstChannelsChosen)
     rightClick.button = "right";
     rightClick.point = juce::Point<float> (60.0f, 150.0f);
     ASSERT_TRUE (app.mouseGesture ("navigator-list", rightClick).ok());
-    ASSERT_TRUE (app.waitUntil ([&] { return app.choosePopupItem ("Add New Chain").ok(); }));
+    ASSERT_TRUE (chooseFromMenu (app, "Add New Chain"));
     ASSERT_TRUE (app.waitForComponent ("nameEditor", AppDriver::defaultTimeoutMs, dialog)) << app.getProgramOutput();
+    ASSERT_TRUE (app.staysVisible ("nameEditor", dialog)) << dialog << " closed again by itself";
     EXPECT_EQ (app.getText ("labelInput", dialog), "Not Selected");
     ASSERT_TRUE (app.setText ("nameEditor", "Keys", dialog).ok());
     ASSERT_TRUE (app.setSliderValue ("chain-count-slider", 4.0, dialog).ok());
@@ -67,8 +69,7 @@ TEST (ChainSettingsDialog, AddsSeveralChainsPatchedFromTheFirstChannelsChosen)
     for (const auto& [label, item] : { std::pair { "labelInput", "capture_3" }, std::pair { "labelOutput", "playback_3" } })
     {
         ASSERT_TRUE (app.click (label, dialog).ok());
-        const auto chosen = app.choosePopupItem (item);
-        ASSERT_TRUE (chosen.ok()) << chosen.error;
+        ASSERT_TRUE (chooseFromMenu (app, item)) << label;
         // The label shows the channel's user label, and the device's channels carry none.
         EXPECT_TRUE (app.waitForText (label, "", AppDriver::defaultTimeoutMs, dialog)) << app.getText (label, dialog);
     }

@@ -334,6 +334,7 @@ TEST_F (ChainView, TilesShowTheirActiveSnapshotNamesInsteadOfThumbnailsWhileTheO
     ASSERT_TRUE (app.waitUntil ([&] { return app.isEnabled (createButton); })) << "the first plug-in is selected";
     ASSERT_TRUE (app.click (createButton).ok());
     ASSERT_TRUE (app.waitForComponent ("NameBox", AppDriver::defaultTimeoutMs, "New Snapshot")) << app.getProgramOutput();
+    ASSERT_TRUE (app.staysVisible ("NameBox", "New Snapshot")) << "\"New Snapshot\" closed again by itself";
     ASSERT_TRUE (app.click ("OK", "New Snapshot").ok());
     ASSERT_TRUE (app.waitForText ("plugin-snapshot-panel-active-label", "Active: Snapshot 1"));
 
@@ -346,6 +347,7 @@ TEST_F (ChainView, TilesShowTheirActiveSnapshotNamesInsteadOfThumbnailsWhileTheO
     const juce::String optionsWindow ("Program Options");
     ASSERT_TRUE (app.send ("ApplicationCommand", args ({ { "cmd", "0x100530" } })).ok());
     ASSERT_TRUE (app.waitForComponent ("snapshotsInChainUiBtn", 20000, optionsWindow)) << app.getProgramOutput();
+    ASSERT_TRUE (app.staysVisible ("snapshotsInChainUiBtn", optionsWindow)) << optionsWindow << " closed again by itself";
     ASSERT_TRUE (app.click ("snapshotsInChainUiBtn", optionsWindow).ok());
 
     EXPECT_TRUE (waitForView ([&] (auto& view)
@@ -384,6 +386,7 @@ namespace
         rightClick.point = stripSpot (0).toFloat();
         ASSERT_TRUE (app.mouseGesture ("ChainViewComp", rightClick).ok());
         ASSERT_TRUE (app.waitForComponent ("ColourPalettePicker")) << app.getProgramOutput();
+        ASSERT_TRUE (app.staysVisible ("ColourPalettePicker")) << "the picker closed again by itself";
     }
 }
 
@@ -481,8 +484,9 @@ TEST_F (ChainView, AChainSelectedBelowTheViewScrollsToTheTopAndItsHeaderTakesACo
     doubleClick.clickCount = 2;
     doubleClick.point = juce::Point<float> (5.0f + 66.0f, 5.0f + 8.0f);
     ASSERT_TRUE (app.mouseGesture ("ChainViewComp", doubleClick).ok());
-    ASSERT_TRUE (app.waitUntil ([&] { return app.send ("get-focus-component").data["component-id"].toString() == "chainNameLabel"; }))
-        << "the label's editor has the keyboard focus";
+    const auto editorHasFocus = [&] { return app.send ("get-focus-component").data["component-id"].toString() == "chainNameLabel"; };
+    ASSERT_TRUE (app.waitUntil (editorHasFocus)) << "the label's editor has the keyboard focus";
+    ASSERT_TRUE (app.holdsFor (editorHasFocus)) << "the label's editor lost the keyboard focus by itself";
 
     for (auto key : { "shift + l", "e", "a", "d", "return" })
         ASSERT_TRUE (app.pressKey (key).ok()) << key;

@@ -7,6 +7,7 @@
 #include "support/LoopbackPorts.h"
 #include "MapTreeRows.h"
 #include "ProgramWithTestGain.h"
+#include "PopupChoices.h"
 
 using velmora::test::actOnMapTreeUntil;
 using velmora::test::AppDriver;
@@ -55,6 +56,7 @@ TEST_F (ControllerFilesSystem, ControllersAreSavedFromTheirMenuAndBothSettingsPa
         const auto file = folder.getChildFile (name + ".ctrl2");
         openChooser();
         EXPECT_TRUE (app.waitForComponent ("file:", AppDriver::defaultTimeoutMs, chooserTitle)) << app.getProgramOutput();
+        EXPECT_TRUE (app.staysVisible ("file:", chooserTitle)) << chooserTitle << " closed again by itself";
         EXPECT_TRUE (app.setText ("file:", file.getFullPathName(), chooserTitle).ok());
         EXPECT_TRUE (app.click ("Save", chooserTitle).ok());
         EXPECT_TRUE (app.waitUntil ([&] { return readControllerFile (file).isValid(); })) << name << " was not saved";
@@ -82,6 +84,7 @@ TEST_F (ControllerFilesSystem, ControllersAreSavedFromTheirMenuAndBothSettingsPa
         ASSERT_TRUE (app.waitForComponent (kind));
         ASSERT_TRUE (app.click (kind).ok());
         ASSERT_TRUE (app.waitForComponent ("ok-button", AppDriver::defaultTimeoutMs, dialog)) << app.getProgramOutput();
+        ASSERT_TRUE (app.staysVisible ("ok-button", dialog)) << dialog << " closed again by itself";
 
         // A port of its own: the dialog's 8000 may be held by another program, which OK would tell in a box.
         if (app.countComponents ("osc-controller-input-port", dialog) > 0)
@@ -93,6 +96,7 @@ TEST_F (ControllerFilesSystem, ControllersAreSavedFromTheirMenuAndBothSettingsPa
 
     ASSERT_TRUE (app.send ("ApplicationCommand", args ({ { "cmd", "0x100501" } })).ok());
     ASSERT_TRUE (app.waitForComponent ("controllersView", AppDriver::defaultTimeoutMs, controllersWindow)) << app.getProgramOutput();
+    ASSERT_TRUE (app.staysVisible ("controllersView", controllersWindow)) << controllersWindow << " closed again by itself";
 
     // An OSC controller: from its button's menu, then from its settings panel.
     addController ("newOSCcontroller", "New OSC Controller", "Button0");
@@ -101,7 +105,7 @@ TEST_F (ControllerFilesSystem, ControllersAreSavedFromTheirMenuAndBothSettingsPa
     auto fromMenu = saveThroughChooser ([&]
     {
         rightClick ("Button0");
-        EXPECT_TRUE (app.waitUntil ([&] { return app.choosePopupItem ("Save controller to file").ok(); }));
+        EXPECT_TRUE (chooseFromMenu (app, "Save controller to file"));
     }, "from menu");
     EXPECT_EQ (fromMenu.getType().toString(), "VMController");
     EXPECT_EQ (fromMenu["ControllerType"].toString(), "OSC Controller") << fromMenu.toXmlString();
@@ -112,7 +116,7 @@ TEST_F (ControllerFilesSystem, ControllersAreSavedFromTheirMenuAndBothSettingsPa
         return [&, controllerButton, saveButton]
         {
             rightClick (controllerButton);
-            EXPECT_TRUE (app.waitUntil ([&] { return app.choosePopupItem ("Controller settings").ok(); }));
+            EXPECT_TRUE (chooseFromMenu (app, "Controller settings"));
             EXPECT_TRUE (app.waitForComponent (saveButton)) << app.getProgramOutput();
             EXPECT_TRUE (app.click (saveButton).ok());
         };
@@ -145,6 +149,7 @@ TEST_F (ControllerFilesSystem, ControllersAreSavedFromTheirMenuAndBothSettingsPa
     ASSERT_TRUE (actOnMapTreeUntil (app, [&] { return app.click ("SaveButton", controllersWindow).ok(); },
                                     [&] { return app.countComponents ({}, "New Preset Name") > 0; }));
     ASSERT_TRUE (app.waitForComponent ("OK", AppDriver::defaultTimeoutMs, "New Preset Name")) << app.getProgramOutput();
+    ASSERT_TRUE (app.staysVisible ("OK", "New Preset Name")) << "\"New Preset Name\" closed again by itself";
     ASSERT_TRUE (app.click ("OK", "New Preset Name").ok());
     EXPECT_TRUE (app.waitUntil ([&] { return app.countComponents ({}, "New Preset Name") == 0; }));
 

@@ -8,6 +8,7 @@
 #include "GainProgramOnJack.h"
 #include "MapTreeRows.h"
 #include "ScreenshotPixels.h"
+#include "PopupChoices.h"
 
 #include <juce_osc/juce_osc.h>
 
@@ -55,6 +56,7 @@ TEST_F (ControllerWindowJack, ANewMidiFaderIsLearnedMappedAndMovesTheGain)
     EXPECT_FALSE (app.isVisible ("controllersView", "Controllers"));
     ASSERT_TRUE (app.send ("ApplicationCommand", args ({ { "cmd", "0x100501" } })).ok());
     ASSERT_TRUE (app.waitForComponent ("controllersView", 20000, "Controllers"));
+    ASSERT_TRUE (app.staysVisible ("controllersView", "Controllers")) << "\"Controllers\" closed again by itself";
     EXPECT_EQ (app.countComponents ("Button0", "Controllers"), 0);
 
     // A MIDI controller on every input, from the add button's menu and its dialog.
@@ -62,8 +64,9 @@ TEST_F (ControllerWindowJack, ANewMidiFaderIsLearnedMappedAndMovesTheGain)
     ASSERT_TRUE (app.waitForComponent ("newMidiController"));
     ASSERT_TRUE (app.click ("newMidiController").ok());
     ASSERT_TRUE (app.waitForComponent ("midi-controller-input", 20000, "New Midi Controller"));
+    ASSERT_TRUE (app.staysVisible ("midi-controller-input", "New Midi Controller")) << "\"New Midi Controller\" closed again by itself";
     ASSERT_TRUE (app.mouseGesture ("midi-controller-input", {}, "New Midi Controller").ok());
-    ASSERT_TRUE (app.waitUntil ([&] { return app.choosePopupItem ("All input devices").ok(); }));
+    ASSERT_TRUE (chooseFromMenu (app, "All input devices"));
     ASSERT_TRUE (app.click ("ok-button", "New Midi Controller").ok());
     ASSERT_TRUE (app.waitForText ("Button0", "New Midi Controller", 20000, "Controllers")) << app.getText ("Button0", "Controllers");
 
@@ -123,6 +126,7 @@ TEST_F (ControllerWindowJack, ANewMidiFaderIsLearnedMappedAndMovesTheGain)
     ASSERT_TRUE (app.waitForComponent ("newOSCcontroller"));
     ASSERT_TRUE (app.click ("newOSCcontroller").ok());
     ASSERT_TRUE (app.waitForComponent ("ok-button", 20000, "New OSC Controller"));
+    ASSERT_TRUE (app.staysVisible ("ok-button", "New OSC Controller")) << "\"New OSC Controller\" closed again by itself";
     ASSERT_TRUE (app.click ("ok-button", "New OSC Controller").ok());
     ASSERT_TRUE (app.waitForText ("Button1", "New OSC Controller", 20000, "Controllers")) << app.getText ("Button1", "Controllers");
 

@@ -116,6 +116,7 @@ TEST_F (CueListOnJack, AListBuiltInItsWindowFiresByGoNextAndByALearnedNoteAndIsS
     {
         ASSERT_TRUE (app.send ("ApplicationCommand", args ({ { "cmd", "0x101200" } })).ok());
         ASSERT_TRUE (app.waitForComponent ("NameBox", AppDriver::defaultTimeoutMs, "New Global Snapshot")) << app.getProgramOutput();
+        ASSERT_TRUE (app.staysVisible ("NameBox", "New Global Snapshot")) << "\"New Global Snapshot\" closed again by itself";
         ASSERT_TRUE (app.setText ("NameBox", name, "New Global Snapshot").ok());
         ASSERT_TRUE (app.click ("OK", "New Global Snapshot").ok());
         ASSERT_TRUE (app.waitForText ("global-snapshot-name", name)) << app.getText ("global-snapshot-name");
@@ -126,6 +127,7 @@ TEST_F (CueListOnJack, AListBuiltInItsWindowFiresByGoNextAndByALearnedNoteAndIsS
     ASSERT_TRUE (app.waitForComponent ("createButton")) << app.getProgramOutput();
     ASSERT_TRUE (app.click ("createButton").ok());
     ASSERT_TRUE (app.waitForComponent ("cueListUiComp", 20000, window)) << app.getProgramOutput();
+    ASSERT_TRUE (app.staysVisible ("cueListUiComp", window)) << window << " closed again by itself";
 
     // A row is there once its cue's group row is drawn over the tree's background.
     const auto rowIsDrawn = [&] (int top)

@@ -68,6 +68,7 @@ TEST (CueListWindowSystem, AListIsBuiltInItsWindowFiredAndSaved)
     // The panel's new list opens in its own window, named after the list, with nothing to fire yet.
     ASSERT_TRUE (app.click ("createButton").ok());
     ASSERT_TRUE (app.waitForComponent ("cueListUiComp", AppDriver::defaultTimeoutMs, window)) << app.getProgramOutput();
+    ASSERT_TRUE (app.staysVisible ("cueListUiComp", window)) << window << " closed again by itself";
     EXPECT_EQ (app.getText ("goButton", window), "Go Next");
     EXPECT_EQ (app.getText ("showModeButton", window), "Edit Mode");
     EXPECT_TRUE (app.isVisible ("cueEditorArea", window));
@@ -136,6 +137,7 @@ TEST (CueListWindowSystem, AListIsBuiltInItsWindowFiredAndSaved)
     }
 
     ASSERT_TRUE (app.waitForComponent ("cueListUiComp", AppDriver::defaultTimeoutMs, window)) << app.getProgramOutput();
+    ASSERT_TRUE (app.staysVisible ("cueListUiComp", window)) << window << " closed again by itself";
     EXPECT_EQ (app.countComponents ("cueListUiComp", window), 1);
     EXPECT_TRUE (app.waitUntil ([&] { return app.isEnabled ("goButton", window); })) << "the window shows no list";
     EXPECT_TRUE (app.click ("goButton", window).ok());

@@ -208,7 +208,9 @@ namespace editorlifetimesystemtest
             const juce::String mainWindow ("MainWindow"), chooser ("cmbWorkspace");
             ASSERT_TRUE (app.mouseGesture ("toolBar", dragCueToolOntoList (toolIndex, mainWindow), mainWindow).ok()) << app.getProgramOutput();
             ASSERT_TRUE (selectCueRow (mainWindow, chooser)) << app.getProgramOutput();
-            ASSERT_TRUE (app.waitUntil ([&] { return app.click (chooser, mainWindow).ok() && app.choosePopupItem (target).ok(); })) << target;
+            ASSERT_TRUE (app.waitUntil ([&] { return app.click (chooser, mainWindow).ok()
+                                                     && app.waitUntil ([&] { return ! popupItems (app).isEmpty(); }, 1000); })) << target;
+            ASSERT_TRUE (chooseFromMenu (app, target));
             ASSERT_TRUE (app.waitForText (chooser, target, AppDriver::defaultTimeoutMs, mainWindow)) << app.getProgramOutput();
         }
 
@@ -216,6 +218,7 @@ namespace editorlifetimesystemtest
         void answerPrompt (const juce::String& title, const juce::String& name)
         {
             ASSERT_TRUE (app.waitForComponent ("NameBox", AppDriver::defaultTimeoutMs, title)) << title << app.getProgramOutput();
+            ASSERT_TRUE (app.staysVisible ("NameBox", title)) << title << " closed again by itself";
             ASSERT_TRUE (app.setText ("NameBox", name, title).ok());
             ASSERT_TRUE (app.click ("OK", title).ok());
             ASSERT_TRUE (app.waitUntil ([&] { return ! app.isVisible ("NameBox", title); })) << title;
@@ -251,8 +254,9 @@ namespace editorlifetimesystemtest
         {
             ASSERT_TRUE (app.waitUntil ([&] { return app.isVisible ("optionsButton"); })) << app.getProgramOutput();
             ASSERT_TRUE (app.click ("optionsButton").ok());
-            ASSERT_TRUE (app.waitUntil ([&] { return app.choosePopupItem ("Settings").ok(); }));
+            ASSERT_TRUE (chooseFromMenu (app, "Settings"));
             ASSERT_TRUE (app.waitForComponent ("nameEditor", AppDriver::defaultTimeoutMs, "Chain Settings")) << app.getProgramOutput();
+            ASSERT_TRUE (app.staysVisible ("nameEditor", "Chain Settings")) << "\"Chain Settings\" closed again by itself";
         }
 
         /** The fixture's project opened again, with a new OSC controller made in the controller window. */
@@ -262,10 +266,12 @@ namespace editorlifetimesystemtest
             ASSERT_TRUE (loadProject()) << app.getProgramOutput();
             ASSERT_TRUE (app.send ("ApplicationCommand", args ({ { "cmd", "0x100501" } })).ok());
             ASSERT_TRUE (app.waitForComponent ("controllersView", AppDriver::defaultTimeoutMs, controllers)) << app.getProgramOutput();
+            ASSERT_TRUE (app.staysVisible ("controllersView", controllers)) << controllers << " closed again by itself";
             ASSERT_TRUE (app.click ("add", controllers).ok());
             ASSERT_TRUE (app.waitForComponent ("newOSCcontroller"));
             ASSERT_TRUE (app.click ("newOSCcontroller").ok());
             ASSERT_TRUE (app.waitForComponent ("ok-button", AppDriver::defaultTimeoutMs, "New OSC Controller"));
+            ASSERT_TRUE (app.staysVisible ("ok-button", "New OSC Controller")) << "\"New OSC Controller\" closed again by itself";
 
             // A port of its own: the dialog's 8000 may be held by another program, which OK would tell in a box.
             const auto port = LoopbackPorts::freeUdp();
@@ -405,6 +411,7 @@ TEST_F (EditorLifetimeSystem, AnEditorWhoseObjectGoesNeitherCrashesNorWrites)
         ASSERT_TRUE (app.waitForComponent ("settingsButton", AppDriver::defaultTimeoutMs, listWindow)) << app.getProgramOutput();
         ASSERT_TRUE (app.click ("settingsButton", listWindow).ok());
         ASSERT_TRUE (app.waitForComponent ("nameEditor")) << app.getProgramOutput();
+        ASSERT_TRUE (app.staysVisible ("nameEditor")) << "the call-out closed again by itself";
 
         ASSERT_TRUE (removeProjectWide (removal));
         ASSERT_TRUE (app.waitUntil ([&] { return app.countComponents ("settingsButton", listWindow) == 0; })) << "the list's window closes";
@@ -437,6 +444,7 @@ TEST_F (EditorLifetimeSystem, AnEditorWhoseObjectGoesNeitherCrashesNorWrites)
             ASSERT_TRUE (app.waitForComponent (opener, AppDriver::defaultTimeoutMs, listWindow));
             ASSERT_TRUE (app.click (opener, listWindow).ok());
             ASSERT_TRUE (app.waitForComponent (field)) << app.getProgramOutput();
+            ASSERT_TRUE (app.staysVisible (field)) << "the call-out closed again by itself";
 
             ASSERT_TRUE (removeProjectWide (removal));
             ASSERT_TRUE (app.waitUntil ([&] { return app.countComponents ("cueListUiComp", listWindow) == 0; })) << "the list's window closes";
@@ -527,6 +535,7 @@ TEST_F (EditorLifetimeSystem, AnEditorWhoseObjectGoesNeitherCrashesNorWrites)
         ASSERT_TRUE (app.waitForComponent (opener, AppDriver::defaultTimeoutMs, listWindow));
         ASSERT_TRUE (app.click (opener, listWindow).ok());
         ASSERT_TRUE (app.waitForComponent (field)) << app.getProgramOutput();
+        ASSERT_TRUE (app.staysVisible (field)) << "the call-out closed again by itself";
 
         ASSERT_TRUE (goThroughRemote());
         ASSERT_TRUE (app.waitUntil ([&] { return app.countComponents ("cueListUiComp", listWindow) == 0; })) << "the list's window closes";
@@ -594,6 +603,7 @@ TEST_F (EditorLifetimeSystem, AnEditorWhoseObjectGoesNeitherCrashesNorWrites)
         ASSERT_TRUE (app.waitUntil ([&] { return app.isEnabled ("editFilterButton"); }));
         ASSERT_TRUE (app.click ("editFilterButton").ok());
         ASSERT_TRUE (app.waitForComponent ("AddButton", AppDriver::defaultTimeoutMs, dialog)) << app.getProgramOutput();
+        ASSERT_TRUE (app.staysVisible ("AddButton", dialog)) << dialog << " closed again by itself";
 
         ASSERT_TRUE (removeProjectWide (removal));
         ASSERT_TRUE (app.waitUntil ([&] { return (int) app.send ("PluginCount").data["plugincount"] == 0; }));
@@ -620,6 +630,7 @@ TEST_F (EditorLifetimeSystem, AnEditorWhoseObjectGoesNeitherCrashesNorWrites)
         ASSERT_TRUE (app.waitUntil ([&] { return app.isVisible ("busConfigButton"); })) << app.getProgramOutput();
         ASSERT_TRUE (app.click ("busConfigButton").ok());
         ASSERT_TRUE (app.waitForComponent ("infoLabel")) << app.getProgramOutput();
+        ASSERT_TRUE (app.staysVisible ("infoLabel")) << "the call-out closed again by itself";
 
         ASSERT_TRUE (removeProjectWide (removal));
         ASSERT_TRUE (app.waitUntil ([&] { return (int) app.send ("PluginCount").data["plugincount"] == 0; }));
@@ -797,6 +808,7 @@ TEST_F (EditorLifetimeSystem, AnEditorWhoseObjectGoesNeitherCrashesNorWrites)
         ASSERT_TRUE (app.waitForComponent ("settingsButton", AppDriver::defaultTimeoutMs, controllers));
         ASSERT_TRUE (app.click ("settingsButton", controllers).ok());
         ASSERT_TRUE (app.waitForComponent ("acceptFromNetwork")) << app.getProgramOutput();
+        ASSERT_TRUE (app.staysVisible ("acceptFromNetwork")) << "the call-out closed again by itself";
 
         ASSERT_TRUE (removeProjectWide (removal));
         ASSERT_TRUE (app.waitUntil ([&] { return app.countComponents ("Button0", controllers) == 0; })) << "the controller goes";
@@ -835,6 +847,7 @@ TEST_F (EditorLifetimeSystem, AnEditorWhoseObjectGoesNeitherCrashesNorWrites)
             ASSERT_TRUE (actOnMapTreeUntil (app, [&] { return app.click ("SaveButton", controllers).ok(); },
                                             [&] { return app.countComponents ({}, "New Preset Name") > 0; }));
             ASSERT_TRUE (app.waitForComponent ("OK", AppDriver::defaultTimeoutMs, "New Preset Name")) << app.getProgramOutput();
+            ASSERT_TRUE (app.staysVisible ("OK", "New Preset Name")) << "\"New Preset Name\" closed again by itself";
             ASSERT_TRUE (app.click ("OK", "New Preset Name").ok());
             ASSERT_TRUE (app.waitUntil ([&] { return app.countComponents ({}, "New Preset Name") == 0; }));
         }

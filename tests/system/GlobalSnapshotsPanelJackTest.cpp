@@ -10,6 +10,7 @@
 #include "support/JackTestServer.h"
 #include "SettingsXml.h"
 #include "SystemTestPlugins.h"
+#include "PopupChoices.h"
 
 #include <gtest/gtest.h>
 
@@ -83,6 +84,7 @@ namespace snapshotpanelsystemtest
         void answerPrompt (const juce::String& title, const juce::String& name)
         {
             ASSERT_TRUE (app.waitForComponent ("NameBox", AppDriver::defaultTimeoutMs, title)) << title << app.getProgramOutput();
+            ASSERT_TRUE (app.staysVisible ("NameBox", title)) << title << " closed again by itself";
             EXPECT_TRUE (app.setText ("NameBox", name, title).ok()) << title;
             EXPECT_TRUE (app.click ("OK", title).ok()) << title;
             EXPECT_TRUE (app.waitUntil ([&] { return ! app.isVisible ("NameBox", title); })) << title;
@@ -110,7 +112,7 @@ namespace snapshotpanelsystemtest
         void chooseFromRowMenu (int row, const juce::String& item)
         {
             clickMenu (row);
-            EXPECT_TRUE (app.waitUntil ([&] { return app.choosePopupItem (item).ok(); })) << item;
+            EXPECT_TRUE (chooseFromMenu (app, item));
         }
 
         int treeWidth()
@@ -144,6 +146,7 @@ TEST_F (GlobalSnapshotsOnJack, TheUsersRoadThroughThePanelAndBackFromTheProject)
     // Verse's trigger learned from a controller; clock messages on the way are not taken.
     clickMidi (0);
     ASSERT_TRUE (app.waitForComponent ("learnButton", AppDriver::defaultTimeoutMs, triggerWindow)) << app.getProgramOutput();
+    ASSERT_TRUE (app.staysVisible ("learnButton", triggerWindow)) << triggerWindow << " closed again by itself";
     EXPECT_EQ (app.getText ("triggerLabel", triggerWindow), "No Trigger Set");
     EXPECT_FALSE (app.isVisible ("editButton", triggerWindow));
     EXPECT_TRUE (app.click ("learnButton", triggerWindow).ok());
@@ -167,6 +170,7 @@ TEST_F (GlobalSnapshotsOnJack, TheUsersRoadThroughThePanelAndBackFromTheProject)
     answerPrompt ("Rename Global Snapshot", "Bridge");
     clickFilter (1);
     ASSERT_TRUE (app.waitForComponent ("filterAllButton", AppDriver::defaultTimeoutMs, filterWindow)) << app.getProgramOutput();
+    ASSERT_TRUE (app.staysVisible ("filterAllButton", filterWindow)) << filterWindow << " closed again by itself";
     EXPECT_TRUE (app.click ("filterAllButton", filterWindow).ok());
     EXPECT_TRUE (app.send ("key-press", velmora::test::args ({ { "key", "escape" }, { "window-id", filterWindow } })).ok());
 
@@ -176,6 +180,7 @@ TEST_F (GlobalSnapshotsOnJack, TheUsersRoadThroughThePanelAndBackFromTheProject)
     EXPECT_TRUE (app.waitUntil ([&] { return app.countComponents ("Midi") == 3; }));
     chooseFromRowMenu (2, "Delete Snapshot");
     ASSERT_TRUE (app.waitForComponent ("OK", AppDriver::defaultTimeoutMs, "Delete Global Snapshot")) << app.getProgramOutput();
+    ASSERT_TRUE (app.staysVisible ("OK", "Delete Global Snapshot")) << "\"Delete Global Snapshot\" closed again by itself";
     EXPECT_TRUE (app.click ("OK", "Delete Global Snapshot").ok());
     EXPECT_TRUE (app.waitUntil ([&] { return app.countComponents ("Midi") == 2; }));
 
@@ -248,6 +253,7 @@ TEST_F (GlobalSnapshotsOnJack, TheUsersRoadThroughThePanelAndBackFromTheProject)
     ASSERT_TRUE (project.loadFileAsData (savedBytes));
     EXPECT_TRUE (app.click ("Midi").ok());
     ASSERT_TRUE (app.waitForComponent ("learnButton", AppDriver::defaultTimeoutMs, triggerWindow)) << app.getProgramOutput();
+    ASSERT_TRUE (app.staysVisible ("learnButton", triggerWindow)) << triggerWindow << " closed again by itself";
     EXPECT_TRUE (app.click ("learnButton", triggerWindow).ok());
     EXPECT_TRUE (app.waitForText ("learnButton", "Listening..", AppDriver::defaultTimeoutMs, triggerWindow));
     ASSERT_TRUE (tester.sendMidi (0, juce::MidiMessage::controllerEvent (1, 21, 1)));
@@ -257,6 +263,7 @@ TEST_F (GlobalSnapshotsOnJack, TheUsersRoadThroughThePanelAndBackFromTheProject)
 
     command ("0x100014");
     ASSERT_TRUE (app.waitForComponent ("No", AppDriver::defaultTimeoutMs, "Save Project?")) << "closing did not ask";
+    ASSERT_TRUE (app.staysVisible ("No", "Save Project?")) << "\"Save Project?\" closed again by itself";
     EXPECT_TRUE (app.click ("No", "Save Project?").ok());
     EXPECT_TRUE (app.waitUntil ([&] { return app.send ("ProjectName").data["projectname"].toString() == "No Project"; }));
     juce::MemoryBlock bytes;

@@ -194,6 +194,7 @@ TEST (MainWindowFrame, TitleBarBackgroundFullScreenToggleAndTheIconPopupsOfACont
 
     ASSERT_TRUE (app.click ("Navigator", "MainWindow").ok());
     ASSERT_TRUE (app.waitUntil ([&] { return popUpShows ("Navigator", "navigator-list"); })) << "no pop-up for the icon";
+    ASSERT_TRUE (app.holdsFor ([&] { return popUpShows ("Navigator", "navigator-list"); })) << "the pop-up closed again by itself";
 
     // At the panel's own size, the content below a strip of the pop-up's grey.
     const auto popUp = app.getScreenshot ({}, "Navigator popup");
@@ -203,8 +204,9 @@ TEST (MainWindowFrame, TitleBarBackgroundFullScreenToggleAndTheIconPopupsOfACont
     EXPECT_EQ (popUp.getPixelAt (100, 5).getARGB(), 0xff3e3e3e);
 
     ASSERT_TRUE (app.click ("Cue Lists", "MainWindow").ok());
-    EXPECT_TRUE (app.waitUntil ([&] { return popUpShows ("Cue Lists", "cueListBox") && ! popUpShows ("Navigator", "navigator-list"); }))
-        << "another icon's pop-up did not take the first one's place";
+    const auto secondPopUpInstead = [&] { return popUpShows ("Cue Lists", "cueListBox") && ! popUpShows ("Navigator", "navigator-list"); };
+    EXPECT_TRUE (app.waitUntil (secondPopUpInstead)) << "another icon's pop-up did not take the first one's place";
+    EXPECT_TRUE (app.holdsFor (secondPopUpInstead)) << "the second pop-up closed again by itself, or the first came back";
 
     ASSERT_TRUE (app.click ("Cue Lists", "MainWindow").ok());
     EXPECT_TRUE (app.waitUntil ([&] { return ! popUpShows ("Cue Lists", "cueListBox"); })) << "a second click did not close the pop-up";

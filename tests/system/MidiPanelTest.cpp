@@ -21,7 +21,7 @@ namespace
 
     void choose (AppDriver& app, const juce::String& item)
     {
-        EXPECT_TRUE (app.waitUntil ([&] { return app.choosePopupItem (item).ok(); })) << item;
+        EXPECT_TRUE (velmora::test::chooseFromMenu (app, item));
     }
 
     using MidiPanel = velmora::test::ProgramWithTestGain;
@@ -68,6 +68,7 @@ TEST_F (MidiPanel, ChoosersSectionsAndTheFilterDialogWorkInTheProgram)
     EXPECT_EQ (app.getText ("filterContent"), "Filter is empty");
     ASSERT_TRUE (app.click ("editFilterButton").ok());
     ASSERT_TRUE (app.waitForComponent ("AddButton", AppDriver::defaultTimeoutMs, dialog));
+    ASSERT_TRUE (app.staysVisible ("AddButton", dialog)) << dialog << " closed again by itself";
     EXPECT_FALSE (app.isEnabled ("RemoveButton", dialog));
     EXPECT_TRUE (app.click ("AddButton", dialog).ok());
     EXPECT_TRUE (app.waitUntil ([&] { return app.isEnabled ("RemoveButton", dialog); }));
@@ -78,6 +79,7 @@ TEST_F (MidiPanel, ChoosersSectionsAndTheFilterDialogWorkInTheProgram)
     // "Ok" refreshes the section.
     ASSERT_TRUE (app.click ("editFilterButton").ok());
     ASSERT_TRUE (app.waitForComponent ("okButton", AppDriver::defaultTimeoutMs, dialog));
+    ASSERT_TRUE (app.staysVisible ("okButton", dialog)) << dialog << " closed again by itself";
     EXPECT_TRUE (app.click ("okButton", dialog).ok());
     EXPECT_TRUE (app.waitForText ("filterContent", "Filter has 1 Items"));
 
@@ -88,6 +90,7 @@ TEST_F (MidiPanel, ChoosersSectionsAndTheFilterDialogWorkInTheProgram)
     ASSERT_TRUE (app.mouseGesture ("navigator-list", rightClick).ok());
     choose (app, "Add New Chain");
     ASSERT_TRUE (app.waitForComponent ("ok-button"));
+    ASSERT_TRUE (app.staysVisible ("ok-button")) << "the dialog closed again by itself";
     ASSERT_TRUE (app.click ("ok-button").ok());
 
     // Its row in the navigator selects it; the rows' order is the navigator's business, so try each.

@@ -13,6 +13,7 @@ namespace velmora::test
         const juce::String dialog ("Chain Settings");
         ASSERT_TRUE (app.click ("add-new-chain-button").ok());
         ASSERT_TRUE (app.waitForComponent ("nameEditor", AppDriver::defaultTimeoutMs, dialog)) << app.getProgramOutput();
+        ASSERT_TRUE (app.staysVisible ("nameEditor", dialog)) << dialog << " closed again by itself";
         ASSERT_TRUE (app.setText ("nameEditor", name, dialog).ok());
         ASSERT_TRUE (app.click ("ok-button", dialog).ok());
         ASSERT_TRUE (app.waitForComponent ("add-plugin-button-" + name + "-1")) << app.getProgramOutput();

@@ -143,6 +143,7 @@ TEST (NewUser, TheFirstStartTakesJackCentresItsWindowAndEveryBoxOfTheFirstStepsR
     // strip; nothing light is drawn below its selectors and the strip's title, and Escape closes it.
     ASSERT_TRUE (app.invokeMenu ("Plugins", "Add Plugin").ok());
     ASSERT_TRUE (app.waitForComponent ("pluginList", AppDriver::defaultTimeoutMs, "PluginMenu")) << app.getProgramOutput();
+    ASSERT_TRUE (app.staysVisible ("pluginList", "PluginMenu")) << "\"PluginMenu\" closed again by itself";
     const auto picker = app.getScreenshot ("PluginMenu", "PluginMenu");
     ASSERT_TRUE (picker.isValid());
     EXPECT_EQ (rightmostLightPixel (picker, 50, picker.getHeight()), -1) << "something is drawn in the list or the recent strip";
@@ -254,6 +255,7 @@ TEST_F (NewUserWithPlugin, CtrlURunsTheGlobalSnapshotsUpdateTheSelectedPluginsUp
     ASSERT_TRUE (app.waitUntil ([&] { return app.countComponents ("plugin-window-powerbutton", "TEST") == 1; }));
     EXPECT_TRUE (app.click ("plugin-snapshot-panel-create-button").ok());
     ASSERT_TRUE (app.waitForComponent ("OK", AppDriver::defaultTimeoutMs, "New Snapshot"));
+    ASSERT_TRUE (app.staysVisible ("OK", "New Snapshot")) << "\"New Snapshot\" closed again by itself";
     EXPECT_TRUE (app.click ("OK", "New Snapshot").ok());
     ASSERT_TRUE (app.waitForText (activeLabel, "Active: Snapshot 1"));
     ASSERT_TRUE (app.waitForComponent (firstRow));
@@ -278,6 +280,7 @@ TEST_F (NewUserWithPlugin, CtrlURunsTheGlobalSnapshotsUpdateTheSelectedPluginsUp
     // recalled by a double click on its row, the snapshot brings the edited gain back.
     command ("0x100800");
     ASSERT_TRUE (app.waitForComponent ("OK", AppDriver::defaultTimeoutMs, "Update Snapshot")) << app.getProgramOutput();
+    ASSERT_TRUE (app.staysVisible ("OK", "Update Snapshot")) << "\"Update Snapshot\" closed again by itself";
     EXPECT_TRUE (app.click ("OK", "Update Snapshot").ok());
     EXPECT_TRUE (app.waitUntil ([&] { return ! isWindowOpen (app, "Update Snapshot"); }));
     EXPECT_EQ (app.getText (activeLabel), "Active: Snapshot 1");
@@ -296,6 +299,7 @@ TEST_F (NewUserWithPlugin, CtrlURunsTheGlobalSnapshotsUpdateTheSelectedPluginsUp
     // same key. Recalled at gain 0.2, the snapshot brings back 0.7.
     command ("0x101200");
     ASSERT_TRUE (app.waitForComponent ("NameBox", AppDriver::defaultTimeoutMs, "New Global Snapshot")) << app.getProgramOutput();
+    ASSERT_TRUE (app.staysVisible ("NameBox", "New Global Snapshot")) << "\"New Global Snapshot\" closed again by itself";
     EXPECT_TRUE (app.click ("OK", "New Global Snapshot").ok());
     ASSERT_TRUE (app.waitUntil ([&] { return app.getText ("global-snapshot-name").isNotEmpty(); }));
 
@@ -323,6 +327,7 @@ TEST_F (NewUserWithPlugin, CtrlURunsTheGlobalSnapshotsUpdateTheSelectedPluginsUp
     // "Remove selected plugin" from the menu removes it after the question.
     ASSERT_TRUE (app.invokeMenu ("Plugins", "Remove selected plugin").ok());
     ASSERT_TRUE (app.waitForComponent ("Yes", AppDriver::defaultTimeoutMs, "Remove plugin?")) << app.getProgramOutput();
+    ASSERT_TRUE (app.staysVisible ("Yes", "Remove plugin?")) << "\"Remove plugin?\" closed again by itself";
     EXPECT_TRUE (app.click ("Yes", "Remove plugin?").ok());
     EXPECT_TRUE (app.waitUntil ([&] { return app.send ("PluginCount")["plugincount"].toString() == "0"; }));
 }

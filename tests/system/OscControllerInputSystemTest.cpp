@@ -5,6 +5,7 @@
 #include "support/AppDriver.h"
 #include "support/LoopbackPorts.h"
 #include "SettingsXml.h"
+#include "PopupChoices.h"
 
 #include <gtest/gtest.h>
 #include <juce_core/juce_core.h>
@@ -42,16 +43,19 @@ TEST (OscControllerInput, APortHeldByAnotherProgramIsToldWhereTheControllerIsMad
 
     ASSERT_TRUE (app.send ("ApplicationCommand", args ({ { "cmd", "0x100501" } })).ok());
     ASSERT_TRUE (app.waitForComponent ("controllersView", AppDriver::defaultTimeoutMs, controllersWindow)) << app.getProgramOutput();
+    ASSERT_TRUE (app.staysVisible ("controllersView", controllersWindow)) << controllersWindow << " closed again by itself";
 
     // Made with the held port: the dialog's OK adds the controller and says it cannot listen.
     ASSERT_TRUE (app.click ("add", controllersWindow).ok());
     ASSERT_TRUE (app.waitForComponent ("newOSCcontroller"));
     ASSERT_TRUE (app.click ("newOSCcontroller").ok());
     ASSERT_TRUE (app.waitForComponent ("osc-controller-input-port", AppDriver::defaultTimeoutMs, newDialog)) << app.getProgramOutput();
+    ASSERT_TRUE (app.staysVisible ("osc-controller-input-port", newDialog)) << newDialog << " closed again by itself";
     ASSERT_TRUE (app.setText ("osc-controller-input-port", juce::String (port), newDialog).ok());
     ASSERT_TRUE (app.click ("ok-button", newDialog).ok());
 
     ASSERT_TRUE (app.waitForComponent ("OK", AppDriver::defaultTimeoutMs, warning)) << app.getProgramOutput();
+    ASSERT_TRUE (app.staysVisible ("OK", warning)) << warning << " closed again by itself";
     ASSERT_TRUE (app.click ("OK", warning).ok());
     ASSERT_TRUE (app.waitForComponent ("Button0", AppDriver::defaultTimeoutMs, controllersWindow)) << "the controller is made all the same";
 
@@ -59,7 +63,7 @@ TEST (OscControllerInput, APortHeldByAnotherProgramIsToldWhereTheControllerIsMad
     AppDriver::Gesture press;
     press.button = "right";
     ASSERT_TRUE (app.mouseGesture ("Button0", press, controllersWindow).ok());
-    ASSERT_TRUE (app.waitUntil ([&] { return app.choosePopupItem ("Controller settings").ok(); }));
+    ASSERT_TRUE (chooseFromMenu (app, "Controller settings"));
     ASSERT_TRUE (app.waitForComponent (reconnect)) << app.getProgramOutput();
 
     held.reset();
@@ -76,6 +80,7 @@ TEST (OscControllerInput, APortHeldByAnotherProgramIsToldWhereTheControllerIsMad
     ASSERT_TRUE (app.setText ("osc-controller-input-port", juce::String (heldAgain->getBoundPort())).ok());
     ASSERT_TRUE (app.click ("ok-button").ok());
     ASSERT_TRUE (app.waitForComponent ("OK", AppDriver::defaultTimeoutMs, warning)) << app.getProgramOutput();
+    ASSERT_TRUE (app.staysVisible ("OK", warning)) << warning << " closed again by itself";
     ASSERT_TRUE (app.click ("OK", warning).ok());
 
     app.end();

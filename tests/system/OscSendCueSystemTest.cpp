@@ -4,6 +4,7 @@
 // the loopback address receives what is sent.
 #include "support/AppDriver.h"
 #include "CueToolDrag.h"
+#include "PopupChoices.h"
 #include "SettingsXml.h"
 
 #include <gtest/gtest.h>
@@ -87,6 +88,7 @@ TEST (OscSendCueSystem, AMessageIsTypedTestedFiredAndSentToADestinationAddedInPl
     // A new list in its window, and the toolbar's "Send OSC" (the seventh type) dragged onto its tree.
     ASSERT_TRUE (app.click ("createButton").ok());
     ASSERT_TRUE (app.waitForComponent ("cueListUiComp", AppDriver::defaultTimeoutMs, window)) << app.getProgramOutput();
+    ASSERT_TRUE (app.staysVisible ("cueListUiComp", window)) << window << " closed again by itself";
 
     ASSERT_TRUE (app.mouseGesture ("toolBar", dragCueToolOntoList (6, window), window).ok()) << app.getProgramOutput();
 
@@ -100,14 +102,17 @@ TEST (OscSendCueSystem, AMessageIsTypedTestedFiredAndSentToADestinationAddedInPl
     // The destination editor opens in a call-out box; the new destination appears in the page's box.
     ASSERT_TRUE (app.click ("btnDestination", window).ok());
     ASSERT_TRUE (app.waitForComponent ("btnAddNew")) << app.getProgramOutput();
+    ASSERT_TRUE (app.staysVisible ("btnAddNew")) << "the call-out closed again by itself";
     ASSERT_TRUE (app.setText ("nameEditor", "Dump").ok());
     ASSERT_TRUE (app.setText ("ipEditor", "127.0.0.1").ok());
     ASSERT_TRUE (app.setText ("portEditor", juce::String (port)).ok());
     ASSERT_TRUE (app.click ("btnAddNew").ok());
     EXPECT_TRUE (app.pressKey ("escape", "btnAddNew").ok());
 
-    ASSERT_TRUE (app.waitUntil ([&] { return app.click ("cmbDestination", window).ok() && app.choosePopupItem ("Dump").ok(); }, 10000))
+    ASSERT_TRUE (app.waitUntil ([&] { return app.click ("cmbDestination", window).ok()
+                                             && app.waitUntil ([&] { return ! popupItems (app).isEmpty(); }, 1000); }, 10000))
         << app.getProgramOutput();
+    ASSERT_TRUE (chooseFromMenu (app, "Dump")) << app.getProgramOutput();
     EXPECT_TRUE (app.waitForText ("cmbDestination", "Dump", AppDriver::defaultTimeoutMs, window));
 
     // "Test" sends the typed line at once, committed first; GO sends the cue's message once more.

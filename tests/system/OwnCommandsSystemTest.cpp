@@ -119,6 +119,7 @@ TEST_F (OwnCommandsSystem, EachCommandInvokedByItsIdShowsItsOwnEffect)
         if (*s.promptTitle != 0)
         {
             ASSERT_TRUE (app.waitForComponent ("NameBox", AppDriver::defaultTimeoutMs, s.promptTitle)) << app.getProgramOutput();
+            ASSERT_TRUE (app.staysVisible ("NameBox", s.promptTitle)) << s.promptTitle << " closed again by itself";
             ASSERT_TRUE (app.setText ("NameBox", s.typed, s.promptTitle).ok());
             ASSERT_TRUE (app.click ("OK", s.promptTitle).ok());
         }
@@ -177,6 +178,7 @@ TEST_F (OwnCommandsSystem, EachCommandInvokedByItsIdShowsItsOwnEffect)
 
         const auto reply = postCommand (s.id);
         ASSERT_TRUE (app.waitForComponent ("OK", AppDriver::defaultTimeoutMs, s.promptTitle)) << app.getProgramOutput();
+        ASSERT_TRUE (app.staysVisible ("OK", s.promptTitle)) << s.promptTitle << " closed again by itself";
 
         if (*s.typed != 0)
             ASSERT_TRUE (app.setText ("NameBox", s.typed, s.promptTitle).ok());
@@ -189,6 +191,7 @@ TEST_F (OwnCommandsSystem, EachCommandInvokedByItsIdShowsItsOwnEffect)
     // "Add New Chain" opens the chain dialog; its OK adds the chain and closes it.
     ASSERT_TRUE (command (0x101100));
     ASSERT_TRUE (app.waitForComponent ("nameEditor", AppDriver::defaultTimeoutMs, "Chain Settings")) << app.getProgramOutput();
+    ASSERT_TRUE (app.staysVisible ("nameEditor", "Chain Settings")) << "\"Chain Settings\" closed again by itself";
     ASSERT_TRUE (app.click ("ok-button", "Chain Settings").ok());
     EXPECT_TRUE (app.waitUntil ([&] { return ! isOpen ("Chain Settings"); }));
 
@@ -214,6 +217,7 @@ TEST_F (OwnCommandsSystem, EachCommandInvokedByItsIdShowsItsOwnEffect)
     {
         const auto reply = postCommand (0x100016);
         ASSERT_TRUE (app.waitForComponent ("NameBox", AppDriver::defaultTimeoutMs, "Rename Project")) << app.getProgramOutput();
+        ASSERT_TRUE (app.staysVisible ("NameBox", "Rename Project")) << "\"Rename Project\" closed again by itself";
         EXPECT_EQ (app.getText ("NameBox", "Rename Project"), "Commands");
         ASSERT_TRUE (app.setText ("NameBox", "Renamed", "Rename Project").ok());
         ASSERT_TRUE (app.click ("OK", "Rename Project").ok());
@@ -226,6 +230,7 @@ TEST_F (OwnCommandsSystem, EachCommandInvokedByItsIdShowsItsOwnEffect)
     // "Close" asks to save the changed project, and closes it unsaved on "No".
     const auto closing = postCommand (0x100014);
     ASSERT_TRUE (app.waitForComponent ("No", AppDriver::defaultTimeoutMs, "Save Project?")) << app.getProgramOutput();
+    ASSERT_TRUE (app.staysVisible ("No", "Save Project?")) << "\"Save Project?\" closed again by itself";
     ASSERT_TRUE (app.click ("No", "Save Project?").ok());
     ASSERT_TRUE (app.waitForReply (closing).ok());
     EXPECT_TRUE (app.waitUntil ([&] { return text ("project-name") == "No Project"; })) << text ("project-name");

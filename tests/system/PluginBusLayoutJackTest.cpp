@@ -5,6 +5,7 @@
 
 #include "ChainViewProjects.h"
 #include "GainProgramOnJack.h"
+#include "PopupChoices.h"
 
 #include <gtest/gtest.h>
 
@@ -81,6 +82,7 @@ TEST_F (PluginBusLayoutJack, APluginReadWithoutALayoutKeepsOneLayoutAndPlaysOnAf
     {
         ASSERT_TRUE (app.click ("busConfigButton").ok()) << round;
         ASSERT_TRUE (app.waitForComponent ("infoLabel")) << app.getProgramOutput();
+        ASSERT_TRUE (app.staysVisible ("infoLabel")) << "the call-out closed again by itself";
         EXPECT_EQ (app.countComponents ("channelCombo"), 2);
         ASSERT_TRUE (app.waitUntil (escapeUntilClosed)) << app.getProgramOutput();
 
@@ -100,8 +102,7 @@ namespace
     void chooseFromRow (AppDriver& app, const juce::String& row, const juce::String& entry)
     {
         ASSERT_TRUE (app.mouseGesture (row, {}).ok()) << row;
-        const auto chosen = [&] { return app.choosePopupItem (entry); };
-        ASSERT_TRUE (app.waitUntil ([&] { return chosen().ok(); })) << row << ": " << chosen().error;
+        ASSERT_TRUE (chooseFromMenu (app, entry)) << row;
     }
 }
 
@@ -129,17 +130,18 @@ TEST_F (PluginBusLayoutJack, TheBusButtonClosesThePluginsWindowAndANarrowerBusDr
 
     ASSERT_TRUE (app.click ("busConfigButton").ok());
     ASSERT_TRUE (app.waitForComponent ("infoLabel")) << app.getProgramOutput();
+    ASSERT_TRUE (app.staysVisible ("infoLabel")) << "the call-out closed again by itself";
     EXPECT_TRUE (app.waitUntil ([&] { return ! windowIsOpen(); })) << "the plug-in's window stayed open under its bus window";
 
     // Mono: the second channel's row and its connection go; back to stereo, the row is there again,
     // unconnected.
     ASSERT_TRUE (app.click ("channelCombo").ok());
-    ASSERT_TRUE (app.waitUntil ([&] { return app.choosePopupItem ("Mono").ok(); })) << app.getProgramOutput();
+    ASSERT_TRUE (chooseFromMenu (app, "Mono")) << app.getProgramOutput();
     EXPECT_TRUE (app.waitUntil ([&] { return app.countComponents ("output1") == 0; })) << "the second output's row stayed";
     EXPECT_TRUE (app.getText ("output0").contains ("playback_1")) << app.getText ("output0");
 
     ASSERT_TRUE (app.click ("channelCombo").ok());
-    ASSERT_TRUE (app.waitUntil ([&] { return app.choosePopupItem ("Stereo").ok(); })) << app.getProgramOutput();
+    ASSERT_TRUE (chooseFromMenu (app, "Stereo")) << app.getProgramOutput();
     ASSERT_TRUE (app.waitUntil ([&] { return app.countComponents ("output1") > 0; })) << "the second output's row did not come back";
     EXPECT_FALSE (app.getText ("output1").contains ("playback_2")) << "the connection of the channel that went is still there";
     EXPECT_TRUE (app.getText ("output0").contains ("playback_1")) << app.getText ("output0");

@@ -1,6 +1,7 @@
 #include "ProgramWithTestGain.h"
 
 #include "processors/PluginListFile.h"
+#include "PopupChoices.h"
 
 #include <sys/stat.h>
 
@@ -35,7 +36,7 @@ TEST_F (PluginManagerSystem, ScansAFormatFromTheManagerThenClearsTheListAndClose
     EXPECT_TRUE (app.waitForText ("optionsButton", "Options", 20000, managerWindow));
 
     ASSERT_TRUE (app.click ("scanButton", managerWindow).ok());
-    ASSERT_TRUE (app.choosePopupItem ("Scan for new or updated VST3 plug-ins").ok());
+    ASSERT_TRUE (chooseFromMenu (app, "Scan for new or updated VST3 plug-ins"));
 
     // Scanning: Close waits for the scan.
     EXPECT_TRUE (app.waitUntil ([&] { return app.getText ("scanButton", managerWindow) == "Cancel Scanning"
@@ -55,7 +56,7 @@ TEST_F (PluginManagerSystem, ScansAFormatFromTheManagerThenClearsTheListAndClose
     EXPECT_TRUE (found) << known->toString();
 
     ASSERT_TRUE (app.click ("optionsButton", managerWindow).ok());
-    ASSERT_TRUE (app.choosePopupItem ("Clear list").ok());
+    ASSERT_TRUE (chooseFromMenu (app, "Clear list"));
 
     EXPECT_TRUE (app.waitUntil ([&]
     {
@@ -94,14 +95,16 @@ TEST_F (PluginManagerSystem, OneReplaceInTheMissingPluginsListFillsEveryPlacehol
     const juce::String missingWindow ("Missing Plugins"), menuWindow ("PluginMenu");
     ASSERT_EQ (app.runSecondInstance ({ project.getFullPathName() }), std::optional<int> (0));
     ASSERT_TRUE (app.waitForComponent ("replace-1", 20000, missingWindow)) << app.getProgramOutput();
+    ASSERT_TRUE (app.staysVisible ("replace-1", missingWindow)) << missingWindow << " closed again by itself";
     EXPECT_EQ ((int) app.send ("PluginCount").data["plugincount"], 2);
 
     ASSERT_TRUE (app.click ("replace-0", missingWindow).ok());
     ASSERT_TRUE (app.waitForComponent ("pluginList", 20000, menuWindow));
+    ASSERT_TRUE (app.staysVisible ("pluginList", menuWindow)) << menuWindow << " closed again by itself";
 
     // The list as text, narrowed to the one plug-in: its row comes first.
     ASSERT_TRUE (app.click ("viewCombo", menuWindow).ok());
-    ASSERT_TRUE (app.choosePopupItem ("Text").ok());
+    ASSERT_TRUE (chooseFromMenu (app, "Text"));
     ASSERT_TRUE (app.setText ("searchField", "Velmora Test Gain", menuWindow).ok());
 
     AppDriver::Gesture click;
@@ -142,7 +145,7 @@ TEST_F (PluginManagerImages, DownloadPluginImagesAsksTheServiceForTheMissingPict
     EXPECT_EQ (service.waitUntilReady (true, 0), 0);
 
     ASSERT_TRUE (app.click ("optionsButton", managerWindow).ok());
-    ASSERT_TRUE (app.choosePopupItem ("Download Plugin Images").ok());
+    ASSERT_TRUE (chooseFromMenu (app, "Download Plugin Images"));
 
     // The test plug-in has no picture: the request for it comes, over TLS (a handshake record first).
     ASSERT_EQ (service.waitUntilReady (true, 20000), 1) << "the service was not asked\n" << app.getProgramOutput();
@@ -249,7 +252,7 @@ TEST (Lv2UserBundlesSystem, BundlesThatNameFilesElsewhereCostOnlyThemselvesAtThe
     ASSERT_TRUE (app.send ("ApplicationCommand", args ({ { "cmd", juce::String::toHexString (0x100500) } })).ok());
     ASSERT_TRUE (app.waitForText ("scanButton", "Look for new Plugins", 20000, managerWindow)) << app.getProgramOutput();
     ASSERT_TRUE (app.click ("scanButton", managerWindow).ok());
-    ASSERT_TRUE (app.choosePopupItem ("Scan for new or updated LV2 plug-ins").ok());
+    ASSERT_TRUE (chooseFromMenu (app, "Scan for new or updated LV2 plug-ins"));
     ASSERT_TRUE (app.waitForText ("scanButton", "Scan for plugins", scanTimeoutMs, managerWindow)) << app.getProgramOutput();
 
     const auto known = PluginListFile (app.appSupportFile ("Plugins.xml")).getProperties().getXmlValue (PluginListFile::knownPluginListKey);

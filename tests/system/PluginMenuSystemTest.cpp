@@ -3,6 +3,7 @@
 #include "support/AppDriver.h"
 #include "SettingsXml.h"
 #include "SystemTestPlugins.h"
+#include "PopupChoices.h"
 
 #include <algorithm>
 #include <condition_variable>
@@ -41,6 +42,7 @@ namespace
         const juce::String dialog ("Chain Settings");
         ASSERT_TRUE (app.click ("add-new-chain-button").ok());
         ASSERT_TRUE (app.waitForComponent ("nameEditor", AppDriver::defaultTimeoutMs, dialog)) << app.getProgramOutput();
+        ASSERT_TRUE (app.staysVisible ("nameEditor", dialog)) << dialog << " closed again by itself";
         ASSERT_TRUE (app.setText ("nameEditor", chain, dialog).ok());
         ASSERT_TRUE (app.click ("ok-button", dialog).ok());
         ASSERT_TRUE (app.waitForComponent (firstAddButton)) << app.getProgramOutput();
@@ -51,6 +53,7 @@ namespace
     {
         ASSERT_TRUE (app.click (firstAddButton).ok());
         ASSERT_TRUE (app.waitForComponent ("pluginList", openTimeoutMs, menuWindow)) << app.getProgramOutput();
+        ASSERT_TRUE (app.staysVisible ("pluginList", menuWindow)) << menuWindow << " closed again by itself";
     }
 
     bool menuIsOpen (AppDriver& app)
@@ -90,8 +93,7 @@ namespace
         rightClick.point = juce::Point<float> (30.0f, 8.0f);
         auto reply = app.mouseGesture ("plugNameLabel", rightClick, mainWindow);
         ASSERT_TRUE (reply.ok()) << reply.error;
-        reply = app.choosePopupItem (item);
-        ASSERT_TRUE (reply.ok()) << reply.error;
+        ASSERT_TRUE (chooseFromMenu (app, item));
     }
 
     const juce::String snapshotCreateButton ("plugin-snapshot-panel-create-button"), firstSnapshotRow ("plugin-snapshot-row-0");
@@ -458,8 +460,9 @@ TEST (PluginMenuSystem, TheChainsAddButtonOpensTheMenuAndItsChoicesLandInTheChai
     EXPECT_TRUE (app.waitForText ("viewCombo", "Thumbnails", AppDriver::defaultTimeoutMs, menuWindow));
     EXPECT_TRUE (app.waitForText ("sortCombo", "Vendor", AppDriver::defaultTimeoutMs, menuWindow));
     EXPECT_EQ (app.getText ("searchField", menuWindow), "");
-    EXPECT_TRUE (app.waitUntil ([&] { return app.send ("get-focus-component").data["component-id"].toString() == "searchField"; }))
-        << "the search field has the keyboard focus";
+    const auto searchHasFocus = [&] { return app.send ("get-focus-component").data["component-id"].toString() == "searchField"; };
+    EXPECT_TRUE (app.waitUntil (searchHasFocus)) << "the search field has the keyboard focus";
+    EXPECT_TRUE (app.holdsFor (searchHasFocus)) << "the search field lost the keyboard focus by itself";
 
     // One maker gives no vendor folder: the three cells stand at the top of the list, by name. The
     // first, whose picture does not decode, shows neither picture nor placeholder, only the list's fill
@@ -534,9 +537,9 @@ TEST (PluginMenuSystem, TheChainsAddButtonOpensTheMenuAndItsChoicesLandInTheChai
     // A selector change lists every type again although the field keeps its text: as text rows by
     // name, the third row is the third name.
     ASSERT_TRUE (app.click ("viewCombo", menuWindow).ok());
-    ASSERT_TRUE (app.choosePopupItem ("Text").ok());
+    ASSERT_TRUE (chooseFromMenu (app, "Text"));
     ASSERT_TRUE (app.click ("sortCombo", menuWindow).ok());
-    ASSERT_TRUE (app.choosePopupItem ("Name").ok());
+    ASSERT_TRUE (chooseFromMenu (app, "Name"));
     EXPECT_EQ (app.getText ("searchField", menuWindow), "mONO");
     EXPECT_TRUE (app.waitUntil ([&] { return countTextRows (app) == 3; })) << countTextRows (app);
 
@@ -557,6 +560,7 @@ TEST (PluginMenuSystem, TheChainsAddButtonOpensTheMenuAndItsChoicesLandInTheChai
     ASSERT_NO_FATAL_FAILURE (selectFirstTile (app));
     ASSERT_TRUE (app.click (snapshotCreateButton).ok());
     ASSERT_TRUE (app.waitForComponent ("OK", AppDriver::defaultTimeoutMs, "New Snapshot")) << app.getProgramOutput();
+    ASSERT_TRUE (app.staysVisible ("OK", "New Snapshot")) << "\"New Snapshot\" closed again by itself";
     ASSERT_TRUE (app.click ("OK", "New Snapshot").ok());
     ASSERT_TRUE (app.waitForComponent (firstSnapshotRow)) << app.getProgramOutput();
 
@@ -564,6 +568,7 @@ TEST (PluginMenuSystem, TheChainsAddButtonOpensTheMenuAndItsChoicesLandInTheChai
     // first row, the first name, takes the plug-in's place.
     ASSERT_NO_FATAL_FAILURE (choosePluginMenuItem (app, "Replace plugin"));
     ASSERT_TRUE (app.waitForComponent ("pluginList", openTimeoutMs, menuWindow)) << app.getProgramOutput();
+    ASSERT_TRUE (app.staysVisible ("pluginList", menuWindow)) << menuWindow << " closed again by itself";
     EXPECT_EQ (app.getText ("viewCombo", menuWindow), "Text");
     reply = press (app, "pluginList", { 60.0f, 10.0f });
     ASSERT_TRUE (reply.ok()) << reply.error;
@@ -584,6 +589,7 @@ TEST (PluginMenuSystem, TheChainsAddButtonOpensTheMenuAndItsChoicesLandInTheChai
 
     EXPECT_TRUE (app.quit().ok());
     ASSERT_TRUE (app.waitForComponent ("No", AppDriver::defaultTimeoutMs, "Save Project?")) << app.getProgramOutput();
+    ASSERT_TRUE (app.staysVisible ("No", "Save Project?")) << "\"Save Project?\" closed again by itself";
     EXPECT_TRUE (app.click ("No", "Save Project?").ok());
     EXPECT_EQ (app.waitForExit (AppDriver::exitTimeoutMs), std::optional<int> (0));
 

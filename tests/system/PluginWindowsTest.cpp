@@ -82,6 +82,7 @@ TEST (PluginWindows, TheWindowAndViewSetCommandsOpenCloseAndKeepThePluginWindows
     // the plug-in's editor is open and closed after the answer.
     EXPECT_TRUE (app.quit().ok());
     ASSERT_TRUE (app.waitForComponent ("No", AppDriver::defaultTimeoutMs, "Save Project?")) << app.getProgramOutput();
+    ASSERT_TRUE (app.staysVisible ("No", "Save Project?")) << "\"Save Project?\" closed again by itself";
     EXPECT_TRUE (app.click ("No", "Save Project?").ok());
     EXPECT_EQ (app.waitForExit (AppDriver::exitTimeoutMs), 0);
 }

@@ -15,6 +15,37 @@ namespace velmora::test
         return juce::StringArray::fromTokens (list, ",", {});
     }
 
+    /** Waits until a pop-up menu is open and checks that it stays open while a user moves to an item: a
+        menu that closes again by itself a moment after it opened fails here, where a pick made at once
+        could still slip in. */
+    inline ::testing::AssertionResult menuOpensAndStays (AppDriver& app, int timeoutMs = AppDriver::defaultTimeoutMs)
+    {
+        const auto isOpen = [&] { return ! popupItems (app).isEmpty(); };
+
+        if (! app.waitUntil (isOpen, timeoutMs))
+            return ::testing::AssertionFailure() << "no menu opened";
+
+        if (! app.holdsFor (isOpen))
+            return ::testing::AssertionFailure() << "the menu closed again by itself";
+
+        return ::testing::AssertionSuccess();
+    }
+
+    /** Picks the item once the open menu has stayed (see menuOpensAndStays). */
+    inline ::testing::AssertionResult chooseFromMenu (AppDriver& app, const juce::String& item,
+                                                      int timeoutMs = AppDriver::defaultTimeoutMs)
+    {
+        if (auto stays = menuOpensAndStays (app, timeoutMs); ! stays)
+            return stays << " (to pick " << item << ")";
+
+        const auto chosen = app.choosePopupItem (item);
+
+        if (! chosen.ok())
+            return ::testing::AssertionFailure() << item << ": " << chosen.error;
+
+        return ::testing::AssertionSuccess();
+    }
+
     /** Opens the component's menu with the X server's pointer while the keys, named as X names them
         ("Shift_L"), are held, picks the item and waits until the component reads the text; then lets the
         keys go. The keys go down before the server's click that opens the menu, so the program has them
@@ -24,7 +55,7 @@ namespace velmora::test
     {
         desktop.holdKeys (keys, true);
         desktop.click (app.getScreenBounds (componentId).getCentre());
-        EXPECT_TRUE (app.waitUntil ([&] { return app.choosePopupItem (item).ok(); })) << componentId << ": " << item;
+        EXPECT_TRUE (chooseFromMenu (app, item)) << componentId;
         EXPECT_TRUE (app.waitForText (componentId, text)) << app.getText (componentId);
         desktop.holdKeys (keys, false);
     }
@@ -34,6 +65,7 @@ namespace velmora::test
                                       const juce::String& window)
     {
         ASSERT_TRUE (app.mouseGesture (chooser, {}, window).ok()) << chooser;
+        ASSERT_TRUE (menuOpensAndStays (app)) << chooser;
         juce::String picked;
 
         ASSERT_TRUE (app.waitUntil ([&]

@@ -62,6 +62,7 @@ TEST_F (ProgramOptionsSystem, EveryTabStoresItsChangesAndOkWritesTheKeyCommands)
 
     ASSERT_TRUE (invokeCommand ("100530"));
     ASSERT_TRUE (app.waitForComponent ("openLastProject", 20000, optionsWindow)) << app.getProgramOutput();
+    ASSERT_TRUE (app.staysVisible ("openLastProject", optionsWindow)) << optionsWindow << " closed again by itself";
     EXPECT_EQ (app.getText ("openLastProject", optionsWindow), "Open last project on startup");
 
     // The "Messages" page stores the keys that are on when it is built, and the "General" page the
@@ -123,6 +124,7 @@ TEST_F (ProgramOptionsSystem, EveryTabStoresItsChangesAndOkWritesTheKeyCommands)
     ASSERT_FALSE (keyFile.exists());
     ASSERT_TRUE (invokeCommand ("100540"));
     ASSERT_TRUE (app.waitForComponent ("btnOk", 20000, keysWindow)) << app.getProgramOutput();
+    ASSERT_TRUE (app.staysVisible ("btnOk", keysWindow)) << keysWindow << " closed again by itself";
     EXPECT_TRUE (app.isVisible ("mapEditor", keysWindow));
     ASSERT_TRUE (app.click ("btnOk", keysWindow).ok());
     ASSERT_TRUE (app.waitUntil ([&] { return ! isOpen (keysWindow); }));

@@ -118,6 +118,7 @@ TEST_F (ProjectAndRemoteOptionsSystem, NothingListensUntilSwitchedOnAndTheRemote
     // "Project Options": the solo mode, then the remote on ports of the test's choosing.
     ASSERT_TRUE (invokeCommand ("100531"));
     ASSERT_TRUE (app.waitForComponent ("soloModePFLButton", 20000, projectWindow)) << app.getProgramOutput();
+    ASSERT_TRUE (app.staysVisible ("soloModePFLButton", projectWindow)) << projectWindow << " closed again by itself";
     EXPECT_EQ (app.getText ("soloModePFLButton", projectWindow), "Listen via PFL Bus");
     ASSERT_TRUE (app.click ("Osc Control", projectWindow).ok());
     ASSERT_TRUE (app.waitUntil ([&] { return app.isVisible ("enableOsc", projectWindow); }));
@@ -161,6 +162,7 @@ TEST_F (ProjectAndRemoteOptionsSystem, NothingListensUntilSwitchedOnAndTheRemote
     // The remote's own dialog shows the same remote.
     ASSERT_TRUE (invokeCommand ("100503"));
     ASSERT_TRUE (app.waitForComponent ("status", 20000, oscWindow)) << app.getProgramOutput();
+    ASSERT_TRUE (app.staysVisible ("status", oscWindow)) << oscWindow << " closed again by itself";
     EXPECT_EQ (app.getText ("status", oscWindow), "Status:\nInput connected\nOutput connected\n");
     EXPECT_EQ (app.getText ("inputPort", oscWindow), juce::String (input));
     EXPECT_TRUE (app.getText ("addressList", oscWindow).startsWith ("Local Ip Address:\n\n"));
@@ -170,6 +172,7 @@ TEST_F (ProjectAndRemoteOptionsSystem, NothingListensUntilSwitchedOnAndTheRemote
     // Redundancy stays off until the operator switches it on.
     ASSERT_TRUE (invokeCommand ("100533"));
     ASSERT_TRUE (app.waitForComponent ("diagnostics", 20000, redundancyWindow)) << app.getProgramOutput();
+    ASSERT_TRUE (app.staysVisible ("diagnostics", redundancyWindow)) << redundancyWindow << " closed again by itself";
     EXPECT_EQ (app.getText ("status", redundancyWindow), "System is running as Standalone");
     EXPECT_TRUE (app.getText ("diagnostics", redundancyWindow).endsWith ("\nStandalone."));
     EXPECT_FALSE (app.isEnabled ("primary", redundancyWindow));

@@ -139,6 +139,7 @@ TEST_F (ProjectLoadCrash, AKilledLoadLeavesItsStepAndTheNextLoadOffersToSkipIt)
     ASSERT_EQ (app.runSecondInstance ({ project.getFullPathName() }), std::optional<int> (0)) << "handed over";
     ASSERT_TRUE (app.waitForComponent ("Yes", AppDriver::defaultTimeoutMs, "Potential problem?"))
         << "no question\n" << app.getProgramOutput();
+    ASSERT_TRUE (app.staysVisible ("Yes", "Potential problem?")) << "the question closed again by itself";
     ASSERT_TRUE (app.click ("Yes", "Potential problem?").ok());
 
     EXPECT_TRUE (waitUntil ([this] { return ! appSupportFile ("ProjectLoad.xml").exists(); })) << recordedStep();

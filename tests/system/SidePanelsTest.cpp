@@ -19,7 +19,9 @@ namespace
         AppDriver::Gesture click;
         click.point = juce::Point<float> (13.0f, 11.0f);
         EXPECT_TRUE (app.mouseGesture (panelTitle, click, "MainWindow").ok()) << panelTitle;
-        EXPECT_TRUE (app.waitUntil ([&] { return app.isVisible (contentId) != shouldBeRolledUp; })) << panelTitle;
+        const auto isAsAsked = [&] { return app.isVisible (contentId) != shouldBeRolledUp; };
+        EXPECT_TRUE (app.waitUntil (isAsAsked)) << panelTitle;
+        EXPECT_TRUE (app.holdsFor (isAsAsked)) << panelTitle << " went back by itself";
     }
 
     /** Double-clicks the label, types the text into its editor and presses return. */
@@ -29,6 +31,7 @@ namespace
         doubleClick.clickCount = 2;
         ASSERT_TRUE (app.mouseGesture (labelId, doubleClick).ok()) << labelId;
         ASSERT_TRUE (app.waitForComponent (labelId + "Editor")) << labelId;
+        ASSERT_TRUE (app.staysVisible (labelId + "Editor")) << labelId << ": the editor closed again by itself";
         EXPECT_TRUE (app.setText (labelId + "Editor", text).ok()) << labelId;
         EXPECT_TRUE (app.pressKey ("return", labelId + "Editor").ok()) << labelId;
         EXPECT_TRUE (app.waitUntil ([&] { return ! app.isVisible (labelId + "Editor"); })) << labelId;
@@ -84,6 +87,7 @@ TEST (SidePanels, TransportPerformanceAndCueListPanelsWorkInTheProgram)
     ASSERT_FALSE (cueListWindowIsOpen (app));
     EXPECT_TRUE (app.click ("createButton").ok());
     EXPECT_TRUE (app.waitUntil ([&] { return cueListWindowIsOpen (app); }));
+    EXPECT_TRUE (app.holdsFor ([&] { return cueListWindowIsOpen (app); })) << "the list's window closed again by itself";
 
     AppDriver::Gesture firstRow;
     firstRow.point = juce::Point<float> (40.0f, 10.0f);
@@ -91,18 +95,21 @@ TEST (SidePanels, TransportPerformanceAndCueListPanelsWorkInTheProgram)
 
     EXPECT_TRUE (app.click ("deleteButton").ok());
     ASSERT_TRUE (app.waitForComponent ("No"));
+    ASSERT_TRUE (app.staysVisible ("No")) << "the question closed again by itself";
     EXPECT_TRUE (app.click ("No").ok());
     EXPECT_TRUE (app.waitUntil ([&] { return ! app.isVisible ("No"); }));
     EXPECT_TRUE (cueListWindowIsOpen (app)) << "\"No\" keeps the list";
 
     EXPECT_TRUE (app.click ("deleteButton").ok());
     ASSERT_TRUE (app.waitForComponent ("Yes"));
+    ASSERT_TRUE (app.staysVisible ("Yes")) << "the question closed again by itself";
     EXPECT_TRUE (app.click ("Yes").ok());
     EXPECT_TRUE (app.waitUntil ([&] { return ! cueListWindowIsOpen (app); })) << "the deleted list's window closes";
 
     // The cue-list edits changed the project: the quit asks to save it first.
     EXPECT_TRUE (app.quit().ok());
     ASSERT_TRUE (app.waitForComponent ("No", AppDriver::defaultTimeoutMs, "Save Project?"));
+    ASSERT_TRUE (app.staysVisible ("No", "Save Project?")) << "\"Save Project?\" closed again by itself";
     EXPECT_TRUE (app.click ("No", "Save Project?").ok());
     EXPECT_EQ (app.waitForExit (AppDriver::exitTimeoutMs), 0) << app.getProgramOutput();
 }

@@ -45,6 +45,7 @@ TEST_F (SnapshotPanel, SnapshotsAreMadeAnsweredThroughTheDialogsAndDraggedOntoAn
     // A new snapshot: the prompt proposes "Snapshot 1"; OK makes it the active one.
     EXPECT_TRUE (app.click (createButton).ok());
     ASSERT_TRUE (app.waitForComponent ("NameBox", AppDriver::defaultTimeoutMs, "New Snapshot")) << app.getProgramOutput();
+    ASSERT_TRUE (app.staysVisible ("NameBox", "New Snapshot")) << "\"New Snapshot\" closed again by itself";
     EXPECT_EQ (app.getText ("NameBox", "New Snapshot"), "Snapshot 1");
     EXPECT_TRUE (app.click ("OK", "New Snapshot").ok());
     EXPECT_TRUE (app.waitForText ("plugin-snapshot-panel-active-label", "Active: Snapshot 1")) << app.getText ("plugin-snapshot-panel-active-label");
@@ -54,17 +55,20 @@ TEST_F (SnapshotPanel, SnapshotsAreMadeAnsweredThroughTheDialogsAndDraggedOntoAn
     EXPECT_TRUE (app.click (firstRow).ok());
     EXPECT_TRUE (app.click (updateButton).ok());
     ASSERT_TRUE (app.waitForComponent ("OK", AppDriver::defaultTimeoutMs, "Update Snapshot")) << app.getProgramOutput();
+    ASSERT_TRUE (app.staysVisible ("OK", "Update Snapshot")) << "\"Update Snapshot\" closed again by itself";
     EXPECT_TRUE (app.click ("OK", "Update Snapshot").ok());
     EXPECT_TRUE (app.waitUntil ([&] { return app.countComponents ({}, "Update Snapshot") == 0; }));
 
     // A second snapshot is the active one; an update of the first one declined leaves it so.
     EXPECT_TRUE (app.click (createButton).ok());
     ASSERT_TRUE (app.waitForComponent ("NameBox", AppDriver::defaultTimeoutMs, "New Snapshot")) << app.getProgramOutput();
+    ASSERT_TRUE (app.staysVisible ("NameBox", "New Snapshot")) << "\"New Snapshot\" closed again by itself";
     EXPECT_TRUE (app.click ("OK", "New Snapshot").ok());
     EXPECT_TRUE (app.waitForText ("plugin-snapshot-panel-active-label", "Active: Snapshot 2"));
     EXPECT_TRUE (app.click (firstRow).ok());
     EXPECT_TRUE (app.click (updateButton).ok());
     ASSERT_TRUE (app.waitForComponent ("Cancel", AppDriver::defaultTimeoutMs, "Update Snapshot")) << app.getProgramOutput();
+    ASSERT_TRUE (app.staysVisible ("Cancel", "Update Snapshot")) << "\"Update Snapshot\" closed again by itself";
     EXPECT_TRUE (app.click ("Cancel", "Update Snapshot").ok());
     EXPECT_TRUE (app.waitUntil ([&] { return app.countComponents ({}, "Update Snapshot") == 0; }));
     EXPECT_EQ (app.getText ("plugin-snapshot-panel-active-label"), "Active: Snapshot 2");
@@ -85,11 +89,13 @@ TEST_F (SnapshotPanel, SnapshotsAreMadeAnsweredThroughTheDialogsAndDraggedOntoAn
     EXPECT_TRUE (app.click (firstRow).ok());
     EXPECT_TRUE (app.click (deleteButton).ok());
     ASSERT_TRUE (app.waitForComponent ("OK", AppDriver::defaultTimeoutMs, "Delete Plugin Snapshot")) << app.getProgramOutput();
+    ASSERT_TRUE (app.staysVisible ("OK", "Delete Plugin Snapshot")) << "\"Delete Plugin Snapshot\" closed again by itself";
     EXPECT_TRUE (app.click ("OK", "Delete Plugin Snapshot").ok());
     EXPECT_TRUE (app.waitUntil ([&] { return app.countComponents (firstRow) == 0; }));
 
     EXPECT_TRUE (app.quit().ok());
     ASSERT_TRUE (app.waitForComponent ("No", AppDriver::defaultTimeoutMs, "Save Project?")) << app.getProgramOutput();
+    ASSERT_TRUE (app.staysVisible ("No", "Save Project?")) << "\"Save Project?\" closed again by itself";
     EXPECT_TRUE (app.click ("No", "Save Project?").ok());
     EXPECT_EQ (app.waitForExit (AppDriver::exitTimeoutMs), 0);
 }

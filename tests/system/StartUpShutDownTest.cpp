@@ -243,6 +243,7 @@ namespace
         seedSettings ({ { "PluginImageServiceHost", "images.example.test" } });
         startOrFail();
         ASSERT_TRUE (app.waitForComponent ("Create only")) << "no first-run question";
+        ASSERT_TRUE (app.staysVisible ("Create only")) << "the question closed again by itself";
         EXPECT_EQ (app.getText ({}, "Plugin Images"),
                    "Plugin Images. Velmora can create small images of your plugins so they are easier to recognise in the plugin menu.\n\n"
                    "Would you also like to help improve the shared image database by anonymously contributing these "
@@ -270,6 +271,7 @@ namespace
 
         ASSERT_TRUE (app.quit().ok());
         ASSERT_TRUE (app.waitForComponent ("No", AppDriver::defaultTimeoutMs, "Quit?"));
+        ASSERT_TRUE (app.staysVisible ("No", "Quit?")) << "\"Quit?\" closed again by itself";
         ASSERT_TRUE (app.click ("No", "Quit?").ok());
 
         EXPECT_FALSE (app.waitForExit (1500).has_value());
@@ -277,6 +279,7 @@ namespace
 
         ASSERT_TRUE (app.quit().ok());
         ASSERT_TRUE (app.waitForComponent ("Yes", AppDriver::defaultTimeoutMs, "Quit?"));
+        ASSERT_TRUE (app.staysVisible ("Yes", "Quit?")) << "\"Quit?\" closed again by itself";
         ASSERT_TRUE (app.click ("Yes", "Quit?").ok());
         EXPECT_EQ (app.waitForExit (AppDriver::exitTimeoutMs), std::optional<int> (0));
         EXPECT_EQ (setting ("APPRUNNING"), juce::String ("0"));
@@ -453,6 +456,7 @@ namespace
 
             // The running instance tried to open it, and says why it could not.
             ASSERT_TRUE (app.waitForComponent ("OK", AppDriver::defaultTimeoutMs, "Can't load project"));
+            ASSERT_TRUE (app.staysVisible ("OK", "Can't load project")) << "\"Can't load project\" closed again by itself";
             EXPECT_EQ (app.getText ({}, "Can't load project"),
                        "Can't load project. The file set list can not be loaded. Not a valid project file");
             EXPECT_TRUE (app.isRunning());
@@ -497,6 +501,7 @@ namespace
             {
                 ASSERT_EQ (app.runSecondInstance ({}), std::optional<int> (0));
                 ASSERT_TRUE (app.waitForComponent ("No", AppDriver::defaultTimeoutMs, "Save Project?"));
+                ASSERT_TRUE (app.staysVisible ("No", "Save Project?")) << "\"Save Project?\" closed again by itself";
                 ASSERT_TRUE (app.click ("No", "Save Project?").ok());
                 EXPECT_TRUE (app.waitUntil ([&] { return projectName() == "Show"; })) << "the most recent project was not reopened";
                 quitCleanly();
@@ -515,6 +520,7 @@ namespace
 
             ASSERT_TRUE (app.quit().ok());
             ASSERT_TRUE (app.waitForComponent ("No", AppDriver::defaultTimeoutMs, "Save Project?"));
+            ASSERT_TRUE (app.staysVisible ("No", "Save Project?")) << "\"Save Project?\" closed again by itself";
             ASSERT_TRUE (app.click ("No", "Save Project?").ok());
             EXPECT_EQ (app.waitForExit (AppDriver::exitTimeoutMs), std::optional<int> (0));
         }

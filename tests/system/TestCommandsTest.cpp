@@ -38,6 +38,7 @@ namespace
         {
             EXPECT_TRUE (send ("ApplicationCommand", args ({ { "cmd", "0x100017" } })).ok());
             EXPECT_TRUE (app.waitForComponent ("nameEditor", AppDriver::defaultTimeoutMs, "New Template"));
+            EXPECT_TRUE (app.staysVisible ("nameEditor", "New Template")) << "\"New Template\" closed again by itself";
             EXPECT_TRUE (app.setText ("nameEditor", name, "New Template").ok());
             EXPECT_TRUE (app.setText ("descEditor", description, "New Template").ok());
             EXPECT_TRUE (app.click ("btnSave", "New Template").ok());
@@ -55,6 +56,7 @@ namespace
         {
             ASSERT_TRUE (send ("ApplicationCommand", args ({ { "cmd", "100010" } })).ok());
             ASSERT_TRUE (app.waitForComponent ("templateList", AppDriver::defaultTimeoutMs, "New Project"));
+            ASSERT_TRUE (app.staysVisible ("templateList", "New Project")) << "\"New Project\" closed again by itself";
 
             // The list is filled from a scan of the folder; the first key selects row 0.
             juce::Thread::sleep (500);
@@ -64,6 +66,7 @@ namespace
 
             ASSERT_TRUE (app.click ("newButton", "New Project").ok());
             ASSERT_TRUE (app.waitForComponent (saveAnswer, AppDriver::defaultTimeoutMs, "Save Project?"));
+            ASSERT_TRUE (app.staysVisible (saveAnswer, "Save Project?")) << "\"Save Project?\" closed again by itself";
             ASSERT_TRUE (app.click (saveAnswer, "Save Project?").ok());
 
             // Commands are answered during the close's own message loop too: wait until it is over.
@@ -215,6 +218,7 @@ namespace
             EXPECT_TRUE (failed.error.contains (refused.file.getFullPathName())) << failed.error;
             EXPECT_TRUE (failed.error.endsWith ("the open project is Show")) << failed.error;
             ASSERT_TRUE (app.waitForComponent ("OK", AppDriver::defaultTimeoutMs, "Can't load project"));
+            ASSERT_TRUE (app.staysVisible ("OK", "Can't load project")) << "\"Can't load project\" closed again by itself";
             EXPECT_EQ (app.getText ({}, "Can't load project"), "Can't load project. " + refused.told);
             ASSERT_TRUE (app.click ("OK", "Can't load project").ok());
             ASSERT_TRUE (app.waitUntil ([&] { return app.countComponents ({}, "Can't load project") == 0; }));
@@ -285,6 +289,7 @@ namespace
     {
         ASSERT_TRUE (app.invokeMenu ("Help", "About").ok());
         ASSERT_TRUE (app.waitForComponent ("btnOk", AppDriver::defaultTimeoutMs, "About"));
+        ASSERT_TRUE (app.staysVisible ("btnOk", "About")) << "\"About\" closed again by itself";
         EXPECT_TRUE (app.getText ("labelAppName", "About").startsWith ("Velmora :2026.3.0"));
         EXPECT_TRUE (app.getText ("labelVersion", "About").endsWith ("GB Ram"));
 

@@ -3,6 +3,7 @@
 #include "support/AppDriver.h"
 #include "SettingsXml.h"
 #include "SystemTestPlugins.h"
+#include "PopupChoices.h"
 
 using velmora::test::AppDriver;
 using velmora::test::SettingsXml;
@@ -69,14 +70,14 @@ namespace
             AppDriver::Gesture rightClick;
             rightClick.button = "right";
             ASSERT_TRUE (app.mouseGesture (buttonId, rightClick).ok()) << buttonId;
-            const auto chosen = [&] { return app.choosePopupItem (item).ok(); };
-            ASSERT_TRUE (app.waitUntil (chosen)) << item;
+            ASSERT_TRUE (chooseFromMenu (app, item));
         }
 
         /** Answers the open prompt with the text and OK. */
         void answerPrompt (const juce::String& title, const juce::String& text)
         {
             ASSERT_TRUE (app.waitForComponent ("namebox", AppDriver::defaultTimeoutMs, title)) << title << app.getProgramOutput();
+            ASSERT_TRUE (app.staysVisible ("namebox", title)) << title << " closed again by itself";
             ASSERT_TRUE (app.setText ("namebox", text, title).ok());
             ASSERT_TRUE (app.click ("OK", title).ok());
             EXPECT_TRUE (app.waitUntil ([&] { return app.countComponents ("namebox") == 0; }));
@@ -100,6 +101,7 @@ TEST_F (ViewSetBarSystemTest, RenamingASetFromTheBarMakesQuittingAskToSave)
 
     ASSERT_TRUE (app.quit().ok());
     ASSERT_TRUE (app.waitForComponent ("Cancel", AppDriver::defaultTimeoutMs, "Save Project?")) << app.getProgramOutput();
+    ASSERT_TRUE (app.staysVisible ("Cancel", "Save Project?")) << "\"Save Project?\" closed again by itself";
     EXPECT_TRUE (app.click ("Cancel", "Save Project?").ok());
     EXPECT_TRUE (app.isRunning());
     EXPECT_TRUE (barShows ("Opening"));
@@ -155,10 +157,11 @@ TEST_F (ViewSetBarSystemTest, TheBarAndItsGridRecallEditAndReorderTheViewSets)
     // The grid: a click recalls and keeps it open, a drag re-orders the sets and the bar follows.
     ASSERT_TRUE (app.click ("dropDownButton").ok());
     ASSERT_TRUE (app.waitForComponent ("ViewSetGrid")) << app.getProgramOutput();
+    ASSERT_TRUE (app.staysVisible ("ViewSetGrid")) << "the grid closed again by itself";
     EXPECT_EQ (app.getText ("view-set-grid-button-2"), "Empty");
     ASSERT_TRUE (app.click ("view-set-grid-button-2").ok());
     EXPECT_TRUE (headersShown (0));
-    EXPECT_TRUE (app.isVisible ("ViewSetGrid"));
+    EXPECT_TRUE (app.staysVisible ("ViewSetGrid")) << "a recall from the grid closed it";
 
     AppDriver::Gesture drag;
     drag.point = juce::Point<float> (30.0f, 20.0f);
@@ -178,7 +181,7 @@ TEST_F (ViewSetBarSystemTest, TheBarAndItsGridRecallEditAndReorderTheViewSets)
     AppDriver::Gesture gridRightClick;
     gridRightClick.button = "right";
     ASSERT_TRUE (app.mouseGesture ("view-set-grid-button-3", gridRightClick).ok());
-    ASSERT_TRUE (app.waitUntil ([&] { return app.choosePopupItem ("Rename View Set").ok(); }));
+    ASSERT_TRUE (chooseFromMenu (app, "Rename View Set"));
     answerPrompt ("Rename View Set", "Finale");
     EXPECT_TRUE (barShows ("Empty, View Set 1 Copy, Finale"));
     EXPECT_TRUE (app.waitUntil ([&] { return app.getText ("view-set-grid-button-3") == "Finale"; }));

@@ -46,10 +46,12 @@ namespace
             ASSERT_TRUE (app.waitForComponent ("Navigator")) << app.getProgramOutput();
         }
 
-        /** Answers the "Save Project?" question that a quit with unsaved edits asks; false when none came. */
+        /** Answers the "Save Project?" question that a quit with unsaved edits asks; false when none came
+            or it closed again by itself. */
         bool answerSaveQuestion (const juce::String& answer)
         {
             return app.waitForComponent (answer, AppDriver::defaultTimeoutMs, "Save Project?")
+                    && app.staysVisible (answer, "Save Project?")
                     && app.click (answer, "Save Project?").ok();
         }
 
@@ -104,6 +106,7 @@ namespace
         {
             command (0x100017);
             EXPECT_TRUE (app.waitForComponent ("nameEditor", AppDriver::defaultTimeoutMs, "New Template"));
+            EXPECT_TRUE (app.staysVisible ("nameEditor", "New Template")) << "\"New Template\" closed again by itself";
             EXPECT_TRUE (app.setText ("nameEditor", name, "New Template").ok());
             EXPECT_TRUE (app.click ("btnSave", "New Template").ok());
 
