@@ -360,14 +360,17 @@ void ProcessorSnapshotComp::updateSnapshot (int row)
 
     juce::Component::SafePointer<ProcessorSnapshotComp> panel (this);
 
-    // Declined, nothing changes: the active snapshot still names what the plug-in last took or gave.
-    // The list sends no change message for an update, so the panel shows the result itself.
+    // The snapshot chosen becomes the active one whatever the answer; only OK stores into it. The list
+    // sends no change message for an update, so the panel shows the result itself.
     auto finish = [panel, later] (bool store)
     {
-        if (! store)
-            return;
-
-        later ([] (SnapshotListBase& list, int index) { list.updateSnapshot (index, false); });
+        later ([store] (SnapshotListBase& list, int index)
+        {
+            if (store)
+                list.updateSnapshot (index, false);
+            else
+                list.setActiveSnapshot (list.getSnapshots()[index]);
+        });
 
         if (panel != nullptr)
             panel->refreshList();

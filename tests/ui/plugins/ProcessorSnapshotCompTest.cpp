@@ -259,7 +259,7 @@ TEST_F (ProcessorSnapshotCompTest, UpdateAsksUnlessSwitchedOffAndRecallBringsThe
     struct Case { const char* what; bool confirm; const char* answer; int boxes; float current, stored; const char* active; };
     const Case cases[] =
     {
-        { "declined",       true,  "Cancel", 1, 0.6f, 0.2f, "Active: No Snapshot" },
+        { "declined",       true,  "Cancel", 1, 0.6f, 0.2f, "Active: Quiet" },
         { "agreed",         true,  "OK",     1, 0.6f, 0.6f, "Active: Quiet" },
         { "without asking", false, "OK",     0, 0.9f, 0.9f, "Active: Quiet" },
     };
@@ -275,7 +275,7 @@ TEST_F (ProcessorSnapshotCompTest, UpdateAsksUnlessSwitchedOffAndRecallBringsThe
         juce::String question;
         answerer.beforeAnswer = [&] (juce::AlertWindow& box) { question = velmora::test::messageOf (box); };
 
-        // A declined update leaves the active snapshot as it was: nothing was stored or recalled.
+        // The chosen snapshot becomes the active one whatever the answer; a declined update stores nothing.
         button ("updateButton").triggerClick();
         ASSERT_TRUE (answerer.awaitAnswers (c.boxes)) << c.what;
         EXPECT_EQ (answerer.titlesAfterNextLook().size(), c.boxes) << c.what;
