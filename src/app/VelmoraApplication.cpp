@@ -1,6 +1,7 @@
 #include "app/VelmoraApplication.h"
 #include "app/AppGlobals.h"
 #include "app/AppSupportFolder.h"
+#include "app/DebugLogFile.h"
 #include "app/PerUserXmlFile.h"
 #include "app/ApplicationWindow.h"
 #include "app/ProjectManager.h"
@@ -156,7 +157,7 @@ void VelmoraApplication::initialise (const juce::String& commandLine)
     // Before the log opens: messages of a project loaded from here go to standard error.
     openProjectAtStartUp (commandLine);
 
-    debugLogger = std::make_unique<juce::FileLogger> (getDebugLogFile(), "DebugLog", 128 * 1024);
+    debugLogger = std::make_unique<DebugLogFile> (getDebugLogFile(), "DebugLog", 128 * 1024);
     juce::Logger::setCurrentLogger (debugLogger.get());
 
     testCommandHandler = std::make_unique<TestCommandHandler> (mainWindow->getDataModule());
@@ -234,6 +235,8 @@ void VelmoraApplication::shutdown()
 
     instanceLock.reset();
     quitSignals.reset();
+
+    debugLogger.reset();
 
     auto log = getDebugLogFile();
     if (log.existsAsFile())

@@ -6,6 +6,7 @@
 #include "e2e/TestCentre.h"
 
 class ApplicationWindow;
+class DebugLogFile;
 class ProcessorDialogWindows;
 class QuitSignals;
 class SingleInstanceLock;
@@ -58,7 +59,7 @@ private:
     void finishQuitting();
 
     VelmoraLook look;
-    std::unique_ptr<juce::FileLogger> debugLogger;
+    std::unique_ptr<DebugLogFile> debugLogger;
     std::unique_ptr<vadozurev::e2e::TestCentre> testCentre;
     std::unique_ptr<TestCommandHandler> testCommandHandler;
     std::unique_ptr<WindowDialogs> dialogs;

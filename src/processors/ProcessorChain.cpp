@@ -674,7 +674,7 @@ void ProcessorChain::userAddPluginFromMenu (int insertIndex, juce::Component& an
             if (auto plugin = processorManager.createPlugin (type, 0, chain.get(), false))
                 chain->addProcessor (plugin, index);
             else
-                processorManager.showLoadError (type);
+                processorManager.showLoadErrorIfShortOfDescriptors (type);
         }
     };
 

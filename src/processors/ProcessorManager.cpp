@@ -45,10 +45,12 @@ namespace
         return ! FreeDescriptors::atLeast (descriptorsToLoadAPlugin);
     }
 
+    const juce::String descriptorShortageReason ("Too many open files: the program has reached its limit of open files");
+
     /** The reason, with the soft limit of open files, the one that the process meets. */
     juce::String describeDescriptorShortage()
     {
-        juce::String reason ("Too many open files: the program has reached its limit of open files");
+        auto reason = descriptorShortageReason;
         rlimit limit {};
 
         if (::getrlimit (RLIMIT_NOFILE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY)
@@ -155,11 +157,8 @@ void ProcessorManager::reportInstanceFailure (const juce::PluginDescription& des
     if (isShortOfDescriptors() && ! lastError.contains (describeDescriptorShortage()))
         lastError << (lastError.isEmpty() ? "" : "\n") << describeDescriptorShortage();
 
-    spareDescriptor.runWithSlotFree ([&]
-    {
-        juce::Logger::writeToLog ("ProcessorManager: the plugin " + description.name.quoted() + " (" + description.fileOrIdentifier
-                                    + ") could not be loaded: " + lastError.replace ("\n", " "));
-    });
+    juce::Logger::writeToLog ("ProcessorManager: the plugin " + description.name.quoted() + " (" + description.fileOrIdentifier
+                                + ") could not be loaded: " + lastError.replace ("\n", " "));
 }
 
 std::shared_ptr<PluginContainer> ProcessorManager::addContainer (std::unique_ptr<juce::AudioPluginInstance> instance,
@@ -387,7 +386,7 @@ void ProcessorManager::replacePlugin (juce::uint32 uid, juce::Rectangle<int> are
     showPluginMenu (area, [uid] (ProcessorManager& manager, const juce::PluginDescription& type)
     {
         // A plug-in removed meanwhile needs no error box.
-        if (! manager.replacePlugin (uid, type, Takeover::processorSettings) && manager.getPluginById (uid) != nullptr)
+        if (! manager.replacePlugin (uid, type) && manager.getPluginById (uid) != nullptr)
             manager.showLoadError (type);
     });
 }
@@ -398,9 +397,8 @@ void ProcessorManager::replacePlugin (juce::uint32 uid, juce::Rectangle<int> are
 struct ProcessorManager::PendingExchange  : private juce::Timer
 {
     PendingExchange (ProcessorManager& m, std::shared_ptr<PluginContainer> oldPlugin,
-                     std::unique_ptr<juce::AudioPluginInstance> newInstance, const juce::PluginDescription& type,
-                     Takeover what)
-        : manager (m), old (oldPlugin), instance (std::move (newInstance)), description (type), takeover (what)
+                     std::unique_ptr<juce::AudioPluginInstance> newInstance, const juce::PluginDescription& type)
+        : manager (m), old (oldPlugin), instance (std::move (newInstance)), description (type)
     {
         startTimer (windowClosingMs);
     }
@@ -415,10 +413,9 @@ struct ProcessorManager::PendingExchange  : private juce::Timer
     std::weak_ptr<PluginContainer> old;
     std::unique_ptr<juce::AudioPluginInstance> instance;
     const juce::PluginDescription description;
-    const Takeover takeover;
 };
 
-bool ProcessorManager::replacePlugin (juce::uint32 uid, const juce::PluginDescription& description, Takeover takeover)
+bool ProcessorManager::replacePlugin (juce::uint32 uid, const juce::PluginDescription& description)
 {
     auto old = getPluginById (uid);
 
@@ -437,11 +434,11 @@ bool ProcessorManager::replacePlugin (juce::uint32 uid, const juce::PluginDescri
     if (old->isPluginWindowOpen())
     {
         dataModule.setPluginWindowVisible (uid, false);
-        pendingExchanges.add (new PendingExchange (*this, old, std::move (instance), description, takeover));
+        pendingExchanges.add (new PendingExchange (*this, old, std::move (instance), description));
         return true;
     }
 
-    exchangePlugin (old, std::move (instance), description, takeover, false);
+    exchangePlugin (old, std::move (instance), description, false);
     return true;
 }
 
@@ -452,40 +449,15 @@ void ProcessorManager::finishPendingExchange (PendingExchange& pending)
 
     // Removed while its window closed: nothing more happens.
     if (old != nullptr && getPluginById (old->getUid()) == old)
-        exchangePlugin (old, std::move (pending.instance), pending.description, pending.takeover, true);
+        exchangePlugin (old, std::move (pending.instance), pending.description, true);
 }
 
 void ProcessorManager::exchangePlugin (std::shared_ptr<PluginContainer> old, std::unique_ptr<juce::AudioPluginInstance> instance,
-                                       const juce::PluginDescription& description, Takeover takeover,
-                                       bool windowWasShown)
+                                       const juce::PluginDescription& description, bool windowWasShown)
 {
     const auto uid = old->getUid();
-    const auto everything = takeover == Takeover::everything;
-    std::unique_ptr<processorSettingsContainer> settings;
-
-    if (everything)
-    {
-        // Everything the container held: settings, snapshots, window mode and its buses; the stored
-        // state only when it suits the new plug-in.
-        juce::ValueTree element (pluginCopyType);
-        old->writeToValueTree (element);
-        auto pluginSettings = std::make_unique<PluginSettingsContainer>();
-        pluginSettings->readPluginFromValueTree (element);
-        pluginSettings->restorePluginState = isSamePlugin (*old, description);
-
-        // The same plug-in in another format takes the state as its own.
-        if (pluginSettings->restorePluginState)
-            pluginSettings->pluginSnapshot.pluginTypeId = description.createIdentifierString();
-
-        settings = std::move (pluginSettings);
-    }
-    else
-    {
-        settings = std::make_unique<processorSettingsContainer>();
-        settings->captureFromProcessor (*old);
-    }
-
-    const auto previousLayout = old->getBusesLayout();
+    processorSettingsContainer settings;
+    settings.captureFromProcessor (*old);
 
     const auto liveChain = old->findLiveParentChain();
     auto* chain = liveChain.get();
@@ -502,26 +474,18 @@ void ProcessorManager::exchangePlugin (std::shared_ptr<PluginContainer> old, std
 
     {
         const juce::ScopedValueSetter<juce::uint32> replacing (uidBeingReplaced, uid);
-        const juce::ScopedValueSetter<Takeover> taking (takeoverBeingMade, takeover);
         removePluginById (uid);
     }
 
     auto replacement = addContainer (std::move (instance), description, uid, chain, false);
 
     if (chain != nullptr)
-    {
         chain->addProcessor (replacement, position);
-    }
     else
-    {
-        if (everything)
-            keepBusesOfReplaced (*replacement, previousLayout);
-
         router.applyPatch (patch, nullptr, true, true, true);
-    }
 
     old.reset();
-    settings->restoreToProcessor (*replacement, true);
+    settings.restoreToProcessor (*replacement, true);
 
     if (chain == nullptr)
         replacement->setProcessingSuspended (false);
@@ -651,26 +615,6 @@ void ProcessorManager::alignBusesWithNewInstance (PluginContainer& container)
         applyBusesLayoutReleased (container, layout);
 }
 
-void ProcessorManager::keepBusesOfReplaced (PluginContainer& replacement, const juce::AudioProcessor::BusesLayout& previous)
-{
-    auto layout = replacement.getBusesLayout();
-
-    // A bus the user had disabled stays disabled, and one the new plug-in leaves disabled keeps the set
-    // it had.
-    for (const auto isInput : { true, false })
-    {
-        auto& buses = isInput ? layout.inputBuses : layout.outputBuses;
-        const auto& before = isInput ? previous.inputBuses : previous.outputBuses;
-
-        for (int i = 0; i < juce::jmin (buses.size(), before.size()); ++i)
-            if (before.getReference (i).isDisabled() || buses.getReference (i).isDisabled())
-                buses.set (i, before.getReference (i));
-    }
-
-    if (layout != replacement.getBusesLayout())
-        applyBusesLayoutReleased (replacement, layout);
-}
-
 bool ProcessorManager::isSamePlugin (PluginContainer& old, const juce::PluginDescription& replacement)
 {
     if (PluginSnapshot::pluginTypeIdsMatch (old.getTypeId(), replacement.createIdentifierString()))
@@ -741,6 +685,12 @@ bool ProcessorManager::isPluginFileMissing (const juce::PluginDescription& descr
 void ProcessorManager::showLoadError (const juce::PluginDescription& description)
 {
     UserDialogs::getCurrent().showMessage (UserDialogs::Icon::warning, "Error loading plugin", getLoadErrorMessage (description));
+}
+
+void ProcessorManager::showLoadErrorIfShortOfDescriptors (const juce::PluginDescription& description)
+{
+    if (lastError.contains (descriptorShortageReason))
+        showLoadError (description);
 }
 
 std::shared_ptr<PluginContainer> ProcessorManager::duplicatePlugin (juce::uint32 uid, juce::uint32 chainId)

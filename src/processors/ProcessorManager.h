@@ -3,7 +3,6 @@
 #include "processors/ChainManager.h"
 #include "processors/ProcessorAddRemoveListener.h"
 #include "processors/ProcessorSelectionListener.h"
-#include "processors/SpareDescriptor.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -80,21 +79,14 @@ public:
         "Error loading plugin" box says why. */
     void replacePlugin (juce::uint32 uid, juce::Rectangle<int> area);
 
-    /** What a replacement takes over from the plug-in it replaces, besides its uid, its place in its
-        chain or its connections and its open window. */
-    enum class Takeover
-    {
-        processorSettings,  ///< name, enable, bypass, mutes, isolate, gains, MIDI properties: a new plug-in
-        everything          ///< also its snapshots, window mode, buses and, to the same plug-in, its state
-    };
-
     /** Replaces the plug-in by a new one of the type, keeping its uid, its place in its chain or its
-        connections and its open window, and taking over what the takeover says. The new instance is
-        made first: when it cannot be, the old plug-in stays as it was, lastError says why and the
-        result is false. A plug-in with an open window is exchanged only once its window has closed
+        connections and its open window, and taking over its processor settings (name, enable, bypass,
+        mutes, isolate, gains, MIDI properties); its snapshots, window mode and state stay behind, as it
+        is a new plug-in. The new instance is made first: when it cannot be, the old plug-in stays as it
+        was, lastError says why and the result is false. A plug-in with an open window is exchanged only once its window has closed
         and the message loop has run on for a moment (the result is then true when the exchange is
         under way); a plug-in removed in that moment is not replaced. */
-    bool replacePlugin (juce::uint32 uid, const juce::PluginDescription& description, Takeover);
+    bool replacePlugin (juce::uint32 uid, const juce::PluginDescription& description);
 
     /** Puts a new instance of the chosen type into the placeholder of a missing plug-in: the same
         container, with its uid, its place, its connections, its settings and its snapshots, and the
@@ -109,10 +101,6 @@ public:
         0: its windows' places in the view sets stay for the new one. */
     juce::uint32 getUidBeingReplaced() const noexcept           { return uidBeingReplaced; }
 
-    /** While a plug-in is being replaced (getUidBeingReplaced), what the replacement takes over:
-        everything keeps it the same plug-in to the user. */
-    Takeover getTakeoverBeingMade() const noexcept              { return takeoverBeingMade; }
-
     /** Shows the plug-in menu at the area (screen coordinates); the chosen type becomes a new free
         plug-in, or the "Error loading plugin" box says why it could not be made. */
     void loadPluginFromMenu (juce::Rectangle<int> area);
@@ -124,6 +112,11 @@ public:
 
     /** Shows the "Error loading plugin" box for a type that could not be made by a user's choice. */
     void showLoadError (const juce::PluginDescription&);
+
+    /** Shows the "Error loading plugin" box only when the type could not be made because the program
+        has run out of open files: where a failed add otherwise changes nothing and shows nothing, that
+        cause, which the user can mend, is still told. */
+    void showLoadErrorIfShortOfDescriptors (const juce::PluginDescription&);
 
     /** A copy with a new uid and every setting of the plug-in, at the end of the chain with chainId
         (0: the plug-in's own chain), or a new unconnected node for a free plug-in. */
@@ -162,20 +155,18 @@ private:
     std::shared_ptr<PluginContainer> addContainer (std::unique_ptr<juce::AudioPluginInstance>, const juce::PluginDescription&,
                                                    juce::uint32 uid, ProcessorChain* chain, bool isPlaceholder);
     void restoreBusesLayout (PluginContainer&, const juce::ValueTree& pluginElement);
-    static void keepBusesOfReplaced (PluginContainer& replacement, const juce::AudioProcessor::BusesLayout& previous);
     static void alignBusesWithNewInstance (PluginContainer&);
     static void applyBusesLayoutReleased (PluginContainer&, juce::AudioProcessor::BusesLayout& layout);
     static bool isSamePlugin (PluginContainer& old, const juce::PluginDescription& replacement);
     void widenFirstBuses (PluginContainer&);
     bool isPluginFileMissing (const juce::PluginDescription&);
 
-    /** Adds the lack of descriptors to lastError when that was the cause, and logs the failure with
-        a descriptor of its own. */
+    /** Adds the lack of descriptors to lastError when that was the cause, and logs the failure. */
     void reportInstanceFailure (const juce::PluginDescription&);
 
     struct PendingExchange;
     void exchangePlugin (std::shared_ptr<PluginContainer> old, std::unique_ptr<juce::AudioPluginInstance>,
-                         const juce::PluginDescription&, Takeover, bool windowWasShown);
+                         const juce::PluginDescription&, bool windowWasShown);
     void finishPendingExchange (PendingExchange&);
 
     /** Shows the shared plug-in menu; the choice reaches the manager of the same data module. */
@@ -189,10 +180,8 @@ private:
     juce::ListenerList<ProcessorAddRemoveListener> listeners;
     juce::String lastError;
     juce::uint32 uidBeingReplaced = 0;
-    Takeover takeoverBeingMade = Takeover::processorSettings;
     std::unique_ptr<PluginSnapshot> settingsClipboard;
     juce::OwnedArray<PendingExchange> pendingExchanges;
-    SpareDescriptor spareDescriptor;
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (ProcessorManager)
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ProcessorManager)

@@ -3,6 +3,7 @@
 // are its output ports.
 
 #include "engine/JackMidiFixture.h"
+#include "app/ProjectManager.h"
 
 #include <gtest/gtest.h>
 

@@ -318,7 +318,7 @@ namespace
         for (const auto uid : { chainedId, freeId })
         {
             ASSERT_TRUE (snapshot->hasEntryFor (uid));
-            ASSERT_TRUE (manager.replacePlugin (uid, *gain, ProcessorManager::Takeover::processorSettings));
+            ASSERT_TRUE (manager.replacePlugin (uid, *gain));
             ASSERT_NE (manager.getPluginById (uid), nullptr);
             EXPECT_FALSE (snapshot->hasEntryFor (uid)) << "dropped by a replace";
         }

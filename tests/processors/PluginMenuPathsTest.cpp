@@ -2,6 +2,7 @@
 
 #include "ChainRig.h"
 #include "TestPluginTypes.h"
+#include "support/DescriptorShortage.h"
 
 #include "engine/AudioCore.h"
 #include "processors/ChainManager.h"
@@ -122,8 +123,9 @@ namespace processortest
 
     //==============================================================================
     // The chain inserts the chosen plug-in at the index of the call (-1: the count at the time of the
-    // call); a type that cannot be made, or a dismissed menu, leaves the chain as it was, and the error
-    // box says why a type could not be made.
+    // call); a type that cannot be made, or a dismissed menu, leaves the chain as it was and shows
+    // nothing, unless the type could not be made because the program ran out of open files: that the
+    // error box says.
     TEST_F (PluginMenuPathsTest, AChainInsertsTheChosenPluginWhereItWasAsked)
     {
         ChainRig rig (getDataModule());
@@ -149,11 +151,30 @@ namespace processortest
         EXPECT_EQ (rig.chain->getProcessors()[3]->getTypeId(), gain->createIdentifierString());
         EXPECT_NE (rig.chain->getProcessors()[4]->getTypeId(), gain->createIdentifierString());
 
+        // The failed creation is the choice's last step but for the box: its error says the choice has
+        // been handled.
         ASSERT_TRUE (manager().getLastError().isEmpty());
         rig.chain->userAddPluginFromMenu (0, anchor);
         ASSERT_TRUE (chooseType (gone));
-        ASSERT_TRUE (waitUntil ([] { return findAlert (errorTitle) != nullptr; }));
-        EXPECT_EQ (findAlert (errorTitle)->getDescription(), errorTitle + ". " + expectedError (gone, true));
+        ASSERT_TRUE (waitUntil ([this] { return manager().getLastError().isNotEmpty(); }));
+        ASSERT_TRUE (velmora::test::deliverPendingMessages());
+        EXPECT_EQ (rig.chain->getNumProcessors(), 5);
+        EXPECT_EQ (findAlert (errorTitle), nullptr) << "a type that cannot be made is no news to a chain";
+
+        {
+            rig.chain->userAddPluginFromMenu (0, anchor);
+            ASSERT_TRUE (waitUntil ([] { return findOpenMenu() != nullptr; }));
+            // Fewer free than a plug-in needs; a few stay for the test process's own use.
+            velmora::test::DescriptorShortage shortage (0, 3);
+            ASSERT_TRUE (shortage.apply());
+            ASSERT_TRUE (chooseType (*gain));
+            ASSERT_TRUE (waitUntil ([] { return findAlert (errorTitle) != nullptr; }));
+        }
+
+        EXPECT_TRUE (manager().getLastError().contains ("Too many open files: the program has reached its limit of open files"))
+            << manager().getLastError();
+        EXPECT_EQ (findAlert (errorTitle)->getDescription(), errorTitle + ". " + expectedError (*gain, false));
+        EXPECT_EQ (rig.chain->getNumProcessors(), 5);
         closeAlert (errorTitle);
 
         rig.chain->userAddPluginFromMenu (0, anchor);

@@ -419,14 +419,14 @@ namespace processortest
         rig.chain->addProcessor (second, -1);
         second->setOutputGain (0.25f, false);
 
-        EXPECT_FALSE (manager().replacePlugin (second->getUid(), missingType(), ProcessorManager::Takeover::processorSettings));
+        EXPECT_FALSE (manager().replacePlugin (second->getUid(), missingType()));
         EXPECT_FALSE (manager().getLastError().isEmpty());
         EXPECT_EQ (manager().getPluginById (second->getUid()), second);
         EXPECT_EQ (rig.chain->getProcessors()[1], second);
 
         // A type that can be made takes the uid, the place and the settings.
         const auto uid = second->getUid();
-        ASSERT_TRUE (manager().replacePlugin (uid, *type, ProcessorManager::Takeover::processorSettings));
+        ASSERT_TRUE (manager().replacePlugin (uid, *type));
         auto replacement = manager().getPluginById (uid);
         ASSERT_NE (replacement, nullptr);
         EXPECT_NE (replacement, second);
@@ -440,54 +440,46 @@ namespace processortest
         ASSERT_TRUE (router().addConnection ((int) source->getUid(), freeId, 1, 0, false));
         const AudioEngine::Router::Connection connection { (int) source->getUid(), 1, freeId, 0 };
 
-        ASSERT_TRUE (manager().replacePlugin (free->getUid(), *type, ProcessorManager::Takeover::processorSettings));
+        ASSERT_TRUE (manager().replacePlugin (free->getUid(), *type));
         EXPECT_TRUE (router().getConnections().contains (connection));
         EXPECT_NE (manager().getPluginById (free->getUid()), free);
         EXPECT_FALSE (manager().getPluginById (free->getUid())->isSuspended());
     }
 
-    // A replacement that takes over everything (a missing plug-in's stand-in) hands over its snapshot
-    // list, its window mode and, to the same plug-in, its state; one that takes over the processor
-    // settings (the plug-in menu's) keeps the name and gains only, the new plug-in's own state, no
-    // snapshots and the full window. Free or in a chain.
-    TEST_F (ProcessorManagerTest, AReplacementTakesOverWhatItsTakeoverSays)
+    // A replacement from the plug-in menu is a new plug-in: it keeps the name and gains only, with the
+    // new plug-in's own state, no snapshots and the full window. Free or in a chain.
+    TEST_F (ProcessorManagerTest, AReplacementKeepsTheProcessorSettingsOnly)
     {
         auto type = gainType();
         ASSERT_NE (type, nullptr);
 
-        for (const auto takeover : { ProcessorManager::Takeover::everything, ProcessorManager::Takeover::processorSettings })
+        ChainRig rig (getDataModule());
+        auto chained = manager().createPlugin (*type, 0, rig.chain.get(), false);
+        rig.chain->addProcessor (chained, -1);
+        auto free = manager().createPlugin (*type, 0, nullptr, false);
+
+        for (auto& plugin : { chained, free })
         {
-            const auto everything = takeover == ProcessorManager::Takeover::everything;
-            SCOPED_TRACE (everything ? "everything" : "processor settings");
+            auto* parameter = plugin->getHostedInstance()->getParameters()[0];
+            const auto defaultValue = parameter->getValue();
+            ASSERT_GT (std::abs (defaultValue - 0.2f), 0.01f);
+            parameter->setValue (0.2f);
+            juce::String name ("Verse");
+            plugin->getSnapshotList().addNewSnapshot (name);
+            plugin->useMinimalView = true;
+            plugin->setName ("Lead", false);
+            plugin->setInputGain (0.5f, false);
 
-            ChainRig rig (getDataModule());
-            auto chained = manager().createPlugin (*type, 0, rig.chain.get(), false);
-            rig.chain->addProcessor (chained, -1);
-            auto free = manager().createPlugin (*type, 0, nullptr, false);
+            const auto uid = plugin->getUid();
+            ASSERT_TRUE (manager().replacePlugin (uid, *type));
+            auto replacement = manager().getPluginById (uid);
+            ASSERT_NE (replacement, plugin);
 
-            for (auto& plugin : { chained, free })
-            {
-                auto* parameter = plugin->getHostedInstance()->getParameters()[0];
-                const auto defaultValue = parameter->getValue();
-                ASSERT_GT (std::abs (defaultValue - 0.2f), 0.01f);
-                parameter->setValue (0.2f);
-                juce::String name ("Verse");
-                plugin->getSnapshotList().addNewSnapshot (name);
-                plugin->useMinimalView = true;
-                plugin->setName ("Lead", false);
-                plugin->setInputGain (0.5f, false);
-
-                const auto uid = plugin->getUid();
-                ASSERT_TRUE (manager().replacePlugin (uid, *type, takeover));
-                auto replacement = manager().getPluginById (uid);
-                ASSERT_NE (replacement, plugin);
-
-                EXPECT_EQ (replacement->getName(), "Lead");
-                EXPECT_FLOAT_EQ (replacement->getInputGain(), 0.5f);
-                EXPECT_EQ (replacement->getSnapshotList().getSnapshots().size(), everything ? 1 : 0);
-                EXPECT_EQ (replacement->useMinimalView, everything);
-                EXPECT_NEAR (replacement->getHostedInstance()->getParameters()[0]->getValue(), everything ? 0.2f : defaultValue, 1.0e-6f);
-            }
+            EXPECT_EQ (replacement->getName(), "Lead");
+            EXPECT_FLOAT_EQ (replacement->getInputGain(), 0.5f);
+            EXPECT_EQ (replacement->getSnapshotList().getSnapshots().size(), 0);
+            EXPECT_FALSE (replacement->useMinimalView);
+            EXPECT_NEAR (replacement->getHostedInstance()->getParameters()[0]->getValue(), defaultValue, 1.0e-6f);
         }
     }
 

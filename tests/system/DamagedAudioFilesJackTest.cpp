@@ -314,7 +314,8 @@ TEST_F (DamagedAudioFilesOnJack, EachDamagedFileCostsOnlyItsCueAndTheProgramQuit
 // A show opened while a cue's file is missing (a show drive mounted late): the cue fired is silent and
 // its row and the debug log say the file is missing; once the file is there, the next firing plays it.
 // A cue whose file finds no descriptor free (the program's limit of open files reached) says that on
-// its row, not that the file is missing, and plays when fired once descriptors are free again.
+// its row and in the debug log (written while no descriptor is free), not that the file is missing, and
+// plays when fired once descriptors are free again.
 TEST_F (DamagedAudioFilesOnJack, ACueWhoseFileComesBackPlaysWhenFiredAgain)
 {
     // Files of three seconds, so that each is heard a while before it ends.
@@ -367,6 +368,8 @@ TEST_F (DamagedAudioFilesOnJack, ACueWhoseFileComesBackPlaysWhenFiredAgain)
         ASSERT_TRUE (shortage.apply());
         firedAndSilent (2, "too many files are open: the system's limit of open files is reached");
         ASSERT_TRUE (app.isRunning()) << app.getProgramOutput();
+        EXPECT_EQ (countLogLines ("Audio cue 2 \"spare\", file " + spare.getFullPathName().quoted()
+                                  + ": too many files are open: the system's limit of open files is reached"), 1);
     }
 
     firedAndHeard (2, "descriptors are free again");

@@ -173,8 +173,9 @@ TEST_F (DescriptorLimit, WhenAShowHoldsTheLastDescriptorTheNextLoadsBoxShowsAndT
 
 // A plug-in added from a chain's menu while every descriptor is in use cannot open its module: the
 // "Error loading plugin" box says that the program has run out of open files, the debug log says the
-// same, and the program runs on; with descriptors again, the same choice lands in the chain (the
-// failed attempt left nothing behind that keeps that plug-in from loading).
+// same at once (its file needs no free descriptor), and the program runs on; with descriptors again,
+// the same choice lands in the chain (the failed attempt left nothing behind that keeps that plug-in
+// from loading).
 TEST_F (DescriptorLimit, APluginThatCannotBeAddedForLackOfDescriptorsSaysSo)
 {
     const auto gainBundle = velmora::test::findTestPlugin ("VelmoraTestGain");
@@ -219,14 +220,16 @@ TEST_F (DescriptorLimit, APluginThatCannotBeAddedForLackOfDescriptorsSaysSo)
         ASSERT_NO_FATAL_FAILURE (chooseFirstRow());
         ASSERT_TRUE (app.waitForComponent ("OK", AppDriver::defaultTimeoutMs, errorBox))
             << "running: " << app.isRunning() << "\n" << app.getProgramOutput();
+
+        // The line went out before the box came, while the program could open nothing.
+        const auto log = debugLog.loadFileAsString();
+        EXPECT_TRUE (log.contains ("ProcessorManager: the plugin \"Velmora Test Gain\" (")) << log;
+        EXPECT_TRUE (log.contains (") could not be loaded: Too many open files: the program has reached its limit of open files")) << log;
     }
 
     const auto message = app.getText ({}, errorBox);
     EXPECT_TRUE (message.contains ("could not be loaded")) << message;
     EXPECT_TRUE (message.contains ("Too many open files: the program has reached its limit of open files")) << message;
-    EXPECT_TRUE (app.waitUntil ([&] { return debugLog.loadFileAsString().contains ("could not be loaded: ")
-                                             && debugLog.loadFileAsString().contains ("Too many open files"); }))
-        << debugLog.loadFileAsString();
     EXPECT_EQ (app.countComponents ("plugNameLabel", mainWindow), 0) << "nothing was added";
 
     // The box stays until the user closes it.

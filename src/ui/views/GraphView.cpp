@@ -505,7 +505,7 @@ void GraphView::addPluginAt (const juce::PluginDescription& description, juce::P
     }
     else
     {
-        processors.showLoadError (description);
+        processors.showLoadErrorIfShortOfDescriptors (description);
     }
 }
 
@@ -631,38 +631,16 @@ void GraphView::processorAdded (std::shared_ptr<VmProcessorBase> processor)
     node->setLabel (processor->getInfoText());
     node->resized();
     addNode (node);
-
-    if (node->getNodeId() == replacedNodeId)
-    {
-        node->setTopLeftPosition (replacedNodePosition);
-        replacedNodeId = 0;
-        updateAllWires();
-    }
 }
 
 void GraphView::processorRemoved (VmProcessorBase& processor)
 {
     selection.deselectAll();
     const auto id = (int) processor.getUid();
-    // A missing plug-in resolved from its list stays the same plug-in, and its box where the user put
-    // it; one replaced from its menu is a new plug-in, whose box is added like any other.
-    const auto& processors = dataModule->getProcessorManager();
-    const auto replaced = processor.getUid() == processors.getUidBeingReplaced()
-                       && processors.getTakeoverBeingMade() == ProcessorManager::Takeover::everything;
 
     for (int i = nodes.size(); --i >= 0;)
-    {
-        if (nodes[i]->getNodeId() != id)
-            continue;
-
-        if (replaced)
-        {
-            replacedNodeId = id;
-            replacedNodePosition = nodes[i]->getPosition();
-        }
-
-        removeNode (i);
-    }
+        if (nodes[i]->getNodeId() == id)
+            removeNode (i);
 
     updateConnectors();
 

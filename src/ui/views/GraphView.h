@@ -111,9 +111,5 @@ private:
     std::unique_ptr<juce::LassoComponent<NodeBase*>> lasso;
     juce::SelectedItemSet<NodeBase*> selection;
 
-    // A resolved missing plug-in's successor takes its uid, and its box the place of the old one.
-    int replacedNodeId = 0;
-    juce::Point<int> replacedNodePosition;
-
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (GraphView)
 };

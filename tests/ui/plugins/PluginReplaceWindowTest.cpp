@@ -37,11 +37,11 @@ TEST_F (PluginReplaceWindowTest, TheReplacementKeepsTheWindowsOfThePlugin)
     item->getWindow()->setTopLeftPosition (321, 234);
     ASSERT_EQ (item->x, 321);
 
-    ASSERT_TRUE (processors().replacePlugin (shownUid, *gain, ProcessorManager::Takeover::processorSettings));
+    ASSERT_TRUE (processors().replacePlugin (shownUid, *gain));
     EXPECT_FALSE (item->hasWindow()) << "the old editor goes first";
     EXPECT_EQ (processors().getPluginById (shownUid), shown) << "exchanged once the window has gone";
     ASSERT_TRUE (dispatchMessagesUntil ([&] { return processors().getPluginById (shownUid) != shown; }, 20000));
-    ASSERT_TRUE (processors().replacePlugin (hiddenUid, *gain, ProcessorManager::Takeover::processorSettings));
+    ASSERT_TRUE (processors().replacePlugin (hiddenUid, *gain));
     EXPECT_EQ (processors().getUidBeingReplaced(), 0u);
 
     auto replacement = processors().getPluginById (shownUid);
@@ -78,7 +78,7 @@ TEST_F (PluginReplaceWindowTest, APluginRemovedWhileItsWindowClosesIsNotReplaced
     current().setWindowVisible (uid, true);
     ASSERT_TRUE (shown->isPluginWindowOpen());
 
-    ASSERT_TRUE (processors().replacePlugin (uid, *gain, ProcessorManager::Takeover::processorSettings));
+    ASSERT_TRUE (processors().replacePlugin (uid, *gain));
     processors().removePluginById (uid);
     shown.reset();
 

@@ -5,6 +5,7 @@
 #include "ui/shell/WorkspaceFixture.h"
 #include "ui/library/PluginMenuDriver.h"
 #include "processors/TestPluginTypes.h"
+#include "support/DescriptorShortage.h"
 
 #include "app/AppGlobals.h"
 #include "app/Project.h"
@@ -904,25 +905,47 @@ TEST_F (WireViewTest, APluginChosenFromTheCanvasMenuLandsAtThePressedPoint)
     dataModule->getPluginTypeManager().getKnownPlugins().addType (missing);
     showOnScreen();
 
-    const auto chooseFromCanvasMenu = [this] (juce::Point<int> point, const juce::PluginDescription& type)
+    // With shortOfFiles the program can open no file from the moment the plug-in menu shows until
+    // the choice has been handled.
+    const auto chooseFromCanvasMenu = [this] (juce::Point<int> point, const juce::PluginDescription& type, bool shortOfFiles)
     {
         widgettest::MenuAnswerer answerer ("Add new plugin");
         widgettest::click (graph(), point, juce::ModifierKeys::rightButtonModifier);
         ASSERT_TRUE (waitForMenu (answerer));
+        ASSERT_TRUE (velmora::test::dispatchMessagesUntil ([] { return pluginmenutest::findOpenMenu() != nullptr; }, 10000));
+
+        // Fewer free than a plug-in needs; a few stay for the test process's own use.
+        velmora::test::DescriptorShortage shortage (0, 3);
+
+        if (shortOfFiles)
+            ASSERT_TRUE (shortage.apply());
+
+        // The choice is handled once a plug-in is made or the attempt's error has changed.
+        const auto errorBefore = processors().getLastError();
         ASSERT_TRUE (pluginmenutest::chooseType (type)) << type.name;
+        ASSERT_TRUE (velmora::test::dispatchMessagesUntil ([&] { return processors().getLastError() != errorBefore
+                                                                      || ! processors().getPlugins().isEmpty(); }, 10000));
         velmora::test::dispatchMessages();
     };
 
-    // A type that cannot be loaded leaves the canvas as it was, and the error box says why.
+    // A type that cannot be loaded leaves the canvas as it was and shows nothing; one that cannot be
+    // loaded because the program ran out of open files shows the error box, which says so.
+    const juce::String errorTitle ("Error loading plugin");
     const auto boxesBefore = graph().getNodes().size();
-    chooseFromCanvasMenu ({ 400, 450 }, missing);
+    chooseFromCanvasMenu ({ 400, 450 }, missing, false);
     EXPECT_EQ (graph().getNodes().size(), boxesBefore);
-    ASSERT_NE (pluginmenutest::waitForAlert ("Error loading plugin"), nullptr);
-    EXPECT_EQ (pluginmenutest::findAlert ("Error loading plugin")->getDescription(),
-               "Error loading plugin. " + processors().getLoadErrorMessage (missing));
-    pluginmenutest::closeAlert ("Error loading plugin");
+    EXPECT_EQ (pluginmenutest::findAlert (errorTitle), nullptr);
 
-    chooseFromCanvasMenu ({ 400, 450 }, *gainType);
+    chooseFromCanvasMenu ({ 400, 450 }, *gainType, true);
+    EXPECT_EQ (graph().getNodes().size(), boxesBefore);
+    EXPECT_TRUE (processors().getPlugins().isEmpty());
+    ASSERT_NE (pluginmenutest::waitForAlert (errorTitle), nullptr);
+    EXPECT_EQ (pluginmenutest::findAlert (errorTitle)->getDescription(), errorTitle + ". " + processors().getLoadErrorMessage (*gainType));
+    EXPECT_TRUE (processors().getLastError().contains ("Too many open files: the program has reached its limit of open files"))
+        << processors().getLastError();
+    pluginmenutest::closeAlert (errorTitle);
+
+    chooseFromCanvasMenu ({ 400, 450 }, *gainType, false);
     ASSERT_EQ (processors().getPlugins().size(), 1);
     const auto uid = (int) processors().getPlugins().getFirst()->getUid();
     EXPECT_EQ (box (uid).getPosition(), juce::Point<int> (400, 450));
@@ -994,6 +1017,7 @@ TEST_F (WireViewTest, AReplacedMissingPluginsBoxKeepsItsPlaceAndItsWires)
     router().sendChangeMessage();
     velmora::test::dispatchMessages();
     ASSERT_NE (wireFor (1, 0, uid, 0), nullptr);
+    const auto boxesBefore = graph().getNodes().size();
 
     ProjectLoadLogger::MissingPluginInfo missing;
     missing.description = PluginWindowFixture::placeholderType ("Gone");
@@ -1005,6 +1029,7 @@ TEST_F (WireViewTest, AReplacedMissingPluginsBoxKeepsItsPlaceAndItsWires)
 
     ASSERT_EQ (processors().getPluginById ((juce::uint32) uid)->getMissingPluginFlag(), 0);
     EXPECT_EQ (box (uid).getPosition(), juce::Point<int> (321, 456));
+    EXPECT_EQ (graph().getNodes().size(), boxesBefore);
     EXPECT_NE (wireFor (1, 0, uid, 0), nullptr);
 }
 
@@ -1021,7 +1046,7 @@ TEST_F (WireViewTest, APluginReplacedFromItsMenuGetsANewBoxAfterTheOthers)
     const auto last = boxIds().getLast();
 
     // What choosing a type in the menu that "Replace plugin" opens does.
-    ASSERT_TRUE (processors().replacePlugin ((juce::uint32) uid, *gainType, ProcessorManager::Takeover::processorSettings));
+    ASSERT_TRUE (processors().replacePlugin ((juce::uint32) uid, *gainType));
     velmora::test::dispatchMessages();
 
     ASSERT_EQ (processors().getPluginById ((juce::uint32) uid)->getName(), "Old");
