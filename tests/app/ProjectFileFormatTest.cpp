@@ -166,6 +166,13 @@ TEST_F (ProjectFileFormat, SaveReopenAndSaveAgainGivesTheSameSectionsAndValues)
 
     EXPECT_EQ (childTypes (rewritten), sectionOrder);
 
+    // A new list has no default name; a list read from a file takes the plain cue's.
+    auto writtenList = written.getChildWithName ("CueLists").getChildWithName ("CueList");
+    auto rewrittenList = rewritten.getChildWithName ("CueLists").getChildWithName ("CueList");
+    EXPECT_EQ (writtenList.getProperty ("DefaultName").toString(), "");
+    EXPECT_EQ (rewrittenList.getProperty ("DefaultName").toString(), "Generic Cue");
+    rewrittenList.setProperty ("DefaultName", "", nullptr);
+
     // The last-state snapshot is captured anew at every save (id and time); everything else is equal.
     for (auto section : sectionOrder)
         if (section != "GlobalSnapshot")

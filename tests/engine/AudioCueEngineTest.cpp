@@ -613,9 +613,14 @@ namespace
         EXPECT_LT (bindingMs, 1000.0) << "the attaching waited on the stalled decoder";
         EXPECT_FALSE (slowPlayer.isBuffered (blockSize));
 
+        // One read waits on the stalled decoder, however long: it is not begun again beside it. Once the
+        // decoder answers, the streaming thread may read further ahead.
+        for (int waited = 0; gate.readsBegun.load() == 0 && waited < 20000; ++waited)
+            std::this_thread::sleep_for (std::chrono::milliseconds (1));
+
+        EXPECT_EQ (gate.readsBegun.load(), 1);
         gate.open.signal();
         EXPECT_TRUE (waitUntilBuffered (slowPlayer, blockSize)) << "the streaming thread did not take the read up";
-        EXPECT_EQ (gate.readsBegun.load(), 1);
     }
 
     // One damaged file costs only its own cue: beside a looping cue on the first output, each file of the

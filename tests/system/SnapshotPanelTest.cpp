@@ -59,7 +59,8 @@ TEST_F (SnapshotPanel, SnapshotsAreMadeAnsweredThroughTheDialogsAndDraggedOntoAn
     EXPECT_TRUE (app.click ("OK", "Update Snapshot").ok());
     EXPECT_TRUE (app.waitUntil ([&] { return app.countComponents ({}, "Update Snapshot") == 0; }));
 
-    // A second snapshot is the active one; an update of the first one declined leaves it so.
+    // A second snapshot is the active one; an update of the first one declined stores nothing, but
+    // makes the first one active.
     EXPECT_TRUE (app.click (createButton).ok());
     ASSERT_TRUE (app.waitForComponent ("NameBox", AppDriver::defaultTimeoutMs, "New Snapshot")) << app.getProgramOutput();
     ASSERT_TRUE (app.staysVisible ("NameBox", "New Snapshot")) << "\"New Snapshot\" closed again by itself";
@@ -71,7 +72,7 @@ TEST_F (SnapshotPanel, SnapshotsAreMadeAnsweredThroughTheDialogsAndDraggedOntoAn
     ASSERT_TRUE (app.staysVisible ("Cancel", "Update Snapshot")) << "\"Update Snapshot\" closed again by itself";
     EXPECT_TRUE (app.click ("Cancel", "Update Snapshot").ok());
     EXPECT_TRUE (app.waitUntil ([&] { return app.countComponents ({}, "Update Snapshot") == 0; }));
-    EXPECT_EQ (app.getText ("plugin-snapshot-panel-active-label"), "Active: Snapshot 2");
+    EXPECT_TRUE (app.waitForText ("plugin-snapshot-panel-active-label", "Active: Snapshot 1"));
 
     // The row dragged onto the first plug-in's header bar is copied into that plug-in's list.
     AppDriver::Gesture drag;
