@@ -137,8 +137,6 @@ void CueList::fireCue (Cue* cue, bool advance)
             runningCues.add (cue);
     }
 
-    manager.takeUpFiredCues();
-
     if (auto* previous = currentCue.get())
         previous->setCurrentMark (false);
 
