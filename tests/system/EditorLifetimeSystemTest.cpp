@@ -511,6 +511,10 @@ TEST_F (EditorLifetimeSystem, AnEditorWhoseObjectGoesNeitherCrashesNorWrites)
     // A list's settings call-out and its cue's pre-wait pop-up, opened in the list's own window, while a
     // cue of the list recalls a workspace in which the list has no window: the window closes, and its
     // call-out with it.
+    // A project file without workspaces leaves those of the project before it: each case's workspace
+    // is the next one taken.
+    int numWorkspaces = 0;
+
     for (const auto& [opener, field, control] : { std::tuple { "settingsButton", "nameEditor", "triggerSetsNextToggle" },
                                                   std::tuple { "preWaitButton", "editor1", "" } })
     {
@@ -519,10 +523,10 @@ TEST_F (EditorLifetimeSystem, AnEditorWhoseObjectGoesNeitherCrashesNorWrites)
         showNewLiveList();
         ASSERT_FALSE (HasFatalFailure());
 
-        // "Workspace 1", taken while the list shows in the main window alone; the toolbar's fourteenth
+        // A workspace taken while the list shows in the main window alone; the toolbar's fourteenth
         // type, "Workspace Cue", recalls it.
         ASSERT_TRUE (app.send ("ApplicationCommand", args ({ { "cmd", "0x100570" } })).ok());
-        addRecallCue (13, "Workspace 1");
+        addRecallCue (13, "Workspace " + juce::String (++numWorkspaces));
         ASSERT_FALSE (HasFatalFailure());
 
         // The list's own window, from its row in the "Cue Lists" panel, its cue selected there.
