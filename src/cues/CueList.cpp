@@ -137,6 +137,8 @@ void CueList::fireCue (Cue* cue, bool advance)
             runningCues.add (cue);
     }
 
+    manager.takeUpFiredCues();
+
     if (auto* previous = currentCue.get())
         previous->setCurrentMark (false);
 

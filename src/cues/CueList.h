@@ -88,8 +88,9 @@ public:
     Cue* getFirstCue() const noexcept                        { return getChild (0); }
 
     /** Message thread: GO on one cue. Starts it, makes it current and hands it to the engine, whose
-        next tick takes its first step. With advance the next mark moves on after it; without, the
-        next cue stays as it was, even when it was the fired cue. Null does nothing. */
+        next tick, brought forward by the GO, takes its first step. With advance the next mark moves
+        on after it; without, the next cue stays as it was, even when it was the fired cue. Null does
+        nothing. */
     void fireCue (Cue*, bool advance);
 
     /** Moves the next mark; null clears it. The armed list tells the manager's listeners. */

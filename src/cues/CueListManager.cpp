@@ -5,7 +5,6 @@
 #include "engine/AudioCuePlayer.h"
 
 #include <chrono>
-#include <thread>
 
 CueListManager::CueListManager (DataModule& dm)
     : juce::Thread ("Cue engine"),
@@ -289,6 +288,8 @@ void CueListManager::stopEngine()
         return;
 
     // Waits for a tick in progress; the message thread never holds the lock here, so the tick ends.
+    signalThreadShouldExit();
+    takeUpFiredCues();
     stopThread (-1);
     engineRunning = false;
 }
@@ -297,6 +298,8 @@ void CueListManager::run()
 {
     // The engine thread: it never waits for the message thread. Ticks keep to a 5 ms grid; one that
     // comes a whole period late starts the grid anew rather than catching up with a burst of ticks.
+    // A GO brings the next tick forward and starts the grid anew from it: waiting for the grid put an
+    // audio cue's start a block or more after its GO about half the time.
     using Clock = std::chrono::steady_clock;
     constexpr auto period = std::chrono::milliseconds (enginePeriodMs);
     auto nextTick = Clock::now();
@@ -311,7 +314,11 @@ void CueListManager::run()
         if (nextTick <= now)
             nextTick = now + period;
 
-        std::this_thread::sleep_until (nextTick);
+        if (goGiven.waitFor (std::chrono::duration_cast<std::chrono::microseconds> (nextTick - now).count()))
+            nextTick = Clock::now();
+
+        // One tick takes up every GO given so far.
+        while (goGiven.tryWait()) {}
     }
 }
 

@@ -4,6 +4,7 @@
 #include "cues/CueListListener.h"
 #include "cues/MidiShowControlMessage.h"
 #include "cues/OSCCueSender.h"
+#include "engine/graph/LightweightSemaphore.h"
 
 #include <array>
 #include <atomic>
@@ -12,7 +13,9 @@ class DataModule;
 
 /**
     Owns every cue list of the project and drives them: its cue engine, a thread of its own, takes each
-    list's queued MIDI and advances the running cues (Cue::tick) every 5 ms, whether or not a cue runs.
+    list's queued MIDI and advances the running cues (Cue::tick) every 5 ms, whether or not a cue runs;
+    a GO brings the next tick forward, so that a fired cue is taken up at once rather than up to a
+    period later.
     It keeps the armed list (the one the operator's commands act on), the cue fired last in any list, the MIDI Show Control settings and the
     OSC destinations. Built once by the data module; opening a project clears and refills it. Its
     change message says that lists were added, removed or armed, that cues of a list were added,
@@ -96,6 +99,10 @@ public:
     void startEngine();
     bool isEngineRunning() const noexcept                    { return engineRunning; }
 
+    /** Any thread, without locks or waiting: the engine takes its next tick now, and its 5 ms grid
+        starts anew from that tick. A list calls it when a GO has put a cue into its run. */
+    void takeUpFiredCues() noexcept                          { goGiven.signal(); }
+
     /** The lock the engine holds for its tick. */
     const juce::CriticalSection& getLock() const noexcept    { return lock; }
 
@@ -159,6 +166,7 @@ private:
     juce::WeakReference<Cue> activeCue;
     MidiShowControlMessage lastShowControlMessage;
     juce::CriticalSection lock;
+    graph::LightweightSemaphore goGiven { 0, 0 };
     std::atomic<bool> engineRunning { false };
     juce::ListenerList<CueListListener> listeners;
     OSCCueSender oscSender;
