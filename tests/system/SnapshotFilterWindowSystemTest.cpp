@@ -5,6 +5,7 @@
 
 #include "support/AppDriver.h"
 #include "support/XDesktop.h"
+#include "ProgramWindowOnScreen.h"
 #include "SettingsXml.h"
 #include "SystemTestPlugins.h"
 
@@ -36,13 +37,7 @@ namespace snapshotfilterwindowsystemtest
         /** The X window of the program's window of that id, once it shows. */
         XDesktop::Window waitForWindow (const juce::String& windowId)
         {
-            XDesktop::Window found = 0;
-            app.waitUntil ([&]
-            {
-                const auto bounds = app.getScreenBounds ({}, windowId);
-                return ! bounds.isEmpty() && (found = desktop.findWindow (bounds)) != 0;
-            }, 20000);
-            return found;
+            return waitForProgramWindow (app, desktop, windowId);
         }
 
         /** Whether the window stays shown (or hidden) for half a second, ten of the program's looks at
