@@ -13,6 +13,7 @@
 #include "app/TestCommandHandler.h"
 #include "engine/AudioCore.h"
 #include "ui/look/SpecialLooks.h"
+#include "ui/look/XEventQueueWaker.h"
 #include "ui/panels/MeterUpdater.h"
 #include "ui/shell/DialogHelpers.h"
 #include "ui/shell/UiComponent.h"
@@ -128,6 +129,7 @@ void VelmoraApplication::initialise (const juce::String& commandLine)
 
     juce::LookAndFeel::setDefaultLookAndFeel (&look);
     specialLooks = new SpecialLooks();
+    xEventQueueWaker = std::make_unique<XEventQueueWaker>();
 
     const StartArguments startArguments (commandLine);
 
@@ -221,6 +223,7 @@ void VelmoraApplication::shutdown()
     // A dialog opened while the quit ran its last rounds still goes before the model it edits.
     closeFrameworkOwnedWindows();
     mainWindow.reset();
+    xEventQueueWaker.reset();
 
     // A drag image still fading out is a window of its own, which must go before the display
     // connection does (the framework removes the animator's windows only after that).

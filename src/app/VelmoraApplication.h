@@ -13,6 +13,7 @@ class SingleInstanceLock;
 class TestCommandHandler;
 class VmSplashScreen;
 class WindowDialogs;
+class XEventQueueWaker;
 
 /**
     The application object: builds the process-wide services and the main window at start-up, answers
@@ -65,6 +66,7 @@ private:
     std::unique_ptr<WindowDialogs> dialogs;
     std::unique_ptr<ProcessorDialogWindows> processorDialogs;
     std::unique_ptr<ApplicationWindow> mainWindow;
+    std::unique_ptr<XEventQueueWaker> xEventQueueWaker;
 
     std::unique_ptr<SingleInstanceLock> instanceLock;
     std::unique_ptr<QuitSignals> quitSignals;

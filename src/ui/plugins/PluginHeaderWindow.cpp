@@ -149,13 +149,14 @@ void PluginHeaderWindow::moved()
 
 void PluginHeaderWindow::broughtToFront()
 {
-    // The framework brings a window to the front inside its handling of a press on it. Raising the
-    // editor's window then, while the button is still down, lost the release of that click under a
-    // window manager when the editor was embedded from the plug-in's own X connection: the cog saw its
-    // release only when the pointer next moved, so its menu opened late or not at all. The editor's
-    // window comes up once the buttons are released and no menu or box is open (raised while the cog's
-    // menu is open, it closed the menu).
-    if (juce::ModifierKeys::currentModifiers.isAnyMouseButtonDown())
+    // The framework brings a window to the front inside its handling of a press on it. An editor
+    // embedded from the plug-in's own X connection, raised while the button is down, makes the window
+    // manager hold back the release of that click until the pointer next moves, so the cog's menu would
+    // open late or not at all; raised while a menu is open, it closes the menu. The editor's window
+    // comes up at the release instead, when no menu or box is open then; a menu that closes brings the
+    // header to the front again, which raises it.
+    if (juce::ModifierKeys::currentModifiers.isAnyMouseButtonDown()
+         || juce::Component::getCurrentlyModalComponent() != nullptr)
         releaseWatcher.start();
     else
         raisePluginWindow();
@@ -191,8 +192,16 @@ void PluginHeaderWindow::ReleaseWatcher::stop()
     watching = false;
 }
 
-void PluginHeaderWindow::ReleaseWatcher::mouseUp (const juce::MouseEvent&)
+void PluginHeaderWindow::ReleaseWatcher::mouseUp (const juce::MouseEvent& e)
 {
+    stop();
+
+    // A release in another window belongs to a click there, above which the editor must not jump.
+    const auto* clicked = e.eventComponent != nullptr ? e.eventComponent->getTopLevelComponent() : nullptr;
+
+    if (clicked != &window && clicked != window.getPluginWindow())
+        return;
+
     // After the other listeners of the release: the click has been handled.
     juce::MessageManager::callAsync ([safeWindow = juce::Component::SafePointer<PluginHeaderWindow> (&window)]
     {

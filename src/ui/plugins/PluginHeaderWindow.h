@@ -48,8 +48,9 @@ public:
     void activeWindowStatusChanged() override {}
 
 private:
-    /** Raises the plug-in window at the first release of the pointer's buttons anywhere in the program
-        after which no button is down and no menu or box is open. */
+    /** At the first release of the pointer's buttons anywhere in the program, raises the plug-in window
+        when the release is in one of the plug-in's two windows and no button is still down and no menu
+        or box is open; it watches that one release only. */
     struct ReleaseWatcher  : public juce::MouseListener
     {
         explicit ReleaseWatcher (PluginHeaderWindow& w) : window (w) {}
