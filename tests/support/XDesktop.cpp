@@ -30,6 +30,21 @@ namespace
         return result;
     }
 
+    /** The window's parent; 0 when the window went. */
+    ::Window parentOf (Display* display, ::Window window)
+    {
+        ::Window rootReturn = 0, parent = 0, *children = nullptr;
+        unsigned int count = 0;
+
+        if (XQueryTree (display, window, &rootReturn, &parent, &children, &count) == 0)
+            return 0;
+
+        if (children != nullptr)
+            XFree (children);
+
+        return parent;
+    }
+
     /** The window's title: its _NET_WM_NAME, or its WM_NAME (which the framework writes in UTF-8). */
     juce::String titleOf (Display* display, ::Window window)
     {
@@ -173,16 +188,12 @@ XDesktop::Window XDesktop::topLevelOf (Window window)
 
     for (;;)
     {
-        ::Window rootReturn = 0, parent = 0, *children = nullptr;
-        unsigned int count = 0;
+        const auto parent = parentOf (d, window);
 
-        if (XQueryTree (d, window, &rootReturn, &parent, &children, &count) == 0)
+        if (parent == 0)
             return 0;
 
-        if (children != nullptr)
-            XFree (children);
-
-        if (parent == root || parent == 0)
+        if (parent == root)
             return window;
 
         window = parent;
@@ -294,6 +305,41 @@ XDesktop::Window XDesktop::getFocus()
     int revertTo = 0;
     XGetInputFocus (asDisplay (display), &focus, &revertTo);
     return focus == PointerRoot ? root : focus;
+}
+
+juce::String XDesktop::describeScreen()
+{
+    auto* d = asDisplay (display);
+    juce::String text;
+    std::vector<::Window> toVisit { root };
+
+    while (! toVisit.empty())
+    {
+        const auto window = toVisit.back();
+        toVisit.pop_back();
+
+        for (auto child : childrenOf (d, window))
+        {
+            if (! isViewable (child))
+                continue;
+
+            text << juce::String::toHexString ((juce::int64) child) << ' ' << getScreenBounds (child).toString() << '\n';
+            toVisit.push_back (child);
+        }
+    }
+
+    return text + "focus " + juce::String::toHexString ((juce::int64) getFocus());
+}
+
+juce::String XDesktop::describe (Window window)
+{
+    auto* d = asDisplay (display);
+    juce::String title;
+
+    for (auto holder = window; holder != 0 && holder != root && title.isEmpty(); holder = parentOf (d, holder))
+        title = titleOf (d, holder);
+
+    return "0x" + juce::String::toHexString ((juce::int64) window) + (title.isEmpty() ? juce::String() : " (in \"" + title + "\")");
 }
 
 void XDesktop::setFocus (Window window)

@@ -55,6 +55,14 @@ public:
     Window getFocus();
     Window getRoot() const noexcept     { return root; }
 
+    /** Every shown window, top-down and in its stacking, with where it is on the screen, and the window
+        with the keyboard focus, as one text: it changes whenever anything on the screen comes, goes,
+        moves, is restacked or takes the focus. */
+    juce::String describeScreen();
+
+    /** The window's id and the title of the nearest titled window holding it, for messages. */
+    juce::String describe (Window window);
+
     /** Gives the window the keyboard focus, as a window manager does; 0 (None) leaves no window with it,
         as a window manager does for a moment while it hands the focus on. */
     void setFocus (Window window);

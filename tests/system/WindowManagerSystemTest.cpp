@@ -130,26 +130,17 @@ namespace windowmanagersystemtest
             })) << title << " did not get the keyboard focus";
         }
 
-        /** Waits, up to the kit's time-out, until the keyboard focus has stayed in one window for a
-            third of a second: the plug-in's editor asks for the focus as its window shows, and a user
-            clicks once the windows have come up. */
-        void waitForSteadyFocus()
+        /** Waits until the screen has settled, as a user looks before clicking once windows have come
+            up: no shown window comes, goes, moves or is restacked and the keyboard focus stays in one
+            window for half a second, with the program answering in between. A plug-in's editor comes
+            up on its own connection and asks for the focus as it shows, later on a busy machine. */
+        void waitForSettledScreen()
         {
-            auto focus = desktop.getFocus();
-            auto since = juce::Time::getMillisecondCounter();
-
             EXPECT_TRUE (app.waitUntil ([&]
             {
-                const auto now = desktop.getFocus();
-
-                if (now != focus)
-                {
-                    focus = now;
-                    since = juce::Time::getMillisecondCounter();
-                }
-
-                return juce::Time::getMillisecondCounter() - since >= 330;
-            })) << "the focus kept moving";
+                const auto screen = desktop.describeScreen();
+                return app.holdsFor ([&] { return app.isVisible ({}, "MainWindow") && desktop.describeScreen() == screen; }, 500);
+            }, 30000)) << "the screen kept changing";
         }
 
         /** The window shows above the main window and, under a window manager, is kept there. */
@@ -482,9 +473,11 @@ TEST_P (UnderWindowManager, PatchGridCellsBesidePluginWindowsToggleAtTheFirstCli
     // The audio cues' sixteen rows hidden by their button, which brings the other rows up beside the
     // plug-in's windows.
     const auto rowTop = [&] { return wireViewBounds ("patch-row-" + juce::String (gains[0])).getY(); };
+    waitForSettledScreen();
     const auto rowTopBefore = rowTop();
     desktop.click (wireViewBounds ("showAudiocueOutputsButton").getCentre());
-    ASSERT_TRUE (app.waitUntil ([&] { return rowTop() < rowTopBefore; })) << "the audio cue rows stayed";
+    ASSERT_TRUE (app.waitUntil ([&] { return rowTop() < rowTopBefore; }))
+        << "the audio cue rows stayed: the first plug-in row's top is " << rowTop() << ", was " << rowTopBefore;
 
     // The plug-in's two windows (the first plug-in's, the selected one) as the X server shows them.
     XDesktop::Window editor = 0;
@@ -709,8 +702,9 @@ TEST_P (UnderWindowManager, BoxesOpenAboveTheFullScreenMainWindowAndTakeTheKeysA
         ASSERT_TRUE (desktop.restore (editor));
     }
 
-    // The cog of the plug-in's header window, second from the right, clicked right after the windows came
-    // back, opens the plug-in's menu; its "Show buttons in plugin window" makes the header drop its buttons.
+    // The cog of the plug-in's header window, second from the right, clicked once the windows came back,
+    // opens the plug-in's menu; its "Show buttons in plugin window" makes the header drop its buttons.
+    waitForSettledScreen();
     const auto bar = desktop.getScreenBounds (header);
     const auto power = app.getScreenBounds ("plugin-window-powerbutton", "TEST");
     desktop.click ({ bar.getRight() - 33, power.getCentreY() });
@@ -730,8 +724,9 @@ TEST_P (UnderWindowManager, BoxesOpenAboveTheFullScreenMainWindowAndTakeTheKeysA
     desktop.click (app.getScreenBounds ("plugin-snapshot-panel-create-button").getCentre());
     ASSERT_NO_FATAL_FAILURE (waitForFocusIn ("New Snapshot"));
     desktop.type ("Vox Loud");
+    const auto inField = app.getText ("NameBox", "New Snapshot");
     desktop.typeKey ("Return");
-    ASSERT_TRUE (app.waitForText (activeLabel, "Active: Vox Loud")) << app.getText (activeLabel);
+    ASSERT_TRUE (app.waitForText (activeLabel, "Active: Vox Loud")) << app.getText (activeLabel) << "; the field had \"" << inField << "\"";
 
     /** The box of that title shows above the main window with the keyboard focus, also after a click into
         the main window, which it does not let through. */
@@ -766,8 +761,9 @@ TEST_P (UnderWindowManager, BoxesOpenAboveTheFullScreenMainWindowAndTakeTheKeysA
 // LSP compressor, Dragonfly's plate reverb): the cog of the header window opens the plug-in's menu, which
 // stays open until the user chooses or clicks elsewhere, as a user meets it: the windows shown from the
 // main window, then the cog clicked; again after a click into the plug-in's editor, and after both windows
-// were minimised and brought back. The keyboard focus stays in the header window the user clicked rather
-// than going back and forth between the header and the editor window.
+// were minimised and brought back. The keyboard focus stays in the header window the user clicked
+// (or in the menu the click opened) rather than going back and forth between the header and the editor
+// window.
 TEST_P (UnderWindowManager, APluginWindowsCogOpensItsMenuWhichStaysAndTheFocusStaysWhereClicked)
 {
     struct Plugin { const char* bundle; const char* uri; const char* name; };
@@ -798,15 +794,18 @@ TEST_P (UnderWindowManager, APluginWindowsCogOpensItsMenuWhichStaysAndTheFocusSt
         ASSERT_TRUE (app.waitUntil ([&] { return (editor = desktop.findWindow (juce::String (plugin.name) + "UI")) != 0; }, 20000))
             << plugin.name;
 
-        const auto bar = desktop.getScreenBounds (header);
-        const auto power = app.getScreenBounds ("plugin-window-powerbutton", "TEST");
-        const juce::Point<int> cog (bar.getRight() - 33, power.getCentreY());
-        const juce::Point<int> name (bar.getX() + 60, power.getCentreY());
-        const auto menuOpenInHeader = [&] { return desktop.getFocus() == header && popupItems (app).contains (" Show buttons in plugin window"); };
+        // The menu's own window may take the focus from the header as it opens (the framework hands it
+        // there when the header's focus arrives after the menu): the user's click led there too.
+        const auto menuOpenInHeader = [&]
+        {
+            const auto focus = desktop.getFocus();
+            return (focus == header || (focus != 0 && focus == desktop.findWindow ("menu")))
+                && popupItems (app).contains (" Show buttons in plugin window");
+        };
         const auto focusText = [&]
         {
-            return "the focus is in 0x" + juce::String::toHexString ((juce::int64) desktop.getFocus()) + " (the header is 0x"
-                 + juce::String::toHexString ((juce::int64) header) + "), the menu has " + popupItems (app).joinIntoString ("|");
+            return "the focus is in " + desktop.describe (desktop.getFocus()) + " (the header is " + desktop.describe (header)
+                 + ", the editor " + desktop.describe (editor) + "), the menu has " + popupItems (app).joinIntoString ("|");
         };
 
         const std::pair<const char*, std::function<void()>> before[] = {
@@ -831,7 +830,11 @@ TEST_P (UnderWindowManager, APluginWindowsCogOpensItsMenuWhichStaysAndTheFocusSt
         for (const auto& [when, act] : before)
         {
             ASSERT_NO_FATAL_FAILURE (act());
-            waitForSteadyFocus();
+            waitForSettledScreen();
+            const auto bar = desktop.getScreenBounds (header);
+            const auto power = app.getScreenBounds ("plugin-window-powerbutton", "TEST");
+            const juce::Point<int> cog (bar.getRight() - 33, power.getCentreY());
+            const juce::Point<int> name (bar.getX() + 60, power.getCentreY());
             desktop.click (cog);
             EXPECT_TRUE (app.waitUntil (menuOpenInHeader)) << plugin.name << ", " << when << ": " << focusText();
             // Open once is not enough: the menu used to close by itself within 30 ms of opening.
@@ -839,7 +842,7 @@ TEST_P (UnderWindowManager, APluginWindowsCogOpensItsMenuWhichStaysAndTheFocusSt
 
             // A click on the header's name, outside the menu, closes it.
             desktop.click (name);
-            EXPECT_TRUE (app.waitUntil ([&] { return popupItems (app).isEmpty(); })) << plugin.name << ", " << when << ": the menu stayed";
+            EXPECT_TRUE (app.waitUntil ([&] { return popupItems (app).isEmpty(); })) << plugin.name << ", " << when << ": the menu stayed; clicked at " << name.toString() << ", the screen:\n" << desktop.describeScreen();
         }
 
         app.end();
