@@ -243,10 +243,11 @@ bool AudioCue::perform (CueListManager&, DataModule& dataModule)
             if (p == nullptr)
                 return true;
         }
-        else if (hadPlayer && ! p->isLoaded())
+        else if (hadPlayer && p->needsFile())
         {
             // The file could not be opened when the player took the cue (a show drive mounted late, a
-            // file copied in afterwards, no file descriptor free): each firing tries again.
+            // file copied in afterwards, no file descriptor free), or its reads were given up (the drive
+            // pulled and plugged back): each firing tries again.
             p->loadCue();
         }
 

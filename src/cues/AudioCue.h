@@ -14,7 +14,8 @@ class AudioCuePlayer;
     cue never frees a matrix that a player still mixes with.
 
     Fired, the cue borrows a free player when it has none and starts it (a file that its player could
-    not open is tried again at each firing, so a file that comes back plays); it runs while the file plays
+    not open or stopped reading is opened again at each firing, so a file that comes back plays; one
+    whose decoder overran its deadline is not); it runs while the file plays
     and ends when the player stops (at the out point, or stopped by a stop or fade cue, by another
     cue's StopOthers or by the cue's own stop). Message thread only, except setPlayer.
 */

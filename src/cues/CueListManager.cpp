@@ -298,8 +298,8 @@ void CueListManager::run()
 {
     // The engine thread: it never waits for the message thread. Ticks keep to a 5 ms grid; one that
     // comes a whole period late starts the grid anew rather than catching up with a burst of ticks.
-    // A GO brings the next tick forward and starts the grid anew from it: waiting for the grid put an
-    // audio cue's start a block or more after its GO about half the time.
+    // A GO brings the next tick forward and starts the grid anew from it, so that an audio cue starts in
+    // the block after its GO rather than up to a whole period later.
     using Clock = std::chrono::steady_clock;
     constexpr auto period = std::chrono::milliseconds (enginePeriodMs);
     auto nextTick = Clock::now();

@@ -141,6 +141,26 @@ juce::String OSCsendCue::getMessageText() const
 
 void OSCsendCue::setMessageFromText (const juce::String& text)
 {
+    // Arguments committed exactly as shown stay as they are, whatever their text: a string that begins
+    // with a quote and holds a blank is shown in quotes that do not split back into one token. The
+    // address (up to the first blank, which an address never holds) is applied all the same.
+    const auto argumentsPart = [] (const juce::String& t) { return t.fromFirstOccurrenceOf (" ", true, false); };
+
+    if (text.isNotEmpty() && argumentsPart (text) == argumentsPart (getMessageText()))
+    {
+        const auto kept = message;
+        auto address = text.upToFirstOccurrenceOf (" ", false, false);
+
+        if (! applyAddress (address))
+            return;
+
+        for (const auto& argument : kept)
+            message.addArgument (argument);
+
+        settingChanged();
+        return;
+    }
+
     auto tokens = splitIntoTokens (text);
 
     // The arguments as the text shows them. A token that still reads as its argument was shown keeps

@@ -41,7 +41,8 @@ public:
     /** Reads address and arguments from one line of text: tokens split at blanks outside quotes; a
         token of digits, "." and "," is a number (a float when it holds "." or ","), any other a
         string without its outer quotes; a token that reads as the argument at its place is shown
-        keeps that argument as it is. An invalid address changes nothing. */
+        keeps that argument as it is, and arguments left exactly as shown all stay as they are. An
+        invalid address changes nothing. */
     void setMessageFromText (const juce::String& text);
 
     Cue* clone() const override;

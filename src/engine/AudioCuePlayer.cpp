@@ -199,6 +199,11 @@ void AudioCuePlayer::stop (bool releaseCue)
     loaded = false;
 }
 
+bool AudioCuePlayer::needsFile() const noexcept
+{
+    return ! sourceAttached.load() || (readerSource.hasFailed() && ! readerSource.hasAbandonedRead());
+}
+
 void AudioCuePlayer::detachSource()
 {
     transport.setSource (nullptr);

@@ -61,6 +61,12 @@ public:
     bool isActive() const noexcept;
 
     bool isLoaded() const noexcept                          { return loaded; }
+
+    /** True when the cue's file should be opened again before the player starts: none is attached (it
+        could not be opened), or its reads were given up (a drive pulled and plugged back, a file
+        replaced). Not when a decoder overran its deadline: it may still be stuck in its read, and each
+        new reader would leave another helper behind it. */
+    bool needsFile() const noexcept;
     bool isPaused() const noexcept                          { return paused.load(); }
     bool isFinished() const noexcept                        { return finished.load(); }
     bool isPlaying() const noexcept                         { return transport.isPlaying(); }

@@ -48,6 +48,10 @@ public:
     /** True once the file's reader gave up a read: the stream reads no more. Message thread. */
     bool hasFailed() const noexcept                         { return reader != nullptr && reader->hasFailed(); }
 
+    /** True once the file's reader gave up a read that its decoder had not finished: the decoder may
+        still be inside it. Message thread. */
+    bool hasAbandonedRead() const noexcept                  { return reader != nullptr && reader->hasAbandonedRead(); }
+
     /** Why the stream failed. Message thread. */
     juce::String getProblem() const                         { return reader != nullptr ? reader->getProblem() : juce::String(); }
 

@@ -122,7 +122,7 @@ juce::String WatchedAudioFileReader::getProblem() const
     return problem;
 }
 
-void WatchedAudioFileReader::giveUp (const juce::String& why)
+void WatchedAudioFileReader::giveUp (const juce::String& why, bool readStillRunning)
 {
     {
         const std::lock_guard<std::mutex> l (problemLock);
@@ -131,6 +131,7 @@ void WatchedAudioFileReader::giveUp (const juce::String& why)
             return;
 
         problem = why;
+        abandonedRead = readStillRunning;
         failed = true;
     }
 
@@ -207,7 +208,8 @@ WatchedAudioFileReader::ReadState WatchedAudioFileReader::collectRead (int waitM
         return ReadState::finished;
 
     giveUp (overran ? "reading the file took longer than " + juce::String (deadlineMs / 1000.0, 1) + " s"
-                    : "reading the file failed: it is damaged");
+                    : "reading the file failed: it is damaged",
+            overran);
     return ReadState::failed;
 }
 
@@ -224,17 +226,14 @@ bool WatchedAudioFileReader::readSamples (int* const* destChannels, int numDestC
 
     if (beginRead (startSampleInFile, numSamples))
     {
-        for (state = collectRead(); state == ReadState::running; state = collectRead())
+        for (state = collectRead(); state == ReadState::running; state = collectRead (exitCheckMs))
         {
             if (juce::Thread::currentThreadShouldExit())
             {
-                giveUp ("reading the file was given up: the program stopped its thread");
+                giveUp ("reading the file was given up: the program stopped its thread", true);
                 state = ReadState::failed;
                 break;
             }
-
-            std::unique_lock<std::mutex> l (helper->lock);
-            helper->changed.wait_for (l, std::chrono::milliseconds (exitCheckMs), [this] { return helper->phase == Helper::Phase::done; });
         }
     }
 

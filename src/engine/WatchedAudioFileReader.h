@@ -55,6 +55,11 @@ public:
     //==============================================================================
     bool hasFailed() const noexcept                         { return failed.load(); }
 
+    /** True when the reader failed while its decoder was still inside a read (past the deadline, or its
+        thread was asked to exit): that decoder may never come back, so a new reader of the same file
+        would likely leave another helper behind. Any thread. */
+    bool hasAbandonedRead() const noexcept                  { return abandonedRead.load(); }
+
     /** Why the reader failed; empty while it has not. Any thread. */
     juce::String getProblem() const;
 
@@ -80,7 +85,7 @@ public:
 private:
     struct Helper;
 
-    void giveUp (const juce::String& why);
+    void giveUp (const juce::String& why, bool readStillRunning);
     void stopHelper();
     bool isPastDeadline() const noexcept;
 
@@ -89,7 +94,7 @@ private:
     std::shared_ptr<std::atomic<bool>> givenUp;
     const int deadlineMs;
     juce::uint32 readBegunAt = 0;
-    std::atomic<bool> failed { false };
+    std::atomic<bool> failed { false }, abandonedRead { false };
     mutable std::mutex problemLock;
     juce::String problem;
 

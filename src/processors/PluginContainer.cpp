@@ -55,7 +55,7 @@ void PluginContainer::attachPluginInstance()
 
     hostedInstance->addListener (this);
 
-    // Taken here on the message thread: getName() reads it from any thread.
+    // Taken once for this instance: getName() and the type then answer without asking the format.
     getHostedType();
 
     controllableParameters = getParameters();
@@ -416,8 +416,11 @@ juce::String PluginContainer::getTypeName()
 const PluginContainer::HostedType& PluginContainer::getHostedType() const
 {
     // A format makes the whole description afresh for every call (a VST3 one asks the factory), and
-    // every write of the project names the type of each plug-in more than once; the instance and its
-    // type stay the same for the container's life.
+    // every write of the project names the type of each plug-in more than once: it is taken once per
+    // hosted instance, and an exchange forgets it with the instance it replaces. Both are the message
+    // thread's: the exchange runs there, and the audio thread, kept out of it, never reads the type.
+    JUCE_ASSERT_MESSAGE_THREAD
+
     if (! hostedType.has_value())
     {
         hostedType.emplace();

@@ -45,7 +45,8 @@ public:
     */
     std::unique_ptr<juce::AudioPluginInstance> exchangeHostedInstance (std::unique_ptr<juce::AudioPluginInstance> instance);
 
-    /** The user's name, else the plug-in's descriptive name. */
+    /** The user's name, else the plug-in's descriptive name. Message thread: the hosted instance may
+        be exchanged there. */
     const juce::String getName() const override;
 
     /** The name; in a chain the chain's name, " - " and the name. */
@@ -143,7 +144,7 @@ private:
         juce::String typeId, typeName;
     };
 
-    /** The hosted instance's type id and name, taken from its description once. */
+    /** The hosted instance's type id and name, taken from its description once per instance. */
     const HostedType& getHostedType() const;
 
     /** Waits, up to the bound, until no block is inside the container; new blocks stay out meanwhile. */

@@ -34,6 +34,7 @@ namespace
     constexpr int windowClosingMs = 100;
 
     const juce::String placeholderErrorPrefix ("Plugin could not be loaded: ");
+    const juce::String exchangeRefusedReason ("The audio thread did not leave the placeholder in time; the plugin was not put in");
     const juce::String loggedStepPrefix ("plugin ");
 
     /** Fewer descriptors free than this: a plug-in's files cannot be opened. Its module, its resources
@@ -532,6 +533,14 @@ bool ProcessorManager::resolvePlaceholder (juce::uint32 uid, const juce::PluginD
             placeholder = std::move (handedBack);
             container->attachPluginInstance();
             alignBusesWithNewInstance (*container);
+
+            // Before processing resumes: no block may sound with the plug-in's defaults.
+            if (samePlugin)
+                container->getHostedInstance()->setStateInformation (storedState.getData(), (int) storedState.getSize());
+        }
+        else
+        {
+            lastError = exchangeRefusedReason;
         }
 
         // A container still suspended (a project being loaded) is resumed by whoever suspended it.
@@ -543,9 +552,6 @@ bool ProcessorManager::resolvePlaceholder (juce::uint32 uid, const juce::PluginD
 
     if (resolved)
     {
-        if (samePlugin)
-            container->getHostedInstance()->setStateInformation (storedState.getData(), (int) storedState.getSize());
-
         container->setMissingPluginFlag (0);
 
         // The router hears only of a free plug-in's other channel counts: the graph must give the node

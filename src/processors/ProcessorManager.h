@@ -93,8 +93,10 @@ public:
         router is not told of a change. The state the project stored goes to the new instance only
         when it is the same plug-in (a foreign state chunk can crash a plug-in). The buses follow
         the new instance where the container can take its layout; a bus the user had disabled stays
-        disabled. An open window closes and opens again with the new plug-in. False, with the
-        placeholder left as it was and lastError saying why, when the instance cannot be made. */
+        disabled. An open window closes and opens again with the new plug-in; the audio thread meets
+        the new instance only once it holds the stored state. False, with the placeholder left as it
+        was and lastError saying why, when the instance cannot be made or the audio thread stays inside
+        the container for too long to exchange it. */
     bool resolvePlaceholder (juce::uint32 uid, const juce::PluginDescription& chosen);
 
     /** The uid of the plug-in that replacePlugin is exchanging while the old one is being removed, else

@@ -14,6 +14,7 @@
 #include "engine/AudioCueEngine.h"
 #include "engine/AudioCuePlayer.h"
 #include "engine/TestAudioFiles.h"
+#include "app/DispatchMessages.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -27,6 +28,75 @@ using namespace velmora::test;
 namespace
 {
     constexpr double sampleRate = 48000.0;
+
+    /** A drive whose files can be pulled (every read fails while it is out) or made to hang (every read
+        waits until released); it counts the readers made of its files. */
+    struct PullableDrive
+    {
+        std::atomic<bool> pulled { false }, hangs { false };
+        juce::WaitableEvent released { true };
+        std::atomic<int> readersMade { 0 };
+    };
+
+    class DriveReader  : public juce::AudioFormatReader
+    {
+    public:
+        DriveReader (juce::InputStream* in, PullableDrive& d)  : AudioFormatReader (in, "Drive"), drive (d)
+        {
+            sampleRate = sampleRate48k;
+            bitsPerSample = 32;
+            usesFloatingPointData = true;
+            lengthInSamples = 24000;
+            numChannels = 1;
+        }
+
+        bool readSamples (int* const* destChannels, int numDestChannels, int startOffsetInDestBuffer,
+                          juce::int64, int numSamples) override
+        {
+            if (drive.hangs.load())
+                drive.released.wait (60000);
+
+            if (drive.pulled.load())
+                return false;
+
+            for (int ch = 0; ch < numDestChannels; ++ch)
+                if (destChannels[ch] != nullptr)
+                    juce::FloatVectorOperations::fill (reinterpret_cast<float*> (destChannels[ch]) + startOffsetInDestBuffer, 0.5f, numSamples);
+
+            return true;
+        }
+
+        static constexpr double sampleRate48k = 48000.0;
+
+    private:
+        PullableDrive& drive;
+    };
+
+    class DriveFormat  : public juce::AudioFormat
+    {
+    public:
+        explicit DriveFormat (PullableDrive& d)  : AudioFormat ("Drive", ".drive"), drive (d) {}
+
+        juce::Array<int> getPossibleSampleRates() override  { return { 48000 }; }
+        juce::Array<int> getPossibleBitDepths() override    { return { 32 }; }
+        bool canDoStereo() override                         { return false; }
+        bool canDoMono() override                           { return true; }
+
+        juce::AudioFormatReader* createReaderFor (juce::InputStream* in, bool) override
+        {
+            drive.readersMade.fetch_add (1);
+            return new DriveReader (in, drive);
+        }
+
+        juce::AudioFormatWriter* createWriterFor (juce::OutputStream*, double, unsigned int, int,
+                                                  const juce::StringPairArray&, int) override
+        {
+            return nullptr;
+        }
+
+    private:
+        PullableDrive& drive;
+    };
 
     struct AudioCueFileTest  : public ::testing::Test
     {
@@ -224,4 +294,70 @@ TEST_F (AudioCueFileTest, StopCueOnAGroupStopsItsAudioCuesAtEveryDepth)
     EXPECT_FALSE (group->isRunning());
     EXPECT_TRUE (outside->getPlayer()->isActive());
     outside->getPlayer()->stop (true);
+}
+
+// A cue whose file opens but gives up its reads (its drive pulled) is silent and says why, and each
+// firing opens the file again: once the drive is back it plays. A decoder that overran its deadline is
+// not opened again: it may still hang in its read, and every new reader would leave another helper.
+TEST_F (AudioCueFileTest, AFiredCueOpensAFileWhoseReadsFailedAgainButNotOneWhoseDecoderHung)
+{
+    // A hung read keeps its reader, and so the drive, beyond the test until it is released.
+    static PullableDrive drive;
+    drive.released.reset();
+    auto& list = *dataModule->getCueListManager().addCueList();
+    auto& manager = dataModule->getCueListManager();
+    const auto file = files.folder.getChildFile ("show.drive");
+    ASSERT_TRUE (file.replaceWithText (juce::String::repeatedString ("x", 4096)));
+
+    auto* cue = new AudioCue();
+    cue->setAudioFileName (file.getFullPathName());
+    list.insertCue (cue, 0, false);
+    auto* player = engine().getFreePlayer();
+    ASSERT_NE (player, nullptr);
+    player->getFormatManager().registerFormat (new DriveFormat (drive), false);
+
+    drive.pulled = true;
+    cue->setPlayer (player);
+    ASSERT_EQ (drive.readersMade.load(), 1);
+
+    const auto fire = [&]
+    {
+        cue->start (*dataModule);
+        cue->perform (manager, *dataModule);
+    };
+
+    const auto failsWith = [&] (const juce::String& problem)
+    {
+        return dispatchMessagesUntil ([&] { return cue->getFileProblem() == problem && ! player->isActive(); }, 20000);
+    };
+
+    for (int firing = 0; firing < 2; ++firing)
+    {
+        fire();
+        EXPECT_EQ (drive.readersMade.load(), 2 + firing) << "firing " << firing << " opens the file again";
+        EXPECT_TRUE (failsWith ("reading the file failed: it is damaged")) << cue->getFileProblem();
+    }
+
+    drive.pulled = false;
+    fire();
+    EXPECT_EQ (drive.readersMade.load(), 4);
+    EXPECT_TRUE (player->isActive());
+    EXPECT_EQ (cue->getFileProblem(), juce::String());
+    EXPECT_TRUE (dispatchMessagesUntil ([&] { return player->isBuffered (512); }, 20000)) << "its reads go on";
+    player->halt();
+
+    // Hung: the reads' deadline passes, the cue ends and says why, and firing it again opens nothing.
+    drive.hangs = true;
+    player->loadCue();
+    ASSERT_EQ (drive.readersMade.load(), 5);
+    fire();
+    EXPECT_TRUE (failsWith ("reading the file took longer than 3.0 s")) << cue->getFileProblem();
+
+    fire();
+    EXPECT_EQ (drive.readersMade.load(), 5);
+    EXPECT_FALSE (player->isActive());
+    EXPECT_EQ (cue->getFileProblem(), "reading the file took longer than 3.0 s");
+
+    player->stop (true);
+    drive.released.signal();
 }

@@ -106,6 +106,25 @@ namespace
     {
         return osctest::describe (cue.getMessage());
     }
+
+    using StoredArguments = std::initializer_list<std::pair<const char*, juce::var>>;
+
+    /** Reads into the cue the stored form of a message with the address and the typed arguments, as a
+        project file holds it. */
+    void readStoredMessage (OSCsendCue& cue, const char* address, StoredArguments arguments)
+    {
+        juce::ValueTree stored ("VMCue");
+        cue.writeToValueTree (stored);
+        stored.setProperty ("address", address, nullptr);
+        stored.removeChild (stored.getChildWithName ("parameters"), nullptr);
+        juce::ValueTree parameters ("parameters");
+
+        for (const auto& [type, value] : arguments)
+            parameters.appendChild (juce::ValueTree ("oscargument", { { "type", type }, { "value", value } }), nullptr);
+
+        stored.appendChild (parameters, nullptr);
+        cue.readFromValueTree (stored);
+    }
 }
 
 //==============================================================================
@@ -173,18 +192,7 @@ TEST_F (OscSendCuePageTest, TypedLinesBecomeTheCuesMessageAndAreShownInItsForm)
 // left as shown keeps its value (the rounded float, the string that reads as a number).
 TEST_F (OscSendCuePageTest, EveryCommitRenamesAndMarksAnEditAndArgumentsLeftAsShownKeepTheirValues)
 {
-    juce::ValueTree stored ("VMCue");
-    cue().writeToValueTree (stored);
-    stored.setProperty ("address", "/mix", nullptr);
-    stored.removeChild (stored.getChildWithName ("parameters"), nullptr);
-    juce::ValueTree parameters ("parameters");
-
-    for (const auto& [type, value] : std::initializer_list<std::pair<const char*, juce::var>> {
-             { "float", 0.126 }, { "string", "12" }, { "string", "say \"hi\"" }, { "string", "\"x.y\"" }, { "int", 3 } })
-        parameters.appendChild (juce::ValueTree ("oscargument", { { "type", type }, { "value", value } }), nullptr);
-
-    stored.appendChild (parameters, nullptr);
-    cue().readFromValueTree (stored);
+    readStoredMessage (cue(), "/mix", { { "float", 0.126 }, { "string", "12" }, { "string", "say \"hi\"" }, { "string", "\"x.y\"" }, { "int", 3 } });
     ASSERT_TRUE (saveProject());
     cue().setDefaultName ("Mixer scene");
     velmora::test::dispatchMessages();
@@ -213,6 +221,34 @@ TEST_F (OscSendCuePageTest, EveryCommitRenamesAndMarksAnEditAndArgumentsLeftAsSh
     EXPECT_TRUE (project().changed) << "the focus leaving the field";
     EXPECT_EQ (cue().getDefaultName(), "OSC: /mix");
     EXPECT_EQ (describeCueMessage (cue()), "/mix f0.126 i13 ssay \"hi\" s\"x.y\" i3");
+}
+
+// A string that begins with a quote and holds a blank is shown in quotes that would split it into two
+// tokens: committed as shown, on the cue's own address, on another or on the root, every argument stays
+// as it is, and the commit still renames the cue and counts as an edit.
+TEST_F (OscSendCuePageTest, ArgumentsCommittedAsShownStayWhateverTheirQuotes)
+{
+    readStoredMessage (cue(), "/say", { { "string", "\"a b" }, { "string", "c d\"" }, { "int", 2 } });
+    page->refreshFromCue();
+
+    struct Case { const char* shownAddress; const char* typedAddress; const char* storedAddress; };
+    const Case cases[] = { { "/say", "/say", "/say" }, { "/say", "/tell", "/tell" }, { "/tell", "/", "" } };
+
+    for (const auto& c : cases)
+    {
+        ASSERT_TRUE (saveProject());
+        cue().setDefaultName ("Speech");
+        velmora::test::dispatchMessages();
+        ASSERT_FALSE (project().changed);
+
+        const auto arguments = juce::String (" \"\"a b\" \"c d\"\" 2");
+        ASSERT_EQ (field().getText(), c.shownAddress + arguments);
+        commit (c.typedAddress + arguments);
+
+        EXPECT_EQ (describeCueMessage (cue()), juce::String (c.storedAddress) + " s\"a b sc d\" i2") << c.typedAddress;
+        EXPECT_TRUE (project().changed) << c.typedAddress;
+        EXPECT_EQ (cue().getDefaultName(), "OSC: " + juce::String (c.typedAddress)) << c.typedAddress;
+    }
 }
 
 TEST_F (OscSendCuePageTest, AnInvalidAddressKeepsTheCuesMessage)
