@@ -2,6 +2,7 @@
 #include "app/DistinctNames.h"
 #include "engine/RegularFile.h"
 
+#include <memory>
 #include <vector>
 
 namespace
@@ -32,6 +33,17 @@ namespace
     juce::String tooLarge (juce::int64 maxBytes)
     {
         return "it is larger than " + juce::String (maxBytes / (1024 * 1024)) + " MB";
+    }
+
+    /** The file opened for reading; null for anything but a regular file (a FIFO or device would block
+        the open or never end) or one that does not open. */
+    std::unique_ptr<juce::FileInputStream> openRegularFile (const juce::File& file)
+    {
+        if (! RegularFile::exists (file))
+            return {};
+
+        auto in = std::make_unique<juce::FileInputStream> (file);
+        return in->openedOk() ? std::move (in) : nullptr;
     }
 }
 
@@ -326,26 +338,112 @@ BoundedTreeReader::Result BoundedTreeReader::read (const void* data, size_t numB
 BoundedTreeReader::Result BoundedTreeReader::readFile (const juce::File& file, const juce::Identifier& rootType,
                                                        const Limits& limits)
 {
-    // A FIFO or device would block the open or never end.
-    if (! RegularFile::exists (file))
+    auto in = openRegularFile (file);
+
+    if (in == nullptr)
         return {};
 
-    juce::FileInputStream in (file);
-
-    if (! in.openedOk())
-        return {};
-
-    const auto size = in.getTotalLength();
+    const auto size = in->getTotalLength();
 
     if (size > limits.maxBytes)
         return { damaged, {}, tooLarge (limits.maxBytes) };
 
     juce::MemoryBlock bytes;
 
-    if ((juce::int64) in.readIntoMemoryBlock (bytes) != size || in.getStatus().failed())
+    if ((juce::int64) in->readIntoMemoryBlock (bytes) != size || in->getStatus().failed())
         return {};
 
     return read (bytes.getData(), bytes.getSize(), rootType, limits);
+}
+
+BoundedTreeReader::Result BoundedTreeReader::readFileRoot (const juce::File& file, const juce::Identifier& rootType,
+                                                           const Limits& limits)
+{
+    auto fileStream = openRegularFile (file);
+
+    if (fileStream == nullptr)
+        return {};
+
+    // The root's type and properties are copied as they stand and closed with "no children"; the copy
+    // is then read as any stream is. Copying only walks the framing: what it copies is checked there.
+    juce::BufferedInputStream in (*fileStream, 8192);
+    juce::MemoryOutputStream head;
+    const auto fits = [&] (juce::int64 more) { return (juce::int64) head.getDataSize() + more <= limits.maxBytes; };
+
+    const auto copyName = [&] (juce::int64 maxLength)
+    {
+        for (juce::int64 length = 0; ! in.isExhausted() && length <= maxLength && fits (1); ++length)
+        {
+            const auto c = in.readByte();
+            head.writeByte (c);
+
+            if (c == 0)
+                return true;
+        }
+
+        return false;
+    };
+
+    // A count as the framework writes it: a byte with the number of bytes that follow, little-endian.
+    const auto copyCount = [&] (juce::int64& count)
+    {
+        if (in.isExhausted())
+            return false;
+
+        const auto size = (juce::uint8) in.readByte();
+        head.writeByte ((char) size);
+
+        if ((size & 0x7f) > 4 || in.getNumBytesRemaining() < (size & 0x7f))
+            return false;
+
+        juce::uint32 value = 0;
+
+        for (int i = 0; i < (size & 0x7f); ++i)
+        {
+            const auto byte = (juce::uint8) in.readByte();
+            head.writeByte ((char) byte);
+            value |= (juce::uint32) byte << (8 * i);
+        }
+
+        count = (size & 0x80) != 0 ? -(juce::int64) value : (juce::int64) value;
+        return true;
+    };
+
+    // A file of another kind is told by its first bytes, however large it is.
+    const auto anyName = limits.maxBytes;
+
+    if (! copyName (rootType.isValid() ? (juce::int64) rootType.toString().getNumBytesAsUTF8() : anyName))
+        return { rootType.isValid() ? otherKind : damaged, {}, endsEarly };
+
+    if (rootType.isValid() && juce::String::fromUTF8 (static_cast<const char*> (head.getData())) != rootType.toString())
+        return { otherKind, {}, {} };
+
+    juce::int64 properties = 0;
+
+    if (! copyCount (properties))
+        return { damaged, {}, endsEarly };
+
+    for (juce::int64 i = 0; i < properties && i < limits.maxPropertiesPerTree; ++i)
+    {
+        juce::int64 valueBytes = 0;
+
+        if (! copyName (anyName) || ! copyCount (valueBytes) || valueBytes < 0 || valueBytes > in.getNumBytesRemaining())
+            return { damaged, {}, endsEarly };
+
+        if (! fits (valueBytes))
+            return { damaged, {}, tooLarge (limits.maxBytes) };
+
+        if ((juce::int64) head.writeFromInputStream (in, valueBytes) != valueBytes)
+            return {};
+    }
+
+    head.writeCompressedInt (0);
+    return read (head.getData(), head.getDataSize(), rootType, limits);
+}
+
+BoundedTreeReader::Result BoundedTreeReader::readFileRoot (const juce::File& file, const juce::Identifier& rootType)
+{
+    return readFileRoot (file, rootType, Limits());
 }
 
 BoundedTreeReader::Result BoundedTreeReader::read (const void* data, size_t numBytes, const juce::Identifier& rootType)

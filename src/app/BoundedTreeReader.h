@@ -76,6 +76,12 @@ public:
     static Result readFile (const juce::File& file, const juce::Identifier& rootType, const Limits& limits);
     static Result readFile (const juce::File& file, const juce::Identifier& rootType);
 
+    /** Reads only the root of the file's tree: its type and properties, without its children. What
+        follows the properties is never read, so a file damaged only there reads as ok. For a look at a
+        file (a listing's description) that costs what its root holds, not what the whole file does. */
+    static Result readFileRoot (const juce::File& file, const juce::Identifier& rootType, const Limits& limits);
+    static Result readFileRoot (const juce::File& file, const juce::Identifier& rootType);
+
 private:
     class Walk;
 };

@@ -220,8 +220,9 @@ void VelmoraApplication::shutdown()
     if (meterUpdater != nullptr)
         meterUpdater->stop();
 
-    // A dialog opened while the quit ran its last rounds still goes before the model it edits.
-    closeFrameworkOwnedWindows();
+    // A dialog or call-out box opened while the quit ran its last rounds still goes before the model
+    // it edits.
+    deleteFrameworkOwnedWindows();
     mainWindow.reset();
     xEventQueueWaker.reset();
 

@@ -12,6 +12,8 @@
 
 GlobalOscController::GlobalOscController (DataModule& dm)  : dataModule (dm)
 {
+    // The status shows whether feedback can go out.
+    outputSocket.onLateOpen = [this] { sendChangeMessage(); };
 }
 
 GlobalOscController::~GlobalOscController()

@@ -55,6 +55,10 @@ public:
     bool isInputConnected() const noexcept              { return inputConnected; }
     bool isOutputConnected() const noexcept             { return outputConnected; }
 
+    /** Whether feedback goes out: the output is connected and its host has been found (it is looked
+        up again until then, with a change message once found). */
+    bool isOutputReachable() const noexcept             { return outputConnected && outputSocket.hasSocket(); }
+
     /** One OSC address per command registered with the manager, in the manager's order: "/Command/",
         the category without spaces, "/" and the short name without spaces and slashes. */
     static juce::StringArray createOscCommandAddresses (const juce::ApplicationCommandManager&);

@@ -61,6 +61,9 @@ OSCcontroller::OSCcontroller (DataModule& dm)
     : VmController (&dm),
       dataModule (dm)
 {
+    // The state a connect sends would have been lost while the host could not be found.
+    outputSocket.onLateOpen = [this] { sendRemoteState(); };
+
     if (commandManager != nullptr)
         commandAddresses = GlobalOscController::createOscCommandAddresses (*commandManager);
 

@@ -2,10 +2,32 @@
 
 #include <algorithm>
 #include <cstring>
+#include <mutex>
 #include <string_view>
 
 namespace
 {
+    /** Tells the log of a pattern that asked for too much work: a flood of them (one per datagram) is
+        told at its first and then at most every ten seconds, with the count so far. Any thread. */
+    void logTooMuchWork (const juce::String& pattern)
+    {
+        static std::mutex lock;
+        static juce::int64 numStopped = 0;
+        static juce::uint32 lastLogMs = 0;
+        constexpr juce::uint32 logIntervalMs = 10000;
+
+        const auto now = juce::Time::getMillisecondCounter();
+        const std::lock_guard<std::mutex> guard (lock);
+
+        if (++numStopped > 1 && now - lastLogMs < logIntervalMs)
+            return;
+
+        lastLogMs = now;
+        juce::Logger::writeToLog ("OSC: the address pattern " + pattern.substring (0, 100).quoted()
+                                  + " asks for too much work to match; the addresses left are not matched ("
+                                  + juce::String (numStopped) + " such patterns so far)");
+    }
+
     /** Positions 0 to length in an address part, one bit each, 64 to a word. */
     using Positions = std::vector<juce::uint64>;
 
@@ -248,8 +270,7 @@ bool OscAddressMatcher::matches (const juce::String& address) const
             continue;
 
         if (isExhausted())
-            juce::Logger::writeToLog ("OSC: the address pattern " + plainText.substring (0, 100).quoted()
-                                      + " asks for too much work to match; the addresses left are not matched");
+            logTooMuchWork (plainText);
 
         return false;
     }

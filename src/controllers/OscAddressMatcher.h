@@ -27,8 +27,8 @@
     longest address are left out; a part that needs more characters than an address part has fails at
     once, and alternatives are looked up, not compared one by one. A pattern that still asks for more
     than maxWork steps over all the addresses of one message (far beyond any a person or a program
-    writes to name controls) stops matching there, with a line in the log, so that no single datagram
-    holds the message thread.
+    writes to name controls) stops matching there, so that no single datagram holds the message thread;
+    the log tells the first such pattern and then at most one every ten seconds, with their count.
 
         OscAddressMatcher matcher (message.getAddressPattern(), OscAddressMatcher::longestOf (addresses));
 

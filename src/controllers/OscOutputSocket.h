@@ -2,6 +2,9 @@
 
 #include <juce_osc/juce_osc.h>
 
+#include <functional>
+#include <memory>
+
 /**
     The UDP socket an OSC sender sends through, open only to the host it sends to.
 
@@ -9,22 +12,33 @@
     read but accepts datagrams from anywhere as long as the sender lives. This socket binds the address
     that this machine sends to the target from (the loopback address for a target on this machine) and
     is connected to the target, so the system drops datagrams from anyone else; it hands the socket to
-    the sender. Owned beside the sender; it disconnects the sender before the socket goes. Message
-    thread only.
+    the sender. Owned beside the sender; it disconnects the sender before the socket goes.
+
+    A host that does not resolve yet, or that no route reaches yet (a show machine started before its
+    network is up, a name the local network announces later), is looked up again every retryIntervalMs
+    until the socket opens, as the framework's sender looks its host up again at every send. The look-up
+    runs on a thread of its own, since a name service may take seconds to answer. Message thread only.
 */
-class OscOutputSocket
+class OscOutputSocket  : private juce::Timer
 {
 public:
-    explicit OscOutputSocket (juce::OSCSender&);
-    ~OscOutputSocket();
+    /** The IPv4 address (dotted text) of a host (an address or a name), empty when it does not resolve.
+        It may run on a thread of its own after the socket has gone, so it owns whatever it uses. */
+    using Lookup = std::function<juce::String (const juce::String& host)>;
+
+    static constexpr int retryIntervalMs = 2000;
+
+    /** Looks hosts up through the system's name service unless given a look-up. */
+    explicit OscOutputSocket (juce::OSCSender&, Lookup = {});
+    ~OscOutputSocket() override;
 
     /** Connects the sender to the host (an address or a name) and port through a new socket; a
         previous one is closed first. True for any host text: when the host does not resolve or no
-        route reaches it, the sender gets no socket and every message is lost. False when the port is
-        out of range or no socket can be opened here. */
+        route reaches it, the sender gets no socket, messages are lost, and the host is looked up again
+        until the socket opens. False when the port is out of range or no socket can be opened here. */
     bool connect (const juce::String& host, int port);
 
-    /** Disconnects the sender and closes the socket. */
+    /** Disconnects the sender, closes the socket and stops looking the host up. */
     void close();
 
     /** The result of the last connect; messages go out only while a socket is open too. */
@@ -35,10 +49,24 @@ public:
     juce::String getBoundAddress() const;
     int getBoundPort() const noexcept                     { return socket != nullptr ? socket->getBoundPort() : -1; }
 
+    /** Called when a socket opens after connect returned without one. */
+    std::function<void()> onLateOpen;
+
 private:
+    struct PendingLookup;
+    enum class Opening { opened, unreachable, failed };
+
+    /** Opens the socket to the target port at the address; unreachable for an empty address. */
+    Opening open (const juce::String& address);
+    void timerCallback() override;
+
     juce::OSCSender& sender;
+    Lookup lookup;
     std::unique_ptr<juce::DatagramSocket> socket;
+    juce::String targetHost;
+    int targetPort = 0;
     bool connected = false;
+    std::shared_ptr<PendingLookup> pending;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (OscOutputSocket)
 };

@@ -351,6 +351,66 @@ TEST (BoundedTreeReader, AFileIsReadOnlyWhenItIsARegularFileWithinTheSizeLimit)
     folder.deleteRecursively();
 }
 
+// The root alone is read: its type and properties, never what follows them (so neither its size nor
+// damage there counts); the first bytes tell a file of another kind.
+TEST (BoundedTreeReader, TheRootOfAFileIsReadWithoutWhatFollowsIt)
+{
+    const auto folder = juce::File::createTempFile ("bounded-reader-root");
+    ASSERT_TRUE (folder.createDirectory());
+
+    auto rootAlone = everyKindOfValue().createCopy();
+    rootAlone.removeAllChildren (nullptr);
+    auto head = TreeStreamBytes::of (rootAlone);
+    head.setSize (head.getSize() - 1);      // without its zero count of children
+
+    // 2 MB after the root, above the 1 MB limit: one child whose type never ends.
+    BoundedTreeReader::Limits limits;
+    limits.maxBytes = 1024 * 1024;
+    juce::MemoryBlock damagedBelow (head.getSize() + 1 + 2 * 1024 * 1024);
+    damagedBelow.fillWith (0x41);
+    damagedBelow.copyFrom (head.getData(), 0, head.getSize());
+    damagedBelow[head.getSize()] = 1;
+
+    const auto project = folder.getChildFile ("Show.rack2");
+    ASSERT_TRUE (project.replaceWithData (damagedBelow.getData(), damagedBelow.getSize()));
+    const auto root = BoundedTreeReader::readFileRoot (project, projectType, limits);
+    ASSERT_EQ (root.status, BoundedTreeReader::ok) << root.problem;
+    EXPECT_TRUE (root.tree.isEquivalentTo (rootAlone));
+    EXPECT_EQ (BoundedTreeReader::readFile (project, projectType, limits).status, BoundedTreeReader::damaged);
+
+    // A whole file's root is the same.
+    const auto whole = TreeStreamBytes::of (everyKindOfValue());
+    ASSERT_TRUE (project.replaceWithData (whole.getData(), whole.getSize()));
+    EXPECT_TRUE (BoundedTreeReader::readFileRoot (project, projectType).tree.isEquivalentTo (rootAlone));
+
+    auto cut = head;
+    cut.setSize (head.getSize() - 2);
+    juce::MemoryBlock text (2 * 1024 * 1024);
+    text.fillWith ((juce::uint8) 'x');
+
+    struct Case { const char* what; juce::MemoryBlock bytes; BoundedTreeReader::Status status; };
+    const Case cases[] =
+    {
+        { "another type",          TreeStreamBytes::of (juce::ValueTree ("Snapshot")),  BoundedTreeReader::otherKind },
+        { "text without a zero",   text,                                                BoundedTreeReader::otherKind },
+        { "cut in its last value", cut,                                                 BoundedTreeReader::damaged },
+    };
+
+    for (const auto& c : cases)
+    {
+        ASSERT_TRUE (project.replaceWithData (c.bytes.getData(), c.bytes.getSize()));
+        EXPECT_EQ (BoundedTreeReader::readFileRoot (project, projectType, limits).status, c.status) << c.what;
+    }
+
+    const auto fifo = folder.getChildFile ("Pipe.rack2");
+    ASSERT_EQ (::mkfifo (fifo.getFullPathName().toRawUTF8(), 0600), 0);
+
+    for (const auto& file : { fifo, folder, folder.getChildFile ("Missing.rack2") })
+        EXPECT_EQ (BoundedTreeReader::readFileRoot (file, projectType).status, BoundedTreeReader::unreadable) << file.getFileName();
+
+    folder.deleteRecursively();
+}
+
 // Every distinct name enters the framework's global string pool, which moves every later name to make
 // room: 163,840 names in descending order held the message thread for 43 s. The budget refuses such a
 // file at once, and what it admits is read in a moment whatever the order of its names.

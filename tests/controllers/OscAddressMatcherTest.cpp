@@ -161,3 +161,54 @@ TEST (OscAddressMatcher, APatternThatAsksForTooMuchWorkStopsMatching)
     const OscAddressMatcher shortOne (juce::OSCAddressPattern ("/Command/*/{,a}{,b}{,a}{,b}*"), OscAddressMatcher::longestOf (addresses));
     EXPECT_TRUE (shortOne.matches (addresses[299]));
 }
+
+// A flood of such patterns, one per datagram, does not flood the log: the first is told, then at most
+// one line every ten seconds, with the count so far.
+TEST (OscAddressMatcher, AFloodOfPatternsAskingForTooMuchWorkLogsOneLineInTenSeconds)
+{
+    struct Capture  : public juce::Logger
+    {
+        void logMessage (const juce::String& message) override
+        {
+            if (message.contains ("asks for too much work"))
+                lines.add (message);
+        }
+
+        juce::StringArray lines;
+    };
+
+    Capture capture;
+    auto* previous = juce::Logger::getCurrentLogger();
+    juce::Logger::setCurrentLogger (&capture);
+
+    juce::StringArray addresses;
+
+    for (int i = 0; i < 300; ++i)
+        addresses.add ("/Command/Category/" + juce::String::repeatedString ("a", 12) + juce::String (i));
+
+    const auto pattern = "/Command/*/" + juce::String::repeatedString ("{,a}{,b}", 8000);
+    const auto start = juce::Time::getMillisecondCounter();
+    int numStopped = 0;
+
+    for (int i = 0; i < 20; ++i)
+    {
+        const OscAddressMatcher matcher (juce::OSCAddressPattern (pattern), OscAddressMatcher::longestOf (addresses));
+
+        for (int j = 0; j < addresses.size() && ! matcher.isExhausted(); ++j)
+            EXPECT_FALSE (matcher.matches (addresses[j]));
+
+        numStopped += matcher.isExhausted() ? 1 : 0;
+    }
+
+    const auto elapsed = juce::Time::getMillisecondCounter() - start;
+    juce::Logger::setCurrentLogger (previous);
+
+    EXPECT_EQ (numStopped, 20);
+
+    // A pattern stopped by an earlier test of this run within ten seconds took the first line.
+    if (elapsed < 10000)
+        EXPECT_LE (capture.lines.size(), 1) << capture.lines.joinIntoString ("\n");
+
+    for (auto& line : capture.lines)
+        EXPECT_TRUE (line.endsWith (" such patterns so far)")) << line;
+}

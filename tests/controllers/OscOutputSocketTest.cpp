@@ -8,6 +8,9 @@
 #include "controllers/OscOutputSocket.h"
 
 #include "ProcessUdpPorts.h"
+#include "app/DispatchMessages.h"
+
+#include <atomic>
 
 namespace
 {
@@ -49,7 +52,7 @@ TEST (OscOutputSocket, BindsTheSendingAddressAndConnectsTheTarget)
     EXPECT_EQ (fromPort, output.getBoundPort());
 
     // Connecting contacts nobody: any host text connects, and what goes to one that does not resolve
-    // is lost. A port out of range connects nothing.
+    // is lost (until it resolves). A port out of range connects nothing.
     struct Case { juce::String host; int port; bool connected; };
     const Case cases[] = { { "no such host.invalid", 9000, true }, { "", 9000, true }, { "127.0.0.1", 70000, false } };
 
@@ -67,6 +70,68 @@ TEST (OscOutputSocket, BindsTheSendingAddressAndConnectsTheTarget)
     ASSERT_TRUE (output.connect ("localhost", inbox.socket.getBoundPort()));
     ASSERT_TRUE (sender.send (juce::OSCMessage ("/y", 1)));
     EXPECT_GT (inbox.receive (from, fromPort), 0);
+}
+
+// A host that cannot be found at connect (a name the network announces later) is looked up again until
+// it is found; then messages go out as after any connect. Closing stops the look-ups.
+TEST (OscOutputSocket, AHostFoundLaterOpensTheSocketThenAndClosingStopsTheLookUps)
+{
+    using velmora::test::dispatchMessagesUntil;
+
+    Inbox inbox;
+    ASSERT_TRUE (inbox.bound);
+
+    // Not found on the first two look-ups; a thread of its own may run it, after the socket has gone.
+    auto lookUps = std::make_shared<std::atomic<int>> (0);
+    auto foundFrom = std::make_shared<std::atomic<int>> (3);
+    auto lookup = [lookUps, foundFrom] (const juce::String& host)
+    {
+        return ++*lookUps >= foundFrom->load() && host == "show-desk.local" ? juce::String ("127.0.0.1") : juce::String();
+    };
+
+    juce::OSCSender sender;
+    OscOutputSocket output (sender, lookup);
+    int lateOpens = 0;
+    output.onLateOpen = [&] { ++lateOpens; };
+
+    const auto start = juce::Time::getMillisecondCounter();
+    ASSERT_TRUE (output.connect ("show-desk.local", inbox.socket.getBoundPort()));
+    EXPECT_TRUE (output.isConnected());
+    EXPECT_FALSE (output.hasSocket());
+    EXPECT_FALSE (sender.send (juce::OSCMessage ("/lost", 1)));
+
+    ASSERT_TRUE (dispatchMessagesUntil ([&] { return output.hasSocket(); }, 30000)) << lookUps->load() << " look-ups";
+    // Two failed look-ups lie between: one at connect, one a retry interval later at the soonest.
+    EXPECT_GE (juce::Time::getMillisecondCounter() - start, (juce::uint32) OscOutputSocket::retryIntervalMs);
+    EXPECT_EQ (lookUps->load(), 3);
+    EXPECT_EQ (lateOpens, 1);
+    EXPECT_EQ (output.getBoundAddress(), "127.0.0.1");
+
+    ASSERT_TRUE (sender.send (juce::OSCMessage ("/found", 1)));
+    juce::String from;
+    int fromPort = 0;
+    EXPECT_GT (inbox.receive (from, fromPort), 0);
+    EXPECT_EQ (fromPort, output.getBoundPort());
+
+    // Found, it is looked up no more; nor, once closed, is a host still not found.
+    dispatchMessagesUntil ([] { return false; }, 2 * OscOutputSocket::retryIntervalMs + 500);
+    EXPECT_EQ (lookUps->load(), 3);
+
+    *lookUps = 0;
+    *foundFrom = 2;
+    ASSERT_TRUE (output.connect ("show-desk.local", inbox.socket.getBoundPort()));
+    EXPECT_FALSE (output.hasSocket());
+    output.close();
+    dispatchMessagesUntil ([] { return false; }, 2 * OscOutputSocket::retryIntervalMs + 500);
+    EXPECT_EQ (lookUps->load(), 1);
+    EXPECT_FALSE (output.hasSocket());
+    EXPECT_EQ (lateOpens, 1);
+
+    // An empty host is no host to wait for.
+    ASSERT_TRUE (output.connect ("", inbox.socket.getBoundPort()));
+    dispatchMessagesUntil ([] { return false; }, 2 * OscOutputSocket::retryIntervalMs + 500);
+    EXPECT_EQ (lookUps->load(), 2);
+    EXPECT_FALSE (output.hasSocket());
 }
 
 // The remote's output opens no socket on every interface, as the framework's own connect did (a port

@@ -69,6 +69,17 @@ public:
         callOut.enterModalState (true, this);
     }
 
+    /** Deleted without its modal state finishing when the modal manager goes first (the program's end):
+        the menu then keeps neither the box nor the opener's callback. */
+    ~Box() override
+    {
+        if (owner != nullptr && owner->openBox == this)
+        {
+            owner->openBox = nullptr;
+            owner->chosenCallback = nullptr;
+        }
+    }
+
     void choose (const juce::PluginDescription& type)       { chosen = type; }
     void closeWithoutChoice()                               { chosen.reset(); callOut.exitModalState (0); }
 

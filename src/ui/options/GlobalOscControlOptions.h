@@ -36,7 +36,8 @@ public:
     void buttonClicked (juce::Button*) override;
     void resized() override;
 
-    /** "Status:" and the state of input and output, or that the remote is off. */
+    /** "Status:" and the state of input and output, or that the remote is off. An output whose host
+        cannot be found yet is waiting for it, not connected. */
     static juce::String makeStatusText (const GlobalOscController&);
 
     /** A port field's text read as the C library reads a number: leading white space skipped, an

@@ -9,7 +9,7 @@
 
 namespace
 {
-    // A row holds its 15-point text whole: a 12-pixel row cut off the underscores of channel names.
+    // A row holds its 15-point text whole, the underscores of channel names included.
     constexpr int patchRowHeight = 16;
     constexpr int busLabelHeight = 12;
     constexpr int busGap = 14;

@@ -2,10 +2,12 @@
 #include "app/AppGlobals.h"
 #include "app/DataModule.h"
 #include "app/PresetLibraryIDs.h"
+#include "app/UserDialogs.h"
 #include "processors/LibraryController.h"
 #include "processors/PluginContainer.h"
 
 #include <algorithm>
+#include <new>
 
 namespace
 {
@@ -16,7 +18,8 @@ namespace
 
         void visitVST3Client (const VST3Client& client) override    { client.setPreset (preset); }
 
-        const juce::MemoryBlock preset;
+        // Not a copy: a preset may be as large as the memory allows.
+        const juce::MemoryBlock& preset;
     };
 }
 
@@ -152,8 +155,20 @@ void PluginPresetComponent::loadEntry (const juce::ValueTree& entry)
 
     juce::MemoryBlock data;
 
-    if (! file.loadFileAsData (data))
+    // Presets are read whole however large (a sampler's holds its samples): one that does not fit in
+    // the memory left is refused with a message, not the end of the program.
+    try
+    {
+        if (! file.loadFileAsData (data))
+            return;
+    }
+    catch (const std::bad_alloc&)
+    {
+        juce::Logger::writeToLog ("Preset file too large for the memory left: " + file.getFullPathName());
+        UserDialogs::getCurrent().showMessage (UserDialogs::Icon::warning, tooLargeTitle,
+                                               "The preset \"" + file.getFileName() + "\" is too large to load.");
         return;
+    }
 
     auto* instance = container->getHostedInstance();
 

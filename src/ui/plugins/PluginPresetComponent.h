@@ -31,12 +31,15 @@ public:
     void resized() override;
 
     /** Loads a "Program" entry (switches the plug-in's program) or a "File" entry (a VST3 preset through
-        the plug-in's VST3 interface, an AudioUnit preset as its state; other formats load no file). */
+        the plug-in's VST3 interface, an AudioUnit preset as its state; other formats load no file). A
+        file too large for the memory left loads nothing and is reported under tooLargeTitle. */
     void loadEntry (const juce::ValueTree& entry);
 
     /** Preset files are read whole and handed to the plug-in, whose state interface takes the size as
         an int: a larger file could not be handed over whole, so it is not read. */
     static constexpr juce::int64 maximumPresetFileSize = std::numeric_limits<int>::max();
+
+    static constexpr const char* tooLargeTitle = "Preset Not Loaded";
 
     SimpleTreeView& getTree() noexcept      { return tree; }
 

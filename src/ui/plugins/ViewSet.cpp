@@ -272,9 +272,9 @@ void ViewSet::readFromValueTree (const juce::ValueTree& tree, bool showWindows, 
         const auto entry = itemsTree.getChild (j);
         const auto uid = (juce::uint32) (juce::int64) entry.getProperty (ProjectIDs::storedViewSetItemPluginId, 0);
 
-        // Matched by plug-in, not by position: by position, a set whose items were written in another
-        // order (or with a plug-in removed between) gave a plug-in's window its neighbour's position and
-        // hidden flag. Only entries that name no plug-in go by position.
+        // Matched by plug-in, not by position: a set's items may be written in another order, or with a
+        // plug-in removed between, and each window keeps its own position and hidden flag. Only entries
+        // that name no plug-in go by position.
         ViewSetItem* item = nullptr;
 
         if (uid == 0)

@@ -75,6 +75,16 @@ void closeFrameworkOwnedWindows()
                 box->dismiss();
 }
 
+void deleteFrameworkOwnedWindows()
+{
+    closeFrameworkOwnedWindows();
+
+    // A call-out box and its content belong to the callback of its modal state, which only the modal
+    // manager deletes: from the message loop, or else at the framework's own end. Deleting the manager
+    // deletes them now, as the framework's end would; a later modal state makes a new manager.
+    juce::ModalComponentManager::deleteInstance();
+}
+
 void giveKeysToField (juce::DialogWindow* dialog, juce::TextEditor& field)
 {
     if (dialog == nullptr)

@@ -27,6 +27,11 @@ juce::DialogWindow* launchDialogAsync (const juce::String& title, std::unique_pt
     dialogs go at once; a call-out box goes in a later round of the message loop. */
 void closeFrameworkOwnedWindows();
 
+/** As closeFrameworkOwnedWindows, for the end of the message loop, when a call-out box's closing
+    message would never arrive: every dialog and call-out box the framework still holds goes at once,
+    with the content it shows, whoever opened it (one opened during the quit's last rounds too). */
+void deleteFrameworkOwnedWindows();
+
 /** Makes the field of a launched dialog the place of its keys: the field has the keyboard focus whenever
     the dialog has (a dialog window otherwise takes it itself), so that the user types into it at once,
     and Escape there still closes the dialog. Null does nothing. */

@@ -20,12 +20,13 @@ namespace
     }
 
     /** A row for a listed file: a project file lends it all its root properties (the description among
-        them); any other file is listed by its name alone. */
+        them); any other file is listed by its name alone. Only the root is read: a large template costs
+        the browser no more than a small one. */
     juce::ValueTree makeRow (const juce::File& file)
     {
         juce::ValueTree row (templateId);
 
-        if (auto read = BoundedTreeReader::readFile (file, ProjectIDs::velmoraProjectFile); read.status == BoundedTreeReader::ok)
+        if (auto read = BoundedTreeReader::readFileRoot (file, ProjectIDs::velmoraProjectFile); read.status == BoundedTreeReader::ok)
             row.copyPropertiesFrom (read.tree, nullptr);
 
         row.setProperty (templateNameId, file.getFileNameWithoutExtension(), nullptr);

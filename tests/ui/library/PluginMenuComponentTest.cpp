@@ -5,6 +5,7 @@
 #include "ui/library/PluginListTree.h"
 #include "ui/library/PluginMenuComponent.h"
 #include "ui/library/RecentPluginsComp.h"
+#include "ui/shell/DialogHelpers.h"
 #include "ui/shell/NamedParts.h"
 
 using namespace librarytest;
@@ -316,4 +317,22 @@ TEST_F (PluginMenuTest, ADataModuleThatGoesClosesTheOpenMenuWithoutAChoiceAndTak
     EXPECT_TRUE (waitUntil ([] { return findMenuBox() == nullptr; }));
     velmora::test::deliverPendingMessages();
     EXPECT_TRUE (calls.empty());
+}
+
+// The program's end deletes an open menu's box at once, with no round of the message loop to close
+// it: the menu keeps neither the box nor the opener's callback (and what it holds), and opens again.
+TEST_F (PluginMenuTest, TheProgramsEndTakesTheOpenBoxAndTheOpenersCallbackAtOnce)
+{
+    auto held = std::make_shared<int> (0);
+    menu().showMenu ({ 200, 200, 30, 20 }, [held] (juce::PluginDescription) {});
+    ASSERT_TRUE (waitUntil ([] { return findMenuBox() != nullptr; }));
+    ASSERT_GT (held.use_count(), 1);
+
+    deleteFrameworkOwnedWindows();
+    EXPECT_EQ (findMenuBox(), nullptr);
+    EXPECT_EQ (held.use_count(), 1);
+
+    std::vector<juce::PluginDescription> calls;
+    show (calls);
+    EXPECT_TRUE (waitUntil ([] { return findMenuBox() != nullptr; }));
 }

@@ -311,6 +311,33 @@ TEST_F (GlobalOscControlOptionsTest, FeedbackGoesToTheHostAndPortTypedInAndStops
     EXPECT_EQ (late, 0) << "feedback went on to the old destination after it was made unusable";
 }
 
+// A host that cannot be found (a name not yet announced) keeps the output connected, looked up again,
+// but the status does not say it is connected while nothing can go out; a host that is found is.
+TEST_F (GlobalOscControlOptionsTest, AnOutputWhoseHostIsNotFoundSaysItIsWaitingForIt)
+{
+    switchOn();
+    open();
+
+    juce::DatagramSocket feedback (false);
+    ASSERT_TRUE (feedback.bindToPort (0, "127.0.0.1"));
+    typeAndReturn ("outputPort", juce::String (feedback.getBoundPort()));
+    typeAndReturn ("hostIp", "no-such-host.invalid");
+    EXPECT_TRUE (remote().isOutputConnected());
+    EXPECT_FALSE (remote().isOutputReachable());
+    EXPECT_EQ (status(), "Status:\nInput connected\nOutput waiting for host\n");
+
+    // It stays so through the look-ups that follow, and nothing goes out.
+    dispatchMessagesUntil ([] { return false; }, 2 * OscOutputSocket::retryIntervalMs + 500);
+    EXPECT_EQ (status(), "Status:\nInput connected\nOutput waiting for host\n");
+    changeTempo (137.0);
+    EXPECT_EQ (receiveAddress (feedback, 200), juce::String());
+
+    typeAndReturn ("hostIp", "127.0.0.1");
+    EXPECT_EQ (status(), "Status:\nInput connected\nOutput connected\n");
+    changeTempo (138.0);
+    EXPECT_TRUE (receiveTempoFeedback (feedback));
+}
+
 TEST_F (GlobalOscControlOptionsTest, UnchangedValuesDoNothing)
 {
     switchOn();

@@ -1,15 +1,34 @@
 #include "SnapshotPanelFixture.h"
 
 #include "app/PresetLibraryIDs.h"
+#include "app/ScriptedDialogs.h"
 #include "processors/LibraryController.h"
 #include "processors/SnapshotListBase.h"
 #include "ui/plugins/PluginPresetComponent.h"
+
+#include <fstream>
+#include <sys/resource.h>
+#include <unistd.h>
 
 using snapshotpaneltest::SnapshotPanelFixture;
 using velmora::test::dispatchMessages;
 
 namespace
 {
+    /** A VST3 plug-in's present state as a preset file's bytes. */
+    juce::MemoryBlock presetOf (juce::AudioPluginInstance& instance)
+    {
+        struct Reader  : public juce::ExtensionsVisitor
+        {
+            void visitVST3Client (const VST3Client& client) override    { preset = client.getPreset(); }
+            juce::MemoryBlock preset;
+        };
+
+        Reader reader;
+        instance.getExtensions (reader);
+        return reader.preset;
+    }
+
     struct PluginPresetComponentTest  : public SnapshotPanelFixture
     {
         /** The library's node of the plug-in's type, emptied. */
@@ -101,22 +120,23 @@ namespace
             browser.getTree().onItemDoubleClicked (item->itemTree, item->hasSubItems);
         }
 
-        PluginPresetComponent browser { windows(), *dataModule };
-    };
+        ~PluginPresetComponentTest() override       { presetFolder.deleteRecursively(); }
 
-    /** A VST3 plug-in's present state as a preset file's bytes. */
-    juce::MemoryBlock presetOf (juce::AudioPluginInstance& instance)
-    {
-        struct Reader  : public juce::ExtensionsVisitor
+        /** Sets the test gain to 0.25 and writes its preset as "Warm.vstpreset" in presetFolder. */
+        juce::File writeWarmPreset (PluginContainer& gain)
         {
-            void visitVST3Client (const VST3Client& client) override    { preset = client.getPreset(); }
-            juce::MemoryBlock preset;
-        };
+            gainOf (gain).setValueNotifyingHost (0.25f);
+            const auto preset = presetOf (*gain.getHostedInstance());
+            EXPECT_GT (preset.getSize(), 0u);
+            EXPECT_TRUE (presetFolder.createDirectory());
+            const auto warm = presetFolder.getChildFile ("Warm.vstpreset");
+            EXPECT_TRUE (warm.replaceWithData (preset.getData(), preset.getSize()));
+            return warm;
+        }
 
-        Reader reader;
-        instance.getExtensions (reader);
-        return reader.preset;
-    }
+        PluginPresetComponent browser { windows(), *dataModule };
+        const juce::File presetFolder = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("presets", {});
+    };
 }
 
 TEST_F (PluginPresetComponentTest, ProgramsAndFilesAreListedFlatOrInClosedFolders)
@@ -206,17 +226,12 @@ TEST_F (PluginPresetComponentTest, AVst3PresetFileLoadsThroughThePluginsPresetIn
         GTEST_SKIP() << "the test gain plug-in was not built";
 
     auto& parameter = gainOf (*gain);
-    parameter.setValueNotifyingHost (0.25f);
-    const auto preset = presetOf (*gain->getHostedInstance());
-    ASSERT_GT (preset.getSize(), 0u);
-
-    const auto folder = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("presets", {});
-    ASSERT_TRUE (folder.createDirectory());
-    const auto warm = folder.getChildFile ("Warm.vstpreset");
-    ASSERT_TRUE (warm.replaceWithData (preset.getData(), preset.getSize()));
+    const auto warm = writeWarmPreset (*gain);
+    const auto& folder = presetFolder;
 
     // A large preset (a sampler's, with its samples) is read whole as well: the same preset padded to 5 MB.
-    auto padded = preset;
+    juce::MemoryBlock padded;
+    ASSERT_TRUE (warm.loadFileAsData (padded));
     padded.setSize (5 * 1024 * 1024, true);
     const auto large = folder.getChildFile ("Large.vstpreset");
     ASSERT_TRUE (large.replaceWithData (padded.getData(), padded.getSize()));
@@ -252,7 +267,56 @@ TEST_F (PluginPresetComponentTest, AVst3PresetFileLoadsThroughThePluginsPresetIn
 
     EXPECT_TRUE (gain->getSnapshotList().getSnapshots().isEmpty());
     EXPECT_EQ (gain->getSnapshotList().getActiveSnapshot(), nullptr);
-    folder.deleteRecursively();
+}
+
+// A preset larger than the memory the program may still take (here: an address-space limit a little
+// above what the process uses) loads nothing and says so; the program goes on, and a preset that fits
+// loads as before.
+TEST_F (PluginPresetComponentTest, APresetTooLargeForTheMemoryLeftIsReportedNotLoaded)
+{
+    auto gain = addGain();
+
+    if (gain == nullptr)
+        GTEST_SKIP() << "the test gain plug-in was not built";
+
+    auto& parameter = gainOf (*gain);
+    const auto warm = writeWarmPreset (*gain);
+
+    // Sparse: it takes no room on the disk.
+    const auto huge = presetFolder.getChildFile ("Huge.vstpreset");
+    ASSERT_TRUE (huge.create());
+    ASSERT_EQ (::truncate (huge.getFullPathName().toRawUTF8(), (off_t) PluginPresetComponent::maximumPresetFileSize), 0);
+
+    auto entry = libraryEntryOf (*gain);
+    addFiles (entry, { warm, huge });
+    select (gain.get());
+    velmora::test::ScriptedDialogs dialogs;
+
+    parameter.setValueNotifyingHost (0.75f);
+    {
+        const auto pageSize = (rlim_t) ::sysconf (_SC_PAGESIZE);
+        rlim_t usedPages = 0;
+        std::ifstream ("/proc/self/statm") >> usedPages;
+        ASSERT_GT (usedPages, 0u);
+
+        rlimit before {};
+        ASSERT_EQ (::getrlimit (RLIMIT_AS, &before), 0);
+        rlimit limited = before;
+        limited.rlim_cur = usedPages * pageSize + ((rlim_t) 512 << 20);
+        ASSERT_EQ (::setrlimit (RLIMIT_AS, &limited), 0);
+        doubleClick ("Huge");
+        ASSERT_EQ (::setrlimit (RLIMIT_AS, &before), 0);
+    }
+
+    dispatchMessages();
+    EXPECT_NEAR (parameter.getValue(), 0.75f, 0.001f);
+    EXPECT_EQ (dialogs.titles, juce::StringArray (PluginPresetComponent::tooLargeTitle));
+    EXPECT_EQ (dialogs.messages, juce::StringArray ("The preset \"Huge.vstpreset\" is too large to load."));
+
+    doubleClick ("Warm");
+    dispatchMessages();
+    EXPECT_NEAR (parameter.getValue(), 0.25f, 0.001f);
+    EXPECT_EQ (dialogs.titles.size(), 1);
 }
 
 TEST_F (PluginPresetComponentTest, TheProgramsOfAnLv2PluginAreListedInOrderAndADoubleClickSwitchesTheProgram)
