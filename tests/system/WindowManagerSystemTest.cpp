@@ -296,7 +296,7 @@ TEST_P (UnderWindowManager, FloatingWindowsStayAboveTheMainWindowAndTakeTheirCli
     // the program hands the focus from the hidden filter to another of its windows.
     EXPECT_TRUE (app.waitUntil ([&] { return desktop.getFocus() != 0 && desktop.getFocus() != desktop.getRoot(); }));
     // The program reads where the focus is at a poll of its message thread, which a busy machine delays.
-    const auto focusText = [&] { return "the focus is on window " + juce::String::toHexString ((juce::int64) desktop.getFocus()); };
+    const auto focusText = [&] { return "the focus is on window " + desktop.describe (desktop.getFocus()); };
     desktop.openOtherProgramWindow();
     EXPECT_TRUE (app.waitUntil ([&] { return ! desktop.isViewable (header) && ! desktop.isViewable (editor); }, 20000))
         << "the plug-in's windows stayed while another program was in front; " << focusText();
