@@ -477,7 +477,8 @@ TEST_P (UnderWindowManager, PatchGridCellsBesidePluginWindowsToggleAtTheFirstCli
     const auto rowTopBefore = rowTop();
     desktop.click (wireViewBounds ("showAudiocueOutputsButton").getCentre());
     ASSERT_TRUE (app.waitUntil ([&] { return rowTop() < rowTopBefore; }))
-        << "the audio cue rows stayed: the first plug-in row's top is " << rowTop() << ", was " << rowTopBefore;
+        << "the audio cue rows stayed: the first plug-in row's top is " << rowTop() << ", was " << rowTopBefore
+        << "; the button is at " << wireViewBounds ("showAudiocueOutputsButton").toString() << ", the screen:\n" << desktop.describeScreen();
 
     // The plug-in's two windows (the first plug-in's, the selected one) as the X server shows them.
     XDesktop::Window editor = 0;

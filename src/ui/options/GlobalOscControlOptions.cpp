@@ -134,8 +134,7 @@ juce::String GlobalOscControlOptions::makeStatusText (const GlobalOscController&
 
     return juce::String ("Status:\n")
          + (remote.isInputConnected() ? "Input connected\n" : "Input not connected\n")
-         + (remote.isOutputReachable() ? "Output connected\n"
-                                        : (remote.isOutputConnected() ? "Output waiting for host\n" : "Output not connected\n"));
+         + (remote.isOutputReachable() ? "Output connected\n" : "Output not connected\n");
 }
 
 juce::String GlobalOscControlOptions::makeAddressListText()

@@ -313,7 +313,7 @@ TEST_F (GlobalOscControlOptionsTest, FeedbackGoesToTheHostAndPortTypedInAndStops
 
 // A host that cannot be found (a name not yet announced) keeps the output connected, looked up again,
 // but the status does not say it is connected while nothing can go out; a host that is found is.
-TEST_F (GlobalOscControlOptionsTest, AnOutputWhoseHostIsNotFoundSaysItIsWaitingForIt)
+TEST_F (GlobalOscControlOptionsTest, AnOutputWhoseHostIsNotFoundIsNotShownConnected)
 {
     switchOn();
     open();
@@ -324,11 +324,11 @@ TEST_F (GlobalOscControlOptionsTest, AnOutputWhoseHostIsNotFoundSaysItIsWaitingF
     typeAndReturn ("hostIp", "no-such-host.invalid");
     EXPECT_TRUE (remote().isOutputConnected());
     EXPECT_FALSE (remote().isOutputReachable());
-    EXPECT_EQ (status(), "Status:\nInput connected\nOutput waiting for host\n");
+    EXPECT_EQ (status(), "Status:\nInput connected\nOutput not connected\n");
 
     // It stays so through the look-ups that follow, and nothing goes out.
     dispatchMessagesUntil ([] { return false; }, 2 * OscOutputSocket::retryIntervalMs + 500);
-    EXPECT_EQ (status(), "Status:\nInput connected\nOutput waiting for host\n");
+    EXPECT_EQ (status(), "Status:\nInput connected\nOutput not connected\n");
     changeTempo (137.0);
     EXPECT_EQ (receiveAddress (feedback, 200), juce::String());
 
