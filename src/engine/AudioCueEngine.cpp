@@ -23,7 +23,9 @@ AudioCueEngine::AudioCueEngine (DataModule& dm)
 AudioCueEngine::~AudioCueEngine()
 {
     stopTimer();
-    streamingThread.stopThread (500);
+    // The thread leaves within a few ms even in the middle of a read; the long bound only keeps a
+    // starved machine from having it killed, which can leave a lock of the C library held for good.
+    streamingThread.stopThread (5000);
 
     for (int i = numPlayers.load(); --i >= 0;)
         players[(size_t) i].reset();
