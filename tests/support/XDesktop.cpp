@@ -309,24 +309,14 @@ XDesktop::Window XDesktop::getFocus()
 
 juce::String XDesktop::describeScreen()
 {
-    auto* d = asDisplay (display);
     juce::String text;
-    std::vector<::Window> toVisit { root };
 
-    while (! toVisit.empty())
+    // Each shown window is looked at in the search's order, and none is the one sought.
+    findWindow ([&] (Window window)
     {
-        const auto window = toVisit.back();
-        toVisit.pop_back();
-
-        for (auto child : childrenOf (d, window))
-        {
-            if (! isViewable (child))
-                continue;
-
-            text << juce::String::toHexString ((juce::int64) child) << ' ' << getScreenBounds (child).toString() << '\n';
-            toVisit.push_back (child);
-        }
-    }
+        text << juce::String::toHexString ((juce::int64) window) << ' ' << getScreenBounds (window).toString() << '\n';
+        return false;
+    });
 
     return text + "focus " + juce::String::toHexString ((juce::int64) getFocus());
 }
