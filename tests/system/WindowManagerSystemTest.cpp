@@ -293,8 +293,11 @@ TEST_P (UnderWindowManager, FloatingWindowsStayAboveTheMainWindowAndTakeTheirCli
     EXPECT_TRUE (app.waitUntil ([&] { return ! desktop.isViewable (filter); })) << "the filter stayed";
 
     // Another program in front hides the plug-in's windows; back in front, they float again. First
-    // the program hands the focus from the hidden filter to another of its windows.
+    // the focus goes from the hidden filter to another of the program's windows, and the program has
+    // taken that in: the framework, taking in the focus's arrival, asks for it again when it has moved
+    // on in the meantime, a few milliseconds in which no user moves it.
     EXPECT_TRUE (app.waitUntil ([&] { return desktop.getFocus() != 0 && desktop.getFocus() != desktop.getRoot(); }));
+    waitForSettledScreen();
     // The program reads where the focus is at a poll of its message thread, which a busy machine delays.
     const auto focusText = [&] { return "the focus is on window " + desktop.describe (desktop.getFocus()); };
     desktop.openOtherProgramWindow();
