@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include "app/ExitWatchdog.h"
 #include "ui/shell/WindowDialogs.h"
 #include "ui/views/ProcessorDialogWindows.h"
 #include "support/FocusKeeper.h"
@@ -100,5 +101,9 @@ int main (int argc, char** argv)
     }
 
     home.deleteRecursively();
+
+    // The JACK tests close clients whose threads the JACK library cancels: the process's end must
+    // not wait for good on a lock such a thread left taken.
+    ExitWatchdog::start (result);
     return result;
 }

@@ -1,4 +1,5 @@
 #include "app/DisplayConnection.h"
+#include "app/ExitWatchdog.h"
 #include "app/OpenFilesLimit.h"
 #include "app/VelmoraApplication.h"
 
@@ -22,5 +23,9 @@ int main (int argc, char* argv[])
     }
 
     juce::JUCEApplicationBase::createInstance = &createVelmoraApplication;
-    return juce::JUCEApplicationBase::main (argc, const_cast<const char**> (argv));
+    const auto result = juce::JUCEApplicationBase::main (argc, const_cast<const char**> (argv));
+
+    // The program has saved and closed everything: a library's clean-up that hangs cannot keep it.
+    ExitWatchdog::start (result);
+    return result;
 }
