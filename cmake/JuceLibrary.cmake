@@ -10,52 +10,77 @@ pkg_check_modules(VELMORA_GTK REQUIRED IMPORTED_TARGET gtk+-3.0)
 # The plug-in image service is reached over HTTPS, which JUCE's URL class does through libcurl here.
 pkg_check_modules(VELMORA_CURL REQUIRED IMPORTED_TARGET libcurl)
 
+# A module of the framework compiled from a copy made at configure time: the installed module's source
+# with its includes pointed back at the installed module, except the one file given, which comes from the
+# patched text instead. Nothing else changes. Copied only when changed, so that a new configure does not
+# rebuild the module.
+function(velmora_compile_module_with_patched_file module file patched_text)
+    get_target_property(modules_dir ${module} INTERFACE_JUCE_MODULE_PATH)
+    set(installed "${modules_dir}/${module}")
+    set(patched "${CMAKE_BINARY_DIR}/juce-patched/${module}")
+    set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${installed}/${module}.cpp" "${installed}/${file}")
+
+    file(READ "${installed}/${module}.cpp" source)
+    string(REPLACE "#include \"" "#include \"${installed}/" source "${source}")
+    string(REPLACE "#include \"${installed}/${file}\"" "#include \"${file}\"" source "${source}")
+
+    file(WRITE "${patched}.new/${file}" "${patched_text}")
+    file(WRITE "${patched}.new/${module}.cpp" "${source}")
+    configure_file("${patched}.new/${file}" "${patched}/${file}" COPYONLY)
+    configure_file("${patched}.new/${module}.cpp" "${patched}/${module}.cpp" COPYONLY)
+
+    get_target_property(sources ${module} INTERFACE_SOURCES)
+    list(FIND sources "${installed}/${module}.cpp" index)
+    if(index EQUAL -1)
+        message(FATAL_ERROR "${module}'s sources do not hold ${installed}/${module}.cpp: ${sources}")
+    endif()
+    list(REMOVE_AT sources ${index})
+    list(INSERT sources ${index} "${patched}/${module}.cpp")
+    set_target_properties(${module} PROPERTIES INTERFACE_SOURCES "${sources}")
+endfunction()
+
 # The framework's ChildProcess (7.0.5, native/juce_posix_SharedCode.h) closes the read end of its pipe
 # twice once its output was read: fclose of the stream made over the descriptor, then close of the same
 # number. By then another thread may have been given that number (an X connection, a file, a socket),
 # and the second close takes it from under that thread. The framework runs such a process at every
 # first Desktop on a display without an XSETTINGS theme name (gsettings, for the dark-mode question):
-# once in the program and once in each of its plug-ins' own copies of the framework. Every target here
-# compiles juce_core from a copy made at configure time: the installed juce_core.cpp with its includes
-# pointed back at the installed module, and the installed juce_posix_SharedCode.h in which the close
-# happens only when no stream owns the descriptor. Nothing else changes.
+# once in the program and once in each of its plug-ins' own copies of the framework. In the copy, the
+# close happens only when no stream owns the descriptor.
 function(velmora_patch_juce_core)
     get_target_property(modules_dir juce_core INTERFACE_JUCE_MODULE_PATH)
-    set(installed "${modules_dir}/juce_core")
-    set(patched "${CMAKE_BINARY_DIR}/juce-patched/juce_core")
-    set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
-        "${installed}/juce_core.cpp" "${installed}/native/juce_posix_SharedCode.h")
-
-    file(READ "${installed}/native/juce_posix_SharedCode.h" original)
+    set(file "native/juce_posix_SharedCode.h")
+    file(READ "${modules_dir}/juce_core/${file}" original)
     string(REGEX MATCHALL "fclose \\(readHandle\\)" closes "${original}")
     string(REGEX REPLACE "fclose \\(readHandle\\);(\r?\n)[\r\n ]+if \\(pipeHandle != 0\\)"
                          "fclose (readHandle);\\1        else if (pipeHandle != 0)" shared_code "${original}")
     if(NOT closes STREQUAL "fclose (readHandle)" OR shared_code STREQUAL original)
         message(FATAL_ERROR "The installed JUCE's ChildProcess no longer closes its pipe as 7.0.5 did: "
-                            "review the patch of ${installed}/native/juce_posix_SharedCode.h in ${CMAKE_CURRENT_FUNCTION_LIST_FILE}")
+                            "review the patch of ${file} in ${CMAKE_CURRENT_FUNCTION_LIST_FILE}")
     endif()
+    velmora_compile_module_with_patched_file(juce_core "${file}" "${shared_code}")
+endfunction()
 
-    file(READ "${installed}/juce_core.cpp" core)
-    string(REPLACE "#include \"" "#include \"${installed}/" core "${core}")
-    string(REPLACE "#include \"${installed}/native/juce_posix_SharedCode.h\"" "#include \"native/juce_posix_SharedCode.h\"" core "${core}")
-
-    # Copied only when changed, so that a new configure does not rebuild the module.
-    file(WRITE "${patched}.new/native/juce_posix_SharedCode.h" "${shared_code}")
-    file(WRITE "${patched}.new/juce_core.cpp" "${core}")
-    configure_file("${patched}.new/native/juce_posix_SharedCode.h" "${patched}/native/juce_posix_SharedCode.h" COPYONLY)
-    configure_file("${patched}.new/juce_core.cpp" "${patched}/juce_core.cpp" COPYONLY)
-
-    get_target_property(sources juce_core INTERFACE_SOURCES)
-    list(FIND sources "${installed}/juce_core.cpp" index)
-    if(index EQUAL -1)
-        message(FATAL_ERROR "juce_core's sources do not hold ${installed}/juce_core.cpp: ${sources}")
+# The framework's own file chooser window (7.0.5, filebrowser/juce_FileChooser.cpp) is a member of the
+# chooser's inner object, yet it enters its modal state to be deleted by the modal manager once
+# dismissed. The chooser deletes it first when it closes; but when the manager goes while a chooser is
+# open (the program's end deletes it, and the call-out boxes it owns, before the model they edit), the
+# manager deletes that member and the process aborts. In the copy the window stays its chooser's.
+function(velmora_patch_juce_gui_basics)
+    get_target_property(modules_dir juce_gui_basics INTERFACE_JUCE_MODULE_PATH)
+    set(file "filebrowser/juce_FileChooser.cpp")
+    set(handedOver "dialogBox.enterModalState (true, callback, true);")
+    file(READ "${modules_dir}/juce_gui_basics/${file}" original)
+    string(REGEX MATCHALL "enterModalState" entries "${original}")
+    string(REPLACE "${handedOver}" "dialogBox.enterModalState (true, callback, false);" chooser "${original}")
+    if(NOT entries STREQUAL "enterModalState" OR chooser STREQUAL original)
+        message(FATAL_ERROR "The installed JUCE's file chooser no longer hands its window over as 7.0.5 did: "
+                            "review the patch of ${file} in ${CMAKE_CURRENT_FUNCTION_LIST_FILE}")
     endif()
-    list(REMOVE_AT sources ${index})
-    list(INSERT sources ${index} "${patched}/juce_core.cpp")
-    set_target_properties(juce_core PROPERTIES INTERFACE_SOURCES "${sources}")
+    velmora_compile_module_with_patched_file(juce_gui_basics "${file}" "${chooser}")
 endfunction()
 
 velmora_patch_juce_core()
+velmora_patch_juce_gui_basics()
 
 include(${CMAKE_CURRENT_LIST_DIR}/Vst2Shim.cmake)
 juce_set_vst2_sdk_path("${VELMORA_VST2_SHIM_DIR}")

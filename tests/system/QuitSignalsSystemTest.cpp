@@ -173,7 +173,9 @@ TEST (QuitSignals, AnUntitledProjectsEditsAreKeptAndOfferedAtTheNextStart)
 
 // A quit while option windows are open closes them while what they edit is still there: the program
 // ends cleanly (its debug log goes), and "Audio & Midi Options" writes the device setup as it closes.
-// Ended by a signal and through the test connection, with each window alone and with all five.
+// Ended by a signal and through the test connection, with each window alone and with all five, and with
+// the program's own file chooser open (a desktop's own dialog, used instead where there is one, is
+// another process).
 namespace quitsignals
 {
     struct OptionWindow { const char* menu; const char* item; const char* windowId; };
@@ -205,6 +207,9 @@ TEST_P (QuitWithOptionsOpen, TheWindowsCloseBeforeWhatTheyEditAndTheProgramEndsC
         openings.push_back ({ window });
 
     openings.emplace_back (std::begin (quitsignals::optionWindows), std::end (quitsignals::optionWindows));
+
+    if (! juce::FileChooser::isPlatformDialogAvailable())
+        openings.push_back ({ { "Project", "Open Project", "Open project" } });
 
     for (const auto& windows : openings)
     {
