@@ -11,6 +11,8 @@ packages=(
     xvfb xauth jackd2 libasound2-plugins liblo-tools fonts-liberation2 fonts-dejavu-core
     dragonfly-reverb-lv2 dragonfly-reverb-vst dpf-plugins-lv2 dpf-plugins-vst lsp-plugins-lv2
     imagemagick x11-utils procps libxtst6 openbox
+    # the stacks of a test process that crashes
+    gdb
 )
 
 missing=()

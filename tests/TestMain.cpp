@@ -4,6 +4,7 @@
 #include "app/ExitWatchdog.h"
 #include "ui/shell/WindowDialogs.h"
 #include "ui/views/ProcessorDialogWindows.h"
+#include "support/CrashStackReport.h"
 #include "support/FocusKeeper.h"
 #include "support/JackMetadataStore.h"
 #include "support/XvfbServer.h"
@@ -43,6 +44,8 @@ int main (int argc, char** argv)
 
     if (::testing::GTEST_FLAG (list_tests))
         return RUN_ALL_TESTS();
+
+    velmora::test::CrashStackReport::install();
 
     // Tests that open JACK run beside the JACK tests' servers, whose stops can leave the store broken.
     velmora::test::JackMetadataStore::removeTheUsersStoreIfBroken();
