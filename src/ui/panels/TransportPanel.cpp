@@ -1,4 +1,5 @@
 #include "ui/panels/TransportPanel.h"
+#include "ui/look/ShowLabelText.h"
 #include "ui/panels/PanelIcons.h"
 #include "ui/shell/UiComponent.h"
 #include "app/AppGlobals.h"
@@ -144,7 +145,7 @@ juce::String TransportPanel::formatTime (double seconds)
 
 void TransportPanel::showTempo()
 {
-    tempoLabel.setText (juce::String (transport.tempoBpm.load(), 1), juce::dontSendNotification);
+    showLabelText (tempoLabel, juce::String (transport.tempoBpm.load(), 1));
 }
 
 void TransportPanel::showTime()
@@ -157,8 +158,8 @@ void TransportPanel::showTime()
 void TransportPanel::changeListenerCallback (juce::ChangeBroadcaster*)
 {
     showTempo();
-    numeratorLabel.setText (juce::String (transport.timeSigNumerator.load()), juce::dontSendNotification);
-    denominatorLabel.setText (juce::String (transport.timeSigDenominator.load()), juce::dontSendNotification);
+    showLabelText (numeratorLabel, juce::String (transport.timeSigNumerator.load()));
+    showLabelText (denominatorLabel, juce::String (transport.timeSigDenominator.load()));
 
     const auto playing = transport.playing.load();
     tapButton.setToggleState (transport.isTapping(), juce::dontSendNotification);

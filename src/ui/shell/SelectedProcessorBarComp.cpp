@@ -1,4 +1,5 @@
 #include "ui/shell/SelectedProcessorBarComp.h"
+#include "ui/look/ShowLabelText.h"
 
 #include "processors/ProcessorManager.h"
 #include "processors/VmProcessorBase.h"
@@ -46,7 +47,7 @@ void SelectedProcessorBarComp::refresh()
     nameLabel.setEnabled (shownId != 0);
 
     auto* p = findShownProcessor();
-    nameLabel.setText (p != nullptr ? p->getName() : juce::String(), juce::dontSendNotification);
+    showLabelText (nameLabel, p != nullptr ? p->getName() : juce::String());
 }
 
 void SelectedProcessorBarComp::resized()

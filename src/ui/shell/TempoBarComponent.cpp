@@ -1,4 +1,5 @@
 #include "ui/shell/TempoBarComponent.h"
+#include "ui/look/ShowLabelText.h"
 
 #include "app/AppGlobals.h"
 #include "engine/GraphProcessor.h"
@@ -53,7 +54,7 @@ void TempoBarComponent::resized()
 void TempoBarComponent::changeListenerCallback (juce::ChangeBroadcaster*)
 {
     const auto bpm = transport.tempoBpm.load();
-    label.setText (juce::String (bpm, 1), juce::dontSendNotification);
+    showLabelText (label, juce::String (bpm, 1));
     tapButton.startTimer (getBlinkIntervalMs (bpm));
 }
 

@@ -1,4 +1,5 @@
 #include "ui/views/ChainInputBox.h"
+#include "ui/look/ShowLabelText.h"
 
 #include "app/DataModule.h"
 #include "app/Project.h"
@@ -133,7 +134,8 @@ void ChainInputBox::refreshFromChain()
     if (chain == nullptr)
         return;
 
-    nameLabel->setText (chain->getName(), juce::dontSendNotification);
+    showLabelText (*nameLabel, chain->getName());
+
     powerButton->setToggleState (chain->isProcessingEnabled(), juce::dontSendNotification);
     bypassButton->setToggleState (chain->isBypassed(), juce::dontSendNotification);
     audioMuteButton->setToggleState (chain->isAudioMuted(), juce::dontSendNotification);
@@ -271,6 +273,12 @@ void ChainInputBox::labelTextChanged (juce::Label* label)
 {
     if (label == nameLabel.get() && chain != nullptr)
         chain->setName (nameLabel->getText(), true);
+}
+
+void ChainInputBox::editorHidden (juce::Label* label, juce::TextEditor&)
+{
+    if (label == nameLabel.get())
+        showLabelTextOnceEdited (*nameLabel, [this] { return chain != nullptr ? chain->getName() : nameLabel->getText(); });
 }
 
 void ChainInputBox::buttonClicked (juce::Button* button)

@@ -35,6 +35,7 @@ public:
 
     void processingStateChanged (VmProcessorBase*) override;
     void labelTextChanged (juce::Label*) override;
+    void editorHidden (juce::Label*, juce::TextEditor&) override;
     void buttonClicked (juce::Button*) override;
     void changeListenerCallback (juce::ChangeBroadcaster*) override;
 

@@ -1,4 +1,5 @@
 #include "ui/views/ChainPlugBox.h"
+#include "ui/look/ShowLabelText.h"
 
 #include "app/AppGlobals.h"
 #include "app/DataModule.h"
@@ -266,7 +267,7 @@ void ChainPlugBox::processorChanged (VmProcessorBase*)
     if (shown == nullptr)
         return;
 
-    nameLabel->setText (shown->getName(), juce::dontSendNotification);
+    showLabelText (*nameLabel, shown->getName());
     typeLabel->setText (shown->getInfoText(), juce::dontSendNotification);
     powerButton->setToggleState (shown->isProcessingEnabled(), juce::dontSendNotification);
     bypassButton->setToggleState (shown->isBypassed(), juce::dontSendNotification);
@@ -347,6 +348,16 @@ void ChainPlugBox::labelTextChanged (juce::Label* label)
 {
     if (auto* shown = getPlugin(); shown != nullptr && label == nameLabel.get())
         shown->setName (nameLabel->getText(), true);
+}
+
+void ChainPlugBox::editorHidden (juce::Label* label, juce::TextEditor&)
+{
+    if (label == nameLabel.get())
+        showLabelTextOnceEdited (*nameLabel, [this]
+        {
+            auto* shown = getPlugin();
+            return shown != nullptr ? shown->getName() : nameLabel->getText();
+        });
 }
 
 //==============================================================================

@@ -64,6 +64,7 @@ public:
     void processingStateChanged (VmProcessorBase*) override {}
 
     void labelTextChanged (juce::Label*) override;
+    void editorHidden (juce::Label*, juce::TextEditor&) override;
 
     bool isInterestedInDragSource (const SourceDetails&) override;
     void itemDropped (const SourceDetails&) override;

@@ -780,3 +780,68 @@ TEST_F (ChainViewFixture, TileViewListenAndOptionsButtonsActOnTheirPlugIn)
     ASSERT_TRUE (menus.waitForMenus()) << "no options menu";
     EXPECT_TRUE (menus.menus[0].startsWith ("Rename plugin, Replace plugin")) << menus.menus[0];
 }
+
+// A name being typed into a chain's header or a plug-in's tile stays while what it names changes
+// meanwhile (a controller or a remote muting it, say): Return gives it that name. Escape drops what was
+// typed, and the label then shows the name of the moment, also one given meanwhile.
+TEST_F (ChainViewFixture, ANameBeingTypedStaysWhileItsProcessorChangesAndEscapeShowsTheNameOfTheMoment)
+{
+    auto chain = addChain ("Drums", 1);
+    widgettest::Window window (view(), view().getLocalBounds());
+    settle();
+
+    const auto findLabel = [] (juce::Component& parent, const juce::String& name) -> juce::Label*
+    {
+        for (auto* child : parent.getChildren())
+            if (child->getName() == name)
+                return dynamic_cast<juce::Label*> (child);
+
+        return nullptr;
+    };
+
+    struct Case { const char* what; juce::Label* label; VmProcessorBase& named; };
+    const Case cases[] = {
+        { "the chain's header", findLabel (row (0).getInputBox(), "chainNameLabel"), *chain },
+        { "the plug-in's tile", findLabel (*strip (0).getBox (0), "plugNameLabel"), *chain->getProcessors()[0] },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        ASSERT_NE (c.label, nullptr);
+        auto& label = *c.label;
+
+        const auto typeWhileItChanges = [&] (const juce::String& typed)
+        {
+            widgettest::click (label, { 10, 5 }, juce::ModifierKeys::leftButtonModifier, {}, 2);
+            ASSERT_TRUE (label.isBeingEdited()) << "a double click opens the name's editor";
+            auto* editor = label.getCurrentTextEditor();
+            editor->selectAll();
+            editor->insertTextAtCaret (typed);
+
+            c.named.setMidiMuted (! c.named.isMidiMuted(), false, false);
+            c.named.toggleState (VmProcessorBase::audioMuteControl);
+            settle();
+
+            ASSERT_TRUE (label.isBeingEdited()) << "the change closed the editor";
+            EXPECT_EQ (label.getCurrentTextEditor()->getText(), typed);
+        };
+
+        typeWhileItChanges ("Lead");
+        ASSERT_FALSE (HasFatalFailure());
+        label.getCurrentTextEditor()->keyPressed (juce::KeyPress (juce::KeyPress::returnKey));
+        settle();
+        EXPECT_EQ (c.named.getName(), "Lead");
+        EXPECT_EQ (label.getText(), "Lead");
+
+        typeWhileItChanges ("Bass");
+        ASSERT_FALSE (HasFatalFailure());
+        c.named.setName ("Keys", true);
+        settle();
+        ASSERT_TRUE (label.isBeingEdited());
+        label.getCurrentTextEditor()->keyPressed (juce::KeyPress (juce::KeyPress::escapeKey));
+        settle();
+        EXPECT_EQ (c.named.getName(), "Keys");
+        EXPECT_EQ (label.getText(), "Keys");
+    }
+}
