@@ -1,12 +1,9 @@
-#include "app/ExitWatchdog.h"
-
 #include <gtest/gtest.h>
 #include <juce_core/juce_core.h>
 
 #include <csignal>
-#include <cstdio>
-#include <cstdlib>
 
+#include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -21,32 +18,25 @@ namespace
         juce::String output;
     };
 
-    // A clean-up run as the process ends: one that never returns, as a library's waiting on a lock
-    // left taken does, or one that ends the process at once with its own code.
-    void hangForGood()          { for (;;) pause(); }
-    void endWithOwnCode()       { _exit (3); }
-
-    /** A child process that writes a line without a newline, starts the watchdog and ends through the C
-        library's exit with this clean-up registered. The child's other clean-ups (the test process's
-        own objects) never run: each clean-up here ends or holds the process before them. */
-    Ending endChild (void (*cleanUp)())
+    /** Runs the child process that writes a line, starts the watchdog and ends through the C library's
+        exit, with a clean-up at its end that hangs for good or ends it at once with code 3. */
+    Ending endChild (bool cleanUpHangs)
     {
         int pipeEnds[2];
 
         if (pipe (pipeEnds) != 0)
             return {};
 
+        const auto timeout = juce::String (watchdogMs);
         const auto started = juce::Time::getMillisecondCounter();
         const auto pid = fork();
 
         if (pid == 0)
         {
             dup2 (pipeEnds[1], STDOUT_FILENO);
-            close (pipeEnds[0]);
-            std::atexit (cleanUp);
-            std::fputs ("written before the end", stdout);
-            ExitWatchdog::start (7, watchdogMs);
-            std::exit (7);
+            execl (VELMORA_EXIT_WATCHDOG_CHILD, VELMORA_EXIT_WATCHDOG_CHILD, cleanUpHangs ? "hang" : "end",
+                   timeout.toRawUTF8(), (char*) nullptr);
+            _exit (127);
         }
 
         close (pipeEnds[1]);
@@ -75,7 +65,7 @@ namespace
 
 TEST (ExitWatchdog, AnEndThatHangsInACleanUpIsForcedWithTheProgramsCodeAndItsOutputOut)
 {
-    const auto ending = endChild (&hangForGood);
+    const auto ending = endChild (true);
 
     EXPECT_EQ (ending.exitCode, 7);
     EXPECT_GE (ending.elapsedMs, (juce::uint32) watchdogMs) << "the end was forced before the clean-ups had their time";
@@ -85,7 +75,7 @@ TEST (ExitWatchdog, AnEndThatHangsInACleanUpIsForcedWithTheProgramsCodeAndItsOut
 
 TEST (ExitWatchdog, AnEndThatGoesOnItsOwnIsLeftAsItIs)
 {
-    const auto ending = endChild (&endWithOwnCode);
+    const auto ending = endChild (false);
 
     EXPECT_EQ (ending.exitCode, 3) << "the watchdog ended a process that was ending on its own";
     EXPECT_EQ (ending.output, "written before the end");
