@@ -1,5 +1,3 @@
-#include "support/CrashStackReport.h"
-
 #include <gtest/gtest.h>
 #include <juce_core/juce_core.h>
 
@@ -11,22 +9,14 @@
 
 namespace
 {
-    // Kept out of line so that the stack names it; a write through a pointer the compiler cannot see
-    // is null crashes as a real fault does.
-    __attribute__ ((noinline)) void crashInANamedFunction()
-    {
-        volatile int* volatile nowhere = nullptr;
-        *nowhere = 1;
-    }
-
     struct Crash
     {
         int signal = 0;
         juce::String errors;
     };
 
-    /** A child process that installs the report and crashes; what it wrote on standard error, and the
-        signal that ended it. */
+    /** Runs the child process that installs the report and crashes; what it wrote on standard error,
+        and the signal that ended it. */
     Crash crashChild()
     {
         int pipeEnds[2];
@@ -39,10 +29,8 @@ namespace
         if (pid == 0)
         {
             dup2 (pipeEnds[1], STDERR_FILENO);
-            close (pipeEnds[0]);
-            velmora::test::CrashStackReport::install();
-            crashInANamedFunction();
-            _exit (0);
+            execl (VELMORA_CRASHING_CHILD, VELMORA_CRASHING_CHILD, (char*) nullptr);
+            _exit (127);
         }
 
         close (pipeEnds[1]);
