@@ -1,11 +1,9 @@
+#include "support/Subprocess.h"
+
 #include <gtest/gtest.h>
 #include <juce_core/juce_core.h>
 
-#include <csignal>
-
-#include <fcntl.h>
-#include <sys/wait.h>
-#include <unistd.h>
+using velmora::test::Subprocess;
 
 namespace
 {
@@ -13,7 +11,7 @@ namespace
 
     struct Ending
     {
-        int exitCode = -1;
+        std::optional<int> exitCode;
         juce::uint32 elapsedMs = 0;
         juce::String output;
     };
@@ -22,43 +20,22 @@ namespace
         exit, with a clean-up at its end that hangs for good or ends it at once with code 3. */
     Ending endChild (bool cleanUpHangs)
     {
-        int pipeEnds[2];
+        const juce::TemporaryFile output (".log");
+        Subprocess child;
+        Subprocess::Options options;
+        options.command = { VELMORA_EXIT_WATCHDOG_CHILD, cleanUpHangs ? "hang" : "end", juce::String (watchdogMs) };
+        options.output = output.getFile();
 
-        if (pipe (pipeEnds) != 0)
-            return {};
-
-        const auto timeout = juce::String (watchdogMs);
-        const auto started = juce::Time::getMillisecondCounter();
-        const auto pid = fork();
-
-        if (pid == 0)
-        {
-            dup2 (pipeEnds[1], STDOUT_FILENO);
-            execl (VELMORA_EXIT_WATCHDOG_CHILD, VELMORA_EXIT_WATCHDOG_CHILD, cleanUpHangs ? "hang" : "end",
-                   timeout.toRawUTF8(), (char*) nullptr);
-            _exit (127);
-        }
-
-        close (pipeEnds[1]);
         Ending ending;
-        int status = 0;
+        const auto started = juce::Time::getMillisecondCounter();
 
-        // Bounded: a child still there after 30 s is killed and the test fails on its code.
-        while (waitpid (pid, &status, WNOHANG) == 0)
-        {
-            if (juce::Time::getMillisecondCounter() - started > 30000)
-                kill (pid, SIGKILL);
+        if (! child.start (options))
+            return ending;
 
-            juce::Thread::sleep (5);
-        }
-
+        // Bounded: a child still there after 30 s is killed with the test, which fails on its code.
+        ending.exitCode = child.waitForExit (30000);
         ending.elapsedMs = juce::Time::getMillisecondCounter() - started;
-        ending.exitCode = WIFEXITED (status) ? WEXITSTATUS (status) : -1;
-
-        char buffer[256] = {};
-        const auto length = read (pipeEnds[0], buffer, sizeof (buffer) - 1);
-        ending.output = juce::String (buffer, (size_t) juce::jmax ((ssize_t) 0, length));
-        close (pipeEnds[0]);
+        ending.output = output.getFile().loadFileAsString();
         return ending;
     }
 }
@@ -67,7 +44,7 @@ TEST (ExitWatchdog, AnEndThatHangsInACleanUpIsForcedWithTheProgramsCodeAndItsOut
 {
     const auto ending = endChild (true);
 
-    EXPECT_EQ (ending.exitCode, 7);
+    EXPECT_EQ (ending.exitCode, std::optional<int> (7));
     EXPECT_GE (ending.elapsedMs, (juce::uint32) watchdogMs) << "the end was forced before the clean-ups had their time";
     EXPECT_LT (ending.elapsedMs, 25000u);
     EXPECT_EQ (ending.output, "written before the end");
@@ -77,6 +54,6 @@ TEST (ExitWatchdog, AnEndThatGoesOnItsOwnIsLeftAsItIs)
 {
     const auto ending = endChild (false);
 
-    EXPECT_EQ (ending.exitCode, 3) << "the watchdog ended a process that was ending on its own";
+    EXPECT_EQ (ending.exitCode, std::optional<int> (3)) << "the watchdog ended a process that was ending on its own";
     EXPECT_EQ (ending.output, "written before the end");
 }
