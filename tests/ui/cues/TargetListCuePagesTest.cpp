@@ -385,6 +385,10 @@ TEST_F (TargetListCuePagesTest, CommentIsStoredWithEveryKeystroke)
     field.grabKeyboardFocus();
     dispatchMessages();
     ASSERT_TRUE (field.hasKeyboardFocus (true));
+
+    // The window's own focus comes from the X server later, and its arrival hands the focus back to the
+    // field: it has arrived before the field gives the focus away below.
+    ASSERT_TRUE (velmora::test::dispatchMessagesUntil ([&] { return field.getPeer()->isFocused(); }, 10000));
     field.selectAll();
 
     juce::String typed;
