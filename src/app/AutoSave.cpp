@@ -178,15 +178,20 @@ bool AutoSave::writeBackup()
 
     const auto existing = findBackupNumbers (project);
     const auto number = existing.isEmpty() ? counter : juce::jmin (maxBackupNumber, juce::jmax (counter, existing.getLast() + 1));
+
+    // The backup holds its own number as the counter, and the counter moves on whether it was written or not.
+    setCounter (number);
+    const auto written = projectManager.writeProjectFile (getBackupFile (project, number), false, false, false);
     setCounter (number + 1);
 
-    if (! projectManager.writeProjectFile (getBackupFile (project, number), false, false, false))
+    if (! written)
     {
-        // Told once per run of failures, not at every tick; the older backups stay.
+        // A backup that fails without a word reads as work protected while none is: told once per run
+        // of failures, not at every tick; the older backups stay.
         if (! std::exchange (lastBackupFailed, true))
             UserDialogs::getCurrent().showMessage (UserDialogs::Icon::warning, "Backup failed",
                                                    "The automatic backup of the project could not be written to "
-                                                       + getBackupFolder (project).getFullPathName());
+                                                       + getBackupFolder (project).getFullPathName() + ": " + written.getErrorMessage());
         return false;
     }
 

@@ -9,7 +9,8 @@ juce::File KeyMappingsFile::getFile()
 
 void KeyMappingsFile::restore (juce::KeyPressMappingSet& mappings)
 {
-    if (auto xml = PerUserXmlFile::read (getFile()))
+    // An empty file leaves the default keys, as a missing one does, and is no damage to tell about.
+    if (auto xml = PerUserXmlFile::readUnlessEmpty (getFile()))
         mappings.restoreFromXml (*xml);
 }
 

@@ -16,7 +16,8 @@ public:
 
     /** Resets the mappings to the defaults and applies the stored differences. Keys of commands that are
         not registered yet are dropped, so this runs once every command target has registered. A missing
-        file leaves the defaults; a damaged one is set aside and reported, and leaves the defaults too. */
+        file, or one that holds nothing, leaves the defaults; a damaged one is set aside and reported, and
+        leaves the defaults too. */
     static void restore (juce::KeyPressMappingSet&);
 
     /** Writes the differences of the mappings from their defaults, replacing any earlier file. A failure

@@ -22,3 +22,24 @@ juce::String OpenFilesLimit::raiseToHardLimit()
 
     return {};
 }
+
+juce::String OpenFilesLimit::describeShortage()
+{
+    auto reason = shortageReason;
+    rlimit limit {};
+
+    if (::getrlimit (RLIMIT_NOFILE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY)
+        reason << " (" << juce::String ((juce::int64) limit.rlim_cur) << ")";
+
+    return reason;
+}
+
+bool OpenFilesLimit::isShortage (const juce::String& systemMessage)
+{
+    return systemMessage == juce::String (std::strerror (EMFILE)) || systemMessage == juce::String (std::strerror (ENFILE));
+}
+
+juce::String OpenFilesLimit::describeFailure (const juce::String& systemMessage)
+{
+    return isShortage (systemMessage) ? describeShortage() : systemMessage;
+}

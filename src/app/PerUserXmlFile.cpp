@@ -1,5 +1,6 @@
 #include "app/PerUserXmlFile.h"
 #include "app/BoundedXmlReader.h"
+#include "engine/RegularFile.h"
 
 #include <juce_events/juce_events.h>
 
@@ -56,13 +57,19 @@ std::unique_ptr<juce::XmlElement> PerUserXmlFile::read (const juce::File& file, 
 
 std::unique_ptr<juce::XmlElement> PerUserXmlFile::readUnlessEmpty (const juce::File& file, const juce::String& requiredTag)
 {
-    // Only a small file can be nothing but white space; a larger one is read (and bounded) as usual.
-    constexpr juce::int64 largestBlank = 4096;
-
-    if (file.existsAsFile() && file.getSize() <= largestBlank && file.loadFileAsString().trim().isEmpty())
+    if (holdsNothing (file))
         return {};
 
     return read (file, requiredTag);
+}
+
+bool PerUserXmlFile::holdsNothing (const juce::File& file)
+{
+    // Only a small file can be nothing but white space; a larger one is read (and bounded) as usual.
+    constexpr juce::int64 largestBlank = 4096;
+
+    // A pipe would block the read: it is left to read, which refuses it.
+    return RegularFile::exists (file) && file.getSize() <= largestBlank && file.loadFileAsString().trim().isEmpty();
 }
 
 juce::File PerUserXmlFile::getDamagedCopyName (const juce::File& file, juce::Time when)

@@ -25,8 +25,12 @@ public:
     static std::unique_ptr<juce::XmlElement> read (const juce::File& file, const juce::String& requiredTag = {});
 
     /** As read, but a file that holds nothing (no bytes, or only white space) counts as missing: it is
-        neither set aside nor reported. For a file whose emptiness only means "no entries yet". */
+        neither set aside nor reported, as nothing of it could be lost. For a file whose emptiness only
+        means "no entries yet" or "nothing stored". */
     static std::unique_ptr<juce::XmlElement> readUnlessEmpty (const juce::File& file, const juce::String& requiredTag = {});
+
+    /** True for a file that holds no bytes, or only white space. */
+    static bool holdsNothing (const juce::File& file);
 
     /** Renames the file to "<name>.damaged-<date>" and reports it; returns the copy, or the file itself
         when it could not be renamed (it is then left where it is and only reported).

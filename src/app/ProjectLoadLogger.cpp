@@ -24,8 +24,9 @@ void ProjectLoadLogger::beginLoad()
     missingPlugins.clear();
     loading = true;
 
-    // The root's tag is not checked: only the step matters.
-    auto xml = PerUserXmlFile::read (getLogFile());
+    // The root's tag is not checked: only the step matters. An empty record names no step and is no
+    // damage to tell about.
+    auto xml = PerUserXmlFile::readUnlessEmpty (getLogFile());
     lastAction = xml != nullptr ? xml->getStringAttribute (lastActionAttribute) : juce::String();
 }
 

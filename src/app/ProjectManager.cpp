@@ -4,6 +4,7 @@
 #include "app/BoundedTreeReader.h"
 #include "app/DataModule.h"
 #include "app/NextDispatch.h"
+#include "app/OpenFilesLimit.h"
 #include "app/ProjectFolderLock.h"
 #include "app/ProjectIDs.h"
 #include "app/ProgramWindow.h"
@@ -17,6 +18,9 @@
 #include "processors/ProcessorManager.h"
 #include "processors/VmProcessorBase.h"
 
+#include <cerrno>
+#include <cstring>
+
 namespace
 {
     constexpr int writeBufferSize = 16384;
@@ -26,9 +30,17 @@ namespace
     constexpr int announcedEditCheckMs = 300;
     const juce::String filePattern ("*.rack2");
 
+    /** The failure of a file operation, with its cause in words for the user. */
+    juce::Result failedBecause (const juce::Result& status)
+    {
+        return juce::Result::fail (OpenFilesLimit::describeFailure (status.getErrorMessage()));
+    }
+
     /** Writes the tree to a hidden temporary file beside the target and renames it over the target, so
-        that the target is always either the old or the new complete file. */
-    bool writeTreeAtomically (const juce::ValueTree& root, const juce::File& target)
+        that the target is always either the old or the new complete file. A failure says why, as the
+        system gave it: a user told only that a save failed cannot mend a full disk, a folder they may
+        not write into, a name too long or a program out of open files. */
+    juce::Result writeTreeAtomically (const juce::ValueTree& root, const juce::File& target)
     {
         // Declared first, so that it is held until the temporary file is gone.
         const ProjectFolderLock folderLock (target.getParentDirectory(), ProjectFolderLock::shared);
@@ -38,16 +50,21 @@ namespace
             juce::FileOutputStream out (temporary.getFile(), writeBufferSize);
 
             if (! out.openedOk())
-                return false;
+                return failedBecause (out.getStatus());
 
             root.writeToStream (out);
             out.flush();
 
             if (out.getStatus().failed())
-                return false;
+                return failedBecause (out.getStatus());
         }
 
-        return temporary.overwriteTargetFileWithTemporary();
+        if (temporary.overwriteTargetFileWithTemporary())
+            return juce::Result::ok();
+
+        const auto cause = errno;
+        return juce::Result::fail ("the new file could not take the old one's place ("
+                                   + OpenFilesLimit::describeFailure (std::strerror (cause)) + ")");
     }
 
     /** The dialogs call nothing when a chooser is cancelled: onCancelled runs once the chooser lets go
@@ -255,18 +272,17 @@ juce::ValueTree ProjectManager::createProjectTree (bool isTemplate, Project::Tre
     return root;
 }
 
-bool ProjectManager::writeProjectFile (const juce::File& file, bool addToRecent, bool isTemplate, bool makeCurrent)
+juce::Result ProjectManager::writeProjectFile (const juce::File& file, bool addToRecent, bool isTemplate, bool makeCurrent)
 {
     return writeTree (createProjectTree (isTemplate), file, addToRecent, makeCurrent);
 }
 
-bool ProjectManager::writeTree (const juce::ValueTree& root, const juce::File& file, bool addToRecent, bool makeCurrent)
+juce::Result ProjectManager::writeTree (const juce::ValueTree& root, const juce::File& file, bool addToRecent, bool makeCurrent)
 {
-    if (! writeTreeAtomically (root, file))
-        return false;
+    const auto written = writeTreeAtomically (root, file);
 
-    if (! makeCurrent)
-        return true;
+    if (written.failed() || ! makeCurrent)
+        return written;
 
     project.file = file;
 
@@ -277,7 +293,7 @@ bool ProjectManager::writeTree (const juce::ValueTree& root, const juce::File& f
     }
 
     fileListeners.call ([] (ProjectFileListener& l) { l.projectFileChanged(); });
-    return true;
+    return written;
 }
 
 juce::File ProjectManager::getRecentProjectFolder() const
@@ -300,7 +316,9 @@ void ProjectManager::chooseFileToSave (const juce::String& title, const juce::Fi
 
 void ProjectManager::confirmSaveTarget (const juce::File& chosen, std::function<void (const juce::File&)> onAnswer)
 {
-    const auto target = chosen.withFileExtension (fileExtension);
+    // The extension is added to a name that lacks it, never put in place of what was typed: "Tour 2.5"
+    // is "Tour 2.5.rack2".
+    const auto target = chosen.hasFileExtension (fileExtension) ? chosen : juce::File (chosen.getFullPathName() + fileExtension);
 
     // The chooser warned only about the name as typed: with the extension it may name another project.
     if (target == chosen || ! target.existsAsFile())
@@ -320,21 +338,29 @@ void ProjectManager::confirmSaveTarget (const juce::File& chosen, std::function<
 bool ProjectManager::saveTo (const juce::File& target)
 {
     const auto root = createProjectTree (false);
+    const auto written = writeTree (root, target, true, true);
 
-    if (writeTree (root, target, true, true))
+    if (written.failed())
     {
-        // The file now holds every change: a "Save Project?" right after a successful save would ask
-        // about nothing, so the save clears the flag and the project counts as unchanged.
-        stopTimer();
-        project.changed = false;
-        changeConfirmed = false;
-        savedState = fingerprintNow();
-        return true;
+        reportFailedSave (target, written.getErrorMessage());
+        return false;
     }
 
-    showError ("Can't save project", "The project could not be written to " + target.getFullPathName()
+    // The file now holds every change: a "Save Project?" right after a successful save would ask
+    // about nothing, so the save clears the flag and the project counts as unchanged.
+    stopTimer();
+    project.changed = false;
+    changeConfirmed = false;
+    savedState = fingerprintNow();
+    return true;
+}
+
+void ProjectManager::reportFailedSave (const juce::File& target, const juce::String& reason)
+{
+    // The log line goes first: it needs no free descriptor, while the box may need some to draw.
+    juce::Logger::writeToLog ("ProjectManager: the project could not be written to " + target.getFullPathName() + ": " + reason);
+    showError ("Can't save project", "The project could not be written to " + target.getFullPathName() + ": " + reason
                                          + ". The file on disk is unchanged.");
-    return false;
 }
 
 bool ProjectManager::beginOperation (Completion& onDone)
@@ -594,6 +620,7 @@ void ProjectManager::closeWithoutCheck (bool askToSave, Completion onDone)
 
     // The work stays open, and its backups run on, unless it was saved or the user chose to drop it:
     // a save that failed or whose file chooser was cancelled abandons the close (and a quit with it).
+    // Closing then would discard the very edits the user had just asked to save.
     auto abandon = [this, wasPaused, onDone]
     {
         autoSave->setPaused (wasPaused);
@@ -684,15 +711,15 @@ bool ProjectManager::renameProjectTo (const juce::String& newName)
     if (! project.file.existsAsFile())
         return false;
 
-    const auto legalName = toLegalFileName (newName);
-
-    if (legalName.isEmpty())
+    // Nothing typed would leave only the extension, a hidden file that the open chooser does not list:
+    // the project would seem lost.
+    if (newName.isEmpty())
     {
-        showError ("Can't rename project", "\"" + newName + "\" is not a usable project name.");
+        showError ("Can't rename project", "\"\" is not a usable project name.");
         return false;
     }
 
-    const auto target = project.file.getSiblingFile (legalName + fileExtension);
+    const auto target = fileNamed (project.file.getParentDirectory(), newName, fileExtension);
 
     if (target == project.file)
         return true;
@@ -707,7 +734,9 @@ bool ProjectManager::renameProjectTo (const juce::String& newName)
 
     if (! project.file.moveFileTo (target))
     {
-        showError ("Can't rename project", "The project file could not be renamed to " + target.getFileName() + ".");
+        const auto cause = errno;
+        showError ("Can't rename project", "The project file could not be renamed to " + target.getFileName() + ": "
+                                               + OpenFilesLimit::describeFailure (std::strerror (cause)) + ".");
         return false;
     }
 
@@ -791,10 +820,12 @@ juce::File ProjectManager::getTemplatesFolder()
     return getAppSupportFile ("Templates");
 }
 
-juce::String ProjectManager::toLegalFileName (const juce::String& typedName)
+juce::File ProjectManager::fileNamed (const juce::File& folder, const juce::String& typedName, const juce::String& extension)
 {
-    // A typed text is a name, never a path: separators and the like are dropped.
-    return juce::File::createLegalFileName (typedName.trim());
+    // A typed text is a name, never a path: a "/" would reach into another folder. The path is put
+    // together by hand, as a name beginning with "~" or "../" would make getChildFile leave the folder.
+    return juce::File (folder.getFullPathName() + juce::File::getSeparatorString()
+                       + typedName.replaceCharacter (juce::File::getSeparatorChar(), '-') + extension);
 }
 
 void ProjectManager::saveProjectAsTemplate()
@@ -807,18 +838,27 @@ void ProjectManager::saveProjectAsTemplate()
 
 bool ProjectManager::writeTemplate (const juce::String& name, const juce::String& description)
 {
-    const auto legalName = toLegalFileName (name);
     const auto folder = getTemplatesFolder();
+    const auto target = fileNamed (folder, name, templateExtension);
 
-    if (legalName.isEmpty() || folder.createDirectory().failed())
+    if (const auto made = folder.createDirectory(); made.failed())
+    {
+        reportFailedSave (target, "the folder " + folder.getFullPathName() + " could not be made ("
+                                      + OpenFilesLimit::describeFailure (made.getErrorMessage()) + ")");
         return false;
+    }
 
     // The description is the template's alone; the template becomes the project's file, so that a later
     // "Save Project" writes the project there.
     const auto ownDescription = std::exchange (project.description, description);
-    const auto written = writeProjectFile (folder.getChildFile (legalName + templateExtension), false, true, true);
+    const auto written = writeProjectFile (target, false, true, true);
     project.description = ownDescription;
-    return written;
+
+    // A name the file system refuses (too long, say) fails as any save does, saying why.
+    if (written.failed())
+        reportFailedSave (target, written.getErrorMessage());
+
+    return written.wasOk();
 }
 
 void ProjectManager::newProjectFromTemplate()

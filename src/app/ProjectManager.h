@@ -110,19 +110,20 @@ public:
         handler tell its listeners at once. */
     void userCloseProject();
 
-    /** Asks for a new name and moves the project file within its folder. The name is made a legal file
-        name; a name that another file already has is refused, never overwritten. */
+    /** Asks for a new name and moves the project file within its folder. The name is used as typed
+        (fileNamed); a name that another file already has is refused, never overwritten. */
     void renameProject();
 
-    /** Renames the project file to the name (made legal, ".rack2" added); false, telling the user, when
-        the project has no file, the name is empty or a file of that name exists already. */
+    /** Renames the project file to the name as typed with ".rack2" added (fileNamed); false, telling the
+        user why, when the project has no file, the name is empty, a file of that name exists already or
+        the file system refuses the name. */
     bool renameProjectTo (const juce::String& newName);
 
     /** Writes the project to the file through a temporary file in the same folder that then replaces
         it. Only a successful write becomes current (makeCurrent) and enters the recent projects
-        (addToRecent with makeCurrent); the changed flag stays as it is. False when nothing was written;
-        the old file is then untouched. */
-    bool writeProjectFile (const juce::File& file, bool addToRecent, bool isTemplate, bool makeCurrent);
+        (addToRecent with makeCurrent); the changed flag stays as it is. A failure, with its cause in
+        words for the user, when nothing was written; the old file is then untouched. */
+    juce::Result writeProjectFile (const juce::File& file, bool addToRecent, bool isTemplate, bool makeCurrent);
 
     //==============================================================================
     juce::File getRecentProjectFile (int index) const       { return recentProjects.getFile (index); }
@@ -140,7 +141,8 @@ public:
         fingerprint takes it. Changes nothing. */
     juce::ValueTree createProjectTree (bool isTemplate, Project::TreePurpose = Project::TreePurpose::file);
 
-    /** The file a save chooser's choice names: the project extension added. When that makes it another
+    /** The file a save chooser's choice names: ".rack2" added unless the name ends with it (in any case),
+        whatever else it ends with. When that makes it another
         existing file, which the chooser did not warn about, the user is asked before it is replaced;
         onAnswer gets the file, or an empty one when they decline. */
     static void confirmSaveTarget (const juce::File& chosen, std::function<void (const juce::File&)> onAnswer);
@@ -178,18 +180,19 @@ public:
     /** The per-user "Templates" folder (which may not exist). */
     static juce::File getTemplatesFolder();
 
-    /** A typed name as a file name: trimmed, without the characters that a file name cannot hold (path
-        separators among them); empty when nothing is left. */
-    static juce::String toLegalFileName (const juce::String& typedName);
+    /** The file in the folder named by a typed name and the extension: the name as typed, each "/" made
+        "-" so that it stays a name in that folder. A name the file system refuses (one too long) is left
+        for the write to refuse, saying why. */
+    static juce::File fileNamed (const juce::File& folder, const juce::String& typedName, const juce::String& extension);
 
     /** The "New Template" dialog, whose Save writes the template (writeTemplate). */
     void saveProjectAsTemplate();
 
-    /** Writes the open project, with the description, as the template of that name (made a legal file
-        name), replacing one of the same name. The template becomes the project's file (the file
+    /** Writes the open project, with the description, as the template of that name (fileNamed, with
+        ".RACK2"), replacing one of the same name. The template becomes the project's file (the file
         listeners are told), so that a later "Save Project" writes the project there as an ordinary
-        project; the project keeps its own description and changed flag. False when nothing was
-        written. */
+        project; the project keeps its own description and changed flag. False, told as a failed save
+        is, when nothing was written. */
     bool writeTemplate (const juce::String& name, const juce::String& description);
 
     /** The "New Project" dialog over the templates; without a templates folder, "Close Project". */
@@ -242,7 +245,10 @@ private:
     void onLoadStateChanged (bool finished);
     void deleteBackupsNewerThanProject();
     bool saveTo (const juce::File& target);
-    bool writeTree (const juce::ValueTree& root, const juce::File& file, bool addToRecent, bool makeCurrent);
+    juce::Result writeTree (const juce::ValueTree& root, const juce::File& file, bool addToRecent, bool makeCurrent);
+
+    /** Logs and shows that a save to the target failed, and why; the file there is unchanged. */
+    static void reportFailedSave (const juce::File& target, const juce::String& reason);
     void rememberSavedState();
 
     /** The fingerprint of the project as a save would now write it. */

@@ -48,7 +48,8 @@ bool SettingsFile::reload()
     if (file.existsAsFile())
         restrictToOwner (file);
 
-    auto xml = PerUserXmlFile::read (file, fileTag);
+    // An empty file holds no values: there is nothing of it to set aside or to tell the user about.
+    auto xml = PerUserXmlFile::readUnlessEmpty (file, fileTag);
 
     if (xml != nullptr)
     {
@@ -68,7 +69,7 @@ bool SettingsFile::reload()
     getAllProperties().clear();
     getAllProperties().addMap (values);
     needsWriting = false;
-    return xml != nullptr || ! existed;
+    return xml != nullptr || ! existed || PerUserXmlFile::holdsNothing (file);
 }
 
 std::unique_ptr<juce::XmlElement> SettingsFile::createXml()

@@ -34,7 +34,8 @@ public:
     const juce::File& getFile() const noexcept          { return file; }
 
     /** Reads the file afresh, replacing every value held; false when it was damaged and set aside, or a
-        folder stands in its place. */
+        folder stands in its place. A file that holds nothing (or only white space) has no values and is
+        left where it is, as a missing one is. */
     bool reload();
 
     /** Writes every value now; false when the file could not be written. */

@@ -299,9 +299,10 @@ void handleGlobalOscMessage (const juce::OSCMessage& message, juce::OSCSender& r
 
     // A command address goes through the stages as any other ("AddNewGlobalSnapshot" adds through the
     // add row, with the default name, and asks nobody for one), except a recall command, which goes
-    // straight to its command: the recall rows would take the digits of its name ("RecallViewSet1"
-    // would recall the second view set, not the first) or a button's value ("RecallNextGlobalSnapshot"
-    // 1.0) for the position to recall.
+    // straight to its command: the recall rows would recall the wrong thing, taking the digits of its
+    // name ("RecallViewSet1" would recall the second view set, not the first) or a button's value for
+    // the position ("RecallNextGlobalSnapshot" pressed and released, 1.0 then 0.0, would recall the
+    // snapshots at positions 1 and 0 instead of the next one).
     if (address.startsWith (VmOSCcommand::OSC_CommandPrefix)
          && (address.contains (VmOSCcommand::OSC_ViewSetRecall) || address.contains (VmOSCcommand::OSC_GlobalSnapshotRecall)))
     {

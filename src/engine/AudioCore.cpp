@@ -790,7 +790,8 @@ void AudioCore::readDeviceProperties (const juce::ValueTree& parent, bool allowD
     offlineMode = false;
     storedDeviceProperties = parent;
 
-    // Without a stored setup the device is left alone (an empty hardware section must not close it).
+    // Without a stored setup the device is left alone: closing it for an empty hardware section would
+    // leave the program silent after the load.
     const auto properties = parent.getChildWithName (ioDevicePropertiesId);
 
     if (properties.isValid())

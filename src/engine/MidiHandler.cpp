@@ -317,7 +317,8 @@ int MidiHandler::findPortByName (const juce::Array<MidiPortInfo>& available, con
 
 bool MidiHandler::loadDefaultMidiDeviceSetup()
 {
-    auto xml = PerUserXmlFile::read (getAppSupportFile (MidiDeviceSetupIDs::defaultSetupFileName));
+    // An empty file holds no setup, as a missing one: the devices stay, and nothing is set aside or told.
+    auto xml = PerUserXmlFile::readUnlessEmpty (getAppSupportFile (MidiDeviceSetupIDs::defaultSetupFileName));
 
     if (xml == nullptr)
         return false;

@@ -89,7 +89,8 @@ public:
         change message follows synchronously. */
     void readDeviceSetup (const juce::ValueTree& parent, bool notify);
 
-    /** Reads "DefaultMidiDeviceSetup.xml"; false, changing nothing, when it is missing or not XML. */
+    /** Reads "DefaultMidiDeviceSetup.xml"; false, changing nothing, when it is missing, empty or not XML
+        (a damaged one is set aside and reported, an empty one left as it is). */
     bool loadDefaultMidiDeviceSetup();
 
     /** Writes the present setup as "DefaultMidiDeviceSetup.xml" ("Use As Default"); false when the
@@ -110,7 +111,9 @@ private:
     static constexpr IdRange outputIds { firstOutputId, firstFixedNodeId };
 
     /** The wanted id when it is free and inside the range, else the lowest free one from searchFrom
-        (wrapping to the range's start); 0 when the range is full. */
+        (wrapping to the range's start); 0 when the range is full. A stored id outside the range is not
+        used as given: it would be the node id of another node of the graph (a device of the other
+        side, a chain, the engine's own processors). */
     int chooseId (const MidiDeviceListModel& list, IdRange range, int wanted, int searchFrom) const;
     bool isIdFree (const MidiDeviceListModel& list, int id) const;
 

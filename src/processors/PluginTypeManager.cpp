@@ -188,7 +188,8 @@ void PluginTypeManager::setPluginHighDpiAware (const juce::PluginDescription& de
 //==============================================================================
 juce::ValueTree PluginTypeManager::readTree (const juce::File& file, const juce::ValueTree& fallback)
 {
-    if (auto xml = PerUserXmlFile::read (file))
+    // An empty file holds no entries, as a missing one: no damage to set aside or tell about.
+    if (auto xml = PerUserXmlFile::readUnlessEmpty (file))
         return juce::ValueTree::fromXml (*xml);
 
     return fallback;

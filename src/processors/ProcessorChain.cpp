@@ -673,7 +673,7 @@ void ProcessorChain::userAddPluginFromMenu (int insertIndex, juce::Component& an
         {
             if (auto plugin = processorManager.createPlugin (type, 0, chain.get(), false))
                 chain->addProcessor (plugin, index);
-            else
+            else    // A choice that silently does nothing would hide a cause the user can mend.
                 processorManager.showLoadErrorIfShortOfDescriptors (type);
         }
     };

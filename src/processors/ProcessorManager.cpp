@@ -1,6 +1,7 @@
 #include "processors/ProcessorManager.h"
 
 #include "app/DataModule.h"
+#include "app/OpenFilesLimit.h"
 #include "app/ProjectIDs.h"
 #include "app/ProjectLoadLogger.h"
 #include "app/UniqueId.h"
@@ -17,8 +18,6 @@
 #include "processors/PluginTypeResolver.h"
 #include "processors/ProcessorChain.h"
 #include "processors/ProcessorDialogs.h"
-
-#include <sys/resource.h>
 
 namespace
 {
@@ -44,20 +43,6 @@ namespace
     bool isShortOfDescriptors()
     {
         return ! FreeDescriptors::atLeast (descriptorsToLoadAPlugin);
-    }
-
-    const juce::String descriptorShortageReason ("Too many open files: the program has reached its limit of open files");
-
-    /** The reason, with the soft limit of open files, the one that the process meets. */
-    juce::String describeDescriptorShortage()
-    {
-        auto reason = descriptorShortageReason;
-        rlimit limit {};
-
-        if (::getrlimit (RLIMIT_NOFILE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY)
-            reason << " (" << juce::String ((juce::int64) limit.rlim_cur) << ")";
-
-        return reason;
     }
 
     template <typename Predicate>
@@ -133,7 +118,7 @@ std::unique_ptr<juce::AudioPluginInstance> ProcessorManager::createInstance (con
     // Not even tried while the process is out of descriptors: the framework's VST3 host keeps a module
     // it could not open as it is, so that type would fail for the rest of the run.
     if (isShortOfDescriptors())
-        lastError = describeDescriptorShortage();
+        lastError = OpenFilesLimit::describeShortage();
     else
         instance = dataModule.getPluginTypeManager().createPluginInstance (description, format.sampleRate, format.blockSize,
                                                                            lastError);
@@ -155,8 +140,8 @@ std::unique_ptr<juce::AudioPluginInstance> ProcessorManager::createInstance (con
 void ProcessorManager::reportInstanceFailure (const juce::PluginDescription& description)
 {
     // The formats' own texts do not say that a file could not be opened for lack of descriptors.
-    if (isShortOfDescriptors() && ! lastError.contains (describeDescriptorShortage()))
-        lastError << (lastError.isEmpty() ? "" : "\n") << describeDescriptorShortage();
+    if (isShortOfDescriptors() && ! lastError.contains (OpenFilesLimit::describeShortage()))
+        lastError << (lastError.isEmpty() ? "" : "\n") << OpenFilesLimit::describeShortage();
 
     juce::Logger::writeToLog ("ProcessorManager: the plugin " + description.name.quoted() + " (" + description.fileOrIdentifier
                                 + ") could not be loaded: " + lastError.replace ("\n", " "));
@@ -695,7 +680,7 @@ void ProcessorManager::showLoadError (const juce::PluginDescription& description
 
 void ProcessorManager::showLoadErrorIfShortOfDescriptors (const juce::PluginDescription& description)
 {
-    if (lastError.contains (descriptorShortageReason))
+    if (lastError.contains (OpenFilesLimit::shortageReason))
         showLoadError (description);
 }
 

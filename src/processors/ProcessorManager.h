@@ -89,8 +89,10 @@ public:
     bool replacePlugin (juce::uint32 uid, const juce::PluginDescription& description);
 
     /** Puts a new instance of the chosen type into the placeholder of a missing plug-in: the same
-        container, with its uid, its place, its connections, its settings and its snapshots, and the
-        router is not told of a change. The state the project stored goes to the new instance only
+        container, with its uid, its place, its connections, its settings and its snapshots. The router
+        is told only when a plug-in outside chains comes back with other channel counts: it drops the
+        connections to channels the new instance lacks, which the graph would otherwise still name.
+        The state the project stored goes to the new instance only
         when it is the same plug-in (a foreign state chunk can crash a plug-in). The buses follow
         the new instance where the container can take its layout; a bus the user had disabled stays
         disabled. An open window closes and opens again with the new plug-in; the audio thread meets

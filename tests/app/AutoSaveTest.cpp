@@ -50,6 +50,10 @@ TEST_F (AutoSaveBackups, TicksKeepTheSetCountOfCompleteBackups)
     const auto backup = readTree (AutoSave::getBackupFile (file, 5));
     EXPECT_TRUE (backup.hasType ("VelmoraProjectFile"));
     EXPECT_FALSE ((bool) backup["isTemplate"]);
+
+    // Each backup carries its own number as the counter it was written with.
+    for (AutoSave::Number n : { 3, 4, 5 })
+        EXPECT_EQ ((AutoSave::Number) readTree (AutoSave::getBackupFile (file, n)).getChildWithName ("projectSettings")["AutoSaveCounter"], n);
     EXPECT_EQ (project().file, file) << "a backup never becomes the project's file";
     EXPECT_EQ (projects().getRecentProjectFile (0), file);
 }
@@ -287,6 +291,7 @@ TEST_F (AutoSaveBackups, AFailedBackupKeepsTheOlderOnesAndIsReported)
 
     EXPECT_TRUE (AutoSave::getBackupFile (file, 1).existsAsFile());
     EXPECT_EQ (velmora::test::closeMessageBoxes(), juce::StringArray ({ "Backup failed" }));
+    EXPECT_EQ (projects().getAutoSave().getCounter(), 3) << "the counter moves on past a failed backup";
 }
 
 TEST_F (AutoSaveBackups, TheNewestBackupNewerThanTheProjectIsFound)

@@ -3,6 +3,8 @@
 #include "app/PerUserXmlFile.h"
 #include "app/DispatchMessages.h"
 
+#include <sys/stat.h>
+
 namespace
 {
     struct PerUserXmlFileTest  : public ::testing::Test
@@ -119,4 +121,38 @@ TEST_F (PerUserXmlFileTest, AFolderInTheFilesPlaceIsReportedAndLeftAlone)
     EXPECT_TRUE (told[0].contains ("folder")) << told[0];
     EXPECT_TRUE (file.getChildFile ("inside.txt").existsAsFile());
     EXPECT_TRUE (damagedCopies().isEmpty());
+}
+
+// A file that holds nothing is read as a missing one: not set aside, not told, left where it is. What
+// holds anything else is read as usual, and damage is still set aside. A pipe in the file's place is
+// never waited on.
+TEST_F (PerUserXmlFileTest, AnEmptyFileReadsAsMissingWhenEmptinessMeansNothingStored)
+{
+    struct Case { const char* what; juce::String text; bool readsXml; bool setAside; };
+
+    const Case cases[] = {
+        { "no bytes",          "",                                      false, false },
+        { "white space",       " \r\n\t \n",                        false, false },
+        { "a document",        "<KEYMAPPINGS basedOnDefaults=\"1\"/>", true,  false },
+        { "damaged",           "<KEYMAPPINGS basedOnDefaults",          false, true },
+        { "blank, then damage", "\n\n<KEYMAPPINGS",                    false, true },
+    };
+
+    for (auto& c : cases)
+    {
+        ASSERT_TRUE (file.replaceWithText (c.text));
+
+        EXPECT_EQ (PerUserXmlFile::readUnlessEmpty (file, "KEYMAPPINGS") != nullptr, c.readsXml) << c.what;
+        EXPECT_EQ (damagedCopies().size(), c.setAside ? 1 : 0) << c.what;
+        EXPECT_EQ (takeReports().size(), c.setAside ? 1 : 0) << c.what;
+        EXPECT_EQ (file.existsAsFile(), ! c.setAside) << c.what;
+
+        for (auto& copy : damagedCopies())
+            copy.deleteFile();
+    }
+
+    ASSERT_TRUE (file.deleteFile());
+    ASSERT_EQ (::mkfifo (file.getFullPathName().toRawUTF8(), 0600), 0);
+    EXPECT_EQ (PerUserXmlFile::readUnlessEmpty (file), nullptr) << "returned at all: the pipe was not read";
+    EXPECT_EQ (takeReports().size(), 1) << "a pipe is no file to read";
 }

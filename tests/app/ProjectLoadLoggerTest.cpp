@@ -144,15 +144,27 @@ TEST_F (ProjectLoadLog, TheSilentSettingAloneSkipsWithoutAsking)
     }
 }
 
+// None names a step. Only a malformed record is set aside as damaged; an empty one is read as none.
 TEST_F (ProjectLoadLog, AnUnreadableRecordAsksNothing)
 {
-    for (auto content : { "", "not xml at all", "<root/>", "<other lastAction=\"\"/>" })
+    struct Case { const char* content; bool setAside; };
+
+    for (const auto& c : { Case { "", false }, Case { "  \r\n", false }, Case { "not xml at all", true },
+                           Case { "<root/>", false }, Case { "<other lastAction=\"\"/>", false } })
     {
-        ASSERT_TRUE (logFile.replaceWithText (content));
+        ASSERT_TRUE (logFile.replaceWithText (c.content));
+        AlertAnswerer answer ({ "No" });
         beginLoad();
-        EXPECT_TRUE (logger.getLastAction().isEmpty()) << content;
-        EXPECT_FALSE (logger.shouldSkip ({})) << content;
+        EXPECT_TRUE (logger.getLastAction().isEmpty()) << c.content;
+        EXPECT_FALSE (logger.shouldSkip ({})) << c.content;
+        EXPECT_EQ (answer.titlesAfterNextLook(), juce::StringArray()) << c.content;
         logger.endLoad();
+
+        const auto copies = logFile.getParentDirectory().findChildFiles (juce::File::findFiles, false, "ProjectLoad.xml.damaged-*");
+        EXPECT_EQ (copies.size(), c.setAside ? 1 : 0) << c.content;
+
+        for (auto& copy : copies)
+            copy.deleteFile();
     }
 }
 

@@ -342,7 +342,9 @@ TEST_F (ProjectManaging, AFailedSaveKeepsTheOldFileTellsTheUserAndRecordsNothing
     // A file where the folder should be: the temporary file beside the target cannot be made.
     const auto blocked = folder.getChildFile ("NotAFolder");
     ASSERT_TRUE (blocked.create());
-    EXPECT_FALSE (projects().writeProjectFile (blocked.getChildFile ("Other.rack2"), true, false, true));
+    const auto notWritten = projects().writeProjectFile (blocked.getChildFile ("Other.rack2"), true, false, true);
+    EXPECT_TRUE (notWritten.failed());
+    EXPECT_EQ (notWritten.getErrorMessage(), "Not a directory") << "the system's own word for the cause";
     EXPECT_EQ (project().file, file);
     EXPECT_TRUE (project().changed);
     EXPECT_EQ (projects().getRecentProjectFile (0), file);
@@ -353,7 +355,8 @@ TEST_F (ProjectManaging, AFailedSaveKeepsTheOldFileTellsTheUserAndRecordsNothing
     ASSERT_TRUE (file.createDirectory());
     ASSERT_TRUE (file.getChildFile ("keep").create());
     project().file = file;
-    EXPECT_FALSE (projects().writeProjectFile (file, true, false, true));
+    const auto notReplaced = projects().writeProjectFile (file, true, false, true);
+    EXPECT_TRUE (notReplaced.getErrorMessage().startsWith ("the new file could not take the old one's place (")) << notReplaced.getErrorMessage();
     EXPECT_TRUE (file.getChildFile ("keep").exists());
     EXPECT_TRUE (project().changed);
     EXPECT_EQ (folder.findChildFiles (juce::File::findFilesAndDirectories, false, ".*").size(), 0) << "no temporary file is left";
@@ -446,8 +449,16 @@ TEST_F (ProjectManaging, ASaveThatFailsTellsTheUserKeepsTheOldFileAndRecordsNoth
     addCueList();
 
     const auto oldBytes = bytesOf (file);
-    EXPECT_FALSE (saveProject());
-    EXPECT_EQ (closeMessageBoxes(), juce::StringArray ({ "Can't save project" }));
+    juce::String told;
+    {
+        AlertAnswerer answer ({ "OK" });
+        answer.beforeAnswer = [&told] (juce::AlertWindow& box) { told = velmora::test::messageOf (box); };
+        EXPECT_FALSE (saveProject());
+        ASSERT_TRUE (answer.awaitAnswers());
+        EXPECT_EQ (answer.titles, juce::StringArray ({ "Can't save project" }));
+    }
+
+    EXPECT_EQ (told, "The project could not be written to " + file.getFullPathName() + ": File name too long. The file on disk is unchanged.");
     EXPECT_EQ (bytesOf (file), oldBytes);
     EXPECT_EQ (project().file, file);
     EXPECT_EQ (projects().getRecentProjectFile (0), recent);
@@ -485,9 +496,11 @@ TEST_F (ProjectManaging, AnExtensionAddedToTheChosenNameNeverReplacesAnotherFile
     const Case cases[] = {
         { "Other",       "Cancel",  "",            true },
         { "Other",       "Replace", "Other.rack2", true },
-        { "Other.txt",   "Cancel",  "",            true },    // the extension is replaced
         { "Other.rack2", "Cancel",  "Other.rack2", false },   // the chooser asked about this one itself
+        { "Other.RACK2", "Cancel",  "Other.RACK2", false },   // an extension of any case is the project's
         { "New",         "Cancel",  "New.rack2",   false },
+        { "Tour 2.5",    "Cancel",  "Tour 2.5.rack2", false }, // added to what was typed, never put in its place
+        { "Other.txt",   "Cancel",  "Other.txt.rack2", false },
     };
 
     for (auto& c : cases)
@@ -500,6 +513,25 @@ TEST_F (ProjectManaging, AnExtensionAddedToTheChosenNameNeverReplacesAnotherFile
         EXPECT_EQ (*result, juce::String (c.result).isEmpty() ? juce::File() : folder.getChildFile (c.result)) << c.chosen << " " << c.answer;
         EXPECT_EQ (answer.titles, c.asks ? juce::StringArray ({ "Replace Project?" }) : juce::StringArray()) << c.chosen;
     }
+}
+
+TEST_F (ProjectManaging, SaveAsAddsTheExtensionToTheNameAsTyped)
+{
+    SKIP_WITHOUT_OWN_FILE_CHOOSER
+
+    const auto file = save ("Tour 2");
+    const auto oldBytes = bytesOf (file);
+    addCueList();
+
+    {
+        FileChooserAnswerer chooser (folder.getChildFile ("Tour 2.5").getFullPathName());
+        EXPECT_TRUE (saveProjectAs());
+    }
+
+    EXPECT_EQ (project().file, folder.getChildFile ("Tour 2.5.rack2"));
+    EXPECT_TRUE (project().file.existsAsFile());
+    EXPECT_EQ (bytesOf (file), oldBytes) << "\"Tour 2.rack2\" is another project";
+    EXPECT_FALSE (folder.getChildFile ("Tour 2.5").exists());
 }
 
 TEST_F (ProjectManaging, SaveAsOntoAnotherProjectByItsBareNameAsksFirstAndCancelSavesNothing)
@@ -631,32 +663,58 @@ TEST_F (ProjectManaging, SilentLoadingOpensTheFileWithoutOfferingTheBackup)
     EXPECT_EQ (tempo(), 100.0);
 }
 
-TEST_F (ProjectManaging, RenamingMakesALegalNameAndNeverReplacesAnotherProject)
+// The name as typed with ".rack2" added, only a "/" made "-"; a name that another file has, nothing
+// typed (which would hide the project as ".rack2") and a name the file system refuses are told, and
+// the project keeps its file.
+TEST_F (ProjectManaging, RenamingUsesTheNameAsTypedAndNeverReplacesAnotherProject)
 {
     const auto other = save ("Other");
     const auto otherBytes = other.loadFileAsString();
     const auto file = save ("Gig");
+    const auto tooLong = juce::String::repeatedString ("x", 300);
 
-    struct Case { const char* typed; const char* expectedName; bool ok; };
+    struct Case { juce::String typed; juce::String expectedName; juce::String told; };
     const Case cases[] = {
-        { "Other",         "Gig.rack2",        false },   // exists: refused
-        { "   ",           "Gig.rack2",        false },   // nothing usable
-        { "../../etc/x",   "..etcx.rack2",     true },    // a name, never a path
-        { "Tour: Night",   "Tour Night.rack2", true },
+        { "Other",         "Gig.rack2",              "A file named Other.rack2 already exists in" },
+        { "",              "Gig.rack2",              "\"\" is not a usable project name." },
+        { tooLong,         "Gig.rack2",              "The project file could not be renamed to " + tooLong + ".rack2: File name too long." },
+        { "../../etc/x",   "..-..-etc-x.rack2",      {} },    // a name, never a path
+        { "Tour: Night?",  "Tour: Night?.rack2",     {} },
+        { "  Late  ",      "  Late  .rack2",         {} },
+        { "~Home",         "~Home.rack2",            {} },
+        { "Final.rack2",   "Final.rack2.rack2",      {} },    // the extension is added all the same
     };
 
     for (auto& c : cases)
     {
-        EXPECT_EQ (projects().renameProjectTo (c.typed), c.ok) << c.typed;
-        EXPECT_EQ (project().file.getFileName(), juce::String (c.expectedName).replace ("..etcx", juce::File::createLegalFileName ("../../etc/x"))) << c.typed;
-        EXPECT_EQ (project().file.getParentDirectory(), folder) << c.typed;
-        EXPECT_TRUE (project().file.existsAsFile()) << c.typed;
-        closeMessageBoxes();
+        SCOPED_TRACE (c.typed.substring (0, 20).toStdString());
+        juce::String told;
+        AlertAnswerer answer ({ "OK" });
+        answer.beforeAnswer = [&told] (juce::AlertWindow& box) { told = velmora::test::messageOf (box); };
+
+        EXPECT_EQ (projects().renameProjectTo (c.typed), c.told.isEmpty());
+
+        if (c.told.isNotEmpty())
+        {
+            ASSERT_TRUE (answer.awaitAnswers());
+            EXPECT_EQ (answer.titles, juce::StringArray ({ "Can't rename project" }));
+            EXPECT_TRUE (told.startsWith (c.told)) << told;
+        }
+        else
+        {
+            EXPECT_EQ (answer.titlesAfterNextLook(), juce::StringArray());
+        }
+
+        EXPECT_EQ (project().file.getFileName(), c.expectedName);
+        EXPECT_EQ (project().file.getParentDirectory(), folder);
+        EXPECT_TRUE (project().file.existsAsFile());
+        EXPECT_EQ (projects().getRecentProjectFile (0), project().file);
     }
 
+    EXPECT_EQ (closeMessageBoxes(), juce::StringArray());
     EXPECT_EQ (other.loadFileAsString(), otherBytes);
-    EXPECT_EQ (projects().getRecentProjectFile (0), project().file);
     EXPECT_FALSE (file.exists());
+    EXPECT_EQ (folder.getNumberOfChildFiles (juce::File::findFiles), 2);
 }
 
 //==============================================================================

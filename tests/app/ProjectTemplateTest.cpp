@@ -1,5 +1,6 @@
 #include "ProjectFixture.h"
 #include "AlertAnswerer.h"
+#include "redundancy/LogCapture.h"
 
 #include "app/ProjectIDs.h"
 #include "cues/CueListManager.h"
@@ -107,32 +108,59 @@ TEST_F (ProjectTemplates, ASecondTemplateOfTheSameNameReplacesTheFirst)
     EXPECT_EQ (ProjectManager::getTemplatesFolder().getNumberOfChildFiles (juce::File::findFiles), 1);
 }
 
-TEST_F (ProjectTemplates, ATypedNameIsAFileNameInTheTemplatesFolderNeverAPath)
+// The name as typed, blanks and punctuation included; only a "/", which would reach into another
+// folder, becomes "-". A name beginning with "~" or ".." stays inside the templates folder too.
+TEST_F (ProjectTemplates, ATemplateIsNamedAsTypedInsideTheTemplatesFolder)
 {
     struct Case { const char* typed; const char* fileName; };
     const Case cases[] = {
-        { "../../Escaped",    "....Escaped.RACK2" },
-        { "/tmp/Absolute",    "tmpAbsolute.RACK2" },
-        { "  Padded  ",       "Padded.RACK2" },
-        { "Set: A|B?",        "Set AB.RACK2" },
+        { "../../Escaped",          "..-..-Escaped.RACK2" },
+        { "/tmp/Absolute",          "-tmp-Absolute.RACK2" },
+        { "~Home",                  "~Home.RACK2" },
+        { "  Padded  ",             "  Padded  .RACK2" },
+        { "Set: A|B? <1> \"#@*^;", "Set: A|B? <1> \"#@*^;.RACK2" },
+        { "Tour.rack2",             "Tour.rack2.RACK2" },
     };
 
     const auto folder = ProjectManager::getTemplatesFolder();
 
     for (auto& c : cases)
     {
+        // Not getChildFile: it would take the name beginning with "~" for a path of its own.
+        const juce::File expected (folder.getFullPathName() + "/" + c.fileName);
         ASSERT_TRUE (projects().writeTemplate (c.typed, {})) << c.typed;
-        EXPECT_TRUE (folder.getChildFile (c.fileName).existsAsFile()) << c.typed;
+        EXPECT_TRUE (expected.existsAsFile()) << c.typed;
+        EXPECT_EQ (project().file, expected) << c.typed;
     }
 
     EXPECT_EQ (folder.getNumberOfChildFiles (juce::File::findFiles), (int) std::size (cases));
     EXPECT_EQ (folder.getNumberOfChildFiles (juce::File::findDirectories), 0);
+    EXPECT_EQ (closeMessageBoxes().size(), 0);
+}
 
-    for (auto unusable : { "", "   ", "///" })
-        EXPECT_FALSE (projects().writeTemplate (unusable, {})) << "\"" << unusable << "\"";
+// A name that the file system refuses fails as a failed save does: the box and the log say why, and
+// the project keeps its file.
+TEST_F (ProjectTemplates, ANameTheFileSystemRefusesIsToldAsAFailedSave)
+{
+    const auto file = save ("Gig");
+    const auto tooLong = juce::String::repeatedString ("x", 300);
 
-    EXPECT_EQ (folder.getNumberOfChildFiles (juce::File::findFiles, "*"), (int) std::size (cases));
-    EXPECT_EQ (closeMessageBoxes().size(), 0) << "an unusable name is not reported";
+    redundancytest::LogCapture log;
+    juce::String told;
+    {
+        AlertAnswerer answer ({ "OK" });
+        answer.beforeAnswer = [&told] (juce::AlertWindow& box) { told = velmora::test::messageOf (box); };
+        EXPECT_FALSE (projects().writeTemplate (tooLong, "too long"));
+        ASSERT_TRUE (answer.awaitAnswers());
+        EXPECT_EQ (answer.titles, juce::StringArray ({ "Can't save project" }));
+    }
+
+    const auto target = ProjectManager::getTemplatesFolder().getFullPathName() + "/" + tooLong + ".RACK2";
+    EXPECT_EQ (told, "The project could not be written to " + target + ": File name too long. The file on disk is unchanged.");
+    EXPECT_TRUE (log.contains ("ProjectManager: the project could not be written to " + target + ": File name too long"))
+        << log.lines.joinIntoString ("\n");
+    EXPECT_EQ (project().file, file);
+    EXPECT_EQ (ProjectManager::getTemplatesFolder().getNumberOfChildFiles (juce::File::findFilesAndDirectories, "*"), 0);
 }
 
 //==============================================================================

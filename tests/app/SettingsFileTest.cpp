@@ -96,6 +96,35 @@ TEST_F (SettingsFileTest, ADamagedFileStartsEmptyIsSetAsideAndIsReplacedByTheNex
     EXPECT_EQ (SettingsFile (file).getValue ("after"), "the damage");
 }
 
+// A file that holds nothing has no values: it is no damage, so it is neither set aside nor told, and the
+// next save writes the values into it.
+TEST_F (SettingsFileTest, AnEmptyFileStartsEmptyInItsPlaceWithoutAReport)
+{
+    PerUserXmlFile::setReportHandler ([] (const juce::String&) {});
+    velmora::test::dispatchMessages();
+
+    juce::StringArray reports;
+    PerUserXmlFile::setReportHandler ([&reports] (const juce::String& message) { reports.add (message); });
+
+    for (auto* text : { "", " \r\n\t" })
+    {
+        ASSERT_TRUE (file.replaceWithText (text));
+
+        SettingsFile settings (file);
+        EXPECT_EQ (settings.getAllProperties().size(), 0);
+        EXPECT_TRUE (settings.reload()) << "nothing was damaged";
+        EXPECT_EQ (file.loadFileAsString(), text);
+        settings.setValue ("after", "empty");
+        EXPECT_TRUE (settings.save());
+        EXPECT_EQ (SettingsFile (file).getValue ("after"), "empty");
+    }
+
+    velmora::test::dispatchMessages();
+    PerUserXmlFile::setReportHandler (nullptr);
+    EXPECT_TRUE (reports.isEmpty()) << reports.joinIntoString ("\n");
+    EXPECT_TRUE (folder.findChildFiles (juce::File::findFiles, false, "*.damaged-*").isEmpty());
+}
+
 TEST_F (SettingsFileTest, OnlyTheOwnerCanReadTheFileNewOldOrSavedAgain)
 {
     auto modeOf = [] (const juce::File& f) {

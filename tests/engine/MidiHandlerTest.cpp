@@ -420,9 +420,24 @@ TEST_F (MidiHandlerTest, TheDefaultSetupFileRoundTrips)
     EXPECT_EQ (handler.getInputDeviceById (11)->getThruDevice(), handler.getOutputDeviceById (65));
     EXPECT_FALSE (handler.getOutputDeviceById (65)->isEnabled());
 
-    defaultFile().replaceWithText ("not xml");
-    EXPECT_FALSE (handler.loadDefaultMidiDeviceSetup());
-    EXPECT_EQ (idsOf (handler.getInputDevices()), (std::vector<int> { 11 })) << "a broken file changes nothing";
+    // An empty file is read as a missing one and stays where it is; a malformed one is set aside. Neither
+    // changes the devices.
+    struct Case { const char* text; bool setAside; };
+
+    for (const auto& c : { Case { "", false }, Case { " \r\n\t", false }, Case { "not xml", true } })
+    {
+        SCOPED_TRACE (juce::String (c.text).quoted().toStdString());
+        ASSERT_TRUE (defaultFile().replaceWithText (c.text));
+        EXPECT_FALSE (handler.loadDefaultMidiDeviceSetup());
+        EXPECT_EQ (idsOf (handler.getInputDevices()), (std::vector<int> { 11 })) << "a file without a setup changes nothing";
+
+        const auto copies = defaultFile().getParentDirectory().findChildFiles (juce::File::findFiles, false, "DefaultMidiDeviceSetup.xml.damaged-*");
+        EXPECT_EQ (copies.size(), c.setAside ? 1 : 0);
+        EXPECT_EQ (defaultFile().existsAsFile(), ! c.setAside);
+
+        for (auto& copy : copies)
+            copy.deleteFile();
+    }
 }
 
 TEST_F (MidiHandlerTest, AnEmptyProjectTakesTheDefaultSetupWhenThereIsOne)

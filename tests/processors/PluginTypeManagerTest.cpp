@@ -180,14 +180,32 @@ namespace
         EXPECT_TRUE (manager->isPluginHidden (type));
     }
 
-    TEST_F (PluginTypeManagerTest, AMalformedHiddenFileHidesNothing)
+    // A malformed file is set aside; an empty one is read as a missing one and stays. Neither hides
+    // anything.
+    TEST_F (PluginTypeManagerTest, AMalformedOrEmptyHiddenFileHidesNothing)
     {
-        PluginTypeManager::getHiddenPluginsFile().replaceWithText ("<HiddenPlugins><plugin");
-
+        const auto file = PluginTypeManager::getHiddenPluginsFile();
         juce::PluginDescription type;
         type.pluginFormatName = "LV2";
         type.fileOrIdentifier = "urn:any";
-        EXPECT_FALSE (makeLoadedManager()->isPluginHidden (type));
+
+        struct Case { const char* text; bool setAside; };
+
+        for (const auto& c : { Case { "<HiddenPlugins><plugin", true }, Case { "", false }, Case { "\r\n", false } })
+        {
+            SCOPED_TRACE (juce::String (c.text).quoted().toStdString());
+            ASSERT_TRUE (file.replaceWithText (c.text));
+            const auto manager = makeLoadedManager();
+            EXPECT_FALSE (manager->isPluginHidden (type));
+            EXPECT_EQ (manager->getHiddenPlugins().getNumChildren(), 0);
+
+            const auto copies = file.getParentDirectory().findChildFiles (juce::File::findFiles, false, "HiddenPlugins.xml.damaged-*");
+            EXPECT_EQ (copies.size(), c.setAside ? 1 : 0);
+            EXPECT_EQ (file.loadFileAsString(), c.setAside ? juce::String() : juce::String (c.text));
+
+            for (auto& copy : copies)
+                copy.deleteFile();
+        }
     }
 
     TEST_F (PluginTypeManagerTest, TheNonHighDpiListIsWrittenUnderTheFilesHashAndReadBack)

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <map>
+
 #include "support/AppDriver.h"
 #include "SettingsXml.h"
 
@@ -105,15 +107,19 @@ INSTANTIATE_TEST_SUITE_P (Files, DamagedPerUserFile, ::testing::Values (
     Damage { "KeyCommands.xml",       "<KEYMAPPINGS basedOnDefaults=\"1\">" + deeplyNested() + "</KEYMAPPINGS>" },
     Damage { "Plugins.xml",           "<PROPERTIES><VALUE name=\"KnownPluginList\"><KNOWNPLUGINS><PLUGIN name=\"Gain\" form" },
     Damage { "AudioMidiSettings.xml", "<PROPERTIES><VALUE name=\"AudioMidiSettings\">" + deeplyNested() + "</VALUE></PROPERTIES>" },
-    Damage { "RecentProjects.xml",    deeplyNested() }),
+    Damage { "RecentProjects.xml",    deeplyNested() },
+    Damage { "DefaultMidiDeviceSetup.xml", "<MidiDeviceSetup><MidiInputDevices><InputDevice ID=\"10\"" },
+    Damage { "HiddenPlugins.xml",     "<HiddenPlugins><plugin plugid=\"VST3-Gain-1-2\"/><plugin plug" }),
     [] (const auto& info) { return juce::File::createLegalFileName (info.param.fileName).replaceCharacter ('.', '_').toStdString(); });
 
-// An empty recent list is no damage: the list starts empty, the file stays where it is, and nothing is
-// told; the first project opened is the list's first entry.
-TEST (DamagedPerUserFiles, AnEmptyRecentListStartsEmptyWithoutAMessage)
+// An empty per-user file is no damage: it is read as a missing one (defaults, an empty list, nothing
+// hidden, no step of a crashed load), it is not set aside, and nothing is told, at the start or at a
+// project's load. Empty settings start as a first run does, so the first-start question comes.
+TEST (DamagedPerUserFiles, AnEmptyFileIsReadAsAMissingOneWithoutAMessage)
 {
     AppDriver app;
-    SettingsXml::write (app.appSupportFile ("settings.xml"), { { "CreatePluginThumnails", "0" } });
+    const juce::StringArray names { "settings.xml", "KeyCommands.xml", "DefaultMidiDeviceSetup.xml", "HiddenPlugins.xml",
+                                    "RecentProjects.xml", "ProjectLoad.xml" };
     const auto list = app.appSupportFile ("RecentProjects.xml");
     const auto show = app.getHome().getChildFile ("Show.rack2");
     {
@@ -121,23 +127,44 @@ TEST (DamagedPerUserFiles, AnEmptyRecentListStartsEmptyWithoutAMessage)
         juce::ValueTree ("VelmoraProjectFile", { { "isTemplate", false } }).writeToStream (out);
     }
 
-    for (const auto* text : { "", " \n\t\r\n" })
+    const auto nothingTold = [&]
     {
-        SCOPED_TRACE (juce::String (text).length());
-        ASSERT_TRUE (list.replaceWithText (text));
-
-        ASSERT_TRUE (app.start ({ "splash" })) << app.getError() << app.getProgramOutput();
-
         // The reports of the start are posted as it ends: a few answered commands later they would show.
         for (int round = 0; round < 20; ++round)
             ASSERT_TRUE (app.send ("get-component-count").ok());
 
         EXPECT_EQ (app.countComponents ({}, "Damaged file"), 0) << app.getText ({}, "Damaged file");
-        EXPECT_TRUE (app.appSupportFile ({}).findChildFiles (juce::File::findFiles, false, "RecentProjects.xml.damaged-*").isEmpty());
+        EXPECT_EQ (app.countComponents ({}, "Potential problem?"), 0);
+        EXPECT_TRUE (app.appSupportFile ({}).findChildFiles (juce::File::findFiles, false, "*.damaged-*").isEmpty());
         EXPECT_FALSE (app.getProgramOutput().contains ("Damaged per-user file")) << app.getProgramOutput();
+    };
 
+    for (const auto* text : { "", " \n\t\r\n" })
+    {
+        SCOPED_TRACE (juce::String (text).length());
+
+        std::map<juce::String, juce::String> written;
+
+        for (auto& name : names)
+        {
+            ASSERT_TRUE (app.appSupportFile (name).getParentDirectory().createDirectory());
+            ASSERT_TRUE (app.appSupportFile (name).replaceWithText (text)) << name;
+            written[name] = app.appSupportFile (name).loadFileAsString();
+        }
+
+        ASSERT_TRUE (app.start ({ "splash" })) << app.getError() << app.getProgramOutput();
+        ASSERT_TRUE (app.waitForComponent ("No thanks", AppDriver::defaultTimeoutMs, "Plugin Images")) << "no first-start question";
+        ASSERT_TRUE (app.click ("No thanks", "Plugin Images").ok());
+        ASSERT_NO_FATAL_FAILURE (nothingTold());
+
+        // The files the program only reads are where they were, as they were.
+        for (auto& name : { "KeyCommands.xml", "DefaultMidiDeviceSetup.xml", "HiddenPlugins.xml" })
+            EXPECT_EQ (app.appSupportFile (name).loadFileAsString(), written[name]) << name;
+
+        // A load reads the record of the last load ("ProjectLoad.xml") and adds to the recent list.
         ASSERT_TRUE (app.send ("LoadProject", velmora::test::args ({ { "projectPath", show.getFullPathName() } }), 20000).ok());
         EXPECT_TRUE (app.waitUntil ([&] { return list.loadFileAsString().contains (show.getFullPathName()); })) << list.loadFileAsString();
+        ASSERT_NO_FATAL_FAILURE (nothingTold());
 
         ASSERT_TRUE (app.quit().ok());
         EXPECT_EQ (app.waitForExit (AppDriver::exitTimeoutMs), std::optional<int> (0)) << app.getProgramOutput();

@@ -241,3 +241,52 @@ TEST_F (DescriptorLimit, APluginThatCannotBeAddedForLackOfDescriptorsSaysSo)
     EXPECT_TRUE (app.waitUntil ([&] { return app.countComponents ("plugNameLabel", mainWindow) == 1; })) << app.getProgramOutput();
     EXPECT_TRUE (app.isRunning());
 }
+
+// "Save Project" while every descriptor is in use writes nothing: the box and the debug log (whose file
+// needs no free descriptor) say that the program has run out of open files, the show's file is as it
+// was with no temporary file beside it, and the box stays until the user closes it. With descriptors
+// again, the same command saves.
+TEST_F (DescriptorLimit, ASaveThatFailsForLackOfDescriptorsSaysWhy)
+{
+    const auto show = writeShow();
+    ASSERT_NO_FATAL_FAILURE (startWithOpenFiles (256, 256));
+    ASSERT_TRUE (app.send ("LoadProject", velmora::test::args ({ { "projectPath", show.getFullPathName() } })).ok());
+    ASSERT_TRUE (app.waitForText ("project-name", "Show")) << app.getProgramOutput();
+
+    juce::MemoryBlock before;
+    ASSERT_TRUE (show.loadFileAsData (before));
+    const auto modified = show.getLastModificationTime();
+    const juce::String saveBox ("Can't save project"), saveProject ("0x100012");
+    const auto debugLog = app.appSupportFile ("CrashLogs/debuglog.log");
+    const auto reason = "Too many open files: the program has reached its limit of open files";
+
+    {
+        DescriptorShortage shortage (app.getProcessId(), 0);
+        ASSERT_TRUE (shortage.apply());
+        app.post ("ApplicationCommand", velmora::test::args ({ { "cmd", saveProject } }));
+        ASSERT_TRUE (app.waitForComponent ("OK", AppDriver::defaultTimeoutMs, saveBox))
+            << "running: " << app.isRunning() << "\n" << app.getProgramOutput();
+
+        // The line went out before the box came, while the program could open nothing.
+        const auto log = debugLog.loadFileAsString();
+        EXPECT_TRUE (log.contains ("ProjectManager: the project could not be written to " + show.getFullPathName() + ": " + reason)) << log;
+    }
+
+    const auto message = app.getText ({}, saveBox);
+    EXPECT_TRUE (message.startsWith (saveBox + ". The project could not be written to " + show.getFullPathName() + ": " + reason)) << message;
+    EXPECT_TRUE (message.endsWith (". The file on disk is unchanged.")) << message;
+
+    juce::MemoryBlock after;
+    ASSERT_TRUE (show.loadFileAsData (after));
+    EXPECT_EQ (after, before);
+    EXPECT_EQ (show.getParentDirectory().findChildFiles (juce::File::findFiles, false, ".Show_temp*").size(), 0);
+
+    // The box stays until the user closes it.
+    EXPECT_FALSE (app.waitUntil ([&] { return app.getText ({}, saveBox) != message; }, 1000));
+    ASSERT_TRUE (app.click ("OK", saveBox).ok());
+
+    ASSERT_TRUE (app.send ("ApplicationCommand", velmora::test::args ({ { "cmd", saveProject } })).ok());
+    EXPECT_TRUE (app.waitUntil ([&] { return show.getLastModificationTime() != modified; })) << app.getProgramOutput();
+    EXPECT_EQ (app.countComponents ({}, saveBox), 0);
+    quitCleanly();
+}

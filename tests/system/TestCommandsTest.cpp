@@ -33,8 +33,8 @@ namespace
         }
 
         /** "Save As Template" (by its hexadecimal id with a prefix) with the name and description typed
-            into its dialog; the template file, once it is there. */
-        juce::File saveAsTemplate (const juce::String& name, const juce::String& description)
+            into its dialog, then "Save". */
+        void typeTemplate (const juce::String& name, const juce::String& description)
         {
             EXPECT_TRUE (send ("ApplicationCommand", args ({ { "cmd", "0x100017" } })).ok());
             EXPECT_TRUE (app.waitForComponent ("nameEditor", AppDriver::defaultTimeoutMs, "New Template"));
@@ -42,8 +42,14 @@ namespace
             EXPECT_TRUE (app.setText ("nameEditor", name, "New Template").ok());
             EXPECT_TRUE (app.setText ("descEditor", description, "New Template").ok());
             EXPECT_TRUE (app.click ("btnSave", "New Template").ok());
+        }
 
-            const auto templateFile = app.appSupportFile ("Templates/" + name.removeCharacters ("/") + ".RACK2");
+        /** typeTemplate; the template file, once it is there: the name as typed, a "/" made "-". */
+        juce::File saveAsTemplate (const juce::String& name, const juce::String& description)
+        {
+            typeTemplate (name, description);
+
+            const auto templateFile = app.appSupportFile ("Templates/" + name.replaceCharacter ('/', '-') + ".RACK2");
             for (int waited = 0; ! templateFile.existsAsFile() && waited < AppDriver::defaultTimeoutMs; waited += 50)
                 juce::Thread::sleep (50);
 
@@ -177,15 +183,31 @@ namespace
     TEST_F (TestCommands, ATemplateRoundTripThroughTheApplicationCommandsAndLoadProject)
     {
         loadGain();
-        const auto templateFile = saveAsTemplate ("Show/Base", "one gain");
+
+        // A name the file system refuses is told as a failed save is, with the system's reason; the
+        // project keeps no file and the templates folder stays empty.
+        const auto tooLong = juce::String::repeatedString ("x", 300);
+        const juce::String saveBox ("Can't save project");
+        typeTemplate (tooLong, "too long");
+        ASSERT_TRUE (app.waitForComponent ("OK", AppDriver::defaultTimeoutMs, saveBox)) << app.getProgramOutput();
+        ASSERT_TRUE (app.staysVisible ("OK", saveBox)) << "the box closed again by itself";
+        EXPECT_EQ (app.getText ({}, saveBox), saveBox + ". The project could not be written to "
+                                                 + app.appSupportFile ("Templates").getFullPathName() + "/" + tooLong
+                                                 + ".RACK2: File name too long. The file on disk is unchanged.");
+        ASSERT_TRUE (app.click ("OK", saveBox).ok());
+        EXPECT_EQ (projectName(), "No Project");
+        EXPECT_EQ (app.appSupportFile ("Templates").getNumberOfChildFiles (juce::File::findFilesAndDirectories, "*"), 0);
+
+        const auto templateFile = saveAsTemplate ("Show/Base: Act 1?", "one gain");
 
         juce::FileInputStream in (templateFile);
         ASSERT_TRUE (in.openedOk()) << "the typed name becomes a file name inside the templates folder";
         const auto root = juce::ValueTree::readFromStream (in);
         EXPECT_TRUE ((bool) root[ProjectIDs::isTemplate]);
         EXPECT_EQ (root[ProjectIDs::description].toString(), "one gain");
-        EXPECT_EQ (projectName(), "ShowBase") << "the template is the project's file";
-        EXPECT_EQ (app.getText ("project-name"), "ShowBase");
+        EXPECT_EQ (projectName(), "Show-Base: Act 1?") << "the template is the project's file";
+        EXPECT_EQ (app.getText ("project-name"), "Show-Base: Act 1?");
+        EXPECT_EQ (app.appSupportFile ("Templates").getNumberOfChildFiles (juce::File::findFilesAndDirectories, "*"), 1);
 
         // An ordinary project to work on.
         const auto show = app.getHome().getChildFile ("Show.rack2");

@@ -67,7 +67,8 @@ void CueBasicsEditor::refreshFromCue()
     editCueNumber.setText (c->getCueNumber(), false);
 
     // Not under the caret: the default name would come back into a field being emptied, and what
-    // is typed next would be appended to it. It comes back once the field is left.
+    // is typed next would be appended to it, storing a name the user never typed ("Generic CueNew").
+    // It comes back once the field is left.
     if (! editName.hasKeyboardFocus (false))
         editName.setText (c->getDisplayName(), false);
 

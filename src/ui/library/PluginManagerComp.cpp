@@ -58,6 +58,7 @@ PluginManagerComp::PluginManagerComp (PluginTypeManager& types, const juce::File
 
     runner.onScanFinished = [this] (bool) { startNextScan(); };
 
+    // A scanner that never gets further would otherwise show a scan running for ever.
     runner.onScannerFailing = [this] (const juce::String& lastEnd)
     {
         stopScanningWithProblem ("The plug-in scanner (" + scannerExecutable.getFullPathName() + ") ended "
@@ -170,6 +171,7 @@ void PluginManagerComp::startNextScan()
         return;
     }
 
+    // Trying again and again to start a scanner that is not there would show a scan that never ends.
     if (! scannerExecutable.existsAsFile())
     {
         stopScanningWithProblem ("The plug-in scanner cannot be started: " + scannerExecutable.getFullPathName()

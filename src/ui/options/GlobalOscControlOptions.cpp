@@ -132,6 +132,8 @@ juce::String GlobalOscControlOptions::makeStatusText (const GlobalOscController&
     if (! remote.enabled)
         return "Status:\nOSC not enabled";
 
+    // "Output connected" only while messages can be sent: a host that cannot be resolved leaves the
+    // remote without a socket, and "connected" would then show a failure as success.
     return juce::String ("Status:\n")
          + (remote.isInputConnected() ? "Input connected\n" : "Input not connected\n")
          + (remote.isOutputReachable() ? "Output connected\n" : "Output not connected\n");

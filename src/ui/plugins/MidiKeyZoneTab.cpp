@@ -114,6 +114,8 @@ void MidiKeyZoneTab::resized()
 
 MidiLearnerSender* MidiKeyZoneTab::getLearnSender()
 {
+    // A cue's page edits the cue's copy of the MIDI properties, which no processor input feeds: learning
+    // through its own sender would wait for a note that never comes. It learns from every MIDI input.
     if (cueMode && dataModule != nullptr)
     {
         auto& handler = dataModule->getAudioCore().getMidiHandler();

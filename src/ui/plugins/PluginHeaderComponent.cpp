@@ -232,7 +232,8 @@ void PluginHeaderComponent::applySizeRule()
 
     const auto width = juce::jmax (30, juce::roundToInt ((float) (pluginWindow->getWidth() + 1) / scale));
 
-    // The rows are chosen by the editor's own width: 349 pixels keep two rows, 350 take one.
+    // The rows are chosen by the editor's own width, not the bar's one pixel more: 349 pixels keep two
+    // rows, 350 take one (counting the bar's extra pixel would give a 349-pixel editor one row).
     twoRows = juce::roundToInt ((float) pluginWindow->getWidth() / scale) <= 349 && ! minimalView;
     barHeight = minimalView ? 16 : (twoRows ? 66 : 33);
 

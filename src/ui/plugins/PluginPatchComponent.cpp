@@ -9,7 +9,8 @@
 
 namespace
 {
-    // A row holds its 15-point text whole, the underscores of channel names included.
+    // A row holds its 15-point text whole: in a row of 12 pixels the names were cut, and the
+    // underscores of channel names did not show.
     constexpr int patchRowHeight = 16;
     constexpr int busLabelHeight = 12;
     constexpr int busGap = 14;
