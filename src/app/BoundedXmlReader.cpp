@@ -96,6 +96,10 @@ namespace
             if (++attributes > budget.attributes)
                 return "it holds more than " + juce::String (budget.attributes) + " attributes";
 
+            // A value tree made of the element looks each attribute up among those before it.
+            if ((attributeLookups += attributesOfElement - 1) > budget.attributeLookups)
+                return "it holds too many attributes to look up";
+
             if (! skipSpace() || *input != '=')
                 return "it holds an attribute without a value";
 
@@ -297,6 +301,7 @@ namespace
         const BoundedXmlReader::Budget budget;
         DistinctNames& names;
         int depth = 0, attributesOfElement = 0, attributes = 0;
+        juce::int64 attributeLookups = 0;
         bool inTag = false;
     };
 
@@ -336,7 +341,7 @@ namespace
 
 BoundedXmlReader::Budget BoundedXmlReader::valueTreeBudget()
 {
-    return { 16384, 1000000 };
+    return { 16384, 16000000 };
 }
 
 std::unique_ptr<juce::XmlElement> BoundedXmlReader::readFile (const juce::File& file, juce::String& problem)

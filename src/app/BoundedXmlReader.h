@@ -43,10 +43,15 @@ public:
         /** Of element and attribute names together: each distinct one enters the framework's global
             string pool (see DistinctNames). */
         int distinctNames = 65536;
+
+        /** Of the lookups of an attribute among those before it in its element, n (n - 1) / 2 for an
+            element of n attributes, over all elements: what making a value tree of the XML costs. */
+        juce::int64 attributeLookups = 8000000000;
     };
 
     /** For files that become value trees with an attribute for each of a plug-in's parameters or of a
-        project's processors: chains and snapshot filter presets. */
+        project's processors: chains (with their snapshots), plug-in settings and snapshot filter
+        presets. Their attributes in all are held by the file's size and the lookups only. */
     static Budget valueTreeBudget();
 
     /** The document element of a file; nullptr with an empty problem when there is no file (nothing or

@@ -401,6 +401,48 @@ namespace processortest
         }
     }
 
+    // A chain file whose snapshots hold over a million parameter values (100 snapshots of a chain of
+    // five instruments of 2,081 parameters each) loads into another chain, each snapshot with its values.
+    TEST_F (ChainPersistenceTest, AChainFileWithOverAMillionSnapshotValuesLoads)
+    {
+        const auto instrument = addKnownTestPlugin (getDataModule(), "VelmoraTestNoteLevel");
+        ASSERT_NE (instrument, nullptr) << "The in-tree test plug-ins are not built in " << getTestPluginsFolder().getFullPathName();
+
+        auto source = addStereoChain (chains(), "Keys");
+
+        for (int i = 0; i < 5; ++i)
+            source->addProcessor (manager().createPlugin (*instrument, 0, source.get(), false), -1);
+
+        auto parameterOf = [] (ProcessorChain& chain) -> juce::AudioProcessorParameter&
+        {
+            return *chain.getProcessors()[4]->getHostedInstance()->getParameters()[0];
+        };
+
+        ASSERT_GT (source->getProcessors()[0]->getHostedInstance()->getParameters().size(), 2000);
+        constexpr int numSnapshots = 100;
+
+        for (int i = 0; i < numSnapshots; ++i)
+        {
+            parameterOf (*source).setValue ((float) i / numSnapshots);
+            juce::String name ("Song " + juce::String (i).paddedLeft ('0', 3));
+            source->getSnapshotList().addNewSnapshot (name);
+        }
+
+        const juce::TemporaryFile file (".chain");
+        ASSERT_TRUE (ChainManager::saveChainToFile (*source, file.getFile()));
+
+        auto target = chains().addChain ("Target", false, {}, false, nullptr);
+        ASSERT_TRUE (ChainManager::loadChainFromFile (*target, file.getFile()));
+        ASSERT_EQ (target->getNumProcessors(), 5);
+        ASSERT_EQ (target->getSnapshotList().getSnapshots().size(), numSnapshots);
+
+        for (const auto index : { 0, 37, numSnapshots - 1 })
+        {
+            target->getSnapshotList().recallSnapshot (index);
+            EXPECT_NEAR (parameterOf (*target).getValue(), (float) index / numSnapshots, 1.0e-6f) << index;
+        }
+    }
+
     // A stored chain's plug-ins are each added to the chain, and so prepared, before the next one is
     // made: a plug-in that crashes as it is prepared is then the last step the load log names.
     TEST_F (ChainPersistenceTest, EachStoredPluginIsInTheChainBeforeTheNextIsMade)
