@@ -341,7 +341,11 @@ namespace
 
 BoundedXmlReader::Budget BoundedXmlReader::valueTreeBudget()
 {
-    return { 16384, 16000000 };
+    Budget budget;
+    budget.attributesPerElement = 16384;
+    budget.attributes = 16000000;
+    budget.fileBytes = juce::int64 (1) << 30;
+    return budget;
 }
 
 std::unique_ptr<juce::XmlElement> BoundedXmlReader::readFile (const juce::File& file, juce::String& problem)
@@ -419,13 +423,21 @@ std::unique_ptr<juce::XmlElement> BoundedXmlReader::readFile (const juce::File& 
         return {};
     }
 
-    // One byte more than allowed tells a file that is too large, even one that grows while it is read.
-    juce::MemoryBlock data;
-    in.readIntoMemoryBlock (data, (ssize_t) maxFileBytes + 1);
+    const auto tooLarge = "it is larger than " + juce::String (budget.fileBytes / (1024 * 1024)) + " MB";
 
-    if ((juce::int64) data.getSize() > maxFileBytes)
+    // A file too large is not read at all; one byte more than allowed tells one that grows meanwhile.
+    if (in.getTotalLength() > budget.fileBytes)
     {
-        problem = "it is larger than " + juce::String (maxFileBytes / (1024 * 1024)) + " MB";
+        problem = tooLarge;
+        return {};
+    }
+
+    juce::MemoryBlock data;
+    in.readIntoMemoryBlock (data, (ssize_t) budget.fileBytes + 1);
+
+    if ((juce::int64) data.getSize() > budget.fileBytes)
+    {
+        problem = tooLarge;
         return {};
     }
 

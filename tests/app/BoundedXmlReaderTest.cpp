@@ -121,9 +121,17 @@ TEST_F (BoundedXmlFileReading, MissingFilesAndFoldersAreNothingToReadWhileOtherF
     ASSERT_TRUE (file.replaceWithText ({}));
     EXPECT_EQ (readProblem (file), "it is empty");
 
-    // Sparse, so the test costs no disk space.
+    // Sparse, so the test costs no disk space. A value tree's file (a chain's) may be as large as a
+    // project.
     ASSERT_EQ (::truncate (file.getFullPathName().toRawUTF8(), (off_t) BoundedXmlReader::maxFileBytes + 1), 0);
     EXPECT_EQ (readProblem (file), "it is larger than 64 MB");
+
+    const auto valueTreeLimit = BoundedXmlReader::valueTreeBudget().fileBytes;
+    EXPECT_EQ (valueTreeLimit, juce::int64 (1) << 30);
+    ASSERT_EQ (::truncate (file.getFullPathName().toRawUTF8(), (off_t) valueTreeLimit + 1), 0);
+    juce::String tooLarge;
+    EXPECT_EQ (BoundedXmlReader::readFile (file, tooLarge, BoundedXmlReader::valueTreeBudget()), nullptr);
+    EXPECT_EQ (tooLarge, "it is larger than 1024 MB");
 
     const char withByteOrderMark[] = "\xef\xbb\xbf<r><a/></r>";
     ASSERT_TRUE (file.replaceWithData (withByteOrderMark, sizeof (withByteOrderMark) - 1));

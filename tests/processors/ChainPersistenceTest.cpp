@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "ChainRig.h"
+#include "FakePluginFormat.h"
+#include "StatefulPlugin.h"
 #include "TestPluginTypes.h"
 
 #include "app/DispatchMessages.h"
@@ -441,6 +443,45 @@ namespace processortest
             target->getSnapshotList().recallSnapshot (index);
             EXPECT_NEAR (parameterOf (*target).getValue(), (float) index / numSnapshots, 1.0e-6f) << index;
         }
+    }
+
+    // A chain file larger than a per-user file may be (the state chunk of a sampler in each of the
+    // chain's snapshots) loads into another chain with every snapshot's chunk.
+    TEST_F (ChainPersistenceTest, AChainFileLargerThanSixtyFourMegabytesLoads)
+    {
+        const auto type = containertest::FakePluginFormat::addTo (getDataModule(), [] { return std::make_unique<containertest::StatefulPlugin> (2); });
+        auto source = addStereoChain (chains(), "Sampler");
+        source->addProcessor (manager().createPlugin (type, 0, source.get(), false), -1);
+        auto stateOf = [] (ProcessorChain& chain) -> juce::MemoryBlock&
+        {
+            return dynamic_cast<containertest::StatefulPlugin&> (*chain.getProcessors()[0]->getHostedInstance()).state;
+        };
+
+        constexpr int numSnapshots = 40;
+        juce::Random random (7);
+
+        for (int i = 0; i < numSnapshots; ++i)
+        {
+            auto& state = stateOf (*source);
+            state.setSize (1500000);
+            random.fillBitsRandomly (state.getData(), state.getSize());
+            juce::String name ("Song " + juce::String (i).paddedLeft ('0', 3));
+            source->getSnapshotList().addNewSnapshot (name);
+        }
+
+        const auto lastState = stateOf (*source);
+        const juce::TemporaryFile file (".chain");
+        ASSERT_TRUE (ChainManager::saveChainToFile (*source, file.getFile()));
+        ASSERT_GT (file.getFile().getSize(), 64 * 1024 * 1024);
+
+        auto target = chains().addChain ("Target", false, {}, false, nullptr);
+        ASSERT_TRUE (ChainManager::loadChainFromFile (*target, file.getFile()));
+        ASSERT_EQ (target->getNumProcessors(), 1);
+        ASSERT_EQ (target->getSnapshotList().getSnapshots().size(), numSnapshots);
+
+        stateOf (*target).reset();
+        target->getSnapshotList().recallSnapshot (numSnapshots - 1);
+        EXPECT_TRUE (stateOf (*target) == lastState);
     }
 
     // A stored chain's plug-ins are each added to the chain, and so prepared, before the next one is

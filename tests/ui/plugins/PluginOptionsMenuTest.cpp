@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "processors/FakePluginFormat.h"
+#include "processors/StatefulPlugin.h"
 #include "processors/TestPluginTypes.h"
 
 #include "app/AlertAnswerer.h"
@@ -292,36 +293,27 @@ TEST_F (PluginOptionsMenuTest, ExportThenImportRestoresParametersAndChunk)
 // the file's "parameters" element, far more than a per-user file's element may hold.
 TEST_F (PluginOptionsMenuTest, APluginWithThousandsOfParametersImportsItsOwnExport)
 {
-    /** A plug-in whose state chunk is what was last set. */
-    struct ChunkedPlugin  : public containertest::FakePlugin
-    {
-        using FakePlugin::FakePlugin;
-        void getStateInformation (juce::MemoryBlock& destData) override         { destData = chunk; }
-        void setStateInformation (const void* data, int size) override          { chunk.replaceAll (data, (size_t) size); }
-        juce::MemoryBlock chunk;
-    };
-
     static constexpr int numParameters = 3000;
-    const auto type = containertest::FakePluginFormat::addTo (*dataModule, [] { return std::make_unique<ChunkedPlugin> (numParameters); });
+    const auto type = containertest::FakePluginFormat::addTo (*dataModule, [] { return std::make_unique<containertest::StatefulPlugin> (numParameters); });
     auto plugin = processors().createPlugin (type, 0, nullptr, false);
     ASSERT_NE (plugin, nullptr);
-    auto& instance = dynamic_cast<ChunkedPlugin&> (*plugin->getHostedInstance());
+    auto& instance = dynamic_cast<containertest::StatefulPlugin&> (*plugin->getHostedInstance());
     ASSERT_EQ (instance.getParameters().size(), numParameters);
 
     const juce::String exported ("exported state");
-    instance.chunk.replaceAll (exported.toRawUTF8(), exported.getNumBytesAsUTF8());
+    instance.state.replaceAll (exported.toRawUTF8(), exported.getNumBytesAsUTF8());
     instance.getParameters()[0]->setValue (0.1f);
     instance.getParameters()[numParameters - 1]->setValue (0.25f);
 
     const auto file = settingsFile.getFile();
     ASSERT_TRUE (menuFor (plugin).exportSettings (file));
 
-    instance.chunk.replaceAll ("changed", 7);
+    instance.state.replaceAll ("changed", 7);
     instance.getParameters()[0]->setValue (0.9f);
     instance.getParameters()[numParameters - 1]->setValue (0.9f);
 
     ASSERT_TRUE (menuFor (plugin).importSettings (file));
-    EXPECT_EQ (instance.chunk.toString(), exported);
+    EXPECT_EQ (instance.state.toString(), exported);
     EXPECT_NEAR (instance.getParameters()[0]->getValue(), 0.1f, 1.0e-6f);
     EXPECT_NEAR (instance.getParameters()[numParameters - 1]->getValue(), 0.25f, 1.0e-6f);
 }
