@@ -186,6 +186,9 @@ private:
         if ((numPropertiesInAll += numProperties) > limits.maxProperties)
             return fail ("its trees hold more than " + juce::String (limits.maxProperties) + " properties");
 
+        if ((numPropertyLookups += numProperties * (numProperties - 1) / 2) > limits.maxPropertyLookups)
+            return fail ("its trees hold too many properties to look up");
+
         stack.push_back ({ false, false, numProperties, nullptr, depth + 1 });
         return true;
     }
@@ -302,6 +305,7 @@ private:
     int numTrees = 0;
     int numValues = 0;
     juce::int64 numPropertiesInAll = 0;
+    juce::int64 numPropertyLookups = 0;
     juce::String problem;
 };
 

@@ -31,9 +31,10 @@ public:
     /** What a stream may hold at most.
 
         The framework's reader costs time with the square of a tree's properties (each one is looked
-        up among those before it): the properties of a tree, and of all trees together, are budgeted
-        far above what the program writes (a plug-in snapshot has one per parameter) and far below what
-        would hold the message thread for long.
+        up among those before it): the properties of a tree, and those lookups over all trees, are
+        budgeted far above what the program writes (a plug-in snapshot has one property per parameter;
+        a project holds one for each parameter of each plug-in in each global snapshot) and far below
+        what would hold the message thread for long.
     */
     struct Limits
     {
@@ -41,7 +42,13 @@ public:
         int maxTreeDepth = 256;
         int maxArrayDepth = 64;
         int maxPropertiesPerTree = 16384;
-        int maxProperties = 1000000;
+        int maxProperties = 16000000;
+
+        /** The framework reader's lookups of a name among the properties before it, n (n - 1) / 2 for a
+            tree of n properties, over all trees: a few seconds of reading at the most. 200 global
+            snapshots of 16 instruments of 2,000 parameters each take 6.4e9. */
+        juce::int64 maxPropertyLookups = 8000000000;
+
         int maxTrees = 1000000;
         int maxValues = 16000000;
 

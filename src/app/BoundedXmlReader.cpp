@@ -96,6 +96,10 @@ namespace
             if (++attributes > budget.attributes)
                 return "it holds more than " + juce::String (budget.attributes) + " attributes";
 
+            // A value tree made of the element looks each attribute up among those before it.
+            if ((attributeLookups += attributesOfElement - 1) > budget.attributeLookups)
+                return "it holds too many attributes to look up";
+
             if (! skipSpace() || *input != '=')
                 return "it holds an attribute without a value";
 
@@ -297,6 +301,7 @@ namespace
         const BoundedXmlReader::Budget budget;
         DistinctNames& names;
         int depth = 0, attributesOfElement = 0, attributes = 0;
+        juce::int64 attributeLookups = 0;
         bool inTag = false;
     };
 
@@ -336,7 +341,11 @@ namespace
 
 BoundedXmlReader::Budget BoundedXmlReader::valueTreeBudget()
 {
-    return { 16384, 1000000 };
+    Budget budget;
+    budget.attributesPerElement = 16384;
+    budget.attributes = 16000000;
+    budget.fileBytes = juce::int64 (1) << 30;
+    return budget;
 }
 
 std::unique_ptr<juce::XmlElement> BoundedXmlReader::readFile (const juce::File& file, juce::String& problem)
@@ -414,13 +423,21 @@ std::unique_ptr<juce::XmlElement> BoundedXmlReader::readFile (const juce::File& 
         return {};
     }
 
-    // One byte more than allowed tells a file that is too large, even one that grows while it is read.
-    juce::MemoryBlock data;
-    in.readIntoMemoryBlock (data, (ssize_t) maxFileBytes + 1);
+    const auto tooLarge = "it is larger than " + juce::String (budget.fileBytes / (1024 * 1024)) + " MB";
 
-    if ((juce::int64) data.getSize() > maxFileBytes)
+    // A file too large is not read at all; one byte more than allowed tells one that grows meanwhile.
+    if (in.getTotalLength() > budget.fileBytes)
     {
-        problem = "it is larger than " + juce::String (maxFileBytes / (1024 * 1024)) + " MB";
+        problem = tooLarge;
+        return {};
+    }
+
+    juce::MemoryBlock data;
+    in.readIntoMemoryBlock (data, (ssize_t) budget.fileBytes + 1);
+
+    if ((juce::int64) data.getSize() > budget.fileBytes)
+    {
+        problem = tooLarge;
         return {};
     }
 

@@ -7,7 +7,7 @@
     files) without trusting it.
 
     The framework's parser descends one call per nested element, so a file of a few hundred kilobytes
-    of nested tags overflows the stack. This reader refuses a file above maxFileBytes, bytes that are not
+    of nested tags overflows the stack. This reader refuses a file above its size limit, bytes that are not
     UTF-8 text, and text whose elements nest deeper than maxDepth, all before the framework's parser sees
     the text. The depth is measured by one pass with a counter, following the parser's own reading of
     tags, comments and quoted values; anything that pass does not understand is refused as damaged.
@@ -43,10 +43,19 @@ public:
         /** Of element and attribute names together: each distinct one enters the framework's global
             string pool (see DistinctNames). */
         int distinctNames = 65536;
+
+        /** Of the lookups of an attribute among those before it in its element, n (n - 1) / 2 for an
+            element of n attributes, over all elements: what making a value tree of the XML costs. */
+        juce::int64 attributeLookups = 8000000000;
+
+        /** The largest file that readFile reads. */
+        juce::int64 fileBytes = maxFileBytes;
     };
 
     /** For files that become value trees with an attribute for each of a plug-in's parameters or of a
-        project's processors: chains and snapshot filter presets. */
+        project's processors: chains (with their snapshots), plug-in settings and snapshot filter
+        presets. Their attributes in all are held by the lookups only, and a file may be as large as
+        a project: a chain's snapshots hold each plug-in's state chunk. */
     static Budget valueTreeBudget();
 
     /** The document element of a file; nullptr with an empty problem when there is no file (nothing or

@@ -311,8 +311,9 @@ void ChainManager::removeChain (std::shared_ptr<ProcessorChain> chain)
 
 std::shared_ptr<ProcessorChain> ChainManager::duplicateChain (ProcessorChain& chain)
 {
-    // No engine lock: the copy is a new router node, which the audio thread meets only once the graph
-    // is rebuilt with it, so blocks keep running while its plug-ins are made.
+    // No callback lock of the engine: held while the copy's plug-ins are created, it would stop every
+    // block and drop every output for that long. The copy is a new router node, which the audio thread
+    // meets only when the graph is rebuilt once the message loop runs again, after the copy is whole.
     juce::ValueTree buffer (duplicateBuffer);
     chain.writeToValueTree (buffer);
 
@@ -420,9 +421,11 @@ bool ChainManager::loadChainFromFile (ProcessorChain& chain, const juce::File& f
     juce::String problem;
     const auto xml = BoundedXmlReader::readFile (file, problem, BoundedXmlReader::valueTreeBudget());
 
-    if (xml == nullptr || ! xml->hasTagName (chainFileRoot.toString()))
+    if (xml == nullptr)
         return false;
 
+    // Any root element is read. A tree without the chain's settings is no chain (a project, say):
+    // reading it would remove the chain's plug-ins and put nothing in their place.
     const auto tree = juce::ValueTree::fromXml (*xml);
 
     if (! ProcessorChain::isChainSection (tree))

@@ -886,19 +886,34 @@ void ProcessorChain::readFromValueTree (const juce::ValueTree& element, bool res
 
     // The settings come first: the load log names a missing plug-in's chain.
     readStoredSettings (element, restore);
+
+    // Each plug-in is added, and so prepared, before the next one is made: a plug-in that crashes the
+    // program as it is prepared is then the last step of the load log, which the next start offers to
+    // skip.
     UidMap newUids;
-    const auto loaded = loadStoredPlugins (element, restore, logger, newUids);
-    addStoredContent (loaded, element, newUids);
+    int position = 0;
+    loadStoredPlugins (element, restore, logger, newUids, [this, &position] (std::shared_ptr<PluginContainer> plugin)
+    {
+        addProcessor (std::move (plugin), position++);
+    });
+
+    readStoredSnapshots (element, newUids);
 }
 
 void ProcessorChain::replaceFromValueTree (const juce::ValueTree& element)
 {
     // The new plug-ins exist before the old ones go, so the chain is never left half built.
     UidMap newUids;
-    const auto loaded = loadStoredPlugins (element, false, nullptr, newUids);
+    juce::Array<std::shared_ptr<PluginContainer>> loaded;
+    loadStoredPlugins (element, false, nullptr, newUids, [&loaded] (std::shared_ptr<PluginContainer> plugin) { loaded.add (std::move (plugin)); });
+
     removeAllProcessors();
     readStoredSettings (element, false);
-    addStoredContent (loaded, element, newUids);
+
+    for (int i = 0; i < loaded.size(); ++i)
+        addProcessor (loaded.getReference (i), i);
+
+    readStoredSnapshots (element, newUids);
 }
 
 void ProcessorChain::readStoredSettings (const juce::ValueTree& element, bool restore)
@@ -914,30 +929,24 @@ void ProcessorChain::readStoredSettings (const juce::ValueTree& element, bool re
     }
 }
 
-juce::Array<std::shared_ptr<PluginContainer>> ProcessorChain::loadStoredPlugins (const juce::ValueTree& element, bool restore,
-                                                                                  ProjectLoadLogger* logger, UidMap& newUids)
+void ProcessorChain::loadStoredPlugins (const juce::ValueTree& element, bool restore, ProjectLoadLogger* logger, UidMap& newUids,
+                                        const std::function<void (std::shared_ptr<PluginContainer>)>& useLoaded)
 {
     auto& processorManager = getDataModule().getProcessorManager();
-    juce::Array<std::shared_ptr<PluginContainer>> loaded;
 
+    // Plug-ins that cannot be loaded are left out; the others keep their order.
     for (const auto& pluginTree : element.getChildWithName (chainPluginsElement))
     {
         if (auto plugin = processorManager.loadPluginFromValueTree (pluginTree, false, restore, this, logger))
         {
             newUids[(juce::uint32) (juce::int64) pluginTree[ProjectIDs::pluginUid]] = plugin->getUid();
-            loaded.add (plugin);
+            useLoaded (std::move (plugin));
         }
     }
-
-    return loaded;
 }
 
-void ProcessorChain::addStoredContent (const juce::Array<std::shared_ptr<PluginContainer>>& plugins, const juce::ValueTree& element,
-                                       const UidMap& newUids)
+void ProcessorChain::readStoredSnapshots (const juce::ValueTree& element, const UidMap& newUids)
 {
-    for (const auto& plugin : plugins)
-        addProcessor (plugin, processors.size());
-
     // The chain's snapshots name its plug-ins by uid: a copy's plug-ins have new ones.
     snapshotList.readFromValueTree (retagSnapshots (element.getChildWithName (PluginSnapshotIDs::chainSnapshotList), newUids), true);
 

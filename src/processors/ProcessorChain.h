@@ -7,6 +7,7 @@
 #include "processors/RecursivePriorityMutex.h"
 #include "processors/VmProcessorBase.h"
 
+#include <functional>
 #include <map>
 #include <memory>
 
@@ -264,10 +265,14 @@ private:
     /** Stored plug-in uids mapped to the new uids of the copies made from them. */
     using UidMap = std::map<juce::uint32, juce::uint32>;
 
-    juce::Array<std::shared_ptr<PluginContainer>> loadStoredPlugins (const juce::ValueTree& element, bool restore,
-                                                                      ProjectLoadLogger* logger, UidMap& newUids);
-    void addStoredContent (const juce::Array<std::shared_ptr<PluginContainer>>& plugins, const juce::ValueTree& element,
-                           const UidMap& newUids);
+    /** Loads the section's plug-ins in order and hands each one that loads to useLoaded before the
+        next is made. */
+    void loadStoredPlugins (const juce::ValueTree& element, bool restore, ProjectLoadLogger* logger, UidMap& newUids,
+                            const std::function<void (std::shared_ptr<PluginContainer>)>& useLoaded);
+
+    /** Reads the section's snapshots, tagged with the plug-ins' new uids, and tells the listeners that
+        the chain was read. */
+    void readStoredSnapshots (const juce::ValueTree& element, const UidMap& newUids);
 
     /** A copy of a stored chain snapshot list whose plug-in states are tagged with the new uids. */
     static juce::ValueTree retagSnapshots (const juce::ValueTree& snapshotList, const UidMap& newUids);

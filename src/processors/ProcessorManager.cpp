@@ -21,7 +21,8 @@
 
 namespace
 {
-    // A saved layout names buses by index; a project asking for more than this many is not believed.
+    // A saved layout names buses by index; buses are added for it only up to this many, so that a
+    // damaged or hostile file cannot make a plug-in grow without end.
     constexpr int maxRestoredBuses = 32;
 
     const juce::Identifier pluginCopyType ("pluginCopy");
@@ -264,8 +265,9 @@ void ProcessorManager::restoreBusesLayout (PluginContainer& container, const juc
         {
             const int index = bus.getProperty (busIndexProperty, 0);
 
-            // A damaged or hostile file must not make the plug-in grow without end.
-            if (! juce::isPositiveAndBelow (index, maxRestoredBuses))
+            // A bus the plug-in has is restored whatever its index (an instrument may have dozens of
+            // outputs); one it lacks is added only below the limit.
+            if (index < 0 || (index >= container.getBusCount (isInput) && index >= maxRestoredBuses))
                 continue;
 
             while (container.getBusCount (isInput) <= index)

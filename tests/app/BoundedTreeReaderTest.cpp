@@ -251,6 +251,8 @@ TEST (BoundedTreeReader, EachLimitHoldsAtItsValueAndRefusesOneMore)
           "a tree has more properties than the limit" },
         { "properties in all", [] (Limits& l) { l.maxProperties = 5; }, withPropertiesIn ({ 2, 3 }), withPropertiesIn ({ 2, 2, 2 }),
           "its trees hold more than 5 properties" },
+        { "lookups",    [] (Limits& l) { l.maxPropertyLookups = 4; },   withPropertiesIn ({ 3, 2, 1 }), withPropertiesIn ({ 3, 3 }),
+          "its trees hold too many properties to look up" },
         { "trees",      [] (Limits& l) { l.maxTrees = 5; },             withChildren (4), withChildren (5),
           "it holds too many trees" },
         { "values",     [] (Limits& l) { l.maxValues = 6; },            withList (juce::Array<juce::var> { 1, 2, 3, 4, 5 }),
@@ -311,17 +313,23 @@ TEST (BoundedTreeReader, ManyPropertiesAreRefusedByTheDefaultBudgetsInAMoment)
         EXPECT_LT (elapsedMs, 5000.0) << c.what;
     }
 
-    // What the program writes stays well inside: a snapshot of a plug-in with 10,000 parameters, many times.
-    juce::ValueTree project (projectType);
-    juce::ValueTree snapshot ("S");
+    // What the program writes stays well inside: a snapshot of a plug-in with 10,000 parameters, many
+    // times, and the 1.2 million parameter values of 100 global snapshots of six instruments of 2,000
+    // parameters each.
+    for (const auto [numSnapshots, numParameters] : { std::pair { 10, 10000 }, std::pair { 600, 2000 } })
+    {
+        juce::ValueTree project (projectType);
+        juce::ValueTree snapshot ("S");
 
-    for (int p = 0; p < 10000; ++p)
-        snapshot.setProperty ("p" + juce::String (p), p, nullptr);
+        for (int p = 0; p < numParameters; ++p)
+            snapshot.setProperty ("p" + juce::String (p), p, nullptr);
 
-    for (int i = 0; i < 10; ++i)
-        project.appendChild (snapshot.createCopy(), nullptr);
+        for (int i = 0; i < numSnapshots; ++i)
+            project.appendChild (snapshot.createCopy(), nullptr);
 
-    EXPECT_EQ (readProject (TreeStreamBytes::of (project), {}).status, BoundedTreeReader::ok);
+        const auto result = readProject (TreeStreamBytes::of (project), {});
+        EXPECT_EQ (result.status, BoundedTreeReader::ok) << numSnapshots << ": " << result.problem;
+    }
 }
 
 TEST (BoundedTreeReader, AFileIsReadOnlyWhenItIsARegularFileWithinTheSizeLimit)

@@ -121,9 +121,17 @@ TEST_F (BoundedXmlFileReading, MissingFilesAndFoldersAreNothingToReadWhileOtherF
     ASSERT_TRUE (file.replaceWithText ({}));
     EXPECT_EQ (readProblem (file), "it is empty");
 
-    // Sparse, so the test costs no disk space.
+    // Sparse, so the test costs no disk space. A value tree's file (a chain's) may be as large as a
+    // project.
     ASSERT_EQ (::truncate (file.getFullPathName().toRawUTF8(), (off_t) BoundedXmlReader::maxFileBytes + 1), 0);
     EXPECT_EQ (readProblem (file), "it is larger than 64 MB");
+
+    const auto valueTreeLimit = BoundedXmlReader::valueTreeBudget().fileBytes;
+    EXPECT_EQ (valueTreeLimit, juce::int64 (1) << 30);
+    ASSERT_EQ (::truncate (file.getFullPathName().toRawUTF8(), (off_t) valueTreeLimit + 1), 0);
+    juce::String tooLarge;
+    EXPECT_EQ (BoundedXmlReader::readFile (file, tooLarge, BoundedXmlReader::valueTreeBudget()), nullptr);
+    EXPECT_EQ (tooLarge, "it is larger than 1024 MB");
 
     const char withByteOrderMark[] = "\xef\xbb\xbf<r><a/></r>";
     ASSERT_TRUE (file.replaceWithData (withByteOrderMark, sizeof (withByteOrderMark) - 1));
@@ -241,6 +249,14 @@ TEST (BoundedXmlReader, AttributesKeepToTheBudgetOfEachElementAndOfTheWholeText)
         EXPECT_EQ (problem, juce::String (c.problem)) << c.what;
     }
 
+    // The lookups of each attribute among those before it in its element: 3 + 1 + 0 hold at a budget
+    // of 4, 3 + 3 do not.
+    const BoundedXmlReader::Budget lookups { 3, 100, 65536, 4 };
+    EXPECT_NE (BoundedXmlReader::parse ("<r>" + element (3) + element (2) + element (1) + "</r>", lookups), nullptr);
+    juce::String problem;
+    EXPECT_EQ (BoundedXmlReader::parse ("<r>" + element (3) + element (3) + "</r>", problem, lookups), nullptr);
+    EXPECT_EQ (problem, "it holds too many attributes to look up");
+
     // The reported chain file and filter presets of one element of 200,000 attributes are refused at once.
     const auto huge = "<r>" + element (200000) + "</r>";
 
@@ -249,6 +265,23 @@ TEST (BoundedXmlReader, AttributesKeepToTheBudgetOfEachElementAndOfTheWholeText)
         const auto started = juce::Time::getMillisecondCounterHiRes();
         EXPECT_EQ (BoundedXmlReader::parse (huge, b), nullptr);
         EXPECT_LT (juce::Time::getMillisecondCounterHiRes() - started, 10000.0) << "it took 32 s before the budgets";
+    }
+
+    // A value tree's file of 100 elements of 16,384 attributes each is refused at once too; one of 100
+    // elements of 2,000 (a chain's snapshots of instruments) is read.
+    for (const auto [perElement, readable] : { std::pair { 16384, false }, std::pair { 2000, true } })
+    {
+        juce::MemoryOutputStream text;
+        text << "<r>";
+
+        for (int i = 0; i < 100; ++i)
+            text << element (perElement);
+
+        text << "</r>";
+
+        const auto started = juce::Time::getMillisecondCounterHiRes();
+        EXPECT_EQ (BoundedXmlReader::parse (text.toString(), BoundedXmlReader::valueTreeBudget()) != nullptr, readable) << perElement;
+        EXPECT_LT (juce::Time::getMillisecondCounterHiRes() - started, 10000.0) << perElement;
     }
 }
 

@@ -62,6 +62,51 @@ namespace
         EXPECT_EQ (list().getActiveSnapshot(), nullptr) << "a reopened project has no active snapshot";
     }
 
+    // A show whose global snapshots hold over a million parameter values (100 snapshots of five
+    // instruments of 2,081 parameters each) opens again, each snapshot with its own values.
+    TEST_F (GlobalSnapshotProject, AProjectWhoseSnapshotsHoldOverAMillionParameterValuesOpensAgain)
+    {
+        const auto instrument = processortest::addKnownTestPlugin (*dataModule, "VelmoraTestNoteLevel");
+        ASSERT_NE (instrument, nullptr) << "the in-tree test plug-ins were not built";
+
+        auto& processors = dataModule->getProcessorManager();
+        std::vector<juce::uint32> uids;
+
+        for (int i = 0; i < 5; ++i)
+            uids.push_back (processors.createPlugin (*instrument, 0, nullptr, false)->getUid());
+
+        auto parameterOf = [&processors] (juce::uint32 uid, int index) -> juce::AudioProcessorParameter&
+        {
+            return *processors.getPluginById (uid)->getHostedInstance()->getParameters()[index];
+        };
+
+        const auto numParameters = processors.getPluginById (uids[0])->getHostedInstance()->getParameters().size();
+        ASSERT_GT (numParameters, 2000);
+
+        constexpr int numSnapshots = 100;
+
+        for (int i = 0; i < numSnapshots; ++i)
+        {
+            parameterOf (uids[4], 0).setValue ((float) i / numSnapshots);
+            juce::String name ("Scene " + juce::String (i));
+            ASSERT_NE (list().addNewSnapshot (name), nullptr);
+        }
+
+        const auto file = save ("ManyValues");
+        projects().resetToEmptyProject();
+        ASSERT_TRUE (processors.getPlugins().isEmpty());
+
+        ASSERT_TRUE (openProject (file, false));
+        ASSERT_EQ (list().getNumSnapshots(), numSnapshots);
+        ASSERT_EQ (processors.getPlugins().size(), 5);
+
+        for (const auto index : { 0, 37, numSnapshots - 1 })
+        {
+            list().recallSnapshot (list().getSnapshot (index));
+            EXPECT_NEAR (parameterOf (uids[4], 0).getValue(), (float) index / numSnapshots, 1.0e-6f) << index;
+        }
+    }
+
     // An empty name proposes "Snapshot " and the count before adding; cancelling adds nothing.
     TEST_F (GlobalSnapshotProject, NewSnapshotNamePromptProposesTheCount)
     {

@@ -1,11 +1,16 @@
 #include "StallPlugin.h"
 
+#include <csignal>
+#include <sys/resource.h>
+
 StallPlugin::StallPlugin()
     : TestPlugin (BusesProperties().withInput ("Input", juce::AudioChannelSet::stereo())
                                    .withOutput ("Output", juce::AudioChannelSet::stereo()))
 {
     stall = new juce::AudioParameterBool (juce::ParameterID { "stall", 1 }, "Stall", true);
     addParameter (stall);
+    crashOnPrepare = new juce::AudioParameterBool (juce::ParameterID { "crashOnPrepare", 1 }, "Crash On Prepare", false);
+    addParameter (crashOnPrepare);
 }
 
 bool StallPlugin::isBusesLayoutSupported (const BusesLayout& layout) const
@@ -16,6 +21,14 @@ bool StallPlugin::isBusesLayoutSupported (const BusesLayout& layout) const
 
 void StallPlugin::prepareToPlay (double sampleRate, int)
 {
+    if (crashOnPrepare->get())
+    {
+        // A crash on purpose leaves no core file behind wherever the host runs.
+        const rlimit noCore {};
+        setrlimit (RLIMIT_CORE, &noCore);
+        std::raise (SIGSEGV);
+    }
+
     blockRate = sampleRate;
 }
 

@@ -244,7 +244,7 @@ namespace
         EXPECT_EQ (target->getName(), "Target");
         const auto before = target->getProcessors();
 
-        for (const auto* text : { "<PROPERTIES><ChainSettings/><ChainPlugins/></PROPERTIES>",
+        for (const auto* text : { "<PROPERTIES><VALUE name=\"ChainPlugins\" val=\"1\"/></PROPERTIES>",
                                   "<VelmoraChain><ChainSettings>" })
         {
             const juce::TemporaryFile wrong (".chain");

@@ -1,11 +1,15 @@
 #include <gtest/gtest.h>
 
 #include "ChainRig.h"
+#include "FakePluginFormat.h"
+#include "StatefulPlugin.h"
 #include "TestPluginTypes.h"
 
+#include "app/DispatchMessages.h"
 #include "app/ProjectIDs.h"
 #include "app/ProjectLoadLogger.h"
 #include "engine/AudioCore.h"
+#include "engine/ProcessingGraph.h"
 #include "processors/ChainManager.h"
 #include "processors/ChainSettingsContainer.h"
 #include "processors/SnapshotFilter.h"
@@ -194,20 +198,31 @@ namespace processortest
         EXPECT_EQ (manager().getPlugins().size(), 6);
     }
 
-    // Copying a chain never holds up the audio: while the copy's plug-ins are made, each of them only
-    // once the audio thread has played further blocks, blocks keep running through the graph's
-    // callback lock.
-    TEST_F (ChainPersistenceTest, DuplicatingAChainLetsBlocksRunWhileItsPluginsAreMade)
+    /** What the device's player does for every block, on a thread of its own: the processing graph's
+        block under its callback lock, counted. */
+    struct GraphPlayer
     {
-        auto chain = makeMixedChain ("Bass");
-        ASSERT_NE (chain, nullptr);
+        explicit GraphPlayer (AudioEngine::ProcessingGraph& g) : graph (g) {}
+        ~GraphPlayer()  { running = false; thread.join(); }
 
-        auto& graph = getDataModule().getAudioCore().getProcessingGraph();
+        /** Waits until the player has played a few more blocks; false when it has not after ten
+            seconds (the time limit only ends a test that would otherwise wait for ever). */
+        bool playsOn() const
+        {
+            const auto target = blocks.load() + 3;
+            const auto giveUp = juce::Time::getMillisecondCounter() + 10000;
+
+            while (blocks.load() < target && juce::Time::getMillisecondCounter() < giveUp)
+                std::this_thread::yield();
+
+            return blocks.load() >= target;
+        }
+
+        AudioEngine::ProcessingGraph& graph;
         std::atomic<bool> running { true };
         std::atomic<int> blocks { 0 };
 
-        // What the device's player does for every block.
-        std::thread audio ([&]
+        std::thread thread { [this]
         {
             juce::AudioBuffer<float> buffer (2, 64);
             juce::MidiBuffer midi;
@@ -222,43 +237,66 @@ namespace processortest
                 blocks += 1;
                 std::this_thread::yield();
             }
-        });
+        } };
+    };
+
+    // Copying a chain never holds up the audio, and the audio never plays a half-made copy. While the
+    // copy's plug-ins are made, each of them only once the audio thread has played further blocks,
+    // blocks keep running through the graph's callback lock; a MIDI message queued for the copy as it
+    // is made stays queued, since the graph meets the copy only once it is whole, and the copy takes it
+    // in once the message loop has run.
+    TEST_F (ChainPersistenceTest, DuplicatingAChainLetsBlocksRunButNeverPlaysTheHalfMadeCopy)
+    {
+        auto chain = makeMixedChain ("Bass");
+        ASSERT_NE (chain, nullptr);
+
+        auto& graph = getDataModule().getAudioCore().getProcessingGraph();
 
         struct SlowToCreate  : public ProcessorAddRemoveListener
         {
-            explicit SlowToCreate (std::atomic<int>& b) : blocks (b) {}
+            explicit SlowToCreate (GraphPlayer& p) : player (p) {}
 
-            void processorAdded (std::shared_ptr<VmProcessorBase>) override
+            void processorAdded (std::shared_ptr<VmProcessorBase> processor) override
             {
-                // The time limit only ends a test that would otherwise wait for ever.
-                const auto target = blocks.load() + 3;
-                const auto giveUp = juce::Time::getMillisecondCounter() + 10000;
+                auto* plugin = dynamic_cast<PluginContainer*> (processor.get());
+                auto* copy = plugin != nullptr ? plugin->getParentChain() : nullptr;
 
-                while (blocks.load() < target && juce::Time::getMillisecondCounter() < giveUp)
-                    std::this_thread::yield();
+                if (copy != nullptr && ! queued)
+                    queued = copy->getAuxMidiFifo().push (juce::MidiMessage::noteOn (1, 60, 0.5f));
 
-                if (blocks.load() >= target)
+                if (player.playsOn())
                     ++madeWhileBlocksRan;
                 else
                     ++madeWhileAudioStood;
+
+                if (copy == nullptr || copy->getAuxMidiFifo().getNumWaiting() != 1)
+                    ++copyPlayedHalfMade;
             }
 
-            std::atomic<int>& blocks;
-            int madeWhileBlocksRan = 0, madeWhileAudioStood = 0;
+            bool queued = false;
+            GraphPlayer& player;
+            int madeWhileBlocksRan = 0, madeWhileAudioStood = 0, copyPlayedHalfMade = 0;
         };
 
-        SlowToCreate slow (blocks);
-        manager().addListener (&slow);
-        auto copy = chains().duplicateChain (*chain);
-        manager().removeListener (&slow);
+        std::shared_ptr<ProcessorChain> copy;
 
-        running = false;
-        audio.join();
+        {
+            GraphPlayer player (graph);
+            SlowToCreate slow (player);
+            manager().addListener (&slow);
+            copy = chains().duplicateChain (*chain);
+            manager().removeListener (&slow);
 
-        ASSERT_NE (copy, nullptr);
-        EXPECT_EQ (copy->getNumProcessors(), 3);
-        EXPECT_EQ (slow.madeWhileBlocksRan, 3);
-        EXPECT_EQ (slow.madeWhileAudioStood, 0);
+            ASSERT_NE (copy, nullptr);
+            EXPECT_EQ (copy->getNumProcessors(), 3);
+            EXPECT_EQ (slow.madeWhileBlocksRan, 3);
+            EXPECT_EQ (slow.madeWhileAudioStood, 0);
+            EXPECT_EQ (slow.copyPlayedHalfMade, 0);
+            EXPECT_EQ (copy->getAuxMidiFifo().getNumWaiting(), 1) << "played before the message loop ran";
+
+            // The check above would see a copy played: once the graph is rebuilt, it is.
+            EXPECT_TRUE (velmora::test::dispatchMessagesUntil ([&] { return copy->getAuxMidiFifo().getNumWaiting() == 0; }, 20000));
+        }
     }
 
     /** The order in which the processor manager makes and removes plug-ins. */
@@ -304,7 +342,8 @@ namespace processortest
         EXPECT_EQ (recorder.events[3], "-" + juce::String (old->getUid())) << recorder.events.joinIntoString (" ");
     }
 
-    // A file that is not a chain file, whole and with its own root, leaves the chain as it was.
+    // A file that holds no chain (no chain settings under its root, whatever the root is called) or is
+    // damaged leaves the chain as it was.
     TEST_F (ChainPersistenceTest, AWrongOrBrokenChainFileChangesNothing)
     {
         auto target = chains().addChain ("Target", false, {}, false, nullptr);
@@ -318,7 +357,7 @@ namespace processortest
 
         for (const auto& text : juce::StringArray { "not xml at all",
                                                     "<VelmoraProjectFile/>",
-                                                    "<VelmoraProjectFile><ChainSettings/><ChainPlugins/></VelmoraProjectFile>",
+                                                    "<VelmoraProjectFile><ChainPlugins/></VelmoraProjectFile>",
                                                     "<VelmoraChain/>",
                                                     "<VelmoraChain><ChainSettings><ProcessorOrder/></ChainSettings>",
                                                     deep })
@@ -334,6 +373,155 @@ namespace processortest
 
         EXPECT_FALSE (ChainManager::loadChainFromFile (*target, juce::File ("/nowhere/missing.chain")));
         EXPECT_EQ (idsOf (*target), before);
+    }
+
+    // A chain file is read whatever its root element is called: a chain section saved under another
+    // name (a project's "Chain") loads as one saved by the chain menu.
+    TEST_F (ChainPersistenceTest, AChainFileIsReadWhateverItsRootIsCalled)
+    {
+        auto source = makeMixedChain ("Source");
+        ASSERT_NE (source, nullptr);
+        const juce::TemporaryFile saved (".chain");
+        ASSERT_TRUE (ChainManager::saveChainToFile (*source, saved.getFile()));
+        const auto text = saved.getFile().loadFileAsString();
+
+        for (const auto* root : { "VelmoraChain", "Chain", "SomethingElse" })
+        {
+            const juce::TemporaryFile file (".chain");
+            ASSERT_TRUE (file.getFile().replaceWithText (text.replace ("VelmoraChain", root)));
+
+            auto target = chains().addChain ("Target", false, {}, false, nullptr);
+            target->addProcessor (ChainRig::makePlugin (getDataModule(), {}), -1);
+
+            ASSERT_TRUE (ChainManager::loadChainFromFile (*target, file.getFile())) << root;
+            ASSERT_EQ (target->getNumProcessors(), 3) << root;
+            EXPECT_EQ (target->getProcessors()[0]->getTypeId(), source->getProcessors()[0]->getTypeId()) << root;
+            EXPECT_FLOAT_EQ (target->getProcessors()[0]->getOutputGain(), 0.5f) << root;
+            EXPECT_FLOAT_EQ (target->getManualDelayMs(), 2.0f) << root;
+            EXPECT_EQ (target->getName(), "Target") << root;
+            chains().removeChain (target);
+        }
+    }
+
+    // A chain file whose snapshots hold over a million parameter values (100 snapshots of a chain of
+    // five instruments of 2,081 parameters each) loads into another chain, each snapshot with its values.
+    TEST_F (ChainPersistenceTest, AChainFileWithOverAMillionSnapshotValuesLoads)
+    {
+        const auto instrument = addKnownTestPlugin (getDataModule(), "VelmoraTestNoteLevel");
+        ASSERT_NE (instrument, nullptr) << "The in-tree test plug-ins are not built in " << getTestPluginsFolder().getFullPathName();
+
+        auto source = addStereoChain (chains(), "Keys");
+
+        for (int i = 0; i < 5; ++i)
+            source->addProcessor (manager().createPlugin (*instrument, 0, source.get(), false), -1);
+
+        auto parameterOf = [] (ProcessorChain& chain) -> juce::AudioProcessorParameter&
+        {
+            return *chain.getProcessors()[4]->getHostedInstance()->getParameters()[0];
+        };
+
+        ASSERT_GT (source->getProcessors()[0]->getHostedInstance()->getParameters().size(), 2000);
+        constexpr int numSnapshots = 100;
+
+        for (int i = 0; i < numSnapshots; ++i)
+        {
+            parameterOf (*source).setValue ((float) i / numSnapshots);
+            juce::String name ("Song " + juce::String (i).paddedLeft ('0', 3));
+            source->getSnapshotList().addNewSnapshot (name);
+        }
+
+        const juce::TemporaryFile file (".chain");
+        ASSERT_TRUE (ChainManager::saveChainToFile (*source, file.getFile()));
+
+        auto target = chains().addChain ("Target", false, {}, false, nullptr);
+        ASSERT_TRUE (ChainManager::loadChainFromFile (*target, file.getFile()));
+        ASSERT_EQ (target->getNumProcessors(), 5);
+        ASSERT_EQ (target->getSnapshotList().getSnapshots().size(), numSnapshots);
+
+        for (const auto index : { 0, 37, numSnapshots - 1 })
+        {
+            target->getSnapshotList().recallSnapshot (index);
+            EXPECT_NEAR (parameterOf (*target).getValue(), (float) index / numSnapshots, 1.0e-6f) << index;
+        }
+    }
+
+    // A chain file larger than a per-user file may be (the state chunk of a sampler in each of the
+    // chain's snapshots) loads into another chain with every snapshot's chunk.
+    TEST_F (ChainPersistenceTest, AChainFileLargerThanSixtyFourMegabytesLoads)
+    {
+        const auto type = containertest::FakePluginFormat::addTo (getDataModule(), [] { return std::make_unique<containertest::StatefulPlugin> (2); });
+        auto source = addStereoChain (chains(), "Sampler");
+        source->addProcessor (manager().createPlugin (type, 0, source.get(), false), -1);
+        auto stateOf = [] (ProcessorChain& chain) -> juce::MemoryBlock&
+        {
+            return dynamic_cast<containertest::StatefulPlugin&> (*chain.getProcessors()[0]->getHostedInstance()).state;
+        };
+
+        constexpr int numSnapshots = 40;
+        juce::Random random (7);
+
+        for (int i = 0; i < numSnapshots; ++i)
+        {
+            auto& state = stateOf (*source);
+            state.setSize (1500000);
+            random.fillBitsRandomly (state.getData(), state.getSize());
+            juce::String name ("Song " + juce::String (i).paddedLeft ('0', 3));
+            source->getSnapshotList().addNewSnapshot (name);
+        }
+
+        const auto lastState = stateOf (*source);
+        const juce::TemporaryFile file (".chain");
+        ASSERT_TRUE (ChainManager::saveChainToFile (*source, file.getFile()));
+        ASSERT_GT (file.getFile().getSize(), 64 * 1024 * 1024);
+
+        auto target = chains().addChain ("Target", false, {}, false, nullptr);
+        ASSERT_TRUE (ChainManager::loadChainFromFile (*target, file.getFile()));
+        ASSERT_EQ (target->getNumProcessors(), 1);
+        ASSERT_EQ (target->getSnapshotList().getSnapshots().size(), numSnapshots);
+
+        stateOf (*target).reset();
+        target->getSnapshotList().recallSnapshot (numSnapshots - 1);
+        EXPECT_TRUE (stateOf (*target) == lastState);
+    }
+
+    // A stored chain's plug-ins are each added to the chain, and so prepared, before the next one is
+    // made: a plug-in that crashes as it is prepared is then the last step the load log names.
+    TEST_F (ChainPersistenceTest, EachStoredPluginIsInTheChainBeforeTheNextIsMade)
+    {
+        auto chain = makeMixedChain ("Bass");
+        ASSERT_NE (chain, nullptr);
+        juce::ValueTree element (ProjectIDs::chain);
+        chain->writeToValueTree (element);
+        chains().removeAllChains();
+        chain.reset();
+
+        struct InChainCounter  : public ProcessorAddRemoveListener
+        {
+            void processorAdded (std::shared_ptr<VmProcessorBase> processor) override
+            {
+                if (auto* plugin = dynamic_cast<PluginContainer*> (processor.get()))
+                    alreadyInChain.push_back (plugin->getParentChain() != nullptr ? plugin->getParentChain()->getNumProcessors() : -1);
+            }
+
+            std::vector<int> alreadyInChain;
+        };
+
+        for (const auto restore : { true, false })
+        {
+            InChainCounter counter;
+            manager().addListener (&counter);
+            auto restored = chains().addChain ("tmp", true, element, restore, nullptr);
+            manager().removeListener (&counter);
+
+            ASSERT_NE (restored, nullptr);
+            EXPECT_EQ (counter.alreadyInChain, (std::vector<int> { 0, 1, 2 })) << restore;
+            ASSERT_EQ (restored->getNumProcessors(), 3) << restore;
+
+            for (const auto& plugin : restored->getProcessors())
+                EXPECT_TRUE (plugin->getSampleRate() > 0.0 && ! plugin->isSuspended()) << restore;
+
+            chains().removeAllChains();
+        }
     }
 
     // A chain's snapshots name its plug-ins by uid. A copy of the chain and a chain file loaded into

@@ -37,6 +37,17 @@ namespace containertest
                                                                      .withOutput ("Aux", juce::AudioChannelSet::quadraphonic()));
         }
 
+        /** One stereo input bus and that many stereo output buses, as an instrument with many outputs. */
+        static std::unique_ptr<FakePlugin> withStereoOutputs (int numOutputs)
+        {
+            auto buses = BusesProperties().withInput ("In", juce::AudioChannelSet::stereo());
+
+            for (int i = 0; i < numOutputs; ++i)
+                buses = buses.withOutput ("Out " + juce::String (i + 1), juce::AudioChannelSet::stereo());
+
+            return std::make_unique<FakePlugin> (0, buses);
+        }
+
         ~FakePlugin() override
         {
             if (onDelete != nullptr)

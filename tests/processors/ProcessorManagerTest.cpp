@@ -9,6 +9,7 @@
 #include "engine/AudioCore.h"
 #include "processors/ChainManager.h"
 #include "processors/ContainerTestKit.h"
+#include "processors/FakePluginFormat.h"
 #include "processors/PluginTypeResolver.h"
 
 namespace processortest
@@ -358,6 +359,56 @@ namespace processortest
         ASSERT_NE (restored, nullptr);
         EXPECT_EQ (restored->getBusCount (true), 2);
         EXPECT_EQ (restored->getChannelCountOfBus (true, 1), 2);
+    }
+
+    // An instrument with forty stereo outputs, saved with output 36 made mono and output 39 switched
+    // off, comes back so: every bus the plug-in has is restored whatever its index. Buses it lacks are
+    // added for a saved layout only up to 32.
+    TEST_F (ProcessorManagerTest, RestoringBusesKeepsEveryBusThePluginHasAndAddsOnlyUpTo32)
+    {
+        const auto type = containertest::FakePluginFormat::addTo (getDataModule(), [] { return containertest::FakePlugin::withStereoOutputs (40); });
+
+        auto plugin = manager().createPlugin (type, 0, nullptr, false);
+        ASSERT_NE (plugin, nullptr);
+        ASSERT_EQ (plugin->getMissingPluginFlag(), 0);
+        ASSERT_EQ (plugin->getBusCount (false), 40);
+
+        auto layout = plugin->getBusesLayout();
+        layout.outputBuses.set (35, juce::AudioChannelSet::mono());
+        layout.outputBuses.set (38, juce::AudioChannelSet::disabled());
+        plugin->applyBusesLayout (layout);
+        ASSERT_EQ (plugin->getChannelLayoutOfBus (false, 35), juce::AudioChannelSet::mono());
+
+        auto element = containertest::writeElement (*plugin);
+        manager().removeProcessor (plugin);
+        plugin.reset();
+
+        // Two saved input buses the plug-in lacks: the one at index 31 is added with those before it,
+        // the one at 32 is not.
+        auto inputs = element.getChildWithName (ProjectIDs::bussesLayout).getChildWithName (ProjectIDs::inputBusses);
+
+        for (const auto index : { 31, 32 })
+            inputs.appendChild (juce::ValueTree ("inputBus").setProperty ("index", index, nullptr)
+                                                            .setProperty (ProjectIDs::busLayoutName, "C", nullptr), nullptr);
+
+        auto restored = manager().loadPluginFromValueTree (element, true, true, nullptr, nullptr);
+        ASSERT_NE (restored, nullptr);
+        auto* instance = restored->getHostedInstance();
+
+        ASSERT_EQ (restored->getBusCount (false), 40);
+        ASSERT_EQ (instance->getBusCount (false), 40);
+
+        for (auto* processor : std::initializer_list<juce::AudioProcessor*> { restored.get(), instance })
+        {
+            EXPECT_EQ (processor->getChannelLayoutOfBus (false, 34), juce::AudioChannelSet::stereo());
+            EXPECT_EQ (processor->getChannelLayoutOfBus (false, 35), juce::AudioChannelSet::mono());
+            EXPECT_EQ (processor->getChannelLayoutOfBus (false, 38), juce::AudioChannelSet::disabled());
+            EXPECT_EQ (processor->getChannelLayoutOfBus (false, 39), juce::AudioChannelSet::stereo());
+            EXPECT_EQ (processor->getBusCount (true), 32);
+            EXPECT_EQ (processor->getChannelLayoutOfBus (true, 31), juce::AudioChannelSet::mono());
+        }
+
+        manager().removeProcessor (restored);
     }
 
     // A bus saved without a name is disabled only when it says it has no channels: an element that

@@ -1,11 +1,16 @@
 #include <gtest/gtest.h>
 
 #include "support/AppDriver.h"
+#include "ChainViewProjects.h"
 #include "SettingsXml.h"
+#include "SystemTestPlugins.h"
 
 #include <juce_data_structures/juce_data_structures.h>
 
+#include <csignal>
+
 using velmora::test::AppDriver;
+using velmora::test::ChainViewProjects;
 using velmora::test::SettingsXml;
 
 namespace
@@ -145,6 +150,79 @@ TEST_F (ProjectLoadCrash, AKilledLoadLeavesItsStepAndTheNextLoadOffersToSkipIt)
     EXPECT_TRUE (waitUntil ([this] { return ! appSupportFile ("ProjectLoad.xml").exists(); })) << recordedStep();
     EXPECT_TRUE (waitUntil ([this] { return setting ("PROJECTLOADING") == juce::String ("0"); }));
     EXPECT_TRUE (appSupportFile ("RecentProjects.xml").loadFileAsString().contains (project.getFullPathName()));
+
+    ASSERT_TRUE (app.quit().ok());
+    EXPECT_EQ (app.waitForExit (AppDriver::exitTimeoutMs), 0) << app.getProgramOutput();
+}
+
+// A chain's plug-ins are loaded and prepared one by one: the first plug-in of a chain crashes the
+// program as it is prepared (its stored state says so), and the load log names it, not the plug-in made
+// after it. The next start offers to skip that plug-in, and skipped, the chain loads without it.
+TEST_F (ProjectLoadCrash, APluginThatCrashesAsItIsPreparedIsTheStepTheNextLoadOffersToSkip)
+{
+    const auto stall = velmora::test::findTestPlugin ("VelmoraTestStall");
+    const auto gain = velmora::test::findTestPlugin ("VelmoraTestGain");
+    ASSERT_TRUE (stall.exists() && gain.exists()) << "the in-tree test plug-ins are not built";
+
+    SettingsXml::write (appSupportFile ("settings.xml"), { { "CreatePluginThumnails", "0" } });
+    ASSERT_TRUE (velmora::test::writeKnownPluginList (appSupportFile ("Plugins.xml"), juce::Array<juce::File> { stall, gain }));
+
+    // A chain of two gain plug-ins whose first is made the stall plug-in with "crashOnPrepare" on
+    // (its parameters: stall, crashOnPrepare and the bypass the framework adds).
+    const auto project = home.getChildFile ("Crashing.rack2");
+    ASSERT_TRUE (ChainViewProjects::write (project, { { "Crashing", juce::Colours::orange, 2 } }));
+    auto tree = [&project]
+    {
+        juce::FileInputStream in (project);
+        return juce::ValueTree::readFromStream (in);
+    }();
+
+    auto first = tree.getChildWithName (ProjectIDs::chains).getChild (0).getChildWithName (ProjectIDs::chainPlugins).getChild (0);
+    ASSERT_TRUE (first.isValid());
+    const juce::String stallType ("VST3-Velmora Test Stall-0-0"), stallName ("Velmora Test Stall");
+    first.setProperty (ProjectIDs::pluginTypeId, stallType, nullptr).setProperty (ProjectIDs::pluginTypeName, stallName, nullptr);
+    first.getChildWithName ("ProcessorSettingsContainer").setProperty ("name", stallName, nullptr);
+    auto snapshot = first.getChildWithName (ProjectIDs::plugin).getChildWithName ("PluginSnapshot");
+    ASSERT_TRUE (snapshot.isValid());
+    snapshot.setProperty (ProjectIDs::pluginTypeId, stallType, nullptr).removeProperty ("chunkData", nullptr);
+    auto parameters = snapshot.getChildWithName ("parameters");
+    parameters.removeAllProperties (nullptr);
+    parameters.setProperty ("P0", 0.0, nullptr).setProperty ("P1", 1.0, nullptr).setProperty ("P2", 0.0, nullptr);
+
+    {
+        project.deleteFile();
+        juce::FileOutputStream out (project);
+        ASSERT_TRUE (out.openedOk());
+        tree.writeToStream (out);
+    }
+
+    // The load crashes the program; the step it was in is on disk.
+    startOrFail();
+    ASSERT_EQ (app.runSecondInstance ({ project.getFullPathName() }), std::optional<int> (0)) << "handed over";
+    const auto ended = app.waitForExit (AppDriver::exitTimeoutMs);
+    ASSERT_TRUE (ended.has_value()) << "the program did not crash\n" << app.getProgramOutput();
+    EXPECT_EQ (*ended, 128 + SIGSEGV) << app.getProgramOutput();
+    EXPECT_EQ (recordedStep(), "plugin " + stallName) << app.getProgramOutput();
+    EXPECT_EQ (setting ("PROJECTLOADING"), juce::String ("1"));
+
+    // Opened again, the load names that plug-in and offers to skip it; skipped, the chain loads with the
+    // gain plug-in alone.
+    startOrFail();
+    ASSERT_EQ (app.runSecondInstance ({ project.getFullPathName() }), std::optional<int> (0)) << "handed over";
+    ASSERT_TRUE (app.waitForComponent ("Yes", AppDriver::defaultTimeoutMs, "Potential problem?"))
+        << "no question\n" << app.getProgramOutput();
+    ASSERT_TRUE (app.staysVisible ("Yes", "Potential problem?")) << "the question closed again by itself";
+    EXPECT_TRUE (app.getText ({}, "Potential problem?").contains ("to load: plugin " + stallName + ". Do you want to skip this?"))
+        << app.getText ({}, "Potential problem?");
+    ASSERT_TRUE (app.click ("Yes", "Potential problem?").ok());
+
+    EXPECT_TRUE (waitUntil ([this] { return ! appSupportFile ("ProjectLoad.xml").exists(); })) << recordedStep();
+    EXPECT_TRUE (waitUntil ([this] { return setting ("PROJECTLOADING") == juce::String ("0"); }));
+
+    const auto count = app.send ("PluginCount");
+    ASSERT_TRUE (count.ok()) << count.error;
+    EXPECT_EQ ((int) count["plugincount"], 1) << "the gain plug-in alone";
+    EXPECT_TRUE (app.isRunning());
 
     ASSERT_TRUE (app.quit().ok());
     EXPECT_EQ (app.waitForExit (AppDriver::exitTimeoutMs), 0) << app.getProgramOutput();

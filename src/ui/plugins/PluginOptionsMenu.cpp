@@ -159,8 +159,9 @@ bool PluginOptionsMenu::importSettings (const juce::File& file) const
     if (plugin == nullptr)
         return false;
 
+    // One attribute for each of the plug-in's parameters, as the export writes them.
     juce::String problem;
-    auto xml = BoundedXmlReader::readFile (file, problem);
+    auto xml = BoundedXmlReader::readFile (file, problem, BoundedXmlReader::valueTreeBudget());
 
     if (xml == nullptr || ! xml->hasTagName (pluginSnapshotType.toString()))
         return false;

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "processors/FakePluginFormat.h"
+#include "processors/StatefulPlugin.h"
 #include "processors/TestPluginTypes.h"
 
 #include "app/AlertAnswerer.h"
@@ -285,6 +287,35 @@ TEST_F (PluginOptionsMenuTest, ExportThenImportRestoresParametersAndChunk)
     ASSERT_TRUE (menuFor (plugin).importSettings (file));
     EXPECT_NEAR (gainOf (*plugin).getValue(), 0.25f, 1.0e-6f);
     EXPECT_EQ (chunkOf (*plugin), exportedChunk);
+}
+
+// A plug-in with thousands of parameters imports its own export: every parameter is one attribute of
+// the file's "parameters" element, far more than a per-user file's element may hold.
+TEST_F (PluginOptionsMenuTest, APluginWithThousandsOfParametersImportsItsOwnExport)
+{
+    static constexpr int numParameters = 3000;
+    const auto type = containertest::FakePluginFormat::addTo (*dataModule, [] { return std::make_unique<containertest::StatefulPlugin> (numParameters); });
+    auto plugin = processors().createPlugin (type, 0, nullptr, false);
+    ASSERT_NE (plugin, nullptr);
+    auto& instance = dynamic_cast<containertest::StatefulPlugin&> (*plugin->getHostedInstance());
+    ASSERT_EQ (instance.getParameters().size(), numParameters);
+
+    const juce::String exported ("exported state");
+    instance.state.replaceAll (exported.toRawUTF8(), exported.getNumBytesAsUTF8());
+    instance.getParameters()[0]->setValue (0.1f);
+    instance.getParameters()[numParameters - 1]->setValue (0.25f);
+
+    const auto file = settingsFile.getFile();
+    ASSERT_TRUE (menuFor (plugin).exportSettings (file));
+
+    instance.state.replaceAll ("changed", 7);
+    instance.getParameters()[0]->setValue (0.9f);
+    instance.getParameters()[numParameters - 1]->setValue (0.9f);
+
+    ASSERT_TRUE (menuFor (plugin).importSettings (file));
+    EXPECT_EQ (instance.state.toString(), exported);
+    EXPECT_NEAR (instance.getParameters()[0]->getValue(), 0.1f, 1.0e-6f);
+    EXPECT_NEAR (instance.getParameters()[numParameters - 1]->getValue(), 0.25f, 1.0e-6f);
 }
 
 // The menu and the file choosers act when their answers come: the export item writes the chosen file,
