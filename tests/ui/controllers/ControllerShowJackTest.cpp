@@ -181,108 +181,105 @@ namespace
 
         osctest::OscInbox tabletInbox, remoteInbox;
     };
-}
 
-// A load shows every control of the active map its parameter's value once, after the load, and no
-// control of the other map; the surface is said goodbye by the closed project's surface, greeted once,
-// and shown its names once; nobody is told of a recall that did not happen.
-TEST_F (ReopenedShowOnJack, ALoadShowsEachControlItsValueOnce)
-{
-    // The surface: the greeting, fader 1's and encoder 1's values with their (empty) texts, the rings of
-    // the free encoders dark, the product's name and version, and the names. (The closed project's
-    // surface said goodbye into an engine stopped for the load, whose devices were made anew.)
-    constexpr int values = 2 + 3, freeRings = 7, productLines = 2, names = 16;
-    awaitSurfaceStartUp();
-    runFor (300);
-
-    const auto toSurface = receivedOn (surface);
-    EXPECT_EQ (toSurface.size(), (size_t) (4 + values + freeRings + productLines + names));
-
-    for (const auto& message : mackieGreeting)
-        EXPECT_EQ (std::count (toSurface.begin(), toSurface.end(), message), 1);
-
-    EXPECT_EQ (count (toSurface, isDisplayWrite), 2 + productLines + names);
-    EXPECT_EQ (count (toSurface, isPitchBend), 1) << "fader 1's position, once";
-    EXPECT_EQ (count (toSurface, [] (auto& m) { return isController (m, 0x10); }), 1) << "encoder 1's value, once";
-    EXPECT_EQ (std::count (toSurface.begin(), toSurface.end(), Bytes { 0xb0, 0x30, 2 }), 1) << "its ring at a quarter";
-
-    for (int strip = 1; strip < 8; ++strip)
-        EXPECT_EQ (std::count (toSurface.begin(), toSurface.end(), Bytes { 0xb0, 0x30 + strip, 0 }), 1) << "free ring " << strip;
-
-    // Fader 1 shows chain 2's gain 1.5 (0.375 of the control range) through its curve.
-    if (const auto bends = count (toSurface, isPitchBend); bends == 1)
+    // A load shows every control of the active map its parameter's value once, after the load, and no
+    // control of the other map; the surface is greeted once and shown its names once; no OSC client is
+    // told of a recall that did not happen.
+    TEST_F (ReopenedShowOnJack, ALoadShowsEachControlItsValueOnce)
     {
-        const auto bend = *std::find_if (toSurface.begin(), toSurface.end(), isPitchBend);
-        EXPECT_NEAR (pitchBendValue (bend), std::sqrt (0.375f) * 16383.0f, 2.0f);
+        // The surface: the greeting, fader 1's and encoder 1's values with their (empty) texts, the rings of
+        // the free encoders dark, the product's name and version, and the names. (The closed project's
+        // surface said goodbye into an engine stopped for the load, whose devices were made anew.)
+        constexpr int values = 2 + 3, freeRings = 7, productLines = 2, names = 16;
+        awaitSurfaceStartUp();
+        runFor (300);
+
+        const auto toSurface = receivedOn (surface);
+        EXPECT_EQ (toSurface.size(), (size_t) (4 + values + freeRings + productLines + names));
+
+        for (const auto& message : mackieGreeting)
+            EXPECT_EQ (std::count (toSurface.begin(), toSurface.end(), message), 1);
+
+        EXPECT_EQ (count (toSurface, isDisplayWrite), 2 + productLines + names);
+        EXPECT_EQ (count (toSurface, isPitchBend), 1) << "fader 1's position, once";
+        EXPECT_EQ (count (toSurface, [] (auto& m) { return isController (m, 0x10); }), 1) << "encoder 1's value, once";
+        EXPECT_EQ (std::count (toSurface.begin(), toSurface.end(), Bytes { 0xb0, 0x30, 2 }), 1) << "its ring at a quarter";
+
+        for (int strip = 1; strip < 8; ++strip)
+            EXPECT_EQ (std::count (toSurface.begin(), toSurface.end(), Bytes { 0xb0, 0x30 + strip, 0 }), 1) << "free ring " << strip;
+
+        // Fader 1 shows chain 2's gain 1.5 (0.375 of the control range) through its curve.
+        if (const auto bends = count (toSurface, isPitchBend); bends == 1)
+        {
+            const auto bend = *std::find_if (toSurface.begin(), toSurface.end(), isPitchBend);
+            EXPECT_NEAR (pitchBendValue (bend), std::sqrt (0.375f) * 16383.0f, 2.0f);
+        }
+
+        // The fader box: CC 8 and CC 9 once each, at chain 1's gain (1.0, a quarter of the range): CC 8
+        // through its curve, Reverse and the limit, CC 9 plainly. Nothing from the map that is not active.
+        EXPECT_EQ (receivedOn (faderBox), (std::vector<Bytes> { { 0xb0, 8, 90 }, { 0xb0, 9, 32 } }));
+
+        // The tablet: its fader once, through its curve; nobody hears of a recall.
+        int gainMessages = 0;
+
+        for (const auto& m : tabletInbox.messages)
+        {
+            if (m.getAddressPattern().toString() != "/gain")
+                continue;
+
+            ++gainMessages;
+            ASSERT_TRUE (m.size() == 1 && m[0].isFloat32()) << osctest::describe (m);
+            EXPECT_NEAR (m[0].getFloat32(), 0.5f, 1.0e-5f);
+        }
+
+        EXPECT_EQ (gainMessages, 1) << osctest::describe (tabletInbox.messages).joinIntoString ("\n");
+
+        for (auto* inbox : { &tabletInbox, &remoteInbox })
+            EXPECT_FALSE (inbox->addresses().contains ("/GlobalSnapshots/Recalled")) << inbox->addresses().joinIntoString ("\n");
     }
 
-    // The fader box: CC 8 and CC 9 once each, at chain 1's gain (1.0, a quarter of the range): CC 8
-    // through its curve, Reverse and the limit, CC 9 plainly. Nothing from the map that is not active.
-    EXPECT_EQ (receivedOn (faderBox), (std::vector<Bytes> { { 0xb0, 8, 90 }, { 0xb0, 9, 32 } }));
-
-    // The tablet: its fader once, through its curve; nobody hears of a recall.
-    int gainMessages = 0;
-
-    for (const auto& m : tabletInbox.messages)
+    // Controls mapped to a chain's gain before they moved, saved and opened again: the moved control is
+    // sent its own position back and every other control on the gain follows, on the fader box, the
+    // surface and the tablet alike.
+    TEST_F (ReopenedShowOnJack, AGainMovedAfterTheLoadIsShownOnEveryControlOnIt)
     {
-        if (m.getAddressPattern().toString() != "/gain")
-            continue;
+        awaitSurfaceStartUp();
+        tester.startRecording();
+        tabletInbox.take();
 
-        ++gainMessages;
-        ASSERT_TRUE (m.size() == 1 && m[0].isFloat32()) << osctest::describe (m);
-        EXPECT_NEAR (m[0].getFloat32(), 0.5f, 1.0e-5f);
+        ASSERT_TRUE (tester.sendMidi (0, MidiMessage::controllerEvent (1, 8, 100)));
+        ASSERT_TRUE (waitForReceived (faderBox, 2)) << "nothing came back";
+        tabletInbox.waitForAddress ("/gain");
+        settle();
+
+        // CC 8 at 100: its curve, reversed, into 0 to 0.5 of the control range.
+        const auto position = 100.0f / 127.0f;
+        const auto share = (1.0f - position * position) * 0.5f;
+        EXPECT_NEAR (chain (0).getOutputGain(), share * 4.0f, 1.0e-4f);
+
+        auto toBox = receivedOn (faderBox);
+        std::sort (toBox.begin(), toBox.end());
+        EXPECT_EQ (toBox, (std::vector<Bytes> { { 0xb0, 8, 100 }, { 0xb0, 9, juce::roundToInt (share * 127.0f) } }));
+
+        const auto& toTablet = tabletInbox.messages;
+        ASSERT_EQ (std::count_if (toTablet.begin(), toTablet.end(), [] (auto& m) { return m.getAddressPattern().toString() == "/gain"; }), 1)
+            << osctest::describe (toTablet).joinIntoString ("\n");
+        EXPECT_NEAR (tabletInbox.waitForAddress ("/gain")[0].getFloat32(), std::sqrt (share), 1.0e-5f);
+
+        // The surface's fader 1 at its middle: chain 2's gain follows, and the fader is sent its position.
+        tester.startRecording();
+        ASSERT_TRUE (tester.sendMidi (1, MidiMessage::pitchWheel (1, 8192)));
+        ASSERT_TRUE (velmora::test::dispatchMessagesUntil ([&] { return count (receivedOn (surface), isPitchBend) > 0; }, waitMs))
+            << "the fader was sent nothing";
+        settle();
+
+        EXPECT_NEAR (chain (1).getOutputGain(), std::pow (8192.0f / 16383.0f, 2.0f) * 4.0f, 1.0e-3f);
+        const auto toSurface = receivedOn (surface);
+        ASSERT_EQ (count (toSurface, isPitchBend), 1);
+        EXPECT_NEAR (pitchBendValue (*std::find_if (toSurface.begin(), toSurface.end(), isPitchBend)), 8192, 2);
     }
 
-    EXPECT_EQ (gainMessages, 1) << osctest::describe (tabletInbox.messages).joinIntoString ("\n");
-
-    for (auto* inbox : { &tabletInbox, &remoteInbox })
-        EXPECT_FALSE (inbox->addresses().contains ("/GlobalSnapshots/Recalled")) << inbox->addresses().joinIntoString ("\n");
-}
-
-// Controls mapped to a chain's gain before they moved, saved and opened again: the moved control is
-// sent its own position back and every other control on the gain follows, on the fader box, the
-// surface and the tablet alike.
-TEST_F (ReopenedShowOnJack, AGainMovedAfterTheLoadIsShownOnEveryControlOnIt)
-{
-    awaitSurfaceStartUp();
-    tester.startRecording();
-    tabletInbox.take();
-
-    ASSERT_TRUE (tester.sendMidi (0, MidiMessage::controllerEvent (1, 8, 100)));
-    ASSERT_TRUE (waitForReceived (faderBox, 2)) << "nothing came back";
-    tabletInbox.waitForAddress ("/gain");
-    settle();
-
-    // CC 8 at 100: its curve, reversed, into 0 to 0.5 of the control range.
-    const auto position = 100.0f / 127.0f;
-    const auto share = (1.0f - position * position) * 0.5f;
-    EXPECT_NEAR (chain (0).getOutputGain(), share * 4.0f, 1.0e-4f);
-
-    auto toBox = receivedOn (faderBox);
-    std::sort (toBox.begin(), toBox.end());
-    EXPECT_EQ (toBox, (std::vector<Bytes> { { 0xb0, 8, 100 }, { 0xb0, 9, juce::roundToInt (share * 127.0f) } }));
-
-    const auto& toTablet = tabletInbox.messages;
-    ASSERT_EQ (std::count_if (toTablet.begin(), toTablet.end(), [] (auto& m) { return m.getAddressPattern().toString() == "/gain"; }), 1)
-        << osctest::describe (toTablet).joinIntoString ("\n");
-    EXPECT_NEAR (tabletInbox.waitForAddress ("/gain")[0].getFloat32(), std::sqrt (share), 1.0e-5f);
-
-    // The surface's fader 1 at its middle: chain 2's gain follows, and the fader is sent its position.
-    tester.startRecording();
-    ASSERT_TRUE (tester.sendMidi (1, MidiMessage::pitchWheel (1, 8192)));
-    ASSERT_TRUE (velmora::test::dispatchMessagesUntil ([&] { return count (receivedOn (surface), isPitchBend) > 0; }, waitMs))
-        << "the fader was sent nothing";
-    settle();
-
-    EXPECT_NEAR (chain (1).getOutputGain(), std::pow (8192.0f / 16383.0f, 2.0f) * 4.0f, 1.0e-3f);
-    const auto toSurface = receivedOn (surface);
-    ASSERT_EQ (count (toSurface, isPitchBend), 1);
-    EXPECT_NEAR (pitchBendValue (*std::find_if (toSurface.begin(), toSurface.end(), isPitchBend)), 8192, 2);
-}
-
-//==============================================================================
-namespace
-{
+    //==============================================================================
     /** The controller window in mapping mode, as its command opens it. */
     class MappingInTheWindowOnJack  : public ControllerShowJackTest
     {
@@ -350,63 +347,63 @@ namespace
             ASSERT_TRUE (manager().getActiveMap()->hasAssignment (&control, id, parameterId));
         }
     };
-}
 
-// A mapping made with the badge shows the control its value once and the surface its names once, and
-// nothing more comes when the value's display time is up; a fader box control is sent its value once.
-TEST_F (MappingInTheWindowOnJack, AMappingShowsTheControlAndTheNamesOnce)
-{
-    auto one = processortest::addStereoChain (chains(), "Chain 1");
-    auto& box = addController<MidiController> (10, 64);
-    auto& fader = addLearned (box, VmControl::fader, MidiMessage::controllerEvent (1, 8, 0));
-    auto& mackie = addController<MackieMCU> (11, 65);
-    awaitSurfaceStartUp();
-    openMapping();
-    ASSERT_FALSE (HasFatalFailure());
+    // A mapping made with the badge shows the control its value once and the surface its names once, and
+    // nothing more comes when the value's display time is up; a fader box control is sent its value once.
+    TEST_F (MappingInTheWindowOnJack, AMappingShowsTheControlAndTheNamesOnce)
+    {
+        auto one = processortest::addStereoChain (chains(), "Chain 1");
+        auto& box = addController<MidiController> (10, 64);
+        auto& fader = addLearned (box, VmControl::fader, MidiMessage::controllerEvent (1, 8, 0));
+        auto& mackie = addController<MackieMCU> (11, 65);
+        awaitSurfaceStartUp();
+        openMapping();
+        ASSERT_FALSE (HasFatalFailure());
 
-    auto& encoder = *mackie.getControls()[49];    // Encoder 2
-    chooseControl (mackie, encoder);
-    ASSERT_FALSE (HasFatalFailure());
-    tester.startRecording();
+        auto& encoder = *mackie.getControls()[49];    // Encoder 2
+        chooseControl (mackie, encoder);
+        ASSERT_FALSE (HasFatalFailure());
+        tester.startRecording();
 
-    pressBadge (encoder, *one, outputGain);
-    ASSERT_FALSE (HasFatalFailure());
-    ASSERT_TRUE (velmora::test::dispatchMessagesUntil ([&] { return count (receivedOn (surface), isDisplayWrite) >= 17; }, waitMs));
-    runFor (2500);
+        pressBadge (encoder, *one, outputGain);
+        ASSERT_FALSE (HasFatalFailure());
+        ASSERT_TRUE (velmora::test::dispatchMessagesUntil ([&] { return count (receivedOn (surface), isDisplayWrite) >= 17; }, waitMs));
+        runFor (2500);
 
-    // Encoder 2's value (chain 1's gain 1.0: a quarter) and ring once; its cell shows the value's
-    // (empty) text and then, with the others, the names: each cell once, its own twice.
-    const auto toSurface = receivedOn (surface);
-    EXPECT_EQ (std::count (toSurface.begin(), toSurface.end(), Bytes { 0xb0, 0x11, 32 }), 1);
-    EXPECT_EQ (std::count (toSurface.begin(), toSurface.end(), Bytes { 0xb0, 0x31, 2 }), 1);
-    EXPECT_EQ (count (toSurface, isPitchBend), 0);
+        // Encoder 2's value (chain 1's gain 1.0: a quarter) and ring once; its cell shows the value's
+        // (empty) text and then, with the others, the names: each cell once, its own twice.
+        const auto toSurface = receivedOn (surface);
+        EXPECT_EQ (std::count (toSurface.begin(), toSurface.end(), Bytes { 0xb0, 0x11, 32 }), 1);
+        EXPECT_EQ (std::count (toSurface.begin(), toSurface.end(), Bytes { 0xb0, 0x31, 2 }), 1);
+        EXPECT_EQ (count (toSurface, isPitchBend), 0);
 
-    std::map<int, int> writesPerOffset;
+        std::map<int, int> writesPerOffset;
 
-    for (const auto& m : toSurface)
-        if (isDisplayWrite (m))
-            ++writesPerOffset[m[6]];
+        for (const auto& m : toSurface)
+            if (isDisplayWrite (m))
+                ++writesPerOffset[m[6]];
 
-    for (int line = 0; line < 2; ++line)
-        for (int cell = 0; cell < 8; ++cell)
-            EXPECT_EQ (writesPerOffset[line * 56 + cell * 7], line == 1 && cell == 1 ? 2 : 1) << "line " << line << ", cell " << cell;
+        for (int line = 0; line < 2; ++line)
+            for (int cell = 0; cell < 8; ++cell)
+                EXPECT_EQ (writesPerOffset[line * 56 + cell * 7], line == 1 && cell == 1 ? 2 : 1) << "line " << line << ", cell " << cell;
 
-    EXPECT_EQ (writesPerOffset.size(), 16u);
+        EXPECT_EQ (writesPerOffset.size(), 16u);
 
-    for (int strip = 0; strip < 8; ++strip)
-        EXPECT_LE (count (toSurface, [strip] (auto& m) { return isController (m, 0x30 + strip); }), 1) << "ring " << strip;
+        for (int strip = 0; strip < 8; ++strip)
+            EXPECT_LE (count (toSurface, [strip] (auto& m) { return isController (m, 0x30 + strip); }), 1) << "ring " << strip;
 
-    EXPECT_TRUE (receivedOn (faderBox).empty());
+        EXPECT_TRUE (receivedOn (faderBox).empty());
 
-    // The fader box's CC 8 mapped to the chain's input gain: its value, once.
-    chooseControl (box, fader);
-    ASSERT_FALSE (HasFatalFailure());
-    tester.startRecording();
-    pressBadge (fader, *one, inputGain);
-    ASSERT_FALSE (HasFatalFailure());
-    ASSERT_TRUE (waitForReceived (faderBox, 1));
-    runFor (300);
+        // The fader box's CC 8 mapped to the chain's input gain: its value, once.
+        chooseControl (box, fader);
+        ASSERT_FALSE (HasFatalFailure());
+        tester.startRecording();
+        pressBadge (fader, *one, inputGain);
+        ASSERT_FALSE (HasFatalFailure());
+        ASSERT_TRUE (waitForReceived (faderBox, 1));
+        runFor (300);
 
-    EXPECT_EQ (receivedOn (faderBox), (std::vector<Bytes> { { 0xb0, 8, 64 } })) << "a quarter, through the fader's curve";
-    EXPECT_TRUE (receivedOn (surface).empty());
+        EXPECT_EQ (receivedOn (faderBox), (std::vector<Bytes> { { 0xb0, 8, 64 } })) << "a quarter, through the fader's curve";
+        EXPECT_TRUE (receivedOn (surface).empty());
+    }
 }
