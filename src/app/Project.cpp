@@ -432,6 +432,9 @@ void Project::readFromValueTree (const juce::ValueTree& root, bool silent, std::
 
 void Project::readTheRest (const juce::ValueTree& root)
 {
+    // The controllers are shown the loaded state once, after the load.
+    ControllerManager::ScopedFeedbackHold quietControllers (dataModule.getControllerManager());
+
     readPluginsAndChains (root);
     readWindowManager (root);
     readTempoAndSync (root);

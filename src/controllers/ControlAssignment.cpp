@@ -1,5 +1,6 @@
 #include "controllers/ControlAssignment.h"
 
+#include "controllers/ControllerManager.h"
 #include "controllers/ControllerTreeIDs.h"
 #include "controllers/VmController.h"
 
@@ -59,7 +60,7 @@ juce::String ControlAssignment::getAssignedParameterName()
 }
 
 //==============================================================================
-void ControlAssignment::connect()
+bool ControlAssignment::join()
 {
     auto* target = controllable.get();
 
@@ -69,16 +70,33 @@ void ControlAssignment::connect()
     auto* ctrl = control.get();
 
     if (ctrl == nullptr)
-        return;
+        return false;
 
     ctrl->addControlListener (this);
 
     if (target == nullptr)
-        return;
+        return false;
 
     target->addAssignment (this);
+    return true;
+}
+
+void ControlAssignment::connect()
+{
+    if (! join())
+        return;
+
     sendCurrentValue (nullptr);
-    ctrl->getController().controlAssignmentChanged (*ctrl);
+
+    if (auto* ctrl = control.get(); ctrl != nullptr && ! isFeedbackHeld())
+        ctrl->getController().controlAssignmentChanged (*ctrl);
+}
+
+bool ControlAssignment::isFeedbackHeld() const
+{
+    auto* target = controllable.get();
+    auto* manager = target != nullptr ? target->getControllerManager() : nullptr;
+    return manager != nullptr && manager->isHoldingFeedback();
 }
 
 void ControlAssignment::disconnect()
@@ -103,7 +121,7 @@ void ControlAssignment::sendCurrentValue (VmControl* source)
 
 void ControlAssignment::sendFeedback (int parameter, VmControl* source, const juce::String& text, float value)
 {
-    if (parameter != parameterId || isHeldBackBySelectMode())
+    if (parameter != parameterId || isHeldBackBySelectMode() || isFeedbackHeld())
         return;
 
     auto* ctrl = control.get();
@@ -117,25 +135,35 @@ void ControlAssignment::sendFeedback (int parameter, VmControl* source, const ju
     if (ctrl == source && ! own.receivedInput)
         return;
 
-    const auto* link = transform.link.get();
-    auto v = transform.isEffectiveReverse() ? 1.0f - value : value;
-
-    const auto outLow  = link != nullptr ? juce::jmax (transform.MinOpValue, link->MinOpValue) : transform.MinOpValue;
-    const auto outHigh = link != nullptr ? juce::jmin (transform.MaxOpValue, link->MaxOpValue) : transform.MaxOpValue;
-    const auto inLow   = link != nullptr ? juce::jmax (transform.MinInpValue, link->MinInpValue) : transform.MinInpValue;
-    const auto inHigh  = link != nullptr ? juce::jmin (transform.MaxInpValue, link->MaxInpValue) : transform.MaxInpValue;
-
-    // Output limits that leave no range (equal, or ranges that do not overlap) show the bottom of the
-    // input range rather than dividing by nothing.
-    const auto outRange = outHigh - outLow;
-    const auto position = outRange > 0.0f ? (v - outLow) / outRange : 0.0f;
-    auto w = juce::jlimit (0.0f, 1.0f, position * (inHigh - inLow) + inLow);
-
-    if ((transform.expCurve || (link != nullptr && link->expCurve)) && w > 0.0f)
-        w = std::sqrt (w);
-
+    auto w = toControlPosition (value, own);
     ctrl->setFeedbackValue (w);
     ctrl->getController().controlValueTextChanged (*ctrl, text);
+}
+
+float ControlAssignment::toControlPosition (float value, const ControllerTransformOptions& own) const
+{
+    // Feedback takes the parameter's value back the way the control's input came: through the
+    // assignment's shaping and then the control's own, so that a control given back its last value
+    // stays where the hand left it.
+    if (transform.isEffectiveToggle())
+    {
+        // A toggle shows its state at the position that flips it: the top of the control's range, or
+        // the bottom where the reverses make the release flip it.
+        const auto top = own.unshape (transform.MaxInpValue, false);
+        const auto bottom = own.unshape (transform.MinInpValue, false);
+        const auto flipsAtTop = (transform.Reverse != own.Reverse) == transform.isEffectiveReverse();
+        const auto on = value != 0.0f;
+
+        return juce::jlimit (0.0f, 1.0f, on == flipsAtTop ? top : bottom);
+    }
+
+    auto position = transform.unshape (value);
+
+    // An encoder's own shaping acts on its steps, not on a position.
+    if (own.relativeInputMode <= relativeNone)
+        position = own.unshape (position);
+
+    return juce::jlimit (0.0f, 1.0f, position);
 }
 
 //==============================================================================

@@ -31,8 +31,12 @@ public:
 
     //==============================================================================
     /** Listens to the control, joins the controllable's assignments and shows the parameter's present
-        value on the control. */
+        value on the control; its controller hears of the new assignment. */
     void connect();
+
+    /** Listens to the control and joins the controllable's assignments, and nothing more; false when the
+        control or the controllable has gone. */
+    bool join();
 
     /** The reverse of connect; nothing is sent. */
     void disconnect();
@@ -60,6 +64,10 @@ public:
 
 private:
     bool isHeldBackBySelectMode();
+    bool isFeedbackHeld() const;
+
+    /** Where the control would have to stand to give the parameter this value. */
+    float toControlPosition (float value, const ControllerTransformOptions& controlTransform) const;
 
     juce::WeakReference<VmControl> control;
     juce::WeakReference<VmControllable> controllable;

@@ -88,6 +88,32 @@ void ControllerManager::makeActive (ControllerMap* map)
 
     sendChangeMessage();
 
+    // The map change names every control at once; a hold does it when it ends.
+    if (! isHoldingFeedback())
+        for (auto* controller : controllers)
+            controller->controllerMapChanged (map);
+}
+
+void ControllerManager::releaseFeedback()
+{
+    jassert (feedbackHolds > 0);
+
+    // After the feedback already queued, which the hold still drops.
+    juce::MessageManager::callAsync ([self = juce::WeakReference<ControllerManager> (this)]
+    {
+        if (self != nullptr && --self->feedbackHolds == 0)
+            self->showActiveMap();
+    });
+}
+
+void ControllerManager::showActiveMap()
+{
+    auto* map = activeMap.get();
+
+    if (map != nullptr)
+        for (auto* assignment : map->getAssignments())
+            assignment->sendCurrentValue (nullptr);
+
     for (auto* controller : controllers)
         controller->controllerMapChanged (map);
 }
@@ -327,7 +353,7 @@ void ControllerManager::parameterTouched (VmControllable* controllable, int para
 
         assignment->sendFeedback (touchAndTurnParameterId, nullptr, {}, value);
 
-        if (auto* control = assignment->getControl())
+        if (auto* control = assignment->getControl(); control != nullptr && ! isHoldingFeedback())
             control->getController().touchAndTurnTargetChanged (assignment->getAssignedParameterName());
 
         return;

@@ -117,6 +117,27 @@ public:
     VmControllable* getTouchAndTurnTarget() const noexcept   { return touchAndTurnTarget.get(); }
     int getTouchAndTurnTargetParameterId() const noexcept    { return touchAndTurnTargetParameterId; }
 
+    //==============================================================================
+    /** While a project is read, the controllers are shown nothing: values, their texts and parameter
+        names would go out once for each step of the load, each time with another state. Holds nest.
+        The last release waits for the messages posted before it (the feedback queued meanwhile, which
+        is dropped), then shows every control of the active map its parameter's value and tells every
+        controller the map, once.
+    */
+    void holdFeedback() noexcept                             { ++feedbackHolds; }
+    void releaseFeedback();
+    bool isHoldingFeedback() const noexcept                  { return feedbackHolds > 0; }
+
+    /** Holds the controllers' feedback for its lifetime. */
+    struct ScopedFeedbackHold
+    {
+        explicit ScopedFeedbackHold (ControllerManager& m) : manager (m)   { manager.holdFeedback(); }
+        ~ScopedFeedbackHold()                                              { manager.releaseFeedback(); }
+
+        ControllerManager& manager;
+        JUCE_DECLARE_NON_COPYABLE (ScopedFeedbackHold)
+    };
+
     /** The program action "Touch'n Turn": its controllable id and parameter. */
     static constexpr int touchAndTurnParameterId = 0x201401;
     static const juce::String programActionsId;
@@ -126,6 +147,7 @@ private:
     void makeActive (ControllerMap*);
     void quickAssignLink();
     void clearQuickAssignState();
+    void showActiveMap();
 
     int quickAssignTicks = 0;
     juce::OwnedArray<VmController> controllers;
@@ -143,6 +165,7 @@ private:
     int touchAndTurnTargetParameterId = 0;
     int pendingParameterId = 0;
     int lastParameterId = 0;
+    int feedbackHolds = 0;
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (ControllerManager)
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ControllerManager)

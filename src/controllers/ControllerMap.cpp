@@ -29,7 +29,9 @@ ControlAssignment* ControllerMap::addAssignment (VmControl* control, const juce:
 
     if (auto* existing = findAssignment (control, controllableId, parameterId))
     {
-        existing->sendCurrentValue (nullptr);
+        if (isActive())
+            existing->sendCurrentValue (nullptr);
+
         return existing;
     }
 
@@ -39,15 +41,16 @@ ControlAssignment* ControllerMap::addAssignment (VmControl* control, const juce:
         return nullptr;
 
     auto* assignment = assignments.add (std::make_unique<ControlAssignment> (control, controllable, parameterId));
-    assignment->connect();
 
     auto& transform = assignment->getTransform();
     transform.selectMode = getSelectMode (controllableId);
     transform.receivedInput = control->getTransform().receivedInput;
 
-    // Once more, now that the select mode holds.
-    assignment->sendCurrentValue (nullptr);
-    control->getController().controlAssignmentChanged (*control);
+    // Only the active map drives parameters and shows them: another one's links wait, silent, until it
+    // becomes active. The link shows its value and its controller hears of it once, with the select
+    // mode already in place.
+    if (isActive())
+        assignment->connect();
 
     sendChangeMessage();
     return assignment;
@@ -96,10 +99,17 @@ void ControllerMap::removeAssignmentsForControl (VmControl* control)
     removeAssignmentsWhere ([control] (ControlAssignment& a) { return a.getControl() == control; });
 }
 
+bool ControllerMap::isActive() const
+{
+    return dataModule->getControllerManager().getActiveMap() == this;
+}
+
 void ControllerMap::connectAssignments()
 {
+    // Each shows its value; the controllers hear of the new map as a whole.
     for (auto* assignment : assignments)
-        assignment->connect();
+        if (assignment->join())
+            assignment->sendCurrentValue (nullptr);
 }
 
 void ControllerMap::disconnectAssignments()

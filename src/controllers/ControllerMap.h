@@ -26,8 +26,10 @@ public:
     void setName (const juce::String& newName)               { name = newName; }
 
     //==============================================================================
-    /** The existing assignment of that link (which shows its current value again), or a new, connected
-        one; null when no controllable has the id. The control must exist.
+    /** The existing assignment of that link, or a new one; null when no controllable has the id. The
+        control must exist. In the active map a new assignment is connected and, like an existing one,
+        shows the parameter's current value; in another map it waits, silent, until the map becomes
+        active.
     */
     ControlAssignment* addAssignment (VmControl* control, const juce::String& controllableId, int parameterId);
 
@@ -45,8 +47,12 @@ public:
     /** Deletes the control's assignments; null deletes those whose control has gone. */
     void removeAssignmentsForControl (VmControl* control);
 
-    /** Connects every assignment, in list order (each shows its parameter's present value). */
+    /** Connects every assignment, in list order (each shows its parameter's present value); the
+        controllers are not told, as the map change tells them. */
     void connectAssignments();
+
+    /** Whether this is the controller manager's active map. */
+    bool isActive() const;
 
     /** Disconnects every assignment; they stay in the map. */
     void disconnectAssignments();

@@ -1,6 +1,8 @@
 #include "controllers/ControllerTransformOptions.h"
 #include "app/StoredNumber.h"
 
+#include <cmath>
+
 float ControllerTransformOptions::shape (float input) const noexcept
 {
     const auto x = Reverse ? 1.0f - input : input;
@@ -15,6 +17,16 @@ float ControllerTransformOptions::shape (float input) const noexcept
         y *= y;
 
     return y;
+}
+
+float ControllerTransformOptions::unshape (float value, bool withReverse) const noexcept
+{
+    const auto beforeCurve = expCurve ? std::sqrt (juce::jmax (0.0f, value)) : value;
+    const auto outputRange = MaxOpValue - MinOpValue;
+    const auto position = outputRange != 0.0f ? juce::jlimit (0.0f, 1.0f, (beforeCurve - MinOpValue) / outputRange) : 0.0f;
+    const auto input = position * (MaxInpValue - MinInpValue) + MinInpValue;
+
+    return withReverse && Reverse ? 1.0f - input : input;
 }
 
 bool ControllerTransformOptions::isEffectiveToggle() const noexcept

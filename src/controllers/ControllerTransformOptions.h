@@ -32,8 +32,8 @@ public:
 
     int relativeInputMode = 0;
 
-    /** On a control's own transform: the control has received input. An assignment's transform keeps
-        a copy taken when it was made; processors then echo gains they set from that control.
+    /** On a control's own transform: the control has received input, so the values it sets may be
+        echoed to it. An assignment's transform keeps a copy taken when it was made.
     */
     bool receivedInput = false;
 
@@ -48,6 +48,13 @@ public:
 
     /** Reverse, ranges and curve only. */
     float shape (float input) const noexcept;
+
+    /** The inverse of shape: the input that shapes to the value, taken back through the curve, the
+        output range, the input range and (when asked) Reverse. A value outside the output range gives
+        the end of the input range it lies beyond; equal output limits give the bottom of the input
+        range. The Reverse of a toggle has no place in the position of a press, so it can be left out.
+    */
+    float unshape (float value, bool withReverse = true) const noexcept;
 
     bool isEffectiveToggle() const noexcept;
     bool isEffectiveRelative() const noexcept;

@@ -180,7 +180,10 @@ void GlobalOscController::globalSnapshotsCleared()   { sendFeedback (juce::OSCMe
 
 void GlobalOscController::globalSnapshotRecalled (GlobalSnapshot* snapshot, int index)
 {
-    sendSnapshotFeedback (VmOSCcommand::OSC_SnapshotRecalled, snapshot, index);
+    // Only a snapshot of the list is recalled as far as a client can know: a load's last state, which
+    // belongs to no list, has neither name nor position to tell.
+    if (index >= 0)
+        sendSnapshotFeedback (VmOSCcommand::OSC_SnapshotRecalled, snapshot, index);
 }
 
 //==============================================================================

@@ -223,11 +223,12 @@ void MackieMCU::timerCallback()
             writeLcdLine (SettingsKeys::applicationVersionText, 0);
         }
 
+        // The names, once; then the display rests.
         if (counter == 60)
         {
             updateEncoderLine();
             updateFaderLine();
-            counter = 40;
+            counter = displayCounterAtRest + 1;
         }
 
         displayCounter = --counter;
@@ -272,22 +273,11 @@ void MackieMCU::controlValueTextChanged (VmControl& control, const juce::String&
 void MackieMCU::controlAssignmentChanged (VmControl& control)
 {
     for (int i = 0; i < numStrips; ++i)
-    {
-        if (! holds (encoders, i, control))
-            continue;
+        if (holds (encoders, i, control))
+            encoderNames.set (i, control.getAssignedParameterName());
 
-        encoderNames.set (i, control.getAssignedParameterName());
-
-        if (control.getNumControlListeners() == 0)
-            sendRing (i, 0);
-    }
-
-    for (int i = 0; i < encoders.size(); ++i)
-        if (auto* encoder = encoders[i].get(); encoder != nullptr && encoder->getNumControlListeners() == 0)
-            sendRing (i, 0);
-
-    updateFaderLine();
-    updateEncoderLine();
+    turnOffIdleRings();
+    showNames();
 }
 
 void MackieMCU::controllerMapChanged (ControllerMap*)
@@ -296,11 +286,35 @@ void MackieMCU::controllerMapChanged (ControllerMap*)
         if (auto* encoder = encoders[i].get())
             encoderNames.set (i, encoder->getAssignedParameterName());
 
-    for (int i = 0; i < faders.size(); ++i)
-        if (auto* fader = faders[i].get())
-            setLcdCell (i, 0, fader->getAssignedParameterName());
+    // An encoder the new map leaves free would go on showing the old map's value.
+    turnOffIdleRings();
+    showNames();
+}
 
+void MackieMCU::showNames()
+{
+    // The start-up shows them at its end, after the product's name.
+    if (isStartingUp())
+        return;
+
+    updateFaderLine();
     updateEncoderLine();
+
+    // A value shown before has given way already: its time-out has no names left to bring back.
+    displayCounter = displayCounterAtRest;
+}
+
+void MackieMCU::turnOffIdleRings()
+{
+    for (int i = 0; i < encoders.size(); ++i)
+        if (auto* encoder = encoders[i].get(); encoder != nullptr && encoder->getNumControlListeners() == 0)
+            sendRing (i, 0);
+}
+
+bool MackieMCU::isStartingUp() const noexcept
+{
+    // Counted down from the greeting; the start-up ends by writing the names itself.
+    return displayCounter > displayCounterAtRest;
 }
 
 //==============================================================================

@@ -39,6 +39,8 @@ public:
 
     /** A fader's or encoder's value text replaces its name on the display for a while. */
     void controlValueTextChanged (VmControl&, const juce::String& text) override;
+    /** The names of the parameters on the faders and encoders, unless the start-up is about to show
+        them; the rings of encoders that drive nothing go dark. */
     void controlAssignmentChanged (VmControl&) override;
     void controllerMapChanged (ControllerMap*) override;
 
@@ -84,6 +86,9 @@ private:
     void sendRing (int strip, int value);
     void clearStripLists();
     void showValueText (ControlList& list, int line, VmControl&, const juce::String& text);
+    void turnOffIdleRings();
+    void showNames();
+    bool isStartingUp() const noexcept;
 
     static bool holds (const ControlList& list, int index, const VmControl&);
 

@@ -339,7 +339,8 @@ void OSCcontroller::globalSnapshotRenamed (int id, int, const juce::String& name
 
 void OSCcontroller::globalSnapshotRecalled (GlobalSnapshot* snapshot, int index)
 {
-    if (snapshot != nullptr)
+    // A load's last state belongs to no list (position -1): no snapshot a client knows was recalled.
+    if (snapshot != nullptr && index >= 0)
         sendWhenConnected ({ VmOSCcommand::OSC_SnapshotRecalled, snapshot->getName(), (juce::int32) index });
 }
 

@@ -223,12 +223,12 @@ void VmProcessorBase::announceStateChange (int controlId, bool state, bool notif
         sendUpdateToControlls (controlId, state);
 }
 
-void VmProcessorBase::announceGainChange (int controlId, float gain, bool notifyControllers)
+void VmProcessorBase::announceGainChange (int controlId, float gain, bool notifyControllers, VmControl* source)
 {
     callProcessorListeners (&vmProcessorListener::processorGainChanged);
 
     if (notifyControllers)
-        sendUpdateToControlls (controlId, gain * gainToControllerValue);
+        sendUpdateToControlls (controlId, gain * gainToControllerValue, source);
 }
 
 bool VmProcessorBase::isProcessingEnabled() const noexcept  { return processingState->enabled.load(); }
@@ -383,7 +383,7 @@ juce::String VmProcessorBase::getControllableId()
     return controllableId;
 }
 
-bool VmProcessorBase::setParameterFromController (int controlId, ControllerTransformOptions& options, VmControl*, float value)
+bool VmProcessorBase::setParameterFromController (int controlId, ControllerTransformOptions& options, VmControl* source, float value)
 {
     if (options.selectMode && controlId != selectControl && ! selected)
         return true;
@@ -400,7 +400,7 @@ bool VmProcessorBase::setParameterFromController (int controlId, ControllerTrans
 
         case inputGainControl:
         case outputGainControl:
-            applyGainControl (controlId, options, value);
+            applyGainControl (controlId, options, source, value);
             return true;
 
         case selectControl:
@@ -468,15 +468,16 @@ void VmProcessorBase::applyBooleanControl (int controlId, ControllerTransformOpt
         sendUpdateToControlls (controlId, state);
 }
 
-void VmProcessorBase::applyGainControl (int controlId, ControllerTransformOptions& options, float value)
+void VmProcessorBase::applyGainControl (int controlId, ControllerTransformOptions& options, VmControl* source, float value)
 {
     auto& gain = controlId == inputGainControl ? processingState->inputGain : processingState->outputGain;
     const auto newGain = options.processValue (value, gain.load() * gainToControllerValue) / gainToControllerValue;
 
     gain = newGain;
 
-    // Controls that have received input (OSC) echo the gain they set.
-    announceGainChange (controlId, newGain, options.receivedInput);
+    // Every control on the gain follows. The moving one is named as the source: it is echoed once it
+    // has sent input, which its own flag says when the feedback is handed on, after a reload too.
+    announceGainChange (controlId, newGain, true, source);
 }
 
 float VmProcessorBase::getParameterValue (int controlId)

@@ -240,13 +240,13 @@ private:
     static BusesProperties getDefaultBuses();
     static void askForNewName (juce::WeakReference<VmProcessorBase> processor);
     void applyBooleanControl (int controlId, ControllerTransformOptions& options, float value);
-    void applyGainControl (int controlId, ControllerTransformOptions& options, float value);
+    void applyGainControl (int controlId, ControllerTransformOptions& options, VmControl* source, float value);
     bool getControlState (int controlId) const;
     void applyExclusiveMidiMute (bool shouldBeMuted);
     bool isSoloInPlaceMode() const;
     void listenAlone (bool solo);
     void announceStateChange (int controlId, bool state, bool notifyControllers);
-    void announceGainChange (int controlId, float gain, bool notifyControllers);
+    void announceGainChange (int controlId, float gain, bool notifyControllers, VmControl* source = nullptr);
 
     std::unique_ptr<MidiProperties> midiProperties;
     juce::uint32 uid = 0;

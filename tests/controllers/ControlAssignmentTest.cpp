@@ -116,7 +116,12 @@ namespace
         { "top of the output range",       [] (auto& c, auto&) { c.MinOpValue = 0.2f; c.MaxOpValue = 0.8f; }, 0.8f, 1.0f },
         { "narrower input range",          [] (auto&, auto& a) { a.MinInpValue = 0.5f; }, 0.5f, 0.75f },
         { "equal output limits",           [] (auto&, auto& a) { a.MinOpValue = 0.5f; a.MaxOpValue = 0.5f; }, 0.7f, 0.0f },
-        { "output ranges that miss",       [] (auto& c, auto& a) { c.MaxOpValue = 0.3f; a.MinOpValue = 0.6f; }, 0.7f, 0.0f },
+
+        // The control's output is the assignment's input: 0.7 comes from the assignment's input 0.25,
+        // which the control gives at 0.25 / 0.3 of its range.
+        { "one range after the other",     [] (auto& c, auto& a) { c.MaxOpValue = 0.3f; a.MinOpValue = 0.6f; }, 0.7f, 0.25f / 0.3f },
+        { "reverse on both",               [] (auto& c, auto& a) { c.Reverse = a.Reverse = true; }, 0.25f, 0.25f },
+        { "curve after the output range",  [] (auto&, auto& a) { a.expCurve = true; a.MinOpValue = 0.5f; }, 0.5625f, 0.5f },
     };
 
     TEST_F (ControlAssignmentTest, FeedbackIsMappedBackIntoTheControlsRange)
@@ -140,15 +145,136 @@ namespace
         }
     }
 
+    //==============================================================================
+    // A value sent in comes back as that value: a control given back its last value stays where the hand
+    // left it. Each of the 128 positions of a 7-bit control goes in through the control, sets the
+    // parameter and comes back with the parameter's change. Where the shaping reads only part of the
+    // control's range, a position beyond it comes back as the end of that part, which gives the same
+    // value.
+    struct RoundTripCase
+    {
+        const char* what;
+        std::function<void (ControllerTransformOptions& control, ControllerTransformOptions& assignment)> setUp;
+        float low = 0.0f, high = 1.0f;
+    };
+
+    const RoundTripCase roundTripCases[] =
+    {
+        { "initial transforms",                    [] (auto&, auto&) {} },
+        { "reverse on the assignment",             [] (auto&, auto& a) { a.Reverse = true; } },
+        { "reverse on the control",                [] (auto& c, auto&) { c.Reverse = true; } },
+        { "reverse on both",                       [] (auto& c, auto& a) { c.Reverse = a.Reverse = true; } },
+        { "output 0 to 0.5",                       [] (auto&, auto& a) { a.MaxOpValue = 0.5f; } },
+        { "reverse, output 0 to 0.5",              [] (auto&, auto& a) { a.Reverse = true; a.MaxOpValue = 0.5f; } },
+        { "reverse, output 0.5 to 1",              [] (auto&, auto& a) { a.Reverse = true; a.MinOpValue = 0.5f; } },
+        { "fader curve, reverse, output 0 to 0.5", [] (auto& c, auto& a) { c.expCurve = true; a.Reverse = true; a.MaxOpValue = 0.5f; } },
+        { "curve on the assignment, output 0.5 to 1", [] (auto&, auto& a) { a.expCurve = true; a.MinOpValue = 0.5f; } },
+        { "output range upside down",              [] (auto&, auto& a) { a.MinOpValue = 0.8f; a.MaxOpValue = 0.2f; } },
+        { "control reads 0.25 to 0.75 into 0.2 to 0.8",
+                                                   [] (auto& c, auto&) { c.MinInpValue = 0.25f; c.MaxInpValue = 0.75f; c.MinOpValue = 0.2f; c.MaxOpValue = 0.8f; },
+                                                   0.25f, 0.75f },
+        { "assignment reads 0.2 to 0.6, reversed", [] (auto&, auto& a) { a.MinInpValue = 0.2f; a.MaxInpValue = 0.6f; a.Reverse = true; },
+                                                   0.4f, 0.8f },
+    };
+
+    TEST_F (ControlAssignmentTest, FeedbackOfEachPositionSentInIsThatPosition)
+    {
+        for (const auto& c : roundTripCases)
+        {
+            SCOPED_TRACE (c.what);
+            auto& fresh = static_cast<RecordingControl&> (*controller.addControl (VmControl::knob));
+            c.setUp (fresh.getTransform(), activeMap().addAssignment (&fresh, processor.getControllableId(), 7)->getTransform());
+
+            for (int position = 0; position < 128; ++position)
+            {
+                const auto sent = (float) position / 127.0f;
+                fresh.feedback.clear();
+                fresh.setValueFromInput (sent);
+                drainFeedback();
+
+                ASSERT_EQ (fresh.feedback.size(), 1u) << position;
+                EXPECT_NEAR (fresh.feedback[0], juce::jlimit (c.low, c.high, sent), 1.0e-5f) << position;
+            }
+
+            activeMap().removeAssignmentsForControl (&fresh);
+        }
+    }
+
+    // A toggle shows its state where the control flips it: on at the press's position, off at the
+    // release's, whichever of the two came last, so that an LED shows the state and a motor fader rests
+    // where a press would flip it. Reverse on one transform leaves the press flipping; on both, the
+    // release flips, and the state shows at the release's position.
+    struct ToggleCase
+    {
+        const char* what;
+        std::function<void (ControllerTransformOptions& control, ControllerTransformOptions& assignment)> setUp;
+        float flips, restates;
+    };
+
+    const ToggleCase toggleCases[] =
+    {
+        { "toggle on the assignment",           [] (auto&, auto& a) { a.Toggle = true; }, 1.0f, 0.0f },
+        { "toggle on the control",              [] (auto& c, auto&) { c.Toggle = true; }, 1.0f, 0.0f },
+        { "reverse on the assignment",          [] (auto&, auto& a) { a.Toggle = a.Reverse = true; }, 1.0f, 0.0f },
+        { "reverse on the control",             [] (auto& c, auto&) { c.Toggle = c.Reverse = true; }, 1.0f, 0.0f },
+        { "reverse on both",                    [] (auto& c, auto& a) { c.Toggle = c.Reverse = a.Reverse = true; }, 0.0f, 1.0f },
+        { "a button learned at velocity 100",   [] (auto& c, auto&) { c.Toggle = true; c.MaxInpValue = 100.0f / 127.0f; }, 100.0f / 127.0f, 0.0f },
+    };
+
+    TEST_F (ControlAssignmentTest, AToggleShowsItsStateWhereTheControlFlipsIt)
+    {
+        for (const auto& c : toggleCases)
+        {
+            SCOPED_TRACE (c.what);
+            auto& fresh = static_cast<RecordingControl&> (*controller.addControl (VmControl::button));
+            c.setUp (fresh.getTransform(), activeMap().addAssignment (&fresh, processor.getControllableId(), 8)->getTransform());
+            processor.values[8] = 0.0f;
+
+            struct Step { float input, parameter, shown; };
+            const Step steps[] = { { c.flips, 1.0f, c.flips }, { c.restates, 1.0f, c.flips },
+                                   { c.flips, 0.0f, c.restates }, { c.restates, 0.0f, c.restates } };
+
+            for (const auto& step : steps)
+            {
+                fresh.feedback.clear();
+                fresh.setValueFromInput (step.input);
+                drainFeedback();
+
+                EXPECT_EQ (processor.values[8], step.parameter) << "after " << step.input;
+                ASSERT_EQ (fresh.feedback.size(), 1u);
+                EXPECT_NEAR (fresh.feedback[0], step.shown, 1.0e-6f) << "after " << step.input;
+            }
+
+            activeMap().removeAssignmentsForControl (&fresh);
+        }
+    }
+
+    // A gain moved from a control is shown on every control on it, the moving one too, also when the
+    // controls were mapped before they ever moved (as after every load, which keeps no input flags).
+    TEST_F (ControlAssignmentTest, AGainMovedFromAControlIsShownOnEveryControlOnIt)
+    {
+        constexpr int outputGain = 0x3005;
+        auto& other = static_cast<RecordingControl&> (*controller.addControl (VmControl::fader));
+        ASSERT_FALSE (control.getTransform().receivedInput);
+        assign (outputGain);
+        activeMap().addAssignment (&other, processor.getControllableId(), outputGain);
+        other.feedback.clear();
+
+        control.setValueFromInput (0.5f);
+        drainFeedback();
+        EXPECT_FLOAT_EQ (processor.getOutputGain(), 2.0f);
+        EXPECT_EQ (control.feedback, std::vector<float> { 0.5f }) << "the moving control";
+        EXPECT_EQ (other.feedback, std::vector<float> { 0.5f }) << "another control on the same gain";
+    }
+
     TEST_F (ControlAssignmentTest, ConnectingShowsThePresentValueOnceAndListsTheAssignmentOnce)
     {
         processor.values[5] = 0.4f;
         auto& assignment = *activeMap().addAssignment (&control, processor.getControllableId(), 5);
 
-        ASSERT_FALSE (control.feedback.empty());
-        EXPECT_FLOAT_EQ (control.feedback.back(), 0.4f);
-        EXPECT_EQ (controller.texts[0], "P5=0.400");
-        EXPECT_GE (controller.assignmentChanges, 1);
+        EXPECT_EQ (control.feedback, std::vector<float> { 0.4f });
+        EXPECT_EQ (controller.texts, juce::StringArray ("P5=0.400"));
+        EXPECT_EQ (controller.assignmentChanges, 1);
 
         assignment.connect();
         EXPECT_EQ (control.getNumControlListeners(), 1);

@@ -68,6 +68,51 @@ namespace
         EXPECT_TRUE (processor.isConnected (activeMap().getAssignments()[0]));
     }
 
+    // While a project is read the controllers are shown nothing; afterwards each control of the active
+    // map shows its parameter's value once, and each controller hears of the map once.
+    TEST_F (ControllerManagerTest, HeldFeedbackIsShownOnceWhenTheHoldEnds)
+    {
+        auto& control = controller.control (0);
+        auto& later = controller.control (1);
+        activeMap().addAssignment (&control, processor.getControllableId(), 1);
+        control.feedback.clear();
+        controller.texts.clear();
+        controller.mapsChanged.clear();
+        controller.assignmentChanges = 0;
+
+        manager().holdFeedback();
+        manager().holdFeedback();
+        EXPECT_TRUE (manager().isHoldingFeedback());
+
+        // What a load does: maps made active (again), parameters recalled (their feedback queued),
+        // links added.
+        manager().setActiveMap (&activeMap());
+        processor.values[1] = 0.75f;
+        processor.sendUpdateToControlls (1, 0.75f);
+        activeMap().addAssignment (&later, processor.getControllableId(), 2);
+
+        manager().releaseFeedback();
+        manager().releaseFeedback();
+        EXPECT_TRUE (manager().isHoldingFeedback()) << "until the messages posted before the release have run";
+
+        EXPECT_TRUE (control.feedback.empty() && later.feedback.empty());
+        EXPECT_TRUE (controller.texts.isEmpty() && controller.mapsChanged.empty());
+        EXPECT_EQ (controller.assignmentChanges, 0);
+        ASSERT_TRUE (velmora::test::deliverPendingMessages());
+
+        EXPECT_FALSE (manager().isHoldingFeedback());
+        EXPECT_EQ (control.feedback, std::vector<float> { 0.75f });
+        EXPECT_EQ (later.feedback, std::vector<float> { 0.0f });
+        EXPECT_EQ (controller.texts, juce::StringArray ({ "P1=0.750", "P2=0.000" }));
+        EXPECT_EQ (controller.mapsChanged, std::vector<ControllerMap*> { &activeMap() });
+        EXPECT_EQ (controller.assignmentChanges, 0) << "the map names every control";
+
+        // Then feedback flows again.
+        processor.sendUpdateToControlls (1, 0.5f);
+        drainFeedback();
+        EXPECT_EQ (control.feedback, (std::vector<float> { 0.75f, 0.5f }));
+    }
+
     //==============================================================================
     TEST_F (ControllerManagerTest, QuickAssignLinksTheLastMovedControlToTheLastChangedParameter)
     {
@@ -196,6 +241,14 @@ namespace
         EXPECT_TRUE (firstMap.getAssignments()[0]->getTransform().expCurve);
         EXPECT_EQ (restored.control (1).getNumControlListeners(), 0) << "only the active map stays connected";
         EXPECT_EQ (restored.control (2).getNumControlListeners(), 1);
+
+        // Shown once the project is in: the active map's control its value, every controller the map;
+        // the other map's control nothing.
+        ASSERT_TRUE (velmora::test::deliverPendingMessages());
+        EXPECT_TRUE (restored.control (1).feedback.empty());
+        EXPECT_EQ (restored.control (2).feedback, std::vector<float> { 0.0f });
+        EXPECT_EQ (restored.mapsChanged, std::vector<ControllerMap*> { &activeMap() });
+        EXPECT_EQ (restored.assignmentChanges, 0);
     }
 
     TEST_F (ControllerManagerTest, AStoredActiveMapThatNamesNoMapLeavesEveryMapDisconnected)

@@ -72,6 +72,42 @@ namespace
         EXPECT_EQ (unnamed.getNumAssignments(), 2);
     }
 
+    // Only the active map drives parameters and shows them: another map's links wait, silent, until the
+    // map becomes active, whether they were added or restored (a project's other maps, a copy).
+    TEST_F (ControllerMapTest, AMapThatIsNotActiveNeitherShowsNorDrivesItsLinksUntilItBecomesActive)
+    {
+        auto& control = controllerA.control (0);
+        first.values[3] = 0.25f;
+        control.feedback.clear();
+        controllerA.mapsChanged.clear();
+
+        auto& other = *manager().addMap();
+        ASSERT_NE (other.addAssignment (&control, first.getControllableId(), 3), nullptr);
+        EXPECT_NE (other.addAssignment (&control, first.getControllableId(), 3), nullptr) << "the same link again";
+
+        juce::ValueTree tree ("HardwareCtrlMap");
+        other.writeToTree (tree);
+        manager().addMap()->restoreFromTree (tree, false);
+
+        EXPECT_EQ (control.getNumControlListeners(), 0);
+        control.setValueFromInput (0.9f);
+        first.sendUpdateToControlls (3, 0.5f);
+        drainFeedback();
+
+        EXPECT_EQ (first.values[3], 0.25f) << "driven by a map that is not active";
+        EXPECT_TRUE (control.feedback.empty());
+        EXPECT_TRUE (controllerA.texts.isEmpty());
+        EXPECT_EQ (controllerA.assignmentChanges, 0);
+
+        manager().setActiveMap (&other);
+        EXPECT_EQ (control.feedback, std::vector<float> { 0.25f }) << "shown once as its map becomes active";
+        EXPECT_EQ (controllerA.mapsChanged, std::vector<ControllerMap*> { &other });
+        EXPECT_EQ (controllerA.assignmentChanges, 0) << "the map change names the controls";
+
+        control.setValueFromInput (0.9f);
+        EXPECT_FLOAT_EQ (first.values[3], 0.9f);
+    }
+
     TEST_F (ControllerMapTest, StoredLinksFindTheirControlByControllerAndControlIds)
     {
         const auto a = (juce::int64) controllerA.getUid();

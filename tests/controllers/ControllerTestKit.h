@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/DataModule.h"
+#include "app/DispatchMessages.h"
 #include "controllers/ControllerManager.h"
 #include "processors/ProcessorManager.h"
 #include "processors/TestProcessor.h"
@@ -127,6 +128,9 @@ namespace controllertest
 
         ~ControllerFixture() override
         {
+            // A project read holds the controllers' feedback until a message it posted has run.
+            velmora::test::deliverPendingMessages();
+
             for (auto& p : processors)
                 processorManager().processorRemoved (*p);
 

@@ -4,6 +4,7 @@
 
 #include "controllers/MidiControllerTestKit.h"
 
+#include "app/DispatchMessages.h"
 #include "app/Project.h"
 #include "app/ProjectManager.h"
 #include "app/SettingsKeys.h"
@@ -15,12 +16,7 @@ namespace
 
     constexpr int faderIndex = 0, recIndex = 8, soloIndex = 16, muteIndex = 24, selectIndex = 32, encSwIndex = 40, encoderIndex = 48;
 
-    const std::vector<Bytes> greeting {
-        { 0xf0, 0x00, 0x00, 0x66, 0x14, 0x03, 0x00, 0xf7 },
-        { 0xf0, 0x00, 0x00, 0x66, 0x14, 0x08, 0x00, 0xf7 },
-        { 0xf0, 0x00, 0x00, 0x66, 0x14, 0x61, 0xf7 },
-        { 0xf0, 0x00, 0x00, 0x66, 0x14, 0x62, 0xf7 },
-    };
+    const auto& greeting = mackieGreeting;
 
     const juce::String emptyCell ("       ");
 
@@ -50,6 +46,25 @@ namespace
         MidiControl& control (int index)    { return midiControl (surface, index); }
 
         void feedback (int index, float value)  { control (index).setFeedbackValue (value); }
+
+        /** An output set and its start-up over: the display shows the names. */
+        void greetAndStartUp()
+        {
+            surface.setMidiOutput (64);
+            runTicks (31);
+            takeSent (64);
+        }
+
+        /** The ring-off messages of the encoders, by strip (0 to 7). */
+        static std::vector<Bytes> ringsOff (std::initializer_list<int> strips)
+        {
+            std::vector<Bytes> messages;
+
+            for (auto strip : strips)
+                messages.push_back ({ 0xb0, 0x30 + strip, 0 });
+
+            return messages;
+        }
 
         /** Runs ticks and returns, per tick from 1, what each sent; drops what was sent before. */
         std::vector<std::vector<Bytes>> runTicks (int count)
@@ -156,7 +171,7 @@ namespace
             if (tick == 11)
                 expected = { lcdWrite (56, juce::String ("Velmora").paddedRight (' ', 56)),
                              lcdWrite (0, SettingsKeys::applicationVersionText.paddedRight (' ', 56)) };
-            else if (tick == 31 || tick == 32)
+            else if (tick == 31)
                 expected = emptyNameLines;
 
             EXPECT_EQ (ticks[(size_t) tick], expected) << "tick " << tick;
@@ -238,38 +253,61 @@ namespace
         }
     }
 
-    TEST_F (MackieMCUTest, AssignmentsAndMapsPutParameterNamesOnTheDisplay)
+    // A link made to one of its controls is shown once: its value and ring, then the rings of the free
+    // encoders go dark and both name lines are written. The value's text gave way to the names at once,
+    // so nothing is written again when its time is up.
+    TEST_F (MackieMCUTest, AssignmentsAndMapsPutParameterNamesOnTheDisplayOnce)
     {
         auto& processor = addProcessor (701);
         processor.values[5] = 1.0f;
+        greetAndStartUp();
+
+        activeMap().addAssignment (&control (encoderIndex + 2), processor.getControllableId(), 5);
+
+        EXPECT_EQ (takeSent (64), (std::vector<Bytes> { { 0xb0, 0x12, 0x7f }, { 0xb0, 0x32, 11 }, lcdWrite (56 + 14, "P5=1.0 ") })
+                                    + ringsOff ({ 0, 1, 3, 4, 5, 6, 7 })
+                                    + cellLine (0) + cellLine (1, { "", "", "Knob5" }));
+
+        for (const auto& tick : runTicks (45))
+            EXPECT_TRUE (tick.empty()) << "the names are shown already";
+
+        activeMap().addAssignment (&control (faderIndex), processor.getControllableId(), 6);
+        EXPECT_EQ (takeSent (64), (std::vector<Bytes> { { 0xe0, 0, 0 }, lcdWrite (0, "P6=0.0 ") })
+                                    + ringsOff ({ 0, 1, 3, 4, 5, 6, 7 })
+                                    + cellLine (0, { "Knob6" }) + cellLine (1, { "", "", "Knob5" }));
+
+        // Another map: its encoders all go dark and no names show; the first one again: its values,
+        // the free rings dark and its names, the faders' cells first.
+        auto* first = manager().getActiveMap();
+        manager().setActiveMap (manager().addMap());
+        EXPECT_EQ (takeSent (64), ringsOff ({ 0, 1, 2, 3, 4, 5, 6, 7 }) + cellLine (0) + cellLine (1));
+
+        manager().setActiveMap (first);
+        EXPECT_EQ (takeSent (64), (std::vector<Bytes> { { 0xb0, 0x12, 0x7f }, { 0xb0, 0x32, 11 }, lcdWrite (56 + 14, "P5=1.0 "),
+                                                        { 0xe0, 0, 0 }, lcdWrite (0, "P6=0.0 ") })
+                                    + ringsOff ({ 0, 1, 3, 4, 5, 6, 7 })
+                                    + cellLine (0, { "Knob6" }) + cellLine (1, { "", "", "Knob5" }));
+
+        deleteProcessor (processor);
+    }
+
+    // During the start-up the names wait for its end, which shows them after the product's name.
+    TEST_F (MackieMCUTest, ALinkMadeDuringTheStartUpShowsItsNameWhenTheStartUpEnds)
+    {
+        auto& processor = addProcessor (703);
         surface.setMidiOutput (64);
         takeSent (64);
 
         activeMap().addAssignment (&control (encoderIndex + 2), processor.getControllableId(), 5);
-        const auto sent = takeSent (64);
+        EXPECT_EQ (takeSent (64), (std::vector<Bytes> { { 0xb0, 0x12, 0 }, { 0xb0, 0x32, 0 }, lcdWrite (56 + 14, "P5=0.0 ") })
+                                    + ringsOff ({ 0, 1, 3, 4, 5, 6, 7 }));
 
-        ASSERT_GE (sent.size(), 16u);
-        EXPECT_EQ (std::vector<Bytes> (sent.end() - 16, sent.end()), cellLine (0) + cellLine (1, { "", "", "Knob5" }));
+        const auto ticks = runTicks (60);
 
-        auto count = [&sent] (const Bytes& m) { return std::count (sent.begin(), sent.end(), m); };
-        EXPECT_GE (count ({ 0xb0, 0x32, 11 }), 1) << "the ring shows the parameter's value";
-        EXPECT_EQ (count ({ 0xb0, 0x32, 0 }), 0) << "an assigned encoder's ring stays lit";
-
-        for (int i : { 0, 1, 3, 4, 5, 6, 7 })
-            EXPECT_GE (count ({ 0xb0, 0x30 + i, 0 }), 1) << "ring " << i << " is off";
-
-        activeMap().addAssignment (&control (faderIndex), processor.getControllableId(), 6);
-        takeSent (64);
-
-        // Another map: no names; the first one again: its names, the faders' cells first.
-        auto* first = manager().getActiveMap();
-        manager().setActiveMap (manager().addMap());
-        EXPECT_EQ (takeSent (64), cellLine (0) + cellLine (1));
-
-        manager().setActiveMap (first);
-        const auto back = takeSent (64);
-        ASSERT_GE (back.size(), 16u);
-        EXPECT_EQ (std::vector<Bytes> (back.end() - 16, back.end()), cellLine (0, { "Knob6" }) + cellLine (1, { "", "", "Knob5" }));
+        for (int tick = 1; tick <= 60; ++tick)
+            if (tick != 11)
+                EXPECT_EQ (ticks[(size_t) tick], tick == 31 ? cellLine (1, { "", "", "Knob5" }) + cellLine (0) : std::vector<Bytes>())
+                    << "tick " << tick;
 
         deleteProcessor (processor);
     }
@@ -384,9 +422,12 @@ namespace
         EXPECT_EQ (std::count_if (sent.begin(), sent.end(), showsX), 0) << "the extra controls' values take no cell";
     }
 
-    TEST_F (MackieMCUTest, AProjectBringsTheSurfaceBackWithItsAssignmentsAndNames)
+    // A load greets the surface, shows each link's value once the project is in (not for each step of
+    // the load), darkens the free rings and shows the names once, at the end of the start-up.
+    TEST_F (MackieMCUTest, AProjectBringsTheSurfaceBackWithItsAssignmentsAndNamesOnce)
     {
         auto& processor = addProcessor (702);
+        processor.values[5] = 0.5f;
         surface.setMidiOutput (64);
         activeMap().addAssignment (&control (encoderIndex + 2), processor.getControllableId(), 5);
         activeMap().addAssignment (&control (faderIndex), processor.getControllableId(), 6);
@@ -403,25 +444,42 @@ namespace
         auto* restored = dynamic_cast<MackieMCU*> (manager().getControllers()[0]);
         ASSERT_NE (restored, nullptr);
         restored->stopTimer();
+        ASSERT_TRUE (velmora::test::deliverPendingMessages());
 
         EXPECT_EQ (restored->getControls()[encoderIndex + 2]->getNumControlListeners(), 1);
         EXPECT_EQ (restored->getControls()[faderIndex]->getNumControlListeners(), 1);
 
-        const auto sent = takeSent (64);
-        ASSERT_GE (sent.size(), 4u + 16u);
-        EXPECT_EQ (std::vector<Bytes> (sent.begin(), sent.begin() + 4), greeting);
-        EXPECT_EQ (std::vector<Bytes> (sent.end() - 16, sent.end()), cellLine (0, { "Knob6" }) + cellLine (1, { "", "", "Knob5" }));
+        const std::vector<Bytes> values { { 0xb0, 0x12, 0x40 }, { 0xb0, 0x32, 5 }, lcdWrite (56 + 14, "P5=0.5 "),
+                                          { 0xe0, 0, 0 }, lcdWrite (0, "P6=0.0 ") };
+        EXPECT_EQ (takeSent (64), greeting + values + ringsOff ({ 0, 1, 3, 4, 5, 6, 7 }));
+
+        std::vector<std::vector<Bytes>> ticks (1);
+
+        for (int i = 0; i < 60; ++i)
+        {
+            restored->timerCallback();
+            ticks.push_back (takeSent (64));
+        }
+
+        for (int tick = 1; tick <= 60; ++tick)
+        {
+            SCOPED_TRACE ("tick " + std::to_string (tick));
+
+            if (tick == 11)
+                EXPECT_EQ (ticks[(size_t) tick].size(), 2u) << "the product's name and version";
+            else
+                EXPECT_EQ (ticks[(size_t) tick], tick == 31 ? cellLine (1, { "", "", "Knob5" }) + cellLine (0, { "Knob6" }) : std::vector<Bytes>());
+        }
 
         deleteProcessor (processor);
     }
 
     TEST_F (MackieMCUTest, AStripControlDeletedByTheUserLeavesItsCellAndRingAlone)
     {
-        surface.setMidiOutput (64);
-        takeSent (64);
+        greetAndStartUp();
 
         surface.removeControl (surface.getControls()[faderIndex]);
-        surface.removeControl (surface.getControls()[encoderIndex - 1]);
+        surface.removeControl (surface.getControls()[encoderIndex - 1]);    // the first encoder, one place down
 
         surface.updateFaderLine();
         const auto sent = takeSent (64);
@@ -429,6 +487,6 @@ namespace
         EXPECT_EQ (sent[0], lcdWrite (7, emptyCell));
 
         surface.controllerMapChanged (nullptr);
-        EXPECT_EQ (takeSent (64).size(), 7u + 8u);
+        EXPECT_EQ (takeSent (64), ringsOff ({ 1, 2, 3, 4, 5, 6, 7 }) + sent + cellLine (1));
     }
 }

@@ -2,94 +2,17 @@
 // on a private JACK dummy server, and a test client that plays the controller or surface: its MIDI
 // outputs feed the program's inputs 10 and 11, its MIDI inputs record the program's outputs 64 and 65.
 
-#include "controllers/MidiControllerTestKit.h"
+#include "controllers/MidiControllerJackKit.h"
 
-#include "engine/JackDataModule.h"
-#include "engine/WaitForNewGraph.h"
-#include "support/JackTestClient.h"
 #include "app/SettingsKeys.h"
-#include "engine/MidiDeviceSetupIDs.h"
 
 using namespace velmora::test;
 using namespace controllertest;
 using juce::MidiMessage;
 
-namespace
-{
-    // Only a safety net: the tests wait for what they expect, however long a busy machine takes.
-    constexpr int waitMs = 20000;
-}
-
-class MidiControllerJackTest  : public ::testing::Test
+class MidiControllerJackTest  : public MidiControllerJackFixture
 {
 protected:
-    void SetUp() override
-    {
-        jack.start (tester, { 0, 0, 2, 2 });
-
-        if (HasFatalFailure())
-            return;
-
-        jack.core().getMidiHandler().resetToDefaultDevices();
-        waitForNewGraph (tester);
-    }
-
-    void TearDown() override
-    {
-        if (processor != nullptr)
-            dataModule->getProcessorManager().processorRemoved (*processor);
-
-        processor.reset();
-        tester.close();
-        dataModule = nullptr;
-        getAppSupportFile (MidiDeviceSetupIDs::defaultSetupFileName).deleteFile();
-    }
-
-    ControllerManager& manager()        { return dataModule->getControllerManager(); }
-
-    template <typename Kind>
-    Kind& addController (int inputId, int outputId)
-    {
-        auto& controller = *static_cast<Kind*> (manager().addController (std::make_unique<Kind> (dataModule.get())));
-        controller.setMidiInput (inputId);
-        controller.setMidiOutput (outputId);
-        return controller;
-    }
-
-    KnobProcessor& addProcessor()
-    {
-        processor = std::make_shared<KnobProcessor> (*dataModule, 501);
-        dataModule->getProcessorManager().processorAdded (processor);
-        return *processor;
-    }
-
-    /** What the test client's MIDI input has received so far, as bytes. */
-    std::vector<Bytes> receivedOn (int testerInput)
-    {
-        std::vector<Bytes> messages;
-
-        for (auto& recorded : tester.getRecordedMidi())
-            if (recorded.input == testerInput)
-                messages.push_back (bytesOf (recorded.message));
-
-        return messages;
-    }
-
-    /** Runs the program's message loop (its timers included) until that many messages have arrived. */
-    bool waitForReceived (int testerInput, size_t count)
-    {
-        return dispatchMessagesUntil ([&] { return receivedOn (testerInput).size() >= count; }, waitMs);
-    }
-
-    /** Nothing more arrives for a while: counted in the server's cycles, with the program's messages
-        delivered. */
-    void settle()
-    {
-        ASSERT_TRUE (tester.waitForCycles (16)) << "the server stopped";
-        ASSERT_TRUE (deliverPendingMessages());
-        ASSERT_TRUE (tester.waitForCycles (16)) << "the server stopped";
-    }
-
     /** Gives the control a feedback value; the message reaches both outputs of the test client. */
     void expectFeedbackOnBothOutputs (VmControl& control, float value, const Bytes& expected)
     {
@@ -101,11 +24,6 @@ protected:
         for (int input : { 0, 1 })
             EXPECT_EQ (receivedOn (input), (std::vector<Bytes> { expected })) << input;
     }
-
-    JackDataModule jack;
-    DataModule::Ptr& dataModule { jack.dataModule };
-    JackTestClient tester;
-    std::shared_ptr<KnobProcessor> processor;
 };
 
 //==============================================================================
@@ -120,14 +38,13 @@ TEST_F (MidiControllerJackTest, AControlLearnsDrivesItsParameterAndSendsItsValue
     ASSERT_TRUE (dispatchMessagesUntil ([&] { return ! control.learning; }, waitMs));
     EXPECT_EQ (bytesOf (static_cast<MidiControl&> (control).getLearnedMessage()), (Bytes { 0xb1, 7, 100 }));
 
-    // The assignment shows the parameter's present value on the device, once as it connects and once
-    // with its select mode settled.
+    // The assignment shows the parameter's present value on the device, once.
     auto& knobs = addProcessor();
     knobs.values[5] = 0.5f;
     ASSERT_NE (manager().getActiveMap()->addAssignment (&control, knobs.getControllableId(), 5), nullptr);
-    ASSERT_TRUE (waitForReceived (0, 2));
+    ASSERT_TRUE (waitForReceived (0, 1));
     settle();
-    EXPECT_EQ (receivedOn (0), (std::vector<Bytes> { { 0xb1, 7, 64 }, { 0xb1, 7, 64 } }));
+    EXPECT_EQ (receivedOn (0), (std::vector<Bytes> { { 0xb1, 7, 64 } }));
 
     // Input from the device moves the parameter, whose change comes back as feedback.
     tester.startRecording();
@@ -195,11 +112,11 @@ TEST_F (MidiControllerJackTest, AControlThatLearnedNothingSendsTheEmptyMessage)
     auto& knobs = addProcessor();
     tester.startRecording();
 
-    // Feedback once as the assignment connects and once with its select mode settled.
+    // Feedback once as the assignment connects.
     ASSERT_NE (manager().getActiveMap()->addAssignment (&control, knobs.getControllableId(), 5), nullptr);
-    ASSERT_TRUE (waitForReceived (0, 2));
+    ASSERT_TRUE (waitForReceived (0, 1));
     settle();
-    EXPECT_EQ (receivedOn (0), (std::vector<Bytes> { { 0xf0, 0xf7 }, { 0xf0, 0xf7 } }));
+    EXPECT_EQ (receivedOn (0), (std::vector<Bytes> { { 0xf0, 0xf7 } }));
     EXPECT_TRUE (receivedOn (1).empty()) << "only the chosen output";
 
     tester.startRecording();
@@ -229,20 +146,14 @@ TEST_F (MidiControllerJackTest, AMackieSurfaceIsGreetedShownTheProductAndItsRing
 {
     auto& surface = addController<MackieMCU> (10, 64);
 
-    // Greeting, then about 550 ms later the name and version, then both name lines twice.
-    ASSERT_TRUE (waitForReceived (0, 4 + 2 + 32));
+    // Greeting, then about 550 ms later the name and version, then about 1 s later both name lines,
+    // once.
+    ASSERT_TRUE (waitForReceived (0, 4 + 2 + 16));
     settle();
 
-    const std::vector<Bytes> greeting {
-        { 0xf0, 0x00, 0x00, 0x66, 0x14, 0x03, 0x00, 0xf7 },
-        { 0xf0, 0x00, 0x00, 0x66, 0x14, 0x08, 0x00, 0xf7 },
-        { 0xf0, 0x00, 0x00, 0x66, 0x14, 0x61, 0xf7 },
-        { 0xf0, 0x00, 0x00, 0x66, 0x14, 0x62, 0xf7 },
-    };
-
     auto received = receivedOn (0);
-    ASSERT_EQ (received.size(), 38u);
-    EXPECT_EQ (std::vector<Bytes> (received.begin(), received.begin() + 4), greeting);
+    ASSERT_EQ (received.size(), 22u);
+    EXPECT_EQ (std::vector<Bytes> (received.begin(), received.begin() + 4), mackieGreeting);
     EXPECT_EQ (received[4], lcdWrite (56, juce::String ("Velmora").paddedRight (' ', 56)));
     EXPECT_EQ (received[5], lcdWrite (0, SettingsKeys::applicationVersionText.paddedRight (' ', 56)));
 

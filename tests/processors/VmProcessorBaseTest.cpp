@@ -515,10 +515,11 @@ namespace
         EXPECT_TRUE (processor.setParameterFromController (0x3004, options, nullptr, 1.0f));
         EXPECT_FLOAT_EQ (processor.getInputGain(), 4.0f);
         EXPECT_EQ (log, juce::StringArray ({ "7:changed", "7:gain" }));
-        EXPECT_TRUE (processor.takeFeedback().empty());
 
-        // A control that has received input (OSC) hears the new gain at once.
-        options.receivedInput = true;
+        // Every control on the gain hears the new gain, whatever the assignment's copy of its control's
+        // input flag says: the copy is not kept in files, and is taken only once.
+        EXPECT_FALSE (options.receivedInput);
+        EXPECT_EQ (processor.takeFeedback(), (Feedback { { 0x3004, 1.0f } }));
         EXPECT_TRUE (processor.setParameterFromController (0x3005, options, nullptr, 0.125f));
         EXPECT_FLOAT_EQ (processor.getOutputGain(), 0.5f);
         EXPECT_EQ (processor.takeFeedback(), (Feedback { { 0x3005, 0.125f } }));

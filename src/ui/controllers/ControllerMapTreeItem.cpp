@@ -154,10 +154,9 @@ void ControllerMapTreeItem::itemClicked (const juce::MouseEvent& event)
         return;
     }
 
-    // Pressed where the box is drawn: at the right edge of this row, whatever its indent.
-    const auto row = getItemPosition (false);
-
-    if (getTransformBox (row.getWidth(), row.getHeight()).contains (x, juce::roundToInt (event.position.y)))
+    // The transform box: the last 96 pixels of the whole tree's width, measured from the tree's left
+    // edge whatever the row's indent, at any height of the row.
+    if (getItemPosition (true).getX() + x > tree.getWidth() - transformBoxReach)
         openTransform();
 }
 

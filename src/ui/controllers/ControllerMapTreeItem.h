@@ -30,6 +30,9 @@ public:
     /** The "Transform" box at the right of a row of that size, shown while the current control drives it. */
     static juce::Rectangle<int> getTransformBox (int width, int height);
 
+    /** A press less than this far from the tree's right edge opens the transform of the row's link. */
+    static constexpr int transformBoxReach = 96;
+
     bool mightContainSubItems() override        { return getNumSubItems() > 0; }
     juce::String getUniqueName() const override;
     int getItemHeight() const override          { return 24; }

@@ -315,10 +315,42 @@ namespace
         EXPECT_EQ (rowPixel (group(), 100), juce::Colour (0xfffca525));
         EXPECT_EQ (rowPixel (row(), width - 40, 3), juce::Colour (0xff3c3c3c)) << "the transform box";
 
-        // The box is pressed where it is drawn, at the row's right edge below the indent and scroll bar.
-        ASSERT_LT (row().getItemPosition (true).getRight(), tree().getWidth() - 4) << "the scroll bar narrows the rows";
-        clickRow (row(), width - 4 * 24 + 4);
-        ASSERT_TRUE (velmora::test::dispatchMessagesUntil ([] { return findCallOutContent<ControlTransformationEditor>() != nullptr; }, 5000));
+        // The box answers a press in the last 96 pixels of the tree's width, counted from the tree's left
+        // edge whatever the row's indent, at any height of the row. The scroll bar narrows the rows, so
+        // the left part of the box as drawn lies beyond that reach.
+        const auto area = row().getItemPosition (true);
+        ASSERT_LT (area.getRight(), tree().getWidth() - 4) << "the scroll bar narrows the rows";
+        const int reach = tree().getWidth() - 96;
+
+        struct Press { const char* what; int x, y; bool opens; };
+        const Press presses[] = {
+            { "the drawn box's left edge",        area.getRight() - 96, 12, false },
+            { "96 pixels from the tree's edge",   reach,                12, false },
+            { "95 pixels from it, the row's top", reach + 1,            0,  true },
+            { "the row's last pixel",             area.getRight() - 1,  23, true },
+        };
+
+        const auto transformOpen = [] { return findCallOutContent<ControlTransformationEditor>() != nullptr; };
+
+        for (const auto& press : presses)
+        {
+            SCOPED_TRACE (press.what);
+            widgettest::x11Click (tree(), { press.x, area.getY() + press.y }, juce::ModifierKeys::leftButtonModifier);
+
+            if (! press.opens)
+            {
+                settle();
+                EXPECT_FALSE (transformOpen());
+                continue;
+            }
+
+            ASSERT_TRUE (velmora::test::dispatchMessagesUntil (transformOpen, 5000));
+            dynamic_cast<juce::CallOutBox*> (findCallOutContent<ControlTransformationEditor>()->getParentComponent())->dismiss();
+            ASSERT_TRUE (velmora::test::dispatchMessagesUntil ([&] { return ! transformOpen(); }, 5000));
+        }
+
+        clickRow (row(), width - 4);
+        ASSERT_TRUE (velmora::test::dispatchMessagesUntil (transformOpen, 5000));
         auto* transformEditor = findCallOutContent<ControlTransformationEditor>();
         EXPECT_EQ (transformEditor->inputRange.getMaximum(), 1.0);
         transformEditor->reverseButton.triggerClick();
