@@ -46,6 +46,12 @@ juce::ValueTree ProjectMirrorModel::writeProject()
     return project;
 }
 
+void ProjectMirrorModel::fullProjectQueued()
+{
+    if (changeMirror != nullptr)
+        changeMirror->queueNextCue();
+}
+
 juce::ValueTree ProjectMirrorModel::readTransport()
 {
     auto& transport = dataModule.getAudioCore().getGraphProcessor();
@@ -157,8 +163,18 @@ void ProjectMirrorModel::applyNextCue (const juce::ValueTree& payload)
     if (cueLists.getArmedList() != list)
         cueLists.setListArmed (list, true);
 
-    const auto cueId = readId (payload, "cueUid");
-    list->setNextCue (cueId.has_value() && *cueId != 0 ? list->findCueById (*cueId) : nullptr);
+    auto findCue = [list] (std::optional<juce::uint32> id) { return id.has_value() && *id != 0 ? list->findCueById (*id) : nullptr; };
+
+    // A primary of an earlier version sends no current cue: the mark stays as it is.
+    if (payload.hasProperty ("currentUid"))
+    {
+        auto* current = findCue (readId (payload, "currentUid"));
+        list->setCurrentCue (current);
+        cueLists.setActiveCue (current);
+    }
+
+    // The armed list tells its listeners (the window's labels among them) of both marks.
+    list->setNextCue (findCue (readId (payload, "cueUid")));
 }
 
 void ProjectMirrorModel::applyProject (const juce::ValueTree& payload)

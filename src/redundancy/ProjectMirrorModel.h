@@ -30,6 +30,7 @@ public:
     juce::ValueTree writeProject() override;
     juce::ValueTree readTransport() override;
     void applyMessage (const MirroringEnvelope::Message& message) override;
+    void fullProjectQueued() override;
 
 private:
     void applyNow (const MirroringEnvelope::Message& message);

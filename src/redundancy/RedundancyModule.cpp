@@ -655,6 +655,7 @@ void RedundancyModule::takeOver()
 bool RedundancyModule::isLoadingProject()                { return projectModel->isLoadingProject(); }
 juce::ValueTree RedundancyModule::writeProject()         { return projectModel->writeProject(); }
 juce::ValueTree RedundancyModule::readTransport()        { return projectModel->readTransport(); }
+void RedundancyModule::fullProjectQueued()               { projectModel->fullProjectQueued(); }
 
 void RedundancyModule::applyMessage (const MirroringEnvelope::Message& message)
 {

@@ -182,6 +182,7 @@ private:
     juce::ValueTree writeProject() override;
     juce::ValueTree readTransport() override;
     void applyMessage (const MirroringEnvelope::Message& message) override;
+    void fullProjectQueued() override;
     void fullProjectSent (juce::int64 numBytes, bool fitted) override;
     void staleMessageRefused (juce::int64 seq, juce::int64 lastSeq) override;
 

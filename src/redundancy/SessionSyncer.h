@@ -51,6 +51,10 @@ public:
         /** Backup: applies one message that read cleanly. */
         virtual void applyMessage (const MirroringEnvelope::Message& message) = 0;
 
+        /** Primary: a full project was queued, which supersedes everything queued before it; what the
+            project does not hold (where the show stands) is queued again after it. */
+        virtual void fullProjectQueued() {}
+
         /** Primary: a full project of numBytes went out (fitted) or was too large for a frame. */
         virtual void fullProjectSent (juce::int64 numBytes, bool fitted)     { juce::ignoreUnused (numBytes, fitted); }
 
