@@ -3,6 +3,7 @@
 #include "redundancy/MirroredStateApplier.h"
 #include "redundancy/MirroredValue.h"
 #include "app/AppGlobals.h"
+#include "app/AppSupportFolder.h"
 #include "app/DataModule.h"
 #include "app/MirroringIDs.h"
 #include "app/Project.h"
@@ -50,6 +51,26 @@ void ProjectMirrorModel::fullProjectQueued()
 {
     if (changeMirror != nullptr)
         changeMirror->queueNextCue();
+}
+
+juce::String ProjectMirrorModel::getProjectName()
+{
+    const auto& file = dataModule.getProjectManager().getProject().file;
+    return file.existsAsFile() ? file.getFileNameWithoutExtension() : juce::String();
+}
+
+juce::Result ProjectMirrorModel::keepCopyOfProject (juce::File& copy)
+{
+    const auto name = getProjectName();
+    const auto folder = getAppSupportFolder().getChildFile ("ResyncBackup");
+    copy = folder.getNonexistentChildFile ((name.isNotEmpty() ? name : juce::String ("Untitled")) + " before resync "
+                                               + juce::Time::getCurrentTime().formatted ("%Y-%m-%d %H-%M-%S"),
+                                           ProjectManager::fileExtension, false);
+
+    if (! folder.createDirectory() || ! dataModule.getProjectManager().writeProjectFile (copy, false, false, false))
+        return juce::Result::fail ("it could not be written to " + copy.getFullPathName());
+
+    return juce::Result::ok();
 }
 
 juce::ValueTree ProjectMirrorModel::readTransport()

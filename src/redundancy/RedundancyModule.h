@@ -31,6 +31,10 @@
     an ordinary pairing event leaves the colour to the state. A backup told that its primary leaves still
     takes over should that primary, last heard as a primary, fall silent.
 
+    A machine that took over plays the show: before a primary's project replaces its own (a resync, or a
+    request after its role was set again), its project is written to a backup file in the per-user
+    folder, and when that fails it does not follow. The primary's user is asked before a resync.
+
     Built last by the data module, which applies the stored settings to it. Switching it on or off and
     changing the role are saved in the settings at once. Displays listen to its change messages.
 
@@ -113,6 +117,11 @@ public:
     /** Primary: brings a backup that has taken over back to syncing. */
     void forceResync();
 
+    /** Primary: the user's resync. It replaces the project of a backup that has taken over, so it first
+        says which machine's project replaces which and asks (without waiting); "Resync" forces it.
+        Without a backup that has taken over it forces at once. */
+    void askToForceResync();
+
     /** Sends a control word to the machine at address; nothing for an empty or null address. */
     void sendMessage (const juce::String& word, const juce::IPAddress& address);
 
@@ -131,7 +140,8 @@ public:
     const juce::String& getNotice() const noexcept                   { return notice; }
 
     /** A failure holds: discovery cannot listen, a project is too large to mirror, the link carries
-        nothing, or a mirroring message was refused and no project has come since. */
+        nothing, a mirroring message was refused and no project has come since, or the project played
+        here could not be kept before a primary's would replace it. */
     bool isFailureHeld() const;
 
     /** False without a shared secret: then any machine can speak for the partner. */
@@ -204,11 +214,14 @@ private:
     bool relinking = false;             // the notice is of a silent link, until a project arrives again
     bool messageRefused = false;        // a mirroring message was refused, until a project arrives again
     bool watchingLeftPrimary = false;   // backup: told the primary leaves, not yet seen to
+    bool showPlayedHere = false;        // backup: took over, and its project has not been kept since
+    bool copyFailed = false;            // backup: the played project could not be kept; told once
     bool resyncRequested = false;       // primary: the backup's return to syncing was asked for here
     int lastPartnerStatus = -1;         // the partner's state as last announced
     PartnerPolicy policy;
     std::unique_ptr<TarnwickNetworkDiscovery> discovery;
     SessionSyncer syncer;
 
+    JUCE_DECLARE_WEAK_REFERENCEABLE (RedundancyModule)
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (RedundancyModule)
 };

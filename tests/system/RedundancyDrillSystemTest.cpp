@@ -189,8 +189,10 @@ namespace redundancydrilltest
 // The operator drives the show on the primary in every way there is (a key, the menu's command, the cue
 // list window's "Go Next", the OSC remote, a cue's own trigger); after each the backup's app bar shows
 // where the primary stands, also after a whole project came again. The primary dies: the backup takes
-// over standing where the primary stood, and its first GO sends the cue that comes next.
-TEST_F (RedundancyDrill, TheBackupStandsWhereThePrimaryStoodWhicheverWayTheShowWasDriven)
+// over standing where the primary stood, and its first GO sends the cue that comes next. The primary
+// comes back without the show: its resync asks before the backup's show is replaced, and the backup
+// keeps that show in a file.
+TEST_F (RedundancyDrill, TheBackupStandsWhereThePrimaryStoodAndAResyncAsksFirstAndKeepsTheShowItPlayed)
 {
     const auto show = writeShow (primary.app.appSupportFile ("Show.rack2"));
     primary.app.appSupportFile ("KeyCommands.xml").replaceWithText (
@@ -268,6 +270,46 @@ TEST_F (RedundancyDrill, TheBackupStandsWhereThePrimaryStoodWhicheverWayTheShowW
     ASSERT_TRUE (backup.app.waitUntil ([&] { return backup.received().size() == 1; }, 20000));
     EXPECT_EQ (backup.received()[0], "/cue6");
     EXPECT_TRUE (backup.app.holdsFor ([&] { return backup.received().size() == 1; }));
+
+    // The primary comes back without the show. Its "Resync Backup" would replace the show the backup
+    // plays: it says which machine's project replaces which, and asks; "Cancel" leaves the backup playing.
+    ASSERT_TRUE (primary.start()) << primary.app.getError() << primary.app.getProgramOutput();
+    ASSERT_TRUE (primary.openOptions());
+    ASSERT_TRUE (primary.app.waitForText ("resync", "Resync Backup", 30000, optionsWindow)) << primary.diagnostics();
+
+    const juce::String question ("Resync Backup");
+    ASSERT_TRUE (primary.app.click ("resync", optionsWindow).ok());
+    ASSERT_TRUE (primary.app.waitForComponent ("Cancel", AppDriver::defaultTimeoutMs, question));
+    ASSERT_TRUE (primary.app.staysVisible ("Cancel", question)) << "the question closed again by itself";
+    const auto asked = primary.app.getText ({}, question);
+    EXPECT_TRUE (asked.contains ("Backup b has taken over and plays the show.")) << asked;
+    EXPECT_TRUE (asked.contains ("A resync replaces the project of b with the project of this machine, studio (")) << asked;
+    EXPECT_TRUE (asked.contains ("The project that b plays now is kept as a backup file on b.")) << asked;
+
+    ASSERT_TRUE (primary.app.click ("Cancel", question).ok());
+    EXPECT_TRUE (backup.app.holdsFor ([&] { return backup.status() == "Backup Take Over"; }, 4000)) << backup.status();
+    EXPECT_EQ (primary.app.getText ("resync", optionsWindow), "Resync Backup");
+    EXPECT_EQ (backup.lastCue(), "Cue 6");
+
+    // "Resync": the backup follows the primary again, and the show it played is in a file on its machine.
+    ASSERT_TRUE (primary.app.click ("resync", optionsWindow).ok());
+    ASSERT_TRUE (primary.app.waitForComponent ("Resync", AppDriver::defaultTimeoutMs, question));
+    ASSERT_TRUE (primary.app.click ("Resync", question).ok());
+    ASSERT_TRUE (backup.app.waitUntil ([&] { return backup.status() == "Backup Syncing"; }, 60000)) << backup.status();
+    EXPECT_TRUE (primary.app.waitForText ("resync", "Refresh Project", 20000, optionsWindow));
+
+    const auto kept = backup.app.appSupportFile ("ResyncBackup").findChildFiles (juce::File::findFiles, false, "*.rack2");
+    ASSERT_EQ (kept.size(), 1) << backup.debugLog();
+    EXPECT_TRUE (kept[0].getFileName().startsWith ("Untitled before resync ")) << kept[0].getFileName();
+    EXPECT_TRUE (backup.debugLog().contains ("the project it played is kept as \"" + kept[0].getFullPathName() + "\""))
+        << backup.debugLog();
+
+    juce::MemoryBlock bytes;
+    ASSERT_TRUE (kept[0].loadFileAsData (bytes));
+    const auto cues = juce::ValueTree::readFromData (bytes.getData(), bytes.getSize())
+                          .getChildWithName ("CueLists").getChildWithName ("CueList").getChildWithName ("CueGroupSubItems");
+    ASSERT_EQ (cues.getNumChildren(), numCues);
+    EXPECT_EQ (cues.getChild (5)["address"].toString(), "/cue6");
 }
 
 } // namespace redundancydrilltest

@@ -252,7 +252,7 @@ void RedundancyOptionsWindow::buttonClicked (juce::Button* button)
     else if (button != &resyncButton)
         return;
     else if (role == RedundancyModule::primary && module.hasBackupTakenOver())
-        module.forceResync();
+        module.askToForceResync();
     else if (role == RedundancyModule::primary)
         module.getSyncer().refreshProject();
     else if (role == RedundancyModule::backup && partner.id.isNotEmpty())
