@@ -492,6 +492,8 @@ void RedundancyModule::supervise()
     if (! enabled)
         return;
 
+    noticeSecretMismatch();
+
     if (role == backup)
         superviseBackup();
     else if (role == primary)
@@ -633,7 +635,8 @@ void RedundancyModule::connectToPrimary (const NetworkDevice& sender, bool force
     }
 
     if (state == PartnerPolicy::BackupTakeOver || kept != juce::File())
-        showNotice ("Primary " + sender.name + " asked for a resync: this machine no longer plays the show, it follows again"
+        showNotice ("Primary " + sender.name + (state == PartnerPolicy::BackupTakeOver ? " forced a resync" : " asked this machine to follow it")
+                    + ": this machine no longer plays the show, it follows again"
                     + (kept != juce::File() ? "; the project it played is kept as \"" + kept.getFullPathName() + "\"" : juce::String()));
 
     watchingLeftPrimary = false;
@@ -770,6 +773,36 @@ void RedundancyModule::noticePartnerStatus (const NetworkDevice& found)
     }
 }
 
+juce::String RedundancyModule::describeSecretMismatch() const
+{
+    const auto mismatch = partner.id.isNotEmpty() ? discovery->findSecretMismatch (partner.id) : std::nullopt;
+
+    if (! mismatch.has_value())
+        return {};
+
+    const auto who = mismatch->name + " (" + mismatch->address.toString() + ")";
+
+    return "the shared secrets differ: "
+           + (mismatch->kind == DiscoveryDatagram::Secret::unchecked
+                  ? who + " signs its messages with a secret, and this machine has none"
+                  : "the messages of " + who + " are not signed with this machine's secret");
+}
+
+void RedundancyModule::noticeSecretMismatch()
+{
+    const auto why = describeSecretMismatch();
+
+    if (why.isNotEmpty() == secretsDiffer)
+        return;
+
+    secretsDiffer = why.isNotEmpty();
+
+    if (secretsDiffer)
+        showNotice ("Nothing is mirrored between this machine and " + partner.name + ": " + why);
+    else
+        sendChangeMessage();
+}
+
 void RedundancyModule::showNotice (const juce::String& text)
 {
     juce::Logger::writeToLog ("Redundancy: " + text);
@@ -780,12 +813,12 @@ void RedundancyModule::showNotice (const juce::String& text)
 bool RedundancyModule::isFailureHeld() const
 {
     const auto discoveryDeaf = enabled && role != standalone && ! discovery->isBound();
-    return projectTooLarge || relinking || messageRefused || copyFailed || discoveryDeaf;
+    return projectTooLarge || relinking || messageRefused || copyFailed || secretsDiffer || discoveryDeaf;
 }
 
 void RedundancyModule::clearNotice()
 {
-    projectTooLarge = relinking = messageRefused = false;
+    projectTooLarge = relinking = messageRefused = copyFailed = secretsDiffer = false;
 
     if (notice.isNotEmpty())
     {

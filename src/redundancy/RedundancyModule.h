@@ -27,7 +27,8 @@
     What changes the pair from outside the user's hands (a word that changes this machine's role, the
     partner leaving its role) becomes the notice, and goes to the debug log. So does a failure, which
     is held for as long as it lasts (discovery that cannot listen, a project too large to mirror, a link
-    that carries nothing, a mirroring message refused): the status display shows it in its colour, where
+    that carries nothing, a mirroring message refused, a partner whose shared secret differs): the
+    status display shows it in its colour, where
     an ordinary pairing event leaves the colour to the state. A backup told that its primary leaves still
     takes over should that primary, last heard as a primary, fall silent.
 
@@ -140,9 +141,14 @@ public:
     const juce::String& getNotice() const noexcept                   { return notice; }
 
     /** A failure holds: discovery cannot listen, a project is too large to mirror, the link carries
-        nothing, a mirroring message was refused and no project has come since, or the project played
-        here could not be kept before a primary's would replace it. */
+        nothing, a mirroring message was refused and no project has come since, the project played
+        here could not be kept before a primary's would replace it, or the partner's shared secret
+        differs. */
     bool isFailureHeld() const;
+
+    /** Why nothing is mirrored between this machine and its partner when their shared secrets differ
+        (one refuses the other's messages, or only one of them has a secret); empty while they do not. */
+    juce::String describeSecretMismatch() const;
 
     /** False without a shared secret: then any machine can speak for the partner. */
     bool isAuthenticated() const noexcept                            { return authenticated; }
@@ -182,6 +188,7 @@ private:
     void showNotice (const juce::String& text);
     void clearNotice();
     void noticePartnerStatus (const NetworkDevice& found);
+    void noticeSecretMismatch();
     void startDiscovery();
     void announceLeaving();
     void restartSupervision();
@@ -216,6 +223,7 @@ private:
     bool watchingLeftPrimary = false;   // backup: told the primary leaves, not yet seen to
     bool showPlayedHere = false;        // backup: took over, and its project has not been kept since
     bool copyFailed = false;            // backup: the played project could not be kept; told once
+    bool secretsDiffer = false;         // the partner's messages do not match this machine's secret
     bool resyncRequested = false;       // primary: the backup's return to syncing was asked for here
     int lastPartnerStatus = -1;         // the partner's state as last announced
     PartnerPolicy policy;

@@ -312,4 +312,60 @@ TEST_F (RedundancyDrill, TheBackupStandsWhereThePrimaryStoodAndAResyncAsksFirstA
     EXPECT_EQ (cues.getChild (5)["address"].toString(), "/cue6");
 }
 
+// What the options window of each machine says and does: a Return in the secret field, which cannot be
+// edited while redundancy is on, changes nothing; a backup that has taken over says so; machines whose
+// shared secrets differ say why nothing is mirrored, in the window and the debug log, on both sides.
+TEST_F (RedundancyDrill, TheOptionsWindowChangesNothingOnAReturnAndSaysWhatHoldsAfterATakeOverAndWithSecretsThatDiffer)
+{
+    startPair ({ { "red_secret", "stage one" } }, { { "red_secret", "stage one" } });
+    ASSERT_TRUE (inSync()) << backup.status() << "\n" << backup.debugLog();
+    ASSERT_TRUE (primary.openOptions() && backup.openOptions());
+
+    // A click on the greyed secret field, then Return.
+    const auto field = primary.app.getScreenBounds ("secret", optionsWindow);
+    const auto window = primary.app.getScreenBounds ({}, optionsWindow);
+    ASSERT_FALSE (field.isEmpty() || window.isEmpty());
+    ASSERT_FALSE (primary.app.isEnabled ("secret", optionsWindow));
+    AppDriver::Gesture click;
+    click.point = (field.getCentre() - window.getPosition()).toFloat();
+    ASSERT_TRUE (primary.app.mouseGesture ({}, click, optionsWindow).ok());
+    ASSERT_TRUE (primary.app.pressKey ("return").ok());
+
+    // Switched off, the primary would say "Standalone" at once, and its backup would go idle.
+    const auto unchanged = [&] { return primary.status() == "Primary" && backup.status() == "Backup Syncing"; };
+    EXPECT_TRUE (primary.app.holdsFor (unchanged, 2000)) << primary.status() << " / " << backup.status();
+    EXPECT_TRUE (primary.diagnostics().contains ("Backup active: yes")) << primary.diagnostics();
+
+    // The primary dies; the backup that took over says what it is, and it stays so.
+    primary.app.kill();
+    ASSERT_TRUE (backup.app.waitUntil ([&] { return backup.status() == "Backup Take Over"; }, 30000)) << backup.status();
+    const juce::String takenOver (juce::CharPointer_UTF8 ("  Liveness probe misses: 3 / 3  (TAKEN OVER \xe2\x80\x94 this machine plays the show until the primary resyncs it)"));
+    ASSERT_TRUE (backup.app.waitUntil ([&] { return backup.diagnostics().contains (takenOver); })) << backup.diagnostics();
+    EXPECT_TRUE (backup.app.holdsFor ([&] { return backup.diagnostics().contains (takenOver)
+                                                    && ! backup.diagnostics().contains ("VERIFYING"); }, 1500))
+        << backup.diagnostics();
+
+    // It comes back with another secret: neither takes the other's messages, and both say why.
+    SettingsXml::write (primary.app.appSupportFile ("settings.xml"),
+                        [&] { auto values = SettingsXml::read (primary.app.appSupportFile ("settings.xml"));
+                              values["red_secret"] = "stage two";
+                              return values; }());
+    ASSERT_TRUE (primary.start()) << primary.app.getError() << primary.app.getProgramOutput();
+    ASSERT_TRUE (primary.openOptions());
+
+    const juce::String differ ("nothing is mirrored: the shared secrets differ: the messages of ");
+    EXPECT_TRUE (primary.app.waitUntil ([&] { return primary.diagnostics().contains (differ + "b (" + backupAddress
+                                                                                      + ") are not signed with this machine's secret"); }, 20000))
+        << primary.diagnostics();
+    EXPECT_TRUE (backup.app.waitUntil ([&] { return backup.diagnostics().contains (differ + "studio (" + primaryAddress
+                                                                                    + ") are not signed with this machine's secret"); }, 20000))
+        << backup.diagnostics();
+
+    for (auto* machine : { &primary, &backup })
+        EXPECT_TRUE (machine->app.waitUntil ([&] { return machine->debugLog().contains ("Redundancy: Nothing is mirrored between this machine and "); }))
+            << machine->machine << ": " << machine->debugLog();
+
+    EXPECT_EQ (backup.status(), "Backup Take Over");
+}
+
 } // namespace redundancydrilltest
