@@ -23,8 +23,9 @@ class VmProcessorBase;
     ask for a debounced full project; routing, processor states and the transport go as their own
     messages at the next flush; global snapshots go at once, a recall as its id and an edit as the
     whole list. Where the show stands goes at once whenever a cue is fired or the next mark moves
-    (a GO moves it without telling of that), and after every full project, which does not hold it. Once a second it takes the changed-parameters flag of every plug-in and queues
-    the values of those that changed.
+    (a GO moves it without telling of that), and after every full project, which does not hold it.
+    Once a second it takes the changed-parameters flag of every plug-in and queues the values of
+    those that changed.
 
     It attaches itself to the model when built and detaches when destroyed; the data module builds it
     after the redundancy module and destroys it first. Nothing is queued unless the link is a connected

@@ -28,9 +28,9 @@
     partner leaving its role) becomes the notice, and goes to the debug log. So does a failure, which
     is held for as long as it lasts (discovery that cannot listen, a project too large to mirror, a link
     that carries nothing, a mirroring message refused, a partner whose shared secret differs): the
-    status display shows it in its colour, where
-    an ordinary pairing event leaves the colour to the state. A backup told that its primary leaves still
-    takes over should that primary, last heard as a primary, fall silent.
+    status display shows it in its colour, where an ordinary pairing event leaves the colour to the
+    state. A backup told that its primary leaves still takes over should that primary, last heard as a
+    primary, fall silent.
 
     A machine that took over plays the show: before a primary's project replaces its own (a resync, or a
     request after its role was set again), its project is written to a backup file in the per-user
