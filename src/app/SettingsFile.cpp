@@ -3,8 +3,11 @@
 #include "app/BoundedXmlReader.h"
 #include "app/PerUserXmlFile.h"
 
+#include <cerrno>
+#include <fcntl.h>
 #include <map>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace
 {
@@ -19,6 +22,25 @@ namespace
     bool restrictToOwner (const juce::File& f)
     {
         return ::chmod (f.getFullPathName().toRawUTF8(), S_IRUSR | S_IWUSR) == 0;
+    }
+
+    bool writeAll (int handle, const char* data, size_t numBytes)
+    {
+        while (numBytes > 0)
+        {
+            const auto n = ::write (handle, data, numBytes);
+
+            if (n < 0 && errno == EINTR)
+                continue;
+
+            if (n <= 0)
+                return false;
+
+            data += n;
+            numBytes -= (size_t) n;
+        }
+
+        return true;
     }
 
     ScopedProcessLock lockProcess (juce::InterProcessLock* lock)
@@ -104,30 +126,25 @@ bool SettingsFile::save()
     if (file.isDirectory() || ! file.getParentDirectory().createDirectory())
         return false;
 
-    auto doc = createXml();
+    const auto text = createXml()->toString();
     const auto scopedLock = lockProcess (processLock);
 
-    // Owner-only before the first byte is written, so the values are never readable by others, not
-    // even for a moment; the rename keeps the mode.
+    // Owner-only from the call that makes it, so the values are never readable by others, not even for
+    // a moment; the rename over the old file keeps that mode. There is no fallback that copies (a copy
+    // would be made with the usual, wider permissions): a rename that fails leaves the old file.
     juce::TemporaryFile temp (file);
+    const auto tempPath = temp.getFile().getFullPathName();
+    const auto handle = ::open (tempPath.toRawUTF8(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, S_IRUSR | S_IWUSR);
 
-    if (! temp.getFile().create() || ! restrictToOwner (temp.getFile()))
+    if (handle < 0)
         return false;
 
-    {
-        juce::FileOutputStream out (temp.getFile());
+    const auto written = writeAll (handle, text.toRawUTF8(), text.getNumBytesAsUTF8());
 
-        if (! out.openedOk())
-            return false;
+    if (::close (handle) != 0 || ! written)
+        return false;
 
-        doc->writeTo (out);
-        out.flush();
-
-        if (out.getStatus().failed())
-            return false;
-    }
-
-    if (! temp.overwriteTargetFileWithTemporary())
+    if (::rename (tempPath.toRawUTF8(), file.getFullPathName().toRawUTF8()) != 0)
         return false;
 
     needsWriting = false;

@@ -16,8 +16,9 @@
     Every change of a value sends a change message, so views that show a setting follow it at once.
     A change is saved 3000 ms later, or at deletion. A save writes a temporary file beside the file and
     renames it over the old one, so a crash during a save never leaves half a file. The files are
-    readable by their owner alone (they may hold the redundancy pair's secret): written so, and an
-    older one made so when it is read. With an inter-process lock given, reading and saving hold it.
+    readable by their owner alone (they may hold the redundancy pair's secret): the temporary file is
+    created so, whatever the process's mask, and never copied; an older file is made so when it is read.
+    With an inter-process lock given, reading and saving hold it.
 */
 class SettingsFile  : public juce::PropertySet,
                       public juce::ChangeBroadcaster,

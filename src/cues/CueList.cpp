@@ -139,11 +139,7 @@ void CueList::fireCue (Cue* cue, bool advance)
 
     manager.takeUpFiredCues();
 
-    if (auto* previous = currentCue.get())
-        previous->setCurrentMark (false);
-
-    currentCue = cue;
-    cue->setCurrentMark (true);
+    setCurrentCue (cue);
 
     if (advance)
     {
@@ -205,6 +201,17 @@ void CueList::setNextCue (Cue* cue)
         manager.callCueListListeners (CueListListener::nextCueChanged, 0);
 
     changed = true;
+}
+
+void CueList::setCurrentCue (Cue* cue)
+{
+    if (auto* previous = currentCue.get())
+        previous->setCurrentMark (false);
+
+    currentCue = cue;
+
+    if (cue != nullptr)
+        cue->setCurrentMark (true);
 }
 
 void CueList::stopRunningCues()

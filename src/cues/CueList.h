@@ -96,6 +96,10 @@ public:
     /** Moves the next mark; null clears it. The armed list tells the manager's listeners. */
     void setNextCue (Cue*);
 
+    /** Makes the cue the list's current one, marked as if it had been fired, without firing it: a
+        backup shows where its primary stands. Null clears the mark. Tells no listeners. */
+    void setCurrentCue (Cue*);
+
     /** Has the manager send its change message: cues of the list were added, removed or renamed. */
     void announceContentsEdited();
 

@@ -116,8 +116,10 @@ DiscoveryDatagram::Received DiscoveryDatagram::parse (const void* data, size_t n
         return result;
     }
 
-    if (n < (size_t) minMessageSize || ! stripValidMac (text, auth))
+    if (n < (size_t) minMessageSize)
         return result;
+
+    const auto authentic = stripValidMac (text, auth);
 
     // The framework's parser completes an element that a cut datagram left open; the sender always
     // closes it, so a text that does not end with its tag is no message.
@@ -146,6 +148,16 @@ DiscoveryDatagram::Received DiscoveryDatagram::parse (const void* data, size_t n
     sender.status = element->getStringAttribute ("status");
     sender.statusCode = leadingInt (*element, "statusCode");
     sender.message = element->getStringAttribute ("message");
+
+    // Who a refused element claims to be is kept for the report alone.
+    if (! authentic)
+    {
+        result.secret = Secret::failed;
+        return result;
+    }
+
+    if (! auth.isEnabled() && element->hasAttribute (macAttribute.toString()))
+        result.secret = Secret::unchecked;
 
     result.counter = element->getStringAttribute ("counter").getLargeIntValue();
     const auto type = element->getStringAttribute ("messageType");

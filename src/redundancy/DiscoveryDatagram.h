@@ -13,7 +13,9 @@
     anything of them reaches the peer list or the control words. With a shared secret every element
     carries the sender's "counter", which only grows, and ends with a "mac" attribute, the HMAC of the
     element as written without it; elements without a valid one are refused too, and the receiver
-    judges from the counter whether the element is fresh.
+    judges from the counter whether the element is fresh. Such a refusal, and an element signed for a
+    machine that has no secret, are told in Received::secret with the sender the element claims to be,
+    so that a pair whose secrets differ can say so.
 
     @code
     const auto received = DiscoveryDatagram::parse (data, numBytes, ownId, 1);
@@ -55,12 +57,22 @@ public:
         juce::int64 counter = 0;    ///< written only when signed
     };
 
+    /** How the element stands against this machine's shared secret. */
+    enum class Secret
+    {
+        passed,     ///< signed with this machine's secret, or neither signs
+        failed,     ///< this machine has a secret, and the element is not signed with it: refused
+        unchecked   ///< the element is signed, and this machine has no secret to check it with
+    };
+
     struct Received
     {
         Kind kind = ignored;
-        NetworkDevice sender;       ///< identity and control only; lastSeen is left for the caller
+        NetworkDevice sender;       ///< identity and control, and the unchecked claim of a failed element;
+                                    ///< lastSeen is left for the caller
         juce::String controlWord;   ///< control only
         juce::int64 counter = 0;    ///< identity and control; 0 when there is none
+        Secret secret = Secret::passed;
     };
 
     /** The greeting word's bytes, without a terminating zero. */

@@ -79,14 +79,23 @@ void ProjectChangeMirror::sendNextCue()
     if (! isSending())
         return;
 
+    queueNextCue();
+    syncer.flushPending();
+}
+
+void ProjectChangeMirror::queueNextCue()
+{
     auto* list = dataModule.getCueListManager().getArmedList();
 
     if (list == nullptr)
         return;
 
+    auto uidOf = [] (const Cue* cue) { return (juce::int64) (cue != nullptr ? cue->getUid() : 0); };
+
     juce::ValueTree next (MirroringIDs::nextCue);
     next.setProperty ("listUid", (juce::int64) list->getUid(), nullptr);
-    next.setProperty ("cueUid", (juce::int64) (list->getNextCue() != nullptr ? list->getNextCue()->getUid() : 0), nullptr);
+    next.setProperty ("cueUid", uidOf (list->getNextCue()), nullptr);
+    next.setProperty ("currentUid", uidOf (list->getCurrentCue()), nullptr);
     syncer.queueMessage (MirroringIDs::nextCue, {}, next);
 }
 
@@ -217,7 +226,8 @@ void ProjectChangeMirror::changeListenerCallback (juce::ChangeBroadcaster* sourc
 
 void ProjectChangeMirror::cueListChanged (int changeType, int)
 {
-    if (changeType == CueListListener::nextCueChanged)
+    // A GO that moves the next mark on tells only that a cue was fired.
+    if (changeType == CueListListener::nextCueChanged || changeType == CueListListener::cueFired)
         sendNextCue();
 }
 

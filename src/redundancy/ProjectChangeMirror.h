@@ -20,10 +20,12 @@ class VmProcessorBase;
     for the backup.
 
     Whole-project events (a load, a close, a processor added, removed or rebuilt, a cue list edited)
-    ask for a debounced full project; routing, processor states, the transport and the next cue go as
-    their own messages at the next flush; global snapshots go at once, a recall as its id and an edit
-    as the whole list. Once a second it takes the changed-parameters flag of every plug-in and queues
-    the values of those that changed.
+    ask for a debounced full project; routing, processor states and the transport go as their own
+    messages at the next flush; global snapshots go at once, a recall as its id and an edit as the
+    whole list. Where the show stands goes at once whenever a cue is fired or the next mark moves
+    (a GO moves it without telling of that), and after every full project, which does not hold it.
+    Once a second it takes the changed-parameters flag of every plug-in and queues the values of
+    those that changed.
 
     It attaches itself to the model when built and detaches when destroyed; the data module builds it
     after the redundancy module and destroys it first. Nothing is queued unless the link is a connected
@@ -50,8 +52,13 @@ public:
     /** Queues the processor's state ("ProcessorState"). */
     void sendProcessorState (VmProcessorBase& processor);
 
-    /** Queues the armed cue list and its next cue ("NextCue"); nothing without an armed list. */
+    /** Sends where the show stands ("NextCue": the armed cue list, its next cue and its current cue) at
+        once, not with the next second's flush: a primary that fails right after a GO has told its
+        backup. Nothing without an armed list. */
     void sendNextCue();
+
+    /** Queues "NextCue" without sending it; the full project just queued lacks where the show stands. */
+    void queueNextCue();
 
     /** Queues "PluginParams" for every plug-in whose parameters changed since the last call. */
     void collectChangedParameters();

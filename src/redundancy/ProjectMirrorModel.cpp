@@ -3,6 +3,7 @@
 #include "redundancy/MirroredStateApplier.h"
 #include "redundancy/MirroredValue.h"
 #include "app/AppGlobals.h"
+#include "app/AppSupportFolder.h"
 #include "app/DataModule.h"
 #include "app/MirroringIDs.h"
 #include "app/Project.h"
@@ -44,6 +45,32 @@ juce::ValueTree ProjectMirrorModel::writeProject()
     juce::ValueTree project (MirroringIDs::projectData);
     dataModule.getProjectManager().getProject().writeToValueTree (project);
     return project;
+}
+
+void ProjectMirrorModel::fullProjectQueued()
+{
+    if (changeMirror != nullptr)
+        changeMirror->queueNextCue();
+}
+
+juce::String ProjectMirrorModel::getProjectName()
+{
+    const auto& file = dataModule.getProjectManager().getProject().file;
+    return file.existsAsFile() ? file.getFileNameWithoutExtension() : juce::String();
+}
+
+juce::Result ProjectMirrorModel::keepCopyOfProject (juce::File& copy)
+{
+    const auto name = getProjectName();
+    const auto folder = getAppSupportFolder().getChildFile ("ResyncBackup");
+    copy = folder.getNonexistentChildFile ((name.isNotEmpty() ? name : juce::String ("Untitled")) + " before resync "
+                                               + juce::Time::getCurrentTime().formatted ("%Y-%m-%d %H-%M-%S"),
+                                           ProjectManager::fileExtension, false);
+
+    if (! folder.createDirectory() || ! dataModule.getProjectManager().writeProjectFile (copy, false, false, false))
+        return juce::Result::fail ("it could not be written to " + copy.getFullPathName());
+
+    return juce::Result::ok();
 }
 
 juce::ValueTree ProjectMirrorModel::readTransport()
@@ -157,8 +184,18 @@ void ProjectMirrorModel::applyNextCue (const juce::ValueTree& payload)
     if (cueLists.getArmedList() != list)
         cueLists.setListArmed (list, true);
 
-    const auto cueId = readId (payload, "cueUid");
-    list->setNextCue (cueId.has_value() && *cueId != 0 ? list->findCueById (*cueId) : nullptr);
+    auto findCue = [list] (std::optional<juce::uint32> id) { return id.has_value() && *id != 0 ? list->findCueById (*id) : nullptr; };
+
+    // A primary of an earlier version sends no current cue: the mark stays as it is.
+    if (payload.hasProperty ("currentUid"))
+    {
+        auto* current = findCue (readId (payload, "currentUid"));
+        list->setCurrentCue (current);
+        cueLists.setActiveCue (current);
+    }
+
+    // The armed list tells its listeners (the window's labels among them) of both marks.
+    list->setNextCue (findCue (readId (payload, "cueUid")));
 }
 
 void ProjectMirrorModel::applyProject (const juce::ValueTree& payload)

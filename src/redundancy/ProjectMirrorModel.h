@@ -30,6 +30,11 @@ public:
     juce::ValueTree writeProject() override;
     juce::ValueTree readTransport() override;
     void applyMessage (const MirroringEnvelope::Message& message) override;
+    void fullProjectQueued() override;
+    juce::String getProjectName() override;
+
+    /** "ResyncBackup/<name> before resync <date> <time>.rack2" in the per-user folder. */
+    juce::Result keepCopyOfProject (juce::File& copy) override;
 
 private:
     void applyNow (const MirroringEnvelope::Message& message);

@@ -4,6 +4,8 @@
 #include "app/MirroringIDs.h"
 #include "app/RedundancyWords.h"
 #include "app/SettingsKeys.h"
+#include "app/UserDialogs.h"
+#include "app/WhileAlive.h"
 
 namespace
 {
@@ -305,6 +307,32 @@ void RedundancyModule::forceResync()
     sendChangeMessage();
 }
 
+void RedundancyModule::askToForceResync()
+{
+    if (role != primary || partner.id.isEmpty())
+        return;
+
+    if (! backupTookOver)
+    {
+        forceResync();
+        return;
+    }
+
+    const auto& backupName = partner.name;
+    const auto projectName = projectModel->getProjectName();
+    const auto ownProject = projectName.isNotEmpty() ? "its project \"" + projectName + "\"" : juce::String ("its project, which was never saved");
+
+    juce::String message;
+    message << "Backup " << backupName << " has taken over and plays the show.\n\n"
+            << "A resync replaces the project of " << backupName << " with the project of this machine, "
+            << getComputerName() << " (" << ownProject << "). " << backupName << " then follows this machine again.\n\n"
+            << "The project that " << backupName << " plays now is kept as a backup file on " << backupName << ".";
+
+    UserDialogs::getCurrent().askOkCancel (UserDialogs::Icon::warning, "Resync Backup", message,
+                                          whileAlive (this, [this] (bool resync) { if (resync) forceResync(); }),
+                                          "Resync", "Cancel");
+}
+
 void RedundancyModule::sendMessage (const juce::String& word, const juce::IPAddress& address)
 {
     if (! address.isNull())
@@ -379,12 +407,7 @@ void RedundancyModule::handleMessage (const juce::String& word, const NetworkDev
     {
         case Action::connectToPrimary:  connectToPrimary (sender, false); break;
 
-        case Action::resync:
-            if (state == PartnerPolicy::BackupTakeOver)
-                showNotice ("Primary " + partner.name + " forced a resync: this machine no longer plays the show, it follows again");
-
-            connectToPrimary (sender, true);
-            break;
+        case Action::resync:            connectToPrimary (sender, true); break;
 
         case Action::backupAccepted:
             partner = sender;
@@ -468,6 +491,8 @@ void RedundancyModule::supervise()
 {
     if (! enabled)
         return;
+
+    noticeSecretMismatch();
 
     if (role == backup)
         superviseBackup();
@@ -591,6 +616,29 @@ void RedundancyModule::connectToPrimary (const NetworkDevice& sender, bool force
     if (state == PartnerPolicy::BackupTakeOver && ! force)
         return;
 
+    // The show this machine has played since it took over is kept in a file of its own before the
+    // primary's project replaces it; one that cannot be kept goes on being played here.
+    juce::File kept;
+
+    if (showPlayedHere)
+    {
+        if (const auto result = projectModel->keepCopyOfProject (kept); result.failed())
+        {
+            if (! std::exchange (copyFailed, true))
+                showNotice ("Primary " + sender.name + " asked this machine to follow it again, which it does not: the project "
+                            "it played could not be kept as a backup file (" + result.getErrorMessage() + ")");
+
+            return;
+        }
+
+        showPlayedHere = copyFailed = false;
+    }
+
+    if (state == PartnerPolicy::BackupTakeOver || kept != juce::File())
+        showNotice ("Primary " + sender.name + (state == PartnerPolicy::BackupTakeOver ? " forced a resync" : " asked this machine to follow it")
+                    + ": this machine no longer plays the show, it follows again"
+                    + (kept != juce::File() ? "; the project it played is kept as \"" + kept.getFullPathName() + "\"" : juce::String()));
+
     watchingLeftPrimary = false;
     partner = sender;
     missedProbes = 0;
@@ -637,6 +685,7 @@ void RedundancyModule::takeOver()
     backupActive = false;
     watchingLeftPrimary = false;
     state = PartnerPolicy::BackupTakeOver;
+    showPlayedHere = true;
 
     // The machine now plays the show: nothing from the old primary may change it any more, and a
     // notice of the link's outage that came first (it may, on a busy machine) no longer holds.
@@ -655,6 +704,7 @@ void RedundancyModule::takeOver()
 bool RedundancyModule::isLoadingProject()                { return projectModel->isLoadingProject(); }
 juce::ValueTree RedundancyModule::writeProject()         { return projectModel->writeProject(); }
 juce::ValueTree RedundancyModule::readTransport()        { return projectModel->readTransport(); }
+void RedundancyModule::fullProjectQueued()               { projectModel->fullProjectQueued(); }
 
 void RedundancyModule::applyMessage (const MirroringEnvelope::Message& message)
 {
@@ -723,6 +773,36 @@ void RedundancyModule::noticePartnerStatus (const NetworkDevice& found)
     }
 }
 
+juce::String RedundancyModule::describeSecretMismatch() const
+{
+    const auto mismatch = partner.id.isNotEmpty() ? discovery->findSecretMismatch (partner.id) : std::nullopt;
+
+    if (! mismatch.has_value())
+        return {};
+
+    const auto who = mismatch->name + " (" + mismatch->address.toString() + ")";
+
+    return "the shared secrets differ: "
+           + (mismatch->kind == DiscoveryDatagram::Secret::unchecked
+                  ? who + " signs its messages with a secret, and this machine has none"
+                  : "the messages of " + who + " are not signed with this machine's secret");
+}
+
+void RedundancyModule::noticeSecretMismatch()
+{
+    const auto why = describeSecretMismatch();
+
+    if (why.isNotEmpty() == secretsDiffer)
+        return;
+
+    secretsDiffer = why.isNotEmpty();
+
+    if (secretsDiffer)
+        showNotice ("Nothing is mirrored between this machine and " + partner.name + ": " + why);
+    else
+        sendChangeMessage();
+}
+
 void RedundancyModule::showNotice (const juce::String& text)
 {
     juce::Logger::writeToLog ("Redundancy: " + text);
@@ -733,12 +813,12 @@ void RedundancyModule::showNotice (const juce::String& text)
 bool RedundancyModule::isFailureHeld() const
 {
     const auto discoveryDeaf = enabled && role != standalone && ! discovery->isBound();
-    return projectTooLarge || relinking || messageRefused || discoveryDeaf;
+    return projectTooLarge || relinking || messageRefused || copyFailed || secretsDiffer || discoveryDeaf;
 }
 
 void RedundancyModule::clearNotice()
 {
-    projectTooLarge = relinking = messageRefused = false;
+    projectTooLarge = relinking = messageRefused = copyFailed = secretsDiffer = false;
 
     if (notice.isNotEmpty())
     {

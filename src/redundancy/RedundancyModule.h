@@ -27,9 +27,14 @@
     What changes the pair from outside the user's hands (a word that changes this machine's role, the
     partner leaving its role) becomes the notice, and goes to the debug log. So does a failure, which
     is held for as long as it lasts (discovery that cannot listen, a project too large to mirror, a link
-    that carries nothing, a mirroring message refused): the status display shows it in its colour, where
-    an ordinary pairing event leaves the colour to the state. A backup told that its primary leaves still
-    takes over should that primary, last heard as a primary, fall silent.
+    that carries nothing, a mirroring message refused, a partner whose shared secret differs): the
+    status display shows it in its colour, where an ordinary pairing event leaves the colour to the
+    state. A backup told that its primary leaves still takes over should that primary, last heard as a
+    primary, fall silent.
+
+    A machine that took over plays the show: before a primary's project replaces its own (a resync, or a
+    request after its role was set again), its project is written to a backup file in the per-user
+    folder, and when that fails it does not follow. The primary's user is asked before a resync.
 
     Built last by the data module, which applies the stored settings to it. Switching it on or off and
     changing the role are saved in the settings at once. Displays listen to its change messages.
@@ -113,6 +118,11 @@ public:
     /** Primary: brings a backup that has taken over back to syncing. */
     void forceResync();
 
+    /** Primary: the user's resync. It replaces the project of a backup that has taken over, so it first
+        says which machine's project replaces which and asks (without waiting); "Resync" forces it.
+        Without a backup that has taken over it forces at once. */
+    void askToForceResync();
+
     /** Sends a control word to the machine at address; nothing for an empty or null address. */
     void sendMessage (const juce::String& word, const juce::IPAddress& address);
 
@@ -131,8 +141,14 @@ public:
     const juce::String& getNotice() const noexcept                   { return notice; }
 
     /** A failure holds: discovery cannot listen, a project is too large to mirror, the link carries
-        nothing, or a mirroring message was refused and no project has come since. */
+        nothing, a mirroring message was refused and no project has come since, the project played
+        here could not be kept before a primary's would replace it, or the partner's shared secret
+        differs. */
     bool isFailureHeld() const;
+
+    /** Why nothing is mirrored between this machine and its partner when their shared secrets differ
+        (one refuses the other's messages, or only one of them has a secret); empty while they do not. */
+    juce::String describeSecretMismatch() const;
 
     /** False without a shared secret: then any machine can speak for the partner. */
     bool isAuthenticated() const noexcept                            { return authenticated; }
@@ -172,6 +188,7 @@ private:
     void showNotice (const juce::String& text);
     void clearNotice();
     void noticePartnerStatus (const NetworkDevice& found);
+    void noticeSecretMismatch();
     void startDiscovery();
     void announceLeaving();
     void restartSupervision();
@@ -182,6 +199,7 @@ private:
     juce::ValueTree writeProject() override;
     juce::ValueTree readTransport() override;
     void applyMessage (const MirroringEnvelope::Message& message) override;
+    void fullProjectQueued() override;
     void fullProjectSent (juce::int64 numBytes, bool fitted) override;
     void staleMessageRefused (juce::int64 seq, juce::int64 lastSeq) override;
 
@@ -203,11 +221,15 @@ private:
     bool relinking = false;             // the notice is of a silent link, until a project arrives again
     bool messageRefused = false;        // a mirroring message was refused, until a project arrives again
     bool watchingLeftPrimary = false;   // backup: told the primary leaves, not yet seen to
+    bool showPlayedHere = false;        // backup: took over, and its project has not been kept since
+    bool copyFailed = false;            // backup: the played project could not be kept; told once
+    bool secretsDiffer = false;         // the partner's messages do not match this machine's secret
     bool resyncRequested = false;       // primary: the backup's return to syncing was asked for here
     int lastPartnerStatus = -1;         // the partner's state as last announced
     PartnerPolicy policy;
     std::unique_ptr<TarnwickNetworkDiscovery> discovery;
     SessionSyncer syncer;
 
+    JUCE_DECLARE_WEAK_REFERENCEABLE (RedundancyModule)
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (RedundancyModule)
 };

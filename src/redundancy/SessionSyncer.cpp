@@ -183,8 +183,11 @@ void SessionSyncer::refreshProject()
 
 void SessionSyncer::sendFullProject()
 {
-    if (active && mode == Mode::server && connected)
-        pending.queueFullProject (model.writeProject());
+    if (! (active && mode == Mode::server && connected))
+        return;
+
+    pending.queueFullProject (model.writeProject());
+    model.fullProjectQueued();
 }
 
 void SessionSyncer::sendTransport()

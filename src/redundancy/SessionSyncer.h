@@ -51,6 +51,17 @@ public:
         /** Backup: applies one message that read cleanly. */
         virtual void applyMessage (const MirroringEnvelope::Message& message) = 0;
 
+        /** Primary: a full project was queued, which supersedes everything queued before it; what the
+            project does not hold (where the show stands) is queued again after it. */
+        virtual void fullProjectQueued() {}
+
+        /** The open project's name for the user's questions; empty for one never saved. */
+        virtual juce::String getProjectName()                                 { return {}; }
+
+        /** Backup: writes the open project to a file of its own before a primary's replaces it, and
+            names the file in copy; a failure says why. A model without a project keeps nothing. */
+        virtual juce::Result keepCopyOfProject (juce::File& copy)            { juce::ignoreUnused (copy); return juce::Result::ok(); }
+
         /** Primary: a full project of numBytes went out (fitted) or was too large for a frame. */
         virtual void fullProjectSent (juce::int64 numBytes, bool fitted)     { juce::ignoreUnused (numBytes, fitted); }
 

@@ -1,6 +1,7 @@
 #include "redundancy/TarnwickNetworkDiscovery.h"
 #include "redundancy/PeerIdentity.h"
 
+#include <algorithm>
 #include <arpa/inet.h>
 #include <cstring>
 #include <ifaddrs.h>
@@ -183,6 +184,30 @@ void TarnwickNetworkDiscovery::setSharedSecret (const juce::String& secret)
 {
     authenticator = MessageAuthenticator (secret);
     freshness.clear();
+    secretMismatches.clear();
+}
+
+void TarnwickNetworkDiscovery::noteSecretMismatch (const DiscoveryDatagram::Received& received)
+{
+    const auto& sender = received.sender;
+
+    // Anyone can send in any name: the notes are capped, the one heard longest ago giving way.
+    if (secretMismatches.find (sender.id) == secretMismatches.end() && (int) secretMismatches.size() >= config.maxPeers)
+        secretMismatches.erase (std::min_element (secretMismatches.begin(), secretMismatches.end(), [] (auto& a, auto& b) {
+            return a.second.lastSeen < b.second.lastSeen;
+        }));
+
+    secretMismatches[sender.id] = { received.secret, sender.name, sender.address, sender.lastSeen };
+}
+
+std::optional<TarnwickNetworkDiscovery::SecretMismatch> TarnwickNetworkDiscovery::findSecretMismatch (const juce::String& id) const
+{
+    const auto found = secretMismatches.find (id);
+
+    if (found == secretMismatches.end() || clock() - found->second.lastSeen >= PeerList::offlineAfterMs)
+        return std::nullopt;
+
+    return found->second;
 }
 
 void TarnwickNetworkDiscovery::sendControl (const juce::IPAddress& peerAddress, const juce::String& word)
@@ -313,6 +338,11 @@ void TarnwickNetworkDiscovery::handleDatagram (const void* data, int numBytes, c
     auto received = DiscoveryDatagram::parse (data, (size_t) numBytes, self.id, self.protocol,
                                               juce::IPAddress (senderAddress), senderPort, authenticator);
     received.sender.lastSeen = clock();
+
+    if (received.secret != DiscoveryDatagram::Secret::passed)
+        noteSecretMismatch (received);
+    else if (received.kind == DiscoveryDatagram::identity || received.kind == DiscoveryDatagram::control)
+        secretMismatches.erase (received.sender.id);
 
     if (! isFresh (received, received.sender.lastSeen))
         return;

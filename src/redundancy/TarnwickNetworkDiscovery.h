@@ -7,6 +7,7 @@
 
 #include <functional>
 #include <map>
+#include <optional>
 #include <set>
 
 struct msghdr;
@@ -27,6 +28,9 @@ struct msghdr;
     above the newest it took from that peer: a recorded message is stale as soon as the peer's next
     one (an identity message each second) has arrived. A control word must moreover be no older than
     wordWindowMs by that peer's counter, so one held back and delivered later is refused too.
+
+    A peer whose messages fail this machine's secret, or carry a signature where this machine has no
+    secret, is noted, so that a pair whose secrets differ says so instead of waiting in silence.
 
     Without a secret a peer is heard at the address it was first heard from while it speaks from there
     (PeerList): an identity or a control word in its name from another address changes nothing and is
@@ -93,6 +97,20 @@ public:
         are forgotten, since they were checked with the old one. */
     void setSharedSecret (const juce::String& secret);
 
+    /** A peer whose messages do not match this machine's shared secret: refused (this machine has a
+        secret they are not signed with) or unchecked (they are signed, and this machine has none). */
+    struct SecretMismatch
+    {
+        DiscoveryDatagram::Secret kind = DiscoveryDatagram::Secret::failed;
+        juce::String name;
+        juce::IPAddress address;
+        juce::int64 lastSeen = 0;   ///< the clock's time of the last such message
+    };
+
+    /** The mismatch of the peer with this id, while its messages have shown one within the time a peer
+        takes to go offline; what a refused message claims is unchecked, so this is for the user alone. */
+    std::optional<SecretMismatch> findSecretMismatch (const juce::String& id) const;
+
     void setProtocol (int newProtocol)                              { self.protocol = newProtocol; }
     void setPendingHellos (int count)                               { pendingHellos = count; }
 
@@ -142,7 +160,10 @@ private:
         juce::int64 takenAtMs = 0;
     };
 
+    void noteSecretMismatch (const DiscoveryDatagram::Received& received);
+
     std::map<juce::String, Freshness> freshness;   // signed peers, capped like the peer list
+    std::map<juce::String, SecretMismatch> secretMismatches;   // by claimed id, capped like the peer list
     std::set<juce::String> loggedClaims;            // "id address" of each claim logged, capped too
     juce::DatagramSocket socket { true };
 

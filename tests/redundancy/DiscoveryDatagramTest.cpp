@@ -149,11 +149,29 @@ TEST (DiscoveryDatagramTest, WithASharedSecretOnlyElementsSignedWithItPass)
         { DiscoveryDatagram::buildIdentity (peer(), other), "identity with another secret" },
     };
 
+    // A refusal says who the element claims to be, for the user to learn that the secrets differ.
     for (const auto& c : refused)
-        EXPECT_EQ (parseWith (c.block, pair).kind, DiscoveryDatagram::ignored) << c.why;
+    {
+        const auto read = parseWith (c.block, pair);
+        EXPECT_EQ (read.kind, DiscoveryDatagram::ignored) << c.why;
+        EXPECT_EQ (read.secret, DiscoveryDatagram::Secret::failed) << c.why;
+        EXPECT_EQ (read.sender.id, "PEER1") << c.why;
+        EXPECT_EQ (read.sender.address, source) << c.why;
+    }
 
     EXPECT_EQ (parseWith (DiscoveryDatagram::buildIdentity (peer(), pair), pair).kind, DiscoveryDatagram::identity);
+    EXPECT_EQ (parseWith (DiscoveryDatagram::buildIdentity (peer(), pair), pair).secret, DiscoveryDatagram::Secret::passed);
     EXPECT_EQ (parseWith (DiscoveryDatagram::buildHello(), pair).kind, DiscoveryDatagram::hello)
         << "the greeting only asks for an identity message";
     EXPECT_EQ (parseWith (DiscoveryDatagram::buildControl (peer(), "ForceResync"), none).kind, DiscoveryDatagram::control);
+    EXPECT_EQ (parseWith (DiscoveryDatagram::buildControl (peer(), "ForceResync"), none).secret, DiscoveryDatagram::Secret::passed);
+
+    // Without a secret a signed element is taken as before, and said to be signed.
+    const auto unchecked = parseWith (signedWord, none);
+    EXPECT_EQ (unchecked.kind, DiscoveryDatagram::control);
+    EXPECT_EQ (unchecked.secret, DiscoveryDatagram::Secret::unchecked);
+
+    // What is no element of a peer says nothing of secrets.
+    const juce::String noise ("<Other id=\"PEER1\" mac=\"00\"/>");
+    EXPECT_EQ (parseWith ({ noise.toRawUTF8(), noise.getNumBytesAsUTF8() }, pair).secret, DiscoveryDatagram::Secret::passed);
 }

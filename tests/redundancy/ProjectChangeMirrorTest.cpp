@@ -211,6 +211,62 @@ TEST_F (ProjectChangeMirrorTest, TheNextCueOfTheArmedListTravelsAndIsArmedAndMar
     }
 }
 
+// A GO moves the next mark on without telling of the move: the GO itself sends where the show stands, the
+// fired cue as the current one, and every whole project is followed by it, since a project does not hold
+// it. The backup marks both, and a message without the current cue (an older primary's) leaves that mark.
+TEST_F (ProjectChangeMirrorTest, AGoAndEveryWholeProjectSendWhereTheShowStandsAndTheBackupMarksIt)
+{
+    auto& cueLists = dataModule->getCueListManager();
+    auto* show = cueLists.addCueList();
+    Cue* cues[] = { new Cue (0), new Cue (0), new Cue (0) };
+
+    for (int i = 0; i < 3; ++i)
+        show->insertCue (cues[i], i, false);
+
+    show->setNextCue (cues[0]);
+    ASSERT_TRUE (connectBackup());
+    ASSERT_TRUE (arrived (3));
+    EXPECT_EQ (recorder.kinds.joinIntoString (" "), "ProjectData NextCue Transport");
+    EXPECT_EQ ((juce::int64) recorder.last (MirroringIDs::nextCue)["cueUid"], (juce::int64) cues[0]->getUid());
+
+    const auto before = recorder.kinds.size();
+    show->fireCue (cues[0], true);
+    ASSERT_TRUE (arrived (before + 1));
+    ASSERT_EQ (recorder.kinds[before], "NextCue");
+    const auto sent = recorder.last (MirroringIDs::nextCue);
+    EXPECT_EQ ((juce::int64) sent["listUid"], (juce::int64) show->getUid());
+    EXPECT_EQ ((juce::int64) sent["cueUid"], (juce::int64) cues[1]->getUid());
+    EXPECT_EQ ((juce::int64) sent["currentUid"], (juce::int64) cues[0]->getUid());
+
+    primary.refreshProject();
+    ASSERT_TRUE (dispatchMessagesUntil ([&] { return recorder.count ("ProjectData", before) > 0; }, projectChangeMirrorWaitMs));
+    ASSERT_TRUE (arrived (recorder.kinds.indexOf ("ProjectData", false, before) + 2));
+    EXPECT_EQ (recorder.kinds[recorder.kinds.indexOf ("ProjectData", false, before) + 1], "NextCue");
+
+    // On a backup (here the same program), which has fired nothing.
+    show->setCurrentCue (nullptr);
+    cueLists.setActiveCue (nullptr);
+    show->setNextCue (cues[2]);
+    model.applyMessage ({ MirroringIDs::nextCue, 1, sent });
+    EXPECT_EQ (show->getCurrentCue(), cues[0]);
+    EXPECT_TRUE (cues[0]->isCurrentCue());
+    EXPECT_EQ (cueLists.getActiveCue(), cues[0]);
+    EXPECT_EQ (show->getNextCue(), cues[1]);
+
+    auto older = sent.createCopy();
+    older.removeProperty ("currentUid", nullptr);
+    older.setProperty ("cueUid", (juce::int64) cues[2]->getUid(), nullptr);
+    model.applyMessage ({ MirroringIDs::nextCue, 1, older });
+    EXPECT_EQ (show->getCurrentCue(), cues[0]);
+    EXPECT_EQ (show->getNextCue(), cues[2]);
+
+    auto none = sent.createCopy();
+    none.setProperty ("currentUid", (juce::int64) 0, nullptr);
+    model.applyMessage ({ MirroringIDs::nextCue, 1, none });
+    EXPECT_EQ (show->getCurrentCue(), nullptr);
+    EXPECT_FALSE (cues[0]->isCurrentCue());
+}
+
 // What the backup applies without a full project, as the primary sends it: a change in the router sends
 // the whole routing; the once-a-second collection sends every parameter of a plug-in whose knob moved,
 // and nothing for one whose knobs stayed.

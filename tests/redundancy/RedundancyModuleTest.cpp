@@ -53,6 +53,15 @@ namespace
             seqs->push_back (message.seq);
         }
 
+        juce::Result keepCopyOfProject (juce::File& copy) override
+        {
+            ++*copiesAsked;
+            copy = juce::File ("/kept/copy " + juce::String (*copiesAsked) + ".rack2");
+            return *keepFails ? juce::Result::fail ("the disk is full") : juce::Result::ok();
+        }
+
+        std::shared_ptr<int> copiesAsked = std::make_shared<int> (0);
+        std::shared_ptr<bool> keepFails = std::make_shared<bool> (false);
         std::shared_ptr<juce::StringArray> applied = std::make_shared<juce::StringArray>();
         std::shared_ptr<std::vector<juce::int64>> seqs = std::make_shared<std::vector<juce::int64>>();
         std::shared_ptr<int> size = std::make_shared<int> (0);
@@ -208,6 +217,7 @@ namespace
         void startBackup()
         {
             backup = makeModule (backupNetwork, "BACKUP", "backup-host", backupApplied, backupProjectSize, &backupSeqs);
+            backupProject = lastProject;
             backup->setBackupId ("PRIMARY");
             backup->setBackupDeviceName ("primary-host");
             backup->setEnabled (true);
@@ -226,6 +236,7 @@ namespace
                                                       std::shared_ptr<std::vector<juce::int64>>* seqs = nullptr)
         {
             auto project = std::make_unique<FakeProject>();
+            lastProject = *project;
             applied = project->applied;
             projectSize = project->size;
 
@@ -320,6 +331,7 @@ namespace
         std::shared_ptr<juce::StringArray> primaryApplied, backupApplied;
         std::shared_ptr<std::vector<juce::int64>> backupSeqs;
         std::unique_ptr<RedundancyModule> backup, primary;
+        FakeProject lastProject, backupProject;     // copies that share the made module's state
     };
 }
 
@@ -386,6 +398,48 @@ TEST_F (RedundancyModulePairTest, TheBackupTakesOverWhenThePrimaryFallsSilentAnd
     ASSERT_TRUE (paired());
     EXPECT_EQ (backup->getStatusText (false), "Backup Syncing");
     EXPECT_EQ (shownColour (*primary), green);
+}
+
+// A machine that took over plays the show: before a primary's project replaces it, the project is kept
+// in a file, and a machine that cannot keep it goes on playing instead of following.
+TEST_F (RedundancyModulePairTest, AMachineThatTookOverKeepsItsShowBeforeFollowingAgainAndFollowsNotWhenItCannot)
+{
+    startPair();
+    ASSERT_TRUE (paired());
+    EXPECT_EQ (*backupProject.copiesAsked, 0) << "a backup that only followed has no show of its own to keep";
+
+    primary.reset();
+    ASSERT_TRUE (waitUntil ([this] { return tookOver(); }));
+    startPrimary();
+    ASSERT_TRUE (waitUntil ([this] { return primary->hasBackupTakenOver(); }));
+
+    *backupProject.keepFails = true;
+    const auto projectsBefore = projectsApplied();
+    primary->forceResync();
+    ASSERT_TRUE (waitUntil ([this] { return *backupProject.copiesAsked > 0; }));
+    EXPECT_FALSE (dispatchMessagesUntil ([this] { return ! tookOver(); }, 3000)) << "the show was given up without its copy";
+    EXPECT_EQ (projectsApplied(), projectsBefore);
+    EXPECT_TRUE (backup->isFailureHeld());
+    EXPECT_TRUE (backup->getNotice().contains ("could not be kept as a backup file (the disk is full)")) << backup->getNotice();
+    EXPECT_EQ (log.count ("could not be kept as a backup file"), 1);
+
+    *backupProject.keepFails = false;
+    ASSERT_TRUE (waitUntil ([this] { return primary->hasBackupTakenOver(); }));
+    primary->forceResync();
+    ASSERT_TRUE (paired());
+    EXPECT_FALSE (backup->isFailureHeld());
+    EXPECT_TRUE (backup->getNotice().endsWith ("; the project it played is kept as \"/kept/copy " + juce::String (*backupProject.copiesAsked) + ".rack2\""))
+        << backup->getNotice();
+
+    // Taken over again and then set back to backup by hand: the primary's next request replaces the show
+    // too, and it is kept first as well.
+    primary.reset();
+    ASSERT_TRUE (waitUntil ([this] { return tookOver(); }));
+    const auto asked = *backupProject.copiesAsked;
+    backup->setRole (RedundancyModule::backup);
+    startPrimary();
+    ASSERT_TRUE (paired());
+    EXPECT_EQ (*backupProject.copiesAsked, asked + 1);
 }
 
 TEST_F (RedundancyModulePairTest, APrimarySwitchedOffSendsTheBackupBackToIdleInsteadOfATakeOver)

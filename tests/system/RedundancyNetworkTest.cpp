@@ -2,6 +2,7 @@
 #include "support/FocusKeeper.h"
 #include "support/Subprocess.h"
 #include "support/XvfbServer.h"
+#include "RedundancyNetwork.h"
 #include "SettingsXml.h"
 
 #include <gtest/gtest.h>
@@ -15,105 +16,7 @@ using namespace velmora::test;
 
 namespace
 {
-    const juce::File scripts (VELMORA_REDUNDANCY_SCRIPTS);
-    const juce::String primaryId ("11111111111111111111111111111111"), backupId ("22222222222222222222222222222222");
-    const juce::String primaryAddress ("10.231.0.1"), backupAddress ("10.231.0.2"), movedPrimaryAddress ("10.231.0.4");
-
-    bool canMakeNamespaces()
-    {
-        juce::ChildProcess probe;
-        return probe.start (juce::StringArray { "unshare", "-Urn", "true" }) && probe.waitForProcessToFinish (10000)
-            && probe.getExitCode() == 0;
-    }
-
-    bool waitFor (const std::function<bool()>& condition, int timeoutMs)
-    {
-        const auto deadline = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
-
-        while (! condition())
-        {
-            if (juce::Time::getMillisecondCounter() > deadline)
-                return false;
-
-            juce::Thread::sleep (50);
-        }
-
-        return true;
-    }
-
-    /** Three machines on one bridge, each in a network namespace of its own with a default route:
-        a at 10.231.0.1, b at .2, c at .3. Nothing of it reaches any other network. Each has a host name
-        of its own: a is "studio.localdomain", b and c are "b" and "c". */
-    struct Network
-    {
-        bool start()
-        {
-            Subprocess::Options options;
-            options.command = { "unshare", "-Urn", "sh", scripts.getChildFile ("make-network.sh").getFullPathName(),
-                                folder.getFullPathName(), "a:studio.localdomain", "b", "c" };
-            options.errors = folder.getChildFile ("network.log");
-            return hub.start (options) && waitFor ([this] { return folder.getChildFile ("ready").exists(); }, 20000);
-        }
-
-        /** Machine c listens on the discovery port and writes what it hears to heardLog. */
-        bool startObserver()
-        {
-            Subprocess::Options listen;
-            listen.command = enter ("c");
-            listen.command.addArray ({ "python3", scripts.getChildFile ("observer.py").getFullPathName(), heardLog.getFullPathName() });
-            return observer.start (listen);
-        }
-
-        /** The command prefix that runs a program on machine name. */
-        juce::StringArray enter (const juce::String& name) const
-        {
-            const auto pid = folder.getChildFile ("pid-" + name).loadFileAsString().trim();
-            return { "nsenter", "-t", pid, "-U", "-n", "-u", "--preserve-credentials" };
-        }
-
-        juce::File folder = juce::File::getSpecialLocation (juce::File::tempDirectory)
-                                .getNonexistentChildFile ("velmora-redundancy-", "");
-        const juce::File heardLog = folder.getChildFile ("heard.log");
-        Subprocess hub, observer;
-
-        Network()   { folder.createDirectory(); }
-
-        ~Network()
-        {
-            observer.kill();
-            hub.kill();
-            // Not juce::File::deleteRecursively, which leaves the programs' single-instance sockets behind.
-            std::error_code ignored;
-            std::filesystem::remove_all (folder.getFullPathName().toStdString(), ignored);
-        }
-    };
-
-    /** Runs a program and returns its output once it has ended, or nothing when it could not start, did
-        not end within the time (it is killed) or failed. Its output must fit the pipe's buffer. */
-    std::optional<juce::String> runToEnd (const juce::StringArray& command, int timeoutMs)
-    {
-        juce::ChildProcess process;
-
-        if (! process.start (command))
-            return std::nullopt;
-
-        if (! process.waitForProcessToFinish (timeoutMs))
-        {
-            process.kill();
-            return std::nullopt;
-        }
-
-        const auto output = process.readAllProcessOutput();
-        return process.getExitCode() == 0 ? std::optional<juce::String> (output) : std::nullopt;
-    }
-
-    /** Runs a shell command on machine name; its output, or nothing when it failed. */
-    std::optional<juce::String> runOn (const Network& network, const juce::String& name, const juce::String& command)
-    {
-        auto line = network.enter (name);
-        line.addArray ({ "sh", "-c", command });
-        return runToEnd (line, 20000);
-    }
+    using namespace redundancysystemtest;
 
     /** The monotonic clock in milliseconds, as the observer writes it. */
     juce::int64 monotonicMs()

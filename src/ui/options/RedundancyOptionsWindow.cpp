@@ -87,6 +87,10 @@ RedundancyOptionsWindow::RedundancyOptionsWindow (RedundancyModule& m)
 
     setSize (700, 620);
 
+    // A click on what takes no keys (a field that cannot be edited, a label) leaves the keyboard focus
+    // here, where Return does nothing, instead of handing it to the first control, the switch.
+    setWantsKeyboardFocus (true);
+
     module.addChangeListener (this);
     changeListenerCallback (nullptr);
     startTimer (refreshIntervalMs);
@@ -202,14 +206,22 @@ juce::String RedundancyOptionsWindow::buildDiagnosticsText() const
     else
         text << "  Discovery heartbeat: not in device list" << diagnosticsLineBreak;
 
-    text << "  TCP sync link: " << (module.getSyncer().isConnected() ? "connected" : "disconnected") << diagnosticsLineBreak;
+    text << "  TCP sync link: " << (module.getSyncer().isConnected() ? "connected" : "disconnected");
+
+    // A link may be connected and carry nothing: the pair's secrets differ.
+    if (const auto why = module.describeSecretMismatch(); why.isNotEmpty())
+        text << " " << emDash << " nothing is mirrored: " << why;
+
+    text << diagnosticsLineBreak;
 
     if (role == RedundancyModule::backup)
     {
         const auto misses = module.getMissedProbes();
         text << "  Liveness probe misses: " << misses << " / " << RedundancyModule::takeOverAfterSeconds;
 
-        if (misses > 0)
+        if (module.getState() == RedundancyModule::State::BackupTakeOver)
+            text << "  (TAKEN OVER " << emDash << " this machine plays the show until the primary resyncs it)";
+        else if (misses > 0)
             text << "  (VERIFYING " << emDash << " will take over at threshold)";
 
         text << diagnosticsLineBreak;
@@ -252,7 +264,7 @@ void RedundancyOptionsWindow::buttonClicked (juce::Button* button)
     else if (button != &resyncButton)
         return;
     else if (role == RedundancyModule::primary && module.hasBackupTakenOver())
-        module.forceResync();
+        module.askToForceResync();
     else if (role == RedundancyModule::primary)
         module.getSyncer().refreshProject();
     else if (role == RedundancyModule::backup && partner.id.isNotEmpty())

@@ -10,6 +10,7 @@
 #include "app/MirroringIDs.h"
 #include "app/SettingsFile.h"
 #include "app/SettingsKeys.h"
+#include "redundancy/LogCapture.h"
 #include "redundancy/LoopbackPair.h"
 #include "redundancy/RedundancyModule.h"
 #include "ui/options/RedundancyOptionsWindow.h"
@@ -288,6 +289,51 @@ TEST_F (RedundancyOptionsWindowTest, MachinesWithDifferentSecretsDoNotPair)
     ASSERT_TRUE (waitUntil ([this] { return primary->comboIndexOf ("stranger") >= 0; }));
     EXPECT_EQ (primary->comboIndexOf ("backup-host"), -1);
     EXPECT_EQ (primary->module.getDevices().size(), 1);
+}
+
+// The secret taken away from a paired backup while its primary still lists it: the primary asks it again,
+// and the backup, which now checks nothing, connects; nothing that comes on the link reads. Both windows
+// say why instead of showing a link that works, and so does the log.
+TEST_F (RedundancyOptionsWindowTest, ALinkThatCarriesNothingBecauseTheSecretsDifferSaysSoOnBothSides)
+{
+    redundancytest::LogCapture log;
+    makeMachines();
+
+    for (auto* m : { primary.get(), backup.get() })
+        m->typeSecret ("s3cret");
+
+    switchOn();
+    primaryChoosesBackup();
+    ASSERT_TRUE (waitUntil ([this] { return backup->child ("accept").isVisible(); }));
+    backup->click ("accept");
+    ASSERT_TRUE (paired());
+    EXPECT_FALSE (primary->diagnostics().contains ("nothing is mirrored")) << primary->diagnostics();
+
+    backup->click ("enableRedundancy");
+    backup->typeSecret ({});
+    backup->click ("enableRedundancy");
+
+    const juce::String dash (juce::CharPointer_UTF8 (" \xe2\x80\x94 "));
+    const auto primarySays = "\r\n  TCP sync link: connected" + dash + "nothing is mirrored: the shared secrets differ: "
+                             "the messages of backup-host (127.0.0.1) are not signed with this machine's secret\r\n";
+    const auto backupSays = "\r\n  TCP sync link: connected" + dash + "nothing is mirrored: the shared secrets differ: "
+                            "primary-host (127.0.0.1) signs its messages with a secret, and this machine has none\r\n";
+    ASSERT_TRUE (waitUntil ([&] { return primary->diagnostics().contains (primarySays) && backup->diagnostics().contains (backupSays); }))
+        << primary->diagnostics() << "\n\n" << backup->diagnostics();
+    EXPECT_EQ (*backup->projectsApplied, 1) << "only the project from before";
+    EXPECT_TRUE (primary->module.isFailureHeld() && backup->module.isFailureHeld());
+    EXPECT_EQ (log.count ("Redundancy: Nothing is mirrored between this machine and backup-host: the shared secrets differ"), 1);
+    EXPECT_EQ (log.count ("Redundancy: Nothing is mirrored between this machine and primary-host: the shared secrets differ"), 1);
+
+    // The same secret again: the pair mirrors, and neither window says the secrets differ.
+    backup->click ("enableRedundancy");
+    backup->typeSecret ("s3cret");
+    backup->click ("enableRedundancy");
+    ASSERT_TRUE (paired());
+    EXPECT_TRUE (waitUntil ([&] { return ! primary->diagnostics().contains ("nothing is mirrored")
+                                         && ! backup->diagnostics().contains ("nothing is mirrored"); }))
+        << primary->diagnostics() << "\n\n" << backup->diagnostics();
+    EXPECT_FALSE (primary->module.isFailureHeld() || backup->module.isFailureHeld());
 }
 
 TEST_F (RedundancyOptionsWindowTest, PeersOfTheSameNameAreToldApartByTheirPositionInTheCombo)
