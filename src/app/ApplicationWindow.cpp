@@ -9,6 +9,7 @@
 #include "engine/AudioCore.h"
 #include "ui/shell/ApplicationCommandTable.h"
 #include "ui/shell/AudioDeviceNoticeWindow.h"
+#include "ui/look/WorkAreaFit.h"
 #include "ui/shell/UiComponent.h"
 
 namespace
@@ -41,6 +42,8 @@ ApplicationWindow::ApplicationWindow()
     auto storedState = appSettings->getValue (SettingsKeys::mainWindowStateString);
     centreWithSize (getWidth(), getHeight());
     restoreWindowStateFromString (storedState);
+    // A state stored on a larger screen may not fit this one.
+    WorkAreaFit::fitOnScreen (*this);
     setVisible (true);
 
     // The main component has registered its own commands while it was built.
