@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include "support/AppDriver.h"
 #include "support/XDesktop.h"
 #include "ProgramWindowOnScreen.h"
@@ -84,8 +86,8 @@ namespace windowsfitthescreensystemtest
         /** The window's frame lies whole inside the work area. Where the window at the given size (the
             program's own bounds of it, without a window manager's frame) fits there, it has that size;
             where it does not, it is fitted: not collapsed, at least three quarters of the work area
-            that way. */
-        void expectFitted (XDesktop::Window window, juce::Point<int> givenSize, const juce::String& what)
+            that way. Without a size (a box the framework sizes to its text) only the first holds. */
+        void expectFitted (XDesktop::Window window, std::optional<juce::Point<int>> given, const juce::String& what)
         {
             const auto frame = settledFrame (window);
             const auto inside = desktop.getScreenBounds (window);
@@ -93,6 +95,10 @@ namespace windowsfitthescreensystemtest
             EXPECT_EQ (area, juce::Rectangle<int> (screenWidth, screenHeight)) << "openbox without panels";
             EXPECT_TRUE (area.contains (frame)) << what << ": " << frame.toString() << " is not inside " << area.toString();
 
+            if (! given.has_value())
+                return;
+
+            const auto givenSize = *given;
             const auto frameSize = givenSize + juce::Point<int> (frame.getWidth() - inside.getWidth(), frame.getHeight() - inside.getHeight());
 
             if (frameSize.x <= area.getWidth())
@@ -111,8 +117,8 @@ namespace windowsfitthescreensystemtest
 using namespace windowsfitthescreensystemtest;
 
 // Every dialog and window that opens at its content's size: the options, the editors, the template
-// dialogs and the about box, each opened and then closed with Escape as a user does. Two of them are
-// taller than the screen.
+// dialogs, the about box and a prompt, each opened and then closed with Escape as a user does. Two of
+// them are taller than the screen.
 TEST_F (WindowsFitTheScreen, EachWindowKeepsItsSizeWhereItFitsAndIsFittedWhereItDoesNot)
 {
     ASSERT_NO_FATAL_FAILURE (startProgram());
@@ -121,7 +127,7 @@ TEST_F (WindowsFitTheScreen, EachWindowKeepsItsSizeWhereItFitsAndIsFittedWhereIt
     {
         const char* windowId;
         std::function<void()> open;
-        juce::Point<int> size;
+        std::optional<juce::Point<int>> size;
         bool closesWithEscape = true;
     };
 
@@ -144,6 +150,7 @@ TEST_F (WindowsFitTheScreen, EachWindowKeepsItsSizeWhereItFitsAndIsFittedWhereIt
         { "New Project",             byCommand ("0x100010"), windowAround (400, 400, true) },
         { "New Template",            byCommand ("0x100017"), windowAround (400, 200, true) },
         { "About",                   byMenu ("Help", "About"), windowAround (600, 320, true) },
+        { "New Global Snapshot",     byCommand ("0x101200"), std::nullopt },
         { "Controllers",             byCommand ("0x100501"), windowAround (900, 800, false), false },
     };
 
@@ -210,7 +217,7 @@ TEST_F (WindowsFitTheScreen, AMainWindowStoredOnALargerScreenOpensWhole)
     ASSERT_NO_FATAL_FAILURE (startProgram ({ { "MainWindowStateString", "110 90 1700 950" } }));
     const auto window = waitForWindow ("MainWindow");
     ASSERT_NE (window, 0u);
-    expectFitted (window, { 1700, 950 }, "the main window stored on a larger screen");
+    expectFitted (window, juce::Point<int> (1700, 950), "the main window stored on a larger screen");
 
     // Started again with a state stored on this screen: the window comes back where and as large as it was.
     const auto stored = juce::Rectangle<int> (60, 40, 1100, 650);

@@ -1,10 +1,5 @@
 #include "ui/look/WorkAreaFit.h"
 
-juce::Rectangle<int> WorkAreaFit::fitInside (juce::Rectangle<int> bounds, juce::Rectangle<int> area)
-{
-    return bounds.constrainedWithin (area);
-}
-
 void WorkAreaFit::fitOnScreen (juce::ResizableWindow& window)
 {
     if (window.isFullScreen() || window.isMinimised())
@@ -20,7 +15,7 @@ void WorkAreaFit::fitOnScreen (juce::ResizableWindow& window)
     const auto bounds = frame.addedTo (window.getBounds());
 
     if (auto* display = juce::Desktop::getInstance().getDisplays().getDisplayForRect (bounds))
-        if (const auto fitted = fitInside (bounds, display->userArea); fitted != bounds)
+        if (const auto fitted = bounds.constrainedWithin (display->userArea); fitted != bounds)
             window.setBounds (frame.subtractedFrom (fitted));
 }
 

@@ -13,10 +13,6 @@
 class WorkAreaFit
 {
 public:
-    /** The bounds inside the area: unchanged where they lie inside it, else moved in, and cut to the
-        area's width or height where they are wider or taller. */
-    static juce::Rectangle<int> fitInside (juce::Rectangle<int> bounds, juce::Rectangle<int> area);
-
     /** Fits the window into the work area of the display that holds most of it (the nearest display
         where it is on none). A full-screen or minimised window stays as it is. */
     static void fitOnScreen (juce::ResizableWindow& window);
