@@ -7,9 +7,9 @@
 #include "app/SettingsKeys.h"
 #include "controllers/GlobalOscController.h"
 #include "engine/AudioCore.h"
+#include "ui/look/WorkAreaFit.h"
 #include "ui/shell/ApplicationCommandTable.h"
 #include "ui/shell/AudioDeviceNoticeWindow.h"
-#include "ui/look/WorkAreaFit.h"
 #include "ui/shell/UiComponent.h"
 
 namespace
