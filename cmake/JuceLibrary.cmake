@@ -119,13 +119,22 @@ target_include_directories(velmora_juce BEFORE PRIVATE "${VELMORA_VST2_SHIM_DIR}
 # A library that compiles the modules it links privately hands its users what the modules' interface
 # targets give theirs (include folders and definitions), without the modules' sources.
 # The modal loop switch stays with the library: each user states its own (see below).
+# The framework's warnings are the framework's: its own sources compile without any, and its folders
+# are system folders to its users, so that the build's log shows only warnings of the project's code.
 function(velmora_export_module_usage target)
-    target_include_directories(${target} INTERFACE $<TARGET_PROPERTY:${target},INCLUDE_DIRECTORIES>)
+    target_compile_options(${target} PRIVATE -w)
+    target_include_directories(${target} SYSTEM INTERFACE $<TARGET_PROPERTY:${target},INCLUDE_DIRECTORIES>)
     target_compile_definitions(${target} INTERFACE
         $<FILTER:$<TARGET_PROPERTY:${target},COMPILE_DEFINITIONS>,EXCLUDE,^JUCE_MODAL_LOOPS_PERMITTED=>)
 endfunction()
 
 velmora_export_module_usage(velmora_juce)
+
+# A warning the compiler gives for the framework's inline code where it is inlined into the project's
+# own functions is not silenced by a system folder; the framework's core header, read first with those
+# warnings off, keeps them at the framework's lines (see the header).
+target_compile_options(velmora_juce INTERFACE
+    "SHELL:-include ${CMAKE_CURRENT_LIST_DIR}/FrameworkCoreFirst.h")
 
 # The program runs no nested message loop, so its sources and its model see the framework without
 # modal loops and a new one does not compile. The modules are built with them only because the test

@@ -1,5 +1,6 @@
 #include "app/AboutBox.h"
 #include "app/SettingsKeys.h"
+#include "ui/look/WorkAreaFit.h"
 #include "ui/shell/VmSplashScreen.h"
 
 namespace
@@ -49,7 +50,7 @@ juce::DialogWindow* AboutBox::launchAsync (juce::Component* centreAround)
     options.dialogTitle = "About";
     options.content.setOwned (new AboutBox());
 
-    auto* window = options.launchAsync();
+    auto* window = WorkAreaFit::launchAsync (options);
 
     if (window != nullptr)
         window->getProperties().set ("window-id", "About");

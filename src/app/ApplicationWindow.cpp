@@ -7,6 +7,7 @@
 #include "app/SettingsKeys.h"
 #include "controllers/GlobalOscController.h"
 #include "engine/AudioCore.h"
+#include "ui/look/WorkAreaFit.h"
 #include "ui/shell/ApplicationCommandTable.h"
 #include "ui/shell/AudioDeviceNoticeWindow.h"
 #include "ui/shell/UiComponent.h"
@@ -41,6 +42,8 @@ ApplicationWindow::ApplicationWindow()
     auto storedState = appSettings->getValue (SettingsKeys::mainWindowStateString);
     centreWithSize (getWidth(), getHeight());
     restoreWindowStateFromString (storedState);
+    // A state stored on a larger screen may not fit this one.
+    WorkAreaFit::fitOnScreen (*this);
     setVisible (true);
 
     // The main component has registered its own commands while it was built.

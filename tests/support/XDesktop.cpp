@@ -162,6 +162,22 @@ XDesktop::Window XDesktop::findWindow (juce::Rectangle<int> screenBounds)
     });
 }
 
+XDesktop::Window XDesktop::findInnermostWindow (juce::Rectangle<int> screenBounds)
+{
+    const auto covers = [this, screenBounds] (Window window) { return isViewable (window) && getScreenBounds (window) == screenBounds; };
+    auto found = findWindow (covers);
+
+    for (auto inner = found; inner != 0;)
+    {
+        found = inner;
+        const auto children = childrenOf (asDisplay (display), found);
+        const auto match = std::find_if (children.begin(), children.end(), covers);
+        inner = match != children.end() ? *match : 0;
+    }
+
+    return found;
+}
+
 bool XDesktop::isViewable (Window window)
 {
     XWindowAttributes attributes;
@@ -180,6 +196,44 @@ juce::Rectangle<int> XDesktop::getScreenBounds (Window window)
     ::Window child = 0;
     XTranslateCoordinates (d, window, root, 0, 0, &x, &y, &child);
     return { x, y, attributes.width, attributes.height };
+}
+
+juce::Rectangle<int> XDesktop::getFrameBounds (Window window)
+{
+    auto* d = asDisplay (display);
+    XWindowAttributes attributes;
+    const auto frame = topLevelOf (window);
+
+    if (frame == 0 || XGetWindowAttributes (d, frame, &attributes) == 0)
+        return {};
+
+    const auto border = attributes.border_width;
+    return { attributes.x, attributes.y, attributes.width + 2 * border, attributes.height + 2 * border };
+}
+
+juce::Rectangle<int> XDesktop::getWorkArea()
+{
+    auto* d = asDisplay (display);
+    Atom type = 0;
+    int format = 0;
+    unsigned long count = 0, left = 0;
+    unsigned char* data = nullptr;
+    juce::Rectangle<int> area;
+
+    if (XGetWindowProperty (d, root, XInternAtom (d, "_NET_WORKAREA", False), 0, 4, False, XA_CARDINAL,
+                            &type, &format, &count, &left, &data) == Success && data != nullptr)
+    {
+        // Format 32 arrives as longs.
+        if (format == 32 && count == 4)
+        {
+            const auto* values = reinterpret_cast<const long*> (data);
+            area = { (int) values[0], (int) values[1], (int) values[2], (int) values[3] };
+        }
+
+        XFree (data);
+    }
+
+    return area.isEmpty() ? getScreenBounds (root) : area;
 }
 
 XDesktop::Window XDesktop::topLevelOf (Window window)

@@ -34,11 +34,24 @@ public:
         gives its window's bounds); 0 when there is none. */
     Window findWindow (juce::Rectangle<int> screenBounds);
 
+    /** The shown window, with a title or without, that covers exactly this area and holds no shown
+        window of the same area (the program's window rather than a frame around it); 0 when there is
+        none. */
+    Window findInnermostWindow (juce::Rectangle<int> screenBounds);
+
     /** True while the window is mapped and all its ancestors are. */
     bool isViewable (Window window);
 
     /** The window's area on the screen (inside any frame the window manager puts around it). */
     juce::Rectangle<int> getScreenBounds (Window window);
+
+    /** The area of the screen that the window's frame covers: the window manager's frame that holds it,
+        or the window itself where it has none, borders included. */
+    juce::Rectangle<int> getFrameBounds (Window window);
+
+    /** The work area a window manager gives the windows (its _NET_WORKAREA for the first desktop); the
+        whole screen where none is published. */
+    juce::Rectangle<int> getWorkArea();
 
     /** True when the first window shows above the second: the frame (or the window itself, without a
         window manager) that holds it comes later among the screen's top-level windows.

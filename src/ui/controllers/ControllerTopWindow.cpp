@@ -2,6 +2,7 @@
 
 #include "ui/controllers/ControllerEditor.h"
 #include "ui/controllers/ControllersView.h"
+#include "ui/look/WorkAreaFit.h"
 
 ControllerTopWindow::ControllerTopWindow (ControllerManager& manager, DataModule& dataModule)
     : juce::DocumentWindow ("Controllers", juce::Colours::black, juce::DocumentWindow::allButtons, true),
@@ -24,7 +25,10 @@ void ControllerTopWindow::showInMode (bool mapping, juce::Component& centreAroun
 
     // Never placed yet: centred once, afterwards it stays where the user put it.
     if (getX() == 0)
+    {
         centreAroundComponent (&centreAround, getWidth(), getHeight());
+        WorkAreaFit::fitOnScreen (*this);
+    }
 
     toFront (true);
 }

@@ -4,6 +4,7 @@
 #include "cues/CueListManager.h"
 #include "ui/cues/CueListComponent.h"
 #include "ui/cues/CueListUi.h"
+#include "ui/look/WorkAreaFit.h"
 
 namespace
 {
@@ -80,6 +81,9 @@ void CueListWindow::restoreState()
 
     if (windowState.isEmpty() || ! restoreWindowStateFromString (windowState))
         centreWithSize (getWidth(), getHeight());
+
+    // The content's size, or one stored on a larger screen, may not fit this one.
+    WorkAreaFit::fitOnScreen (*this);
 
     if (const auto openness = juce::parseXML (state[opennessProperty].toString()))
         content->getTree().restoreOpennessState (*openness, true);

@@ -131,11 +131,11 @@ void GainCueEditor::sliderValueChanged (juce::Slider* knob)
 
 std::optional<float> GainCueEditor::decibelTextToGain (const juce::String& text)
 {
-    // "inf" and "nan" read as numbers, and a large one overflows the stored float: no gain is infinite.
-    const auto decibels = text.getDoubleValue();
-    const auto gain = (float) juce::Decibels::decibelsToGain (decibels, -100.0);
+    // "inf" and "nan" read as numbers. Decibels that are not above the floor, "nan" among them, give
+    // silence; "inf", or a number that overflows the stored float, would store an infinite gain.
+    const auto gain = (float) juce::Decibels::decibelsToGain (text.getDoubleValue(), -100.0);
 
-    if (! std::isfinite (decibels) || ! std::isfinite (gain))
+    if (! std::isfinite (gain))
         return std::nullopt;
 
     return gain;

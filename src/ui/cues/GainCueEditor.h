@@ -37,8 +37,9 @@ public:
 
     static constexpr double maximumGain = 4.0;
 
-    /** The gain that typed decibel text stands for (at or below -100 dB: 0), also beyond the knob's
-        end; nullopt when it is not finite. Text without a number reads as 0 dB. */
+    /** The gain that typed decibel text stands for, also beyond the knob's end: 0 unless the decibels
+        are above -100 ("-inf" and "nan" too); nullopt when the gain would not be finite ("inf", or
+        decibels past the stored float's range). Text without a number reads as 0 dB. */
     static std::optional<float> decibelTextToGain (const juce::String& text);
 
 private:

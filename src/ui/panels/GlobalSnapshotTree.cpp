@@ -6,6 +6,7 @@
 #include "processors/GlobalSnapshot.h"
 #include "processors/GlobalSnapshotList.h"
 #include "ui/look/IconButton.h"
+#include "ui/look/WorkAreaFit.h"
 #include "ui/panels/FilterPresetsFile.h"
 #include "ui/panels/GlobalSnapshotFilterDialog.h"
 #include "ui/panels/GlobalSnapshotTriggerEditor.h"
@@ -333,19 +334,15 @@ void GlobalSnapshotTree::showFilterDialog (juce::WeakReference<GlobalSnapshot> s
     dialog.setVisible (true);
     dialog.repaint();
 
-    // Left of the tree, or right of it where the left has no room; kept above the screen's foot.
+    // Left of the tree, or right of it where the left has no room; kept on the screen, above its foot.
     const auto treeOnScreen = getScreenBounds();
     auto x = treeOnScreen.getX() - dialog.getWidth();
-    auto y = treeOnScreen.getY();
 
     if (x <= 9)
         x = treeOnScreen.getRight();
 
-    if (auto* display = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay())
-        if (y + dialog.getHeight() > display->userArea.getHeight())
-            y = display->userArea.getHeight() - dialog.getHeight();
-
-    dialog.setBounds (x, y, dialog.getWidth(), dialog.getHeight());
+    dialog.setTopLeftPosition (x, treeOnScreen.getY());
+    WorkAreaFit::fitOnScreen (dialog);
     dialog.toFront (true);
 }
 

@@ -193,10 +193,14 @@ void LevelMeter::update()
 
         const auto clip = j < available && (isInputMeter ? s->getInputClip (j) : s->getOutputClip (j));
 
+        // A clip comes with a bar that moves, whose repaint shows its box; a box that a click cleared
+        // has no such repaint to go with it, and would stay drawn on a silent meter.
         if (clip != clipFlags[j])
         {
             clipFlags.set (j, clip);
-            moved = true;
+
+            if (! clip)
+                moved = true;
         }
 
         const auto top = levelToPixels (shown);

@@ -32,7 +32,8 @@ public:
     virtual int levelToPixels (float level) const;
 
     /** One refresh from the source, called by the MeterUpdater: takes the source's level when it is
-        higher than the falling shown one, and repaints when a bar top or a clip box changed. */
+        higher than the falling shown one, and repaints when a bar top moved or a clip box went; a clip
+        box that comes shows with the bar's next repaint. */
     void update();
 
     /** True while every bar is down and the source measures nothing a bar would show: refreshing

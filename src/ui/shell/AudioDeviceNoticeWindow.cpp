@@ -1,5 +1,6 @@
 #include "ui/shell/AudioDeviceNoticeWindow.h"
 #include "ui/look/WindowManagerHints.h"
+#include "ui/look/WorkAreaFit.h"
 
 namespace
 {
@@ -20,6 +21,7 @@ AudioDeviceNoticeWindow::AudioDeviceNoticeWindow (const juce::Value& noticeToFol
     setAlwaysOnTop (true);
     setContentNonOwned (&text, true);
     centreWithSize (getWidth(), getHeight());
+    WorkAreaFit::fitOnScreen (*this);
 
     notice.referTo (noticeToFollow);
     notice.addListener (this);

@@ -181,7 +181,7 @@ juce::String AudioStatusBar::formatBuffer (int bufferSize, double sampleRate)
 {
     char kiloHertz[32];
     std::snprintf (kiloHertz, sizeof (kiloHertz), "%g", sampleRate / 1000.0);
-    return juce::String (bufferSize) + "@" + kiloHertz + "K";
+    return juce::String (bufferSize) + "@" + juce::String (kiloHertz) + "K";
 }
 
 juce::String AudioStatusBar::formatLatency (int bufferSize, double sampleRate)

@@ -1,4 +1,5 @@
 #include "ui/shell/DialogHelpers.h"
+#include "ui/look/WorkAreaFit.h"
 
 #include <utility>
 
@@ -49,7 +50,7 @@ juce::DialogWindow* launchDialogAsync (const juce::String& title, std::unique_pt
     options.resizable = resizable;
     options.useBottomRightCornerResizer = false;
 
-    auto* window = options.launchAsync();
+    auto* window = WorkAreaFit::launchAsync (options);
 
     if (window != nullptr)
     {

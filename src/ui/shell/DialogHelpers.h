@@ -14,7 +14,8 @@ void addDialogChild (juce::Component& parent, juce::Component& child, juce::Butt
 
 /** Opens a modal dialog (resizable unless asked otherwise) with the framework's own title bar that owns
     the content, takes its size and closes on Escape, without waiting. It is centred around the given
-    component, or on the screen without one. Its window-id is the given one, else the title. */
+    component, or on the screen without one, and fitted into the screen's work area (WorkAreaFit). Its
+    window-id is the given one, else the title. */
 juce::DialogWindow* launchDialogAsync (const juce::String& title, std::unique_ptr<juce::Component> content,
                                        bool resizable = true, juce::Component* centreAround = nullptr,
                                        juce::Colour background = juce::Colours::lightgrey,

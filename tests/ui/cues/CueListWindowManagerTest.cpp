@@ -58,3 +58,31 @@ TEST_F (CueListWindowManagerTest, RemovingAListClosesItsWindowBeforeTheListIsDel
     EXPECT_TRUE (windows->getWindows().isEmpty());
     windows.reset();
 }
+
+// A list's window comes back where and as large as it was stored while that fits the screen's work area;
+// one stored on a larger screen, or partly beside this one, opens whole on it.
+TEST_F (CueListWindowManagerTest, AWindowComesBackAsStoredWhereItFitsTheScreenAndFittedWhereNot)
+{
+    CueListWindowManager windows (*dataModule, cues());
+    const auto area = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay()->userArea;
+    const auto at = [&] (int x, int y, int w, int h) { return juce::Rectangle<int> (area.getX() + x, area.getY() + y, w, h); };
+
+    struct Case { const char* what; juce::Rectangle<int> stored, shown; };
+
+    const Case cases[] = {
+        { "fits",                 at (40, 30, 700, 520),                                at (40, 30, 700, 520) },
+        { "taller than the area", at (40, 30, 700, area.getHeight() + 200),             at (40, 0, 700, area.getHeight()) },
+        { "beside its right",     at (area.getWidth() - 300, 30, 700, 520),             at (area.getWidth() - 700, 30, 700, 520) },
+        { "wider and above",      at (-100, -50, area.getWidth() + 400, 520),           at (0, 0, area.getWidth(), 520) },
+    };
+
+    for (const auto& c : cases)
+    {
+        auto* list = cues().addCueList();
+        list->setWindowState (juce::ValueTree ("CueListWindowState", { { "WindowState", c.stored.toString() } }));
+        windows.showWindowForList (*list);
+        ASSERT_EQ (windows.getWindows().size(), cues().getNumCueLists()) << c.what;
+        const auto shown = windows.getWindows().getLast()->getBounds();
+        EXPECT_EQ (shown, c.shown) << c.what << ": " << shown.toString() << " is not " << c.shown.toString();
+    }
+}

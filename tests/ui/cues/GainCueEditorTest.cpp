@@ -140,19 +140,27 @@ TEST_F (GainCueEditorTest, ADraggedKnobStoresAtOnceAndMarksTheProjectWithoutACha
 }
 
 // A typed gain is stored as typed, also beyond the knob's end: the knob then stands at its end and the
-// label reads the knob's value while the cue keeps the typed gain. Only a gain that is not finite
-// (infinite or not-a-number text, or decibels past the stored float's range) is refused.
-TEST_F (GainCueEditorTest, TypedDecibelsAreStoredAsTypedAndOnlyNonFiniteGainsAreRefused)
+// label reads the knob's value while the cue keeps the typed gain. Decibels that are not above -100,
+// "-inf" and "nan" among them, are silence. Only what would store an infinite gain (infinite text, or
+// decibels past the stored float's range) is refused.
+TEST_F (GainCueEditorTest, TypedDecibelsAreStoredAsTypedAndOnlyInfiniteGainsAreRefused)
 {
     struct Case { const char* typed; float stored; double knob; const char* shown; };
 
     const Case cases[] =
     {
-        { "-6",    0.50118723f, 0.50118723, "-6.00dB" },
-        { "-120",  0.0f,        0.0,        "-oodB" },
-        { "6dB",   1.9952623f,  1.9952623,  "6.00dB" },
-        { "20",    10.0f,       4.0,        "12.04dB" },
-        { "abc",   1.0f,        1.0,        "0.00dB" },    // no number reads as 0 dB
+        { "-6",     0.50118723f, 0.50118723, "-6.00dB" },
+        { "-120",   0.0f,        0.0,        "-oodB" },
+        { "6dB",    1.9952623f,  1.9952623,  "6.00dB" },
+        { "20",     10.0f,       4.0,        "12.04dB" },
+        { "abc",    1.0f,        1.0,        "0.00dB" },    // no number reads as 0 dB
+        { "-80",    1.0e-4f,     1.0e-4,     "-80.00dB" },
+        { "-100",   0.0f,        0.0,        "-oodB" },     // the floor itself is silence
+        { "-6",     0.50118723f, 0.50118723, "-6.00dB" },
+        { "-inf",   0.0f,        0.0,        "-oodB" },
+        { "-6",     0.50118723f, 0.50118723, "-6.00dB" },
+        { "nan",    0.0f,        0.0,        "-oodB" },
+        { "-1e400", 0.0f,        0.0,        "-oodB" },
     };
 
     for (auto& c : cases)
@@ -167,7 +175,7 @@ TEST_F (GainCueEditorTest, TypedDecibelsAreStoredAsTypedAndOnlyNonFiniteGainsAre
     cue().setTargets (0.25f, 1.0f, false);
     velmora::test::dispatchMessages();
 
-    for (auto* refused : { "inf", "-inf", "nan", "1e400", "1e3" })
+    for (auto* refused : { "inf", "+inf", "1e400", "1e3" })
     {
         typeInto (label ("labelInputGainValue"), refused);
         velmora::test::dispatchMessages();

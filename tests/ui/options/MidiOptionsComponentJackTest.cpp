@@ -182,8 +182,10 @@ TEST_F (MidiOptionsPageTest, AddTakesTheFirstFreeIdWithoutAPortAndRemoveTakesThe
 
 TEST_F (MidiOptionsPageTest, UseAsDefaultStoresTheSetupAndLoadDefaultRestoresItOnlyAfterOK)
 {
-    handler().getInputDeviceById (11)->setName ("Keys");
-    handler().getInputDeviceById (11)->setEnabled (false);
+    auto device = handler().getInputDeviceById (11);
+    ASSERT_NE (device, nullptr);
+    device->setName ("Keys");
+    device->setEnabled (false);
     inputs().chooseThru (0, 65);
 
     click ("SaveDefaultButton");

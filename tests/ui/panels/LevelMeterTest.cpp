@@ -14,6 +14,20 @@ namespace
 {
     constexpr juce::uint32 lineColour = 0xff161616;
 
+    /** Counts the repaints a component asks for, whole or in part, where its window would take them. */
+    struct RepaintCounter  : public juce::CachedComponentImage
+    {
+        explicit RepaintCounter (juce::Component& c) : component (c) {}
+
+        void paint (juce::Graphics& g) override                       { component.paintEntireComponent (g, false); }
+        bool invalidateAll() override                                 { ++count; return true; }
+        bool invalidate (const juce::Rectangle<int>&) override        { ++count; return true; }
+        void releaseResources() override                              {}
+
+        juce::Component& component;
+        int count = 0;
+    };
+
     struct LevelMeterTest  : public ::testing::Test
     {
         LevelMeterTest()
@@ -172,6 +186,54 @@ TEST_F (LevelMeterTest, PaintsSegmentedBarsOnTheBackgroundAndTheClipBoxUntilClic
     EXPECT_FALSE (meter->getClipFlag (0));
     image = meter->createComponentSnapshot (meter->getLocalBounds());
     EXPECT_NE (image.getPixelAt (0, 5), juce::Colour (0xffb60657)) << "no outlined box; the bar's own top segment stays";
+}
+
+// A clip box that comes shows with the repaint of the bar that rises with it: a clip flag set under a
+// bar that stands still does not repaint the meter by itself. A box that goes repaints at once: a click
+// on the processor's other meter clears it, and nothing else would take it off a still bar.
+TEST_F (LevelMeterTest, AClipBoxThatComesShowsWithItsBarAndOneThatGoesRepaintsAtOnce)
+{
+    auto input = makeInputMeter();
+    auto* repaints = new RepaintCounter (*input);
+    input->setCachedComponentImage (repaints);
+
+    const auto tickAt = [&] (float level, int ticks)
+    {
+        for (int i = 0; i < ticks; ++i)
+        {
+            measure (level);
+            updater.tick();
+        }
+    };
+
+    tickAt (0.97f, 1);
+    ASSERT_EQ (repaints->count, 1) << "the bar rose to its top";
+    ASSERT_FALSE (input->getClipFlag (0)) << "0.97 is below the clip threshold";
+
+    tickAt (0.99f, 1);
+    EXPECT_TRUE (input->getClipFlag (0));
+    EXPECT_EQ (repaints->count, 1) << "a clip under a bar that stayed at its top";
+
+    // The bar falls to a steady 0.5; its repaints draw the box.
+    tickAt (0.5f, 10);
+    ASSERT_EQ (input->getDisplayLevel (0), 0.5f);
+    const auto afterFall = repaints->count;
+    EXPECT_GT (afterFall, 1);
+    tickAt (0.5f, 3);
+    EXPECT_EQ (repaints->count, afterFall) << "a still bar with its box";
+
+    LevelMeter output (false);
+    output.setSource (&source);
+    widgettest::Window window (output, { 0, 0, 20, 180 });
+    widgettest::click (output, { 5, 100 });
+    EXPECT_TRUE (input->getClipFlag (0)) << "the meter's own flags follow at the next tick";
+
+    tickAt (0.5f, 1);
+    EXPECT_FALSE (input->getClipFlag (0));
+    EXPECT_EQ (repaints->count, afterFall + 1) << "the box went under a still bar";
+
+    tickAt (0.5f, 3);
+    EXPECT_EQ (repaints->count, afterFall + 1);
 }
 
 TEST_F (LevelMeterTest, TheUpdaterKeepsEachMeterOnceForItsLifeAndSkipsMetersWithoutSource)
