@@ -221,6 +221,10 @@ bool AudioCue::perform (CueListManager&, DataModule& dataModule)
     ++repaintCounter;
     auto& engine = dataModule.getAudioCore().getAudioCueEngine();
 
+    // A player that now plays another cue is not waited for: this cue takes one of its own.
+    if (auto* p = player.get(); p != nullptr && p->getCue() != this)
+        setPlayer (nullptr);
+
     const auto hadPlayer = player.get() != nullptr;
 
     if (! hadPlayer)
@@ -233,17 +237,7 @@ bool AudioCue::perform (CueListManager&, DataModule& dataModule)
 
     if (! p->isActive() && ! playbackDone)
     {
-        // The engine may have lent the idle player to another cue meanwhile.
-        if (p->getCue() != this)
-        {
-            setPlayer (nullptr);
-            setPlayer (engine.getFreePlayer());
-            p = player.get();
-
-            if (p == nullptr)
-                return true;
-        }
-        else if (hadPlayer && p->needsFile())
+        if (hadPlayer && p->needsFile())
         {
             // The file could not be opened when the player took the cue (a show drive mounted late, a
             // file copied in afterwards, no file descriptor free), or its reads were given up (the drive

@@ -11,6 +11,9 @@
 #include "cues/CueListManager.h"
 #include "redundancy/LogCapture.h"
 
+#include <cmath>
+#include <vector>
+
 using namespace velmora::test;
 
 namespace
@@ -300,4 +303,96 @@ TEST_F (AudioCueJackTest, ACueWhoseFileCouldNotBeOpenedTriesAgainWhenFired)
     EXPECT_TRUE (playsOnce (cue, 0.5f)) << "once the file is there";
     EXPECT_EQ (cue->getFileProblem(), juce::String());
     EXPECT_TRUE (playsOnce (cue, 0.5f)) << "and again";
+}
+
+// Cues fired while their folder was away (a show drive not yet mounted) are silent and say their files
+// are missing; once the folder is back, the cues fired together in one burst all play at that GO,
+// each on a player of its own, none waiting for another's play to end. Each cue's file holds a level
+// of its own, one bit of the sum heard, so the recording tells when each cue sounded and for how long.
+TEST_F (AudioCueJackTest, CuesWhoseFolderCameBackAllPlayAtTheirBurstOfGos)
+{
+    constexpr int numCues = 10;
+    constexpr int fileFrames = (int) audioCueJackSampleRate;        // one second
+    const auto levelOf = [] (int cue) { return std::ldexp (1.0f, -(cue + 2)); };   // 1/4, 1/8 ... 1/2048
+    const auto folder = files.folder.getChildFile ("show");
+    const auto away = files.folder.getChildFile ("show-unplugged");
+    ASSERT_TRUE (folder.createDirectory());
+
+    std::vector<AudioCue*> cues;
+
+    for (int k = 0; k < numCues; ++k)
+    {
+        const auto file = files.write ("show/cue" + juce::String (k) + ".wav", 1, fileFrames, [&] (int, int) { return levelOf (k); });
+        ASSERT_TRUE (file.existsAsFile());
+        cues.push_back (addAudioCue (file));
+    }
+
+    const auto fireAll = [&]
+    {
+        tester.startRecording();
+        tester.waitForCycles (4);
+
+        for (auto* cue : cues)
+            list->fireCue (cue, false);
+
+        const auto ended = dispatchMessagesUntil ([&] { return finished(); }, 20000);
+        tester.waitForCycles (4);
+        tester.stopRecording();
+        return ended;
+    };
+
+    ASSERT_TRUE (folder.moveFileTo (away));
+    ASSERT_TRUE (fireAll());
+    EXPECT_TRUE (isSilent (tester.getRecordedAudio (0)));
+
+    for (auto* cue : cues)
+        EXPECT_EQ (cue->getFileProblem(), "the file is missing");
+
+    ASSERT_TRUE (away.moveFileTo (folder));
+
+    for (int burst = 0; burst < 2; ++burst)
+    {
+        SCOPED_TRACE ("burst " + juce::String (burst));
+        ASSERT_TRUE (fireAll()) << "the cues never ended";
+        const auto recorded = tester.getRecordedAudio (0);
+        const auto first = firstSoundAt (recorded);
+        ASSERT_GT (first, 0) << "nothing was heard, or sound came before the GOs";
+
+        // Where each cue is heard: the bits of the sum.
+        std::vector<int> firstHeard (numCues, -1), framesHeard (numCues, 0);
+        int notASum = 0;
+
+        for (int i = 0; i < recorded.getNumSamples(); ++i)
+        {
+            const auto scaled = recorded.getSample (0, i) * (float) (1 << (numCues + 1));
+            const auto bits = juce::roundToInt (scaled);
+
+            if (std::abs (scaled - (float) bits) > 0.25f || bits < 0 || bits >= (1 << numCues))
+            {
+                ++notASum;
+                continue;
+            }
+
+            for (int k = 0; k < numCues; ++k)
+            {
+                if ((bits & (1 << (numCues - 1 - k))) != 0)
+                {
+                    firstHeard[(size_t) k] = firstHeard[(size_t) k] < 0 ? i : firstHeard[(size_t) k];
+                    ++framesHeard[(size_t) k];
+                }
+            }
+        }
+
+        EXPECT_EQ (notASum, 0) << "something but the cues' levels was heard";
+
+        for (int k = 0; k < numCues; ++k)
+        {
+            SCOPED_TRACE ("cue " + juce::String (k));
+            EXPECT_EQ (cues[(size_t) k]->getFileProblem(), juce::String());
+            ASSERT_GE (firstHeard[(size_t) k], first) << "never heard";
+            // Waiting for another cue's play to end would start it a whole file later.
+            EXPECT_LT (firstHeard[(size_t) k] - first, fileFrames / 5) << "it started late";
+            EXPECT_NEAR (framesHeard[(size_t) k], fileFrames, 4 * period) << "it played its file once, whole";
+        }
+    }
 }
