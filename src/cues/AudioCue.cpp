@@ -209,6 +209,9 @@ void AudioCue::stop()
     {
         p->halt();
 
+        // Back to the section's in point, not to the file's start: the stream then reads ahead what the
+        // next GO plays. Put back at the start, it would have to seek to the in point at that GO, and a
+        // cue with an in point then missed its first block at about half its GOs.
         if (p->getCue() == this)
             p->rewind();
     }
