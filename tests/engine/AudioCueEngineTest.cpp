@@ -990,6 +990,38 @@ namespace
         EXPECT_EQ (engine->getNumPlayers(), 16);
     }
 
+    // Each cue whose file could not be opened keeps a player of its own, unloaded; when the pool has no
+    // other, such a player is handed on released from its cue, which takes another at its next GO: no
+    // two cues ever hold one player.
+    TEST_F (AudioCueEngineTest, AnUnloadedPlayerIsHandedOnReleasedFromItsCue)
+    {
+        for (int i = 0; i < AudioCueEngine::initialNumPlayers; ++i)
+            makeCue (files.folder.getChildFile ("missing" + juce::String (i) + ".wav")).setPlayer (engine->getFreePlayer());
+
+        std::set<AudioCuePlayer*> held;
+
+        for (int i = 0; i < AudioCueEngine::initialNumPlayers; ++i)
+        {
+            auto* player = cues[i]->getPlayer();
+            ASSERT_NE (player, nullptr);
+            EXPECT_FALSE (player->isLoaded());
+            EXPECT_EQ (player->getCue(), cues[i]);
+            held.insert (player);
+        }
+
+        EXPECT_EQ (held.size(), (size_t) AudioCueEngine::initialNumPlayers) << "cues share players";
+
+        auto& next = makeCue (writeConstantFile());
+        auto& player = fire (next);
+        EXPECT_EQ (&player, engine->getPlayer (0));
+        EXPECT_EQ (cues[0]->getPlayer(), nullptr) << "still bound to the player another cue plays on";
+        EXPECT_EQ (player.getCue(), &next);
+        EXPECT_EQ (engine->getNumPlayers(), AudioCueEngine::initialNumPlayers);
+
+        AudioThread audio (*engine);
+        player.stop (true);
+    }
+
     // Stopping a playing player must not hold the message thread until the transport gives up (about a
     // second): the engine keeps processing the player until the stop is confirmed.
     TEST_F (AudioCueEngineTest, StoppingAPlayingPlayerReturnsPromptly)
