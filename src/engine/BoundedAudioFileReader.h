@@ -25,13 +25,19 @@ struct BoundedAudioFileReader
         std::unique_ptr<WatchedAudioFileReader> reader;
 
         /** Why there is no reader, in words for the user; empty when there is one, or no path was given.
-            A file that could not be opened because the program had no file descriptor left says so
-            (tooManyOpenFiles): it opens once descriptors are free again. */
+            The cause the system reports is named: a file that is missing (renamed, or its drive not
+            mounted), one the program has no permission to read, or one that found no file descriptor
+            free (it opens once descriptors are free again). */
         juce::String problem;
     };
 
+    /** Opens the file. A read of the reader that fails later names its cause the same way (through
+        the reader's problem), and calls the file damaged only where the system reports no other. */
     static Opened open (juce::AudioFormatManager&, const juce::File&);
 
+    static constexpr const char* fileMissing = "the file is missing";
+    static constexpr const char* noPermission = "the program has no permission to read the file";
+    static constexpr const char* noRegularFile = "the path names no regular file";
     static constexpr const char* tooManyOpenFiles = "too many files are open: the system's limit of open files is reached";
 
     /** The highest sample rate an audio cue plays: 768 kHz, sixteen times 48 kHz, the highest rate that

@@ -3,6 +3,7 @@
 #include <juce_audio_formats/juce_audio_formats.h>
 
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -45,9 +46,14 @@ public:
         std::shared_ptr<const std::atomic<bool>> givenUp;
     };
 
-    /** Reads through the source; givenUp is the flag its Input shares (this reader raises it). */
+    /** Says why a read of the source failed, in words for the user; called on the helper thread right
+        after the read, the one thread that may wait on the file. */
+    using FailureDescription = std::function<juce::String()>;
+
+    /** Reads through the source; givenUp is the flag its Input shares (this reader raises it). A read
+        that fails is described by describeFailedRead, or called damaged without one. */
     WatchedAudioFileReader (std::unique_ptr<juce::AudioFormatReader> source, std::shared_ptr<std::atomic<bool>> givenUp,
-                            int deadlineMs = defaultDeadlineMs);
+                            int deadlineMs = defaultDeadlineMs, FailureDescription describeFailedRead = {});
 
     /** Never waits on a read under way: its helper is left to it. */
     ~WatchedAudioFileReader() override;

@@ -10,8 +10,11 @@
 #include "cues/CueList.h"
 #include "cues/CueListManager.h"
 #include "redundancy/LogCapture.h"
+#include "support/DamagedAudioFiles.h"
+#include "support/FilePermissionsHold.h"
 
 #include <cmath>
+#include <sys/stat.h>
 #include <vector>
 
 using namespace velmora::test;
@@ -394,5 +397,62 @@ TEST_F (AudioCueJackTest, CuesWhoseFolderCameBackAllPlayAtTheirBurstOfGos)
             EXPECT_LT (firstHeard[(size_t) k] - first, fileFrames / 5) << "it started late";
             EXPECT_NEAR (framesHeard[(size_t) k], fileFrames, 4 * period) << "it played its file once, whole";
         }
+    }
+}
+
+// A fired cue whose file cannot be read stays silent (but for what it read before), ends, and its row
+// and the debug log name the cause the system reports: a FLAC file renamed away after the cue played it
+// is missing, not damaged; a file the program may not read lacks permission; a file whose audio turns
+// out damaged beyond its opening frames is damaged. The log says it once while the cause stays, and
+// again at each firing that opens the file anew and finds the damage again.
+TEST_F (AudioCueJackTest, ACueWhoseFileCannotBeReadNamesTheCause)
+{
+    const auto tone = [] (int, int) { return 0.5f; };
+    const auto renamed = files.write ("renamed.flac", 1, (int) (audioCueJackSampleRate * 0.3), tone);
+    const auto locked = files.write ("locked.wav", 1, (int) (audioCueJackSampleRate * 0.3), tone);
+    const auto damaged = files.folder.getChildFile ("damaged.flac");
+    ASSERT_TRUE (velmora::test::DamagedAudioFiles::writeFlacTurningStereo (damaged, 2));
+    constexpr int damagedFramesRead = 2 * 4096;
+
+    auto* playedThenRenamed = addAudioCue (renamed);
+    list->fireCue (playedThenRenamed, false);
+    ASSERT_TRUE (recordUntil ([&] { return finished(); }));
+    ASSERT_GE (firstSoundAt (tester.getRecordedAudio (0)), 0) << "the cue did not play before its file was renamed";
+    ASSERT_TRUE (renamed.moveFileTo (renamed.getSiblingFile ("elsewhere.flac")));
+    ASSERT_EQ (::chmod (locked.getFullPathName().toRawUTF8(), 0), 0);
+
+    constexpr int numFirings = 2;
+    struct Case { const char* what; AudioCue* cue; juce::File file; int mostFramesHeard; const char* problem; int logged; };
+    const Case cases[] =
+    {
+        { "renamed away after it played", playedThenRenamed, renamed, 0, BoundedAudioFileReader::fileMissing, 1 },
+        { "unreadable", addAudioCue (locked), locked, 0, BoundedAudioFileReader::noPermission, 1 },
+        { "damaged beyond its opening frames", addAudioCue (damaged), damaged, damagedFramesRead, "reading the file failed: it is damaged", numFirings },
+    };
+
+    // Run as the superuser, permissions hold only once his overrides are lowered; the cues open their
+    // files on this thread, the message thread.
+    velmora::test::FilePermissionsHold hold;
+    ASSERT_TRUE (hold.holds());
+    redundancytest::LogCapture log;
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+
+        for (int firing = 0; firing < numFirings; ++firing)
+        {
+            SCOPED_TRACE ("firing " + juce::String (firing));
+            list->fireCue (c.cue, false);
+            ASSERT_TRUE (recordUntil ([&] { return finished(); })) << "the cue never ended";
+            EXPECT_LE (countSounding (tester.getRecordedAudio (0)), c.mostFramesHeard + 4 * period);
+            EXPECT_EQ (c.cue->getFileProblem(), juce::String (c.problem));
+
+            recordWhileRunning (100);
+            EXPECT_TRUE (isSilent (tester.getRecordedAudio (0))) << "heard after the cue ended";
+        }
+
+        EXPECT_EQ (log.count ("Audio cue \"Audio Cue\", file " + c.file.getFullPathName().quoted() + ": " + c.problem), c.logged)
+            << log.lines.joinIntoString ("\n");
     }
 }

@@ -5,8 +5,12 @@
 #include "engine/TestAudioFiles.h"
 #include "support/DamagedAudioFiles.h"
 #include "support/DescriptorShortage.h"
+#include "support/FilePermissionsHold.h"
 
 #include <gtest/gtest.h>
+
+#include <functional>
+#include <sys/stat.h>
 
 namespace boundedaudiofilereadertest
 {
@@ -130,6 +134,84 @@ TEST (BoundedAudioFileReader, AFileThatFindsNoDescriptorFreeSaysSoAndOpensLater)
     const auto opened = opener.open (file);
     ASSERT_NE (opened.reader, nullptr) << opened.problem;
     EXPECT_TRUE (readToTheEnd (*opened.reader));
+}
+
+// A file that cannot be read says why as the system reports it, whether at its opening or at a read
+// later: a file renamed away (or its drive gone) is missing, not damaged; one the program may not read,
+// or in a folder it may not look into, lacks permission; only a file whose audio fails the decoder is
+// damaged. Each read is made from a seek, as a cue's next GO makes one.
+TEST (BoundedAudioFileReader, AFailureNamesTheCauseTheSystemReports)
+{
+    velmora::test::TestAudioFiles audio (48000.0);
+    Opener opener;
+
+    using Change = std::function<bool (const juce::File&)>;
+    const Change lockFile = [] (const juce::File& file) { return ::chmod (file.getFullPathName().toRawUTF8(), 0) == 0; };
+    const Change lockFolder = [] (const juce::File& file) { return ::chmod (file.getParentDirectory().getFullPathName().toRawUTF8(), 0) == 0; };
+    const Change renameAway = [] (const juce::File& file) { return file.moveFileTo (file.getSiblingFile ("renamed-" + file.getFileName())); };
+
+    struct Case
+    {
+        const char* what;
+        const char* name;       // in a folder of its own; a name of "turning" is the FLAC file that turns stereo
+        Change beforeOpening, onceOpened;
+        const char* problem;
+    };
+
+    const Case cases[] =
+    {
+        { "missing",                            "never.flac",     nullptr,    nullptr,    BoundedAudioFileReader::fileMissing },
+        { "unreadable",                         "locked.wav",     lockFile,   nullptr,    BoundedAudioFileReader::noPermission },
+        { "in a folder that cannot be read",    "inside.wav",     lockFolder, nullptr,    BoundedAudioFileReader::noPermission },
+        { "renamed once opened",                "moved.flac",     nullptr,    renameAway, BoundedAudioFileReader::fileMissing },
+        { "its folder locked once opened",      "closed.flac",    nullptr,    lockFolder, BoundedAudioFileReader::noPermission },
+        { "damaged beyond its opening frames",  "turning.flac",   nullptr,    nullptr,    "reading the file failed: it is damaged" },
+    };
+
+    // Run as the superuser, permissions hold only once his overrides are lowered.
+    velmora::test::FilePermissionsHold hold;
+    ASSERT_TRUE (hold.holds());
+    juce::StringArray folders;
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        const juce::String name (c.name);
+        const auto folder = audio.folder.getChildFile (name.upToFirstOccurrenceOf (".", false, false));
+        ASSERT_TRUE (folder.createDirectory());
+        folders.add (folder.getFullPathName());
+        const auto file = folder.getChildFile (name);
+
+        if (name.startsWith ("turning"))
+            ASSERT_TRUE (DamagedAudioFiles::writeFlacTurningStereo (file, 2));
+        else if (name != "never.flac")
+            ASSERT_EQ (audio.write (name.upToFirstOccurrenceOf (".", false, false) + "/" + name, 1, 48000, [] (int, int) { return 0.5f; }), file);
+
+        if (c.beforeOpening != nullptr)
+            ASSERT_TRUE (c.beforeOpening (file));
+
+        auto opened = opener.open (file);
+
+        if (c.beforeOpening != nullptr || ! file.exists())
+        {
+            EXPECT_EQ (opened.reader, nullptr);
+            EXPECT_EQ (opened.problem, juce::String (c.problem));
+            continue;
+        }
+
+        ASSERT_NE (opened.reader, nullptr) << opened.problem;
+
+        if (c.onceOpened != nullptr)
+            ASSERT_TRUE (c.onceOpened (file));
+
+        juce::AudioBuffer<float> block (1, 8192);
+        EXPECT_FALSE (opened.reader->read (&block, 0, block.getNumSamples(), 20000, true, false));
+        EXPECT_EQ (opened.reader->getProblem(), juce::String (c.problem));
+    }
+
+    // Left open again, so the folder can go.
+    for (const auto& folder : folders)
+        ::chmod (folder.toRawUTF8(), 0700);
 }
 
 TEST (BoundedAudioFileReader, FloatFilesOfDamagedSamplesOpenAndReadToTheirEnd)
