@@ -43,16 +43,20 @@ namespace
         if (reader.numChannels == 0)
             return "the file has no channels";
 
-        if (reader.numChannels > Bounds::maxChannels)
-            return "the file has " + juce::String (reader.numChannels) + " channels; an audio cue plays at most " + juce::String (Bounds::maxChannels);
-
-        // With the channels bounded, this bounds a frame too: 16 samples of 8 bytes at most.
         if (reader.bitsPerSample == 0 || reader.bitsPerSample > Bounds::maxBitsPerSample)
             return "the file's samples of " + juce::String (reader.bitsPerSample) + " bits are no size an audio cue reads";
 
-        // The decoders of the compressed formats give floats whatever size they name.
-        if (isUncompressed (reader) && reader.usesFloatingPointData && reader.bitsPerSample != 32 && reader.bitsPerSample != 64)
+        // The decoders of the compressed formats give floats whatever size they name, a frame at a time.
+        if (! isUncompressed (reader))
+            return {};
+
+        if (reader.usesFloatingPointData && reader.bitsPerSample != 32 && reader.bitsPerSample != 64)
             return "the file's floating-point samples are " + juce::String (reader.bitsPerSample) + " bits, neither 32 nor 64";
+
+        // Counted as the framework's readers count a frame.
+        if (const auto frameBytes = (juce::uint64) reader.numChannels * reader.bitsPerSample / 8; frameBytes > Bounds::maxUncompressedFrameBytes)
+            return "the file's frames of " + juce::String (reader.numChannels) + " channels of " + juce::String (reader.bitsPerSample) + " bits are "
+                    + juce::String (frameBytes) + " bytes, more than the " + juce::String (Bounds::maxUncompressedFrameBytes) + " bytes an audio cue reads at once";
 
         return {};
     }

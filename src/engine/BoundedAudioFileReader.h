@@ -8,9 +8,10 @@
 
     It refuses, from the header alone and before any sample is read, what a cue cannot play: anything but a
     regular file (a FIFO would block the opening thread, a folder is no file), a format no reader knows, a sample
-    rate outside those a cue plays (a buffer is sized from the rate), more channels than a cue plays, samples too
-    large for the framework's readers (a frame larger than their buffer leaves their read loops going round
-    without getting further), and uncompressed floating-point samples that are neither 32 nor 64 bits. FLAC files
+    rate outside those a cue plays (a buffer is sized from the rate), samples of no size a reader reads, frames
+    too large for the framework's readers (a frame larger than their buffer leaves their read loops going round
+    without getting further), and uncompressed floating-point samples that are neither 32 nor 64 bits. A file of
+    more channels than a cue plays opens: the cue plays its first ones (see maxChannels). FLAC files
     are read by CheckedFlacReader, which holds every frame to the channels of the header. The reader's length is
     held to what the file's size can hold: a damaged header that claims two thousand million frames over a few
     kilobytes would otherwise have a scan run on for ever through silence. Every read then goes through a
@@ -51,11 +52,17 @@ struct BoundedAudioFileReader
         milliseconds, then stays within what those count. */
     static constexpr double minSampleRate = 1.0;
 
-    /** The channels an audio cue plays: one for each output of the engine. */
+    /** The channels an audio cue plays: one for each output of the engine. A file's further channels
+        are not read for playing. */
     static constexpr unsigned int maxChannels = 16;
 
     /** The largest sample: 64 bits. */
     static constexpr unsigned int maxBitsPerSample = 64;
+
+    /** The largest frame (a sample of every channel) of an uncompressed file: the framework's WAV and
+        AIFF readers read through a buffer of 5760 bytes, and a larger frame leaves their read loops going
+        round without getting further. */
+    static constexpr unsigned int maxUncompressedFrameBytes = 5760;
 
     /** Frames a compressed format may give per byte of file: far above any real ratio, yet bounded. */
     static constexpr juce::int64 maxCompressedFramesPerByte = 4096;

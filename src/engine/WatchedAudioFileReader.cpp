@@ -155,7 +155,7 @@ bool WatchedAudioFileReader::isPastDeadline() const noexcept
 }
 
 //==============================================================================
-bool WatchedAudioFileReader::beginRead (juce::int64 startSample, int numSamples)
+bool WatchedAudioFileReader::beginRead (juce::int64 startSample, int numSamples, int numChannelsToRead)
 {
     if (failed.load() || numSamples <= 0)
         return false;
@@ -169,9 +169,12 @@ bool WatchedAudioFileReader::beginRead (juce::int64 startSample, int numSamples)
         if (helper->phase == Helper::Phase::asked || helper->phase == Helper::Phase::reading)
             return false;
 
-        // Grown, never shrunk: the helper does not touch it between reads.
-        if (helper->buffer.getNumChannels() != (int) numChannels || helper->buffer.getNumSamples() < numSamples)
-            helper->buffer.setSize ((int) numChannels, numSamples);
+        // Grown, never shrunk: the helper does not touch it between reads. Channels not asked for are
+        // not read: a file may hold far more than its user plays.
+        const auto channels = juce::jlimit (1, juce::jmax (1, (int) numChannels), numChannelsToRead);
+
+        if (helper->buffer.getNumChannels() != channels || helper->buffer.getNumSamples() < numSamples)
+            helper->buffer.setSize (channels, numSamples);
 
         helper->start = startSample;
         helper->length = numSamples;
@@ -239,7 +242,7 @@ bool WatchedAudioFileReader::readSamples (int* const* destChannels, int numDestC
 {
     auto state = ReadState::failed;
 
-    if (beginRead (startSampleInFile, numSamples))
+    if (beginRead (startSampleInFile, numSamples, numDestChannels))
     {
         for (state = collectRead(); state == ReadState::running; state = collectRead (exitCheckMs))
         {

@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -70,9 +71,9 @@ public:
     juce::String getProblem() const;
 
     //==============================================================================
-    /** Has the helper read numSamples from the start sample; false when the reader failed or a read
-        is under way. */
-    bool beginRead (juce::int64 startSample, int numSamples);
+    /** Has the helper read numSamples from the start sample, of the first numChannelsToRead channels
+        (all by default); false when the reader failed or a read is under way. */
+    bool beginRead (juce::int64 startSample, int numSamples, int numChannelsToRead = std::numeric_limits<int>::max());
 
     enum class ReadState { running, finished, failed };
 

@@ -51,7 +51,6 @@ TEST (BoundedAudioFileReader, RefusesFromTheHeaderWhatACueCannotPlay)
     for (auto bits : { 8, 16, 24 })
         DamagedAudioFiles::writeFloatWav (files.get ("float" + juce::String (bits) + ".wav"), juce::MemoryBlock (4800, true), bits);
 
-    DamagedAudioFiles::writePcm (files.get ("seventeen.wav"), 17, 16, 10);
     DamagedAudioFiles::writePcm (files.get ("just-above.wav"), 2, 16, 10, 768001.0);
     DamagedAudioFiles::writePcm (files.get ("wide.aiff"), 2, 30000, 2);
     files.get ("text.txt").replaceWithText ("no audio");
@@ -63,9 +62,8 @@ TEST (BoundedAudioFileReader, RefusesFromTheHeaderWhatACueCannotPlay)
         { "seven-channels.flac",               "the file's header says 7 channels, but its audio holds 2" },
         { "header-seven-channels-fuzzed.flac", "the file's header says 7 channels, but its audio holds 2" },
         { "decoder-never-ends.flac",           "the file's FLAC header is damaged" },
-        { "spin.wav",                          "the file has 3000 channels; an audio cue plays at most 16" },
-        { "spin.aiff",                         "the file has 3000 channels; an audio cue plays at most 16" },
-        { "seventeen.wav",                     "the file has 17 channels; an audio cue plays at most 16" },
+        { "spin.wav",                          "the file's frames of 3000 channels of 16 bits are 6000 bytes, more than the 5760 bytes an audio cue reads at once" },
+        { "spin.aiff",                         "the file's frames of 3000 channels of 16 bits are 6000 bytes, more than the 5760 bytes an audio cue reads at once" },
         { "float8.wav",                        "the file's floating-point samples are 8 bits, neither 32 nor 64" },
         { "float16.wav",                       "the file's floating-point samples are 16 bits, neither 32 nor 64" },
         { "float24.wav",                       "the file's floating-point samples are 24 bits, neither 32 nor 64" },
@@ -112,6 +110,44 @@ TEST (BoundedAudioFileReader, FilesAtTheHighestAndLowestRatesOpenAndRead)
         EXPECT_EQ (opened.reader->sampleRate, rate);
         EXPECT_EQ (opened.reader->lengthInSamples, 20000);
         EXPECT_TRUE (readToTheEnd (*opened.reader));
+    }
+}
+
+// A file of more channels than a cue plays opens and reads to its end, however many, as long as a frame
+// fits the framework reader's buffer of 5760 bytes (1440 channels of 32 bits); a larger frame is refused
+// from the header.
+TEST (BoundedAudioFileReader, AFileOfAnyChannelsOpensWhileAFrameFitsTheReadersBuffer)
+{
+    DamagedAudioFiles files (testData());
+    Opener opener;
+
+    struct Case { int numChannels, bitsPerSample; bool opens; };
+    const Case cases[] = { { 17, 16, true }, { 24, 24, true }, { 1440, 32, true }, { 1441, 32, false }, { 2881, 16, false } };
+
+    for (const auto* extension : { "wav", "aiff" })
+    {
+        for (const auto& c : cases)
+        {
+            const auto name = juce::String (c.numChannels) + "x" + juce::String (c.bitsPerSample) + "." + extension;
+            SCOPED_TRACE (name);
+            DamagedAudioFiles::writePcm (files.get (name), c.numChannels, c.bitsPerSample, 3000);
+            auto opened = opener.open (files.get (name));
+
+            if (! c.opens)
+            {
+                EXPECT_EQ (opened.reader, nullptr);
+                EXPECT_TRUE (opened.problem.startsWith ("the file's frames of " + juce::String (c.numChannels) + " channels")) << opened.problem;
+                continue;
+            }
+
+            ASSERT_NE (opened.reader, nullptr) << opened.problem;
+            EXPECT_EQ (opened.reader->numChannels, (unsigned int) c.numChannels);
+            ASSERT_EQ (opened.reader->lengthInSamples, 3000);
+
+            // Every channel, at once: the widest frame read through the framework's buffer.
+            juce::AudioBuffer<float> all (c.numChannels, 3000);
+            EXPECT_TRUE (opened.reader->read (&all, 0, all.getNumSamples(), 0, true, true));
+        }
     }
 }
 
