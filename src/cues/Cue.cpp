@@ -186,7 +186,8 @@ void Cue::setPostWait (juce::int64 milliseconds)
 
 void Cue::setFadeTime (juce::int64 milliseconds)
 {
-    fadeTime = juce::jmax ((juce::int64) 0, milliseconds);
+    // As given, as a stored file's time is read: each cue type that fades says what a time below 0 does.
+    fadeTime = milliseconds;
     settingChanged();
 }
 

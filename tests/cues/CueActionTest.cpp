@@ -217,15 +217,28 @@ TEST (FormatCueTime, MinutesSecondsAndHundredths)
 }
 
 //==============================================================================
+// The fade time is kept as given, below 0 as well, as the stored cue keeps it; it is the action's
+// duration, and each setting sends one change message.
 TEST (CueActionBase, FadeTimeIsTheDurationAndOneChange)
 {
     CueAction action (27);
     ChangeCounter changes (action);
 
-    action.setFadeTime (1500);
+    for (const juce::int64 ms : { 1500, 0, -200 })
+    {
+        SCOPED_TRACE (ms);
+        action.setFadeTime (ms);
 
-    EXPECT_EQ (action.getDuration(), 1500);
-    EXPECT_EQ (changes.take(), 1);
+        EXPECT_EQ (action.getDuration(), ms);
+        EXPECT_EQ (changes.take(), 1);
+
+        juce::ValueTree stored ("VMCue");
+        action.writeToValueTree (stored);
+        CueAction read (27);
+        read.readFromValueTree (stored);
+        EXPECT_EQ (read.getFadeTime(), ms);
+    }
+
     EXPECT_FALSE (action.hasDuration());
 
     action.updateDefaultName();
