@@ -84,7 +84,7 @@ void LiveCueList::showCueList (CueList* list)
 void LiveCueList::updateCueListSelector()
 {
     auto* shown = cueUi->getCueList();
-    const auto current = shown != nullptr && findList ((int) shown->getUid()) != nullptr ? (int) shown->getUid() : -1;
+    const auto current = shown != nullptr && findList ((int) shown->getUid()) != nullptr ? (int) shown->getUid() : 0;
 
     comboList.clear (juce::dontSendNotification);
 
@@ -92,7 +92,16 @@ void LiveCueList::updateCueListSelector()
         if (auto* list = cueListManager.getCueList (i))
             comboList.addItem (list->getDisplayName(), (int) list->getUid());
 
-    comboList.setSelectedId (current, juce::sendNotificationAsync);
+    if (current != 0)
+    {
+        comboList.setSelectedId (current, juce::sendNotificationAsync);
+        return;
+    }
+
+    // The shown list is gone, or none was shown: the view shows none. Only 0 chooses none in the
+    // chooser; any other id, -1 too, may be a list's.
+    comboList.setSelectedId (0, juce::dontSendNotification);
+    showCueList (nullptr);
 }
 
 //==============================================================================
