@@ -98,10 +98,16 @@ void LiveCueList::updateCueListSelector()
         return;
     }
 
-    // The shown list is gone, or none was shown: the view shows none. Only 0 chooses none in the
-    // chooser; any other id, -1 too, may be a list's.
+    // The shown list is gone, or none was shown: the view shows none, as the chooser's choice says once
+    // the messages already on their way have come (a recalled live list among them). Only 0 chooses
+    // none; any other id, -1 too, may be a list's, so no id is chosen just to have the chooser tell.
     comboList.setSelectedId (0, juce::dontSendNotification);
-    showCueList (nullptr);
+
+    juce::MessageManager::callAsync ([safeThis = juce::Component::SafePointer<LiveCueList> (this)]
+    {
+        if (safeThis != nullptr)
+            safeThis->comboBoxChanged (&safeThis->comboList);
+    });
 }
 
 //==============================================================================
