@@ -9,10 +9,11 @@
 // GO, an estimate from the wall clock, drifts by periods from the frames a loaded server computes,
 // which it then computes in a burst: it cannot place the GO.) Goals: a median within one block, and
 // every start within one block plus 5 ms. Run by hand:
-//   velmora_cue_start_bench [trials] [--first-firing] [--player]      (default: 20 trials)
+//   velmora_cue_start_bench [trials] [--first-firing] [--player] [--in-point]      (default: 20 trials)
 // --first-firing releases the cue's player before each GO, so that each GO opens the file, as a show's
 // first GO of each cue does; --player starts the cue's player at the GO's moment instead of handing the
-// GO to the cue engine, which shows what the engine's tick adds.
+// GO to the cue engine, which shows what the engine's tick adds; --in-point gives the cue an in point
+// at 2 s, so that each trial's stop leaves the player where the next GO's section begins, or not.
 
 #include "BenchSession.h"
 
@@ -55,6 +56,7 @@ struct Mode
 {
     bool firstFiring = false;   // the cue holds no player at the GO: the GO opens its file
     bool playerOnly = false;    // the player is started at the GO's moment, not through the cue engine
+    bool inPoint = false;       // the cue's section starts 2 s into the file
 };
 
 /** One start, counted in the server's frames. */
@@ -170,6 +172,10 @@ int run (int numTrials, Mode mode, const juce::String& serverName)
     // have: every trial's stop rewinds the player while its read-ahead is full.
     cue->setAudioFileName (files.write ("start.wav", 1, 10 * (int) sampleRate, [] (int, int) { return 0.5f; }).getFullPathName());
     cue->setOutPoint (8.0);
+
+    if (mode.inPoint)
+        cue->setInPoint (2.0);
+
     auto& engine = core.getAudioCueEngine();
 
     // Bound before the first GO, so that no trial includes opening the file but with --first-firing.
@@ -204,9 +210,9 @@ int run (int numTrials, Mode mode, const juce::String& serverName)
     const auto median = latencies[latencies.size() / 2];
     const auto worst = latencies.back();
 
-    std::printf ("%s%sstart latency (at most) over %d starts: min %.2f ms, median %.2f ms (goal <= %.2f ms: %s), max %.2f ms (goal <= %.2f ms: %s); "
+    std::printf ("%s%s%sstart latency (at most) over %d starts: min %.2f ms, median %.2f ms (goal <= %.2f ms: %s), max %.2f ms (goal <= %.2f ms: %s); "
                  "%d carried by the first block after the GO; machine load %s\n",
-                 mode.firstFiring ? "first firings, " : "", mode.playerOnly ? "the player started at the GO, " : "",
+                 mode.firstFiring ? "first firings, " : "", mode.inPoint ? "in point at 2 s, " : "", mode.playerOnly ? "the player started at the GO, " : "",
                  numTrials, latencies.front(), median, block, median <= block ? "met" : "missed",
                  worst, block + worstMarginMs, worst <= block + worstMarginMs ? "met" : "missed", inFirstBlock,
                  juce::File ("/proc/loadavg").loadFileAsString().trim().toRawUTF8());
@@ -233,6 +239,8 @@ int main (int argc, char** argv)
             mode.firstFiring = true;
         else if (arg == "--player")
             mode.playerOnly = true;
+        else if (arg == "--in-point")
+            mode.inPoint = true;
         else
             numTrials = std::max (1, arg.getIntValue());
     }

@@ -209,6 +209,9 @@ void AudioCue::stop()
     {
         p->halt();
 
+        // Back to the section's in point, not to the file's start: the stream then reads ahead what the
+        // next GO plays. Put back at the start, it would have to seek to the in point at that GO, and a
+        // cue with an in point then missed its first block at about half its GOs.
         if (p->getCue() == this)
             p->rewind();
     }
@@ -220,6 +223,10 @@ bool AudioCue::perform (CueListManager&, DataModule& dataModule)
 {
     ++repaintCounter;
     auto& engine = dataModule.getAudioCore().getAudioCueEngine();
+
+    // A player that now plays another cue is not waited for: this cue takes one of its own.
+    if (auto* p = player.get(); p != nullptr && p->getCue() != this)
+        setPlayer (nullptr);
 
     const auto hadPlayer = player.get() != nullptr;
 
@@ -233,17 +240,7 @@ bool AudioCue::perform (CueListManager&, DataModule& dataModule)
 
     if (! p->isActive() && ! playbackDone)
     {
-        // The engine may have lent the idle player to another cue meanwhile.
-        if (p->getCue() != this)
-        {
-            setPlayer (nullptr);
-            setPlayer (engine.getFreePlayer());
-            p = player.get();
-
-            if (p == nullptr)
-                return true;
-        }
-        else if (hadPlayer && p->needsFile())
+        if (hadPlayer && p->needsFile())
         {
             // The file could not be opened when the player took the cue (a show drive mounted late, a
             // file copied in afterwards, no file descriptor free), or its reads were given up (the drive

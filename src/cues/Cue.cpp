@@ -4,7 +4,6 @@
 #include "cues/CueOscTrigger.h"
 #include "cues/CueTCTrigger.h"
 #include "app/CueIDs.h"
-#include "app/UniqueId.h"
 
 namespace
 {
@@ -13,10 +12,14 @@ namespace
     juce::CriticalSection uidLock;
     juce::Array<juce::uint32> uidsInUse;
 
+    // Draws of the clock's form before the random ones: only a file crafted to hold every id of the
+    // clock's range could use them all up.
+    constexpr int clockDraws = 100;
+
     juce::uint32 drawCueUid()
     {
         const juce::ScopedLock sl (uidLock);
-        return createUniqueId ((juce::uint32) juce::Time::currentTimeMillis(), juce::Random::getSystemRandom(),
+        return Cue::createUid (juce::Time::currentTimeMillis(), juce::Random::getSystemRandom(),
                                [] (juce::uint32 id) { return uidsInUse.contains (id); });
     }
 
@@ -46,6 +49,25 @@ namespace
 
         trigger.writeToValueTree (child);
     }
+}
+
+//==============================================================================
+juce::uint32 Cue::createUid (juce::int64 millisecondsSince1970, juce::Random& random, const std::function<bool (juce::uint32)>& isInUse)
+{
+    constexpr juce::int64 base = 100000;
+
+    const auto draw = [&] (int attempt)
+    {
+        return attempt < clockDraws ? (juce::uint32) (millisecondsSince1970 + base + random.nextInt ((int) base))
+                                    : (juce::uint32) random.nextInt();
+    };
+
+    auto id = draw (0);
+
+    for (int attempt = 1; id == 0 || (isInUse != nullptr && isInUse (id)); ++attempt)
+        id = draw (attempt);
+
+    return id;
 }
 
 //==============================================================================
@@ -186,7 +208,8 @@ void Cue::setPostWait (juce::int64 milliseconds)
 
 void Cue::setFadeTime (juce::int64 milliseconds)
 {
-    fadeTime = juce::jmax ((juce::int64) 0, milliseconds);
+    // As given, as a stored file's time is read: each cue type that fades says what a time below 0 does.
+    fadeTime = milliseconds;
     settingChanged();
 }
 

@@ -4,6 +4,7 @@
 #include <juce_events/juce_events.h>
 
 #include <atomic>
+#include <functional>
 #include <memory>
 
 class CueGroup;
@@ -32,6 +33,12 @@ public:
 
     /** The id is unique among the cues that exist: drawn again while another cue has it. */
     juce::uint32 getUid() const noexcept                     { return uid; }
+
+    /** A new cue id: the wall clock's milliseconds since 1970 plus 100000 plus a random number below
+        100000, kept to its low 32 bits (any of them may be set). An id that isInUse names, and 0, which
+        names no cue, are drawn again. Cues draw theirs with the present time, the system's random
+        generator and the ids of the cues that exist. */
+    static juce::uint32 createUid (juce::int64 millisecondsSince1970, juce::Random&, const std::function<bool (juce::uint32)>& isInUse);
     int getTypeId() const noexcept                           { return typeId; }
 
     const juce::String& getCueNumber() const noexcept        { return cueNumber; }

@@ -35,7 +35,7 @@ void CueMidiTrigger::setMessage (const juce::MidiMessage& newMessage)
 
 bool CueMidiTrigger::matches (const juce::MidiMessage& incoming) const
 {
-    return isMatchingMidiMessage (message, incoming, false, true);
+    return isMatchingMidiMessage (message, incoming, false, true) && ! isMessageLearnedFrom (message, incoming);
 }
 
 bool CueMidiTrigger::isSameControlAs (const juce::MidiMessage& learned) const

@@ -24,7 +24,8 @@ public:
     const juce::MidiMessage& getMessage() const noexcept     { return message; }
     void setMessage (const juce::MidiMessage&);
 
-    /** Whether an incoming message fires the trigger: controllers by number and value. */
+    /** Whether an incoming message fires the trigger: controllers by number and value. The message
+        the trigger was learned from does not. */
     bool matches (const juce::MidiMessage& incoming) const;
 
     /** Whether another learned message is the same control: controllers by number alone. */

@@ -52,16 +52,23 @@ AudioCuePlayer* AudioCueEngine::getFreePlayer()
 {
     const auto count = numPlayers.load();
 
-    for (int i = 0; i < count; ++i)
-        if (! players[(size_t) i]->isLoaded())
-            return players[(size_t) i].get();
+    // A player handed on is always released from the cue it had, so that no two cues share one: a cue
+    // whose file could not be opened keeps an unloaded player, and that player handed to the next cue
+    // while still bound would leave the first cue, fired again once its file is back, waiting for the
+    // other cue's play to end. Unloaded players that no cue holds go first, so such a cue keeps its own.
+    using Test = bool (*) (const AudioCuePlayer&);
 
-    for (int i = 0; i < count; ++i)
+    for (auto isFree : { Test ([] (const AudioCuePlayer& p) { return ! p.isLoaded() && p.getCue() == nullptr; }),
+                         Test ([] (const AudioCuePlayer& p) { return ! p.isLoaded(); }),
+                         Test ([] (const AudioCuePlayer& p) { return ! p.isActive(); }) })
     {
-        if (! players[(size_t) i]->isActive())
+        for (int i = 0; i < count; ++i)
         {
-            players[(size_t) i]->stop (true);
-            return players[(size_t) i].get();
+            if (auto& player = players[(size_t) i]; isFree (*player))
+            {
+                player->stop (true);
+                return player.get();
+            }
         }
     }
 

@@ -30,8 +30,9 @@ public:
     explicit AudioCueEngine (DataModule&);
     ~AudioCueEngine() override;
 
-    /** The first unloaded player, else the first idle one (released from its cue), else a new one;
-        null when all 64 are busy. Message thread. */
+    /** The first unloaded player that no cue holds, else the first unloaded one, else the first idle
+        one, else a new one; null when all 64 are busy. A player handed on is released from the cue it
+        had, so no two cues ever hold one player. Message thread. */
     AudioCuePlayer* getFreePlayer();
 
     int getNumPlayers() const noexcept                      { return numPlayers.load(); }

@@ -43,7 +43,8 @@ void AudioCueStream::attach (std::unique_ptr<WatchedAudioFileReader> newReader, 
     }
 
     // About a second of read-ahead, sized once here so that neither side ever sees it move. The rate
-    // is one the opener accepts, so the ring stays within its bound whatever the header says.
+    // is one the opener accepts, so the ring stays within its bound whatever the header says; of a file
+    // of more channels than a cue plays, only those are read.
     jassert (reader->sampleRate <= BoundedAudioFileReader::maxSampleRate);
     numChannels = juce::jlimit (1, maxChannels, (int) reader->numChannels);
     ringSize = juce::jmax (minRingSize, (int) juce::jmin (reader->sampleRate, BoundedAudioFileReader::maxSampleRate));
@@ -74,7 +75,7 @@ void AudioCueStream::readOpeningFrames()
     pendingIndex = 0;
     pendingCount = (int) juce::jmin ((juce::int64) juce::jmin (ringSize, maxReadChunk), sectionEnd.load() - readPosition);
 
-    if (pendingCount <= 0 || ! reader->beginRead (readPosition, pendingCount))
+    if (pendingCount <= 0 || ! reader->beginRead (readPosition, pendingCount, numChannels))
         return;
 
     readPending = true;
@@ -295,7 +296,7 @@ int AudioCueStream::useTimeSlice()
     pendingIndex = (int) (writtenCount % ringSize);
     pendingCount = (int) juce::jmin ((juce::int64) juce::jmin (space, maxReadChunk, ringSize - pendingIndex), end - readPosition);
 
-    if (! reader->beginRead (readPosition, pendingCount))
+    if (! reader->beginRead (readPosition, pendingCount, numChannels))
         return -1;
 
     readPending = true;

@@ -1,5 +1,7 @@
 #include "engine/IsMatchingMidiMessage.h"
 
+#include <cstring>
+
 namespace
 {
     bool haveSameFirstTwoBytes (const juce::MidiMessage& a, const juce::MidiMessage& b)
@@ -48,4 +50,11 @@ bool isMatchingMidiMessage (const juce::MidiMessage& first, const juce::MidiMess
     }
 
     return haveSameFirstTwoBytes (first, second);
+}
+
+bool isMessageLearnedFrom (const juce::MidiMessage& learned, const juce::MidiMessage& incoming)
+{
+    return learned.getTimeStamp() > 0.0 && incoming.getTimeStamp() == learned.getTimeStamp()
+        && learned.getRawDataSize() == incoming.getRawDataSize()
+        && std::memcmp (learned.getRawData(), incoming.getRawData(), (size_t) learned.getRawDataSize()) == 0;
 }

@@ -15,3 +15,12 @@
 */
 bool isMatchingMidiMessage (const juce::MidiMessage& first, const juce::MidiMessage& second,
                             bool anyValue, bool matchControllerValue);
+
+/**
+    Whether the incoming message is the very message that a trigger learned: the same bytes with the
+    same arrival stamp (every input stamps what it receives; a learned message keeps its stamp, one
+    read from a file or typed in has none). A learn takes a message that the input hands to all its
+    listeners as well, the lists that match triggers among them; the trigger it has just taught must
+    not fire from it.
+*/
+bool isMessageLearnedFrom (const juce::MidiMessage& learned, const juce::MidiMessage& incoming);

@@ -101,8 +101,14 @@ void MidiBeatClockListener::storeInHistory (double rawBpm) noexcept
     }
 
     lastBpm = rawBpm;
-    history[(size_t) historyIndex] = rawBpm;
-    historySize = juce::jmax (historySize, historyIndex + 1);
+
+    // The entry at the index is replaced; a history not that long takes the measurement at its end.
+    // A reset leaves the index where it was, so it may lie beyond the end for a while.
+    if (historyIndex < historySize)
+        history[(size_t) historyIndex] = rawBpm;
+    else
+        history[(size_t) historySize++] = rawBpm;
+
     ++historyIndex;
 }
 
@@ -113,8 +119,7 @@ void MidiBeatClockListener::applyPendingReset() noexcept
     if (request == noReset)
         return;
 
-    historyIndex = 0;
-
+    // The history's place stays: the next measurement goes after the entries there are.
     if ((request & resetToDefault) != 0)
     {
         lastClockTime = 0.0;

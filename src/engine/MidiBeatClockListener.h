@@ -38,10 +38,11 @@ public:
     /** The same, with the time of arrival on the high-resolution millisecond counter given. */
     void handleMessageAt (const juce::MidiMessage&, double nowMs);
 
-    /** Switches clock following on or off; the measurement starts again from ten entries of 120. */
+    /** Switches clock following on or off; the measurement starts again from ten entries of 120,
+        the history's place where it was. */
     void setActive (bool shouldBeActive);
 
-    /** Averages over recent measurements; switching it on empties the history. */
+    /** Averages over recent measurements; switching it on empties the history (its place stays). */
     void setApplyAverage (bool shouldAverage);
     bool isApplyingAverage() const noexcept                 { return applyAverage.load(); }
 

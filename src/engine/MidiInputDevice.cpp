@@ -206,11 +206,13 @@ void MidiInputDevice::handleIncomingMidiMessage (MidiInputPort&, const juce::Mid
         if (current->thruDevice != nullptr)
             current->thruDevice->sendMessageNow (message);
 
+        // Every listener, a learn's among them: a message that teaches a trigger still reaches the
+        // beat clock, the controllers and the lists (the trigger it teaches ignores it, see
+        // isMessageLearnedFrom).
         const auto& listeners = current->listeners;
 
-        if (std::none_of (listeners.rbegin(), listeners.rend(), [&] (auto* l) { return l->catchMidiMessage (this, message); }))
-            for (auto i = listeners.size(); i-- > 0;)
-                listeners[i]->handleIncomingMidiMessage (this, message);
+        for (auto i = listeners.size(); i-- > 0;)
+            listeners[i]->handleIncomingMidiMessage (this, message);
     }
 
     fanOutReaders.exit (phase);

@@ -14,6 +14,11 @@ MidiLearnerSender::~MidiLearnerSender()
     masterReference.clear();
 }
 
+void MidiLearnerSender::handleIncomingMidiMessage (MidiInputDevice* source, const juce::MidiMessage& message)
+{
+    catchMidiMessage (source, message);
+}
+
 bool MidiLearnerSender::catchMidiMessage (MidiInputDevice*, const juce::MidiMessage& message)
 {
     // The MIDI thread may post: its catch is announced at once rather than at the next look.

@@ -11,7 +11,7 @@ class MidiLearnerObject;
     Catches one MIDI message for the learner that is waiting, and hands it over on the message thread.
 
     The learner is set on the message thread; messages are offered on the MIDI thread (as a MidiListener
-    of every input, which keeps a caught message from its other listeners) or, for a processor's own
+    of every input, whose other listeners receive the caught message as well) or, for a processor's own
     sender, on the audio thread. Offering never waits and posts nothing (posting takes the message
     queue's lock and writes to a pipe): the first message the learner accepts is kept in the sender,
     which looks for it on the message thread while a learn waits and announces it with a synchronous
@@ -26,12 +26,11 @@ public:
     MidiLearnerSender() = default;
     ~MidiLearnerSender() override;
 
-    /** MIDI thread: offers the message and announces a catch at once; one taken reaches none of the
-        input's other listeners. */
-    bool catchMidiMessage (MidiInputDevice* source, const juce::MidiMessage& message) override;
+    /** MIDI thread: offers the message and announces a catch at once; true when it was taken. */
+    bool catchMidiMessage (MidiInputDevice* source, const juce::MidiMessage& message);
 
-    /** MIDI thread: nothing to do, every message was offered when the input asked for catches. */
-    void handleIncomingMidiMessage (MidiInputDevice*, const juce::MidiMessage&) override {}
+    /** MIDI thread: each message of an input is offered (catchMidiMessage). */
+    void handleIncomingMidiMessage (MidiInputDevice* source, const juce::MidiMessage& message) override;
 
     /** MIDI or audio thread; never waits, posts, or allocates for messages of up to 8 bytes. Offers the
         message to the waiting learner; when it accepts, the learn ends and the message thread announces

@@ -15,10 +15,4 @@ public:
     virtual ~MidiListener() = default;
 
     virtual void handleIncomingMidiMessage (MidiInputDevice* source, const juce::MidiMessage& message) = 0;
-
-    /** Asked before any listener of the device receives the message. A listener that takes it for
-        itself (a MIDI learn) returns true, and then no listener receives it: a message the operator
-        plays to teach a trigger does not also fire what listens for it.
-    */
-    virtual bool catchMidiMessage (MidiInputDevice*, const juce::MidiMessage&)     { return false; }
 };

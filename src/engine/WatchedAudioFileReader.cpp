@@ -31,7 +31,8 @@ struct WatchedAudioFileReader::Helper
 {
     enum class Phase { idle, asked, reading, done };
 
-    explicit Helper (std::unique_ptr<juce::AudioFormatReader> s) : source (std::move (s)) {}
+    Helper (std::unique_ptr<juce::AudioFormatReader> s, FailureDescription describe)
+        : source (std::move (s)), describeFailedRead (std::move (describe)) {}
 
     /** The helper thread: reads what it is asked for until it is told to quit. */
     void run()
@@ -53,27 +54,36 @@ struct WatchedAudioFileReader::Helper
 
             // The one place that may take any time, or never end; nothing else reads the buffer meanwhile.
             const auto ok = source->read (buffer.getArrayOfWritePointers(), buffer.getNumChannels(), from, count);
+            auto why = ok ? juce::String() : describeFailure();
 
             l.lock();
             readOk = ok;
+            failure = std::move (why);
             phase = Phase::done;
             changed.notify_all();
         }
     }
 
+    juce::String describeFailure() const
+    {
+        return describeFailedRead != nullptr ? describeFailedRead() : juce::String();
+    }
+
     std::mutex lock;
     std::condition_variable changed;
     const std::unique_ptr<juce::AudioFormatReader> source;
+    const FailureDescription describeFailedRead;
     juce::AudioBuffer<float> buffer;
     juce::int64 start = 0;
     int length = 0;
     Phase phase = Phase::idle;
     bool readOk = true, quit = false;
+    juce::String failure;   // why the last read failed; empty when it did not, or nobody could say
 };
 
 //==============================================================================
 WatchedAudioFileReader::WatchedAudioFileReader (std::unique_ptr<juce::AudioFormatReader> source, std::shared_ptr<std::atomic<bool>> flag,
-                                                int deadline)
+                                                int deadline, FailureDescription describeFailedRead)
     : AudioFormatReader (nullptr, source->getFormatName()),
       givenUp (std::move (flag)),
       deadlineMs (deadline)
@@ -86,7 +96,7 @@ WatchedAudioFileReader::WatchedAudioFileReader (std::unique_ptr<juce::AudioForma
     metadataValues = source->metadataValues;
     usesFloatingPointData = true;   // the helper reads floats, whatever the file holds
 
-    helper = std::make_shared<Helper> (std::move (source));
+    helper = std::make_shared<Helper> (std::move (source), std::move (describeFailedRead));
 }
 
 WatchedAudioFileReader::~WatchedAudioFileReader()
@@ -145,7 +155,7 @@ bool WatchedAudioFileReader::isPastDeadline() const noexcept
 }
 
 //==============================================================================
-bool WatchedAudioFileReader::beginRead (juce::int64 startSample, int numSamples)
+bool WatchedAudioFileReader::beginRead (juce::int64 startSample, int numSamples, int numChannelsToRead)
 {
     if (failed.load() || numSamples <= 0)
         return false;
@@ -159,9 +169,12 @@ bool WatchedAudioFileReader::beginRead (juce::int64 startSample, int numSamples)
         if (helper->phase == Helper::Phase::asked || helper->phase == Helper::Phase::reading)
             return false;
 
-        // Grown, never shrunk: the helper does not touch it between reads.
-        if (helper->buffer.getNumChannels() != (int) numChannels || helper->buffer.getNumSamples() < numSamples)
-            helper->buffer.setSize ((int) numChannels, numSamples);
+        // Grown, never shrunk: the helper does not touch it between reads. Channels not asked for are
+        // not read: a file may hold far more than its user plays.
+        const auto channels = juce::jlimit (1, juce::jmax (1, (int) numChannels), numChannelsToRead);
+
+        if (helper->buffer.getNumChannels() != channels || helper->buffer.getNumSamples() < numSamples)
+            helper->buffer.setSize (channels, numSamples);
 
         helper->start = startSample;
         helper->length = numSamples;
@@ -185,6 +198,7 @@ WatchedAudioFileReader::ReadState WatchedAudioFileReader::collectRead (int waitM
     }
 
     bool readOk = true, overran = false;
+    juce::String failure;
 
     {
         const std::lock_guard<std::mutex> l (helper->lock);
@@ -193,6 +207,7 @@ WatchedAudioFileReader::ReadState WatchedAudioFileReader::collectRead (int waitM
         {
             helper->phase = Helper::Phase::idle;
             readOk = helper->readOk;
+            failure = helper->failure;
         }
         else if (isPastDeadline())
         {
@@ -207,9 +222,12 @@ WatchedAudioFileReader::ReadState WatchedAudioFileReader::collectRead (int waitM
     if (readOk && ! overran)
         return ReadState::finished;
 
-    giveUp (overran ? "reading the file took longer than " + juce::String (deadlineMs / 1000.0, 1) + " s"
-                    : "reading the file failed: it is damaged",
-            overran);
+    if (overran)
+        failure = "reading the file took longer than " + juce::String (deadlineMs / 1000.0, 1) + " s";
+    else if (failure.isEmpty())
+        failure = "reading the file failed: it is damaged";
+
+    giveUp (failure, overran);
     return ReadState::failed;
 }
 
@@ -224,7 +242,7 @@ bool WatchedAudioFileReader::readSamples (int* const* destChannels, int numDestC
 {
     auto state = ReadState::failed;
 
-    if (beginRead (startSampleInFile, numSamples))
+    if (beginRead (startSampleInFile, numSamples, numDestChannels))
     {
         for (state = collectRead(); state == ReadState::running; state = collectRead (exitCheckMs))
         {

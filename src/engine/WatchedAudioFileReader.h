@@ -3,6 +3,8 @@
 #include <juce_audio_formats/juce_audio_formats.h>
 
 #include <atomic>
+#include <functional>
+#include <limits>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -45,9 +47,14 @@ public:
         std::shared_ptr<const std::atomic<bool>> givenUp;
     };
 
-    /** Reads through the source; givenUp is the flag its Input shares (this reader raises it). */
+    /** Says why a read of the source failed, in words for the user; called on the helper thread right
+        after the read, the one thread that may wait on the file. */
+    using FailureDescription = std::function<juce::String()>;
+
+    /** Reads through the source; givenUp is the flag its Input shares (this reader raises it). A read
+        that fails is described by describeFailedRead, or called damaged without one. */
     WatchedAudioFileReader (std::unique_ptr<juce::AudioFormatReader> source, std::shared_ptr<std::atomic<bool>> givenUp,
-                            int deadlineMs = defaultDeadlineMs);
+                            int deadlineMs = defaultDeadlineMs, FailureDescription describeFailedRead = {});
 
     /** Never waits on a read under way: its helper is left to it. */
     ~WatchedAudioFileReader() override;
@@ -64,9 +71,9 @@ public:
     juce::String getProblem() const;
 
     //==============================================================================
-    /** Has the helper read numSamples from the start sample; false when the reader failed or a read
-        is under way. */
-    bool beginRead (juce::int64 startSample, int numSamples);
+    /** Has the helper read numSamples from the start sample, of the first numChannelsToRead channels
+        (all by default); false when the reader failed or a read is under way. */
+    bool beginRead (juce::int64 startSample, int numSamples, int numChannelsToRead = std::numeric_limits<int>::max());
 
     enum class ReadState { running, finished, failed };
 

@@ -269,7 +269,8 @@ void GlobalSnapshotList::timerCallback()
         juce::Array<juce::WeakReference<GlobalSnapshot>> matching;
 
         for (auto* trigger : triggers)
-            if (trigger->snapshot != nullptr && isMatchingMidiMessage (trigger->message, message, false, true))
+            if (trigger->snapshot != nullptr && isMatchingMidiMessage (trigger->message, message, false, true)
+                 && ! isMessageLearnedFrom (trigger->message, message))
                 matching.add (trigger->snapshot);
 
         for (auto& snapshot : matching)

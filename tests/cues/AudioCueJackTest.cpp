@@ -10,6 +10,12 @@
 #include "cues/CueList.h"
 #include "cues/CueListManager.h"
 #include "redundancy/LogCapture.h"
+#include "support/DamagedAudioFiles.h"
+#include "support/FilePermissionsHold.h"
+
+#include <cmath>
+#include <sys/stat.h>
+#include <vector>
 
 using namespace velmora::test;
 
@@ -300,4 +306,153 @@ TEST_F (AudioCueJackTest, ACueWhoseFileCouldNotBeOpenedTriesAgainWhenFired)
     EXPECT_TRUE (playsOnce (cue, 0.5f)) << "once the file is there";
     EXPECT_EQ (cue->getFileProblem(), juce::String());
     EXPECT_TRUE (playsOnce (cue, 0.5f)) << "and again";
+}
+
+// Cues fired while their folder was away (a show drive not yet mounted) are silent and say their files
+// are missing; once the folder is back, the cues fired together in one burst all play at that GO,
+// each on a player of its own, none waiting for another's play to end. Each cue's file holds a level
+// of its own, one bit of the sum heard, so the recording tells when each cue sounded and for how long.
+TEST_F (AudioCueJackTest, CuesWhoseFolderCameBackAllPlayAtTheirBurstOfGos)
+{
+    constexpr int numCues = 10;
+    constexpr int fileFrames = (int) audioCueJackSampleRate;        // one second
+    const auto levelOf = [] (int cue) { return std::ldexp (1.0f, -(cue + 2)); };   // 1/4, 1/8 ... 1/2048
+    const auto folder = files.folder.getChildFile ("show");
+    const auto away = files.folder.getChildFile ("show-unplugged");
+    ASSERT_TRUE (folder.createDirectory());
+
+    std::vector<AudioCue*> cues;
+
+    for (int k = 0; k < numCues; ++k)
+    {
+        const auto file = files.write ("show/cue" + juce::String (k) + ".wav", 1, fileFrames, [&] (int, int) { return levelOf (k); });
+        ASSERT_TRUE (file.existsAsFile());
+        cues.push_back (addAudioCue (file));
+    }
+
+    const auto fireAll = [&]
+    {
+        tester.startRecording();
+        tester.waitForCycles (4);
+
+        for (auto* cue : cues)
+            list->fireCue (cue, false);
+
+        const auto ended = dispatchMessagesUntil ([&] { return finished(); }, 20000);
+        tester.waitForCycles (4);
+        tester.stopRecording();
+        return ended;
+    };
+
+    ASSERT_TRUE (folder.moveFileTo (away));
+    ASSERT_TRUE (fireAll());
+    EXPECT_TRUE (isSilent (tester.getRecordedAudio (0)));
+
+    for (auto* cue : cues)
+        EXPECT_EQ (cue->getFileProblem(), "the file is missing");
+
+    ASSERT_TRUE (away.moveFileTo (folder));
+
+    for (int burst = 0; burst < 2; ++burst)
+    {
+        SCOPED_TRACE ("burst " + juce::String (burst));
+        ASSERT_TRUE (fireAll()) << "the cues never ended";
+        const auto recorded = tester.getRecordedAudio (0);
+        const auto first = firstSoundAt (recorded);
+        ASSERT_GT (first, 0) << "nothing was heard, or sound came before the GOs";
+
+        // Where each cue is heard: the bits of the sum.
+        std::vector<int> firstHeard (numCues, -1), framesHeard (numCues, 0);
+        int notASum = 0;
+
+        for (int i = 0; i < recorded.getNumSamples(); ++i)
+        {
+            const auto scaled = recorded.getSample (0, i) * (float) (1 << (numCues + 1));
+            const auto bits = juce::roundToInt (scaled);
+
+            if (std::abs (scaled - (float) bits) > 0.25f || bits < 0 || bits >= (1 << numCues))
+            {
+                ++notASum;
+                continue;
+            }
+
+            for (int k = 0; k < numCues; ++k)
+            {
+                if ((bits & (1 << (numCues - 1 - k))) != 0)
+                {
+                    firstHeard[(size_t) k] = firstHeard[(size_t) k] < 0 ? i : firstHeard[(size_t) k];
+                    ++framesHeard[(size_t) k];
+                }
+            }
+        }
+
+        EXPECT_EQ (notASum, 0) << "something but the cues' levels was heard";
+
+        for (int k = 0; k < numCues; ++k)
+        {
+            SCOPED_TRACE ("cue " + juce::String (k));
+            EXPECT_EQ (cues[(size_t) k]->getFileProblem(), juce::String());
+            ASSERT_GE (firstHeard[(size_t) k], first) << "never heard";
+            // Waiting for another cue's play to end would start it a whole file later.
+            EXPECT_LT (firstHeard[(size_t) k] - first, fileFrames / 5) << "it started late";
+            EXPECT_NEAR (framesHeard[(size_t) k], fileFrames, 4 * period) << "it played its file once, whole";
+        }
+    }
+}
+
+// A fired cue whose file cannot be read stays silent (but for what it read before), ends, and its row
+// and the debug log name the cause the system reports: a FLAC file renamed away after the cue played it
+// is missing, not damaged; a file the program may not read lacks permission; a file whose audio turns
+// out damaged beyond its opening frames is damaged. The log says it once while the cause stays, and
+// again at each firing that opens the file anew and finds the damage again.
+TEST_F (AudioCueJackTest, ACueWhoseFileCannotBeReadNamesTheCause)
+{
+    const auto tone = [] (int, int) { return 0.5f; };
+    const auto renamed = files.write ("renamed.flac", 1, (int) (audioCueJackSampleRate * 0.3), tone);
+    const auto locked = files.write ("locked.wav", 1, (int) (audioCueJackSampleRate * 0.3), tone);
+    const auto damaged = files.folder.getChildFile ("damaged.flac");
+    ASSERT_TRUE (velmora::test::DamagedAudioFiles::writeFlacTurningStereo (damaged, 2));
+    constexpr int damagedFramesRead = 2 * 4096;
+
+    auto* playedThenRenamed = addAudioCue (renamed);
+    list->fireCue (playedThenRenamed, false);
+    ASSERT_TRUE (recordUntil ([&] { return finished(); }));
+    ASSERT_GE (firstSoundAt (tester.getRecordedAudio (0)), 0) << "the cue did not play before its file was renamed";
+    ASSERT_TRUE (renamed.moveFileTo (renamed.getSiblingFile ("elsewhere.flac")));
+    ASSERT_EQ (::chmod (locked.getFullPathName().toRawUTF8(), 0), 0);
+
+    constexpr int numFirings = 2;
+    struct Case { const char* what; AudioCue* cue; juce::File file; int mostFramesHeard; const char* problem; int logged; };
+    const Case cases[] =
+    {
+        { "renamed away after it played", playedThenRenamed, renamed, 0, BoundedAudioFileReader::fileMissing, 1 },
+        { "unreadable", addAudioCue (locked), locked, 0, BoundedAudioFileReader::noPermission, 1 },
+        { "damaged beyond its opening frames", addAudioCue (damaged), damaged, damagedFramesRead, "reading the file failed: it is damaged", numFirings },
+    };
+
+    // Run as the superuser, permissions hold only once his overrides are lowered; the cues open their
+    // files on this thread, the message thread.
+    velmora::test::FilePermissionsHold hold;
+    ASSERT_TRUE (hold.holds());
+    redundancytest::LogCapture log;
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+
+        for (int firing = 0; firing < numFirings; ++firing)
+        {
+            SCOPED_TRACE ("firing " + juce::String (firing));
+            list->fireCue (c.cue, false);
+            ASSERT_TRUE (recordUntil ([&] { return finished(); })) << "the cue never ended";
+            EXPECT_LE (countSounding (tester.getRecordedAudio (0)), c.mostFramesHeard + 4 * period);
+            EXPECT_EQ (c.cue->getFileProblem(), juce::String (c.problem));
+
+            recordWhileRunning (100);
+            EXPECT_TRUE (isSilent (tester.getRecordedAudio (0))) << "heard after the cue ended";
+        }
+
+        EXPECT_EQ (log.count ("Audio cue \"Audio Cue\", file " + c.file.getFullPathName().quoted() + ": " + c.problem), c.logged)
+            << log.lines.joinIntoString ("\n");
+    }
 }

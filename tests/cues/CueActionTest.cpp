@@ -17,8 +17,10 @@
 #include "cues/MidiSendCue.h"
 #include "cues/PluginStateCue.h"
 
+#include <functional>
 #include <memory>
 #include <set>
+#include <vector>
 
 using namespace velmora::test;
 
@@ -106,6 +108,55 @@ TEST (CueFactory, CuesMadeTogetherHaveDistinctIds)
     }
 
     EXPECT_EQ (ids.size(), cues.size());
+}
+
+// A cue's id is the wall clock's milliseconds since 1970 plus 100000 plus a random part below 100000,
+// kept to its low 32 bits: any of them may be set, the top one too, and a sum that wraps stays small.
+// An id another cue has, and 0 (no cue), are drawn again of the same form.
+TEST (CueFactory, IdsAreTheClockPlusARandomPartKeptToTheirLow32Bits)
+{
+    constexpr juce::int64 someDay = 0x19a00000000LL;     // the clock's low 32 bits 0 in late 2025
+    constexpr juce::int64 seed = 42;
+
+    const auto randomParts = []
+    {
+        juce::Random random (seed);
+        std::vector<juce::int64> parts;
+
+        for (int i = 0; i < 3; ++i)
+            parts.push_back (random.nextInt (100000));
+
+        return parts;
+    }();
+
+    const auto formed = [] (juce::int64 clock, juce::int64 part) { return (juce::uint32) (clock + 100000 + part); };
+
+    struct Case { const char* what; juce::int64 clock; std::function<bool (juce::uint32)> isInUse; juce::uint32 expected; };
+    const Case cases[] =
+    {
+        { "the top bit set", someDay + 0x90000000LL, nullptr, formed (someDay + 0x90000000LL, randomParts[0]) },
+        { "the sum wrapped", someDay + 0xffffffffLL - 99999, nullptr, formed (someDay + 0xffffffffLL - 99999, randomParts[0]) },
+        { "the first draw in use", someDay + 5000, [&] (juce::uint32 id) { return id == formed (someDay + 5000, randomParts[0]); },
+          formed (someDay + 5000, randomParts[1]) },
+        { "the first draw 0", someDay + 0x100000000LL - 100000 - randomParts[0], nullptr,
+          formed (someDay + 0x100000000LL - 100000 - randomParts[0], randomParts[1]) },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        juce::Random random (seed);
+        EXPECT_EQ (Cue::createUid (c.clock, random, c.isInUse), c.expected);
+    }
+
+    EXPECT_GE (cases[0].expected, 0x80000000u);
+    EXPECT_LT (cases[1].expected, 100000u);
+
+    // A cue made now: its id lies within the clock's range of that moment.
+    const auto before = juce::Time::currentTimeMillis();
+    const auto cue = make (27);
+    const auto after = juce::Time::currentTimeMillis();
+    EXPECT_LT (cue->getUid() - (juce::uint32) (before + 100000), (juce::uint32) (after - before + 100000));
 }
 
 //==============================================================================
@@ -217,15 +268,28 @@ TEST (FormatCueTime, MinutesSecondsAndHundredths)
 }
 
 //==============================================================================
+// The fade time is kept as given, below 0 as well, as the stored cue keeps it; it is the action's
+// duration, and each setting sends one change message.
 TEST (CueActionBase, FadeTimeIsTheDurationAndOneChange)
 {
     CueAction action (27);
     ChangeCounter changes (action);
 
-    action.setFadeTime (1500);
+    for (const juce::int64 ms : { 1500, 0, -200 })
+    {
+        SCOPED_TRACE (ms);
+        action.setFadeTime (ms);
 
-    EXPECT_EQ (action.getDuration(), 1500);
-    EXPECT_EQ (changes.take(), 1);
+        EXPECT_EQ (action.getDuration(), ms);
+        EXPECT_EQ (changes.take(), 1);
+
+        juce::ValueTree stored ("VMCue");
+        action.writeToValueTree (stored);
+        CueAction read (27);
+        read.readFromValueTree (stored);
+        EXPECT_EQ (read.getFadeTime(), ms);
+    }
+
     EXPECT_FALSE (action.hasDuration());
 
     action.updateDefaultName();

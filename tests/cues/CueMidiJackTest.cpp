@@ -5,7 +5,10 @@
 #include "cues/CueListManager.h"
 #include "cues/AddCue.h"
 #include "cues/CueMidiTrigger.h"
+#include "engine/MidiHandler.h"
 #include "engine/MidiInputDevice.h"
+#include "engine/MidiLearnerObject.h"
+#include "engine/MidiLearnerSender.h"
 
 using namespace velmora::test;
 
@@ -188,4 +191,55 @@ TEST_F (CueMidiJackTest, ANotesCueIsTakenUpAtTheEnginesNextTickAfterItsGo)
     ASSERT_TRUE (dispatchMessagesUntil ([&] { return cue->performedMs > 0; }, waitMs)) << "the pre-wait never ends";
     EXPECT_GE (cue->performedMs - releasedMs, preWaitMs) << "the pre-wait counted from the GO";
     EXPECT_LT (cue->performedMs - releasedMs, preWaitMs + lateMarginMs);
+}
+
+// The note that teaches a cue's trigger (as the trigger page learns it) reaches the list as well: it
+// fires another cue whose trigger is that note, but not the trigger it has just taught, even where the
+// trigger holds the note before the list takes it. The next such note fires both.
+TEST_F (CueMidiJackTest, TheNoteThatTeachesATriggerFiresOtherTriggersButNotThatOne)
+{
+    auto& list = *manager().addCueList();
+    auto* taught = addCue (list, "1");
+    auto* other = addCue (list, "2");
+    other->getMidiTrigger().setMessage (juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100));
+
+    for (auto* cue : { taught, other })
+        cue->getMidiTrigger().setActive (true);
+
+    list.setMidiTriggerDevice (10);
+
+    struct TriggerLearner  : public MidiLearnerObject
+    {
+        void learned (const juce::MidiMessage& message, int) override
+        {
+            cue->getMidiTrigger().setMessage (message);
+            ++count;
+        }
+
+        Cue* cue = nullptr;
+        int count = 0;
+    } learner;
+
+    learner.cue = taught;
+    auto& sender = handler().getLearnSender();
+    learner.startLearning (&sender, 11, nullptr);
+    handler().addListenerToAllInputs (&sender);
+
+    {
+        // The engine waits for the list's lock until the trigger has learned the note.
+        const juce::ScopedLock sl (manager().getLock());
+        ASSERT_TRUE (tester.sendMidi (0, juce::MidiMessage::noteOn (1, 60, (juce::uint8) 90)));
+        ASSERT_TRUE (dispatchMessagesUntil ([&] { return learner.count == 1; }, waitMs));
+    }
+
+    EXPECT_TRUE (taught->getMidiTrigger().getMessage().isNoteOn());
+    ASSERT_TRUE (waitForFires (1)) << "the list did not hear the note that taught the trigger";
+    ASSERT_TRUE (deliverPendingMessages());
+    EXPECT_EQ (recorder.fired, juce::Array<juce::uint32> (other->getUid()));
+
+    ASSERT_TRUE (tester.sendMidi (0, juce::MidiMessage::noteOn (1, 60, (juce::uint8) 90)));
+    ASSERT_TRUE (waitForFires (3));
+    EXPECT_EQ (recorder.fired.size(), 3) << "the taught trigger fired from the note that taught it";
+    EXPECT_TRUE (recorder.fired.contains (taught->getUid()));
+    EXPECT_EQ (learner.count, 1);
 }

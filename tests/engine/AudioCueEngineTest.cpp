@@ -372,6 +372,35 @@ namespace
         }
     }
 
+    // A file of more channels than the engine has outputs plays its first 16, each on its own output;
+    // the rest are not heard.
+    TEST_F (AudioCueEngineTest, AFileOfMoreChannelsThanOutputsPlaysItsFirstSixteen)
+    {
+        constexpr int numFileChannels = 24;
+        const auto levelOf = [] (int channel) { return (float) (channel + 1) / 32.0f; };
+
+        for (const auto* extension : { "wav", "aiff" })
+        {
+            SCOPED_TRACE (extension);
+            const auto file = files.write (juce::String ("wide.") + extension, numFileChannels, (int) sampleRate,
+                                           [&] (int channel, int) { return levelOf (channel); });
+            auto& player = fire (makeCue (file));
+            ASSERT_TRUE (player.isLoaded());
+            EXPECT_EQ (player.getFileChannels(), numFileChannels);
+
+            const auto block = pullBlock();
+
+            for (int out = 0; out < numOutputs; ++out)
+            {
+                EXPECT_NEAR (block.getSample (out, 0), levelOf (out), 1.0e-5f) << out;
+                EXPECT_NEAR (block.getSample (out, blockSize - 1), levelOf (out), 1.0e-5f) << out;
+            }
+
+            AudioThread audio (*engine);
+            player.stop (true);
+        }
+    }
+
     // The file is read and decoded on the streaming thread, ahead of playback: a file that stalls its
     // reads never holds up a block, and the audio plays once the reads come through.
     TEST_F (AudioCueEngineTest, BlocksNeverWaitOnASlowFile)
@@ -631,7 +660,7 @@ namespace
     {
         velmora::test::DamagedAudioFiles damaged (juce::File (juce::SystemStats::getEnvironmentVariable ("VELMORA_TEST_DATA", {})));
         const auto held = "the file holds samples beyond +12 dBFS or not numbers; they are held";
-        const auto tooManyChannels = "the file has 3000 channels; an audio cue plays at most 16";
+        const auto frameTooLarge = "the file's frames of 3000 channels of 16 bits are 6000 bytes, more than the 5760 bytes an audio cue reads at once";
         const auto sevenOverTwo = "the file's header says 7 channels, but its audio holds 2";
 
         const std::pair<const char*, const char*> cases[] =
@@ -639,8 +668,8 @@ namespace
             { "seven-channels.flac", sevenOverTwo },
             { "header-seven-channels-fuzzed.flac", sevenOverTwo },
             { "decoder-never-ends.flac", "the file's FLAC header is damaged" },
-            { "spin.wav", tooManyChannels },
-            { "spin.aiff", tooManyChannels },
+            { "spin.wav", frameTooLarge },
+            { "spin.aiff", frameTooLarge },
             { "rate-2g-stereo.wav", "the file's sample rate of 2147483647 Hz is above the 768000 Hz an audio cue plays at most" },
             { "rate-2g-mono.wav", "the file's sample rate of 2147483647 Hz is above the 768000 Hz an audio cue plays at most" },
             { "ogg-rate-2g.ogg", "the file's sample rate of 2147483647 Hz is above the 768000 Hz an audio cue plays at most" },
@@ -988,6 +1017,38 @@ namespace
         EXPECT_EQ (cues[0]->getPlayer(), nullptr);
         EXPECT_EQ (player->getCue(), nullptr);
         EXPECT_EQ (engine->getNumPlayers(), 16);
+    }
+
+    // Each cue whose file could not be opened keeps a player of its own, unloaded; when the pool has no
+    // other, such a player is handed on released from its cue, which takes another at its next GO: no
+    // two cues ever hold one player.
+    TEST_F (AudioCueEngineTest, AnUnloadedPlayerIsHandedOnReleasedFromItsCue)
+    {
+        for (int i = 0; i < AudioCueEngine::initialNumPlayers; ++i)
+            makeCue (files.folder.getChildFile ("missing" + juce::String (i) + ".wav")).setPlayer (engine->getFreePlayer());
+
+        std::set<AudioCuePlayer*> held;
+
+        for (int i = 0; i < AudioCueEngine::initialNumPlayers; ++i)
+        {
+            auto* player = cues[i]->getPlayer();
+            ASSERT_NE (player, nullptr);
+            EXPECT_FALSE (player->isLoaded());
+            EXPECT_EQ (player->getCue(), cues[i]);
+            held.insert (player);
+        }
+
+        EXPECT_EQ (held.size(), (size_t) AudioCueEngine::initialNumPlayers) << "cues share players";
+
+        auto& next = makeCue (writeConstantFile());
+        auto& player = fire (next);
+        EXPECT_EQ (&player, engine->getPlayer (0));
+        EXPECT_EQ (cues[0]->getPlayer(), nullptr) << "still bound to the player another cue plays on";
+        EXPECT_EQ (player.getCue(), &next);
+        EXPECT_EQ (engine->getNumPlayers(), AudioCueEngine::initialNumPlayers);
+
+        AudioThread audio (*engine);
+        player.stop (true);
     }
 
     // Stopping a playing player must not hold the message thread until the transport gives up (about a

@@ -5,8 +5,12 @@
 #include "engine/TestAudioFiles.h"
 #include "support/DamagedAudioFiles.h"
 #include "support/DescriptorShortage.h"
+#include "support/FilePermissionsHold.h"
 
 #include <gtest/gtest.h>
+
+#include <functional>
+#include <sys/stat.h>
 
 namespace boundedaudiofilereadertest
 {
@@ -47,7 +51,6 @@ TEST (BoundedAudioFileReader, RefusesFromTheHeaderWhatACueCannotPlay)
     for (auto bits : { 8, 16, 24 })
         DamagedAudioFiles::writeFloatWav (files.get ("float" + juce::String (bits) + ".wav"), juce::MemoryBlock (4800, true), bits);
 
-    DamagedAudioFiles::writePcm (files.get ("seventeen.wav"), 17, 16, 10);
     DamagedAudioFiles::writePcm (files.get ("just-above.wav"), 2, 16, 10, 768001.0);
     DamagedAudioFiles::writePcm (files.get ("wide.aiff"), 2, 30000, 2);
     files.get ("text.txt").replaceWithText ("no audio");
@@ -59,9 +62,8 @@ TEST (BoundedAudioFileReader, RefusesFromTheHeaderWhatACueCannotPlay)
         { "seven-channels.flac",               "the file's header says 7 channels, but its audio holds 2" },
         { "header-seven-channels-fuzzed.flac", "the file's header says 7 channels, but its audio holds 2" },
         { "decoder-never-ends.flac",           "the file's FLAC header is damaged" },
-        { "spin.wav",                          "the file has 3000 channels; an audio cue plays at most 16" },
-        { "spin.aiff",                         "the file has 3000 channels; an audio cue plays at most 16" },
-        { "seventeen.wav",                     "the file has 17 channels; an audio cue plays at most 16" },
+        { "spin.wav",                          "the file's frames of 3000 channels of 16 bits are 6000 bytes, more than the 5760 bytes an audio cue reads at once" },
+        { "spin.aiff",                         "the file's frames of 3000 channels of 16 bits are 6000 bytes, more than the 5760 bytes an audio cue reads at once" },
         { "float8.wav",                        "the file's floating-point samples are 8 bits, neither 32 nor 64" },
         { "float16.wav",                       "the file's floating-point samples are 16 bits, neither 32 nor 64" },
         { "float24.wav",                       "the file's floating-point samples are 24 bits, neither 32 nor 64" },
@@ -111,6 +113,44 @@ TEST (BoundedAudioFileReader, FilesAtTheHighestAndLowestRatesOpenAndRead)
     }
 }
 
+// A file of more channels than a cue plays opens and reads to its end, however many, as long as a frame
+// fits the framework reader's buffer of 5760 bytes (1440 channels of 32 bits); a larger frame is refused
+// from the header.
+TEST (BoundedAudioFileReader, AFileOfAnyChannelsOpensWhileAFrameFitsTheReadersBuffer)
+{
+    DamagedAudioFiles files (testData());
+    Opener opener;
+
+    struct Case { int numChannels, bitsPerSample; bool opens; };
+    const Case cases[] = { { 17, 16, true }, { 24, 24, true }, { 1440, 32, true }, { 1441, 32, false }, { 2881, 16, false } };
+
+    for (const auto* extension : { "wav", "aiff" })
+    {
+        for (const auto& c : cases)
+        {
+            const auto name = juce::String (c.numChannels) + "x" + juce::String (c.bitsPerSample) + "." + extension;
+            SCOPED_TRACE (name);
+            DamagedAudioFiles::writePcm (files.get (name), c.numChannels, c.bitsPerSample, 3000);
+            auto opened = opener.open (files.get (name));
+
+            if (! c.opens)
+            {
+                EXPECT_EQ (opened.reader, nullptr);
+                EXPECT_TRUE (opened.problem.startsWith ("the file's frames of " + juce::String (c.numChannels) + " channels")) << opened.problem;
+                continue;
+            }
+
+            ASSERT_NE (opened.reader, nullptr) << opened.problem;
+            EXPECT_EQ (opened.reader->numChannels, (unsigned int) c.numChannels);
+            ASSERT_EQ (opened.reader->lengthInSamples, 3000);
+
+            // Every channel, at once: the widest frame read through the framework's buffer.
+            juce::AudioBuffer<float> all (c.numChannels, 3000);
+            EXPECT_TRUE (opened.reader->read (&all, 0, all.getNumSamples(), 0, true, true));
+        }
+    }
+}
+
 // With no file descriptor left the file is not called missing or unreadable: the reason says what is
 // short, and the same file opens once descriptors are free again.
 TEST (BoundedAudioFileReader, AFileThatFindsNoDescriptorFreeSaysSoAndOpensLater)
@@ -130,6 +170,84 @@ TEST (BoundedAudioFileReader, AFileThatFindsNoDescriptorFreeSaysSoAndOpensLater)
     const auto opened = opener.open (file);
     ASSERT_NE (opened.reader, nullptr) << opened.problem;
     EXPECT_TRUE (readToTheEnd (*opened.reader));
+}
+
+// A file that cannot be read says why as the system reports it, whether at its opening or at a read
+// later: a file renamed away (or its drive gone) is missing, not damaged; one the program may not read,
+// or in a folder it may not look into, lacks permission; only a file whose audio fails the decoder is
+// damaged. Each read is made from a seek, as a cue's next GO makes one.
+TEST (BoundedAudioFileReader, AFailureNamesTheCauseTheSystemReports)
+{
+    velmora::test::TestAudioFiles audio (48000.0);
+    Opener opener;
+
+    using Change = std::function<bool (const juce::File&)>;
+    const Change lockFile = [] (const juce::File& file) { return ::chmod (file.getFullPathName().toRawUTF8(), 0) == 0; };
+    const Change lockFolder = [] (const juce::File& file) { return ::chmod (file.getParentDirectory().getFullPathName().toRawUTF8(), 0) == 0; };
+    const Change renameAway = [] (const juce::File& file) { return file.moveFileTo (file.getSiblingFile ("renamed-" + file.getFileName())); };
+
+    struct Case
+    {
+        const char* what;
+        const char* name;       // in a folder of its own; a name of "turning" is the FLAC file that turns stereo
+        Change beforeOpening, onceOpened;
+        const char* problem;
+    };
+
+    const Case cases[] =
+    {
+        { "missing",                            "never.flac",     nullptr,    nullptr,    BoundedAudioFileReader::fileMissing },
+        { "unreadable",                         "locked.wav",     lockFile,   nullptr,    BoundedAudioFileReader::noPermission },
+        { "in a folder that cannot be read",    "inside.wav",     lockFolder, nullptr,    BoundedAudioFileReader::noPermission },
+        { "renamed once opened",                "moved.flac",     nullptr,    renameAway, BoundedAudioFileReader::fileMissing },
+        { "its folder locked once opened",      "closed.flac",    nullptr,    lockFolder, BoundedAudioFileReader::noPermission },
+        { "damaged beyond its opening frames",  "turning.flac",   nullptr,    nullptr,    "reading the file failed: it is damaged" },
+    };
+
+    // Run as the superuser, permissions hold only once his overrides are lowered.
+    velmora::test::FilePermissionsHold hold;
+    ASSERT_TRUE (hold.holds());
+    juce::StringArray folders;
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        const juce::String name (c.name);
+        const auto folder = audio.folder.getChildFile (name.upToFirstOccurrenceOf (".", false, false));
+        ASSERT_TRUE (folder.createDirectory());
+        folders.add (folder.getFullPathName());
+        const auto file = folder.getChildFile (name);
+
+        if (name.startsWith ("turning"))
+            ASSERT_TRUE (DamagedAudioFiles::writeFlacTurningStereo (file, 2));
+        else if (name != "never.flac")
+            ASSERT_EQ (audio.write (name.upToFirstOccurrenceOf (".", false, false) + "/" + name, 1, 48000, [] (int, int) { return 0.5f; }), file);
+
+        if (c.beforeOpening != nullptr)
+            ASSERT_TRUE (c.beforeOpening (file));
+
+        auto opened = opener.open (file);
+
+        if (c.beforeOpening != nullptr || ! file.exists())
+        {
+            EXPECT_EQ (opened.reader, nullptr);
+            EXPECT_EQ (opened.problem, juce::String (c.problem));
+            continue;
+        }
+
+        ASSERT_NE (opened.reader, nullptr) << opened.problem;
+
+        if (c.onceOpened != nullptr)
+            ASSERT_TRUE (c.onceOpened (file));
+
+        juce::AudioBuffer<float> block (1, 8192);
+        EXPECT_FALSE (opened.reader->read (&block, 0, block.getNumSamples(), 20000, true, false));
+        EXPECT_EQ (opened.reader->getProblem(), juce::String (c.problem));
+    }
+
+    // Left open again, so the folder can go.
+    for (const auto& folder : folders)
+        ::chmod (folder.toRawUTF8(), 0700);
 }
 
 TEST (BoundedAudioFileReader, FloatFilesOfDamagedSamplesOpenAndReadToTheirEnd)

@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <vector>
+
 namespace
 {
     constexpr double start = 10000.0;
@@ -137,5 +140,58 @@ TEST (MidiBeatClockListener, SwitchingOnWithAveragingInEitherOrderStartsAFreshMe
 
         // Averaging emptied the history after the reset to ten entries of 120, or the reset came last.
         EXPECT_EQ (r.clock.getBpm(), order.activeFirst ? 128.0 : 121.0);
+    }
+}
+
+// Starting the averaging over (switching following on, or averaging on) leaves the history's place
+// where it was: twelve measurements in, ten entries of 120 take the next one as an eleventh; an emptied
+// history fills from its start, and once the place passes its end its oldest entries go first.
+TEST (MidiBeatClockListener, StartingOverKeepsTheHistorysPlace)
+{
+    struct Run { double bpm; int measurements; double reported; };
+    struct StartOver
+    {
+        const char* what;
+        std::function<void (MidiBeatClockListener&)> startOver;
+        bool restartsMeasurement;   // the next clock starts a measurement rather than ending one
+        std::vector<Run> then;
+    };
+
+    const StartOver cases[] = {
+        { "following switched on again", [] (MidiBeatClockListener& c) { c.setActive (true); }, true, { { 125.0, 1, 120.0 } } },
+        { "averaging switched on again", [] (MidiBeatClockListener& c) { c.setApplyAverage (true); }, false,
+          { { 125.0, 9, 125.0 }, { 130.0, 9, 130.0 } } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        RecordingClock r;
+        r.clock.setApplyAverage (true);
+        r.clock.setActive (true);
+
+        // One steady train of clocks; its first starts the measurement.
+        auto last = start;
+        r.send (juce::MidiMessage::midiClock(), last);
+
+        const auto measure = [&] (double bpm, int numClocks)
+        {
+            const auto interval = 60000.0 / (bpm * 24.0);
+
+            for (int i = 0; i < numClocks; ++i)
+                r.send (juce::MidiMessage::midiClock(), last += interval);
+        };
+
+        measure (125.0, 6 * 12);
+        ASSERT_EQ (r.clock.getBpm(), 125.0) << "twelve of 125 after ten of 120";
+
+        c.startOver (r.clock);
+
+        for (size_t i = 0; i < c.then.size(); ++i)
+        {
+            const auto& run = c.then[i];
+            measure (run.bpm, 6 * run.measurements + (i == 0 && c.restartsMeasurement ? 1 : 0));
+            EXPECT_EQ (r.clock.getBpm(), run.reported) << run.bpm;
+        }
     }
 }

@@ -4,6 +4,8 @@
 
 #include "engine/JackMidiFixture.h"
 #include "app/ProjectManager.h"
+#include "engine/MidiLearnerObject.h"
+#include "engine/MidiLearnerSender.h"
 
 #include <gtest/gtest.h>
 
@@ -564,6 +566,35 @@ TEST_F (MidiDevicesJackTest, TheBeatClockOfTheChosenInputDrivesTheTransport)
     EXPECT_FALSE (input (10)->hasMidiListener (&clock));
     sendAndSettle (juce::MidiMessage::midiStop());
     EXPECT_TRUE (transport().playing.load());
+}
+
+// A message that completes a learn reaches the input's other listeners as well: a MIDI Start played
+// while a trigger learns is learned, and it starts the transport that follows the input's clock.
+TEST_F (MidiDevicesJackTest, AMessageThatCompletesALearnStillReachesTheBeatClock)
+{
+    core().setMidiClockInputDevice (10);
+    static_cast<MidiBeatClockListener&> (transport()).setActive (true);
+    ASSERT_FALSE (transport().playing.load());
+
+    struct Learner  : public MidiLearnerObject
+    {
+        void learned (const juce::MidiMessage& message, int) override    { received.add (message); }
+        juce::Array<juce::MidiMessage> received;
+    } learner;
+
+    auto& sender = handler().getLearnSender();
+    learner.startLearning (&sender, 11, nullptr);
+    handler().addListenerToAllInputs (&sender);
+
+    ASSERT_TRUE (tester.sendMidi (0, juce::MidiMessage::midiStart()));
+    EXPECT_TRUE (JackTestClient::waitFor ([&] { dispatchMessages(); return transport().playing.load(); }, waitMs))
+        << "the Start that completed the learn did not reach the beat clock";
+    ASSERT_TRUE (JackTestClient::waitFor ([&] { dispatchMessages(); return learner.received.size() == 1; }, waitMs));
+    EXPECT_TRUE (learner.received[0].isMidiStart());
+    EXPECT_FALSE (learner.isLearning());
+
+    settle();
+    EXPECT_TRUE (transport().playing.load()) << "the transport stopped again";
 }
 
 //==============================================================================

@@ -255,7 +255,9 @@ TEST_F (MidiInputDeviceTest, ABurstNeverOutgrowsTheNodesBufferAndTheRestFollowsI
     EXPECT_EQ (total, numMessages);
 }
 
-TEST_F (MidiInputDeviceTest, AMessageCaughtForALearnReachesNoOtherListenerButStillTheGraph)
+// A message that completes a learn is not kept from the input's other listeners: they hear it as they
+// hear every message, whether they were registered before the learn sender or after it.
+TEST_F (MidiInputDeviceTest, AMessageCaughtForALearnReachesEveryListenerAndTheGraph)
 {
     struct Learner  : public MidiLearnerObject
     {
@@ -272,12 +274,10 @@ TEST_F (MidiInputDeviceTest, AMessageCaughtForALearnReachesNoOtherListenerButSti
 
     device->prepareToPlay (48000.0, 480);
     const auto start = nowMs() + 1.0;
-    port.send (juce::MidiMessage::controllerEvent (1, 20, 1), start);
-    port.wake();
-    feed ({ { midiInputDeviceNote (61), start + 1.0 } });
+    feed ({ { juce::MidiMessage::controllerEvent (1, 20, 1), start }, { midiInputDeviceNote (61), start + 1.0 } });
 
     EXPECT_FALSE (sender.isListening()) << "the learn took the controller";
-    EXPECT_EQ (arrived.count.load(), 1) << "only the note after the learn reached the trigger listener";
+    EXPECT_EQ (arrived.count.load(), 2) << "the listener heard the learned controller and the note";
     EXPECT_EQ (takeBlock (480, start + 10).size(), 2u) << "plug-ins play both";
 
     device->removeMidiListener (&sender);

@@ -3,6 +3,7 @@
 #include <juce_audio_formats/juce_audio_formats.h>
 
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 namespace velmora::test
@@ -60,6 +61,59 @@ namespace velmora::test
             out.writeIntBigEndian ((int) body.getDataSize());
             out << body.getMemoryBlock();
             file.replaceWithData (out.getData(), out.getDataSize());
+        }
+
+        /** A FLAC file of one second at 0.5, its frames of a fixed size. */
+        juce::MemoryBlock encodeFlac (int numChannels)
+        {
+            juce::AudioBuffer<float> content (numChannels, rate);
+            content.clear();
+
+            for (int ch = 0; ch < numChannels; ++ch)
+                juce::FloatVectorOperations::fill (content.getWritePointer (ch), 0.5f, rate);
+
+            juce::MemoryBlock encoded;
+            {
+                auto* out = new juce::MemoryOutputStream (encoded, false);
+                std::unique_ptr<juce::AudioFormatWriter> writer (juce::FlacAudioFormat().createWriterFor (out, rate, (unsigned int) numChannels, 16, {}, 0));
+
+                if (writer == nullptr)
+                {
+                    delete out;
+                    return {};
+                }
+
+                writer->writeFromAudioSampleBuffer (content, 0, rate);
+            }
+
+            return encoded;
+        }
+
+        /** Where the frames of an encoded FLAC file begin: after "fLaC" and its metadata blocks, each
+            frame at a sync code of a fixed block size (the bytes FF F8), which a constant signal's
+            frames hold nowhere else. */
+        juce::Array<int> findFlacFrames (const juce::MemoryBlock& flac)
+        {
+            const auto* bytes = static_cast<const juce::uint8*> (flac.getData());
+            const auto size = (int) flac.getSize();
+            juce::Array<int> frames;
+
+            if (size < 8 || std::memcmp (bytes, "fLaC", 4) != 0)
+                return frames;
+
+            auto position = 4;
+
+            for (bool last = false; ! last && position + 4 <= size;)
+            {
+                last = (bytes[position] & 0x80) != 0;
+                position += 4 + ((bytes[position + 1] << 16) | (bytes[position + 2] << 8) | bytes[position + 3]);
+            }
+
+            for (; position + 1 < size; ++position)
+                if (bytes[position] == 0xff && bytes[position + 1] == 0xf8)
+                    frames.add (position);
+
+            return frames;
         }
 
         juce::MemoryBlock repeatedFloat (float value, int count)
@@ -131,5 +185,19 @@ namespace velmora::test
     void DamagedAudioFiles::writeRateHeader (const juce::File& file, int numChannels, juce::uint32 sampleRate)
     {
         writeWav (file, 1, numChannels, 16, {}, sampleRate);
+    }
+
+    bool DamagedAudioFiles::writeFlacTurningStereo (const juce::File& file, int numMonoFrames)
+    {
+        const auto mono = encodeFlac (1), stereo = encodeFlac (2);
+        const auto monoFrames = findFlacFrames (mono), stereoFrames = findFlacFrames (stereo);
+
+        if (monoFrames.size() <= numMonoFrames || stereoFrames.isEmpty())
+            return false;
+
+        juce::MemoryOutputStream out;
+        out.write (mono.getData(), (size_t) monoFrames[numMonoFrames]);
+        out.write (static_cast<const char*> (stereo.getData()) + stereoFrames[0], stereo.getSize() - (size_t) stereoFrames[0]);
+        return file.replaceWithData (out.getData(), out.getDataSize());
     }
 }

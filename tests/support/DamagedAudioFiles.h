@@ -38,6 +38,11 @@ namespace velmora::test
         /** Writes the 44-byte header of a 16-bit PCM WAV with no samples, at that rate. */
         static void writeRateHeader (const juce::File&, int numChannels, juce::uint32 sampleRate);
 
+        /** Writes a FLAC file of one second at 48 kHz whose header and first numMonoFrames frames (of
+            4096 samples, at 0.5) are mono and whose further frames are stereo: it opens, and a read
+            that reaches its first stereo frame fails. False when the frames were not found. */
+        static bool writeFlacTurningStereo (const juce::File&, int numMonoFrames);
+
         const juce::File folder;
     };
 }

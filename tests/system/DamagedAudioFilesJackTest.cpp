@@ -34,7 +34,7 @@ namespace damagedaudiofilesjacktest
 
     const char* const heldSamples = "the file holds samples beyond +12 dBFS or not numbers; they are held";
     const char* const sevenOverTwo = "the file's header says 7 channels, but its audio holds 2";
-    const char* const tooManyChannels = "the file has 3000 channels; an audio cue plays at most 16";
+    const char* const frameTooLarge = "the file's frames of 3000 channels of 16 bits are 6000 bytes, more than the 5760 bytes an audio cue reads at once";
     const char* const damagedHeader = "the file's FLAC header is damaged";
     const char* const rate2g = "the file's sample rate of 2147483647 Hz is above the 768000 Hz an audio cue plays at most";
     const char* const rate4g = "the file's sample rate of 4294967295 Hz is above the 768000 Hz an audio cue plays at most";
@@ -57,8 +57,8 @@ namespace damagedaudiofilesjacktest
         { "header-seven-channels-fuzzed.flac", 0.1, sevenOverTwo },
         { "decoder-never-ends.flac", 0.0, damagedHeader },
         { "decoder-never-ends.flac", 0.1, damagedHeader },
-        { "spin.wav", 0.0, tooManyChannels },
-        { "spin.aiff", 0.0, tooManyChannels },
+        { "spin.wav", 0.0, frameTooLarge },
+        { "spin.aiff", 0.0, frameTooLarge },
         { "rate-2g-stereo.wav", 0.0, rate2g },
         { "rate-2g-mono.wav", 0.0, rate2g },
         { "ogg-rate-2g.ogg", 0.0, rate2g },

@@ -84,7 +84,7 @@ void LiveCueList::showCueList (CueList* list)
 void LiveCueList::updateCueListSelector()
 {
     auto* shown = cueUi->getCueList();
-    const auto current = shown != nullptr && findList ((int) shown->getUid()) != nullptr ? (int) shown->getUid() : -1;
+    const auto current = shown != nullptr && findList ((int) shown->getUid()) != nullptr ? (int) shown->getUid() : 0;
 
     comboList.clear (juce::dontSendNotification);
 
@@ -92,7 +92,22 @@ void LiveCueList::updateCueListSelector()
         if (auto* list = cueListManager.getCueList (i))
             comboList.addItem (list->getDisplayName(), (int) list->getUid());
 
-    comboList.setSelectedId (current, juce::sendNotificationAsync);
+    if (current != 0)
+    {
+        comboList.setSelectedId (current, juce::sendNotificationAsync);
+        return;
+    }
+
+    // The shown list is gone, or none was shown: the view shows none, as the chooser's choice says once
+    // the messages already on their way have come (a recalled live list among them). Only 0 chooses
+    // none; any other id, -1 too, may be a list's, so no id is chosen just to have the chooser tell.
+    comboList.setSelectedId (0, juce::dontSendNotification);
+
+    juce::MessageManager::callAsync ([safeThis = juce::Component::SafePointer<LiveCueList> (this)]
+    {
+        if (safeThis != nullptr)
+            safeThis->comboBoxChanged (&safeThis->comboList);
+    });
 }
 
 //==============================================================================

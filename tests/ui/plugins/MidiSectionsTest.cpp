@@ -293,7 +293,7 @@ TEST (MidiKeyZoneSection, CueModeLearnsFromEveryMidiInput)
     EXPECT_TRUE (shared.isListening());
     EXPECT_FALSE (cueCopy.learnSender.isListening());
 
-    // As an input device offers each message to its listeners before handing it on.
+    // As an input device hands each message to the learn sender, one of its listeners.
     shared.catchMidiMessage (nullptr, noteOn (36));
     ASSERT_TRUE (dispatchMessagesUntil ([&] { return cueCopy.keyZone.lowerNote.load() == 36; }, waitMs));
     dispatchMessages();

@@ -222,3 +222,31 @@ TEST_F (LiveCueListTest, AListFromAFileWhoseIdHasTheTopBitSetIsShownWhenChosenAn
     EXPECT_EQ (editor().getCueList(), list) << "a recall shows it";
     EXPECT_EQ (chooser().getSelectedItemIndex(), 0);
 }
+
+// A list whose id has every bit set reads -1 as the chooser's item id: where no list is shown, a change
+// of the lists refills the chooser with none chosen, not with that list.
+TEST_F (LiveCueListTest, AListWhoseIdReadsMinusOneIsNotChosenWhereNoneIsShown)
+{
+    cues().addCueList()->setCueName ("Show");
+    const auto file = save ("all-ones-id");
+    auto tree = readTree (file);
+    tree.getChildWithName ("CueLists").getChildWithName ("CueList").setProperty ("CueUid", (juce::int64) 0xffffffffu, nullptr);
+    {
+        file.deleteFile();
+        juce::FileOutputStream out (file);
+        tree.writeToStream (out);
+    }
+    ASSERT_TRUE (openProject (file, false));
+    ASSERT_EQ (cues().getCueList (0)->getUid(), 0xffffffffu);
+
+    open();
+    chooser().setSelectedId (0, juce::sendNotificationSync);
+    velmora::test::deliverPendingMessages();
+    ASSERT_FALSE (editor().isVisible());
+
+    cues().addCueList()->setCueName ("Other");
+    velmora::test::deliverPendingMessages();
+    EXPECT_EQ (chooser().getNumItems(), 2);
+    EXPECT_EQ (chooser().getSelectedId(), 0);
+    EXPECT_FALSE (editor().isVisible()) << "the list of id -1 was chosen";
+}
