@@ -73,6 +73,40 @@ void PluginTypeManager::loadPluginList()
     sendChangeMessage();
 }
 
+void PluginTypeManager::takeScanResults (const juce::String& formatName, const juce::StringArray& files)
+{
+    pluginListFile = openPluginListFile();
+    const auto& properties = pluginListFile->getProperties();
+    juce::KnownPluginList scanned;
+
+    if (auto xml = properties.getXmlValue (PluginListFile::knownPluginListKey))
+        scanned.recreateFromXml (*xml);
+
+    for (auto& file : files)
+    {
+        const auto isOfFile = [&file, &formatName] (const juce::PluginDescription& type)
+        {
+            return type.fileOrIdentifier == file && type.pluginFormatName == formatName;
+        };
+
+        for (const auto& type : knownPlugins.getTypes())
+            if (isOfFile (type))
+                knownPlugins.removeType (type);
+
+        for (const auto& type : scanned.getTypes())
+            if (isOfFile (type))
+                knownPlugins.addType (type);
+
+        if (scanned.getBlacklistedFiles().contains (file))
+            knownPlugins.addToBlacklist (file);
+        else
+            knownPlugins.removeFromBlacklist (file);
+    }
+
+    // Everything the scanner wrote that this list keeps is in it now.
+    knownListAsRead = properties.getValue (PluginListFile::knownPluginListKey);
+}
+
 void PluginTypeManager::readRecentPlugins()
 {
     recentPlugins.clear();
