@@ -103,7 +103,8 @@ void PluginTypeManager::takeScanResults (const juce::String& formatName, const j
             knownPlugins.removeFromBlacklist (file);
     }
 
-    // Everything the scanner wrote that this list keeps is in it now.
+    // The scanner's list counts as read: what this list wants of it is taken, so at the end this list
+    // is written back over it, as after a read.
     knownListAsRead = properties.getValue (PluginListFile::knownPluginListKey);
 }
 
