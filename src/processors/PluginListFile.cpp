@@ -152,3 +152,56 @@ juce::StringArray PluginListFile::getTimedOutFiles() const
 
     return files;
 }
+
+std::unique_ptr<juce::XmlElement> PluginListFile::getFailedEntriesOf (const juce::StringArray& files) const
+{
+    auto entries = std::make_unique<juce::XmlElement> (failedListTag);
+
+    if (auto failed = properties->getXmlValue (failedPluginListKey))
+        for (auto* entry : failed->getChildIterator())
+            if (files.contains (entry->getStringAttribute (fileAttribute)))
+                entries->addChildElement (new juce::XmlElement (*entry));
+
+    return entries;
+}
+
+bool PluginListFile::restoreFailedEntries (const juce::String& formatName, const juce::StringArray& files,
+                                           const juce::XmlElement& entriesBefore)
+{
+    return update ([&] (juce::PropertySet& values)
+    {
+        const auto known = getXmlOrNew (values, knownPluginListKey, knownListTag);
+        auto failed = getXmlOrNew (values, failedPluginListKey, failedListTag);
+
+        for (auto& file : files)
+        {
+            const auto isOfFile = [&file] (const juce::XmlElement& e, const juce::Identifier& attribute)
+            {
+                return e.getStringAttribute (attribute) == file;
+            };
+
+            auto heldPlugin = false;
+
+            for (auto* e : known->getChildIterator())
+                heldPlugin = heldPlugin || (e->hasTagName (blacklistTag) ? isOfFile (*e, blacklistIdAttribute)
+                                                                          : isOfFile (*e, typeFileAttribute)
+                                                                              && e->getStringAttribute (typeFormatAttribute) == formatName);
+
+            auto timedOut = false;
+
+            for (auto* e : failed->getChildIterator())
+                timedOut = timedOut || (isOfFile (*e, fileAttribute) && e->getBoolAttribute (timedOutAttribute));
+
+            if (heldPlugin || timedOut)
+                continue;
+
+            removeChildren (*failed, [&isOfFile] (const juce::XmlElement& e) { return isOfFile (e, fileAttribute); });
+
+            for (auto* e : entriesBefore.getChildIterator())
+                if (isOfFile (*e, fileAttribute))
+                    failed->addChildElement (new juce::XmlElement (*e));
+        }
+
+        values.setValue (failedPluginListKey, failed.get());
+    });
+}

@@ -71,6 +71,18 @@ public:
         until the user removes the entry. */
     juce::StringArray getTimedOutFiles() const;
 
+    /** Copies of the failed-list entries of these plug-in files, as last read, in a failed list of
+        their own. */
+    std::unique_ptr<juce::XmlElement> getFailedEntriesOf (const juce::StringArray& files) const;
+
+    /** Through update(), after a scan of chosen plug-in files of the format: each of them that held no
+        plug-in (the known list has no type of it in the format and does not blacklist it) and did not
+        time out gets back the failed-list entries it had before the scan, as getFailedEntriesOf() gave
+        them then. Such a scan adds no failure of its own to the list.
+    */
+    bool restoreFailedEntries (const juce::String& formatName, const juce::StringArray& files,
+                               const juce::XmlElement& entriesBefore);
+
 private:
     
     juce::File file;

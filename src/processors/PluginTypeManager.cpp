@@ -73,6 +73,41 @@ void PluginTypeManager::loadPluginList()
     sendChangeMessage();
 }
 
+void PluginTypeManager::takeScanResults (const juce::String& formatName, const juce::StringArray& files)
+{
+    pluginListFile = openPluginListFile();
+    const auto& properties = pluginListFile->getProperties();
+    juce::KnownPluginList scanned;
+
+    if (auto xml = properties.getXmlValue (PluginListFile::knownPluginListKey))
+        scanned.recreateFromXml (*xml);
+
+    for (auto& file : files)
+    {
+        const auto isOfFile = [&file, &formatName] (const juce::PluginDescription& type)
+        {
+            return type.fileOrIdentifier == file && type.pluginFormatName == formatName;
+        };
+
+        for (const auto& type : knownPlugins.getTypes())
+            if (isOfFile (type))
+                knownPlugins.removeType (type);
+
+        for (const auto& type : scanned.getTypes())
+            if (isOfFile (type))
+                knownPlugins.addType (type);
+
+        if (scanned.getBlacklistedFiles().contains (file))
+            knownPlugins.addToBlacklist (file);
+        else
+            knownPlugins.removeFromBlacklist (file);
+    }
+
+    // The scanner's list counts as read: what this list wants of it is taken, so at the end this list
+    // is written back over it, as after a read.
+    knownListAsRead = properties.getValue (PluginListFile::knownPluginListKey);
+}
+
 void PluginTypeManager::readRecentPlugins()
 {
     recentPlugins.clear();

@@ -40,6 +40,12 @@ public:
         present one. */
     void loadPluginList();
 
+    /** Takes into the known list what a scan of chosen plug-in files of the format wrote into
+        "Plugins.xml", and nothing else: the types found replace those the list had of each file, and
+        a file that crashed the scanner is blacklisted (one that did not is no longer). The rest of the
+        list stays as it is here, with the user's removals, and is still written back at the end. */
+    void takeScanResults (const juce::String& formatName, const juce::StringArray& files);
+
     /** Creates an instance synchronously at the given rate and block size, or returns null with the
         reason in error. */
     std::unique_ptr<juce::AudioPluginInstance> createPluginInstance (const juce::PluginDescription& description,

@@ -102,7 +102,7 @@ public:
     bool resolvePlaceholder (juce::uint32 uid, const juce::PluginDescription& chosen);
 
     /** The uid of the plug-in that replacePlugin is exchanging while the old one is being removed, else
-        0: its windows' places in the view sets stay for the new one. */
+        0: a window still to open for the old one opens for the new one. */
     juce::uint32 getUidBeingReplaced() const noexcept           { return uidBeingReplaced; }
 
     /** Shows the plug-in menu at the area (screen coordinates); the chosen type becomes a new free

@@ -3,10 +3,13 @@
 #include "app/AppGlobals.h"
 #include "app/DataModule.h"
 #include "app/SettingsFile.h"
+#include "app/SettingsKeys.h"
 #include "processors/PluginListFile.h"
 #include "processors/PluginTypeManager.h"
 #include "scanner/ScanTestHome.h"
 #include "ui/library/PluginManagerComp.h"
+#include "ui/shell/MenuAnswerer.h"
+#include "ui/shell/WidgetWindow.h"
 
 // The plug-in manager on the real scanner, each test in a private HOME.
 namespace
@@ -59,6 +62,24 @@ namespace
                 result.add (table.getRows().getChild (r)["status"].toString());
 
             return result;
+        }
+
+        static int rowNamed (PluginManagerTable& table, const juce::String& name)
+        {
+            return names (table).indexOf (name);
+        }
+
+        /** Right-clicks the row of the shown table, as the user does, and chooses the entry of its menu. */
+        static void chooseFromRowMenu (PluginManagerTable& table, int row, const juce::String& entry)
+        {
+            ASSERT_GE (row, 0) << entry;
+            auto& box = table.getTable();
+            ASSERT_TRUE (runMessageLoopUntil ([&] { return box.getComponentForRowNumber (row) != nullptr && box.isShowing(); }, 20000));
+
+            widgettest::MenuAnswerer menu (entry);
+            widgettest::x11Click (*box.getComponentForRowNumber (row), { 10, 5 }, juce::ModifierKeys::rightButtonModifier);
+            ASSERT_TRUE (menu.waitForMenus()) << entry;
+            EXPECT_TRUE (menu.menus[0].contains (entry)) << menu.menus[0];
         }
 
         ScanTestHome home;
@@ -198,6 +219,120 @@ TEST_F (PluginManagerScanTest, DroppedFilesAndReScansAreScannedByTheScannerProce
     ASSERT_TRUE (waitForScanEnd());
     EXPECT_EQ (names (pm.getTable (0)), juce::StringArray ("Velmora Test Gain"));
     EXPECT_EQ (dataModule->getPluginTypeManager().getKnownPlugins().getNumTypes(), 1);
+}
+
+// A drop or a re-scan takes from the scanner only what it found in its files: plug-ins and crashed
+// entries the user removed stay removed, also in the list written at the end; a file that holds no
+// plug-in adds no failed entry, and one that failed before keeps its entry; no image check starts, as
+// one does at the end of a format's scan.
+TEST_F (PluginManagerScanTest, AScanOfFilesTakesOnlyWhatItFoundInThem)
+{
+    home.installTestPlugin ("VelmoraTestGain", "VST3");
+    home.installTestPlugin ("VelmoraTestMono", "VST3");
+    const auto crashing = home.installMisbehavingVst3 ("Crashing", "CrashingFirst");
+    const auto broken = home.getFolder().getChildFile (".vst3/Broken.vst3");
+    ASSERT_TRUE (broken.createDirectory());
+
+    // Dropped: a plug-in not scanned yet, and a file that a format claims but that holds none.
+    const auto dropped = home.getFolder().getChildFile ("dropped");
+    ASSERT_TRUE (dropped.createDirectory());
+    ASSERT_TRUE (home.installTestPlugin ("VelmoraTestSizedEditor", "VST3").moveFileTo (dropped.getChildFile ("VelmoraTestSizedEditor.vst3")));
+    const auto empty = dropped.getChildFile ("Empty.so");
+    ASSERT_TRUE (empty.replaceWithText ("not a plug-in"));
+
+    // The user agreed to plug-in images; the service is not there.
+    appSettings->setValue (SettingsKeys::createPluginThumnails, true);
+    appSettings->setValue (SettingsKeys::pluginImageServiceHost, "127.0.0.1:1");
+
+    auto& pm = makeManager();
+    widgettest::Window window (pm, { 0, 0, 900, 800 });
+    auto& images = dataModule->getPluginTypeManager().getDatabaseController();
+    auto& runner = pm.getRunner();
+    juce::Array<bool> checkStartedAtEnd;
+    runner.onScanFinished = [&images, &checkStartedAtEnd, finished = runner.onScanFinished] (bool completely)
+    {
+        finished (completely);
+        checkStartedAtEnd.add (images.isCheckRunning());
+    };
+
+    pm.startScan (vst3Index());
+    ASSERT_TRUE (waitForScanEnd());
+    ASSERT_EQ (checkStartedAtEnd, juce::Array<bool> (true)) << "the end of a format's scan checks the images";
+    ASSERT_TRUE (runMessageLoopUntil ([&] { return ! images.isCheckRunning() && ! images.isDownloadRunning(); }));
+    checkStartedAtEnd.clear();
+
+    auto& active = pm.getTable (0);
+    auto& failed = pm.getTable (2);
+    ASSERT_GE (rowNamed (active, "Velmora Test Gain"), 0);
+    ASSERT_GE (rowNamed (active, "Velmora Test Mono"), 0);
+    ASSERT_GE (rowNamed (failed, crashing.getFullPathName()), 0);
+    ASSERT_GE (rowNamed (failed, "Broken"), 0);
+
+    // The user removes a plug-in and the crashed entry.
+    ASSERT_NO_FATAL_FAILURE (chooseFromRowMenu (active, rowNamed (active, "Velmora Test Mono"), "Remove Selected Plugins"));
+    pm.getTabs().setCurrentTabIndex (2);
+    ASSERT_NO_FATAL_FAILURE (chooseFromRowMenu (failed, rowNamed (failed, crashing.getFullPathName()), "Remove Selected Plugins"));
+    ASSERT_EQ (rowNamed (active, "Velmora Test Mono"), -1);
+    ASSERT_EQ (rowNamed (failed, crashing.getFullPathName()), -1);
+
+    const auto sorted = [] (juce::StringArray texts) { texts.sort (true); return texts; };
+    auto usersActive = sorted (names (active));
+    usersActive.add ("Velmora Test Sized Editor");
+    usersActive = sorted (usersActive);
+    const auto usersFailed = sorted (names (failed));
+    const auto failedTab = pm.getTabs().getTabNames()[2];
+
+    const auto expectOnlyTheUsersList = [&] (const juce::String& after)
+    {
+        SCOPED_TRACE (after);
+        EXPECT_EQ (sorted (names (active)), usersActive);
+        EXPECT_EQ (sorted (names (failed)), usersFailed);
+        EXPECT_FALSE (statuses (failed).contains ("Crashed"));
+        EXPECT_EQ (pm.getTabs().getTabNames()[2], failedTab);
+
+        auto failedList = home.readFailedList();
+        ASSERT_NE (failedList, nullptr);
+        EXPECT_EQ (failedList->getChildByAttribute (PluginListFile::fileAttribute, empty.getFullPathName()), nullptr)
+            << failedList->toString();
+        EXPECT_NE (failedList->getChildByAttribute (PluginListFile::fileAttribute, broken.getFullPathName()), nullptr)
+            << failedList->toString();
+
+        EXPECT_FALSE (checkStartedAtEnd.contains (true)) << "an image check started";
+        EXPECT_FALSE (images.isCheckRunning());
+    };
+
+    pm.filesDropped ({ dropped.getFullPathName() }, 10, 10);
+    ASSERT_TRUE (pm.isScanning());
+    ASSERT_TRUE (waitForScanEnd());
+    EXPECT_EQ (checkStartedAtEnd.size(), 2) << "one scan for each format that claims a file";
+    expectOnlyTheUsersList ("the drop");
+
+    // Re-scanned, a plug-in is found again and leaves the others as they were; a failed entry whose
+    // file still holds no plug-in comes back.
+    pm.getTabs().setCurrentTabIndex (0);
+    ASSERT_NO_FATAL_FAILURE (chooseFromRowMenu (active, rowNamed (active, "Velmora Test Gain"), "Re-Scan Plugin"));
+    ASSERT_TRUE (waitForScanEnd());
+    expectOnlyTheUsersList ("a re-scan of a plug-in");
+
+    pm.getTabs().setCurrentTabIndex (2);
+    ASSERT_NO_FATAL_FAILURE (chooseFromRowMenu (failed, rowNamed (failed, "Broken"), "Re-Scan Plugin"));
+    ASSERT_TRUE (waitForScanEnd());
+    expectOnlyTheUsersList ("a re-scan of the failed entry");
+
+    // The list as the user left it is what the program writes at its end.
+    window.removeAllChildren();
+    manager.reset();
+    dataModule = nullptr;
+
+    auto written = home.readKnownList();
+    ASSERT_NE (written, nullptr);
+    juce::StringArray writtenNames;
+
+    for (const auto& type : written->getTypes())
+        writtenNames.add (type.descriptiveName);
+
+    EXPECT_EQ (sorted (writtenNames), usersActive);
+    EXPECT_FALSE (written->getBlacklistedFiles().contains (crashing.getFullPathName()));
 }
 
 // While a scanner runs, the manager reads "Plugins.xml" again at its first poll and then every 20 polls of

@@ -50,13 +50,21 @@ PluginManagerComp::PluginManagerComp (PluginTypeManager& types, const juce::File
     tabs.setName ("pluginManagerTabs");
     addAndMakeVisible (tabs);
 
+    // A scan of files shows nothing before its end: reading the whole list would undo the user's edits.
     runner.onListChanged = [this]
     {
-        typeManager.loadPluginList();
-        updateLists();
+        if (runningScan.has_value() && runningScan->files.isEmpty())
+        {
+            typeManager.loadPluginList();
+            updateLists();
+        }
     };
 
-    runner.onScanFinished = [this] (bool) { startNextScan(); };
+    runner.onScanFinished = [this] (bool)
+    {
+        takeFileScanResults();
+        startNextScan();
+    };
 
     // A scanner that never gets further would otherwise show a scan running for ever.
     runner.onScannerFailing = [this] (const juce::String& lastEnd)
@@ -179,17 +187,42 @@ void PluginManagerComp::startNextScan()
         return;
     }
 
-    const auto next = pendingScans.front();
+    runningScan = pendingScans.front();
     pendingScans.pop_front();
 
+    if (runningScan->files.isEmpty())
+        formatScanned = true;
+    else
+        failedEntriesBefore = PluginTypeManager::openPluginListFile()->getFailedEntriesOf (runningScan->files);
+
     scanProblem.clear();
-    runner.startScan (typeManager.getFormatManager().getFormat (next.formatIndex)->getName(), next.files);
+    runner.startScan (typeManager.getFormatManager().getFormat (runningScan->formatIndex)->getName(), runningScan->files);
     setScanningState (true);
+}
+
+void PluginManagerComp::takeFileScanResults()
+{
+    const auto scan = std::exchange (runningScan, std::nullopt);
+
+    if (! scan.has_value() || scan->files.isEmpty())
+        return;
+
+    const auto formatName = typeManager.getFormatManager().getFormat (scan->formatIndex)->getName();
+    PluginTypeManager::openPluginListFile()->restoreFailedEntries (formatName, scan->files, *failedEntriesBefore);
+    typeManager.takeScanResults (formatName, scan->files);
+    failedEntriesBefore.reset();
 }
 
 void PluginManagerComp::scanFinished()
 {
     setScanningState (false);
+
+    if (! std::exchange (formatScanned, false))
+    {
+        updateLists();
+        return;
+    }
+
     typeManager.loadPluginList();
     updateLists();
 

@@ -8,6 +8,7 @@
 #include <array>
 #include <deque>
 #include <map>
+#include <optional>
 
 class PluginTypeManager;
 
@@ -20,6 +21,10 @@ class PluginTypeManager;
     from a table), runs in the scanner process, supervised by a PluginScanRunner: a plug-in that
     crashes takes down only the scanner, which is started again past it. While a scan runs the scan
     button cancels it and Close is disabled. A scanner that cannot be run ends the scan with a message.
+
+    A format scan's end reads "Plugins.xml" again and starts the image check. A scan of files takes
+    from it only what it found in those files (their types, or their crash): the rest of the list stays
+    as the user left it, and a file that holds no plug-in adds nothing, not even a failed entry.
 
     Closing the dialog during a scan leaves the scanner running to its end. Message thread only.
 */
@@ -94,6 +99,7 @@ private:
 
     void queueClaimedFiles (const juce::String& path, std::map<int, juce::StringArray>& filesByFormat) const;
     void startNextScan();
+    void takeFileScanResults();
     void scanFinished();
     void stopScanningWithProblem (const juce::String& problem);
     void setScanningState (bool scanning);
@@ -109,6 +115,13 @@ private:
     PluginScanRunner runner;
     std::deque<PendingScan> pendingScans;
     juce::String scanProblem;
+
+    // The scan the runner runs; for a scan of files, their failed entries from before it.
+    std::optional<PendingScan> runningScan;
+    std::unique_ptr<juce::XmlElement> failedEntriesBefore;
+
+    // A whole format was scanned since the scans began: their end reads the list again.
+    bool formatScanned = false;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PluginManagerComp)
 };

@@ -237,29 +237,23 @@ void PluginWindowManager::processorRemoved (VmProcessorBase& processor)
 
     selection.deselectAll();
 
-    // A replaced plug-in's successor takes its uid, and with it its places in the sets.
-    const auto replaced = uid == dataModule.getProcessorManager().getUidBeingReplaced();
-
     // A window still to open for a plug-in that is gone would open for the next one given its uid (the
-    // project loaded next), and change that project.
-    if (uid == pendingPluginUid && ! replaced)
+    // project loaded next), and change that project. One replaced from its menu opens for its successor,
+    // which the user added just as well.
+    if (uid == pendingPluginUid && uid != dataModule.getProcessorManager().getUidBeingReplaced())
     {
         stopTimer();
         pendingPluginUid = 0;
     }
 
-    // The windows hold the plug-in's editor, which must go before the plug-in does.
+    // A replaced plug-in goes as well: its successor is a new plug-in, which gets new places. The
+    // windows hold the plug-in's editor, which must go before the plug-in does.
     for (auto* set : viewSets)
     {
         if (set->getStoredSelection() == uid)
             set->setStoredSelection (0);
 
-        if (! replaced)
-            set->removeItems (uid);
-        else
-            for (int i = 0; i < set->getNumItems(); ++i)
-                if (auto* item = set->getItem (i); item->processorUid == uid)
-                    item->closeWindow();
+        set->removeItems (uid);
     }
 
     selection.sendSynchronousChangeMessage();

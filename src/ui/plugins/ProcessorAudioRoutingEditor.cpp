@@ -16,21 +16,17 @@ namespace
 {
     constexpr double maximumGain = 4.0;
 
-    /** The gain a typed dB value asks for: the text's leading number d gives 10^(d / 20), or nothing
-        below -100 dB and for "-oo" or "-inf"; a text without a leading number gives no value. */
-    std::optional<double> parseGainText (const juce::String& typed)
+    /** The gain a typed dB value asks for: the text's leading number d gives 10^(d / 20), and 0 at or
+        below -100 dB and for "-oo" or "-inf" (the read-out's own silence). A text without a leading
+        number reads as 0 dB. */
+    double parseGainText (const juce::String& typed)
     {
         const auto text = typed.trim();
 
         if (text.startsWithIgnoreCase ("-oo") || text.startsWithIgnoreCase ("-inf"))
             return 0.0;
 
-        const auto number = text.initialSectionContainingOnly ("+-0123456789.");
-
-        if (! number.containsAnyOf ("0123456789"))
-            return std::nullopt;
-
-        const auto decibels = number.getDoubleValue();
+        const auto decibels = text.initialSectionContainingOnly ("+-0123456789.").getDoubleValue();
         return decibels > -100.0 ? std::pow (10.0, decibels / 20.0) : 0.0;
     }
 }
@@ -230,10 +226,9 @@ void ProcessorAudioRoutingEditor::labelTextChanged (juce::Label* label)
 {
     auto& slider = label == &inputValue ? inputGainSlider : outputGainSlider;
 
-    if (const auto gain = parseGainText (label->getText()))
-        slider.setValue (*gain, juce::sendNotificationSync);
+    slider.setValue (parseGainText (label->getText()), juce::sendNotificationSync);
 
-    // The read-out always ends in the standard form, also when the text named no value.
+    // The read-out ends in the standard form, also when the slider already stood at that value.
     label->setText (gainToDecibelText ((float) slider.getValue()), juce::dontSendNotification);
 }
 

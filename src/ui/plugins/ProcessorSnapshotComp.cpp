@@ -9,19 +9,11 @@
 #include "processors/ProcessorWithSnapshot.h"
 #include "processors/SnapshotListBase.h"
 #include "processors/VmProcessorBase.h"
-#include "ui/look/AskForName.h"
 #include "ui/plugins/SnapshotPanelImages.h"
 
 namespace
 {
     const juce::String noActiveSnapshot ("Active: No Snapshot");
-
-    /** A question with "OK" (answering 1) and "Cancel" (0). */
-    juce::MessageBoxOptions okCancelBox (const juce::String& title, const juce::String& question)
-    {
-        return juce::MessageBoxOptions().withIconType (juce::MessageBoxIconType::QuestionIcon).withTitle (title)
-                                        .withMessage (question).withButton (TRANS ("OK")).withButton (TRANS ("Cancel"));
-    }
 }
 
 //==============================================================================
@@ -353,60 +345,24 @@ std::function<void (ProcessorSnapshotComp::RowAction)> ProcessorSnapshotComp::ac
 
 void ProcessorSnapshotComp::updateSnapshot (int row)
 {
-    auto later = actOnRowLater (row);
-
-    if (later == nullptr)
-        return;
-
-    juce::Component::SafePointer<ProcessorSnapshotComp> panel (this);
-
-    // The snapshot chosen becomes the active one whatever the answer; only OK stores into it. The list
-    // sends no change message for an update, so the panel shows the result itself.
-    auto finish = [panel, later] (bool store)
-    {
-        later ([store] (SnapshotListBase& list, int index)
-        {
-            if (store)
-                list.updateSnapshot (index, false);
-            else
-                list.setActiveSnapshot (list.getSnapshots()[index]);
-        });
-
-        if (panel != nullptr)
-            panel->refreshList();
-    };
-
-    if (! PluginSnapshot::isConfirmingUpdates())
-    {
-        finish (true);
-        return;
-    }
-
-    juce::AlertWindow::showAsync (okCancelBox (PluginSnapshot::updateSnapshotTitle,
-                                               PluginSnapshot::getUpdateQuestion (getList()->getSnapshots()[row]->name)),
-                                  [finish] (int result) { finish (result != 0); });
+    // The snapshot asks itself, when it is a plug-in's and "PluginSnapshotConfirm" is on, and becomes the
+    // active one whatever the answer. The list sends no change message for an update, so the panel
+    // shows the result itself.
+    getList()->updateSnapshot (row, true);
+    refreshList();
 }
 
 void ProcessorSnapshotComp::renameSnapshot (int row)
 {
-    if (auto later = actOnRowLater (row))
-        askForNameAsync (SnapshotListBase::renameSnapshotTitle, SnapshotListBase::snapshotNameLabel, getList()->getSnapshots()[row]->name,
-                         [later] (const juce::String& name)
-        {
-            later ([name] (SnapshotListBase& list, int index) { list.renameSnapshot (index, name); });
-        });
+    // The list sorts itself and sends its change message also when the name is not changed (Cancel,
+    // no row): a snapshot pasted or loaded at the end takes its place then.
+    getList()->renameSnapshot (row);
 }
 
 void ProcessorSnapshotComp::deleteSnapshot (int row)
 {
-    if (auto later = actOnRowLater (row))
-        juce::AlertWindow::showAsync (okCancelBox (SnapshotListBase::deleteSnapshotTitle,
-                                                   SnapshotListBase::getDeleteQuestion (getList()->getSnapshots()[row]->name)),
-                                      [later] (int result)
-        {
-            if (result != 0)
-                later ([] (SnapshotListBase& list, int index) { list.removeSnapshot (index); });
-        });
+    // Also sorts the list without a row.
+    getList()->deleteSnapshot (row);
 }
 
 void ProcessorSnapshotComp::saveSnapshot (int row)

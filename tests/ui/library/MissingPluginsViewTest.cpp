@@ -13,6 +13,9 @@
 #include "processors/ProcessorManager.h"
 #include "ui/library/MissingPluginsView.h"
 #include "ui/library/PluginMenuComponent.h"
+#include "ui/plugins/PluginHeaderWindow.h"
+#include "ui/plugins/PluginWindowManager.h"
+#include "ui/plugins/ViewSet.h"
 
 #include <map>
 
@@ -237,6 +240,16 @@ TEST_F (MissingPluginsViewTest, ReplacePutsTheChosenPluginInTheMissingOnesPlace)
     const auto uid = missing.pluginUid = stand->getUid();
     stand.reset();
 
+    // Its places in two view sets, with its window open in the current one.
+    auto* other = windows().addNewViewSet (false);
+    other->getOrCreateItem (uid)->x = 40;
+    auto& current = *windows().getCurrentViewSet();
+    current.setWindowVisible (uid, true);
+    auto* item = current.findItem (uid);
+    ASSERT_NE (item, nullptr);
+    ASSERT_TRUE (item->hasWindow());
+    item->getWindow()->setTopLeftPosition (321, 234);
+
     logger().addMissingPlugin (missing);
     auto* view = pressFirstReplace();
     ASSERT_NE (view, nullptr);
@@ -251,6 +264,14 @@ TEST_F (MissingPluginsViewTest, ReplacePutsTheChosenPluginInTheMissingOnesPlace)
     // The replaced row leaves the open dialog's table.
     EXPECT_TRUE (dispatchMessagesUntil ([&] { return view->getNumRows() == 0; }, waitMs));
     EXPECT_EQ (processors.getPluginById (uid)->getMissingPluginFlag(), 0);
+
+    // The same plug-in: its places stay in every set, and its window opens again where it stood.
+    ASSERT_EQ (current.findItem (uid), item);
+    ASSERT_TRUE (item->hasWindow());
+    EXPECT_EQ (item->getWindow()->getPosition(), juce::Point<int> (321, 234));
+    EXPECT_EQ (&item->getWindow()->getPlugin(), processors.getPluginById (uid).get());
+    ASSERT_NE (other->findItem (uid), nullptr);
+    EXPECT_EQ (other->findItem (uid)->x, 40);
 }
 
 namespace

@@ -201,11 +201,31 @@ TEST_F (AudioRoutingEditorTest, StartsDisabledWithUnitGainsAndShowsAFreePluginWi
     EXPECT_EQ (gain->getInputGain(), 0.5f);
 }
 
+// Typed as the user types: a double click opens the read-out's field, the keys replace its text and
+// Return ends the edit. The text's leading number counts; without one it reads as 0 dB.
 TEST_F (AudioRoutingEditorTest, TypedDecibelsSetTheGainAndTheReadOutTakesTheStandardForm)
 {
     auto gain = addTestPlugin ("VelmoraTestGain");
     ASSERT_NE (gain, nullptr);
     select (gain.get());
+    widgettest::Window window (editor, { 0, 0, 233, 250 });
+
+    const auto type = [this] (bool input, const juce::String& text)
+    {
+        widgettest::click (value (input), { 10, 8 }, juce::ModifierKeys::leftButtonModifier, {}, 2);
+        auto* field = value (input).getCurrentTextEditor();
+        ASSERT_NE (field, nullptr) << "a double click opens the field";
+
+        field->selectAll();
+        field->keyPressed (juce::KeyPress (juce::KeyPress::backspaceKey));
+
+        for (auto character : text)
+            field->keyPressed (juce::KeyPress ((int) character, {}, character));
+
+        field->keyPressed (juce::KeyPress (juce::KeyPress::returnKey));
+        velmora::test::dispatchMessages();
+        EXPECT_FALSE (value (input).isBeingEdited());
+    };
 
     struct Case { const char* typed; float gain; const char* shown; };
     const Case cases[] =
@@ -217,19 +237,30 @@ TEST_F (AudioRoutingEditorTest, TypedDecibelsSetTheGainAndTheReadOutTakesTheStan
         { "-oo",       0.0f,   "-oodB" },
         { "3.5dB",     1.496f, "3.50dB" },
         { "-inf",      0.0f,   "-oodB" },
-        { "loud",      0.0f,   "-oodB" },       // no number: the gain stays, the read-out is restored
+        // No leading number: 0 dB, from any gain.
+        { "loud",      1.0f,   "0.00dB" },
+        { "-12",       0.251f, "-12.00dB" },
+        { "",          1.0f,   "0.00dB" },
+        { "6",         1.995f, "6.00dB" },
+        { ".",         1.0f,   "0.00dB" },
+        { "-100",      0.0f,   "-oodB" },
+        { "dB -6",     1.0f,   "0.00dB" },
     };
 
     for (const auto& c : cases)
     {
-        value (true).setText (c.typed, juce::sendNotificationSync);
+        ASSERT_NO_FATAL_FAILURE (type (true, c.typed)) << c.typed;
         EXPECT_NEAR (gain->getInputGain(), c.gain, 0.001f) << c.typed;
+        EXPECT_NEAR (slider (true).getValue(), c.gain, 0.001) << c.typed;
         EXPECT_EQ (value (true).getText(), c.shown) << c.typed;
     }
 
-    value (false).setText ("-6", juce::sendNotificationSync);
+    ASSERT_NO_FATAL_FAILURE (type (false, "-6"));
     EXPECT_NEAR (gain->getOutputGain(), 0.501f, 0.001f);
-    EXPECT_NEAR (gain->getInputGain(), 0.0f, 0.001f);
+    EXPECT_NEAR (gain->getInputGain(), 1.0f, 0.001f);
+    ASSERT_NO_FATAL_FAILURE (type (false, "soft"));
+    EXPECT_NEAR (gain->getOutputGain(), 1.0f, 0.001f);
+    EXPECT_EQ (value (false).getText(), "0.00dB");
 
     // The controls return to unity on a double click.
     EXPECT_TRUE (slider (true).isDoubleClickReturnEnabled());

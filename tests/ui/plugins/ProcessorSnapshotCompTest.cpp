@@ -3,12 +3,15 @@
 #include "app/AlertAnswerer.h"
 #include "app/FileChooserAnswerer.h"
 #include "app/SettingsKeys.h"
+#include "processors/ChainSnapshot.h"
+#include "processors/ChangeCounter.h"
 #include "processors/PluginSnapshot.h"
 #include "processors/SnapshotListBase.h"
 #include "ui/plugins/PluginHeaderComponent.h"
 #include "ui/plugins/ProcessorSnapshotComp.h"
 #include "ui/shell/MenuAnswerer.h"
 #include "ui/shell/NamedParts.h"
+#include "ui/shell/WidgetWindow.h"
 
 using snapshotpaneltest::SnapshotPanelFixture;
 using velmora::test::AlertAnswerer;
@@ -346,6 +349,122 @@ TEST_F (ProcessorSnapshotCompTest, RenamingAndDeletingTheActiveSnapshotShowAtOnc
 
     EXPECT_EQ (label(), "Active: No Snapshot");
     EXPECT_EQ (rowTexts(), juce::StringArray ("Intro"));
+}
+
+// A snapshot dropped from another header bar stands at the end. Rename, also cancelled or without a
+// row, and Delete without a row put it in its place and tell the list's listeners; a cancelled Delete
+// changes nothing.
+TEST_F (ProcessorSnapshotCompTest, RenameAndDeleteSortTheListAlsoWhenNothingIsRenamedOrDeleted)
+{
+    auto source = addPlaceholder ("Alpha");
+    auto plugin = addPlaceholder ("Alpha");
+    widgettest::Window window (panel, { 0, 0, 233, 184 });
+
+    select (plugin.get());
+    createNamed ("b");
+    createNamed ("c");
+
+    select (source.get());
+    createNamed ("a");
+    auto* dragged = rowItem (0);
+    ASSERT_NE (dragged, nullptr);
+    PluginHeaderComponent header (nullptr, plugin, windows());
+    header.itemDropped ({ dragged->getDragDescription(), dragged, {} });
+
+    select (plugin.get());
+    ASSERT_EQ (rowTexts(), juce::StringArray ("b", "c", "a"));
+
+    auto& list = plugin->getSnapshotList();
+    const auto unsorted = list.writeToValueTree();
+    processortest::ChangeCounter changes;
+    list.addChangeListener (&changes);
+
+    struct Case { const char* what; const char* button; const char* menuEntry; int row; const char* answer; bool sorts; };
+    const Case cases[] =
+    {
+        { "Rename, cancelled",               "renameButton", nullptr,  0,  "Cancel", true },
+        { "Rename without a row",            "renameButton", nullptr,  -1, nullptr,  true },
+        { "Delete without a row",            "deleteButton", nullptr,  -1, nullptr,  true },
+        { "Rename from the menu, cancelled", nullptr,        "Rename", 2,  "Cancel", true },
+        { "Delete, cancelled",               "deleteButton", nullptr,  2,  "Cancel", false },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        list.readFromValueTree (unsorted, false);
+        ASSERT_EQ (rowTexts(), juce::StringArray ("b", "c", "a"));
+        changes.changes = 0;
+
+        if (c.row >= 0)
+            selectRow (c.row);
+        else
+            panel.getListBox().deselectAllRows();
+
+        velmora::test::AlertAnswerer answerer ({ c.answer != nullptr ? c.answer : "OK" });
+
+        if (c.button != nullptr)
+        {
+            auto& clicked = button (c.button);
+            widgettest::click (clicked, clicked.getLocalBounds().getCentre());
+        }
+        else
+        {
+            widgettest::MenuAnswerer menu (c.menuEntry);
+            widgettest::x11Click (*rowItem (c.row), { 5, 5 }, juce::ModifierKeys::rightButtonModifier);
+            ASSERT_TRUE (menu.waitForMenus());
+        }
+
+        if (c.answer != nullptr)
+            ASSERT_TRUE (answerer.awaitAnswers (1));
+        else
+            EXPECT_TRUE (answerer.titlesAfterNextLook().isEmpty());
+
+        EXPECT_EQ (rowTexts(), c.sorts ? juce::StringArray ("a", "b", "c") : juce::StringArray ("b", "c", "a"));
+        EXPECT_EQ (changes.changes, c.sorts ? 1 : 0);
+    }
+
+    list.removeChangeListener (&changes);
+}
+
+// A chain snapshot is updated at once: only a plug-in's snapshot asks first.
+TEST_F (ProcessorSnapshotCompTest, UpdatingAChainSnapshotStoresAtOnceWithoutAQuestion)
+{
+    appSettings->setValue (SettingsKeys::pluginSnapshotConfirm, true);
+    widgettest::Window window (panel, { 0, 0, 233, 184 });
+
+    auto chain = addChain ("Bus");
+    auto& list = chain->getSnapshotList();
+    juce::String name ("Verse");
+    list.addNewSnapshot (name);
+    auto* verse = dynamic_cast<ChainSnapshot*> (list.getSnapshots()[0]);
+    ASSERT_NE (verse, nullptr);
+    ASSERT_TRUE (verse->getPluginSnapshots().isEmpty()) << "taken of the empty chain";
+
+    juce::PluginDescription type;
+    type.pluginFormatName = "VST3";
+    type.name = type.descriptiveName = "Alpha";
+    type.fileOrIdentifier = "/nowhere/Alpha.vst3";
+    auto plugin = processors().createPlugin (type, 0, chain.get(), true);
+    ASSERT_NE (plugin, nullptr);
+    chain->addProcessor (plugin, -1);
+
+    select (chain.get());
+    list.setActiveSnapshot (nullptr);
+    panel.refreshList();
+    ASSERT_EQ (label(), "Active: No Snapshot");
+    selectRow (0);
+
+    velmora::test::AlertAnswerer answerer ({ "Cancel" });
+    auto& update = button ("updateButton");
+    widgettest::click (update, update.getLocalBounds().getCentre());
+
+    EXPECT_TRUE (answerer.titlesAfterNextLook().isEmpty()) << "asked: " << answerer.titles.joinIntoString (", ");
+    ASSERT_EQ (verse->getPluginSnapshots().size(), 1) << "not stored";
+    EXPECT_EQ (verse->getPluginSnapshots()[0]->snapshotIdTag, plugin->getUid());
+    EXPECT_EQ (label(), "Active: Verse");
+    ASSERT_NE (rowItem (0), nullptr);
+    EXPECT_TRUE (rowItem (0)->isActive);
 }
 
 TEST_F (ProcessorSnapshotCompTest, RowsOfAnotherTypeAreMarkedAndDeletedOnesReadNull)
