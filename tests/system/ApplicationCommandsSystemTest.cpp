@@ -158,9 +158,10 @@ TEST_F (ApplicationCommandsSystem, MenusKeysAndIdsRunTheCommandsAndOpenTheirWind
         EXPECT_TRUE (waitForWindow (o.windowId, false)) << o.windowId;
     }
 
-    // The controller window, built hidden, keeps no native window, whose refresh timer would wake the
-    // idle program, until it is shown.
+    // The controller window and the global snapshot filter, built hidden, keep no native window, whose
+    // refresh timer would wake the idle program, until they are shown.
     EXPECT_TRUE (app.waitUntil ([&] { return xWindowState ("Controllers").isEmpty(); })) << xWindowState ("Controllers");
+    EXPECT_EQ (xWindowState ("Global Snapshot Filter"), "");
 
     EXPECT_EQ (xWindowState ("Velmora"), "IsViewable");
 

@@ -116,7 +116,7 @@ namespace
 }
 
 // One program start serves the checks of the chain view on a loaded show.
-TEST_F (ChainView, ShowsTheLoadedChainsAndOpensTheTileMenuOnTheRightButtonOnly)
+TEST_F (ChainView, ShowsTheLoadedChainsAndOpensTheTileMenuOnAPopUpClick)
 {
     ASSERT_NO_FATAL_FAILURE (startWithTestGain (app));
 
@@ -137,11 +137,10 @@ TEST_F (ChainView, ShowsTheLoadedChainsAndOpensTheTileMenuOnTheRightButtonOnly)
     const auto tileColour = loaded.getPixelAt (166 + 100, 5 + 100).toString();
     EXPECT_TRUE (unselected.contains (tileColour)) << tileColour;
 
-    // Ctrl with the left button is this platform's copy modifier, no pop-up click: it selects only.
-    AppDriver::Gesture ctrlClick;
-    ctrlClick.modifiers = { "ctrl" };
-    ctrlClick.point = juce::Point<float> (30.0f, 8.0f);
-    auto reply = app.mouseGesture ("plugNameLabel", ctrlClick);
+    // A plain click selects only.
+    AppDriver::Gesture click;
+    click.point = juce::Point<float> (30.0f, 8.0f);
+    auto reply = app.mouseGesture ("plugNameLabel", click);
     ASSERT_TRUE (reply.ok()) << reply.error;
     EXPECT_FALSE (app.choosePopupItem ("Copy settings").ok()) << "no menu is open";
 
@@ -153,19 +152,23 @@ TEST_F (ChainView, ShowsTheLoadedChainsAndOpensTheTileMenuOnTheRightButtonOnly)
     })) << "the pressed tile is selected";
     EXPECT_EQ (app.getScreenshot ("ChainViewComp").getPixelAt (166, 5 + 80).toString(), "ff29aae1");
 
-    // The right button opens the plug-in's menu.
-    AppDriver::Gesture rightClick;
+    // A pop-up-menu click, the right button or Ctrl with the left one, opens the plug-in's menu.
+    AppDriver::Gesture ctrlClick = click, rightClick = click;
+    ctrlClick.modifiers = { "ctrl" };
     rightClick.button = "right";
-    rightClick.point = juce::Point<float> (30.0f, 8.0f);
-    reply = app.mouseGesture ("plugNameLabel", rightClick);
-    ASSERT_TRUE (reply.ok()) << reply.error;
-    reply = app.choosePopupItem ("Copy settings");
-    EXPECT_TRUE (reply.ok()) << reply.error;
 
-    // A drag shorter than 21 pixels starts nothing, even with Ctrl held.
+    for (const auto& popUpClick : { ctrlClick, rightClick })
+    {
+        reply = app.mouseGesture ("plugNameLabel", popUpClick);
+        ASSERT_TRUE (reply.ok()) << reply.error;
+        reply = app.choosePopupItem ("Copy settings");
+        EXPECT_TRUE (reply.ok()) << popUpClick.button << " " << popUpClick.modifiers.joinIntoString ("+") << ": " << reply.error;
+    }
+
+    // A drag shorter than 21 pixels starts nothing, even with Alt, a copy modifier, held.
     const auto before = pluginCount (app);
     AppDriver::Gesture shortDrag;
-    shortDrag.modifiers = { "ctrl" };
+    shortDrag.modifiers = { "alt" };
     shortDrag.point = juce::Point<float> (30.0f, 8.0f);
     shortDrag.path = { juce::Point<float> (38.0f, 8.0f), juce::Point<float> (45.0f, 8.0f) };
     reply = app.mouseGesture ("plugNameLabel", shortDrag);
@@ -533,7 +536,7 @@ namespace
 // One program start serves the drops on tiles of the same chain and the drop at a place in another
 // row, on the loaded show (each chain: a plug-in, a missing plug-in's placeholder, a plug-in), and the
 // colours of a header's state buttons clicked.
-TEST_F (ChainView, TileDropsMoveInsideTheChainAppendCopiesWithCtrlAndInsertWhereAnotherRowIsHit)
+TEST_F (ChainView, TileDropsMoveInsideTheChainAppendCopiesWithAltAndInsertWhereAnotherRowIsHit)
 {
     ASSERT_NO_FATAL_FAILURE (startWithTestGain (app));
     ASSERT_NO_FATAL_FAILURE (loadShow (app));
@@ -554,13 +557,24 @@ TEST_F (ChainView, TileDropsMoveInsideTheChainAppendCopiesWithCtrlAndInsertWhere
     ASSERT_TRUE (reply.ok()) << reply.error;
     EXPECT_TRUE (waitForTiles (0, "!PP-", 4)) << readTiles (app.getScreenshot ("ChainViewComp"), 0, 4);
 
-    // With Ctrl held, the second tile dropped on the first appends a copy of it.
+    // With Alt held (Ctrl at the press would open the tile's menu), the second tile dropped on the first
+    // appends a copy of it.
     const auto before = pluginCount (app);
     const auto onFirstTile = juce::Point<float> (166.0f + 100.0f, 5.0f + 90.0f);
-    reply = dragTile (app, 0, 1, onFirstTile, { "ctrl" });
+    reply = dragTile (app, 0, 1, onFirstTile, { "alt" });
     ASSERT_TRUE (reply.ok()) << reply.error;
     EXPECT_TRUE (waitForTiles (0, "!PPP", 4)) << readTiles (app.getScreenshot ("ChainViewComp"), 0, 4);
     EXPECT_TRUE (app.waitUntil ([&] { return pluginCount (app) == before + 1; })) << pluginCount (app);
+
+    // With Ctrl held from the press, the press opens the tile's menu and starts no drag: nothing is
+    // moved or copied, and the menu stays for the user.
+    reply = dragTile (app, 0, 2, onFirstTile, { "ctrl" });
+    ASSERT_TRUE (reply.ok()) << reply.error;
+    reply = app.choosePopupItem ("Copy settings");
+    EXPECT_TRUE (reply.ok()) << "no menu open after the press: " << reply.error;
+    EXPECT_TRUE (app.holdsFor ([&] { return pluginCount (app) == before + 1
+                                            && readTiles (app.getScreenshot ("ChainViewComp"), 0, 4) == "!PPP"; }))
+        << pluginCount (app) << " " << readTiles (app.getScreenshot ("ChainViewComp"), 0, 4);
 
     // The placeholder dropped on the second row at x = 360 of the row, between its first tile and the
     // add button after it: it goes in at index 360 / 140 - 1 = 1.

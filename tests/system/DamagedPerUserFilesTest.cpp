@@ -109,7 +109,8 @@ INSTANTIATE_TEST_SUITE_P (Files, DamagedPerUserFile, ::testing::Values (
     Damage { "AudioMidiSettings.xml", "<PROPERTIES><VALUE name=\"AudioMidiSettings\">" + deeplyNested() + "</VALUE></PROPERTIES>" },
     Damage { "RecentProjects.xml",    deeplyNested() },
     Damage { "DefaultMidiDeviceSetup.xml", "<MidiDeviceSetup><MidiInputDevices><InputDevice ID=\"10\"" },
-    Damage { "HiddenPlugins.xml",     "<HiddenPlugins><plugin plugid=\"VST3-Gain-1-2\"/><plugin plug" }),
+    Damage { "HiddenPlugins.xml",     "<HiddenPlugins><plugin plugid=\"VST3-Gain-1-2\"/><plugin plug" },
+    Damage { "filterPresets.xml",     "<GlobalSnapshotFilterPresets><GlobalSnapshotFilter" }),
     [] (const auto& info) { return juce::File::createLegalFileName (info.param.fileName).replaceCharacter ('.', '_').toStdString(); });
 
 // An empty per-user file is no damage: it is read as a missing one (defaults, an empty list, nothing
@@ -119,7 +120,7 @@ TEST (DamagedPerUserFiles, AnEmptyFileIsReadAsAMissingOneWithoutAMessage)
 {
     AppDriver app;
     const juce::StringArray names { "settings.xml", "KeyCommands.xml", "DefaultMidiDeviceSetup.xml", "HiddenPlugins.xml",
-                                    "RecentProjects.xml", "ProjectLoad.xml" };
+                                    "RecentProjects.xml", "ProjectLoad.xml", "filterPresets.xml" };
     const auto list = app.appSupportFile ("RecentProjects.xml");
     const auto show = app.getHome().getChildFile ("Show.rack2");
     {
@@ -158,7 +159,7 @@ TEST (DamagedPerUserFiles, AnEmptyFileIsReadAsAMissingOneWithoutAMessage)
         ASSERT_NO_FATAL_FAILURE (nothingTold());
 
         // The files the program only reads are where they were, as they were.
-        for (auto& name : { "KeyCommands.xml", "DefaultMidiDeviceSetup.xml", "HiddenPlugins.xml" })
+        for (auto& name : { "KeyCommands.xml", "DefaultMidiDeviceSetup.xml", "HiddenPlugins.xml", "filterPresets.xml" })
             EXPECT_EQ (app.appSupportFile (name).loadFileAsString(), written[name]) << name;
 
         // A load reads the record of the last load ("ProjectLoad.xml") and adds to the recent list.

@@ -8,6 +8,7 @@
 #include "ui/cues/CueEditorContentBase.h"
 
 #include <cmath>
+#include <limits>
 
 namespace
 {
@@ -18,6 +19,13 @@ namespace
                                        "<path d=\"M0.5 0.5 H34.5 V22 C34.5 40 17.5 50 17.5 64.5 C17.5 50 0.5 40 0.5 22 Z\" fill=\"")
                          + fill + "\" stroke=\"#000000\" stroke-width=\"1\"/></svg>";
         return juce::Drawable::createFromSVG (*juce::parseXML (svg));
+    }
+
+    /** The nearest whole pixel, halves away from zero (the framework's roundToInt takes them to the
+        even neighbour), held within the int's range. */
+    int nearestPixel (double x)
+    {
+        return (int) juce::jlimit ((double) std::numeric_limits<int>::min(), (double) std::numeric_limits<int>::max(), std::round (x));
     }
 
     AudioCuePlayer* playerWithRate (AudioCue& audioCue)
@@ -170,7 +178,7 @@ void AudioCueThumbnail::readerOpened (int answered, std::unique_ptr<juce::AudioF
 
 int AudioCueThumbnail::timeToX (double seconds) const
 {
-    return totalLength > 0.0 ? waveArea.getX() + juce::roundToInt (seconds * waveArea.getWidth() / totalLength) : waveArea.getX();
+    return totalLength > 0.0 ? waveArea.getX() + nearestPixel (seconds * waveArea.getWidth() / totalLength) : waveArea.getX();
 }
 
 std::optional<double> AudioCueThumbnail::xToTime (int x) const
@@ -275,7 +283,7 @@ void AudioCueThumbnail::paint (juce::Graphics& g)
     // A line for every whole second. With more seconds than columns, neighbouring seconds are at most one
     // column apart, so their lines fill every column up to the last second's: drawn at once, as a file
     // may last for days.
-    const auto secondX = [this] (double s) { return juce::roundToInt (s * waveArea.getWidth() / totalLength); };
+    const auto secondX = [this] (double s) { return nearestPixel (s * waveArea.getWidth() / totalLength); };
 
     if (totalLength > waveArea.getWidth())
         g.fillRect (0, 0, secondX (std::ceil (totalLength) - 1.0) + 1, getHeight());

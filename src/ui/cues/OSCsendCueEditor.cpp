@@ -112,8 +112,12 @@ void OSCsendCueEditor::buttonClicked (juce::Button* button)
 
     if (button == &testButton)
     {
-        // The typed text is what the user means to test, also when the field still holds the focus.
-        textEditorReturnKeyPressed (addressEditor);
+        // Text being typed is committed first: the field's own commit at the loss of its focus is posted
+        // and may come after this click. A field that holds what the cue shows, untouched, commits
+        // nothing, so that a mere test neither renames the cue nor counts as an edit.
+        if (addressEditor.hasKeyboardFocus (true) || addressEditor.getText() != shownText (*oscCue))
+            textEditorReturnKeyPressed (addressEditor);
+
         oscCue->begin (dataModule);
     }
     else if (button == &btnDestination)

@@ -2,9 +2,9 @@
 
 #include "cues/PluginStateCue.h"
 #include "processors/VmProcessorBase.h"
+#include "ui/cues/StateCueImages.h"
 #include "ui/look/IconButton.h"
 #include "ui/look/ProcessorStateButtonSpecs.h"
-#include "ui/panels/NavigatorImages.h"
 
 StateChangeEditor::StateChangeEditor (Cue* c, DataModule& dm)
     : PluginCueEditorContentBase (c, dm)
@@ -22,8 +22,22 @@ StateChangeEditor::StateChangeEditor (Cue* c, DataModule& dm)
     for (auto [button, state] : { std::pair (&powerButton, State::power), std::pair (&bypassButton, State::bypass),
                                   std::pair (&audioMuteButton, State::audioMute), std::pair (&midiMuteButton, State::midiMute) })
     {
+        auto spec = ProcessorStateButtonSpecs::get (state);
+
+        // This page draws the bypass in colour, black on its "on" background, and the audio mute as an
+        // outline.
+        if (state == State::bypass)
+        {
+            spec.normalImage = "BypassColour";
+            spec.toggledImage = "BypassBlack";
+        }
+        else if (state == State::audioMute)
+        {
+            spec.normalImage = "SpeakerOutline";
+        }
+
         *button = std::make_unique<IconButton> (juce::String(), juce::String());
-        ProcessorStateButtonSpecs::apply (ProcessorStateButtonSpecs::get (state), **button, NavigatorImages::create);
+        ProcessorStateButtonSpecs::apply (spec, **button, StateCueImages::create);
         (*button)->setBounds (x, 53, 42, 42);
         (*button)->addListener (this);
         addAndMakeVisible (button->get());

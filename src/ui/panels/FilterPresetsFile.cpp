@@ -66,25 +66,16 @@ void FilterPresetsFile::readFilter (SnapshotFilter& filter, const juce::ValueTre
 
 void FilterPresetsFile::read (const juce::File& file, SnapshotFilter& defaultFilter, juce::OwnedArray<SnapshotFilter>& presets)
 {
-    if (! file.existsAsFile())
-        return;
-
-    if (file.getSize() > BoundedXmlReader::maxFileBytes)
-    {
-        PerUserXmlFile::keepDamaged (file, "it is larger than " + juce::File::descriptionOfSizeInBytes (BoundedXmlReader::maxFileBytes));
-        return;
-    }
-
     // Processor states are attributes named by their processor's id, a name that begins with a digit
     // and so no XML name. The framework's parser takes such a name as it is (its element asserts on it
-    // in debug builds only), as its writer writes it.
-    const auto xml = BoundedXmlReader::parse (file.loadFileAsString(), BoundedXmlReader::valueTreeBudget());
+    // in debug builds only), as its writer writes it. An empty file holds no presets: there is nothing
+    // to keep aside or to tell.
+    auto budget = BoundedXmlReader::valueTreeBudget();
+    budget.fileBytes = BoundedXmlReader::maxFileBytes;
+    const auto xml = PerUserXmlFile::readUnlessEmpty (file, {}, budget);
 
     if (xml == nullptr)
-    {
-        PerUserXmlFile::keepDamaged (file, "it is not a readable XML document");
         return;
-    }
 
     const auto document = juce::ValueTree::fromXml (*xml);
     readMarkedProcessorStates (document);

@@ -16,8 +16,8 @@ public:
     static juce::File getFile();
 
     /** Reads the first element into the default filter and appends a filter per further element to the
-        presets, whatever the document element is called. A missing file changes nothing; a file that
-        cannot be read changes nothing and is kept aside for the user (see PerUserXmlFile). */
+        presets, whatever the document element is called. A missing or empty file changes nothing; a file
+        that cannot be read changes nothing and is kept aside for the user (see PerUserXmlFile). */
     static void read (const juce::File&, SnapshotFilter& defaultFilter, juce::OwnedArray<SnapshotFilter>& presets);
 
     /** Replaces the file by one holding the default filter and the presets; false when it could not be

@@ -107,7 +107,8 @@ GSFilterProcessorsTree::GSFilterProcessorsTree (DataModule& dm)
 {
     setName ("pluginTree");
 
-    // The filter dialog that holds the tree is made when it is first shown, mostly with a project open.
+    // Made at the program's start, the tree learns of every processor as it comes; one made later lists
+    // those already there.
     addProcessorsAlreadyThere();
 }
 

@@ -3,7 +3,7 @@
 #include "ui/look/WindowManagerHints.h"
 
 GlobalSnapshotFilterDialog::GlobalSnapshotFilterDialog (DataModule& dataModule)
-    : juce::DialogWindow ("Global Snapshot Filter", juce::Colour (backgroundColour), true, true, 1.0f),
+    : juce::DialogWindow ("Global Snapshot Filter", juce::Colour (backgroundColour), true, false, 1.0f),
       editor (nullptr, dataModule)
 {
     setContentNonOwned (&editor, true);
@@ -26,6 +26,14 @@ GlobalSnapshotFilterDialog::~GlobalSnapshotFilterDialog()
 void GlobalSnapshotFilterDialog::closeButtonPressed()
 {
     setVisible (false);
+}
+
+void GlobalSnapshotFilterDialog::setVisible (bool shouldBeVisible)
+{
+    if (shouldBeVisible && ! isOnDesktop())
+        addToDesktop();
+
+    juce::DialogWindow::setVisible (shouldBeVisible);
 }
 
 void GlobalSnapshotFilterDialog::hideUnlessFocusedHere()

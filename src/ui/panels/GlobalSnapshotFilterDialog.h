@@ -6,7 +6,11 @@
     The window "Global Snapshot Filter" around the one filter editor. It is made once, hidden, by its
     owner, which shows it when a snapshot's filter is to be edited; Escape, the close button, and the
     window ceasing to be the active one (a click into another window of the program or of another
-    program) only hide it. It floats above the main window. Message thread only.
+    program) only hide it. It floats above the main window.
+
+    The editor exists from the start, so that it learns of every processor as it comes; the native
+    window is made at the first showing, since each costs the idle program a repaint timer. Message
+    thread only.
 */
 class GlobalSnapshotFilterDialog  : public juce::DialogWindow,
                                     private juce::FocusChangeListener,
@@ -19,6 +23,9 @@ public:
     GlobalSnapshotFilterEditor& getEditor() noexcept           { return editor; }
 
     void closeButtonPressed() override;
+
+    /** Shown the first time, the window goes onto the desktop. */
+    void setVisible (bool shouldBeVisible) override;
 
     static constexpr juce::uint32 backgroundColour = 0xff3b3b3b;
 

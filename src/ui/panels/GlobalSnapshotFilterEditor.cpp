@@ -94,13 +94,13 @@ GlobalSnapshotFilterEditor::GlobalSnapshotFilterEditor (juce::WeakReference<Glob
         button->addListener (this);
     }
 
-    // The presets only: the default filter was read at start (by the snapshot tree), and a project
-    // loaded since may have brought its own, which must stay.
-    SnapshotFilter defaultReadAtStart;
-    FilterPresetsFile::read (FilterPresetsFile::getFile(), defaultReadAtStart, presets);
-
+    // Made at start, before any project: the file's default filter serves new snapshots until a
+    // project brings its own.
     if (auto* list = getList())
+    {
+        FilterPresetsFile::read (FilterPresetsFile::getFile(), list->getDefaultFilter(), presets);
         list->addGlobalSnapshotListener (this);
+    }
 
     setSnapshot (initialSnapshot);
     setSize (450, 500);

@@ -15,8 +15,8 @@ class GlobalSnapshotList;
     Edits what one global snapshot recalls: the categories on the left, the chains and plug-ins on the
     right, "All" (recall nothing) and "None" (recall everything) above them, and a presets button that
     makes the edited filter the default of new snapshots and saves, loads and deletes named filter
-    presets, all kept in "filterPresets.xml". It reads the presets when it is made; the default filter
-    stored there is read at the program's start, by the snapshot tree.
+    presets, all kept in "filterPresets.xml". It is made at the program's start and reads the file then:
+    the default filter stored there becomes the snapshot list's, and the presets its own.
 
     Without a snapshot the editor is disabled. It follows the snapshot list: when its snapshot is deleted
     (or the list cleared) it lets go of the snapshot's filter and disables itself. Every edit is undoable

@@ -7,7 +7,6 @@
 #include "processors/GlobalSnapshotList.h"
 #include "ui/look/IconButton.h"
 #include "ui/look/WorkAreaFit.h"
-#include "ui/panels/FilterPresetsFile.h"
 #include "ui/panels/GlobalSnapshotFilterDialog.h"
 #include "ui/panels/GlobalSnapshotTriggerEditor.h"
 #include "ui/panels/PanelIcons.h"
@@ -104,14 +103,15 @@ GlobalSnapshotTree::GlobalSnapshotTree (DataModule& dm)
         list->addGlobalSnapshotListener (this);
         list->setFolderStore (this);
 
-        // The user's default filter for new snapshots; the filter dialog, made when first shown, edits it.
-        juce::OwnedArray<SnapshotFilter> presets;
-        FilterPresetsFile::read (FilterPresetsFile::getFile(), list->getDefaultFilter(), presets);
-
         // The snapshots there already, should the tree come after a project.
         for (int i = 0; i < list->getNumSnapshots(); ++i)
             globalSnapshotAdded (list->getSnapshot (i));
     }
+
+    // Hidden until a row's filter button shows it; its editor reads the user's filter presets and the
+    // default filter for new snapshots now.
+    filterDialog = std::make_unique<GlobalSnapshotFilterDialog> (dataModule);
+    filterDialog->getProperties().set ("window-id", filterDialog->getName());
 }
 
 GlobalSnapshotTree::~GlobalSnapshotTree()
@@ -322,13 +322,6 @@ void GlobalSnapshotTree::performRowMenuItem (GlobalSnapshot* snapshot, int itemI
 
 void GlobalSnapshotTree::showFilterDialog (juce::WeakReference<GlobalSnapshot> snapshot)
 {
-    // Made at its first showing: each native window costs the program a repaint timer.
-    if (filterDialog == nullptr)
-    {
-        filterDialog = std::make_unique<GlobalSnapshotFilterDialog> (dataModule);
-        filterDialog->getProperties().set ("window-id", filterDialog->getName());
-    }
-
     auto& dialog = *filterDialog;
     dialog.getEditor().setSnapshot (snapshot);
     dialog.setVisible (true);

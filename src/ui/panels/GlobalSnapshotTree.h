@@ -50,8 +50,7 @@ public:
     void readFolders (const juce::ValueTree& section) override;
 
     FolderItem& getRootFolder() noexcept                        { return *rootFolder; }
-    /** The filter dialog, made when a row's filter button first shows it; null before. */
-    GlobalSnapshotFilterDialog* getFilterDialog() noexcept      { return filterDialog.get(); }
+    GlobalSnapshotFilterDialog& getFilterDialog() noexcept      { return *filterDialog; }
     GlobalSnapshotList* getList() const noexcept                { return list; }
 
     /** The snapshot of a row; null for a folder, a row whose snapshot is gone, or null. */

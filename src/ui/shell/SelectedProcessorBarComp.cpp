@@ -61,10 +61,16 @@ void SelectedProcessorBarComp::labelTextChanged (juce::Label*)
         p->setName (nameLabel.getText(), true);
 }
 
-void SelectedProcessorBarComp::processorSelected (int uid)
+void SelectedProcessorBarComp::showProcessor (juce::uint32 uid)
 {
+    // A name being typed is for the processor shown when typing began: once another is shown (a view
+    // set recalled by a cue, a remote or a controller), the typing is dropped, so that it renames no
+    // other. The label's own focus-loss commit, posted meanwhile, then finds no editor.
+    if (uid != shownId)
+        nameLabel.hideEditor (true);
+
     stopListening();
-    shownId = (juce::uint32) uid;
+    shownId = uid;
 
     if (auto* p = findShownProcessor())
         p->addListener (this);
@@ -72,12 +78,15 @@ void SelectedProcessorBarComp::processorSelected (int uid)
     refresh();
 }
 
+void SelectedProcessorBarComp::processorSelected (int uid)
+{
+    showProcessor ((juce::uint32) uid);
+}
+
 void SelectedProcessorBarComp::processorDeselected (int)
 {
     // Whichever processor left the selection, the bar shows none until the next selection.
-    stopListening();
-    shownId = 0;
-    refresh();
+    showProcessor (0);
 }
 
 void SelectedProcessorBarComp::processorNameChanged (VmProcessorBase*)

@@ -36,6 +36,7 @@ public:
 
 private:
     VmProcessorBase* findShownProcessor() const;
+    void showProcessor (juce::uint32 uid);
     void stopListening();
     void refresh();
 

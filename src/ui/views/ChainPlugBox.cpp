@@ -337,6 +337,9 @@ void ChainPlugBox::changeListenerCallback (juce::ChangeBroadcaster* source)
     }
     else if (source == nullptr || source == &shown->getSnapshotList())
     {
+        // With no source the strip has just bound the box to its plug-in: the setting is read here as
+        // well as at its change message, since a box made while it is on (at the start, or for a plug-in
+        // added meanwhile) would otherwise show its thumbnail and no snapshot name until the next change.
         if (source == nullptr)
             showSnapshotName = readShowSnapshotNames();
 
@@ -370,14 +373,19 @@ void ChainPlugBox::mouseDown (const juce::MouseEvent& e)
 
     windowManager.getSelection().selectOnly (shown->getUid());
 
-    // On this platform a Ctrl-click is no pop-up click: Ctrl is the copy modifier of a drag.
-    if (e.mods.isRightButtonDown())
+    // A pop-up-menu click: the right button, or Ctrl with the left one. Ctrl copies only when it is held
+    // at the drop.
+    pressOpenedMenu = e.mods.isRightButtonDown() || (e.mods.isLeftButtonDown() && e.mods.isCtrlDown());
+
+    if (pressOpenedMenu)
         PluginOptionsMenu (shown->getDataModule(), shown->getUid()).show (*this);
 }
 
 void ChainPlugBox::mouseDrag (const juce::MouseEvent& e)
 {
-    if (getPlugin() == nullptr || isDragAndDropActive() || ! e.mods.isLeftButtonDown())
+    // The menu does not wait for the press to end: a drag from that press would run under the open
+    // menu, and its release could pick one of the menu's items.
+    if (getPlugin() == nullptr || isDragAndDropActive() || pressOpenedMenu || ! e.mods.isLeftButtonDown())
         return;
 
     if (e.getDistanceFromDragStart() >= dragThreshold)

@@ -90,6 +90,7 @@ private:
     juce::Label snapshotLabel;
     juce::Image thumbnail;
     bool showSnapshotName = false;
+    bool pressOpenedMenu = false;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ChainPlugBox)
 };

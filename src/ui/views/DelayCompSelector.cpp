@@ -102,8 +102,8 @@ void DelayCompSelector::buttonClicked (juce::Button* button)
     if (edited == nullptr)
         return;
 
-    // The radio group reports the button it turns off after the clicked one; only the lit one counts,
-    // so that the mode clicked is the one that stays.
+    // The radio group turns the lit button off, and reports its click, before it reports the clicked
+    // one's; only the lit one counts, so that the mode clicked is the one that stays.
     if (button != buttonRefresh.get() && ! button->getToggleState())
         return;
 

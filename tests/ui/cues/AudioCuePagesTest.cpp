@@ -350,6 +350,37 @@ TEST_F (AudioCuePagesTest, AFileLongerThanTheViewIsWideHasALineInEveryColumn)
     EXPECT_TRUE (velmora::test::dispatchMessagesUntil (bandIsLined, 2000));
 }
 
+// A time that falls on half a pixel goes to the pixel away from zero, for the seconds' lines and for
+// the heads alike: in a view 592 pixels wide a 32 second file puts its seconds 18.5 pixels apart.
+TEST_F (AudioCuePagesTest, HalfPixelsRoundAwayFromZero)
+{
+    velmora::test::TestAudioFiles slowFiles { 100.0 };
+    const auto file = slowFiles.write ("thirtytwo.wav", 1, 32 * 100, [] (int, int) { return 0.0f; });
+    ASSERT_TRUE (file.existsAsFile());
+    audio().setAudioFileName (file.getFullPathName());
+    SourcePageOnScreen screen (audio(), *dataModule, 600);
+    auto& view = screen.thumbnail();
+    ASSERT_EQ (view.getWidth(), 592);
+    ASSERT_TRUE (screen.awaitWaveform());
+    ASSERT_NEAR (view.getTotalLength(), 32.0, 0.01);
+
+    // Seconds 1, 3 and 5 fall on 18.5, 55.5 and 92.5: their lines stand at 19, 56 and 93.
+    const auto lineAt = [&] (int x) { return sameColour (widgettest::pixelAt (view, { x, 10 }), 0xff3b3b3b); };
+    EXPECT_TRUE (velmora::test::dispatchMessagesUntil ([&] { return lineAt (19) && lineAt (56) && lineAt (93); }, 2000));
+
+    for (const auto x : { 18, 20, 55, 57, 92, 94 })
+        EXPECT_FALSE (lineAt (x)) << x;
+
+    auto& start = *view.getChildren()[0];
+
+    for (const auto [seconds, centre] : { std::pair (1.0, 19), std::pair (5.0, 93), std::pair (3.0, 56) })
+    {
+        audio().setInPoint (seconds);
+        EXPECT_TRUE (velmora::test::dispatchMessagesUntil ([&] { return start.getBounds().getCentreX() == centre; }, 2000))
+            << seconds << " s: the start head's centre is at " << start.getBounds().getCentreX();
+    }
+}
+
 // Dragging the heads moves the points within their limits (the end head's only the file's length, so
 // it may go before the in point); a click seeks; a drag of the play head
 // while playing goes on playing from there; the play head follows playback.

@@ -306,6 +306,48 @@ TEST_F (OscSendCuePageTest, TestSendsTheTypedMessageOnceToTheChosenDestinationNo
     EXPECT_EQ (osctest::describe (inbox.take()), juce::StringArray ("/marker"));
 }
 
+// "Test" on a field left as shown, which never had the focus, commits nothing: the cue keeps its name
+// and the project does not count as changed; the message goes all the same. Typing whose commit at the
+// loss of the focus is still on its way when the click is handled is committed before the message goes.
+TEST_F (OscSendCuePageTest, TestCommitsOnlyTextBeingTypedOrChanged)
+{
+    osctest::OscInbox inbox;
+    osctest::OscClient marker (inbox.getPort());
+    cues().addOscDestination ("127.0.0.1", inbox.getPort(), 77, "Here");
+    velmora::test::dispatchMessages();
+    box().setSelectedId (77, juce::sendNotificationSync);
+    readStoredMessage (cue(), "/go", { { "int", 1 } });
+    cue().setDefaultName ("Go");
+    velmora::test::dispatchMessages();
+    ASSERT_TRUE (saveProject());
+    velmora::test::dispatchMessages();
+    ASSERT_FALSE (project().changed);
+    ASSERT_EQ (field().getText(), "/go 1");
+    ASSERT_FALSE (field().hasKeyboardFocus (true));
+
+    widgettest::click (button ("testButton"), { 10, 10 });
+    marker.send ("/marker");
+    ASSERT_TRUE (inbox.waitFor (2));
+    EXPECT_EQ (osctest::describe (inbox.take()), juce::StringArray ({ "/go i1", "/marker" }));
+    velmora::test::dispatchMessages();
+    EXPECT_EQ (cue().getDefaultName(), "Go") << "renamed by a test";
+    EXPECT_FALSE (project().changed) << "a test counted as an edit";
+    EXPECT_EQ (field().getText(), "/go 1");
+
+    // The focus moves to the button, whose click comes before the field's posted commit.
+    field().grabKeyboardFocus();
+    cueeditortest::retype (field(), "/t/y 1");
+    button ("testButton").grabKeyboardFocus();
+    ASSERT_FALSE (field().hasKeyboardFocus (true));
+    page->buttonClicked (&button ("testButton"));
+    marker.send ("/marker");
+    ASSERT_TRUE (inbox.waitFor (2));
+    EXPECT_EQ (osctest::describe (inbox.take()), juce::StringArray ({ "/t/y i1", "/marker" }));
+    velmora::test::dispatchMessages();
+    EXPECT_EQ (describeCueMessage (cue()), "/t/y i1");
+    EXPECT_EQ (cue().getDefaultName(), "OSC: /t/y");
+}
+
 // The box's choice is written without the cue's change message, yet the project counts as changed,
 // so that it is saved; the saved project names the destination.
 TEST_F (OscSendCuePageTest, ChoosingADestinationMarksTheProjectChangedAndIsSaved)

@@ -3,6 +3,7 @@
 #include "cues/PluginStateCue.h"
 #include "ui/cues/StateChangeEditor.h"
 #include "ui/look/IconButton.h"
+#include "ui/look/TarnwickLookAndFeel.h"
 
 
 namespace
@@ -101,4 +102,69 @@ TEST_F (StateChangeEditorTest, EachClickInvertsTheStoredFlagWithOneChangeMessage
             EXPECT_EQ (button (c.name).getToggleState(), cue->getStates().*c.flag) << c.name;
         }
     }
+}
+
+// This page's own drawings, on the program's look: the bypass in colour (a green dot, a teal arrow)
+// while off and the same in black on the pink of "on", with nothing of the colours or white left; the
+// audio mute a loudspeaker outline, hollow, the button's grey inside it.
+TEST_F (StateChangeEditorTest, TheBypassIsDrawnInColourOrBlackAndTheMuteAsAnOutline)
+{
+    TarnwickLookAndFeel look;
+    page->setLookAndFeel (&look);
+    struct LookReset { juce::Component& page; ~LookReset() { page.setLookAndFeel (nullptr); } } lookReset { *page };
+
+    const auto near = [] (juce::Colour a, juce::uint32 b, int tolerance)
+    {
+        const juce::Colour e (b);
+        return std::abs (a.getRed() - e.getRed()) <= tolerance && std::abs (a.getGreen() - e.getGreen()) <= tolerance
+            && std::abs (a.getBlue() - e.getBlue()) <= tolerance;
+    };
+
+    // Within the drawing's square: the button's outline stays out.
+    const auto count = [&near] (const juce::Image& image, juce::uint32 colour, int tolerance)
+    {
+        int n = 0;
+
+        for (int y = 4; y < image.getHeight() - 4; ++y)
+            for (int x = 4; x < image.getWidth() - 4; ++x)
+                n += near (image.getPixelAt (x, y), colour, tolerance) ? 1 : 0;
+
+        return n;
+    };
+
+    const auto shot = [] (juce::Component& c) { return c.createComponentSnapshot (c.getLocalBounds()); };
+    constexpr juce::uint32 green = 0xff48e87d, teal = 0xff17a8a8, pink = 0xffff097a;
+
+    auto& bypass = button ("bypassButton");
+    ASSERT_FALSE (bypass.getToggleState());
+    const auto off = shot (bypass);
+    EXPECT_GT (count (off, green, 24), 20) << "the green dot";
+    EXPECT_GT (count (off, teal, 24), 20) << "the teal arrow";
+
+    auto states = cue->getStates();
+    states.bypass = true;
+    cue->setStates (states);
+    velmora::test::dispatchMessages();
+    ASSERT_TRUE (bypass.getToggleState());
+
+    const auto on = shot (bypass);
+    EXPECT_GT (count (on, pink, 8), 200) << "the pink background";
+    EXPECT_GT (count (on, 0xff000000, 24), 40) << "the black drawing";
+    EXPECT_EQ (count (on, green, 40) + count (on, teal, 40), 0);
+    EXPECT_EQ (count (on, 0xffffffff, 40), 0) << "no white drawing";
+
+    // The loudspeaker's outline: the middle of the dark drawing's extent is the button's grey.
+    auto& mute = button ("audioMuteButton");
+    ASSERT_FALSE (mute.getToggleState());
+    const auto speaker = shot (mute);
+    juce::Rectangle<int> dark;
+
+    for (int y = 4; y < speaker.getHeight() - 4; ++y)
+        for (int x = 4; x < speaker.getWidth() - 4; ++x)
+            if (near (speaker.getPixelAt (x, y), 0xff1a1a1a, 12))
+                dark = dark.isEmpty() ? juce::Rectangle<int> (x, y, 1, 1) : dark.getUnion ({ x, y, 1, 1 });
+
+    ASSERT_GT (dark.getWidth(), 10) << "no loudspeaker drawn";
+    EXPECT_TRUE (near (speaker.getPixelAt (dark.getCentreX(), dark.getCentreY()), 0xff5a5a62, 12))
+        << speaker.getPixelAt (dark.getCentreX(), dark.getCentreY()).toString();
 }

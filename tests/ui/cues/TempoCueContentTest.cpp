@@ -70,6 +70,7 @@ TEST_F (TempoCueContentTest, TempoEntriesBelowOneOrNotFiniteAreRefused)
     }
 }
 
+// Each signature field reads its leading digits with an optional sign; only a number above 0 is stored.
 TEST_F (TempoCueContentTest, SignatureNumbersMustBeAboveZero)
 {
     struct Case { const char* field; const char* typed; int upper, lower; };
@@ -81,7 +82,10 @@ TEST_F (TempoCueContentTest, SignatureNumbersMustBeAboveZero)
         { "editTimeSignUpper", "-3",  4, 4 },
         { "editTimeSignUpper", "x",   4, 4 },
         { "editTimeSignUpper", "3/4", 3, 4 },
+        { "editTimeSignUpper", "+7",  7, 4 },
+        { "editTimeSignUpper", "+x",  4, 4 },
         { "editTimeSignLower", "8",   4, 8 },
+        { "editTimeSignLower", "+8",  4, 8 },
         { "editTimeSignLower", "0",   4, 4 },
     };
 

@@ -2,6 +2,7 @@
 
 #include "app/AlertAnswerer.h"
 #include "app/AppSupportFolder.h"
+#include "app/PerUserXmlFile.h"
 #include "../shell/MenuAnswerer.h"
 #include "app/SnapshotFilterIDs.h"
 #include "ui/panels/FilterPresetsFile.h"
@@ -569,58 +570,74 @@ TEST_F (GlobalSnapshotFilterEditorTest, ProcessorStatesReadInEveryFormTheyWereWr
     EXPECT_FALSE (presetsFile.exists()) << "kept aside";
 }
 
-// Reading at start: whatever the root's name, the first element is the default filter and the others
-// presets; a missing file changes nothing; a broken one changes nothing and is kept aside.
+// Reading at start, when the snapshot tree makes the dialog, whose editor reads the file: whatever the
+// root's name, the first element is the default filter and the others presets. A missing file, or one
+// that holds nothing (no bytes, or only white space), changes nothing and is neither kept aside nor
+// told; a broken one changes nothing, is kept aside (so that a later save cannot overwrite it) and told.
 TEST_F (GlobalSnapshotFilterEditorTest, ReadingThePresetsFile)
 {
     const auto builtInDefault = list().getDefaultFilter().getFilterTree().createCopy();
 
-    struct Case { const char* name; const char* text; bool changesDefault; const char* presets; };
+    // Reports that earlier tests left waiting go first.
+    PerUserXmlFile::setReportHandler ([] (const juce::String&) {});
+    velmora::test::dispatchMessages();
+    juce::StringArray reports;
+    PerUserXmlFile::setReportHandler ([&reports] (const juce::String& message) { reports.add (message); });
+
+    struct Case { const char* name; const char* text; bool changesDefault; const char* presets; bool keptAside; };
     const Case cases[] = {
-        { "missing", nullptr, false, "" },
-        { "broken", "<GlobalSnapshotFilterPresets><GlobalSnapshotFilter", false, "" },
+        { "missing", nullptr, false, "", false },
+        { "empty", "", false, "", false },
+        { "blank", " \r\n\t \n", false, "", false },
+        { "broken", "<GlobalSnapshotFilterPresets><GlobalSnapshotFilter", false, "", true },
         { "one element, other root",
           "<Other><GlobalSnapshotFilter name=\"D\"><SnapshotFilter><GlobalFilter tempoSync=\"1\"/><PluginFilter/>"
-          "</SnapshotFilter></GlobalSnapshotFilter></Other>", true, "" },
+          "</SnapshotFilter></GlobalSnapshotFilter></Other>", true, "", false },
         { "presets without names",
           "<GlobalSnapshotFilterPresets><GlobalSnapshotFilter name=\"\"><SnapshotFilter><GlobalFilter tempoSync=\"1\"/>"
           "<PluginFilter/></SnapshotFilter></GlobalSnapshotFilter><GlobalSnapshotFilter><SnapshotFilter><GlobalFilter/>"
           "<PluginFilter/></SnapshotFilter></GlobalSnapshotFilter><GlobalSnapshotFilter name=\"X\"><SnapshotFilter>"
-          "<GlobalFilter/><PluginFilter/></SnapshotFilter></GlobalSnapshotFilter></GlobalSnapshotFilterPresets>", true, "Filter,X" },
+          "<GlobalFilter/><PluginFilter/></SnapshotFilter></GlobalSnapshotFilter></GlobalSnapshotFilterPresets>", true, "Filter,X", false },
+    };
+
+    const auto damagedCopies = [this]
+    {
+        return presetsFile.getParentDirectory().findChildFiles (juce::File::findFiles, false, "filterPresets.xml.damaged-*");
     };
 
     for (const auto& c : cases)
     {
         list().getDefaultFilter().setFilterTree (builtInDefault);
-        presetsFile.getParentDirectory().findChildFiles (juce::File::findFiles, false, "*.damaged-*")
-            .getFirst().deleteFile();
+
+        for (auto& copy : damagedCopies())
+            copy.deleteFile();
+
         presetsFile.deleteFile();
+        reports.clear();
 
         if (c.text != nullptr)
-        {
-            ASSERT_TRUE (presetsFile.replaceWithText (c.text));
-        }
+            ASSERT_TRUE (*c.text == 0 ? presetsFile.create().wasOk() : presetsFile.replaceWithText (c.text)) << c.name;
 
-        {
-            // The program's start: the snapshot tree reads the default filter.
-            GlobalSnapshotTree atStart (*dataModule);
-        }
+        // The program's start: the snapshot tree makes the dialog, whose editor reads the file.
+        GlobalSnapshotTree atStart (*dataModule);
+        auto& startEditor = atStart.getFilterDialog().getEditor();
+        velmora::test::dispatchMessages();
 
         EXPECT_EQ (list().getDefaultFilter().getFilterTree().isEquivalentTo (builtInDefault), ! c.changesDefault) << c.name;
         EXPECT_EQ (list().getDefaultFilter().isFlagSet (SnapshotFilterIDs::tempoSync), c.changesDefault) << c.name;
 
-        // The editor, made later (a project may have brought its own default since), reads the presets only.
-        list().getDefaultFilter().setFilterTree (builtInDefault);
-        makeEditor();
-        EXPECT_EQ (presetNames().joinIntoString (","), c.presets) << c.name;
-        EXPECT_TRUE (list().getDefaultFilter().getFilterTree().isEquivalentTo (builtInDefault)) << c.name;
+        juce::StringArray names;
 
-        if (juce::String (c.name) == "broken")
-        {
-            EXPECT_FALSE (presetsFile.exists()) << "kept aside, so a later save cannot overwrite it";
-            EXPECT_EQ (presetsFile.getParentDirectory().findChildFiles (juce::File::findFiles, false, "filterPresets.xml.damaged-*").size(), 1);
-        }
+        for (auto* preset : startEditor.getPresets())
+            names.add (preset->name);
+
+        EXPECT_EQ (names.joinIntoString (","), c.presets) << c.name;
+        EXPECT_EQ (damagedCopies().size(), c.keptAside ? 1 : 0) << c.name;
+        EXPECT_EQ (presetsFile.exists(), c.text != nullptr && ! c.keptAside) << c.name;
+        EXPECT_EQ (reports.size(), c.keptAside ? 1 : 0) << c.name << ": " << reports.joinIntoString ("|");
     }
+
+    PerUserXmlFile::setReportHandler (nullptr);
 }
 
 // A preset element without a filter tree, or with only half of one, reads as a filter that recalls
@@ -668,13 +685,13 @@ TEST_F (GlobalSnapshotFilterEditorTest, PresetWithoutAFilterTreeReadsAsAnEmptyFi
 }
 
 //==============================================================================
-// The dialog: its title, size and buttons; made hidden on the desktop; Escape, the close button and
-// the focus going into another window only hide it.
+// The dialog: its title, size and buttons; made hidden, its native window made at the first showing;
+// Escape, the close button and the focus going into another window only hide it.
 TEST_F (GlobalSnapshotFilterEditorTest, DialogHidesInsteadOfClosing)
 {
     GlobalSnapshotFilterDialog dialog (*dataModule);
     EXPECT_EQ (dialog.getName(), "Global Snapshot Filter");
-    EXPECT_TRUE (dialog.isOnDesktop());
+    EXPECT_FALSE (dialog.isOnDesktop());
     EXPECT_FALSE (dialog.isVisible());
     EXPECT_FALSE (dialog.isResizable());
     EXPECT_EQ (dialog.getBackgroundColour(), juce::Colour (0xff3b3b3b));
@@ -694,8 +711,11 @@ TEST_F (GlobalSnapshotFilterEditorTest, DialogHidesInsteadOfClosing)
     };
 
     show();
+    EXPECT_TRUE (dialog.isOnDesktop());
+    EXPECT_NE (dialog.getPeer(), nullptr);
     EXPECT_TRUE (static_cast<juce::Component&> (dialog).keyPressed (juce::KeyPress (juce::KeyPress::escapeKey)));
     EXPECT_FALSE (dialog.isVisible());
+    EXPECT_TRUE (dialog.isOnDesktop()) << "hidden, the window stays for the next showing";
 
     show();
     dialog.closeButtonPressed();

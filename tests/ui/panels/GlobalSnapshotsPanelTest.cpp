@@ -664,30 +664,43 @@ TEST_F (GlobalSnapshotsPanelTest, TheFolderButtonAsksForANameAndAppendsTheFolder
     EXPECT_EQ (describe (root()), "A Songs[ ]");
 }
 
+// The dialog is made with the tree, hidden and without a native window, which would cost the idle
+// program a repaint timer; the first press of a row's filter button puts it on the desktop beside the
+// tree, showing that row's snapshot.
 TEST_F (GlobalSnapshotsPanelTest, TheFilterButtonShowsTheDialogOnTheRowsSnapshot)
 {
     auto* a = add ("A");
-    EXPECT_EQ (tree().getFilterDialog(), nullptr) << "no window before it is first shown";
+    auto& dialog = tree().getFilterDialog();
+    EXPECT_FALSE (dialog.isVisible());
+    EXPECT_FALSE (dialog.isOnDesktop()) << "no native window before it is first shown";
+    EXPECT_EQ (dialog.getPeer(), nullptr);
 
     auto* filterButton = paneltest::findNamed<juce::Button> (tree(), "filterButton");
     ASSERT_NE (filterButton, nullptr);
     widgettest::click (*filterButton, { 5, 5 });
 
-    ASSERT_NE (tree().getFilterDialog(), nullptr);
-    auto& dialog = *tree().getFilterDialog();
     EXPECT_TRUE (dialog.isVisible());
+    EXPECT_TRUE (dialog.isOnDesktop());
+    EXPECT_TRUE (dialog.isAlwaysOnTop());
     EXPECT_EQ (dialog.getEditor().getSnapshot(), a);
     EXPECT_TRUE (dialog.getEditor().isEnabled());
 
     // The tree sits near the screen's left edge, so the dialog goes to its right.
     EXPECT_EQ (dialog.getX(), tree().getScreenX() + tree().getWidth());
     EXPECT_EQ (dialog.getY(), tree().getScreenY());
+
+    // Hidden, it keeps its window for the next showing.
+    dialog.setVisible (false);
+    EXPECT_TRUE (dialog.isOnDesktop());
+    widgettest::click (*filterButton, { 5, 5 });
+    EXPECT_TRUE (dialog.isVisible());
     dialog.setVisible (false);
 }
 
-// The dialog is made when a filter button first shows it, mostly with a project open: its processor
-// tree lists the chains that are there already, in their chain-view order, as well as those that come.
-TEST_F (GlobalSnapshotsPanelTest, TheFilterDialogMadeWithChainsThereListsThemAndThoseThatCome)
+// The dialog's processor tree exists from the panel's start and learns of every chain as it comes:
+// chains stand in the order they were made until the next chain-order change sorts them into their
+// chain-view order, also when the dialog is first shown after the view order changed.
+TEST_F (GlobalSnapshotsPanelTest, TheFilterDialogsProcessorTreeFollowsTheChainsFromTheStart)
 {
     auto& chains = dataModule->getProcessorManager().getChainManager();
     auto drums = processortest::addStereoChain (chains, "Drums");
@@ -699,9 +712,10 @@ TEST_F (GlobalSnapshotsPanelTest, TheFilterDialogMadeWithChainsThereListsThemAnd
     auto* filterButton = paneltest::findNamed<juce::Button> (tree(), "filterButton");
     ASSERT_NE (filterButton, nullptr);
     widgettest::click (*filterButton, { 5, 5 });
-    ASSERT_NE (tree().getFilterDialog(), nullptr);
+    auto& dialog = tree().getFilterDialog();
+    ASSERT_TRUE (dialog.isVisible());
 
-    auto* processorTree = paneltest::findNamed<GSFilterProcessorsTree> (tree().getFilterDialog()->getEditor(), "pluginTree");
+    auto* processorTree = paneltest::findNamed<GSFilterProcessorsTree> (dialog.getEditor(), "pluginTree");
     ASSERT_NE (processorTree, nullptr);
 
     const auto topLevel = [processorTree]
@@ -716,6 +730,10 @@ TEST_F (GlobalSnapshotsPanelTest, TheFilterDialogMadeWithChainsThereListsThemAnd
         return names;
     };
 
+    EXPECT_EQ (topLevel(), juce::StringArray ({ "Drums", "Keys" })) << "in the order they were made";
+
+    // The navigator's message after the chains were re-ordered.
+    keys->callListeners ([&keys] (vmProcessorListener& l) { l.processorStructureChanged (keys.get(), 3); });
     EXPECT_EQ (topLevel(), juce::StringArray ({ "Keys", "Drums" }));
 
     processortest::addStereoChain (chains, "Bass");
@@ -723,7 +741,7 @@ TEST_F (GlobalSnapshotsPanelTest, TheFilterDialogMadeWithChainsThereListsThemAnd
 
     chains.removeChain (drums);
     EXPECT_EQ (topLevel(), juce::StringArray ({ "Keys", "Bass" }));
-    tree().getFilterDialog()->setVisible (false);
+    dialog.setVisible (false);
 }
 
 // The user's stored default filter is read once, at start; a project brings its own. Opening the filter
@@ -749,8 +767,8 @@ TEST_F (GlobalSnapshotsPanelTest, TheFilterDialogShownAfterALoadKeepsTheProjects
     auto* filterButton = paneltest::findNamed<juce::Button> (tree(), "filterButton");
     ASSERT_NE (filterButton, nullptr);
     widgettest::click (*filterButton, { 5, 5 });
-    ASSERT_NE (tree().getFilterDialog(), nullptr);
-    tree().getFilterDialog()->setVisible (false);
+    ASSERT_TRUE (tree().getFilterDialog().isVisible());
+    tree().getFilterDialog().setVisible (false);
     presetsFile.deleteFile();
 
     EXPECT_TRUE (list().getDefaultFilter().isFlagSet (SnapshotFilterIDs::workspace));
@@ -769,8 +787,11 @@ TEST_F (GlobalSnapshotsPanelTest, NewSnapshotsTakeTheDefaultFilterStoredForTheUs
     SnapshotFilter stored;
     stored.setGlobalFilterFlag (SnapshotFilterIDs::tempoSync, 1);
     stored.setGlobalFilterFlag (SnapshotFilterIDs::workspace, 0);
+    juce::OwnedArray<SnapshotFilter> presets;
+    presets.add (new SnapshotFilter());
+    presets[0]->name = "Verse";
     const auto file = FilterPresetsFile::getFile();
-    ASSERT_TRUE (FilterPresetsFile::write (file, stored, {}));
+    ASSERT_TRUE (FilterPresetsFile::write (file, stored, presets));
 
     show();
     auto* made = add ("Made");
@@ -778,4 +799,14 @@ TEST_F (GlobalSnapshotsPanelTest, NewSnapshotsTakeTheDefaultFilterStoredForTheUs
 
     EXPECT_TRUE (made->getFilter().isFlagSet (SnapshotFilterIDs::tempoSync));
     EXPECT_FALSE (made->getFilter().isFlagSet (SnapshotFilterIDs::workspace)) << "the built-in default leaves it out";
+
+    // The presets were read at the start too: the file is gone when the dialog first shows.
+    auto* filterButton = paneltest::findNamed<juce::Button> (tree(), "filterButton");
+    ASSERT_NE (filterButton, nullptr);
+    widgettest::click (*filterButton, { 5, 5 });
+    auto& dialog = tree().getFilterDialog();
+    ASSERT_TRUE (dialog.isVisible());
+    ASSERT_EQ (dialog.getEditor().getPresets().size(), 1);
+    EXPECT_EQ (dialog.getEditor().getPresets()[0]->name, "Verse");
+    dialog.setVisible (false);
 }

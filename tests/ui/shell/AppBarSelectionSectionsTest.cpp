@@ -7,6 +7,7 @@
 #include "processors/ProcessorManager.h"
 #include "processors/VmProcessorBase.h"
 #include "ui/look/TarnwickLookAndFeel.h"
+#include "ui/plugins/ViewSet.h"
 
 using namespace velmora::test;
 
@@ -87,6 +88,64 @@ TEST_F (AppBarSelectionSectionsTest, SelectedProcessorIsRenamedByADoubleClickOnl
     widgettest::click (section, { 50, 20 }, juce::ModifierKeys::leftButtonModifier, {}, 2);
     EXPECT_TRUE (section.getLabel().isBeingEdited());
     section.getLabel().hideEditor (true);
+}
+
+// A name being typed belongs to the processor shown when typing began. A view set recalled meanwhile
+// (by a cue, a remote or a controller) shows its own processor: the typing is dropped and no processor
+// is renamed, also not by the focus-loss commit the label posts as it is disabled on the way. A rename
+// of the processor typed for leaves the typing, and Return then gives it the typed name.
+TEST_F (AppBarSelectionSectionsTest, SelectedProcessorTypingRenamesOnlyTheProcessorTypedFor)
+{
+    auto& section = bar().getSelectedProcessorBar();
+    auto& label = section.getLabel();
+    auto& windows = main->getPluginWindowManager();
+    const auto a = addChain ("Drums"), b = addChain ("Vocals");
+    section.setSize (224, 40);
+    widgettest::Window window (section, section.getBounds());
+
+    auto* otherSet = windows.addNewViewSet (false);
+    ASSERT_NE (otherSet, nullptr);
+    otherSet->setStoredSelection (b);
+    const auto firstSet = windows.getCurrentViewSetIndex();
+    const auto otherSetIndex = firstSet + 1;
+    ASSERT_EQ (windows.getViewSet (otherSetIndex), otherSet);
+
+    const auto startTyping = [&] (const juce::String& text)
+    {
+        widgettest::click (section, { 50, 20 }, juce::ModifierKeys::leftButtonModifier, {}, 2);
+        ASSERT_TRUE (label.isBeingEdited());
+        label.getCurrentTextEditor()->setText (text, true);
+    };
+
+    // To the other set, which shows B, and back to the first, which shows A again: each time the typing
+    // for the processor shown before is dropped.
+    struct Recall { const char* typed; int set; const char* shown; };
+    selection().selectOnly (a);
+
+    for (const auto& r : { Recall { "Kick", otherSetIndex, "Vocals" }, Recall { "Lead", firstSet, "Drums" } })
+    {
+        startTyping (r.typed);
+        windows.recallViewSet (r.set);
+        dispatchMessages();
+
+        EXPECT_FALSE (label.isBeingEdited()) << r.typed;
+        EXPECT_EQ (label.getText(), r.shown) << r.typed;
+        EXPECT_EQ (findProcessor (a)->getName(), "Drums") << r.typed;
+        EXPECT_EQ (findProcessor (b)->getName(), "Vocals") << r.typed << ": renamed with the text typed for another processor";
+    }
+
+    // A rename of the processor typed for keeps the typing; Return commits it to that processor.
+    startTyping ("Kick");
+    findProcessor (a)->setName ("Kit", true);
+    dispatchMessages();
+    ASSERT_TRUE (label.isBeingEdited());
+    EXPECT_EQ (label.getCurrentTextEditor()->getText(), "Kick");
+    label.getCurrentTextEditor()->keyPressed (juce::KeyPress (juce::KeyPress::returnKey));
+    dispatchMessages();
+    EXPECT_FALSE (label.isBeingEdited());
+    EXPECT_EQ (findProcessor (a)->getName(), "Kick");
+    EXPECT_EQ (findProcessor (b)->getName(), "Vocals");
+    EXPECT_EQ (label.getText(), "Kick");
 }
 
 //==============================================================================

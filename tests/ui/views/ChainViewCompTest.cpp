@@ -781,6 +781,34 @@ TEST_F (ChainViewFixture, TileViewListenAndOptionsButtonsActOnTheirPlugIn)
     EXPECT_TRUE (menus.menus[0].startsWith ("Rename plugin, Replace plugin")) << menus.menus[0];
 }
 
+// A pop-up-menu click on a tile, the right button or Ctrl with the left one, selects its plug-in and
+// opens the plug-in's options menu; a plain or an Alt click only selects.
+TEST_F (ChainViewFixture, APopUpClickOnATileSelectsItAndOpensTheOptionsMenu)
+{
+    auto chain = addChain ("Tiles", 3);
+    widgettest::Window window (view(), view().getLocalBounds());
+    settle();
+
+    using Keys = juce::ModifierKeys;
+    struct Case { const char* what; Keys::Flags button; Keys keys; bool menu; };
+    const Case cases[] = {
+        { "left click",  Keys::leftButtonModifier,  {},               false },
+        { "Alt-click",   Keys::leftButtonModifier,  Keys::altModifier,  false },
+        { "Ctrl-click",  Keys::leftButtonModifier,  Keys::ctrlModifier, true },
+        { "right click", Keys::rightButtonModifier, {},               true },
+    };
+
+    for (const auto& c : cases)
+    {
+        windows().getSelection().deselectAll();
+        settle();
+        widgettest::x11Click (*strip (0).getBox (1), { 90, 80 }, c.button, c.keys);
+        EXPECT_EQ (windows().getSelection().getSelectedItem (0), chain->getProcessors()[1]->getUid()) << c.what;
+        EXPECT_EQ (juce::PopupMenu::dismissAllActiveMenus(), c.menu) << c.what;
+        settle();
+    }
+}
+
 // A name being typed into a chain's header or a plug-in's tile stays while what it names changes
 // meanwhile (a controller or a remote muting it, say): Return gives it that name. Escape drops what was
 // typed, and the label then shows the name of the moment, also one given meanwhile.
