@@ -373,12 +373,27 @@ bool ProjectManager::beginOperation (Completion& onDone)
     onDone = [this, onDone = std::move (onDone)] (bool done)
     {
         busy = false;
+        const juce::WeakReference<ProjectManager> self (this);
 
         if (onDone != nullptr)
             onDone (done);
+
+        if (self != nullptr)
+            self->runWaitingClose();
     };
 
     return true;
+}
+
+void ProjectManager::runWaitingClose()
+{
+    // What ended may have begun another operation: the close waits for that one as well.
+    if (busy || waitingCloses.empty())
+        return;
+
+    auto onDone = std::move (waitingCloses.front());
+    waitingCloses.pop_front();
+    closeProject (false, std::move (onDone));
 }
 
 void ProjectManager::saveProject (Completion onDone)
@@ -600,6 +615,14 @@ void ProjectManager::loadTree (const juce::File& file, juce::ValueTree root, boo
 //==============================================================================
 void ProjectManager::closeProject (bool askToSave, Completion onDone)
 {
+    // A close that asks nothing replaces the project whoever is at the screen (a mirrored project on a
+    // backup): it is never dropped, only held until the operation that waits on the user has ended.
+    if (busy && ! askToSave)
+    {
+        waitingCloses.push_back (std::move (onDone));
+        return;
+    }
+
     if (beginOperation (onDone))
         closeWithoutCheck (askToSave, std::move (onDone));
 }

@@ -13,6 +13,7 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <deque>
 #include <memory>
 
 class DataModule;
@@ -62,8 +63,8 @@ public:
         the project keeping its own file and counting as changed). An unreadable file or one that is
         not a project is reported (unless "silentProjectLoad") and leaves the open project as it was;
         so does Cancel at the save question. onDone gets true when the file was loaded. The questions
-        are asked without waiting; while one is open, a second open, close or save is ignored (its
-        onDone is not called). */
+        are asked without waiting; while one is open, a second open, save or asking close is ignored
+        (its onDone is not called), and a close that asks nothing waits for it to end (closeProject). */
     void openProject (const juce::File& file, bool askToSave, Completion onDone = nullptr);
 
     /** When a quit by a signal kept the recovery copy of a project that was never saved, asks whether
@@ -99,7 +100,8 @@ public:
         backups, closes the plug-in windows and, in a later round of the message loop (what is
         pending handled by then), resets to an empty project. onDone
         gets false, with the project and its backups as they were, when the user cancelled or the save
-        after "Yes" failed or was cancelled. */
+        after "Yes" failed or was cancelled. A close that does not ask, requested while another open,
+        close or save waits on the user, runs once that one has ended, in the order requested. */
     void closeProject (bool askToSave, Completion onDone = nullptr);
 
     /** Empties the system into a new, unchanged project; what the reset itself announces does not
@@ -234,8 +236,9 @@ private:
     };
 
     /** Starts an operation that may wait: false, and nothing started, while another one waits. The
-        returned completion ends it before handing on. */
+        returned completion ends it before handing on, and then starts the close that waited for it. */
     bool beginOperation (Completion& onDone);
+    void runWaitingClose();
 
     void openFile (const juce::File& file, bool askToSave, bool useBackup, Completion onDone);
     void loadTree (const juce::File& file, juce::ValueTree root, bool askToSave, bool silent, bool fromBackup, Completion onDone);
@@ -271,6 +274,7 @@ private:
     juce::ListenerList<ProjectDataListener> dataListeners;
     bool openingProject = false;
     bool busy = false;
+    std::deque<Completion> waitingCloses;   // closes without a question, requested while busy
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (ProjectManager)
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ProjectManager)

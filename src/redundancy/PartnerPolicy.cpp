@@ -45,8 +45,3 @@ PartnerPolicy::Action PartnerPolicy::decide (const juce::String& word, const Net
 
     return Action::ignore;
 }
-
-int PartnerPolicy::shownState (int state, bool connected, bool projectApplied)
-{
-    return state == BackupSyncing && ! (connected && projectApplied) ? (int) IdleBackup : state;
-}

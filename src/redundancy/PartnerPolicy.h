@@ -47,9 +47,6 @@ public:
     Action decide (const juce::String& word, const NetworkDevice& sender, int role, int state,
                    const Partner& partner, juce::uint32 nowMs);
 
-    /** The state a backup shows: syncing only once connected and a project has been applied. */
-    static int shownState (int state, bool connected, bool projectApplied);
-
 private:
     juce::uint32 lastProbeAnswerMs = 0;
     bool answeredProbe = false;

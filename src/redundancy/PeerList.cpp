@@ -87,13 +87,16 @@ void PeerList::remove (int index)
     devices.remove (index);
 }
 
-bool PeerList::sweep (juce::int64 nowMs)
+bool PeerList::sweep (juce::int64 nowMs, const juce::String& partnerId)
 {
     bool anyChanged = false;
 
+    // The partner that fell silent is the machine the user needs to see as offline.
     for (int i = devices.size(); --i >= 0;)
     {
-        if (nowMs - devices.getReference (i).lastSeen >= forgetAfterMs)
+        const auto& device = devices.getReference (i);
+
+        if (nowMs - device.lastSeen >= forgetAfterMs && (partnerId.isEmpty() || device.id != partnerId))
         {
             remove (i);
             anyChanged = true;

@@ -9,7 +9,8 @@
 
     Anyone on the network can announce ids, made-up ones too, so the list has a cap and forgets: a peer
     goes offline when nothing has been heard from it for offlineAfterMs, comes back with its next
-    identity message, and leaves the list once nothing has been heard from it for forgetAfterMs. A new
+    identity message, and leaves the list once nothing has been heard from it for forgetAfterMs, all but
+    the partner, which stays listed, offline, for as long as it is the partner. A new
     id that finds the list full takes the place of the offline peer heard longest ago, and is refused
     while every peer listed is online; known peers are always refreshed. The partner this machine pairs
     with always finds a place, that of the peer heard longest ago: a burst of made-up ids sent before
@@ -54,8 +55,9 @@ public:
     const NetworkDevice* findClaimed (const NetworkDevice& record) const;
 
     /** Marks every online peer not heard for offlineAfterMs as offline, or moves it to the address that
-        claimed its id since, and forgets every peer not heard for forgetAfterMs; true when any changed. */
-    bool sweep (juce::int64 nowMs);
+        claimed its id since, and forgets every peer but the partner (partnerId, empty for none) not heard
+        for forgetAfterMs; true when any changed. */
+    bool sweep (juce::int64 nowMs, const juce::String& partnerId = {});
 
     /** The peer with this id, or nullptr. */
     const NetworkDevice* find (const juce::String& id) const;

@@ -12,8 +12,9 @@ class ProjectChangeMirror;
     plug-ins, cue lists or snapshots the backup does not have, and values it cannot read, change
     nothing; nothing of the link is written to the log. A mirrored project sets "silentProjectLoad",
     so that it and every later load ask nothing on a machine no one may be watching. A project loads once
-    the close before it has ended, a round of the message loop later; the messages that come meanwhile
-    are applied after it, in order.
+    the close before it has ended, a round of the message loop later, or after the question or file
+    chooser that this machine's user has open then; the messages that come meanwhile are applied after
+    it, in order.
 
     Message thread.
 */

@@ -118,9 +118,6 @@ void RedundancyModule::setEnabled (bool shouldBeEnabled)
         enabled = true;
         syncer.setActive (true);
 
-        if (! authenticated)
-            juce::Logger::writeToLog ("Redundancy: no shared secret is set, the pair is unauthenticated");
-
         if (role == primary || role == backup)
         {
             state = role;
@@ -169,7 +166,7 @@ void RedundancyModule::setRole (int newRole)
     else if (role == backup && state == PartnerPolicy::BackupSyncing)
         sendMessage (RedundancyWords::backupLeaving, partner.address);
 
-    stopLink();
+    syncer.stop();
     backupActive = false;
     watchingLeftPrimary = false;
     clearNotice();
@@ -226,12 +223,6 @@ void RedundancyModule::restartSupervision()
         stopTimer();
 }
 
-void RedundancyModule::stopLink()
-{
-    syncer.stop();
-    projectApplied = false;
-}
-
 //==============================================================================
 void RedundancyModule::requestBackup (const NetworkDevice& device)
 {
@@ -241,7 +232,7 @@ void RedundancyModule::requestBackup (const NetworkDevice& device)
 
     partner = device;
     backupActive = false;
-    stopLink();
+    syncer.stop();
     syncer.startServer (device.address);
     sendMessage (RedundancyWords::requestBackup, device.address);
     lastRequestMs = now();
@@ -280,7 +271,7 @@ void RedundancyModule::choosePartner (const NetworkDevice& chosen)
 
         if (another && state == PartnerPolicy::BackupSyncing)
         {
-            stopLink();
+            syncer.stop();
             enterIdleBackup();
         }
     }
@@ -300,7 +291,7 @@ void RedundancyModule::forceResync()
 
     backupActive = backupTookOver = false;
     resyncRequested = true;
-    stopLink();
+    syncer.stop();
     syncer.startServer (partner.address);
     sendMessage (RedundancyWords::forceResync, partner.address);
     lastRequestMs = now();
@@ -369,14 +360,9 @@ bool RedundancyModule::findPartner (NetworkDevice& out)
 }
 
 //==============================================================================
-int RedundancyModule::getState() const
-{
-    return PartnerPolicy::shownState (state, syncer.isConnected(), projectApplied);
-}
-
 juce::String RedundancyModule::getStatusText (bool longForm) const
 {
-    switch (getState())
+    switch (state)
     {
         case PartnerPolicy::Standalone:     return "Standalone";
         case PartnerPolicy::IdleBackup:     return longForm ? "idle backup, waiting for primary" : "Idle Backup";
@@ -410,8 +396,10 @@ void RedundancyModule::handleMessage (const juce::String& word, const NetworkDev
         case Action::resync:            connectToPrimary (sender, true); break;
 
         case Action::backupAccepted:
+            // Active once the link is up too: a link that never connects would flash the pair as in sync
+            // at each repeated request. The supervision marks it once connected.
             partner = sender;
-            backupActive = true;
+            backupActive = syncer.isConnected();
             backupTookOver = false;
             sendChangeMessage();
             break;
@@ -478,13 +466,6 @@ void RedundancyModule::changeListenerCallback (juce::ChangeBroadcaster*)
 void RedundancyModule::timerCallback()
 {
     supervise();
-
-    // The link connects and the first project arrives between the words: the shown state follows.
-    if (getState() != lastShownState)
-    {
-        lastShownState = getState();
-        sendChangeMessage();
-    }
 }
 
 void RedundancyModule::supervise()
@@ -625,7 +606,7 @@ void RedundancyModule::connectToPrimary (const NetworkDevice& sender, bool force
         if (const auto result = projectModel->keepCopyOfProject (kept); result.failed())
         {
             if (! std::exchange (copyFailed, true))
-                showNotice ("Primary " + sender.name + " asked this machine to follow it again, which it does not: the project "
+                showLoggedNotice ("Primary " + sender.name + " asked this machine to follow it again, which it does not: the project "
                             "it played could not be kept as a backup file (" + result.getErrorMessage() + ")");
 
             return;
@@ -634,10 +615,12 @@ void RedundancyModule::connectToPrimary (const NetworkDevice& sender, bool force
         showPlayedHere = copyFailed = false;
     }
 
-    if (state == PartnerPolicy::BackupTakeOver || kept != juce::File())
-        showNotice ("Primary " + sender.name + (state == PartnerPolicy::BackupTakeOver ? " forced a resync" : " asked this machine to follow it")
-                    + ": this machine no longer plays the show, it follows again"
-                    + (kept != juce::File() ? "; the project it played is kept as \"" + kept.getFullPathName() + "\"" : juce::String()));
+    if (kept != juce::File())
+        showLoggedNotice ("Primary " + sender.name + (state == PartnerPolicy::BackupTakeOver ? " forced a resync" : " asked this machine to follow it")
+                          + ": this machine no longer plays the show, it follows again; the project it played is kept as \""
+                          + kept.getFullPathName() + "\"");
+    else if (state == PartnerPolicy::BackupTakeOver)
+        showNotice ("Primary " + sender.name + " forced a resync: this machine no longer plays the show, it follows again");
 
     watchingLeftPrimary = false;
     partner = sender;
@@ -648,7 +631,7 @@ void RedundancyModule::connectToPrimary (const NetworkDevice& sender, bool force
     discovery->sendIdMessage();
     sendChangeMessage();
 
-    stopLink();
+    syncer.stop();
     syncer.connectAsBackup (sender.address.toString());
 
     sendMessage (RedundancyWords::backupAccepted, sender.address);
@@ -658,18 +641,14 @@ void RedundancyModule::connectToPrimary (const NetworkDevice& sender, bool force
 void RedundancyModule::reconnectToPrimary()
 {
     const auto seconds = juce::String ((int) (SessionSyncer::primarySilenceMs / 1000));
-    stopLink();
+    syncer.stop();
     syncer.connectAsBackup (partner.address.toString());
 
-    // Shown not in sync until a project has come again; the primary learns it from the announcement.
-    // Told once an outage: the attempts repeat every few seconds until one is taken.
+    // A failure held until a project has come again. Told once an outage: the attempts repeat every
+    // few seconds until one is taken.
     if (! std::exchange (relinking, true))
         showNotice ("No mirroring frame from primary " + partner.name + " for " + seconds
                     + " s: not in sync, connecting again to " + partner.address.toString());
-
-    lastShownState = getState();
-    discovery->sendIdMessage();
-    sendChangeMessage();
 }
 
 void RedundancyModule::enterIdleBackup()
@@ -689,7 +668,7 @@ void RedundancyModule::takeOver()
 
     // The machine now plays the show: nothing from the old primary may change it any more, and a
     // notice of the link's outage that came first (it may, on a busy machine) no longer holds.
-    stopLink();
+    syncer.stop();
     clearNotice();
     restartSupervision();
     discovery->sendIdMessage();
@@ -721,14 +700,6 @@ void RedundancyModule::applyMessage (const MirroringEnvelope::Message& message)
 
     if (message.kind == MirroringIDs::projectData && (projectTooLarge || relinking || messageRefused))
         clearNotice();
-
-    if (message.kind == MirroringIDs::projectData && ! projectApplied)
-    {
-        projectApplied = true;
-        lastShownState = getState();
-        discovery->sendIdMessage();
-        sendChangeMessage();
-    }
 }
 
 void RedundancyModule::fullProjectSent (juce::int64 numBytes, bool fitted)
@@ -764,7 +735,7 @@ void RedundancyModule::noticePartnerStatus (const NetworkDevice& found)
         // Told that this primary left, or its link lost: asked again at once rather than left idle.
         showNotice ("Backup " + found.name + " stopped syncing");
         lastRequestMs = now() - requestRepeatMs;
-        stopLink();
+        syncer.stop();
     }
     else if (before == PartnerPolicy::BackupTakeOver && found.statusCode != PartnerPolicy::BackupTakeOver
              && ! std::exchange (resyncRequested, false))
@@ -798,16 +769,23 @@ void RedundancyModule::noticeSecretMismatch()
     secretsDiffer = why.isNotEmpty();
 
     if (secretsDiffer)
-        showNotice ("Nothing is mirrored between this machine and " + partner.name + ": " + why);
+        showLoggedNotice ("Nothing is mirrored between this machine and " + partner.name + ": " + why);
     else
         sendChangeMessage();
 }
 
 void RedundancyModule::showNotice (const juce::String& text)
 {
-    juce::Logger::writeToLog ("Redundancy: " + text);
     notice = text;
     sendChangeMessage();
+}
+
+void RedundancyModule::showLoggedNotice (const juce::String& text)
+{
+    // What no window keeps: why a pair mirrors nothing, and where the show played here went or why it
+    // goes on being played.
+    juce::Logger::writeToLog ("Redundancy: " + text);
+    showNotice (text);
 }
 
 bool RedundancyModule::isFailureHeld() const

@@ -14,22 +14,23 @@
     once nothing has been heard from the primary for three whole seconds, neither on discovery nor on
     the mirroring link. A backup whose link carries nothing for as long while discovery still hears the
     primary connects again, to the address the primary announces now, and shows that it is not in sync
-    until the project has come again; a primary drops a link whose writes stall or whose backup
+    (a failure held, its state unchanged) until the project has come again; a primary drops a link whose writes stall or whose backup
     announces another address, and asks its backup again.
 
     Only the paired partner, known by its stored id and the address discovery hears it at, can pair,
     resync, probe or release this machine, and the link connects to that address alone. Without a
     secret that is the address it was first heard from, for as long as it speaks from there: another
-    machine that names it changes nothing; the pair is unauthenticated and says so. With a shared secret
+    machine that names it changes nothing, yet the pair is unauthenticated. With a shared secret
     every word and frame must carry its authentication, words must be fresh, too, and the partner is
     followed to whatever address it signs from.
 
     What changes the pair from outside the user's hands (a word that changes this machine's role, the
-    partner leaving its role) becomes the notice, and goes to the debug log. So does a failure, which
-    is held for as long as it lasts (discovery that cannot listen, a project too large to mirror, a link
-    that carries nothing, a mirroring message refused, a partner whose shared secret differs): the
-    status display shows it in its colour, where an ordinary pairing event leaves the colour to the
-    state. A backup told that its primary leaves still takes over should that primary, last heard as a
+    partner leaving its role) becomes the notice. So does a failure, which is held for as long as it
+    lasts (discovery that cannot listen, a project too large to mirror, a link that carries nothing, a
+    mirroring message refused, a partner whose shared secret differs): the status display shows it in
+    its colour, where an ordinary pairing event leaves the colour to the state. Only what no window
+    keeps goes to the debug log as well: that the shared secrets differ, and where a backup that took
+    over kept the show it played, or why it does not follow. A backup told that its primary leaves still takes over should that primary, last heard as a
     primary, fall silent.
 
     A machine that took over plays the show: before a primary's project replaces its own (a resync, or a
@@ -129,12 +130,9 @@ public:
     bool findDevice (const juce::String& id, NetworkDevice& out) const;
 
     //==============================================================================
-    /** The state this machine shows: a backup counts as syncing only once it is connected and has
-        applied a project. */
-    int getState() const;
-
-    /** The state the pairing works in: a backup paired with a primary is syncing from the word on. */
-    int getPairingState() const noexcept                             { return state; }
+    /** One of State, as this machine shows and announces it: a backup paired with a primary is syncing
+        from the primary's request on; a link that then carries nothing is a failure held. */
+    int getState() const noexcept                                    { return state; }
     juce::String getStatusText (bool longForm) const;
 
     /** The last event the user should know of; empty when there is none. */
@@ -155,8 +153,8 @@ public:
 
     bool isBackupActive() const noexcept                             { return backupActive; }
 
-    /** Primary: the backup is active and announces that it syncs. A connected link alone is no proof:
-        another connection may hold it, or the backup may be refusing what comes on it. */
+    /** Primary: the backup is active (it accepted, and the link is up) and announces that it syncs. A
+        connected link alone is no proof: another connection from its address may hold it. */
     bool isBackupInSync() const noexcept                             { return backupActive && lastPartnerStatus == PartnerPolicy::BackupSyncing; }
 
     bool hasBackupTakenOver() const noexcept                         { return backupTookOver; }
@@ -186,6 +184,7 @@ private:
     void enterIdleBackup();
     void takeOver();
     void showNotice (const juce::String& text);
+    void showLoggedNotice (const juce::String& text);
     void clearNotice();
     void noticePartnerStatus (const NetworkDevice& found);
     void noticeSecretMismatch();
@@ -193,7 +192,6 @@ private:
     void announceLeaving();
     void restartSupervision();
     void forgetPartner();
-    void stopLink();
 
     bool isLoadingProject() override;
     juce::ValueTree writeProject() override;
@@ -213,8 +211,7 @@ private:
     int state = PartnerPolicy::Standalone;
     int role = standalone;
     NetworkDevice partner, pendingPrimary;
-    bool backupActive = false, backupTookOver = false, projectApplied = false;
-    int lastShownState = PartnerPolicy::Standalone;
+    bool backupActive = false, backupTookOver = false;
     bool authenticated;
     juce::String notice;
     bool projectTooLarge = false;       // the notice is of a project too large to mirror

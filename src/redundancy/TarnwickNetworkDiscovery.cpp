@@ -277,10 +277,11 @@ void TarnwickNetworkDiscovery::timerCallback()
 
     readDatagrams();
 
+    const auto partnerId = partnerIdProvider != nullptr ? partnerIdProvider() : juce::String();
     bool sweptAny;
     {
         const juce::ScopedLock sl (devicesLock);
-        sweptAny = peers.sweep (clock());
+        sweptAny = peers.sweep (clock(), partnerId);
     }
 
     if (sweptAny)
@@ -391,26 +392,8 @@ bool TarnwickNetworkDiscovery::refuseClaim (const NetworkDevice& sender)
     if (authenticator.isEnabled())
         return false;
 
-    NetworkDevice known;
-    {
-        const juce::ScopedLock sl (devicesLock);
-        const auto* claimed = peers.findClaimed (sender);
-
-        if (claimed == nullptr)
-            return false;
-
-        known = *claimed;
-    }
-
-    // Logged once for each address that claims an id, however often it sends: the log stays readable
-    // under a flood, and what is remembered of it bounded.
-    const auto key = known.id + " " + sender.address.toString();
-
-    if (loggedClaims.size() < (size_t) config.maxPeers && loggedClaims.insert (key).second)
-        juce::Logger::writeToLog ("Redundancy: ignoring " + sender.address.toString() + ", which speaks in the name of "
-                                  + known.name + " (" + known.id + ") heard at " + known.address.toString());
-
-    return true;
+    const juce::ScopedLock sl (devicesLock);
+    return peers.findClaimed (sender) != nullptr;
 }
 
 bool TarnwickNetworkDiscovery::isFresh (const DiscoveryDatagram::Received& received, juce::int64 nowMs)

@@ -8,7 +8,6 @@
 #include <functional>
 #include <map>
 #include <optional>
-#include <set>
 
 struct msghdr;
 
@@ -20,7 +19,7 @@ struct msghdr;
     It has no thread of its own: a 500 ms timer on the message thread sends and reads. What it reads
     comes from anyone on the network, so one tick reads a bounded number of datagrams, answers
     greetings with at most one identity message, and the peer list is capped, forgets peers silent for
-    long and keeps a place for the partner (PeerList). Its port is its alone: no other program can bind
+    long but the partner and keeps a place for the partner (PeerList). Its port is its alone: no other program can bind
     it too and take the peers' datagrams.
 
     With a shared secret every message it signs carries a counter that only grows (the wall clock in
@@ -33,8 +32,8 @@ struct msghdr;
     secret, is noted, so that a pair whose secrets differ says so instead of waiting in silence.
 
     Without a secret a peer is heard at the address it was first heard from while it speaks from there
-    (PeerList): an identity or a control word in its name from another address changes nothing and is
-    logged once for that address. With one, signed messages prove their sender wherever they come from.
+    (PeerList): an identity or a control word in its name from another address changes nothing. With
+    one, signed messages prove their sender wherever they come from.
 
     The owner (the redundancy module) creates one, sets the protocol and the callbacks, starts and stops
     it and listens to its change messages, sent when the peer list changes in a way worth showing.
@@ -117,7 +116,8 @@ public:
     std::function<juce::String()> statusTextProvider;
     std::function<int()> statusCodeProvider;
 
-    /** The id of the peer this machine pairs with, which always finds a place in the peer list. */
+    /** The id of the peer this machine pairs with, which always finds a place in the peer list and
+        stays there when it falls silent. */
     std::function<juce::String()> partnerIdProvider;
 
     /** Every accepted control word, with the sender's record built from that message alone. */
@@ -164,7 +164,6 @@ private:
 
     std::map<juce::String, Freshness> freshness;   // signed peers, capped like the peer list
     std::map<juce::String, SecretMismatch> secretMismatches;   // by claimed id, capped like the peer list
-    std::set<juce::String> loggedClaims;            // "id address" of each claim logged, capped too
     juce::DatagramSocket socket { true };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TarnwickNetworkDiscovery)

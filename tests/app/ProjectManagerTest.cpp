@@ -505,7 +505,7 @@ TEST_F (ProjectManaging, AnExtensionAddedToTheChosenNameNeverReplacesAnotherFile
 
     for (auto& c : cases)
     {
-        AlertAnswerer answer ({ c.answer });
+        AlertAnswerer answer (juce::StringArray (c.answer));
         std::optional<juce::File> result;
         ProjectManager::confirmSaveTarget (folder.getChildFile (c.chosen), [&result] (const juce::File& f) { result = f; });
         ASSERT_TRUE (velmora::test::dispatchMessagesUntil ([&result] { return result.has_value(); }, 20000)) << c.chosen;
@@ -802,9 +802,9 @@ TEST_F (ProjectManaging, ASecondOpenWhileTheSaveQuestionShowsIsIgnoredAndTheLoad
     EXPECT_EQ (box->getName(), "Save Project?");
     EXPECT_TRUE (projects().isOpeningProject()) << "nothing of the open project may be mirrored meanwhile";
 
-    // As an "Open" from a remote would: the open that waits goes on alone.
+    // As an "Open" or a "Close" from a remote would: the open that waits goes on alone.
     projects().openProject (second, false, [&secondDone] (bool done) { secondDone = done; });
-    projects().closeProject (false, [&secondDone] (bool done) { secondDone = done; });
+    projects().closeProject (true, [&secondDone] (bool done) { secondDone = done; });
     EXPECT_EQ (juce::Component::getCurrentlyModalComponent(), box) << "no second question";
 
     AlertAnswerer answer ({ "No" });
@@ -820,6 +820,63 @@ TEST_F (ProjectManaging, ASecondOpenWhileTheSaveQuestionShowsIsIgnoredAndTheLoad
 
     EXPECT_TRUE (openProject (second, false)) << "once the first has ended, the next one runs";
     EXPECT_EQ (tempo(), 130.0);
+}
+
+// A close that asks nothing (a mirrored project replacing a backup's) is never dropped: while the user's
+// question or file chooser is open it waits, and runs as soon as that operation has ended, whatever
+// the answer, telling its caller.
+TEST_F (ProjectManaging, ACloseThatAsksNothingWaitsForTheOperationThatAsksAndThenRuns)
+{
+    struct Case
+    {
+        const char* what;
+        std::function<void (ProjectManager::Completion)> start;   // an operation that waits on the user
+        juce::String answer;                                        // the button that ends it
+        bool startedDone;
+    };
+
+    const Case cases[] = {
+        { "Close Project, Cancel at the question", [this] (auto done) { projects().closeProject (true, done); }, "Cancel", false },
+        { "Close Project, No at the question",     [this] (auto done) { projects().closeProject (true, done); }, "No", true },
+        { "an open, Cancel at the question",       [this] (auto done) { projects().openProject (projectFile ("Other"), true, done); }, "Cancel", false },
+        { "an open, Yes at the question",          [this] (auto done) { projects().openProject (projectFile ("Other"), true, done); }, "Yes", true },
+    };
+
+    setTempo (100.0);
+    save ("Other");
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        setTempo (140.0);
+        const auto file = save ("Gig");
+        addCueList();
+
+        std::optional<bool> startedDone, closeDone;
+        juce::StringArray events;
+        c.start ([&] (bool done) { startedDone = done; events.add ("started ended"); });
+        ASSERT_NE (dynamic_cast<juce::AlertWindow*> (juce::Component::getCurrentlyModalComponent()), nullptr);
+
+        projects().closeProject (false, [&] (bool done) { closeDone = done; events.add ("close ended"); });
+
+        // However long the question stays open, the project stays as it was.
+        ASSERT_TRUE (velmora::test::deliverPendingMessages());
+        EXPECT_FALSE (closeDone.has_value());
+        EXPECT_EQ (project().file, file);
+        EXPECT_EQ (dataModule->getCueListManager().getNumCueLists(), 1);
+
+        AlertAnswerer answer (juce::StringArray (c.answer));
+        ASSERT_TRUE (velmora::test::dispatchMessagesUntil ([&] { return closeDone.has_value(); }, 20000))
+            << "the close was dropped: " << events.joinIntoString (", ");
+
+        EXPECT_EQ (answer.titles, juce::StringArray ({ "Save Project?" })) << "the close itself asks nothing";
+        EXPECT_EQ (startedDone, std::optional<bool> (c.startedDone));
+        EXPECT_EQ (events, juce::StringArray ({ "started ended", "close ended" }));
+        EXPECT_TRUE (*closeDone);
+        EXPECT_EQ (project().file, juce::File()) << "closed after what was open ended";
+        EXPECT_EQ (dataModule->getCueListManager().getNumCueLists(), 0);
+        EXPECT_FALSE (projects().isBusy());
+    }
 }
 
 TEST_F (ProjectManaging, TheManagerGoneWhileItsSaveQuestionShowsTakesNoAnswer)

@@ -82,12 +82,3 @@ TEST (PartnerPolicyTest, ProbesAreAnsweredAtMostTwiceASecond)
 
     EXPECT_EQ (answers, 4);
 }
-
-TEST (PartnerPolicyTest, ABackupShowsSyncingOnlyWhenConnectedWithAProject)
-{
-    EXPECT_EQ (PartnerPolicy::shownState (PartnerPolicy::BackupSyncing, false, false), PartnerPolicy::IdleBackup);
-    EXPECT_EQ (PartnerPolicy::shownState (PartnerPolicy::BackupSyncing, true, false), PartnerPolicy::IdleBackup);
-    EXPECT_EQ (PartnerPolicy::shownState (PartnerPolicy::BackupSyncing, false, true), PartnerPolicy::IdleBackup);
-    EXPECT_EQ (PartnerPolicy::shownState (PartnerPolicy::BackupSyncing, true, true), PartnerPolicy::BackupSyncing);
-    EXPECT_EQ (PartnerPolicy::shownState (PartnerPolicy::BackupTakeOver, false, false), PartnerPolicy::BackupTakeOver);
-}

@@ -58,26 +58,39 @@ TEST (PeerListTest, PeerGoesOfflineAt3000MsAndComesBackWithItsNextMessage)
     EXPECT_EQ (peers.getDevices().size(), 2) << "an offline peer stays listed";
 }
 
-TEST (PeerListTest, APeerSilentForThirtySecondsLeavesTheListAndIsAddedAgainWhenHeard)
+TEST (PeerListTest, APeerSilentForThirtySecondsLeavesTheListAndIsAddedAgainWhenHeardButThePartnerStaysOffline)
 {
+    const juce::String partner ("P");
     PeerList peers;
     peers.update (record ("A", 0));
+    peers.update (record ("P", 0));
     peers.update (record ("B", 20000));
     peers.update (record ("A", 1000, "Primary", "10.0.0.9"));   // a claim, forgotten with A
 
-    EXPECT_TRUE (peers.sweep (29999));
+    EXPECT_TRUE (peers.sweep (29999, partner));
     EXPECT_NE (peers.find ("A"), nullptr) << "offline, not yet forgotten";
     EXPECT_FALSE (peers.find ("A")->online);
 
-    EXPECT_TRUE (peers.sweep (30000));
+    EXPECT_TRUE (peers.sweep (30000, partner));
     EXPECT_EQ (peers.find ("A"), nullptr);
     EXPECT_NE (peers.find ("B"), nullptr);
-    EXPECT_FALSE (peers.sweep (30500));
+    ASSERT_NE (peers.find ("P"), nullptr) << "the partner stays listed";
+    EXPECT_FALSE (peers.find ("P")->online);
+    EXPECT_FALSE (peers.sweep (30500, partner));
 
     EXPECT_EQ (peers.update (record ("A", 31000, "Primary", "10.0.0.9")), PeerList::Update::added);
     EXPECT_EQ (peers.find ("A")->address, juce::IPAddress ("10.0.0.9"));
-    EXPECT_TRUE (peers.sweep (50000));
-    EXPECT_EQ (peers.getDevices().size(), 1) << "B forgotten 30 s after it was last heard";
+    EXPECT_TRUE (peers.sweep (50000, partner));
+    EXPECT_EQ (peers.getDevices().size(), 2) << "B forgotten 30 s after it was last heard";
+    EXPECT_EQ (peers.getDevices()[0].id, "P") << "the partner keeps its place in the order";
+
+    // Back, it is online at once; once it is no longer the partner, it goes as any other peer.
+    EXPECT_EQ (peers.update (record ("P", 50010)), PeerList::Update::changed);
+    EXPECT_TRUE (peers.find ("P")->online);
+    EXPECT_TRUE (peers.sweep (80010, partner));
+    EXPECT_FALSE (peers.find ("P")->online);
+    EXPECT_TRUE (peers.sweep (80020));
+    EXPECT_EQ (peers.find ("P"), nullptr);
 }
 
 TEST (PeerListTest, FullListRefusesNewIdsButRefreshesKnownOnes)

@@ -1,13 +1,17 @@
 #include "redundancy/ProjectMirrorModel.h"
 #include "app/DataModule.h"
 #include "app/MirroringIDs.h"
+#include "app/AlertAnswerer.h"
 #include "app/DispatchMessages.h"
+#include "app/ProjectManager.h"
+#include "cues/CueListManager.h"
 #include "engine/AudioCore.h"
 #include "engine/GraphProcessor.h"
 #include "processors/TestProcessor.h"
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <regex>
 
 namespace
@@ -78,4 +82,36 @@ TEST_F (ProjectMirrorModelTest, ProjectWrittenOnThePrimaryLoadsSilentlyOnTheBack
 
     EXPECT_EQ (comparable (model.writeProject()), comparable (project));
     EXPECT_DOUBLE_EQ (transport().tempoBpm.load(), 101.0);
+}
+
+// The backup's user has "Save Project?" open (a close of their own) when the primary's project comes: it
+// loads as soon as the question is answered, and what came after it is applied after it.
+TEST_F (ProjectMirrorModelTest, AProjectThatComesWhileTheUserIsAskedLoadsOnceTheQuestionIsAnswered)
+{
+    auto& projects = getDataModule().getProjectManager();
+    model.applyMessage ({ MirroringIDs::projectData, 4, model.writeProject() });
+    ASSERT_TRUE (velmora::test::dispatchMessagesUntil ([&projects] { return ! projects.isBusy(); }, 20000));
+    ASSERT_TRUE (velmora::test::deliverPendingMessages());
+
+    // An edit, so that the user's close asks.
+    getDataModule().getCueListManager().addCueList();
+    transport().setTempoAndTimeSignature (4, 4, 132.0);
+    const auto sent = model.writeProject();
+    transport().setTempoAndTimeSignature (4, 4, 90.0);
+    ASSERT_TRUE (velmora::test::deliverPendingMessages());
+
+    std::optional<bool> userClosed;
+    projects.closeProject (true, [&userClosed] (bool done) { userClosed = done; });
+    ASSERT_NE (dynamic_cast<juce::AlertWindow*> (juce::Component::getCurrentlyModalComponent()), nullptr);
+
+    model.applyMessage ({ MirroringIDs::projectData, 5, sent });
+    model.applyMessage (message (MirroringIDs::transport, { { "tempo", 140.0 }, { "playing", false }, { "tsNum", 4 }, { "tsDen", 4 } }));
+    ASSERT_TRUE (velmora::test::deliverPendingMessages());
+    EXPECT_DOUBLE_EQ (transport().tempoBpm.load(), 90.0) << "nothing replaced under the open question";
+
+    velmora::test::AlertAnswerer answer ({ "Cancel" });
+    EXPECT_TRUE (velmora::test::dispatchMessagesUntil ([this] { return transport().tempoBpm.load() == 140.0; }, 20000))
+        << "the mirrored project never loaded; the tempo is " << transport().tempoBpm.load();
+    EXPECT_EQ (userClosed, std::optional<bool> (false));
+    EXPECT_EQ (answer.titles, juce::StringArray ({ "Save Project?" }));
 }

@@ -270,9 +270,10 @@ namespace
 
         bool waitUntil (const std::function<bool()>& condition)    { return dispatchMessagesUntil (condition, redundancyModuleWaitMs); }
 
+        /** The pair in sync, and the backup holding a project. */
         bool paired()
         {
-            return waitUntil ([this] { return primary->isBackupInSync()
+            return waitUntil ([this] { return primary->isBackupInSync() && projectsApplied() > 0
                                               && backup->getState() == RedundancyModule::State::BackupSyncing; });
         }
 
@@ -335,7 +336,7 @@ namespace
     };
 }
 
-TEST_F (RedundancyModulePairTest, APrimaryAndItsStoredBackupPairAndTheBackupShowsSyncingOnlyWithTheProject)
+TEST_F (RedundancyModulePairTest, APrimaryAndItsStoredBackupPairAndBothShowIt)
 {
     startBackup();
     EXPECT_EQ (backup->getStatusText (false), "Idle Backup");
@@ -347,7 +348,7 @@ TEST_F (RedundancyModulePairTest, APrimaryAndItsStoredBackupPairAndTheBackupShow
 
     ASSERT_TRUE (paired()) << backup->getStatusText (true) << " / " << primary->getStatusText (true);
 
-    // Syncing is shown only once the first project has been applied, and it came first.
+    // The project came first.
     ASSERT_FALSE (backupApplied->isEmpty());
     EXPECT_EQ ((*backupApplied)[0], "ProjectData");
     EXPECT_EQ (backup->getStatusText (false), "Backup Syncing");
@@ -451,8 +452,8 @@ TEST_F (RedundancyModulePairTest, APrimarySwitchedOffSendsTheBackupBackToIdleIns
     EXPECT_EQ (primary->getStatusText (false), "Standalone");
 
     // Long before a take-over could happen (three silent seconds), the word has sent it back to idle.
-    ASSERT_TRUE (waitUntil ([this] { return backup->getPairingState() != RedundancyModule::State::BackupSyncing; }));
-    EXPECT_EQ (backup->getPairingState(), (int) RedundancyModule::State::IdleBackup);
+    ASSERT_TRUE (waitUntil ([this] { return backup->getState() != RedundancyModule::State::BackupSyncing; }));
+    EXPECT_EQ (backup->getState(), (int) RedundancyModule::State::IdleBackup);
     EXPECT_EQ (backup->getStatusText (true), "idle backup, waiting for primary");
     EXPECT_TRUE (backup->getNotice().contains ("said it leaves")) << backup->getNotice();
     EXPECT_EQ (shownColour (*backup), grey) << "an ordinary pairing event: the state shows it";
@@ -513,7 +514,7 @@ TEST_F (RedundancyModulePairTest, StrangersCannotPairReleaseOrProbeTheBackup)
     other.send (port, "LATECOMER", "idMessage");
     ASSERT_TRUE (waitUntil ([this] { return heardBy (*backup, "LATECOMER"); }));
 
-    EXPECT_EQ (backup->getPairingState(), (int) RedundancyModule::State::BackupSyncing);
+    EXPECT_EQ (backup->getState(), (int) RedundancyModule::State::BackupSyncing);
     EXPECT_EQ (backup->getPartner().address.toString(), "127.0.0.1");
     EXPECT_TRUE (backup->getSyncer().isConnected());
     EXPECT_EQ (projectsApplied(), syncsBefore) << "no resync: nothing new was sent; applied: " << backupApplied->joinIntoString (" ");
@@ -568,12 +569,8 @@ TEST_F (RedundancyModulePairTest, AMachineSpeakingInThePartnersNameFromAnotherAd
     EXPECT_EQ (primary->getSyncer().getServedAddress().toString(), "127.0.0.1");
     EXPECT_TRUE (primary->getNotice().isEmpty()) << primary->getNotice();
 
-    // Told once on each side, however many datagrams came.
-    EXPECT_EQ (log.count ("ignoring 127.0.0.2, which speaks in the name of primary-host (PRIMARY) heard at 127.0.0.1"), 1)
-        << log.lines.joinIntoString ("\n");
-    EXPECT_EQ (log.count ("ignoring 127.0.0.2, which speaks in the name of backup-host (BACKUP) heard at 127.0.0.1"), 1)
-        << log.lines.joinIntoString ("\n");
-    EXPECT_EQ (log.count ("ignoring"), 2) << log.lines.joinIntoString ("\n");
+    // However many datagrams came, the debug log holds nothing of them.
+    EXPECT_TRUE (log.lines.isEmpty()) << log.lines.joinIntoString ("\n");
 }
 
 TEST_F (RedundancyModulePairTest, WithASharedSecretAWordFromThePartnersOwnAddressMustBeSignedToo)
@@ -590,26 +587,26 @@ TEST_F (RedundancyModulePairTest, WithASharedSecretAWordFromThePartnersOwnAddres
     // Read after the word: a signed identity, the only kind this backup still takes in.
     forger.sendSignedIdentity (port, "MARKER", "stage secret");
     ASSERT_TRUE (waitUntil ([this] { return heardBy (*backup, "MARKER"); }));
-    EXPECT_EQ (backup->getPairingState(), (int) RedundancyModule::State::BackupSyncing);
+    EXPECT_EQ (backup->getState(), (int) RedundancyModule::State::BackupSyncing);
 
-    // Signed with the secret, as only the partner can, and fresh, the same word is obeyed: shown and
-    // logged on the backup.
+    // Signed with the secret, as only the partner can, and fresh, the same word is obeyed and shown on
+    // the backup.
     DiscoveryDatagram::Sender primaryName;
     primaryName.id = "PRIMARY";
     primaryName.counter = juce::Time::currentTimeMillis() + 500;
     const auto signedWord = DiscoveryDatagram::buildControl (primaryName, RedundancyWords::primaryLeaving,
                                                              MessageAuthenticator ("stage secret"));
     forger.socket.write ("127.0.0.1", port, signedWord.getData(), (int) signedWord.getSize());
-    ASSERT_TRUE (waitUntil ([this] { return log.contains ("Primary primary-host said it leaves"); }));
+    ASSERT_TRUE (waitUntil ([this] { return backup->getNotice().contains ("Primary primary-host said it leaves"); }));
 
-    // The primary, still a primary, takes its backup back; the recorded word, sent again, is stale.
+    // The primary, still a primary, takes its backup back; the recorded word, sent again, is stale: the
+    // backup, read past it, is still syncing (the word would have made it idle at once).
     ASSERT_TRUE (paired());
-    EXPECT_TRUE (log.contains ("Backup backup-host stopped syncing"));
+    EXPECT_TRUE (primary->getNotice().contains ("Backup backup-host stopped syncing")) << primary->getNotice();
     forger.socket.write ("127.0.0.1", port, signedWord.getData(), (int) signedWord.getSize());
     forger.sendSignedIdentity (port, "MARKER2", "stage secret");
     ASSERT_TRUE (waitUntil ([this] { return heardBy (*backup, "MARKER2"); }));
-    EXPECT_EQ (backup->getPairingState(), (int) RedundancyModule::State::BackupSyncing);
-    EXPECT_EQ (log.count ("said it leaves"), 1) << log.lines.joinIntoString ("\n");
+    EXPECT_EQ (backup->getState(), (int) RedundancyModule::State::BackupSyncing);
     EXPECT_TRUE (backup->isAuthenticated());
 }
 
@@ -682,9 +679,13 @@ TEST_F (RedundancyModulePairTest, AProjectTooLargeToMirrorIsShownOnBothSidesUnti
     EXPECT_TRUE (primary->getNotice().contains ("backup backup-host does not have it")) << primary->getNotice();
     EXPECT_TRUE (backup->getNotice().contains ("The project of primary-host")) << backup->getNotice();
     EXPECT_FALSE (backupApplied->contains ("ProjectData"));
-    EXPECT_EQ (backup->getStatusText (false), "Idle Backup");
-    EXPECT_TRUE (log.contains ("backup backup-host does not have it") && log.contains ("The project of primary-host"))
-        << log.lines.joinIntoString ("\n");
+    EXPECT_EQ (backup->getStatusText (false), "Backup Syncing") << "paired, and the failure held says what it lacks";
+    EXPECT_TRUE (log.lines.isEmpty()) << log.lines.joinIntoString ("\n");
+
+    // The backup is active on a link that is up, and says that it syncs: the primary shows the pair, not
+    // a backup offline, while the notice says what does not reach it.
+    ASSERT_TRUE (waitUntil ([this] { return primary->getStatusText (true) == "primary machine with backup on backup-host"; }))
+        << primary->getStatusText (true);
 
     // The app bar shows it on both machines in colour; its tooltip stays the long status text.
     for (auto* module : { primary.get(), backup.get() })
@@ -709,21 +710,21 @@ TEST_F (RedundancyModulePairTest, AForgedPrimaryLeavingIsShownAndThePrimaryTakes
     // Without a secret, anyone on the primary's address speaks for it (loopback: anyone on the host).
     Stranger forger ("127.0.0.1");
     forger.send (backupNetwork.discoveryPort, "PRIMARY", "generic", RedundancyWords::primaryLeaving);
-    ASSERT_TRUE (waitUntil ([this] { return log.contains ("Primary primary-host said it leaves"); }));
+    ASSERT_TRUE (waitUntil ([this] { return backup->getNotice().contains ("Primary primary-host said it leaves"); }));
 
     ASSERT_TRUE (waitUntil ([this] { return primary->getNotice().contains ("Backup backup-host stopped syncing"); }));
     EXPECT_TRUE (paired());
     EXPECT_FALSE (backup->isAuthenticated());
 
-    // Paired again: the notices stay in the log, the colours follow the state.
+    // Paired again: the notices stay, the colours follow the state.
     EXPECT_FALSE (primary->getNotice().isEmpty() || backup->getNotice().isEmpty());
     EXPECT_EQ (shownColour (*primary), green);
     EXPECT_EQ (shownColour (*backup), green);
 
-    // The app bar's tooltip is the long status text alone; the debug log says the pair is unauthenticated.
+    // The app bar's tooltip is the long status text alone, and nothing of it went to the debug log.
     RedundancyStatusComponent status (*backup);
     EXPECT_EQ (status.getSection().getTooltip(), backup->getStatusText (true));
-    EXPECT_TRUE (log.contains ("the pair is unauthenticated")) << log.lines.joinIntoString ("\n");
+    EXPECT_TRUE (log.lines.isEmpty()) << log.lines.joinIntoString ("\n");
 }
 
 TEST_F (RedundancyModulePairTest, ABackupToldThePrimaryLeavesStillTakesOverWhenThePrimaryThenFails)
@@ -733,10 +734,10 @@ TEST_F (RedundancyModulePairTest, ABackupToldThePrimaryLeavesStillTakesOverWhenT
 
     Stranger forger ("127.0.0.1");
     forger.send (backupNetwork.discoveryPort, "PRIMARY", "generic", RedundancyWords::primaryLeaving);
+    ASSERT_TRUE (waitUntil ([this] { return backup->getNotice().contains ("Primary primary-host said it leaves"); }));
     primary.reset();
 
     ASSERT_TRUE (waitUntil ([this] { return tookOver(); })) << backup->getStatusText (true);
-    EXPECT_TRUE (log.contains ("Primary primary-host said it leaves")) << log.lines.joinIntoString ("\n");
 
     // A forged resync pulls it back to syncing: the backup says so, and so does the primary, which
     // asked for none.
@@ -744,7 +745,8 @@ TEST_F (RedundancyModulePairTest, ABackupToldThePrimaryLeavesStillTakesOverWhenT
     ASSERT_TRUE (waitUntil ([this] { return primary->hasBackupTakenOver(); }));
     forger.send (backupNetwork.discoveryPort, "PRIMARY", "generic", RedundancyWords::forceResync);
     ASSERT_TRUE (waitUntil ([this] { return backup->getNotice().contains ("forced a resync"); }));
-    EXPECT_TRUE (waitUntil ([this] { return log.contains ("Backup backup-host gave up its take-over without a resync"); }));
+    EXPECT_TRUE (waitUntil ([this] { return primary->getNotice().contains ("Backup backup-host gave up its take-over without a resync"); }))
+        << primary->getNotice();
     EXPECT_TRUE (paired());
 }
 
@@ -773,7 +775,8 @@ TEST_F (RedundancyModulePairTest, ABackupWhoseLinkFallsSilentWhileDiscoveryHears
 
     ASSERT_TRUE (whileAnnounced ([this] { return listedOnline (*backup, "PRIMARY"); }));
     primaryAnnouncing.send (port, "PRIMARY", "generic", RedundancyWords::requestBackup);
-    ASSERT_TRUE (whileAnnounced ([this] { return backup->getState() == RedundancyModule::State::BackupSyncing; }));
+    ASSERT_TRUE (whileAnnounced ([this] { return projectsApplied() == 1; }));
+    EXPECT_EQ (backup->getState(), (int) RedundancyModule::State::BackupSyncing);
     EXPECT_EQ (link.accepted().size(), 1u);
 
     // The next connection is taken but not answered, so that the state in between can be seen.
@@ -791,20 +794,19 @@ TEST_F (RedundancyModulePairTest, ABackupWhoseLinkFallsSilentWhileDiscoveryHears
     EXPECT_LE (silentMs, SessionSyncer::primarySilenceMs + 15000u);
 
     // Not in sync, and saying so, yet the primary, heard all along, is still followed, not replaced.
-    ASSERT_TRUE (whileAnnounced ([this] { return backup->getStatusText (false) == "Idle Backup"; }));
-    EXPECT_EQ (backup->getPairingState(), (int) RedundancyModule::State::BackupSyncing);
-    EXPECT_TRUE (backup->getNotice().contains ("not in sync")) << backup->getNotice();
+    ASSERT_TRUE (whileAnnounced ([this] { return backup->getNotice().contains ("not in sync"); })) << backup->getNotice();
+    EXPECT_EQ (backup->getState(), (int) RedundancyModule::State::BackupSyncing);
     EXPECT_EQ (shownColour (*backup), pink) << "a failure held";
     EXPECT_FALSE (tookOver());
 
     // The project comes again on the new connection: in sync once more.
     link.answer();
-    ASSERT_TRUE (whileAnnounced ([this] { return backup->getState() == RedundancyModule::State::BackupSyncing; }));
+    ASSERT_TRUE (whileAnnounced ([this] { return projectsApplied() >= 2; }));
     EXPECT_GE (backupApplied->size(), 2);
     EXPECT_EQ (backupApplied->size(), projectsApplied()) << backupApplied->joinIntoString (" ");
-    EXPECT_TRUE (backup->getNotice().isEmpty()) << backup->getNotice();
+    EXPECT_TRUE (whileAnnounced ([this] { return backup->getNotice().isEmpty(); })) << backup->getNotice();
     EXPECT_EQ (shownColour (*backup), green);
-    EXPECT_EQ (log.count ("No mirroring frame from primary stranger"), 1) << log.lines.joinIntoString ("\n");
+    EXPECT_TRUE (log.lines.isEmpty()) << log.lines.joinIntoString ("\n");
 }
 
 TEST_F (RedundancyModulePairTest, APrimaryDropsTheLinkOfABackupThatTakesNothing)
@@ -893,7 +895,7 @@ TEST_F (RedundancyModulePairTest, ABackupMovedToAnotherPrimaryTakesItsMessagesTh
                                          && backup->getStatusText (true) == "Syncing data from other-host"; }))
         << backup->getStatusText (true) << " / " << backup->getNotice();
     EXPECT_EQ (backup->getPartner().id, "OTHER");
-    EXPECT_FALSE (log.contains ("Refused a mirroring message")) << log.lines.joinIntoString ("\n");
+    EXPECT_FALSE (backup->getNotice().contains ("Refused a mirroring message")) << backup->getNotice();
 }
 
 TEST_F (RedundancyModulePairTest, APrimaryThatStartsAgainNumberingLowerIsMirroredAgain)
@@ -925,7 +927,7 @@ TEST_F (RedundancyModulePairTest, APrimaryThatStartsAgainNumberingLowerIsMirrore
     })) << backup->getStatusText (true) << " / " << backup->getNotice();
 
     EXPECT_LT (backupSeqs->back(), firstRunLastSeq) << "the second run numbers lower, and is taken";
-    EXPECT_FALSE (log.contains ("Refused a mirroring message")) << log.lines.joinIntoString ("\n");
+    EXPECT_FALSE (backup->getNotice().contains ("Refused a mirroring message")) << backup->getNotice();
     EXPECT_FALSE (backup->isFailureHeld());
 
     // It stays mirrored: what the second run sends next is taken too.
@@ -964,14 +966,92 @@ TEST_F (RedundancyModulePairTest, APrimaryWhoseLinkNeverConnectsNeverShowsItsBac
     juce::StreamingSocket foreign;
     ASSERT_TRUE (foreign.createListener (primaryNetwork.mirroringPort, "127.0.0.1"));
     startPair();
-    ASSERT_TRUE (waitUntil ([this] { return backup->getPairingState() == RedundancyModule::State::BackupSyncing; }));
+    ASSERT_TRUE (waitUntil ([this] { return backup->getState() == RedundancyModule::State::BackupSyncing; }));
 
     // The primary asks again every two seconds and the backup accepts each time: none of it is a pair in sync.
     EXPECT_FALSE (dispatchMessagesUntil ([this] {
         return primary->getStatusText (true).startsWith ("primary machine with backup on");
     }, 3 * (int) RedundancyModule::requestRepeatMs)) << primary->getStatusText (true);
     EXPECT_NE (shownColour (*primary), green);
-    EXPECT_EQ (backup->getStatusText (false), "Idle Backup");
+
+    // The backup, asked, syncs from the request on and says so; it is the primary that lacks the link.
+    EXPECT_EQ (backup->getStatusText (false), "Backup Syncing");
+    EXPECT_TRUE (waitUntil ([this] {
+        NetworkDevice b;
+        return primary->findDevice ("BACKUP", b) && b.statusCode == RedundancyModule::State::BackupSyncing;
+    }));
+}
+
+// A backup syncs from its primary's request on: it shows and announces "Backup Syncing" while its link
+// connects and the first project is on its way.
+TEST_F (RedundancyModulePairTest, ABackupShowsAndAnnouncesThatItSyncsFromTheRequestOnBeforeAnyProject)
+{
+    // The primary's mirroring end takes the connection and sends nothing on it.
+    SilentPrimaryLink link (backupNetwork.mirroringPort);
+    ASSERT_TRUE (link.listening);
+    {
+        const juce::ScopedLock sl (link.lock);
+        link.answering = false;
+    }
+
+    // Where the primary would listen on discovery: what the backup announces arrives here.
+    juce::DatagramSocket primaryEar (false);
+    ASSERT_TRUE (primaryEar.bindToPort (primaryNetwork.discoveryPort, "127.0.0.1"));
+    Stranger primaryAnnouncing ("127.0.0.1");
+    startBackup();
+
+    const auto announced = [&primaryEar] {
+        juce::String last;
+        char buffer[2048];
+
+        while (primaryEar.waitUntilReady (true, 0) > 0)
+        {
+            const auto n = primaryEar.read (buffer, (int) sizeof (buffer) - 1, false);
+
+            if (n <= 0)
+                break;
+
+            const auto text = juce::String::fromUTF8 (buffer, n);
+
+            if (text.contains ("messageType=\"idMessage\""))
+                last = text;
+        }
+
+        return last;
+    };
+
+    // The primary announces itself as every machine does, so that the backup never takes over here.
+    juce::uint32 lastIdentityMs = 0;
+    auto whileAnnounced = [&] (const std::function<bool()>& condition) {
+        return waitUntil ([&] {
+            if (juce::Time::getMillisecondCounter() - lastIdentityMs >= 250)
+            {
+                primaryAnnouncing.send (backupNetwork.discoveryPort, "PRIMARY", "idMessage");
+                lastIdentityMs = juce::Time::getMillisecondCounter();
+            }
+
+            return condition();
+        });
+    };
+
+    ASSERT_TRUE (whileAnnounced ([this] { return listedOnline (*backup, "PRIMARY"); }));
+    EXPECT_TRUE (whileAnnounced ([&] { return announced().contains ("statusCode=\"2\""); })) << "idle before the request";
+
+    primaryAnnouncing.send (backupNetwork.discoveryPort, "PRIMARY", "generic", RedundancyWords::requestBackup);
+    ASSERT_TRUE (whileAnnounced ([&] { return ! link.accepted().empty() && backup->getSyncer().isConnected(); }));
+
+    juce::String lastAnnounced;
+    ASSERT_TRUE (whileAnnounced ([&] {
+        if (const auto text = announced(); text.isNotEmpty())
+            lastAnnounced = text;
+
+        return lastAnnounced.contains ("status=\"Backup Syncing\"") && lastAnnounced.contains ("statusCode=\"3\"");
+    })) << lastAnnounced;
+
+    EXPECT_EQ (projectsApplied(), 0);
+    EXPECT_EQ (backup->getState(), (int) RedundancyModule::State::BackupSyncing);
+    EXPECT_EQ (backup->getStatusText (false), "Backup Syncing");
+    EXPECT_EQ (backup->getStatusText (true), "Syncing data from stranger");
 }
 
 TEST (RedundancyModuleTest, StatusTextsFollowRoleAndSwitchWithoutTheNetwork)
@@ -1035,7 +1115,7 @@ TEST (RedundancyModuleTest, AMachineWhoseDiscoveryCannotListenSaysSoInsteadOfWai
         EXPECT_FALSE (module.getDiscovery().isBound()) << c.bindAddress;
         EXPECT_TRUE (module.getNotice().contains ("Discovery cannot listen")) << module.getNotice();
         EXPECT_TRUE (module.getNotice().contains (c.says)) << module.getNotice();
-        EXPECT_TRUE (log.contains (c.says)) << c.bindAddress;
+        EXPECT_TRUE (log.lines.isEmpty()) << log.lines.joinIntoString ("\n");
         EXPECT_TRUE (module.isFailureHeld());
         EXPECT_EQ (RedundancyStatusComponent::getStatusColour (module), juce::Colour (0xffff097a)) << "Idle Backup, and deaf";
     }

@@ -208,7 +208,7 @@ TEST_F (DiscoveryFixture, AFloodIsReadInBoundedTicksWithoutLossAndThePeerListIsC
     EXPECT_EQ (discovery->getDevices().size(), 4) << "the list stops at its cap";
 }
 
-TEST_F (DiscoveryFixture, ABurstOfMadeUpIdsKeepsNoPartnerOutAndItsPlacesAreFreeAgainOnceSilent)
+TEST_F (DiscoveryFixture, ABurstOfMadeUpIdsKeepsNoPartnerOutAndItsPlacesAreFreeAgainOnceSilentWhileThePartnerStays)
 {
     for (const auto manyAddresses : { false, true })
     {
@@ -258,8 +258,10 @@ TEST_F (DiscoveryFixture, ABurstOfMadeUpIdsKeepsNoPartnerOutAndItsPlacesAreFreeA
 
         now = 100000 + PeerList::forgetAfterMs;
         discovery->timerCallback();
-        ASSERT_EQ (discovery->getDevices().size(), 1) << "the made-up ids and the silent partner are forgotten";
-        EXPECT_EQ (discovery->getDevices()[0].id, "LATE");
+        ASSERT_EQ (discovery->getDevices().size(), 2) << "the made-up ids are forgotten";
+        EXPECT_EQ (discovery->getDevices()[0].id, "PARTNER") << "the silent partner stays listed";
+        EXPECT_FALSE (discovery->getDevices()[0].online);
+        EXPECT_EQ (discovery->getDevices()[1].id, "LATE");
         EXPECT_GE (takeChanges(), 1);
     }
 }
@@ -401,7 +403,7 @@ TEST_F (DiscoveryFixture, WithASecretOnlyFreshSignedMessagesAreTaken)
     EXPECT_EQ (counterOf (second), counterOf (first) + 1);
 }
 
-TEST_F (DiscoveryFixture, WithoutASecretAnotherAddressSpeakingInAPeersNameChangesNothingAndIsLoggedOnce)
+TEST_F (DiscoveryFixture, WithoutASecretAnotherAddressSpeakingInAPeersNameChangesNothingAndWritesNothingToTheLog)
 {
     redundancytest::LogCapture log;
     LoopbackPeer impostor ("127.0.0.2");
@@ -438,8 +440,7 @@ TEST_F (DiscoveryFixture, WithoutASecretAnotherAddressSpeakingInAPeersNameChange
     EXPECT_EQ (listed ("PEER").statusCode, 1);
     EXPECT_EQ (listed ("IMPOSTOR").address, juce::IPAddress ("127.0.0.2")) << "in its own name it is a peer like any other";
     EXPECT_TRUE (words.isEmpty()) << words.joinIntoString (", ");
-    EXPECT_EQ (log.count ("ignoring 127.0.0.2, which speaks in the name of n (PEER) heard at 127.0.0.1"), 1)
-        << log.lines.joinIntoString ("\n");
+    EXPECT_TRUE (log.lines.isEmpty()) << log.lines.joinIntoString ("\n");
 
     // The peer's own words still come through.
     peer.send (port(), "<VelmoraRedundancy id=\"PEER\" protocol=\"1\" messageType=\"generic\" messageData=\"ForceResync\"/>");
@@ -451,7 +452,7 @@ TEST_F (DiscoveryFixture, WithoutASecretAnotherAddressSpeakingInAPeersNameChange
     impostor.send (port(), identityOf ("PEER", "Idle Backup", 2));
     ASSERT_TRUE (tickUntil ([&] { return listed ("PEER").address == juce::IPAddress ("127.0.0.2"); }));
     EXPECT_TRUE (listed ("PEER").online);
-    EXPECT_EQ (log.count ("ignoring"), 1) << log.lines.joinIntoString ("\n");
+    EXPECT_TRUE (log.lines.isEmpty()) << log.lines.joinIntoString ("\n");
 }
 
 TEST_F (DiscoveryFixture, WithASecretASignedIdentityMovesItsPeerAtOnce)

@@ -24,6 +24,7 @@ namespace redundancydrilltest
     /** "Fire Next Cue", mapped to F9 for the drill's primary. */
     constexpr int fireNextCueCommand = 0x101300;
     constexpr int redundancyOptionsCommand = 0x100533;
+    constexpr int closeProjectCommand = 0x100014;
 
     constexpr int oscSendCueType = 34, numCues = 6;
 
@@ -366,6 +367,45 @@ TEST_F (RedundancyDrill, TheOptionsWindowChangesNothingOnAReturnAndSaysWhatHolds
             << machine->machine << ": " << machine->debugLog();
 
     EXPECT_EQ (backup.status(), "Backup Take Over");
+}
+
+// The backup's operator has "Save Project?" open (an edit, then "Close Project") when the primary loads
+// its show: nothing replaces the backup's project under the question, and the show loads there as soon
+// as the question is answered. It goes on following: the primary's moves and its next whole project.
+TEST_F (RedundancyDrill, AProjectThatComesWhileTheBackupsOperatorIsAskedLoadsThereOnceTheQuestionIsAnswered)
+{
+    const auto show = writeShow (primary.app.appSupportFile ("Show.rack2"));
+    startPair ({}, { { "ShowSaveDialogOnClose", "1" } });
+    ASSERT_TRUE (inSync()) << backup.status() << "\n" << backup.debugLog();
+
+    const juce::String question ("Save Project?");
+    ASSERT_TRUE (backup.app.click ("addViewSetButton", mainWindow).ok());
+    ASSERT_TRUE (backup.command (closeProjectCommand));
+    ASSERT_TRUE (backup.app.waitForComponent ("Cancel", 20000, question)) << backup.app.getProgramOutput();
+
+    const auto loaded = primary.app.send ("LoadProject", args ({ { "projectPath", show.getFullPathName() } }), 30000);
+    ASSERT_TRUE (loaded.ok()) << loaded.error << primary.app.getProgramOutput();
+    ASSERT_TRUE (primary.app.pressKey ("alt + cursor down", "redundancy-status").ok());
+    ASSERT_TRUE (primary.app.waitUntil ([&] { return primary.nextCue() == "Cue 1"; })) << primary.nextCue();
+
+    EXPECT_TRUE (backup.app.holdsFor ([&] { return backup.nextCue() != "Cue 1" && backup.app.isVisible ("Cancel", question); }, 4000))
+        << backup.nextCue();
+
+    ASSERT_TRUE (backup.app.click ("Cancel", question).ok());
+    EXPECT_TRUE (backup.app.waitUntil ([&] { return backup.nextCue() == "Cue 1"; }, 20000))
+        << "the primary's show never loaded on the backup: " << backup.nextCue();
+    EXPECT_EQ (backup.status(), "Backup Syncing");
+
+    // The primary moves its mark on, and the backup's operator moves the backup's back: the move reaches
+    // the backup, and the primary's next whole project ("Refresh Project") puts it where the primary stands.
+    ASSERT_TRUE (primary.app.pressKey ("alt + cursor down", "redundancy-status").ok());
+    EXPECT_TRUE (backup.app.waitUntil ([&] { return backup.nextCue() == "Cue 2"; }, 20000)) << backup.nextCue();
+    ASSERT_TRUE (backup.app.pressKey ("alt + cursor up", "redundancy-status").ok());
+    ASSERT_TRUE (backup.app.waitUntil ([&] { return backup.nextCue() == "Cue 1"; })) << backup.nextCue();
+    ASSERT_TRUE (primary.openOptions());
+    ASSERT_TRUE (primary.app.click ("resync", optionsWindow).ok());
+    EXPECT_TRUE (backup.app.waitUntil ([&] { return backup.nextCue() == "Cue 2"; }, 20000)) << backup.nextCue();
+    EXPECT_FALSE (backup.app.isVisible ("Cancel", question));
 }
 
 } // namespace redundancydrilltest

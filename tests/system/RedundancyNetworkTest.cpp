@@ -3,6 +3,7 @@
 #include "support/Subprocess.h"
 #include "support/XvfbServer.h"
 #include "RedundancyNetwork.h"
+#include "ScreenshotPixels.h"
 #include "SettingsXml.h"
 
 #include <gtest/gtest.h>
@@ -189,7 +190,7 @@ TEST_F (RedundancyNetwork, ABackupMirrorsItsPrimaryIgnoresAStrangerFollowsItToAN
         return last.has_value() && last->statusCode == code;
     };
 
-    // The backup announces "Backup Syncing" only once it is connected and has applied the project.
+    // The backup announces "Backup Syncing" from its primary's request on.
     ASSERT_TRUE (waitFor ([&] { return backupShows (3); }, 90000))
         << heardLog.loadFileAsString().getLastCharacters (2000)
         << backup.home.getChildFile ("velmora-stderr.log").loadFileAsString().getLastCharacters (2000);
@@ -219,21 +220,25 @@ TEST_F (RedundancyNetwork, ABackupMirrorsItsPrimaryIgnoresAStrangerFollowsItToAN
     };
     ASSERT_TRUE (waitFor ([&] { return backupMessagesSince() >= 3; }, 20000));
 
+    // The mirroring connections each machine holds, one "local peer" pair a line.
+    const auto mirroring = [&] (const juce::String& machine) {
+        return runOn (network, machine, "ss -tnH state established '( sport = :54182 or dport = :54182 )'").value_or ("?").trim();
+    };
+
     // The mirroring link starves: what the backup sends to the primary's mirroring port is lost on the
-    // way, while the discovery's datagrams pass. Neither program may stall while the backup asks again
-    // and again, both show the pair out of sync, and it syncs again once the link passes.
+    // way, while the discovery's datagrams pass. Neither machine keeps the connection that carries
+    // nothing, neither program may stall while the backup asks again and again, the backup still
+    // follows its primary (it announces that it syncs and never takes over), and the pair connects
+    // again once the link passes.
     const auto starvedMs = monotonicMs();
     ASSERT_TRUE (runOn (network, "b", "ip link add sink type veth peer name sinkend && ip link set sink up"
                                       " && tc qdisc add dev eth0 clsact && tc filter add dev eth0 egress protocol ip"
                                       " u32 match ip protocol 6 0xff match ip dport 54182 0xffff"
                                       " action mirred egress redirect dev sink"));
 
-    ASSERT_TRUE (waitFor ([&] { return firstFrom (identitiesHeard (heardLog), backupId, 2, starvedMs).has_value(); }, 20000));
-    EXPECT_LE (firstFrom (identitiesHeard (heardLog), backupId, 2, starvedMs)->timeMs - starvedMs, 8000)
-        << "the backup shows it is not in sync";
-    EXPECT_TRUE (waitFor ([&] { return primary.debugLog().contains (" stopped syncing"); },
-                          (int) (starvedMs + 8000 - monotonicMs())))
-        << "the primary shows its backup is not in sync\n" << primary.debugLog().getLastCharacters (2000);
+    ASSERT_TRUE (waitFor ([&] { return mirroring ("a").isEmpty() && mirroring ("b").isEmpty(); }, 20000))
+        << mirroring ("a") << " / " << mirroring ("b");
+    EXPECT_LE (monotonicMs() - starvedMs, 10000) << "a connection that carries nothing is kept";
 
     // Several of the primary's requests, each one a new attempt of the backup's.
     juce::Thread::sleep (12000);
@@ -251,31 +256,32 @@ TEST_F (RedundancyNetwork, ABackupMirrorsItsPrimaryIgnoresAStrangerFollowsItToAN
     ASSERT_TRUE (waiting.has_value());
     EXPECT_TRUE (waiting->trim().isEmpty()) << *waiting;
 
+    EXPECT_EQ (statesAnnounced (starved, backupId, starvedMs), juce::String ("3")) << "the backup's states while the link starved";
+
     ASSERT_TRUE (runOn (network, "b", "tc filter del dev eth0 egress"));
-    ASSERT_TRUE (waitFor ([&] { return firstFrom (identitiesHeard (heardLog), backupId, 3, passingMs).has_value(); }, 30000))
-        << backup.debugLog().getLastCharacters (2000);
-    EXPECT_LE (firstFrom (identitiesHeard (heardLog), backupId, 3, passingMs)->timeMs - passingMs, 10000)
-        << "the pair syncs again once the link passes";
+    ASSERT_TRUE (waitFor ([&] { return mirroring ("a").contains (backupAddress) && mirroring ("b").contains (primaryAddress + ":54182"); }, 30000))
+        << mirroring ("a") << " / " << mirroring ("b");
+    EXPECT_LE (monotonicMs() - passingMs, 10000) << "the pair connects again once the link passes";
 
     // The primary moves to another address while the pair runs (a new lease, a cable on another
-    // interface). Its old connection stays established and carries nothing more: the backup must say
-    // it is out of sync, connect to the new address and take the project again, never take over.
+    // interface). Its old connection stays established and carries nothing more: the backup must
+    // connect to the new address and take the project again, never take over.
     const auto movedMs = monotonicMs();
     ASSERT_TRUE (runOn (network, "a", "ip addr del " + primaryAddress + "/24 dev eth0 && ip addr add " + movedPrimaryAddress
                                       + "/24 dev eth0 && ip route add default dev eth0"));
 
     auto backupCodesSinceMove = [&] { return statesAnnounced (identitiesHeard (heardLog), backupId, movedMs); };
 
-    ASSERT_TRUE (waitFor ([&] { return backupCodesSinceMove().contains ("2 3"); }, 60000))
-        << "backup states since the move: " << backupCodesSinceMove() << "\n"
-        << backup.home.getChildFile ("velmora-stderr.log").loadFileAsString().getLastCharacters (2000);
-    EXPECT_FALSE (backupCodesSinceMove().contains ("4"));
+    ASSERT_TRUE (waitFor ([&] { return mirroring ("b").contains (movedPrimaryAddress + ":54182"); }, 60000))
+        << mirroring ("b") << "\n" << backup.home.getChildFile ("velmora-stderr.log").loadFileAsString().getLastCharacters (2000);
+    EXPECT_EQ (backupCodesSinceMove(), juce::String ("3"));
 
     const auto primaryNow = lastFrom (identitiesHeard (heardLog), primaryId);
     ASSERT_TRUE (primaryNow.has_value());
     EXPECT_EQ (primaryNow->address, movedPrimaryAddress);
 
     // The primary holds no connection from its old address any more.
+    ASSERT_TRUE (waitFor ([&] { return ! mirroring ("a").contains (primaryAddress + ":54182"); }, 20000)) << mirroring ("a");
     const auto established = runOn (network, "a", "ss -tnH state established").value_or ("");
     EXPECT_FALSE (established.contains (primaryAddress + ":54182")) << established;
     EXPECT_TRUE (established.contains (movedPrimaryAddress + ":54182")) << established;
@@ -365,7 +371,7 @@ TEST_F (RedundancyNetwork, MachinesBoundToTheirOwnAddressesPairAndOneWhosePortIs
     // The observer holds the discovery port of machine c.
     ASSERT_TRUE (waitFor ([&] { return runOn (network, "c", "ss -unlH | grep -q :54152").has_value(); }, 20000));
 
-    Machine backup, primary, third;
+    Machine backup, primary;
     ASSERT_TRUE (backup.start (network, "b", backupId, 2, primaryId, "primary", backupAddress)) << backup.program.getError();
     ASSERT_TRUE (primary.start (network, "a", primaryId, 1, backupId, "backup", primaryAddress)) << primary.program.getError();
 
@@ -410,18 +416,32 @@ TEST_F (RedundancyNetwork, MachinesBoundToTheirOwnAddressesPairAndOneWhosePortIs
     for (auto* said : { " said it leaves", " forced a resync", " left: no backup is selected", " stopped syncing" })
         EXPECT_FALSE (primary.debugLog().contains (said) || backup.debugLog().contains (said)) << said;
 
-    // Each machine says so once, however many datagrams came.
-    EXPECT_EQ (backup.countLogged ("ignoring 10.231.0.3, which speaks in the name of studio (" + primaryId + ") heard at " + primaryAddress), 1)
-        << backup.debugLog().getLastCharacters (2000);
-    EXPECT_EQ (primary.countLogged ("ignoring 10.231.0.3, which speaks in the name of b (" + backupId + ") heard at " + backupAddress), 1)
-        << primary.debugLog().getLastCharacters (2000);
+    // However many datagrams came, neither writes a line of redundancy to its debug log.
+    EXPECT_EQ (backup.countLogged ("Redundancy: "), 0) << backup.debugLog().getLastCharacters (2000);
+    EXPECT_EQ (primary.countLogged ("Redundancy: "), 0) << primary.debugLog().getLastCharacters (2000);
 
-    ASSERT_TRUE (third.start (network, "c", "33333333333333333333333333333333", 2, {}, {}, "10.231.0.3"))
-        << third.program.getError();
-    EXPECT_TRUE (waitFor ([&] { return third.debugLog().contains ("Discovery cannot listen: UDP port 54152 is taken by another program"); },
-                          60000)) << third.debugLog().getLastCharacters (2000);
+    // A backup on machine c, whose discovery port the observer holds, shows its state in the failure's
+    // colour in the app bar, and goes on doing so.
+    AppDriver third;
+    third.setExecutable (scripts.getChildFile ("on-machine.py"));
+    third.appSupportFile ("peer-id.txt").getParentDirectory().createDirectory();
+    third.appSupportFile ("peer-id.txt").replaceWithText ("33333333333333333333333333333333\n");
+    SettingsXml::write (third.appSupportFile ("settings.xml"), { { "red_enable", "1" }, { "red_role", "2" },
+                                                                 { "red_bindaddress", "10.231.0.3" }, { "CreatePluginThumnails", "0" } });
+    const auto pidOfC = network.folder.getChildFile ("pid-c").loadFileAsString().trim();
+    ASSERT_TRUE (third.start ({ pidOfC, network.folder.getFullPathName(), VELMORA_EXECUTABLE, "splash" }, {}, 60000)
+                 && third.waitForComponent ("redundancy-status", 60000, "MainWindow"))
+        << third.getError() << third.getProgramOutput();
 
-    for (auto* machine : { &third, &primary, &backup })
+    const auto showsDeaf = [&third] {
+        return third.getText ("redundancy-status", "MainWindow") == "Idle Backup"
+            && countPixels (third.getScreenshot ("redundancy-status", "MainWindow"), juce::Colour (0xffff097a)) > 0;
+    };
+    EXPECT_TRUE (third.waitUntil (showsDeaf, 20000)) << third.getText ("redundancy-status", "MainWindow");
+    EXPECT_TRUE (third.holdsFor (showsDeaf, 1500));
+    EXPECT_TRUE (third.quit().ok());
+
+    for (auto* machine : { &primary, &backup })
     {
         machine->program.sendSignal (SIGTERM);
         EXPECT_TRUE (machine->program.waitForExit (20000).has_value());

@@ -144,20 +144,24 @@ void RedundancyOptionsWindow::changeListenerCallback (juce::ChangeBroadcaster*)
     partnerLabel.setVisible (choosing);
     partnerCombo.setVisible (choosing);
 
-    // Items are told apart by their position: two peers may share a name, and ids may share a hash.
+    // Items are known by the hash of the peer's id, so that two peers of one name are told apart. The
+    // combo can show neither a peer without a name nor an id whose hash is 0, nor two items of one id:
+    // such a peer is not offered, and of ids that share a hash only the first one heard is.
     choices.clearQuick();
     partnerCombo.clear (juce::dontSendNotification);
 
     for (auto& peer : peers)
     {
-        if (! listsInChoice (peer))
+        const auto itemId = peer.id.hashCode();
+
+        if (! listsInChoice (peer) || peer.name.isEmpty() || itemId == 0 || findChoice (itemId) != nullptr)
             continue;
 
         choices.add (peer);
-        partnerCombo.addItem (peer.name, choices.size());
+        partnerCombo.addItem (peer.name, itemId);
 
         if (peer.id == module.getPartner().id)
-            partnerCombo.setSelectedItemIndex (choices.size() - 1, juce::dontSendNotification);
+            partnerCombo.setSelectedId (itemId, juce::dontSendNotification);
     }
 
     const auto& asking = module.getPendingPrimary();
@@ -271,15 +275,22 @@ void RedundancyOptionsWindow::buttonClicked (juce::Button* button)
         module.sendMessage (RedundancyWords::requestProjectRefresh, partner.address);
 }
 
+const NetworkDevice* RedundancyOptionsWindow::findChoice (int itemId) const
+{
+    for (auto& choice : choices)
+        if (choice.id.hashCode() == itemId)
+            return &choice;
+
+    return nullptr;
+}
+
 void RedundancyOptionsWindow::comboBoxChanged (juce::ComboBox* box)
 {
-    if (box != &partnerCombo || ! juce::isPositiveAndBelow (partnerCombo.getSelectedItemIndex(), choices.size()))
+    if (box != &partnerCombo)
         return;
 
-    const auto chosen = choices[partnerCombo.getSelectedItemIndex()];
-
-    if (chosen.id != module.getPartner().id)
-        module.choosePartner (chosen);
+    if (const auto* chosen = findChoice (partnerCombo.getSelectedId()); chosen != nullptr && chosen->id != module.getPartner().id)
+        module.choosePartner (NetworkDevice (*chosen));
 }
 
 void RedundancyOptionsWindow::textEditorReturnKeyPressed (juce::TextEditor&)   { applySecret(); }

@@ -55,6 +55,9 @@ private:
     void applySecret();
     bool listsInChoice (const NetworkDevice&) const;
 
+    /** The peer offered under the combo's item id (the hash of its id), or nullptr. */
+    const NetworkDevice* findChoice (int itemId) const;
+
     RedundancyModule& module;
     juce::Label intro { "intro" }, roleLabel { "roleLabel" };
     juce::ToggleButton enableToggle { "enableRedundancy" };
@@ -72,7 +75,7 @@ private:
     juce::TextEditor diagnostics { "diagnostics" };
 
     juce::Array<NetworkDevice> peers;
-    juce::Array<NetworkDevice> choices;     // the combo's items, by position
+    juce::Array<NetworkDevice> choices;     // the peers the combo offers, each under the hash of its id
     juce::String appliedSecret;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (RedundancyOptionsWindow)

@@ -141,7 +141,7 @@ namespace
 
         bool paired()
         {
-            return waitUntil ([this] { return primary->module.isBackupActive()
+            return waitUntil ([this] { return primary->module.isBackupActive() && *backup->projectsApplied > 0
                                               && backup->module.getState() == RedundancyModule::State::BackupSyncing; });
         }
 
@@ -336,40 +336,104 @@ TEST_F (RedundancyOptionsWindowTest, ALinkThatCarriesNothingBecauseTheSecretsDif
     EXPECT_FALSE (primary->module.isFailureHeld() || backup->module.isFailureHeld());
 }
 
-TEST_F (RedundancyOptionsWindowTest, PeersOfTheSameNameAreToldApartByTheirPositionInTheCombo)
+// The combo knows each peer by the hash of its id. A peer without a name, which it cannot show, is not
+// offered and takes no other peer's place; two peers of one name are told apart; of two ids that share a
+// hash ("Aa" and "BB") only the first heard is offered, the one that item stands for.
+TEST_F (RedundancyOptionsWindowTest, TheComboKnowsEachPeerByItsIdSoThatAChoiceNeverPairsWithAnotherMachine)
 {
     primary = std::make_unique<Machine> (primaryNetwork, "PRIMARY", "primary-host");
     primary->open();
     primary->click ("enableRedundancy");
     primary->click ("primary");
 
-    juce::DatagramSocket twins (false);
-    ASSERT_TRUE (twins.bindToPort (0, "127.0.0.1"));
+    juce::DatagramSocket peers (false);
+    ASSERT_TRUE (peers.bindToPort (0, "127.0.0.1"));
 
-    for (auto id : { "TWIN-A", "TWIN-B" })
+    // In this order on the discovery port, each one a machine in a backup state.
+    const char* announced[][2] = { { "UNNAMED", "" }, { "TWIN-A", "twin" }, { "TWIN-B", "twin" }, { "B-ID", "B" },
+                                   { "Aa", "first of a hash" }, { "BB", "second of a hash" } };
+
+    for (auto& peer : announced)
     {
-        DiscoveryDatagram::Sender self;
-        self.id = id;
-        self.name = "twin";
-        self.status = "Idle Backup";
-        self.statusCode = RedundancyModule::State::IdleBackup;
-        const auto datagram = DiscoveryDatagram::buildIdentity (self);
-        twins.write ("127.0.0.1", primaryNetwork.discoveryPort, datagram.getData(), (int) datagram.getSize());
+        const auto text = juce::String ("<VelmoraRedundancy id=\"") + peer[0] + "\" name=\"" + peer[1]
+                          + "\" port=\"54152\" protocol=\"1\" messageType=\"idMessage\" status=\"Idle Backup\" statusCode=\"2\"/>";
+        peers.write ("127.0.0.1", primaryNetwork.discoveryPort, text.toRawUTF8(), (int) text.getNumBytesAsUTF8());
     }
 
     auto& combo = primary->combo();
-    ASSERT_TRUE (waitUntil ([&] { return combo.getNumItems() == 2; }));
-    EXPECT_EQ (combo.getItemText (0), "twin");
-    EXPECT_EQ (combo.getItemText (1), "twin");
+    ASSERT_TRUE (waitUntil ([&] { return primary->module.getDevices().size() == 6 && combo.getNumItems() == 4; }))
+        << combo.getNumItems();
+    EXPECT_EQ (primary->window->getNumRows(), 6) << "the table lists every peer heard";
 
-    const auto second = primary->module.getDevices()[1].id;
-    combo.setSelectedItemIndex (1, juce::sendNotificationSync);
-    EXPECT_EQ (appSettings->getValue (SettingsKeys::red_backupid), second);
-    EXPECT_EQ (primary->module.getPartner().id, second);
+    struct Item { const char* text; const char* id; };
+    const Item items[] = { { "twin", "TWIN-A" }, { "twin", "TWIN-B" }, { "B", "B-ID" }, { "first of a hash", "Aa" } };
+
+    for (int i = 0; i < 4; ++i)
+    {
+        EXPECT_EQ (combo.getItemText (i), items[i].text) << i;
+        EXPECT_EQ (combo.getItemId (i), juce::String (items[i].id).hashCode()) << i;
+    }
+
+    // The user picks each item in turn: the machine paired, stored and shown is the one picked.
+    for (int i : { 2, 1, 3, 0 })
+    {
+        SCOPED_TRACE (items[i].id);
+        combo.setSelectedItemIndex (i, juce::sendNotificationSync);
+        EXPECT_EQ (appSettings->getValue (SettingsKeys::red_backupid), items[i].id);
+        EXPECT_EQ (appSettings->getValue (SettingsKeys::red_backupdevice), items[i].text);
+        EXPECT_EQ (primary->module.getPartner().id, items[i].id);
+
+        // The window's refresh shows the partner chosen.
+        combo.setSelectedId (0, juce::dontSendNotification);
+        ASSERT_TRUE (waitUntil ([&] { return combo.getSelectedItemIndex() == i; }));
+        EXPECT_EQ (combo.getText(), items[i].text);
+    }
 
     // Choosing the partner again writes nothing.
     appSettings->removeValue (SettingsKeys::red_backupid);
-    combo.setSelectedItemIndex (0, juce::dontSendNotification);
-    combo.setSelectedItemIndex (1, juce::sendNotificationSync);
+    combo.setSelectedItemIndex (1, juce::dontSendNotification);
+    combo.setSelectedItemIndex (0, juce::sendNotificationSync);
     EXPECT_FALSE (appSettings->containsKey (SettingsKeys::red_backupid));
+}
+
+// A partner that falls silent goes offline and stays in the list for as long as it is the partner, and
+// the window says so; a stranger silent as long leaves the list.
+TEST_F (RedundancyOptionsWindowTest, APartnerSilentForLongStaysListedOffline)
+{
+    primary = std::make_unique<Machine> (primaryNetwork, "PRIMARY", "primary-host");
+    std::atomic<juce::int64> now { 1000000 };
+    primary->module.getDiscovery().clock = [&now] { return now.load(); };
+    primary->module.setBackupId ("BACKUP");
+    primary->module.setBackupDeviceName ("backup-host");
+    primary->open();
+    primary->click ("enableRedundancy");
+    primary->click ("primary");
+
+    juce::DatagramSocket machines (false);
+    ASSERT_TRUE (machines.bindToPort (0, "127.0.0.1"));
+
+    for (auto [id, name] : { std::pair ("BACKUP", "backup-host"), std::pair ("STRANGER", "stranger") })
+    {
+        const auto text = juce::String ("<VelmoraRedundancy id=\"") + id + "\" name=\"" + name
+                          + "\" port=\"54152\" protocol=\"1\" messageType=\"idMessage\" status=\"Idle Backup\" statusCode=\"2\"/>";
+        machines.write ("127.0.0.1", primaryNetwork.discoveryPort, text.toRawUTF8(), (int) text.getNumBytesAsUTF8());
+    }
+
+    ASSERT_TRUE (waitUntil ([&] { return primary->window->getNumRows() == 2
+                                         && primary->diagnostics().contains ("\r\n  Discovery heartbeat: ONLINE (last seen "); }))
+        << primary->diagnostics();
+
+    // Neither is heard again for longer than peers are kept.
+    now += PeerList::forgetAfterMs;
+    ASSERT_TRUE (waitUntil ([&] { return primary->window->getNumRows() == 1; })) << "the stranger is forgotten";
+    EXPECT_EQ (primary->module.getDevices()[0].id, "BACKUP");
+    EXPECT_FALSE (primary->module.getDevices()[0].online);
+    EXPECT_TRUE (waitUntil ([&] { return primary->diagnostics().contains ("\r\n  Discovery heartbeat: OFFLINE (last seen "); }))
+        << primary->diagnostics();
+    EXPECT_FALSE (primary->diagnostics().contains ("not in device list"));
+    EXPECT_EQ (primary->child<juce::Label> ("status").getText(), "System is running as primary machine, backup backup-host offline");
+
+    // Still so a while later.
+    now += PeerList::forgetAfterMs;
+    EXPECT_FALSE (dispatchMessagesUntil ([&] { return primary->window->getNumRows() != 1; }, 2 * TarnwickNetworkDiscovery::tickMs + 500));
 }
