@@ -320,8 +320,9 @@ TEST_F (RedundancyOptionsWindowTest, ALinkThatCarriesNothingBecauseTheSecretsDif
                             "primary-host (127.0.0.1) signs its messages with a secret, and this machine has none\r\n";
     ASSERT_TRUE (waitUntil ([&] { return primary->diagnostics().contains (primarySays) && backup->diagnostics().contains (backupSays); }))
         << primary->diagnostics() << "\n\n" << backup->diagnostics();
+    // The window reads the datagrams it heard; each module holds the failure at its next supervision.
+    EXPECT_TRUE (waitUntil ([this] { return primary->module.isFailureHeld() && backup->module.isFailureHeld(); }));
     EXPECT_EQ (*backup->projectsApplied, 1) << "only the project from before";
-    EXPECT_TRUE (primary->module.isFailureHeld() && backup->module.isFailureHeld());
     EXPECT_EQ (log.count ("Redundancy: Nothing is mirrored between this machine and backup-host: the shared secrets differ"), 1);
     EXPECT_EQ (log.count ("Redundancy: Nothing is mirrored between this machine and primary-host: the shared secrets differ"), 1);
 
