@@ -194,21 +194,22 @@ bool Cue::needsRepaint()
     return false;
 }
 
+// The times are kept as given, below 0 as well, as a stored file's times are read: the engine takes a
+// wait that is not above 0 for none, and each cue type that fades says what a fade time below 0 does.
 void Cue::setPreWait (juce::int64 milliseconds)
 {
-    preWait = juce::jmax ((juce::int64) 0, milliseconds);
+    preWait = milliseconds;
     settingChanged();
 }
 
 void Cue::setPostWait (juce::int64 milliseconds)
 {
-    postWait = juce::jmax ((juce::int64) 0, milliseconds);
+    postWait = milliseconds;
     settingChanged();
 }
 
 void Cue::setFadeTime (juce::int64 milliseconds)
 {
-    // As given, as a stored file's time is read: each cue type that fades says what a time below 0 does.
     fadeTime = milliseconds;
     settingChanged();
 }

@@ -64,12 +64,12 @@ public:
     void announceEditWithoutRefresh()                        { announceEdit(); }
 
     //==============================================================================
-    /** Milliseconds from the GO to the start of the action. */
+    /** Milliseconds from the GO to the start of the action; none when not above 0. */
     juce::int64 getPreWait() const noexcept                  { return preWait; }
     void setPreWait (juce::int64 milliseconds);
 
     /** Milliseconds the cue stays running after its action is done, holding back the cues fired after
-        it in its list (or the later members of its group). */
+        it in its list (or the later members of its group); none when not above 0. */
     juce::int64 getPostWait() const noexcept                 { return postWait; }
     void setPostWait (juce::int64 milliseconds);
 

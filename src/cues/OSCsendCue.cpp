@@ -84,6 +84,18 @@ namespace
 
         return {};
     }
+
+    /** Each shown argument after a blank, as the message's text shows them after its address. */
+    juce::String argumentsText (const juce::OSCMessage& message)
+    {
+        juce::String text;
+
+        for (const auto& argument : message)
+            if (argument.isInt32() || argument.isFloat32() || argument.isString())
+                text << ' ' << argumentText (argument);
+
+        return text;
+    }
 }
 
 OSCsendCue::OSCsendCue()
@@ -130,28 +142,25 @@ bool OSCsendCue::setAddress (juce::String& text)
 
 juce::String OSCsendCue::getMessageText() const
 {
-    auto text = message.getAddressPattern().toString();
-
-    for (const auto& argument : message)
-        if (argument.isInt32() || argument.isFloat32() || argument.isString())
-            text << ' ' << argumentText (argument);
-
-    return text;
+    return message.getAddressPattern().toString() + argumentsText (message);
 }
 
 void OSCsendCue::setMessageFromText (const juce::String& text)
 {
+    auto tokens = splitIntoTokens (text);
+
+    if (tokens.isEmpty())
+        return;
+
     // Arguments committed exactly as shown stay as they are, whatever their text: a string that begins
     // with a quote and holds a blank is shown in quotes that do not split back into one token. The
-    // address (up to the first blank, which an address never holds) is applied all the same.
-    const auto argumentsPart = [] (const juce::String& t) { return t.fromFirstOccurrenceOf (" ", true, false); };
-
-    if (text.isNotEmpty() && argumentsPart (text) == argumentsPart (getMessageText()))
+    // address is the first token as every text is split, so a quote in it still reaches past blanks,
+    // and the text after it must be the arguments as shown.
+    if (text.substring (tokens[0].length()) == argumentsText (message))
     {
         const auto kept = message;
-        auto address = text.upToFirstOccurrenceOf (" ", false, false);
 
-        if (! applyAddress (address))
+        if (! applyAddress (tokens.getReference (0)))
             return;
 
         for (const auto& argument : kept)
@@ -160,8 +169,6 @@ void OSCsendCue::setMessageFromText (const juce::String& text)
         settingChanged();
         return;
     }
-
-    auto tokens = splitIntoTokens (text);
 
     // The arguments as the text shows them. A token that still reads as its argument was shown keeps
     // that argument as it is: the shown text rounds a float to two decimals and drops a string's
@@ -178,7 +185,7 @@ void OSCsendCue::setMessageFromText (const juce::String& text)
         }
     }
 
-    if (tokens.isEmpty() || ! applyAddress (tokens.getReference (0)))
+    if (! applyAddress (tokens.getReference (0)))
         return;
 
     for (int i = 1; i < tokens.size(); ++i)

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <future>
+#include <limits>
 #include <thread>
 
 #include "app/DataModule.h"
@@ -145,6 +146,39 @@ TEST_F (CueEngineTest, APostWaitHoldsBackTheCuesFiredAfterIt)
     list.fireCue (c, true);
     ASSERT_TRUE (dispatchMessagesUntil ([&] { return c->performs > 0; }, 20000));
     EXPECT_LT (c->firstPerformMs - second, 1000.0) << "a cue without post-wait holds back nothing";
+}
+
+// A wait below 0 is kept as given and counts as none: the action comes at the engine's first tick, and
+// the cue fired after it is held back by nothing.
+TEST_F (CueEngineTest, AWaitBelowZeroIsKeptAndIsNone)
+{
+    const struct { juce::int64 preWait, postWait; } cases[] = {
+        { -5000, -60000 },
+        { -1,    std::numeric_limits<juce::int64>::min() },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String (c.preWait) + " " + juce::String (c.postWait));
+        auto* a = addCue (list, c.preWait, c.postWait);
+        auto* b = addCue (list);
+        EXPECT_EQ (a->getPreWait(), c.preWait);
+        EXPECT_EQ (a->getPostWait(), c.postWait);
+
+        const auto go = juce::Time::getMillisecondCounterHiRes();
+        list.fireCue (a, true);
+        list.fireCue (b, true);
+
+        ASSERT_TRUE (dispatchMessagesUntil ([&] { return b->performs > 0; }, 20000));
+        EXPECT_LT (a->firstPerformMs - go, lateMarginMs) << "no pre-wait";
+        EXPECT_LT (b->firstPerformMs - go, lateMarginMs) << "no post-wait before it";
+        EXPECT_FALSE (a->isHoldingBack());
+        ASSERT_TRUE (waitUntilFinished (list));
+        EXPECT_EQ (a->performs.load(), 1);
+
+        list.removeCue (a, true);
+        list.removeCue (b, true);
+    }
 }
 
 // A cue held back by an earlier post-wait shows as running only once the engine takes it up, when

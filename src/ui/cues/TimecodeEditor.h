@@ -5,7 +5,8 @@
 /**
     The text field in which the cue editors type times. It reads its text as milliseconds: plain text
     is decimal seconds ("2.5"), text with colons is read from the right as hundredths, seconds, minutes
-    and hours ("1:30:00" is one minute thirty). A part that is not a number counts 0.
+    and hours ("1:30:00" is one minute thirty). A part that is not a number counts 0; a minus in front
+    of colon fields signs the whole time.
 */
 class TimecodeEditor  : public juce::TextEditor
 {

@@ -249,6 +249,74 @@ TEST_F (CueInspectorTest, TypedTimesAreStoredAndShownInTheCueTimeFormat)
     }
 }
 
+// A time typed below 0 is stored as typed and shown behind a minus sign. A visit to the field that
+// leaves it as shown stores the same time again, so a wait that is none never turns into a real one.
+// The saved project holds the times as typed, and reopened the page shows them again.
+TEST_F (CueInspectorTest, ATimeTypedBelowZeroIsStoredShownAndSavedAsTyped)
+{
+    const auto uid = gain().getUid();
+
+    const struct { const char* field; const char* typed; juce::int64 ms; const char* shown; const char* key;
+                   std::function<juce::int64()> stored; } cases[] = {
+        { "editPreWait",  "-5",       -5000,  "-00:05:00", "CuePreWait",  [this] { return gain().getPreWait(); } },
+        { "editPostWait", "-0.25",    -250,   "-00:00:25", "CuePostWait", [this] { return gain().getPostWait(); } },
+        { "editFadeTime", "-1:30:00", -90000, "-01:30:00", "CueFadeTime", [this] { return gain().getDuration(); } },
+    };
+
+    {
+        BasicsPageOnScreen screen (gain(), *dataModule);
+
+        for (const auto& c : cases)
+        {
+            auto& field = screen.field (c.field);
+            screen.focus (field);
+            cueeditortest::retype (field, c.typed);
+            cueeditortest::pressKey (field, juce::KeyPress::returnKey);
+            velmora::test::deliverPendingMessages();
+
+            EXPECT_EQ (c.stored(), c.ms) << c.field;
+            EXPECT_EQ (field.getText(), c.shown) << c.field;
+        }
+
+        for (const auto& c : cases)
+        {
+            screen.focus (screen.field (c.field));
+            screen.focus (screen.field ("editName"));
+            velmora::test::deliverPendingMessages();
+
+            EXPECT_EQ (c.stored(), c.ms) << c.field << " after a visit to the field";
+            EXPECT_EQ (screen.field (c.field).getText(), c.shown) << c.field << " after a visit to the field";
+        }
+    }
+
+    EXPECT_TRUE (project().changed);
+    ASSERT_TRUE (saveProject());
+
+    juce::ValueTree saved;
+    std::function<void (const juce::ValueTree&)> findCue = [&] (const juce::ValueTree& tree)
+    {
+        if (tree.hasType ("VMCue") && (juce::uint32) (juce::int64) tree["CueUid"] == uid)
+            saved = tree;
+
+        for (const auto& child : tree)
+            findCue (child);
+    };
+    findCue (readTree (projectFile ("Inspector")));
+    ASSERT_TRUE (saved.isValid());
+
+    for (const auto& c : cases)
+        EXPECT_EQ ((juce::int64) saved[c.key], c.ms) << c.key;
+
+    ASSERT_TRUE (openProject (projectFile ("Inspector"), false));
+    BasicsPageOnScreen reopened (gain(), *dataModule);
+
+    for (const auto& c : cases)
+    {
+        EXPECT_EQ (c.stored(), c.ms) << c.field << " reopened";
+        EXPECT_EQ (reopened.field (c.field).getText(), c.shown) << c.field << " reopened";
+    }
+}
+
 TEST_F (CueInspectorTest, AGroupsFadeTimeIsDisabledAndItsGroupModeTogglesAreStoredAsEdits)
 {
     BasicsPageOnScreen screen (group(), *dataModule);

@@ -93,6 +93,21 @@ TEST (DropDownTimeEditor, EveryKeystrokeStoresAndReturnClosesThePopUp)
     PopUp popUp (cue, DropDownTimeEditor::preWait);
     cueeditortest::typeKeys (popUp.field(), "16777.217");
     EXPECT_EQ (cue.getPreWait(), 16777216);
+
+    // A time below 0 is stored as typed (the minus alone reads as 0) and shown so when next opened.
+    for (auto& c : cases)
+    {
+        {
+            PopUp typing (cue, c.field);
+            cueeditortest::typeKeys (typing.field(), "-");
+            EXPECT_EQ (c.stored(), 0);
+            cueeditortest::typeKeys (typing.field(), "5");
+            EXPECT_EQ (c.stored(), -5000);
+        }
+
+        PopUp reopened (cue, c.field);
+        EXPECT_EQ (reopened.field().getText(), "-00:05:00");
+    }
 }
 
 TEST (DropDownTimeEditor, AFadeTimeOfACueWithoutActionOrOfADeletedCueIsNotWritten)
@@ -116,6 +131,9 @@ TEST (TimecodeEditor, ReadsSecondsOrColonFieldsFromTheRight)
         { "1:30:00", 90000 }, { "1:30:50", 90500 }, { "30:50", 30500 }, { "2.5", 2500 }, { "0:5", 50 },
         { "1:00:00:00", 3600000 }, { "9:1:00:00:00", 3600000 }, { "", 0 }, { "abc", 0 }, { "x:3:y", 3000 },
         { "15", 15000 }, { "0.0015", 2 },
+        // A minus in front is the sign of the whole time, so that a time below 0 reads back as shown;
+        // one inside counts for its own field.
+        { "-5", -5000 }, { "-00:05:00", -5000 }, { "-01:30:00", -90000 }, { " -0:00:25", -250 }, { "1:-30:00", 30000 },
         // Seconds times 1000 in single precision, which holds every whole number only up to 2^24.
         { "16777.217", 16777216 },
     };

@@ -251,6 +251,59 @@ TEST_F (OscSendCuePageTest, ArgumentsCommittedAsShownStayWhateverTheirQuotes)
     }
 }
 
+// The address is the first token as every text is split, also when the arguments are left as shown: a
+// quote opens a stretch to the next quote of its kind or to the end, blanks included, so an address
+// whose quote is open at a blank holds that blank and the cue keeps its message and name.
+TEST_F (OscSendCuePageTest, AQuoteInTheAddressReachesPastBlanksAlsoWithTheArgumentsAsShown)
+{
+    struct Case { const char* typed; const char* stored; };
+
+    const Case cases[] = {
+        { "/it's 1",        "/x i1" },          // arguments as shown, the apostrophe open to the end
+        { "/it\"s 1",       "/x i1" },
+        { "/x\" 1",         "/x i1" },
+        { "/'a b' 1",       "/x i1" },          // closed, with a blank inside
+        { "/a'b' 1",        "/a'b' i1" },       // closed before the blank: the argument as shown stays
+        { "/it's",          "/it's" },
+        { "/y 1 \"2 3",     "/y i1 s2 3" },     // open in the arguments: to the end
+        { "/y 'a' 1",       "/y sa i1" },
+        { "/y \"a 'b\" 1",  "/y sa 'b i1" },    // the other kind inside opens nothing
+    };
+
+    for (const auto& c : cases)
+    {
+        commit ("/x 1");
+        ASSERT_EQ (describeCueMessage (cue()), "/x i1");
+        const auto before = cue().getDefaultName();
+
+        commit (c.typed);
+        EXPECT_EQ (describeCueMessage (cue()), c.stored) << c.typed;
+
+        if (juce::String (c.stored) == "/x i1")
+            EXPECT_EQ (cue().getDefaultName(), before) << c.typed;
+        else
+            EXPECT_EQ (cue().getDefaultName(), "OSC: " + juce::String (c.stored).upToFirstOccurrenceOf (" ", false, false)) << c.typed;
+    }
+
+    // An address with a quote, read from a file with an argument, is shown as one token that holds a
+    // blank: committed as shown it is kept as it is; another address alone takes no argument along.
+    const struct { const char* typed; const char* stored; } fromFile[] = {
+        { "/it's 1", "/it's i1" },
+        { "/its 1",  "/its i1" },
+        { "/abc",    "/abc" },
+    };
+
+    for (const auto& c : fromFile)
+    {
+        readStoredMessage (cue(), "/it's", { { "int", 1 } });
+        velmora::test::dispatchMessages();
+        ASSERT_EQ (field().getText(), "/it's 1");
+
+        commit (c.typed);
+        EXPECT_EQ (describeCueMessage (cue()), c.stored) << c.typed;
+    }
+}
+
 TEST_F (OscSendCuePageTest, AnInvalidAddressKeepsTheCuesMessage)
 {
     commit ("/keep 1 two");
