@@ -970,27 +970,52 @@ namespace
     struct GlobalOscRemoteInProjects  : public velmora::test::ProjectFixture {};
 }
 
-TEST_F (GlobalOscRemoteInProjects, OpeningAProjectWithOtherPortsRebindsTheRunningRemote)
+// A project read takes the remote's ports and host; they reach the sockets only when the project's
+// switch differs from the remote's state: a remote that stays on keeps its sockets until it is
+// switched again.
+TEST_F (GlobalOscRemoteInProjects, AProjectsPortsReachTheSocketsOnlyWhenItsSwitchChangesTheRemote)
 {
     auto& remote = dataModule->getGlobalOscController();
-    const int storedPort = findFreeUdpPort();
-    remote.setInputPort (storedPort);
-    remote.setEnabled (true);
-    const auto file = save ("Remote");
 
-    const int runningPort = findFreeUdpPort();
-    remote.setInputPort (runningPort);
-    ASSERT_EQ (udpBindAddress (runningPort), "127.0.0.1");
+    struct Case { bool storedOn, runningOn; };
+    const Case cases[] = { { true, true }, { true, false }, { false, true }, { false, false } };
 
-    ASSERT_TRUE (openProject (file, false));
-    dispatchMessages();
+    for (const auto& c : cases)
+    {
+        const auto what = juce::String ("stored ") + (c.storedOn ? "on" : "off") + ", running " + (c.runningOn ? "on" : "off");
+        const int storedPort = findFreeUdpPort();
+        remote.setInputPort (storedPort);
+        remote.setOutputTarget ("127.0.0.2", 9002);
+        remote.setEnabled (c.storedOn);
+        const auto file = save ("Remote");
+        remote.setEnabled (false);
 
-    EXPECT_TRUE (remote.enabled);
-    EXPECT_EQ (remote.inputPort, storedPort);
-    EXPECT_EQ (udpBindAddress (storedPort), "127.0.0.1");
-    EXPECT_EQ (udpBindAddress (runningPort), "");
+        const int runningPort = findFreeUdpPort();
+        remote.setInputPort (runningPort);
+        remote.setOutputTarget ("127.0.0.1", 9001);
+        remote.setEnabled (c.runningOn);
+        ASSERT_EQ (udpBindAddress (runningPort), c.runningOn ? "127.0.0.1" : "") << what;
 
-    remote.setEnabled (false);
+        ASSERT_TRUE (openProject (file, false)) << what;
+        dispatchMessages();
+
+        // The project's values are the remote's now, whatever its sockets do.
+        EXPECT_EQ (remote.enabled, c.storedOn) << what;
+        EXPECT_EQ (remote.inputPort, storedPort) << what;
+        EXPECT_EQ (remote.hostIp, "127.0.0.2") << what;
+        EXPECT_EQ (remote.outputPort, 9002) << what;
+
+        const bool rebound = c.storedOn && ! c.runningOn;
+        EXPECT_EQ (udpBindAddress (storedPort), rebound ? "127.0.0.1" : "") << what;
+        EXPECT_EQ (udpBindAddress (runningPort), c.storedOn && c.runningOn ? "127.0.0.1" : "") << what << ": a remote that stays on keeps its socket";
+
+        // Switched again, the remote listens where the project says.
+        remote.setEnabled (false);
+        remote.setEnabled (true);
+        EXPECT_EQ (udpBindAddress (storedPort), "127.0.0.1") << what;
+        EXPECT_EQ (udpBindAddress (runningPort), "") << what;
+        remote.setEnabled (false);
+    }
 }
 
 TEST_F (GlobalOscRemoteInProjects, ACueListsOscSwitchSwitchesTheRemoteOnAndOffLeavesItOn)
