@@ -1,5 +1,6 @@
 #include "controllers/ControlAssignment.h"
 
+#include "controllers/ControllerManager.h"
 #include "controllers/ControllerTreeIDs.h"
 #include "controllers/VmController.h"
 
@@ -56,6 +57,17 @@ juce::String ControlAssignment::getAssignedParameterName()
 
     auto* target = controllable.get();
     return target != nullptr ? target->getParameterShortName (parameterId) : juce::String();
+}
+
+bool ControlAssignment::takesAbsoluteValues()
+{
+    auto* target = controllable.get();
+
+    if (target == nullptr)
+        return true;
+
+    return target->getControllableType() != ControllerManager::programActionsId
+            && ! transform.isEffectiveToggle() && ! transform.isEffectiveRelative() && transform.relativeInputMode <= relativeNone;
 }
 
 //==============================================================================

@@ -143,6 +143,20 @@ void GlobalOscController::handleMessage (const juce::OSCMessage& message, const 
             list->handleOscAddress (address);
 }
 
+bool GlobalOscController::isValueMessage (const juce::OSCMessage& message)
+{
+    if (! isDispatchedAsValue (message))
+        return false;
+
+    auto& cues = dataModule.getCueListManager();
+
+    for (int i = 0; i < cues.getNumCueLists(); ++i)
+        if (auto* list = cues.getCueList (i); list != nullptr && list->isOscActive())
+            return false;
+
+    return true;
+}
+
 //==============================================================================
 void GlobalOscController::sendFeedback (const juce::OSCMessage& message)
 {

@@ -7,6 +7,7 @@
 #include <random>
 #include <string_view>
 #include <netinet/in.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 
 namespace
@@ -16,21 +17,8 @@ namespace
     constexpr int maxBundleDepth = 8;
     const char* const noteAddress = "/sent";
 
-    // Beyond this many senders, those whose budgets have drained are forgotten.
-    constexpr size_t maxRememberedSenders = 64;
-
     // What each socket asks the system for; it grants up to its own limit.
     constexpr int receiveBufferBytes = 8 * 1024 * 1024;
-
-    // Messages that wait for the message thread: from each sender, and from all of them. A burst of a
-    // controller's faders fits many times over.
-    constexpr int maxWaitingPerSender = 1024;
-    constexpr int maxWaiting = 8192;
-
-    // While messages keep coming, the message thread pauses between batches at least as long as the
-    // last batch took (within these bounds), and does its other work in between: on a busy machine too
-    // the framework's queue empties now and then.
-    constexpr int minDeliveryPauseMs = 5, maxDeliveryPauseMs = 100;
 
     /** The framework makes a port reusable, which would let another program bind it too and take our
         datagrams; the port is ours alone. */
@@ -94,6 +82,13 @@ namespace
         const auto readable = size >= 1 && data[0] == '/' && length < size;
         addresses.emplace_back (data, readable ? (size_t) length : 0);
     }
+
+    /** The size of the next datagram waiting at the socket, 0 when none waits. */
+    int getWaitingBytes (juce::DatagramSocket& socket)
+    {
+        int size = 0;
+        return ::ioctl (socket.getRawSocketHandle(), FIONREAD, &size) == 0 ? size : 0;
+    }
 }
 
 //==============================================================================
@@ -120,13 +115,13 @@ public:
             if (size <= 0 || ! mayBeOsc (buffer.data(), size))
                 continue;
 
-            wrap (size, senderAddress + ":" + juce::String (senderPort));
+            const auto sender = senderAddress + ":" + juce::String (senderPort);
+            wrap (size, sender);
 
-            // A datagram too large to wrap goes on as it came, its addresses as the framework reads them.
             if (wrapped.getDataSize() <= (size_t) maxRelayedSize)
                 owner.socket->write (loopbackAddress, relayPort, wrapped.getData(), (int) wrapped.getDataSize());
             else
-                owner.socket->write (loopbackAddress, relayPort, buffer.data(), size);
+                passOnAlone (size, sender);
         }
     }
 
@@ -156,6 +151,38 @@ private:
         wrapped << note;
     }
 
+    /** A datagram too large to wrap goes on as it came, its note handed over in memory. Nothing else
+        waits at the private socket meanwhile: the datagram cannot find it full, and it is the one
+        datagram the receiver reads that is no wrapper. */
+    void passOnAlone (int size, const juce::String& sender)
+    {
+        while (getWaitingBytes (*owner.relayed) > 0)
+        {
+            if (threadShouldExit())
+                return;
+
+            wait (1);
+        }
+
+        auto note = std::make_unique<Note>();
+        note->sender = sender;
+
+        for (auto address : addresses)
+            note->addresses.add (juce::String::fromUTF8 (address.data(), (int) address.size()));
+
+        {
+            const juce::ScopedLock sl (owner.aloneLock);
+            owner.aloneNote = std::move (note);
+        }
+
+        owner.aloneRead.reset();
+        owner.socket->write (loopbackAddress, relayPort, buffer.data(), size);
+
+        while (! owner.aloneRead.wait (100))
+            if (threadShouldExit())
+                return;
+    }
+
     OscInputSocket& owner;
     const int relayPort;
     std::vector<char> buffer;
@@ -166,8 +193,10 @@ private:
 };
 
 //==============================================================================
-OscInputSocket::OscInputSocket (juce::OSCReceiver& r, const juce::String& receiverName, MessageHandler h, bool keepAddressesAsSent)
+OscInputSocket::OscInputSocket (juce::OSCReceiver& r, const juce::String& receiverName, MessageHandler h,
+                                bool keepAddressesAsSent, ValueTest isValueMessage)
     : receiver (r), name (receiverName), handler (std::move (h)), keepAddresses (keepAddressesAsSent),
+      valueTest (std::move (isValueMessage)),
       wrapperTag ([]
       {
           std::random_device device;
@@ -176,13 +205,15 @@ OscInputSocket::OscInputSocket (juce::OSCReceiver& r, const juce::String& receiv
 {
     // Before the receiver's thread runs: it calls its listeners without a lock.
     receiver.addListener (static_cast<juce::OSCReceiver::Listener<juce::OSCReceiver::RealtimeCallback>*> (this));
+    receiver.registerFormatErrorHandler ([this] (const char* data, int size) { formatErrorReceived (data, size); });
 }
 
 OscInputSocket::~OscInputSocket()
 {
-    *alive = false;
     close();
+    receiver.registerFormatErrorHandler (nullptr);
     receiver.removeListener (static_cast<juce::OSCReceiver::Listener<juce::OSCReceiver::RealtimeCallback>*> (this));
+    queue->removeAll (*this);
 }
 
 bool OscInputSocket::bind (int port, const juce::String& address)
@@ -220,118 +251,65 @@ void OscInputSocket::close()
     relay.reset();
     relayed.reset();
     socket.reset();
-    clearWaiting();
+
+    {
+        const juce::ScopedLock sl (aloneLock);
+        aloneNote.reset();
+    }
+
+    queue->removeAll (*this);
 }
 
 //==============================================================================
 void OscInputSocket::oscMessageReceived (const juce::OSCMessage& message)
 {
-    keep ({}, message);
+    keep (message, takeAloneNote());
 }
 
 void OscInputSocket::oscBundleReceived (const juce::OSCBundle& bundle)
 {
-    keep (isWrapper (bundle) ? bundle[1].getMessage()[0].getString() : juce::String(), bundle);
-}
-
-void OscInputSocket::keep (const juce::String& sender, const juce::OSCBundle::Element& element)
-{
+    if (! isWrapper (bundle))
     {
-        const juce::ScopedLock sl (waitingLock);
-        auto& numFromSender = numWaiting[sender];
-
-        if (numFromSender >= maxWaitingPerSender || (int) waiting.size() >= maxWaiting)
-        {
-            ++numRefused[sender];
-            return;
-        }
-
-        ++numFromSender;
-        waiting.push_back ({ sender, element, juce::Time::getMillisecondCounterHiRes() });
+        keep (bundle, takeAloneNote());
+        return;
     }
 
-    if (! deliveryScheduled.exchange (true))
-        triggerAsyncUpdate();
+    const auto& written = bundle[1].getMessage();
+    Note note;
+    note.sender = written[0].getString();
+
+    for (int i = 1; i < written.size(); ++i)
+        note.addresses.add (written[i].isString() ? written[i].getString() : juce::String());
+
+    keep (bundle[0], note);
 }
 
-void OscInputSocket::handleAsyncUpdate()
+void OscInputSocket::formatErrorReceived (const char* data, int size)
 {
-    deliverWaiting();
+    // A wrapper the receiver refused was passed on with its note; a datagram that came alone has been
+    // read, and its note is done with.
+    const bool isOwnWrapper = size >= 16 && std::memcmp (data, "#bundle", 8) == 0
+                                && (juce::uint64) juce::ByteOrder::bigEndianInt64 (data + 8) == wrapperTag;
+
+    if (! isOwnWrapper)
+        takeAloneNote();
 }
 
-void OscInputSocket::timerCallback()
+OscInputSocket::Note OscInputSocket::takeAloneNote()
 {
-    stopTimer();
-    deliverWaiting();
-}
-
-void OscInputSocket::deliverWaiting()
-{
-    const auto startedMs = juce::Time::getMillisecondCounterHiRes();
-    std::vector<Waiting> taken;
-    std::map<juce::String, int> refused;
+    Note note;
 
     {
-        const juce::ScopedLock sl (waitingLock);
-        taken.swap (waiting);
-        refused.swap (numRefused);
-        numWaiting.clear();
+        const juce::ScopedLock sl (aloneLock);
+
+        if (aloneNote != nullptr)
+            note = std::move (*aloneNote);
+
+        aloneNote.reset();
     }
 
-    for (const auto& [sender, count] : refused)
-        getBudget (sender).countDropped (count);
-
-    const auto stillAlive = alive;
-
-    for (const auto& w : taken)
-    {
-        if (w.element.isBundle())
-            handleBundle (w.element.getBundle(), w.arrivedMs);
-        else
-            handleAlone (w.element.getMessage(), w.arrivedMs);
-
-        if (! *stillAlive)
-            return;
-    }
-
-    // The framework's queue must empty now and then: what came meanwhile waits a moment.
-    bool moreCame = false;
-
-    {
-        const juce::ScopedLock sl (waitingLock);
-        moreCame = ! waiting.empty() || ! numRefused.empty();
-
-        if (! moreCame)
-            deliveryScheduled = false;
-    }
-
-    if (moreCame)
-        startTimer (juce::jlimit (minDeliveryPauseMs, maxDeliveryPauseMs, (int) (juce::Time::getMillisecondCounterHiRes() - startedMs)));
-}
-
-void OscInputSocket::clearWaiting()
-{
-    cancelPendingUpdate();
-    stopTimer();
-
-    const juce::ScopedLock sl (waitingLock);
-    waiting.clear();
-    numWaiting.clear();
-    numRefused.clear();
-    deliveryScheduled = false;
-}
-
-ReceiverWorkBudget& OscInputSocket::getBudget (const juce::String& sender)
-{
-    if (auto known = budgets.find (sender); known != budgets.end())
-        return *known->second;
-
-    // A flood from ever new ports would otherwise grow the list without end.
-    if (budgets.size() >= maxRememberedSenders)
-        for (auto i = budgets.begin(); i != budgets.end();)
-            i = i->second->isIdle() ? budgets.erase (i) : std::next (i);
-
-    return *budgets.emplace (sender, std::make_unique<ReceiverWorkBudget> (name + " (from " + sender + ")")).first->second;
+    aloneRead.signal();
+    return note;
 }
 
 bool OscInputSocket::isWrapper (const juce::OSCBundle& bundle) const
@@ -340,45 +318,34 @@ bool OscInputSocket::isWrapper (const juce::OSCBundle& bundle) const
             && bundle[1].getMessage().size() >= 1 && bundle[1].getMessage()[0].isString();
 }
 
-void OscInputSocket::handleAlone (const juce::OSCMessage& message, double arrivedMs)
+void OscInputSocket::keep (const juce::OSCBundle::Element& datagram, const Note& note)
 {
-    const ReceiverWorkBudget::Work work (getBudget ({}), arrivedMs);
+    int index = 0;
 
-    if (work.isAllowed())
-        handler (message, message.getAddressPattern().toString());
-}
-
-void OscInputSocket::handleBundle (const juce::OSCBundle& bundle, double arrivedMs)
-{
-    if (! isWrapper (bundle))
-    {
-        forEachOscMessage (bundle, [this, arrivedMs] (const juce::OSCMessage& m) { handleAlone (m, arrivedMs); });
-        return;
-    }
-
-    const auto& note = bundle[1].getMessage();
-    auto& budget = getBudget (note[0].getString());
-    int index = 1;
-
-    const auto withNote = [&] (const juce::OSCMessage& m)
+    const auto keepMessage = [&] (const juce::OSCMessage& message)
     {
         const auto i = index++;
-        const ReceiverWorkBudget::Work work (budget, arrivedMs);
-
-        if (! work.isAllowed())
-            return;
-
-        const auto parsed = m.getAddressPattern().toString();
-        const auto sent = keepAddresses && i < note.size() && note[i].isString() ? note[i].getString() : juce::String();
+        const auto parsed = message.getAddressPattern().toString();
+        const auto sent = keepAddresses && i < note.addresses.size() ? note.addresses[i] : juce::String();
 
         // Only a note that reads as this message's address stands for it.
-        handler (m, sent.isNotEmpty() && sent.trimCharactersAtEnd ("/") == parsed ? sent : parsed);
+        queue->add (*this, note.sender, message, sent.isNotEmpty() && sent.trimCharactersAtEnd ("/") == parsed ? sent : parsed);
     };
 
-    if (bundle[0].isMessage())
-        withNote (bundle[0].getMessage());
-    else if (bundle[0].isBundle())
-        forEachOscMessage (bundle[0].getBundle(), withNote);
+    if (datagram.isMessage())
+        keepMessage (datagram.getMessage());
+    else if (datagram.isBundle())
+        forEachOscMessage (datagram.getBundle(), keepMessage);
+}
+
+void OscInputSocket::handleWaitingMessage (const juce::OSCMessage& message, const juce::String& addressAsSent)
+{
+    handler (message, addressAsSent);
+}
+
+bool OscInputSocket::isValue (const juce::OSCMessage& message)
+{
+    return valueTest != nullptr && valueTest (message);
 }
 
 juce::String OscInputSocket::getListenAddress()
