@@ -7,7 +7,6 @@
 #include <random>
 #include <string_view>
 #include <netinet/in.h>
-#include <sys/ioctl.h>
 #include <sys/socket.h>
 
 namespace
@@ -19,6 +18,11 @@ namespace
 
     // What each socket asks the system for; it grants up to its own limit.
     constexpr int receiveBufferBytes = 8 * 1024 * 1024;
+
+    // Datagrams passed on to the receiver that it has not read yet: a few, so that they wait in the
+    // senders' lines, not in the private socket's buffer.
+    constexpr int maxAheadOfReceiver = 4;
+    constexpr size_t largeDatagramSize = 16 * 1024;
 
     /** The framework makes a port reusable, which would let another program bind it too and take our
         datagrams; the port is ours alone. */
@@ -83,25 +87,19 @@ namespace
         addresses.emplace_back (data, readable ? (size_t) length : 0);
     }
 
-    /** The size of the next datagram waiting at the socket, 0 when none waits. */
-    int getWaitingBytes (juce::DatagramSocket& socket)
-    {
-        int size = 0;
-        return ::ioctl (socket.getRawSocketHandle(), FIONREAD, &size) == 0 ? size : 0;
-    }
 }
 
 //==============================================================================
-/** Reads the bound socket and passes each datagram that may be OSC on inside a bundle with its note. */
-class OscInputSocket::Relay  : public juce::Thread
+/** Reads the bound socket as fast as datagrams come, into the senders' lines. */
+class OscInputSocket::Reader  : public juce::Thread
 {
 public:
-    Relay (OscInputSocket& o, int port)  : juce::Thread ("OSC input relay"), owner (o), relayPort (port)
+    explicit Reader (OscInputSocket& o)  : juce::Thread ("OSC input reader"), owner (o)
     {
         buffer.resize ((size_t) maxDatagramSize);
     }
 
-    ~Relay() override   { stopThread (2000); }
+    ~Reader() override   { stopThread (2000); }
 
     void run() override
     {
@@ -116,28 +114,76 @@ public:
                 continue;
 
             const auto sender = senderAddress + ":" + juce::String (senderPort);
-            wrap (size, sender);
+            const auto dropped = owner.waiting.add (sender, buffer.data(), size);
 
-            if (wrapped.getDataSize() <= (size_t) maxRelayedSize)
-                owner.socket->write (loopbackAddress, relayPort, wrapped.getData(), (int) wrapped.getDataSize());
-            else
-                passOnAlone (size, sender);
+            if (dropped.isNotEmpty())
+                owner.queue->countDropped (owner, dropped);
+
+            owner.relayWake.signal();
         }
     }
 
 private:
-    /** The datagram as the first element of a bundle, the note of its sender and its addresses as the
-        second. */
-    void wrap (int size, const juce::String& sender)
+    OscInputSocket& owner;
+    std::vector<char> buffer;
+    juce::String senderAddress;
+    int senderPort = 0;
+};
+
+//==============================================================================
+/** Passes the waiting datagrams on to the receiver, fairly among the senders and only a few ahead of
+    it, each inside a bundle with its note. */
+class OscInputSocket::Relay  : public juce::Thread
+{
+public:
+    Relay (OscInputSocket& o, int port)  : juce::Thread ("OSC input relay"), owner (o), relayPort (port) {}
+
+    ~Relay() override   { stopThread (2000); }
+
+    void run() override
     {
+        OscDatagramQueue::Datagram next;
+
+        while (! threadShouldExit())
+        {
+            if (owner.numPassedOn >= maxAheadOfReceiver || ! owner.waiting.takeNext (next))
+            {
+                waitForReceiver();
+                continue;
+            }
+
+            wrap (next);
+
+            if (wrapped.getDataSize() > (size_t) maxRelayedSize)
+            {
+                passOnAlone (next);
+                continue;
+            }
+
+            // A large datagram goes on alone: the private socket's buffer holds a few of them at least.
+            if (wrapped.getDataSize() > largeDatagramSize && ! waitUntilAllRead())
+                return;
+
+            passOn (wrapped.getData(), wrapped.getDataSize());
+        }
+    }
+
+private:
+    /** The datagram as the first element of a bundle, the note of its sender (and of its addresses as
+        sent, when the socket keeps them) as the second. */
+    void wrap (const OscDatagramQueue::Datagram& datagram)
+    {
+        const auto size = (int) datagram.data.size();
         addresses.clear();
-        collectAddresses (buffer.data(), size, 0, addresses);
+
+        if (owner.keepAddresses)
+            collectAddresses (datagram.data.data(), size, 0, addresses);
 
         note.reset();
         writeOscString (note, noteAddress, std::strlen (noteAddress));
         const std::string typeTags = "," + std::string (addresses.size() + 1, 's');
         writeOscString (note, typeTags.data(), typeTags.size());
-        writeOscString (note, sender.toRawUTF8(), sender.getNumBytesAsUTF8());
+        writeOscString (note, datagram.sender.toRawUTF8(), datagram.sender.getNumBytesAsUTF8());
 
         for (auto address : addresses)
             writeOscString (note, address.data(), address.size());
@@ -146,50 +192,73 @@ private:
         wrapped.write ("#bundle", 8);
         wrapped.writeInt64BigEndian ((juce::int64) owner.wrapperTag);
         wrapped.writeIntBigEndian (size);
-        wrapped.write (buffer.data(), (size_t) size);
+        wrapped.write (datagram.data.data(), (size_t) size);
         wrapped.writeIntBigEndian ((int) note.getDataSize());
         wrapped << note;
     }
 
-    /** A datagram too large to wrap goes on as it came, its note handed over in memory. Nothing else
-        waits at the private socket meanwhile: the datagram cannot find it full, and it is the one
-        datagram the receiver reads that is no wrapper. */
-    void passOnAlone (int size, const juce::String& sender)
+    /** A datagram too large to wrap goes on as it came, once the receiver has read everything passed on
+        before, with its note handed over in memory: it is the one datagram the receiver reads that is
+        no wrapper. */
+    void passOnAlone (const OscDatagramQueue::Datagram& datagram)
     {
-        while (getWaitingBytes (*owner.relayed) > 0)
-        {
-            if (threadShouldExit())
-                return;
+        if (! waitUntilAllRead())
+            return;
 
-            wait (1);
-        }
-
-        auto note = std::make_unique<Note>();
-        note->sender = sender;
+        auto aloneNote = std::make_unique<Note>();
+        aloneNote->sender = datagram.sender;
 
         for (auto address : addresses)
-            note->addresses.add (juce::String::fromUTF8 (address.data(), (int) address.size()));
+            aloneNote->addresses.add (juce::String::fromUTF8 (address.data(), (int) address.size()));
 
         {
             const juce::ScopedLock sl (owner.aloneLock);
-            owner.aloneNote = std::move (note);
+            owner.aloneNote = std::move (aloneNote);
         }
 
-        owner.aloneRead.reset();
-        owner.socket->write (loopbackAddress, relayPort, buffer.data(), size);
+        passOn (datagram.data.data(), datagram.data.size());
+    }
 
-        while (! owner.aloneRead.wait (100))
+    void passOn (const void* data, size_t size)
+    {
+        ++owner.numPassedOn;
+        lastPassedOnMs = juce::Time::getMillisecondCounter();
+
+        if (owner.socket->write (loopbackAddress, relayPort, data, (int) size) < 0)
+            owner.datagramRead();
+    }
+
+    /** False when the thread is to stop meanwhile. */
+    bool waitUntilAllRead()
+    {
+        while (owner.numPassedOn > 0)
+        {
             if (threadShouldExit())
-                return;
+                return false;
+
+            waitForReceiver();
+        }
+
+        return true;
+    }
+
+    /** Waits for a datagram to come or for the receiver to read one. What the receiver has not read
+        for a second is taken as lost on the way (the system dropped it): it must not stop the input. */
+    void waitForReceiver()
+    {
+        owner.relayWake.wait (100);
+
+        const auto now = juce::Time::getMillisecondCounter();
+
+        if (owner.numPassedOn > 0 && now - juce::jmax (owner.lastReadMs.load(), lastPassedOnMs) > 1000)
+            owner.numPassedOn = 0;
     }
 
     OscInputSocket& owner;
     const int relayPort;
-    std::vector<char> buffer;
-    juce::String senderAddress;
-    int senderPort = 0;
     std::vector<std::string_view> addresses;
     juce::MemoryOutputStream note, wrapped;
+    juce::uint32 lastPassedOnMs = 0;
 };
 
 //==============================================================================
@@ -236,8 +305,11 @@ bool OscInputSocket::bind (int port, const juce::String& address)
 
     socket = std::move (newSocket);
     relayed = std::move (inner);
+    numPassedOn = 0;
     relay = std::make_unique<Relay> (*this, relayed->getBoundPort());
+    reader = std::make_unique<Reader> (*this);
     relay->startThread();
+    reader->startThread();
     return true;
 }
 
@@ -246,11 +318,13 @@ void OscInputSocket::close()
     if (socket == nullptr)
         return;
 
-    // The receiver's thread and the relay read the sockets: they stop before the sockets close.
+    // The receiver's thread, the reader and the relay use the sockets: they stop before the sockets close.
     receiver.disconnect();
+    reader.reset();
     relay.reset();
     relayed.reset();
     socket.reset();
+    waiting.clear();
 
     {
         const juce::ScopedLock sl (aloneLock);
@@ -264,24 +338,28 @@ void OscInputSocket::close()
 void OscInputSocket::oscMessageReceived (const juce::OSCMessage& message)
 {
     keep (message, takeAloneNote());
+    datagramRead();
 }
 
 void OscInputSocket::oscBundleReceived (const juce::OSCBundle& bundle)
 {
-    if (! isWrapper (bundle))
+    if (isWrapper (bundle))
+    {
+        const auto& written = bundle[1].getMessage();
+        Note note;
+        note.sender = written[0].getString();
+
+        for (int i = 1; i < written.size(); ++i)
+            note.addresses.add (written[i].isString() ? written[i].getString() : juce::String());
+
+        keep (bundle[0], note);
+    }
+    else
     {
         keep (bundle, takeAloneNote());
-        return;
     }
 
-    const auto& written = bundle[1].getMessage();
-    Note note;
-    note.sender = written[0].getString();
-
-    for (int i = 1; i < written.size(); ++i)
-        note.addresses.add (written[i].isString() ? written[i].getString() : juce::String());
-
-    keep (bundle[0], note);
+    datagramRead();
 }
 
 void OscInputSocket::formatErrorReceived (const char* data, int size)
@@ -293,6 +371,17 @@ void OscInputSocket::formatErrorReceived (const char* data, int size)
 
     if (! isOwnWrapper)
         takeAloneNote();
+
+    datagramRead();
+}
+
+void OscInputSocket::datagramRead()
+{
+    // Never below nothing: one taken as lost may still come.
+    for (auto n = numPassedOn.load(); n > 0 && ! numPassedOn.compare_exchange_weak (n, n - 1);) {}
+
+    lastReadMs = juce::Time::getMillisecondCounter();
+    relayWake.signal();
 }
 
 OscInputSocket::Note OscInputSocket::takeAloneNote()
@@ -308,7 +397,6 @@ OscInputSocket::Note OscInputSocket::takeAloneNote()
         aloneNote.reset();
     }
 
-    aloneRead.signal();
     return note;
 }
 

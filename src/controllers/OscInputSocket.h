@@ -1,9 +1,11 @@
 #pragma once
 
+#include "controllers/OscDatagramQueue.h"
 #include "controllers/OscWorkQueue.h"
 
 #include <juce_osc/juce_osc.h>
 
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -19,19 +21,19 @@
 
     The framework's receiver tells neither who sent a datagram nor its addresses as sent (a message
     loses a trailing slash: "/go/" arrives as "/go"). So the socket reads each datagram on a thread of
-    its own and passes it on to the receiver through a private loopback socket, which takes datagrams
-    from that relay alone, wrapped in a bundle together with a note of its sender and of the addresses
-    as sent. The receiver reads the wrapper exactly when it reads the datagram, so each note arrives
-    with its own messages and is gone with them: nothing is kept between datagrams, and a datagram the
-    receiver refuses leaves nothing behind. A datagram too large to wrap (one datagram holds at most
-    64 KB) goes on alone, once the private socket has nothing else waiting, with its note handed over
-    in memory; the relay passes nothing more on until the receiver has read it. So the sender of every
-    datagram is known, the largest included.
+    its own, as fast as they come, into a line for its sender (OscDatagramQueue), and a relay passes them
+    on to the receiver, fairly among the senders and only a few ahead of it, through a private loopback
+    socket that takes datagrams from that relay alone, each wrapped in a bundle together with a note of
+    its sender and of the addresses as sent. So a flood waits in its own line, not in front of another
+    sender's GO in the system's buffer. The receiver reads the wrapper exactly when it reads the
+    datagram, so each note arrives with its own messages and is gone with them: nothing is kept between
+    datagrams, and a datagram the receiver refuses leaves nothing behind. A datagram too large to wrap
+    (one datagram holds at most 64 KB) goes on alone once the receiver has read all passed on before,
+    with its note handed over in memory. So the sender of every datagram is known, the largest included.
 
     Every message the receiver reads waits in the program's one OscWorkQueue, with its sender, until the
     message thread takes it: fairly among all senders and receivers, within a share of the message
-    thread. The sockets take a large receive buffer so that a flood does not crowd out another
-    sender's datagrams there.
+    thread. The sockets take a large receive buffer so that a burst does not overflow it.
 */
 class OscInputSocket  : private juce::OSCReceiver::Listener<juce::OSCReceiver::RealtimeCallback>,
                         private OscWorkQueue::Receiver
@@ -71,6 +73,7 @@ public:
     static inline const juce::String loopbackAddress { "127.0.0.1" };
 
 private:
+    class Reader;
     class Relay;
 
     /** Who sent a datagram, and the addresses of its messages as sent. */
@@ -84,6 +87,9 @@ private:
     void oscMessageReceived (const juce::OSCMessage&) override;
     void oscBundleReceived (const juce::OSCBundle&) override;
     void formatErrorReceived (const char* data, int size);
+
+    /** The receiver has read one more datagram that the relay passed on. */
+    void datagramRead();
 
     /** A bundle the relay made: the datagram and the note of its sender. */
     bool isWrapper (const juce::OSCBundle&) const;
@@ -106,13 +112,19 @@ private:
     const ValueTest valueTest;
     juce::SharedResourcePointer<OscWorkQueue> queue;
 
+    // What the reader has read and the relay has yet to pass on, and what the receiver has yet to read.
+    OscDatagramQueue waiting;
+    std::atomic<int> numPassedOn { 0 };
+    std::atomic<juce::uint32> lastReadMs { 0 };
+    juce::WaitableEvent relayWake;
+
     // The note of a datagram passed on alone, until the receiver has read the datagram.
     juce::CriticalSection aloneLock;
     std::unique_ptr<Note> aloneNote;
-    juce::WaitableEvent aloneRead;
 
     std::unique_ptr<juce::DatagramSocket> socket, relayed;
     std::unique_ptr<Relay> relay;
+    std::unique_ptr<Reader> reader;
 
     // The time tag of the relay's bundles: a sender cannot make a bundle of its own pass for one.
     const juce::uint64 wrapperTag;

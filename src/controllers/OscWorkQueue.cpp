@@ -1,6 +1,7 @@
 #include "controllers/OscWorkQueue.h"
 
 #include <cmath>
+#include <optional>
 
 namespace
 {
@@ -44,6 +45,7 @@ struct OscWorkQueue::Item
     size_t bytes = 0;
     double estimatedMs = 0.0;
     bool mayBeValue = false, hasLaterValue = false;
+    std::optional<juce::uint64> replaces;          // the running number of the earlier value it replaces
 };
 
 /** What one sender has waiting, and the time its messages have taken. */
@@ -121,12 +123,9 @@ void OscWorkQueue::add (Receiver& receiver, const juce::String& sender, const ju
             if (const auto latest = flow.latestValues.find (key); latest != flow.latestValues.end())
             {
                 auto& earlier = flow.items[(size_t) (latest->second - flow.firstNumber)];
-
-                if (! earlier.hasLaterValue)
-                {
-                    earlier.hasLaterValue = true;
-                    ++flow.numWithLaterValue;
-                }
+                earlier.hasLaterValue = true;
+                ++flow.numWithLaterValue;
+                item.replaces = latest->second;
             }
 
             flow.latestValues[key] = number;
@@ -164,6 +163,20 @@ void OscWorkQueue::removeAll (Receiver& receiver)
 
         popSpent (*flow);
     }
+}
+
+void OscWorkQueue::countDropped (Receiver& receiver, const juce::String& sender)
+{
+    const auto name = receiver.getReceiverName();
+    const juce::ScopedLock sl (lock);
+    auto& slot = flows[sender];
+
+    if (slot == nullptr)
+        slot = std::make_unique<Flow>();
+
+    slot->droppedBy = name;
+    ++slot->numDropped;
+    ++numDropped;
 }
 
 //==============================================================================
@@ -224,9 +237,23 @@ void OscWorkQueue::forget (Flow& flow, size_t position)
 {
     auto& item = flow.items[position];
     const auto latest = flow.latestValues.find ({ item.receiver, item.address });
+    const auto earlier = item.replaces.has_value() && *item.replaces >= flow.firstNumber ? &flow.items[(size_t) (*item.replaces - flow.firstNumber)]
+                                                                                        : nullptr;
+
+    // The value it replaced is the latest again.
+    if (earlier != nullptr && earlier->message != nullptr && earlier->hasLaterValue)
+    {
+        earlier->hasLaterValue = false;
+        --flow.numWithLaterValue;
+    }
 
     if (latest != flow.latestValues.end() && latest->second == flow.firstNumber + position)
-        flow.latestValues.erase (latest);
+    {
+        if (earlier != nullptr && earlier->message != nullptr)
+            latest->second = *item.replaces;
+        else
+            flow.latestValues.erase (latest);
+    }
 
     if (item.hasLaterValue)
         --flow.numWithLaterValue;
@@ -242,6 +269,7 @@ void OscWorkQueue::forget (Flow& flow, size_t position)
     item.address = {};
     item.addressAsSent = {};
     item.hasLaterValue = false;
+    item.replaces.reset();
 
     // Sums of doubles drift: nothing waiting is nothing.
     if (flow.numLive == 0)

@@ -63,6 +63,9 @@ public:
     /** Forgets every message waiting for the receiver. */
     void removeAll (Receiver&);
 
+    /** Counts a message of the sender that the receiver dropped before it could wait here. Any thread. */
+    void countDropped (Receiver&, const juce::String& sender);
+
     /** The messages dropped so far, and those replaced by a later value. */
     int getNumDropped() const noexcept              { return numDropped; }
     int getNumReplaced() const noexcept             { return numReplaced; }

@@ -43,7 +43,7 @@ public:
 
     /** Work a quiet moment saves up, and the most that one long message leaves to be made up. */
     static constexpr double burstMs = 50.0;
-    static constexpr double maxDebtMs = 150.0;
+    static constexpr double maxDebtMs = 50.0;
 
     /** Whether work may start now. */
     bool mayStart();
