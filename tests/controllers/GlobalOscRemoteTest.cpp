@@ -453,8 +453,8 @@ TEST_F (GlobalOscRemote, PatternsWithManyWildcardsLeaveTheRemoteAnsweringAtOnce)
         { "/Command/" + juce::String::repeatedString ("*?", 12) + "Z/*", {} },
         { "/Command/Workspaces/R*e*c*a*l*l*W*o*r*k*s*p*a*c*e*", { 0x2005 } },
         { "/Command/*/" + stars (11) + "Show", { 0x2005 } },
-        { "/Command/*/" + juce::String::repeatedString ("{,a}{,b}", 7000) + "*Show", { 0x2005 } },
-        { "/Command/*/" + juce::String::repeatedString ("{,a}{,b}", 7000) + "*Shaw", {} } };
+        { "/Command/*/*?" + juce::String::repeatedString ("{,a}{,b}", 7000) + "?*Show", { 0x2005 } },
+        { "/Command/*/*?" + juce::String::repeatedString ("{,a}{,b}", 7000) + "?*Shaw", {} } };
 
     for (auto& c : cases)
     {

@@ -166,18 +166,19 @@ TEST_F (OscControllerFixture, MessagesDriveMatchingControlsWithTheirValue)
 
 // A pattern with many wildcards, in one datagram from outside, leaves the controller answering the next
 // message at once; a backtracking matcher took minutes. However long, it drives what it names: one of
-// 48 KB among a hundred controls asked for many steps and drove none. Companion receives through the
+// 48 KB asked for so many steps over a hundred controls that it drove none. Companion receives through the
 // same path.
 TEST_F (OscControllerFixture, PatternsWithManyWildcardsLeaveTheControllerAnsweringAtOnce)
 {
     OSCcontrollerValueRecorder recorder, others;
-    addControl ("/mixer/RecallWorkspaceBeforeTheShow", recorder);
 
     for (int i = 0; i < 100; ++i)
         addControl ("/mixer/fader" + juce::String (i), others);
 
+    addControl ("/mixer/RecallWorkspaceBeforeTheShow", recorder);
+
     const auto stars = juce::String::repeatedString ("*", 11);
-    const auto optional = juce::String::repeatedString ("{,a}{,b}", 6000);
+    const auto optional = "*?" + juce::String::repeatedString ("{,a}{,b}", 6000);
 
     struct Case { juce::String address; std::vector<float> values; };
     const Case cases[] = {
@@ -185,8 +186,8 @@ TEST_F (OscControllerFixture, PatternsWithManyWildcardsLeaveTheControllerAnsweri
         { "/mixer/" + juce::String::repeatedString ("*?", 12) + "Z", {} },
         { "/mixer/" + stars + "Show", { 40.0f } },
         { "/*/R*e*c*a*l*l*W*o*r*k*s*p*a*c*e*", { 40.0f } },
-        { "/mixer/" + optional + "*Show", { 40.0f } },
-        { "/mixer/" + optional + "*Shaw", {} } };
+        { "/mixer/" + optional + "?*Show", { 40.0f } },
+        { "/mixer/" + optional + "?*Shaw", {} } };
 
     for (auto& c : cases)
     {

@@ -225,11 +225,23 @@ namespace osctest
         return udpTableAddress (port, "/proc/net/udp").isNotEmpty() || udpTableAddress (port, "/proc/net/udp6").isNotEmpty();
     }
 
-    /** An OSC destination on 127.0.0.1 that keeps what it receives, in order. */
-    class OscInbox
+    /** An OSC destination on 127.0.0.1 that keeps what it receives, in the order it came from all
+        senders together (the program's own inputs keep each sender's order only). */
+    class OscInbox  : private juce::OSCReceiver::Listener<juce::OSCReceiver::MessageLoopCallback>
     {
     public:
-        OscInbox()                                           { EXPECT_TRUE (socket.bind (0, "127.0.0.1")); }
+        OscInbox()
+        {
+            EXPECT_TRUE (socket.bindToPort (0, "127.0.0.1"));
+            receiver.addListener (this);
+            EXPECT_TRUE (receiver.connectToSocket (socket));
+        }
+
+        ~OscInbox() override
+        {
+            receiver.disconnect();
+            receiver.removeListener (this);
+        }
 
         int getPort() const                                  { return socket.getBoundPort(); }
 
@@ -271,8 +283,19 @@ namespace osctest
         std::vector<juce::OSCMessage> messages;
 
     private:
+        void oscMessageReceived (const juce::OSCMessage& m) override    { messages.push_back (m); }
+
+        void oscBundleReceived (const juce::OSCBundle& bundle) override
+        {
+            for (auto& element : bundle)
+                if (element.isMessage())
+                    messages.push_back (element.getMessage());
+                else if (element.isBundle())
+                    oscBundleReceived (element.getBundle());
+        }
+
+        juce::DatagramSocket socket { false };
         juce::OSCReceiver receiver;
-        OscInputSocket socket { receiver, "OSC inbox", [this] (const juce::OSCMessage& m, const juce::String&) { messages.push_back (m); } };
     };
 
     /** Sends to a port of 127.0.0.1, as an OSC client of the program would. */
