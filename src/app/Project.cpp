@@ -634,16 +634,13 @@ void Project::readGlobalOscController (const juce::ValueTree& root)
         return;
 
     auto& osc = dataModule.getGlobalOscController();
-    const bool shouldBeEnabled = section.getProperty (oscEnabledId, false);
 
-    // Switched off first, so that new ports are not bound only to be closed again; while it stays
-    // on, other ports or another host rebind it.
-    if (! shouldBeEnabled)
-        osc.setEnabled (false);
-
-    osc.setInputPort (section.getProperty (inputPortId, osc.inputPort));
-    osc.setOutputTarget (section.getProperty (hostIpId, osc.hostIp).toString(), section.getProperty (outputPortId, osc.outputPort));
-    osc.setEnabled (shouldBeEnabled);
+    // Stored only: they reach the sockets when the remote is switched on, and a remote that stays on
+    // keeps its sockets until it is switched again or the options page sets them.
+    osc.hostIp = section.getProperty (hostIpId, osc.hostIp).toString();
+    osc.inputPort = section.getProperty (inputPortId, osc.inputPort);
+    osc.outputPort = section.getProperty (outputPortId, osc.outputPort);
+    osc.setEnabled (section.getProperty (oscEnabledId, false));
 }
 
 void Project::readCueLists (const juce::ValueTree& root)

@@ -59,6 +59,17 @@ juce::String ControlAssignment::getAssignedParameterName()
     return target != nullptr ? target->getParameterShortName (parameterId) : juce::String();
 }
 
+bool ControlAssignment::takesAbsoluteValues()
+{
+    auto* target = controllable.get();
+
+    if (target == nullptr)
+        return true;
+
+    return target->getControllableType() != ControllerManager::programActionsId
+            && ! transform.isEffectiveToggle() && ! transform.isEffectiveRelative() && transform.relativeInputMode <= relativeNone;
+}
+
 //==============================================================================
 bool ControlAssignment::join()
 {

@@ -29,6 +29,9 @@ public:
     /** The controllable's name of the parameter; empty while "Only If Selected" holds it back. */
     juce::String getAssignedParameterName() override;
 
+    /** False when it toggles, counts relative steps or drives one of the program's actions. */
+    bool takesAbsoluteValues() override;
+
     //==============================================================================
     /** Listens to the control, joins the controllable's assignments and shows the parameter's present
         value on the control; its controller hears of the new assignment. */

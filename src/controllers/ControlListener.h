@@ -18,4 +18,9 @@ public:
 
     /** The name of the parameter this listener drives, or empty text. */
     virtual juce::String getAssignedParameterName() = 0;
+
+    /** Whether what it does with a value depends on that value alone, so that a later value makes an
+        earlier one that has not reached it yet redundant: true for a listener that sets or shows a
+        value, false for one that runs a command or toggles on each input. */
+    virtual bool takesAbsoluteValues()                      { return true; }
 };

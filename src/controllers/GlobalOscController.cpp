@@ -56,6 +56,8 @@ void GlobalOscController::setInputPort (int port)
 
     inputPort = port;
 
+    // A remote that is off only keeps the port for when it is switched on: a remote shown as off
+    // must never take commands on a port its switch cannot close.
     if (enabled)
         bindInput();
 
@@ -70,6 +72,7 @@ void GlobalOscController::setOutputTarget (const juce::String& host, int port)
     hostIp = host;
     outputPort = port;
 
+    // As with the input port: a remote that is off sends nothing until it is switched on.
     if (enabled)
         connectOutput();
 
@@ -141,6 +144,20 @@ void GlobalOscController::handleMessage (const juce::OSCMessage& message, const 
     for (int i = 0; i < cues.getNumCueLists(); ++i)
         if (auto* list = cues.getCueList (i); list != nullptr && list->isOscActive())
             list->handleOscAddress (address);
+}
+
+bool GlobalOscController::isValueMessage (const juce::OSCMessage& message)
+{
+    if (! isDispatchedAsValue (message))
+        return false;
+
+    auto& cues = dataModule.getCueListManager();
+
+    for (int i = 0; i < cues.getNumCueLists(); ++i)
+        if (auto* list = cues.getCueList (i); list != nullptr && list->isOscActive())
+            return false;
+
+    return true;
 }
 
 //==============================================================================

@@ -78,6 +78,9 @@ public:
 
 private:
     void handleMessage (const juce::OSCMessage&, const juce::String& addressAsSent);
+
+    /** The tempo, unless a cue list hears the remote's messages: its triggers count every one. */
+    bool isValueMessage (const juce::OSCMessage&);
     void changeListenerCallback (juce::ChangeBroadcaster*) override;
 
     void globalSnapshotAdded (GlobalSnapshot*) override;
@@ -94,10 +97,10 @@ private:
     void sendFeedback (const juce::OSCMessage&);
 
     DataModule& dataModule;
-    OscInputSocket inputSocket { *this, "OSC remote", [this] (const juce::OSCMessage& m, const juce::String& addressAsSent)
-                                 {
-                                     handleMessage (m, addressAsSent);
-                                 }, true };
+    OscInputSocket inputSocket { *this, "OSC remote",
+                                 [this] (const juce::OSCMessage& m, const juce::String& addressAsSent) { handleMessage (m, addressAsSent); },
+                                 true,
+                                 [this] (const juce::OSCMessage& m) { return isValueMessage (m); } };
     OscOutputSocket outputSocket { *this };
     bool inputConnected = false, outputConnected = false;
 

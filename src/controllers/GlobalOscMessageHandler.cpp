@@ -12,6 +12,7 @@
 #include <cmath>
 #include <cstdio>
 #include <limits>
+#include <memory>
 #include <optional>
 
 namespace
@@ -73,25 +74,32 @@ namespace
             commandManager->invoke (juce::ApplicationCommandTarget::InvocationInfo (id), true);
     }
 
+    /** The matcher of the command addresses, made again only when they change: they are set once, at
+        start-up. */
+    const OscAddressMatcher& getCommandMatcher (const juce::StringArray& commandAddresses)
+    {
+        static std::unique_ptr<OscAddressMatcher> matcher;
+
+        if (matcher == nullptr || matcher->getAddresses() != commandAddresses)
+            matcher = std::make_unique<OscAddressMatcher> (commandAddresses);
+
+        return *matcher;
+    }
+
     /** The first command whose address the pattern matches; addresses that are no valid OSC address
-        are skipped. */
+        match nothing. */
     void invokeMatchingCommand (const juce::OSCAddressPattern& pattern, const juce::StringArray& commandAddresses)
     {
         if (commandManager == nullptr)
             return;
 
-        const OscAddressMatcher matcher (pattern, OscAddressMatcher::longestOf (commandAddresses));
+        const auto& matched = getCommandMatcher (commandAddresses).findMatches (pattern);
 
-        for (int i = 0; i < commandAddresses.size(); ++i)
-        {
-            if (! matcher.matches (commandAddresses[i]))
-                continue;
-
-            if (auto* command = commandManager->getCommandForIndex (i))
-                invokeCommand (command->commandID);
-
+        if (matched.empty())
             return;
-        }
+
+        if (auto* command = commandManager->getCommandForIndex (matched.front()))
+            invokeCommand (command->commandID);
     }
 
     GlobalSnapshot* findSnapshotByName (const GlobalSnapshotList& list, const juce::String& name)
@@ -318,6 +326,21 @@ void handleGlobalOscMessage (const juce::OSCMessage& message, juce::OSCSender& r
 
     if (! handleFirstStage (*apiController, message, address, replyTo))
         handleSecondStage (*apiController, message, address, replyTo, commandAddresses);
+}
+
+bool isDispatchedAsValue (const juce::OSCMessage& message)
+{
+    const auto address = message.getAddressPattern().toString();
+
+    for (auto* command : { &VmOSCcommand::OSC_GlobalSnapshotRecall, &VmOSCcommand::OSC_GlobalSnapshotAdd,
+                           &VmOSCcommand::OSC_GlobalSnapshotUpdate, &VmOSCcommand::OSC_GlobalSnapshotRefresh,
+                           &VmOSCcommand::OSC_CueRecall, &VmOSCcommand::OSC_ViewSetRecall, &VmOSCcommand::OSC_ViewSetRefresh,
+                           &VmOSCcommand::OSC_Init, &VmOSCcommand::OSC_ChainSelect, &VmOSCcommand::OSC_CommandPrefix,
+                           &VmOSCcommand::OSC_StatusPoll })
+        if (address.contains (*command))
+            return false;
+
+    return true;
 }
 
 void sendGlobalSnapshotList (juce::OSCSender& sender)

@@ -20,6 +20,10 @@
 /** Acts on one received message; see the address table of VmOSCcommand. */
 void handleGlobalOscMessage (const juce::OSCMessage&, juce::OSCSender& replyTo, const juce::StringArray& commandAddresses);
 
+/** Whether the message only sets a value here, which a later message to the same address sets again:
+    its address holds none of the incoming addresses but the tempo's. */
+bool isDispatchedAsValue (const juce::OSCMessage&);
+
 /** One "/GlobalSnapshots/Name" (name, position, id) for each global snapshot, in list order. */
 void sendGlobalSnapshotList (juce::OSCSender&);
 

@@ -2,7 +2,6 @@
 #include "controllers/ControllerManager.h"
 #include "controllers/GlobalOscController.h"
 #include "controllers/GlobalOscMessageHandler.h"
-#include "controllers/OscAddressMatcher.h"
 #include "app/AppGlobals.h"
 #include "app/DataModule.h"
 #include "app/ProgramWindow.h"
@@ -231,34 +230,63 @@ void OSCcontroller::setPingAddress (const juce::String& text)
 }
 
 //==============================================================================
-void OSCcontroller::handleMessage (const juce::OSCMessage& message)
+std::vector<std::pair<OSCcontrol*, bool>> OSCcontroller::matchControls (const juce::OSCAddressPattern& pattern)
 {
-    int longestAddress = 0;
+    std::vector<std::pair<OSCcontrol*, bool>> controls;
+    juce::StringArray addresses;
 
     for (auto* control : getControls())
         if (auto* oscControl = dynamic_cast<OSCcontrol*> (control))
-            longestAddress = juce::jmax (longestAddress, oscControl->address.toString().length());
+        {
+            controls.emplace_back (oscControl, false);
+            addresses.add (oscControl->address.toString());
+        }
 
-    const OscAddressMatcher matcher (message.getAddressPattern(), longestAddress);
+    // The addresses are read once for every message until one of them changes.
+    if (controlMatcher == nullptr || controlMatcher->getAddresses() != addresses)
+        controlMatcher = std::make_unique<OscAddressMatcher> (addresses);
+
+    for (auto index : controlMatcher->findMatches (pattern))
+        controls[(size_t) index].second = true;
+
+    return controls;
+}
+
+void OSCcontroller::handleMessage (const juce::OSCMessage& message)
+{
     const auto value = controlValue (message);
 
-    for (auto* control : getControls())
+    for (auto [control, matches] : matchControls (message.getAddressPattern()))
     {
-        auto* oscControl = dynamic_cast<OSCcontrol*> (control);
+        if (control->learning)
+        {
+            learn (*control, message);
 
-        if (oscControl == nullptr)
-            continue;
-
-        if (oscControl->learning)
-            learn (*oscControl, message);
+            // Having learned, it takes the value of the message it learned from.
+            if (! control->learning)
+                matches = OscAddressMatcher::matches (message.getAddressPattern(), control->address.toString());
+        }
 
         // A control whose address is no plain address (empty, or with wildcards from a stored tree)
         // matches nothing.
-        if (value && matcher.matches (oscControl->address.toString()))
-            oscControl->setValueFromInput (*value);
+        if (value && matches)
+            control->setValueFromInput (*value);
     }
 
     handleGlobalOscMessage (message, *this, commandAddresses);
+}
+
+bool OSCcontroller::isValueMessage (const juce::OSCMessage& message)
+{
+    if (message.size() != 1 || ! message[0].isFloat32() || message.getAddressPattern().containsWildcards()
+         || ! isDispatchedAsValue (message))
+        return false;
+
+    for (auto [control, matches] : matchControls (message.getAddressPattern()))
+        if (control->learning || (matches && ! control->takesAbsoluteValues()))
+            return false;
+
+    return true;
 }
 
 void OSCcontroller::learn (OSCcontrol& control, const juce::OSCMessage& message)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "controllers/OSCcontrol.h"
+#include "controllers/OscAddressMatcher.h"
 #include "controllers/OscInputSocket.h"
 #include "controllers/OscOutputSocket.h"
 #include "controllers/VmController.h"
@@ -117,6 +118,13 @@ private:
     void connectOutput();
     void learn (OSCcontrol&, const juce::OSCMessage&);
 
+    /** The OSC controls in list order, and for each whether the pattern matches its address. */
+    std::vector<std::pair<OSCcontrol*, bool>> matchControls (const juce::OSCAddressPattern&);
+
+    /** One float to a plain address that the dispatcher takes no command from, driving only controls that
+        take absolute values, while none is learning. */
+    bool isValueMessage (const juce::OSCMessage&);
+
     void globalSnapshotAdded (GlobalSnapshot*) override;
     void globalSnapshotRemoved (GlobalSnapshot*) override;
     void globalSnapshotsChanged() override;
@@ -130,7 +138,11 @@ private:
     void sendSnapshotMessage (const juce::String& address, GlobalSnapshot*);
 
     DataModule& dataModule;
-    OscInputSocket inputSocket { *this, "OSC controller", [this] (const juce::OSCMessage& m, const juce::String&) { handleMessage (m); } };
+    OscInputSocket inputSocket { *this, "OSC controller",
+                                 [this] (const juce::OSCMessage& m, const juce::String&) { handleMessage (m); },
+                                 false,
+                                 [this] (const juce::OSCMessage& m) { return isValueMessage (m); } };
+    std::unique_ptr<OscAddressMatcher> controlMatcher;
     OscOutputSocket outputSocket { *this };
     juce::OSCAddressPattern pingAddress { "/" };
     juce::OSCMessage pingMessage { pingAddress };

@@ -2,96 +2,74 @@
 
 #include <juce_osc/juce_osc.h>
 
-#include <bitset>
+#include <list>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 /**
-    Matches a received OSC address pattern against plain OSC addresses, in time that grows with the
-    pattern's length times the address's and no faster, and within a bound of work for all the
-    addresses one message is matched against.
-
-    A pattern comes from outside, in one datagram; the framework's own matcher backtracks and takes
-    time exponential in the number of "*", so a single message could hold the message thread for
-    minutes. This one reads the pattern once and then follows every way through it at the same time:
-    for each element of the pattern, the set of address positions reached so far.
+    A fixed list of plain OSC addresses (the program's command addresses, a controller's controls) that
+    received address patterns are matched against, all of them at once.
 
     Within a part (between "/"): "?" is one character, "*" any run of characters, "[abc]", "[a-z]" and
     "[!abc]" one character of the set or not of it ("-" first or last is itself), "{foo,bar}" one of
     the strings. Pattern and address must have as many parts. A part with an unclosed "[" or "{"
-    matches nothing. A pattern without wildcards matches the address with the same text only.
+    matches nothing. A pattern without wildcards matches the address with the same text only. Text in
+    the list that is no plain OSC address (empty, without the leading "/", with wildcards or characters
+    that OSC does not allow) keeps its position but matches nothing.
 
-    A pattern of any length and with any number of wildcards is matched: "/mixer/{fader1,fader2,fader3}"
-    is longer than every address it drives. What is bounded is the work. Reading the pattern, runs of
-    "*" and what a "*" makes void ("*{}", "*{,x}") fold into one "*", and alternatives longer than the
-    longest address are left out; a part that needs more characters than an address part has fails at
-    once, and alternatives are looked up, not compared one by one. A pattern that still asks for more
-    than maxWork steps over all the addresses of one message (far beyond any a person or a program
-    writes to name controls) stops matching there, so that no single datagram holds the message thread;
-    the log tells the first such pattern and then at most one every ten seconds, with their count.
+    A pattern comes from outside, in one datagram, and every pattern is matched exactly, however long and
+    however many wildcards it holds: "/mixer/{fader1,fader2,fader3}" is longer than every address it
+    drives. What keeps the work small is that the list is read once: for each part, its distinct texts
+    are laid side by side, one bit for each place in them, and the pattern's part is followed through
+    all of them together, one step of the pattern at a time. Runs of "*" and what a "*" makes void
+    ("*{}", "*{,x}") fold into one "*", alternatives longer than every text are left out, and a part that
+    needs more characters than the longest text fails at once. A datagram's pattern of 6 KB is matched
+    against the program's commands in well under a millisecond; the most recent patterns are
+    remembered, as a controller sends the same ones again and again.
 
-        OscAddressMatcher matcher (message.getAddressPattern(), OscAddressMatcher::longestOf (addresses));
+    @code
+    OscAddressMatcher matcher (addresses);
 
-        for (auto& address : addresses)
-            if (matcher.matches (address))
-                ...
+    for (auto index : matcher.findMatches (message.getAddressPattern()))
+        ...
+    @endcode
 
     Any thread; one matcher is used by one thread at a time.
 */
 class OscAddressMatcher
 {
 public:
-    /** A matcher for addresses of at most longestAddress characters. */
-    OscAddressMatcher (const juce::OSCAddressPattern&, int longestAddress);
+    explicit OscAddressMatcher (const juce::StringArray& addresses);
+    ~OscAddressMatcher();
 
-    /** The length of the longest of the addresses. */
-    static int longestOf (const juce::StringArray& addresses);
+    const juce::StringArray& getAddresses() const noexcept     { return addresses; }
 
-    /** Whether the matcher stopped for the work it was asked for: it matches nothing more. */
-    bool isExhausted() const noexcept               { return workLeft < 0; }
+    /** The positions in the list of the addresses the pattern matches, in the list's order. */
+    const std::vector<int>& findMatches (const juce::OSCAddressPattern&) const;
 
-    /** The steps one matcher takes at most, some tens of milliseconds; a list of 3,000 alternatives
-        matched against 1,000 addresses takes less than a tenth of it. */
-    static constexpr juce::int64 maxWork = juce::int64 (1) << 22;
+    /** Whether the pattern matches the one address. */
+    static bool matches (const juce::OSCAddressPattern&, const juce::String& address);
 
-    /** Whether the pattern matches the address. Text that is no plain OSC address (empty, without the
-        leading "/", with wildcards or characters that OSC does not allow) matches nothing. */
-    bool matches (const juce::String& address) const;
+    /** Patterns whose results are remembered, and the longest one that is. */
+    static constexpr size_t numRemembered = 64, longestRemembered = 1024;
 
 private:
-    /** One step of a pattern part. */
-    struct Element
-    {
-        enum Kind { literal, anyCharacter, anyRun, characterSet, stringSet };
+    struct Texts;
+    struct Shape;
+    class PartPattern;
 
-        Kind kind = literal;
-        char character = 0;
-        std::bitset<128> members;
-        bool negated = false;
-        std::vector<std::string> strings;    // sorted, each once
-        std::vector<size_t> lengths;         // of the strings, each once
-        bool matchesEmpty = false;
+    std::vector<int> matchWildcards (const juce::String& pattern) const;
 
-        /** Whether the element may take no character at all. */
-        bool isVoidable() const noexcept    { return kind == anyRun || (kind == stringSet && matchesEmpty); }
-    };
+    juce::StringArray addresses;
+    std::unordered_map<std::string, std::vector<int>> plainAddresses;
+    std::vector<std::unique_ptr<Shape>> shapes;
 
-    struct Part
-    {
-        std::vector<Element> elements;
-        int minLength = 0;          // the fewest characters the part takes
-        bool possible = true;       // false when no address part can match it
-    };
-
-    bool parsePart (const std::string& text, Part& part) const;
-    static void append (Part&, Element&&);
-    bool matchesPart (const Part&, const std::string& target) const;
-
-    juce::String plainText;
-    int longest = 0;
-    bool hasWildcards = false, valid = true;
-    std::vector<Part> parts;
-    mutable juce::int64 workLeft = maxWork;
+    // The most recent patterns with wildcards, the latest first.
+    using Remembered = std::list<std::pair<std::string, std::vector<int>>>;
+    mutable Remembered remembered;
+    mutable std::unordered_map<std::string, Remembered::iterator> rememberedByPattern;
+    mutable std::vector<int> lastResult;
 
     JUCE_DECLARE_NON_COPYABLE (OscAddressMatcher)
 };

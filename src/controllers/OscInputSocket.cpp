@@ -16,21 +16,13 @@ namespace
     constexpr int maxBundleDepth = 8;
     const char* const noteAddress = "/sent";
 
-    // Beyond this many senders, those whose budgets have drained are forgotten.
-    constexpr size_t maxRememberedSenders = 64;
-
     // What each socket asks the system for; it grants up to its own limit.
     constexpr int receiveBufferBytes = 8 * 1024 * 1024;
 
-    // Messages that wait for the message thread: from each sender, and from all of them. A burst of a
-    // controller's faders fits many times over.
-    constexpr int maxWaitingPerSender = 1024;
-    constexpr int maxWaiting = 8192;
-
-    // While messages keep coming, the message thread pauses between batches at least as long as the
-    // last batch took (within these bounds), and does its other work in between: on a busy machine too
-    // the framework's queue empties now and then.
-    constexpr int minDeliveryPauseMs = 5, maxDeliveryPauseMs = 100;
+    // Datagrams passed on to the receiver that it has not read yet: a few, so that they wait in the
+    // senders' lines, not in the private socket's buffer.
+    constexpr int maxAheadOfReceiver = 4;
+    constexpr size_t largeDatagramSize = 16 * 1024;
 
     /** The framework makes a port reusable, which would let another program bind it too and take our
         datagrams; the port is ours alone. */
@@ -94,19 +86,20 @@ namespace
         const auto readable = size >= 1 && data[0] == '/' && length < size;
         addresses.emplace_back (data, readable ? (size_t) length : 0);
     }
+
 }
 
 //==============================================================================
-/** Reads the bound socket and passes each datagram that may be OSC on inside a bundle with its note. */
-class OscInputSocket::Relay  : public juce::Thread
+/** Reads the bound socket as fast as datagrams come, into the senders' lines. */
+class OscInputSocket::Reader  : public juce::Thread
 {
 public:
-    Relay (OscInputSocket& o, int port)  : juce::Thread ("OSC input relay"), owner (o), relayPort (port)
+    explicit Reader (OscInputSocket& o)  : juce::Thread ("OSC input reader"), owner (o)
     {
         buffer.resize ((size_t) maxDatagramSize);
     }
 
-    ~Relay() override   { stopThread (2000); }
+    ~Reader() override   { stopThread (2000); }
 
     void run() override
     {
@@ -120,29 +113,77 @@ public:
             if (size <= 0 || ! mayBeOsc (buffer.data(), size))
                 continue;
 
-            wrap (size, senderAddress + ":" + juce::String (senderPort));
+            const auto sender = senderAddress + ":" + juce::String (senderPort);
+            const auto dropped = owner.waiting.add (sender, buffer.data(), size);
 
-            // A datagram too large to wrap goes on as it came, its addresses as the framework reads them.
-            if (wrapped.getDataSize() <= (size_t) maxRelayedSize)
-                owner.socket->write (loopbackAddress, relayPort, wrapped.getData(), (int) wrapped.getDataSize());
-            else
-                owner.socket->write (loopbackAddress, relayPort, buffer.data(), size);
+            if (dropped.isNotEmpty())
+                owner.queue->countDropped (owner, dropped);
+
+            owner.relayWake.signal();
         }
     }
 
 private:
-    /** The datagram as the first element of a bundle, the note of its sender and its addresses as the
-        second. */
-    void wrap (int size, const juce::String& sender)
+    OscInputSocket& owner;
+    std::vector<char> buffer;
+    juce::String senderAddress;
+    int senderPort = 0;
+};
+
+//==============================================================================
+/** Passes the waiting datagrams on to the receiver, fairly among the senders and only a few ahead of
+    it, each inside a bundle with its note. */
+class OscInputSocket::Relay  : public juce::Thread
+{
+public:
+    Relay (OscInputSocket& o, int port)  : juce::Thread ("OSC input relay"), owner (o), relayPort (port) {}
+
+    ~Relay() override   { stopThread (2000); }
+
+    void run() override
     {
+        OscDatagramQueue::Datagram next;
+
+        while (! threadShouldExit())
+        {
+            if (owner.numPassedOn >= maxAheadOfReceiver || ! owner.waiting.takeNext (next))
+            {
+                waitForReceiver();
+                continue;
+            }
+
+            wrap (next);
+
+            if (wrapped.getDataSize() > (size_t) maxRelayedSize)
+            {
+                passOnAlone (next);
+                continue;
+            }
+
+            // A large datagram goes on alone: the private socket's buffer holds a few of them at least.
+            if (wrapped.getDataSize() > largeDatagramSize && ! waitUntilAllRead())
+                return;
+
+            passOn (wrapped.getData(), wrapped.getDataSize());
+        }
+    }
+
+private:
+    /** The datagram as the first element of a bundle, the note of its sender (and of its addresses as
+        sent, when the socket keeps them) as the second. */
+    void wrap (const OscDatagramQueue::Datagram& datagram)
+    {
+        const auto size = (int) datagram.data.size();
         addresses.clear();
-        collectAddresses (buffer.data(), size, 0, addresses);
+
+        if (owner.keepAddresses)
+            collectAddresses (datagram.data.data(), size, 0, addresses);
 
         note.reset();
         writeOscString (note, noteAddress, std::strlen (noteAddress));
         const std::string typeTags = "," + std::string (addresses.size() + 1, 's');
         writeOscString (note, typeTags.data(), typeTags.size());
-        writeOscString (note, sender.toRawUTF8(), sender.getNumBytesAsUTF8());
+        writeOscString (note, datagram.sender.toRawUTF8(), datagram.sender.getNumBytesAsUTF8());
 
         for (auto address : addresses)
             writeOscString (note, address.data(), address.size());
@@ -151,23 +192,80 @@ private:
         wrapped.write ("#bundle", 8);
         wrapped.writeInt64BigEndian ((juce::int64) owner.wrapperTag);
         wrapped.writeIntBigEndian (size);
-        wrapped.write (buffer.data(), (size_t) size);
+        wrapped.write (datagram.data.data(), (size_t) size);
         wrapped.writeIntBigEndian ((int) note.getDataSize());
         wrapped << note;
     }
 
+    /** A datagram too large to wrap goes on as it came, once the receiver has read everything passed on
+        before, with its note handed over in memory: it is the one datagram the receiver reads that is
+        no wrapper. */
+    void passOnAlone (const OscDatagramQueue::Datagram& datagram)
+    {
+        if (! waitUntilAllRead())
+            return;
+
+        auto aloneNote = std::make_unique<Note>();
+        aloneNote->sender = datagram.sender;
+
+        for (auto address : addresses)
+            aloneNote->addresses.add (juce::String::fromUTF8 (address.data(), (int) address.size()));
+
+        {
+            const juce::ScopedLock sl (owner.aloneLock);
+            owner.aloneNote = std::move (aloneNote);
+        }
+
+        passOn (datagram.data.data(), datagram.data.size());
+    }
+
+    void passOn (const void* data, size_t size)
+    {
+        ++owner.numPassedOn;
+        lastPassedOnMs = juce::Time::getMillisecondCounter();
+
+        if (owner.socket->write (loopbackAddress, relayPort, data, (int) size) < 0)
+            owner.datagramRead();
+    }
+
+    /** False when the thread is to stop meanwhile. */
+    bool waitUntilAllRead()
+    {
+        while (owner.numPassedOn > 0)
+        {
+            if (threadShouldExit())
+                return false;
+
+            waitForReceiver();
+        }
+
+        return true;
+    }
+
+    /** Waits for a datagram to come or for the receiver to read one. What the receiver has not read
+        for a second is taken as lost on the way (the system dropped it): it must not stop the input. */
+    void waitForReceiver()
+    {
+        owner.relayWake.wait (100);
+
+        const auto now = juce::Time::getMillisecondCounter();
+
+        if (owner.numPassedOn > 0 && now - juce::jmax (owner.lastReadMs.load(), lastPassedOnMs) > 1000)
+            owner.numPassedOn = 0;
+    }
+
     OscInputSocket& owner;
     const int relayPort;
-    std::vector<char> buffer;
-    juce::String senderAddress;
-    int senderPort = 0;
     std::vector<std::string_view> addresses;
     juce::MemoryOutputStream note, wrapped;
+    juce::uint32 lastPassedOnMs = 0;
 };
 
 //==============================================================================
-OscInputSocket::OscInputSocket (juce::OSCReceiver& r, const juce::String& receiverName, MessageHandler h, bool keepAddressesAsSent)
+OscInputSocket::OscInputSocket (juce::OSCReceiver& r, const juce::String& receiverName, MessageHandler h,
+                                bool keepAddressesAsSent, ValueTest isValueMessage)
     : receiver (r), name (receiverName), handler (std::move (h)), keepAddresses (keepAddressesAsSent),
+      valueTest (std::move (isValueMessage)),
       wrapperTag ([]
       {
           std::random_device device;
@@ -176,13 +274,15 @@ OscInputSocket::OscInputSocket (juce::OSCReceiver& r, const juce::String& receiv
 {
     // Before the receiver's thread runs: it calls its listeners without a lock.
     receiver.addListener (static_cast<juce::OSCReceiver::Listener<juce::OSCReceiver::RealtimeCallback>*> (this));
+    receiver.registerFormatErrorHandler ([this] (const char* data, int size) { formatErrorReceived (data, size); });
 }
 
 OscInputSocket::~OscInputSocket()
 {
-    *alive = false;
     close();
+    receiver.registerFormatErrorHandler (nullptr);
     receiver.removeListener (static_cast<juce::OSCReceiver::Listener<juce::OSCReceiver::RealtimeCallback>*> (this));
+    queue->removeAll (*this);
 }
 
 bool OscInputSocket::bind (int port, const juce::String& address)
@@ -205,8 +305,11 @@ bool OscInputSocket::bind (int port, const juce::String& address)
 
     socket = std::move (newSocket);
     relayed = std::move (inner);
+    numPassedOn = 0;
     relay = std::make_unique<Relay> (*this, relayed->getBoundPort());
+    reader = std::make_unique<Reader> (*this);
     relay->startThread();
+    reader->startThread();
     return true;
 }
 
@@ -215,123 +318,86 @@ void OscInputSocket::close()
     if (socket == nullptr)
         return;
 
-    // The receiver's thread and the relay read the sockets: they stop before the sockets close.
+    // The receiver's thread, the reader and the relay use the sockets: they stop before the sockets close.
     receiver.disconnect();
+    reader.reset();
     relay.reset();
     relayed.reset();
     socket.reset();
-    clearWaiting();
+    waiting.clear();
+
+    {
+        const juce::ScopedLock sl (aloneLock);
+        aloneNote.reset();
+    }
+
+    queue->removeAll (*this);
 }
 
 //==============================================================================
 void OscInputSocket::oscMessageReceived (const juce::OSCMessage& message)
 {
-    keep ({}, message);
+    keep (message, takeAloneNote());
+    datagramRead();
 }
 
 void OscInputSocket::oscBundleReceived (const juce::OSCBundle& bundle)
 {
-    keep (isWrapper (bundle) ? bundle[1].getMessage()[0].getString() : juce::String(), bundle);
-}
-
-void OscInputSocket::keep (const juce::String& sender, const juce::OSCBundle::Element& element)
-{
+    if (isWrapper (bundle))
     {
-        const juce::ScopedLock sl (waitingLock);
-        auto& numFromSender = numWaiting[sender];
+        const auto& written = bundle[1].getMessage();
+        Note note;
+        note.sender = written[0].getString();
 
-        if (numFromSender >= maxWaitingPerSender || (int) waiting.size() >= maxWaiting)
-        {
-            ++numRefused[sender];
-            return;
-        }
+        for (int i = 1; i < written.size(); ++i)
+            note.addresses.add (written[i].isString() ? written[i].getString() : juce::String());
 
-        ++numFromSender;
-        waiting.push_back ({ sender, element, juce::Time::getMillisecondCounterHiRes() });
+        keep (bundle[0], note);
+    }
+    else
+    {
+        keep (bundle, takeAloneNote());
     }
 
-    if (! deliveryScheduled.exchange (true))
-        triggerAsyncUpdate();
+    datagramRead();
 }
 
-void OscInputSocket::handleAsyncUpdate()
+void OscInputSocket::formatErrorReceived (const char* data, int size)
 {
-    deliverWaiting();
+    // A wrapper the receiver refused was passed on with its note; a datagram that came alone has been
+    // read, and its note is done with.
+    const bool isOwnWrapper = size >= 16 && std::memcmp (data, "#bundle", 8) == 0
+                                && (juce::uint64) juce::ByteOrder::bigEndianInt64 (data + 8) == wrapperTag;
+
+    if (! isOwnWrapper)
+        takeAloneNote();
+
+    datagramRead();
 }
 
-void OscInputSocket::timerCallback()
+void OscInputSocket::datagramRead()
 {
-    stopTimer();
-    deliverWaiting();
+    // Never below nothing: one taken as lost may still come.
+    for (auto n = numPassedOn.load(); n > 0 && ! numPassedOn.compare_exchange_weak (n, n - 1);) {}
+
+    lastReadMs = juce::Time::getMillisecondCounter();
+    relayWake.signal();
 }
 
-void OscInputSocket::deliverWaiting()
+OscInputSocket::Note OscInputSocket::takeAloneNote()
 {
-    const auto startedMs = juce::Time::getMillisecondCounterHiRes();
-    std::vector<Waiting> taken;
-    std::map<juce::String, int> refused;
+    Note note;
 
     {
-        const juce::ScopedLock sl (waitingLock);
-        taken.swap (waiting);
-        refused.swap (numRefused);
-        numWaiting.clear();
+        const juce::ScopedLock sl (aloneLock);
+
+        if (aloneNote != nullptr)
+            note = std::move (*aloneNote);
+
+        aloneNote.reset();
     }
 
-    for (const auto& [sender, count] : refused)
-        getBudget (sender).countDropped (count);
-
-    const auto stillAlive = alive;
-
-    for (const auto& w : taken)
-    {
-        if (w.element.isBundle())
-            handleBundle (w.element.getBundle(), w.arrivedMs);
-        else
-            handleAlone (w.element.getMessage(), w.arrivedMs);
-
-        if (! *stillAlive)
-            return;
-    }
-
-    // The framework's queue must empty now and then: what came meanwhile waits a moment.
-    bool moreCame = false;
-
-    {
-        const juce::ScopedLock sl (waitingLock);
-        moreCame = ! waiting.empty() || ! numRefused.empty();
-
-        if (! moreCame)
-            deliveryScheduled = false;
-    }
-
-    if (moreCame)
-        startTimer (juce::jlimit (minDeliveryPauseMs, maxDeliveryPauseMs, (int) (juce::Time::getMillisecondCounterHiRes() - startedMs)));
-}
-
-void OscInputSocket::clearWaiting()
-{
-    cancelPendingUpdate();
-    stopTimer();
-
-    const juce::ScopedLock sl (waitingLock);
-    waiting.clear();
-    numWaiting.clear();
-    numRefused.clear();
-    deliveryScheduled = false;
-}
-
-ReceiverWorkBudget& OscInputSocket::getBudget (const juce::String& sender)
-{
-    if (auto known = budgets.find (sender); known != budgets.end())
-        return *known->second;
-
-    // A flood from ever new ports would otherwise grow the list without end.
-    if (budgets.size() >= maxRememberedSenders)
-        for (auto i = budgets.begin(); i != budgets.end();)
-            i = i->second->isIdle() ? budgets.erase (i) : std::next (i);
-
-    return *budgets.emplace (sender, std::make_unique<ReceiverWorkBudget> (name + " (from " + sender + ")")).first->second;
+    return note;
 }
 
 bool OscInputSocket::isWrapper (const juce::OSCBundle& bundle) const
@@ -340,45 +406,34 @@ bool OscInputSocket::isWrapper (const juce::OSCBundle& bundle) const
             && bundle[1].getMessage().size() >= 1 && bundle[1].getMessage()[0].isString();
 }
 
-void OscInputSocket::handleAlone (const juce::OSCMessage& message, double arrivedMs)
+void OscInputSocket::keep (const juce::OSCBundle::Element& datagram, const Note& note)
 {
-    const ReceiverWorkBudget::Work work (getBudget ({}), arrivedMs);
+    int index = 0;
 
-    if (work.isAllowed())
-        handler (message, message.getAddressPattern().toString());
-}
-
-void OscInputSocket::handleBundle (const juce::OSCBundle& bundle, double arrivedMs)
-{
-    if (! isWrapper (bundle))
-    {
-        forEachOscMessage (bundle, [this, arrivedMs] (const juce::OSCMessage& m) { handleAlone (m, arrivedMs); });
-        return;
-    }
-
-    const auto& note = bundle[1].getMessage();
-    auto& budget = getBudget (note[0].getString());
-    int index = 1;
-
-    const auto withNote = [&] (const juce::OSCMessage& m)
+    const auto keepMessage = [&] (const juce::OSCMessage& message)
     {
         const auto i = index++;
-        const ReceiverWorkBudget::Work work (budget, arrivedMs);
-
-        if (! work.isAllowed())
-            return;
-
-        const auto parsed = m.getAddressPattern().toString();
-        const auto sent = keepAddresses && i < note.size() && note[i].isString() ? note[i].getString() : juce::String();
+        const auto parsed = message.getAddressPattern().toString();
+        const auto sent = keepAddresses && i < note.addresses.size() ? note.addresses[i] : juce::String();
 
         // Only a note that reads as this message's address stands for it.
-        handler (m, sent.isNotEmpty() && sent.trimCharactersAtEnd ("/") == parsed ? sent : parsed);
+        queue->add (*this, note.sender, message, sent.isNotEmpty() && sent.trimCharactersAtEnd ("/") == parsed ? sent : parsed);
     };
 
-    if (bundle[0].isMessage())
-        withNote (bundle[0].getMessage());
-    else if (bundle[0].isBundle())
-        forEachOscMessage (bundle[0].getBundle(), withNote);
+    if (datagram.isMessage())
+        keepMessage (datagram.getMessage());
+    else if (datagram.isBundle())
+        forEachOscMessage (datagram.getBundle(), keepMessage);
+}
+
+void OscInputSocket::handleWaitingMessage (const juce::OSCMessage& message, const juce::String& addressAsSent)
+{
+    handler (message, addressAsSent);
+}
+
+bool OscInputSocket::isValue (const juce::OSCMessage& message)
+{
+    return valueTest != nullptr && valueTest (message);
 }
 
 juce::String OscInputSocket::getListenAddress()

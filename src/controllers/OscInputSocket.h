@@ -1,12 +1,12 @@
 #pragma once
 
-#include "controllers/ReceiverWorkBudget.h"
+#include "controllers/OscDatagramQueue.h"
+#include "controllers/OscWorkQueue.h"
 
 #include <juce_osc/juce_osc.h>
 
 #include <atomic>
 #include <functional>
-#include <map>
 #include <memory>
 #include <vector>
 
@@ -21,44 +21,44 @@
 
     The framework's receiver tells neither who sent a datagram nor its addresses as sent (a message
     loses a trailing slash: "/go/" arrives as "/go"). So the socket reads each datagram on a thread of
-    its own and passes it on to the receiver through a private loopback socket, which takes datagrams
-    from that relay alone, wrapped in a bundle together with a note of its sender and of the addresses
-    as sent. The receiver reads the wrapper exactly when it reads the datagram, so each note arrives
-    with its own messages and is gone with them: nothing is kept between datagrams, and a datagram the
-    receiver refuses leaves nothing behind. The receiver's listener hands each bundle and message to
-    forEachMessage, which unwraps the relay's bundles.
+    its own, as fast as they come, into a line for its sender (OscDatagramQueue), and a relay passes them
+    on to the receiver, fairly among the senders and only a few ahead of it, through a private loopback
+    socket that takes datagrams from that relay alone, each wrapped in a bundle together with a note of
+    its sender and of the addresses as sent. So a flood waits in its own line, not in front of another
+    sender's GO in the system's buffer. The receiver reads the wrapper exactly when it reads the
+    datagram, so each note arrives with its own messages and is gone with them: nothing is kept between
+    datagrams, and a datagram the receiver refuses leaves nothing behind. A datagram too large to wrap
+    (one datagram holds at most 64 KB) goes on alone once the receiver has read all passed on before,
+    with its note handed over in memory. So the sender of every datagram is known, the largest included.
 
-    Each sender (address and port) has its own budget (ReceiverWorkBudget): a sender that floods the
-    port gets a share of the message thread and drops only its own messages, not another's cues, while
-    one at a human pace loses none, however long its commands take. The sockets take a large receive
-    buffer so that a flood does not crowd out another sender's datagrams there.
-
-    The receiver's thread does not post each message to the message thread: a flood faster than the
-    message thread drops them would grow the framework's queue without end, and the message thread,
-    which empties that queue before it turns to anything else, would answer nothing while the flood
-    lasted. The messages wait here instead, a bounded number from each sender (those beyond it are
-    dropped and counted with the sender's budget), and the message thread takes all that wait at once:
-    at the next message when it was idle, after a short pause while they keep coming.
+    Every message the receiver reads waits in the program's one OscWorkQueue, with its sender, until the
+    message thread takes it: fairly among all senders and receivers, within a share of the message
+    thread. The sockets take a large receive buffer so that a burst does not overflow it.
 */
 class OscInputSocket  : private juce::OSCReceiver::Listener<juce::OSCReceiver::RealtimeCallback>,
-                        private juce::AsyncUpdater,
-                        private juce::Timer
+                        private OscWorkQueue::Receiver
 {
 public:
     using MessageHandler = std::function<void (const juce::OSCMessage&, const juce::String& addressAsSent)>;
 
-    /** The handler gets every message the receiver reads, on the message thread, in order; of a
-        sender that floods, only those within its share of the message thread. The address is the one
-        the sender wrote when the socket keeps addresses and the relay's note has it, else the
-        framework's. The receiver's name is the one its budgets log under. */
-    OscInputSocket (juce::OSCReceiver&, const juce::String& receiverName, MessageHandler, bool keepAddressesAsSent = false);
+    /** Whether a message only sets values that a later message to the same address sets again, so that
+        the later one may replace it while both wait. Message thread. */
+    using ValueTest = std::function<bool (const juce::OSCMessage&)>;
+
+    /** The handler gets every message the receiver reads, on the message thread, in the order its
+        sender sent them; beyond the queue's bounds, a flooding sender's messages may be dropped, and a
+        value replaced by a later one. The address is the one the sender wrote when the socket keeps
+        addresses, else the framework's. The receiver's name is the one the log gives it. Without a
+        value test every message counts as a command. */
+    OscInputSocket (juce::OSCReceiver&, const juce::String& receiverName, MessageHandler,
+                    bool keepAddressesAsSent = false, ValueTest = {});
     ~OscInputSocket() override;
 
     /** Binds the port on the address and connects the receiver to it; a previous binding is dropped
         first. False when the port is out of range, taken or the address is not one of this machine. */
     bool bind (int port, const juce::String& address);
 
-    /** Disconnects the receiver and closes the socket. */
+    /** Disconnects the receiver and closes the socket; its messages still waiting are dropped. */
     void close();
 
     bool isBound() const noexcept                         { return socket != nullptr; }
@@ -73,54 +73,58 @@ public:
     static inline const juce::String loopbackAddress { "127.0.0.1" };
 
 private:
+    class Reader;
     class Relay;
 
-    // The receiver's thread keeps what it reads here.
+    /** Who sent a datagram, and the addresses of its messages as sent. */
+    struct Note
+    {
+        juce::String sender;
+        juce::StringArray addresses;
+    };
+
+    // The receiver's thread reads a datagram.
     void oscMessageReceived (const juce::OSCMessage&) override;
     void oscBundleReceived (const juce::OSCBundle&) override;
-    void keep (const juce::String& sender, const juce::OSCBundle::Element&);
+    void formatErrorReceived (const char* data, int size);
 
-    // The message thread takes it.
-    void handleAsyncUpdate() override;
-    void timerCallback() override;
-    void deliverWaiting();
-    void clearWaiting();
+    /** The receiver has read one more datagram that the relay passed on. */
+    void datagramRead();
 
     /** A bundle the relay made: the datagram and the note of its sender. */
     bool isWrapper (const juce::OSCBundle&) const;
 
-    /** Every message of a bundle the receiver read, in order: a wrapper's with its note, others' as
-        messages of an unknown sender. */
-    void handleBundle (const juce::OSCBundle&, double arrivedMs);
+    /** Every message of the datagram to the queue, with its sender and its address as sent. */
+    void keep (const juce::OSCBundle::Element&, const Note&);
 
-    /** A message the receiver read alone: one the relay passed on unwrapped, as it was too large to
-        wrap, whose sender is not known. */
-    void handleAlone (const juce::OSCMessage&, double arrivedMs);
+    /** The note of the datagram that came alone, once the receiver has read it. */
+    Note takeAloneNote();
 
-    ReceiverWorkBudget& getBudget (const juce::String& sender);
+    // The message thread takes the messages.
+    void handleWaitingMessage (const juce::OSCMessage&, const juce::String& addressAsSent) override;
+    bool isValue (const juce::OSCMessage&) override;
+    juce::String getReceiverName() const override       { return name; }
 
     juce::OSCReceiver& receiver;
     const juce::String name;
     const MessageHandler handler;
     const bool keepAddresses;
-    std::map<juce::String, std::unique_ptr<ReceiverWorkBudget>> budgets;
+    const ValueTest valueTest;
+    juce::SharedResourcePointer<OscWorkQueue> queue;
 
-    struct Waiting
-    {
-        juce::String sender;
-        juce::OSCBundle::Element element;
-        double arrivedMs;   // when the receiver read it: a flood is told by what it sends
-    };
+    // What the reader has read and the relay has yet to pass on, and what the receiver has yet to read.
+    OscDatagramQueue waiting;
+    std::atomic<int> numPassedOn { 0 };
+    std::atomic<juce::uint32> lastReadMs { 0 };
+    juce::WaitableEvent relayWake;
 
-    juce::CriticalSection waitingLock;
-    std::vector<Waiting> waiting;
-    std::map<juce::String, int> numWaiting, numRefused;
-    std::atomic<bool> deliveryScheduled { false };
+    // The note of a datagram passed on alone, until the receiver has read the datagram.
+    juce::CriticalSection aloneLock;
+    std::unique_ptr<Note> aloneNote;
 
-    // A handler may end its receiver, and this socket with it, in the middle of a batch.
-    std::shared_ptr<bool> alive { std::make_shared<bool> (true) };
     std::unique_ptr<juce::DatagramSocket> socket, relayed;
     std::unique_ptr<Relay> relay;
+    std::unique_ptr<Reader> reader;
 
     // The time tag of the relay's bundles: a sender cannot make a bundle of its own pass for one.
     const juce::uint64 wrapperTag;

@@ -67,6 +67,18 @@ void VmControl::removeControlListener (ControlListener* listener)
     sendChangeMessage();
 }
 
+bool VmControl::takesAbsoluteValues()
+{
+    if (transform.isEffectiveToggle() || transform.isEffectiveRelative() || transform.relativeInputMode > relativeNone)
+        return false;
+
+    for (auto* listener : listeners)
+        if (! listener->takesAbsoluteValues())
+            return false;
+
+    return true;
+}
+
 juce::String VmControl::getAssignedParameterName()
 {
     for (auto* listener : listeners)

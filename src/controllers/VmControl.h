@@ -54,6 +54,11 @@ public:
     /** The first name a listener gives, in the order they were added, or empty text. */
     juce::String getAssignedParameterName();
 
+    /** Whether each input sets what the control drives to a value of its own, so that a later input
+        makes an earlier one not yet handled redundant: no toggle, no relative encoding and no listener
+        that acts on each input. */
+    bool takesAbsoluteValues();
+
     VmController& getController() const noexcept                { return owner; }
     ControllerTransformOptions& getTransform() noexcept         { return transform; }
 

@@ -230,25 +230,7 @@ TEST_F (GlobalOscRemote, AMessageASecondAfterASlowRecallFromTheSameClientIsHandl
     addSnapshots ({ "Large", "Small" });
     settle();
 
-    // The recall of "Large" holds the message thread for 600 ms of its processor time, as a large
-    // project's recall does.
-    struct SlowRecall  : public GlobalSnapshotListener
-    {
-        void globalSnapshotRemoved (GlobalSnapshot*) override {}
-        void globalSnapshotsChanged() override {}
-        void globalSnapshotsCleared() override {}
-
-        void globalSnapshotRecalled (GlobalSnapshot* snapshot, int) override
-        {
-            if (snapshot != nullptr && snapshot->getName() == "Large")
-                for (const auto started = ReceiverWorkBudget::getThreadProcessorMs(); ReceiverWorkBudget::getThreadProcessorMs() - started < 600.0;) {}
-
-            recalled.add (snapshot != nullptr ? snapshot->getName() : juce::String());
-        }
-
-        juce::StringArray recalled;
-    } slow;
-
+    SlowRecalls slow ({ { "Large", 600.0 } });
     snapshots().addGlobalSnapshotListener (&slow);
 
     for (int round = 1; round <= 2; ++round)
@@ -457,7 +439,8 @@ TEST_F (GlobalOscRemote, CommandAddressesRunOnlyTheirCommand)
 }
 
 // One datagram from outside must not hold the message thread: a matcher that backtracks takes minutes
-// over a dozen stars. The remote answers the next message at once, and patterns still run commands.
+// over a dozen stars. The remote answers the next message at once, and patterns still run commands,
+// however long: one of 56 KB that asked for many steps matched nothing.
 TEST_F (GlobalOscRemote, PatternsWithManyWildcardsLeaveTheRemoteAnsweringAtOnce)
 {
     settle();
@@ -469,7 +452,9 @@ TEST_F (GlobalOscRemote, PatternsWithManyWildcardsLeaveTheRemoteAnsweringAtOnce)
         { "/Command/" + stars (20) + "Z/*", {} },
         { "/Command/" + juce::String::repeatedString ("*?", 12) + "Z/*", {} },
         { "/Command/Workspaces/R*e*c*a*l*l*W*o*r*k*s*p*a*c*e*", { 0x2005 } },
-        { "/Command/*/" + stars (11) + "Show", { 0x2005 } } };
+        { "/Command/*/" + stars (11) + "Show", { 0x2005 } },
+        { "/Command/*/*?" + juce::String::repeatedString ("{,a}{,b}", 7000) + "?*Show", { 0x2005 } },
+        { "/Command/*/*?" + juce::String::repeatedString ("{,a}{,b}", 7000) + "?*Shaw", {} } };
 
     for (auto& c : cases)
     {
@@ -477,9 +462,9 @@ TEST_F (GlobalOscRemote, PatternsWithManyWildcardsLeaveTheRemoteAnsweringAtOnce)
         client.send (c.address);
 
         const auto start = juce::Time::getMillisecondCounter();
-        EXPECT_TRUE (settle().isEmpty()) << c.address;
-        EXPECT_LT (juce::Time::getMillisecondCounter() - start, 10000u) << c.address;
-        EXPECT_EQ (target.performed, c.performed) << c.address;
+        EXPECT_TRUE (settle().isEmpty()) << c.address.substring (0, 60);
+        EXPECT_LT (juce::Time::getMillisecondCounter() - start, 10000u) << c.address.substring (0, 60);
+        EXPECT_EQ (target.performed, c.performed) << c.address.substring (0, 60);
     }
 }
 
@@ -678,37 +663,6 @@ TEST_F (GlobalOscRemote, CueListsWithOscTriggersHearTheRemotesMessages)
 
 namespace
 {
-    /** One OSC element as a client writes it: each string padded with zeros to a multiple of four. */
-    juce::MemoryBlock oscElement (const juce::String& address)
-    {
-        juce::MemoryOutputStream out;
-
-        for (const auto& text : { address, juce::String (",") })
-        {
-            out.write (text.toRawUTF8(), text.getNumBytesAsUTF8());
-            out.writeRepeatedByte (0, 4 - text.getNumBytesAsUTF8() % 4);
-        }
-
-        return out.getMemoryBlock();
-    }
-
-    /** A bundle of such elements, to be carried out at once. */
-    juce::MemoryBlock oscBundle (std::initializer_list<const char*> addresses)
-    {
-        juce::MemoryOutputStream out;
-        out.write ("#bundle", 8);
-        out.writeInt64BigEndian (1);
-
-        for (auto* address : addresses)
-        {
-            const auto element = oscElement (address);
-            out.writeIntBigEndian ((int) element.getSize());
-            out.write (element.getData(), element.getSize());
-        }
-
-        return out.getMemoryBlock();
-    }
-
     struct FiredCues  : public CueListListener
     {
         void cueListChanged (int type, int value) override
@@ -793,7 +747,7 @@ TEST_F (GlobalOscRemoteCueTriggers, CueTriggersMatchTheAddressAsSent)
     EXPECT_EQ (fired.count (go), 0);
 
     const auto markers = fired.count (marker);
-    send (oscBundle ({ "/go/", "/go", "/marker" }));
+    send (oscBundle ({ oscElement ("/go/"), oscElement ("/go"), oscElement ("/marker") }));
     EXPECT_TRUE (dispatchMessagesUntil ([&] { return fired.count (marker) > markers; }, 20000));
     EXPECT_EQ (fired.count (go), 1);
 }
@@ -848,19 +802,41 @@ TEST_F (GlobalOscRemoteCueTriggers, OnlyTheRemotesPortTakesDatagrams)
     EXPECT_EQ (fired.count (go), 0);
 }
 
-// A flood from one local sender drops only its own messages: at 15,000 costly patterns a second only 1
-// to 5 of 10 "/go" from another sender fired, at 100,000 datagrams of junk a second 1 of 5. Each sender
-// now has its own share of the message thread, and the window keeps answering.
-TEST_F (GlobalOscRemoteCueTriggers, AFloodFromOneSenderLeavesEveryCueOfAnotherFiring)
+// A flood from one local sender dropped another sender's cues: at 15,000 costly patterns a second only 1
+// to 5 of 10 "/go" from another sender fired, at 100,000 datagrams of junk a second 1 of 5. And 64 local
+// senders of costly messages, each at a pace of its own that no flood count took for a flood, held the
+// message thread for 16 to 27 s, and a GO sent meanwhile ran 17 s late. All OSC work together keeps to
+// its share of the message thread, every sender gets its fair part of it, and a quiet sender's GO runs
+// at once; the window keeps answering, and once the flood ends the program answers at once again.
+TEST_F (GlobalOscRemoteCueTriggers, AQuietSendersGoRunsAtOnceWhileOneOrManySendersFlood)
 {
     // Every message is matched against each trigger: the flood's patterns cost the message thread.
     for (int i = 0; i < 1000; ++i)
         addTriggeredCue ("/trigger/" + juce::String (i));
 
-    struct Case { const char* what; double perMs; std::function<juce::MemoryBlock (int)> datagram; };
+    // The flood's recalls hold the message thread 5 ms each.
+    addSnapshots ({ "Large" });
+    SlowRecalls slow ({ { "Large", 5.0 } });
+    snapshots().addGlobalSnapshotListener (&slow);
+
+    const auto recall = [] (int)
+    {
+        juce::MemoryOutputStream out;
+
+        for (const juce::String text : { "/GlobalSnapshots/Recall", ",s", "Large" })
+        {
+            out.write (text.toRawUTF8(), text.getNumBytesAsUTF8());
+            out.writeRepeatedByte (0, 4 - text.getNumBytesAsUTF8() % 4);
+        }
+
+        return out.getMemoryBlock();
+    };
+
+    struct Case { const char* what; int numSenders; double perMs; std::function<juce::MemoryBlock (int)> datagram; bool recalls; };
     const Case cases[] = {
-        { "costly patterns", 15.0, [] (int n) { return oscElement ("/Command/*/Nothing" + juce::String (n)); } },
-        { "junk", 100.0, [] (int n) { return juce::MemoryBlock (("junk" + juce::String (n)).paddedRight ('x', 12).toRawUTF8(), 12); } },
+        { "costly patterns from one sender", 1, 15.0, [] (int n) { return oscElement ("/Command/*/Nothing" + juce::String (n)); }, false },
+        { "junk from one sender", 1, 100.0, [] (int n) { return juce::MemoryBlock (("junk" + juce::String (n)).paddedRight ('x', 12).toRawUTF8(), 12); }, false },
+        { "recalls from 64 senders, 20 a second each", 64, 1.28, recall, true },
     };
 
     struct LongestGap  : public juce::Timer
@@ -882,19 +858,27 @@ TEST_F (GlobalOscRemoteCueTriggers, AFloodFromOneSenderLeavesEveryCueOfAnotherFi
     {
         std::atomic<bool> flooding { true };
         std::atomic<int> numSent { 0 };
+        const auto recallsBefore = slow.recalled.size();
+        const auto spentBefore = slow.spentMs;
+        const auto floodStart = juce::Time::getMillisecondCounterHiRes();
 
-        // At the case's rate, or as fast as the machine sends: one too slow for the rate never catches
-        // up with the clock, so the flag is read before each datagram.
+        // At the case's rate, or as fast as the machine sends, each datagram from the next of the
+        // senders in turn: one too slow for the rate never catches up with the clock, so the flag is
+        // read before each datagram.
         std::thread flooder ([&]
         {
-            juce::DatagramSocket socket (false);
+            std::vector<std::unique_ptr<juce::DatagramSocket>> senders;
+
+            for (int i = 0; i < c.numSenders; ++i)
+                senders.push_back (std::make_unique<juce::DatagramSocket> (false));
+
             const auto started = juce::Time::getMillisecondCounterHiRes();
 
             for (int n = 0; flooding; juce::Thread::sleep (1))
                 for (; flooding && n < (juce::Time::getMillisecondCounterHiRes() - started) * c.perMs; ++n)
                 {
                     const auto datagram = c.datagram (n);
-                    socket.write ("127.0.0.1", inputPort, datagram.getData(), (int) datagram.getSize());
+                    senders[(size_t) n % senders.size()]->write ("127.0.0.1", inputPort, datagram.getData(), (int) datagram.getSize());
                     numSent = n + 1;
                 }
         });
@@ -915,14 +899,17 @@ TEST_F (GlobalOscRemoteCueTriggers, AFloodFromOneSenderLeavesEveryCueOfAnotherFi
         int firedInTime = 0, sentAgain = 0;
         LongestGap window;
 
-        // Each "/go" a fifth of a second of flood after the one before, and it must fire within 2 s. A
-        // machine too busy to send the flood at all ends the case within a minute.
+        // Each "/go" a fifth of a second of flood after the one before (and no sooner than a fifth of
+        // a second), and it must fire within 2 s. A machine too busy to send the flood at all ends the
+        // case within a minute.
         for (int i = 1; i <= 10; ++i)
         {
             const auto floodSoFar = numSent.load();
             const auto waitMs = juce::jmin (20000, (int) (floodEnd - juce::jmin (floodEnd, juce::Time::getMillisecondCounter())));
+            const auto waitStart = juce::Time::getMillisecondCounterHiRes();
 
-            if (! waitAtMost ([&] { return numSent >= floodSoFar + c.perMs * 200; }, waitMs))
+            if (! waitAtMost ([&] { return numSent >= floodSoFar + c.perMs * 200
+                                             && juce::Time::getMillisecondCounterHiRes() - waitStart >= 200.0; }, waitMs))
             {
                 ADD_FAILURE() << c.what << ": the flood sent " << numSent.load() << " datagrams in all, " << numSent.load() - floodSoFar
                               << " in the last " << waitMs << " ms, before \"/go\" " << i;
@@ -954,14 +941,33 @@ TEST_F (GlobalOscRemoteCueTriggers, AFloodFromOneSenderLeavesEveryCueOfAnotherFi
         const auto longestGapMs = window.longestMs;
         flooding = false;
         flooder.join();
+        const auto floodMs = juce::Time::getMillisecondCounterHiRes() - floodStart;
 
         EXPECT_EQ (firedInTime, 10) << c.what << ": every \"/go\" that reached the program fires within 2 s";
         EXPECT_GE (fired.count (go) - fires, 10) << c.what;
         EXPECT_LE (fired.count (go) - fires, 10 + sentAgain) << c.what << ": a \"/go\" fired more than once";
         EXPECT_LT (longestGapMs, 2000.0) << c.what << ": the window answers within 2 s";
         EXPECT_GE (numSent.load(), c.perMs * 2000) << c.what << ": the flood ran";
+
+        if (c.recalls)
+        {
+            // The flood's work took no more than OSC's share of the message thread, and it got a part of
+            // it: what the senders sent is neither all dropped nor all done.
+            const auto spentMs = slow.spentMs - spentBefore;
+            const auto numRecalled = slow.recalled.size() - recallsBefore;
+            EXPECT_LE (spentMs, floodMs * ReceiverWorkBudget::maxShare + ReceiverWorkBudget::burstMs + ReceiverWorkBudget::maxDebtMs + 100.0)
+                << c.what << ": " << numRecalled << " recalls in " << floodMs << " ms";
+            EXPECT_GE (spentMs, floodMs * ReceiverWorkBudget::maxShare * 0.1) << c.what << ": " << numRecalled << " recalls in " << floodMs << " ms";
+            EXPECT_LT (numRecalled, numSent.load()) << c.what;
+        }
+
+        // What still waits is bounded: a marker sent once the flood has ended fires within seconds.
+        const auto markerStart = juce::Time::getMillisecondCounterHiRes();
         EXPECT_TRUE (sendMarkerAndAwaitIt()) << c.what;
+        EXPECT_LT (juce::Time::getMillisecondCounterHiRes() - markerStart, 10000.0) << c.what;
     }
+
+    snapshots().removeGlobalSnapshotListener (&slow);
 }
 
 //==============================================================================
@@ -970,27 +976,52 @@ namespace
     struct GlobalOscRemoteInProjects  : public velmora::test::ProjectFixture {};
 }
 
-TEST_F (GlobalOscRemoteInProjects, OpeningAProjectWithOtherPortsRebindsTheRunningRemote)
+// A project read takes the remote's ports and host; they reach the sockets only when the project's
+// switch differs from the remote's state: a remote that stays on keeps its sockets until it is
+// switched again.
+TEST_F (GlobalOscRemoteInProjects, AProjectsPortsReachTheSocketsOnlyWhenItsSwitchChangesTheRemote)
 {
     auto& remote = dataModule->getGlobalOscController();
-    const int storedPort = findFreeUdpPort();
-    remote.setInputPort (storedPort);
-    remote.setEnabled (true);
-    const auto file = save ("Remote");
 
-    const int runningPort = findFreeUdpPort();
-    remote.setInputPort (runningPort);
-    ASSERT_EQ (udpBindAddress (runningPort), "127.0.0.1");
+    struct Case { bool storedOn, runningOn; };
+    const Case cases[] = { { true, true }, { true, false }, { false, true }, { false, false } };
 
-    ASSERT_TRUE (openProject (file, false));
-    dispatchMessages();
+    for (const auto& c : cases)
+    {
+        const auto what = juce::String ("stored ") + (c.storedOn ? "on" : "off") + ", running " + (c.runningOn ? "on" : "off");
+        const int storedPort = findFreeUdpPort();
+        remote.setInputPort (storedPort);
+        remote.setOutputTarget ("127.0.0.2", 9002);
+        remote.setEnabled (c.storedOn);
+        const auto file = save ("Remote");
+        remote.setEnabled (false);
 
-    EXPECT_TRUE (remote.enabled);
-    EXPECT_EQ (remote.inputPort, storedPort);
-    EXPECT_EQ (udpBindAddress (storedPort), "127.0.0.1");
-    EXPECT_EQ (udpBindAddress (runningPort), "");
+        const int runningPort = findFreeUdpPort();
+        remote.setInputPort (runningPort);
+        remote.setOutputTarget ("127.0.0.1", 9001);
+        remote.setEnabled (c.runningOn);
+        ASSERT_EQ (udpBindAddress (runningPort), c.runningOn ? "127.0.0.1" : "") << what;
 
-    remote.setEnabled (false);
+        ASSERT_TRUE (openProject (file, false)) << what;
+        dispatchMessages();
+
+        // The project's values are the remote's now, whatever its sockets do.
+        EXPECT_EQ (remote.enabled, c.storedOn) << what;
+        EXPECT_EQ (remote.inputPort, storedPort) << what;
+        EXPECT_EQ (remote.hostIp, "127.0.0.2") << what;
+        EXPECT_EQ (remote.outputPort, 9002) << what;
+
+        const bool rebound = c.storedOn && ! c.runningOn;
+        EXPECT_EQ (udpBindAddress (storedPort), rebound ? "127.0.0.1" : "") << what;
+        EXPECT_EQ (udpBindAddress (runningPort), c.storedOn && c.runningOn ? "127.0.0.1" : "") << what << ": a remote that stays on keeps its socket";
+
+        // Switched again, the remote listens where the project says.
+        remote.setEnabled (false);
+        remote.setEnabled (true);
+        EXPECT_EQ (udpBindAddress (storedPort), "127.0.0.1") << what;
+        EXPECT_EQ (udpBindAddress (runningPort), "") << what;
+        remote.setEnabled (false);
+    }
 }
 
 TEST_F (GlobalOscRemoteInProjects, ACueListsOscSwitchSwitchesTheRemoteOnAndOffLeavesItOn)

@@ -9,6 +9,7 @@
 #include "controllers/ControlListener.h"
 #include "controllers/ControllerManager.h"
 #include "controllers/OSCcontroller.h"
+#include "controllers/OscWorkQueue.h"
 #include "controllers/ProgramActionControl.h"
 #include "cues/Cue.h"
 #include "cues/CueList.h"
@@ -17,6 +18,8 @@
 #include "engine/GraphProcessor.h"
 #include "processors/GlobalSnapshotList.h"
 #include "ui/shell/UiComponent.h"
+
+#include <thread>
 
 using namespace osctest;
 using velmora::test::deliverPendingMessages;
@@ -162,28 +165,131 @@ TEST_F (OscControllerFixture, MessagesDriveMatchingControlsWithTheirValue)
 }
 
 // A pattern with many wildcards, in one datagram from outside, leaves the controller answering the next
-// message at once; a backtracking matcher took minutes. Companion receives through the same path.
+// message at once; a backtracking matcher took minutes. However long, it drives what it names: one of
+// 48 KB asked for so many steps over a hundred controls that it drove none. Companion receives through the
+// same path.
 TEST_F (OscControllerFixture, PatternsWithManyWildcardsLeaveTheControllerAnsweringAtOnce)
 {
-    OSCcontrollerValueRecorder recorder;
+    OSCcontrollerValueRecorder recorder, others;
+
+    for (int i = 0; i < 100; ++i)
+        addControl ("/mixer/fader" + juce::String (i), others);
+
     addControl ("/mixer/RecallWorkspaceBeforeTheShow", recorder);
+
     const auto stars = juce::String::repeatedString ("*", 11);
+    const auto optional = "*?" + juce::String::repeatedString ("{,a}{,b}", 6000);
 
     struct Case { juce::String address; std::vector<float> values; };
     const Case cases[] = {
         { "/mixer/" + stars + "Z", {} },
         { "/mixer/" + juce::String::repeatedString ("*?", 12) + "Z", {} },
         { "/mixer/" + stars + "Show", { 40.0f } },
-        { "/*/R*e*c*a*l*l*W*o*r*k*s*p*a*c*e*", { 40.0f } } };
+        { "/*/R*e*c*a*l*l*W*o*r*k*s*p*a*c*e*", { 40.0f } },
+        { "/mixer/" + optional + "?*Show", { 40.0f } },
+        { "/mixer/" + optional + "?*Shaw", {} } };
 
     for (auto& c : cases)
     {
         recorder.values.clear();
         const auto start = juce::Time::getMillisecondCounter();
         sendAndWait ({ juce::OSCAddressPattern (c.address), 40.0f });
-        EXPECT_LT (juce::Time::getMillisecondCounter() - start, 10000u) << c.address;
-        EXPECT_EQ (recorder.values, c.values) << c.address;
+        EXPECT_LT (juce::Time::getMillisecondCounter() - start, 10000u) << c.address.substring (0, 60);
+        EXPECT_EQ (recorder.values, c.values) << c.address.substring (0, 60);
     }
+
+    EXPECT_TRUE (others.values.empty());
+}
+
+// A tablet that streamed a fader above 5 messages a second counted as a flood: after one command of
+// 600 ms its own messages, a GO among them, were dropped for about 2.5 s. A tablet streaming 8 faders at
+// 60 a second gets every command through, each fader's last value lands, in the order sent, and a
+// button's presses are never merged, while the values that waited behind the long command are.
+TEST_F (OscControllerFixture, AStreamingTabletsCommandsAllRunAndEachFadersLastValueLands)
+{
+    constexpr int numFaders = 8, numTicks = 120, recallTick = 30, numPresses = 9;
+
+    std::vector<std::unique_ptr<OSCcontrollerValueRecorder>> faders;
+
+    for (int f = 1; f <= numFaders; ++f)
+        addControl ("/fader/" + juce::String (f), *faders.emplace_back (std::make_unique<OSCcontrollerValueRecorder>()));
+
+    OSCcontrollerValueRecorder button;
+    addControl ("/button", button).getTransform().Toggle = true;
+
+    auto* list = dataModule->getCueListManager().addCueList();
+    auto* cue = new Cue (0);
+    list->insertCue (cue, 0, false);
+
+    juce::String name ("Large");
+    dataModule->getGlobalSnapshotList()->addNewSnapshot (name);
+    SlowRecalls slow ({ { "Large", 600.0 } });
+    dataModule->getGlobalSnapshotList()->addGlobalSnapshotListener (&slow);
+    deliverPendingMessages();
+
+    const juce::SharedResourcePointer<OscWorkQueue> queue;
+    const auto droppedBefore = queue->getNumDropped();
+    const auto replacedBefore = queue->getNumReplaced();
+    const auto faderValue = [] (int tick, int fader) { return (float) tick * 0.5f + (float) fader * 0.01f; };
+
+    std::thread tablet ([&]
+    {
+        const auto start = juce::Time::getMillisecondCounterHiRes();
+
+        for (int tick = 0; tick < numTicks; ++tick)
+        {
+            while (juce::Time::getMillisecondCounterHiRes() < start + tick * 1000.0 / 60.0)
+                juce::Thread::sleep (1);
+
+            for (int f = 1; f <= numFaders; ++f)
+                client->send ("/fader/" + juce::String (f), faderValue (tick, f));
+
+            if (tick == recallTick)
+                client->send (VmOSCcommand::OSC_GlobalSnapshotRecall, name);
+            else if (tick == recallTick + 1)
+                client->send (VmOSCcommand::OSC_CueRecall);
+            else if (tick > recallTick + 1 && tick <= recallTick + 1 + numPresses)
+            {
+                client->send ("/button", 1.0f);
+                client->send ("/button", 0.0f);
+            }
+        }
+    });
+
+    const auto landed = [&]
+    {
+        for (int f = 1; f <= numFaders; ++f)
+            if (faders[(size_t) f - 1]->values.empty() || std::abs (faders[(size_t) f - 1]->values.back() - faderValue (numTicks - 1, f)) > 0.001f)
+                return false;
+
+        return slow.recalled.size() == 1 && list->getCurrentCue() == cue && button.values.size() == 2 * numPresses;
+    };
+
+    const auto arrived = dispatchMessagesUntil (landed, 30000);
+    tablet.join();
+    EXPECT_TRUE (arrived) << slow.recalled.size() << " recalls, " << button.values.size() << " button values, cue fired "
+                          << (list->getCurrentCue() == cue);
+
+    // Nothing more comes later: what landed stays.
+    std::vector<size_t> counts;
+
+    for (auto& fader : faders)
+        counts.push_back (fader->values.size());
+
+    dispatchMessagesUntil ([] { return false; }, 300);
+    EXPECT_TRUE (landed());
+
+    for (int f = 1; f <= numFaders; ++f)
+    {
+        const auto& values = faders[(size_t) f - 1]->values;
+        EXPECT_EQ (values.size(), counts[(size_t) f - 1]) << f;
+        EXPECT_TRUE (std::is_sorted (values.begin(), values.end()) && std::adjacent_find (values.begin(), values.end()) == values.end())
+            << "fader " << f << ": its values land in the order sent, each once";
+    }
+
+    EXPECT_EQ (queue->getNumDropped(), droppedBefore) << "nothing of the tablet is dropped";
+    EXPECT_GT (queue->getNumReplaced(), replacedBefore) << "values that waited behind the recall are replaced by later ones";
+    dataModule->getGlobalSnapshotList()->removeGlobalSnapshotListener (&slow);
 }
 
 TEST_F (OscControllerFixture, LearningTakesTheNextPlainAddressAndItsLastPartAsName)

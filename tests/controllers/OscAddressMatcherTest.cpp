@@ -2,12 +2,14 @@
 
 #include "controllers/OscAddressMatcher.h"
 
+#include <numeric>
+#include <string_view>
+
 namespace
 {
-    /** Matching as a receiver does that knows addresses of up to 1,024 characters. */
     bool patternMatches (const juce::String& pattern, const juce::String& address)
     {
-        return OscAddressMatcher (juce::OSCAddressPattern (pattern), 1024).matches (address);
+        return OscAddressMatcher::matches (juce::OSCAddressPattern (pattern), address);
     }
 }
 
@@ -41,6 +43,8 @@ TEST (OscAddressMatcher, FollowsTheOscWildcardsWithinEachPart)
         { "/mix/{fader,knob}/1", "/mix/button/1", false },
         { "/mix/{fa,fad}der", "/mix/fadder", true },
         { "/mix/x{,y}z", "/mix/xz", true },
+        { "/mix/{,a}b{,a}", "/mix/ba", true },
+        { "/mix/{,a}b{,a}", "/mix/aba", true },
         { "/mix/fader/[12", "/mix/fader/1", false },
         { "/mix/{fader,knob", "/mix/fader", false },
         { "/mix/*", "/mix/a*", false },
@@ -113,102 +117,246 @@ TEST (OscAddressMatcher, LongPatternsAndManyWildcardsMatchWhatTheyName)
         { "a part longer than every address", "/Command/Show/Play" + juce::String::repeatedString ("?", 2000), {} },
     };
 
+    const OscAddressMatcher matcher (addresses);
+
     for (const auto& c : cases)
     {
-        const OscAddressMatcher matcher (juce::OSCAddressPattern (c.pattern), OscAddressMatcher::longestOf (addresses));
         juce::StringArray matched;
 
-        for (auto& address : addresses)
-            if (matcher.matches (address))
-                matched.add (address);
+        for (auto index : matcher.findMatches (juce::OSCAddressPattern (c.pattern)))
+            matched.add (addresses[index]);
 
         EXPECT_EQ (matched, c.matched) << c.what;
-        EXPECT_FALSE (matcher.isExhausted()) << c.what;
     }
 }
 
-// A stream of patterns such as "/Command/*/" followed by 15,000 "*{}" held the message thread for
-// seconds. A pattern that still asks for more work than any a peer writes stops matching there.
-TEST (OscAddressMatcher, APatternThatAsksForTooMuchWorkStopsMatching)
+// A pattern such as "/Command/*/" followed by 8,000 "{,a}{,b}" took so many steps that the matcher
+// stopped and matched nothing, though a controller may send it. Every pattern is matched exactly.
+TEST (OscAddressMatcher, PatternsThatTakeTheMostWorkStillMatchExactly)
 {
     juce::StringArray addresses;
 
     for (int i = 0; i < 300; ++i)
         addresses.add ("/Command/Category/" + juce::String::repeatedString ("a", 12) + juce::String (i));
 
-    // Each optional string may or may not be taken: every position stays reached, element after element.
-    const auto pattern = "/Command/*/" + juce::String::repeatedString ("{,a}{,b}", 8000);
-    const OscAddressMatcher matcher (juce::OSCAddressPattern (pattern), OscAddressMatcher::longestOf (addresses));
+    const auto optional = juce::String::repeatedString ("{,a}{,b}", 8000);
+    const OscAddressMatcher matcher (addresses);
 
-    int numMatched = 0, numTried = 0;
-
-    for (auto& address : addresses)
-    {
-        numMatched += matcher.matches (address) ? 1 : 0;
-        ++numTried;
-
-        if (matcher.isExhausted())
-            break;
-    }
-
-    EXPECT_TRUE (matcher.isExhausted());
-    EXPECT_LT (numTried, addresses.size()) << "the work bound is reached before the last address";
-    EXPECT_GT (numTried, 1) << "one address alone is within the bound";
-    EXPECT_EQ (numMatched, 0);
-    EXPECT_FALSE (matcher.matches (addresses[0]));
-
-    // The same kind of pattern at a writable length matches at once.
-    const OscAddressMatcher shortOne (juce::OSCAddressPattern ("/Command/*/{,a}{,b}{,a}{,b}*"), OscAddressMatcher::longestOf (addresses));
-    EXPECT_TRUE (shortOne.matches (addresses[299]));
-}
-
-// A flood of such patterns, one per datagram, does not flood the log: the first is told, then at most
-// one line every ten seconds, with the count so far.
-TEST (OscAddressMatcher, AFloodOfPatternsAskingForTooMuchWorkLogsOneLineInTenSeconds)
-{
-    struct Capture  : public juce::Logger
-    {
-        void logMessage (const juce::String& message) override
-        {
-            if (message.contains ("asks for too much work"))
-                lines.add (message);
-        }
-
-        juce::StringArray lines;
+    struct Case { juce::String pattern; std::vector<int> matched; };
+    const Case cases[] = {
+        { "/Command/*/" + optional + "[0-9]*", [] { std::vector<int> all (300); std::iota (all.begin(), all.end(), 0); return all; }() },
+        { "/Command/*/" + optional + "299", { 299 } },
+        { "/Command/*/" + optional + "b299", {} },
+        { "/Command/*/" + optional, {} },
+        { "/Command/{" + juce::String::repeatedString ("x,", 5000) + "Category}/*7", { 7, 17, 27, 37, 47, 57, 67, 77, 87, 97, 107, 117, 127, 137,
+                                                                                        147, 157, 167, 177, 187, 197, 207, 217, 227, 237, 247, 257,
+                                                                                        267, 277, 287, 297 } },
     };
 
-    Capture capture;
-    auto* previous = juce::Logger::getCurrentLogger();
-    juce::Logger::setCurrentLogger (&capture);
+    for (const auto& c : cases)
+        EXPECT_EQ (matcher.findMatches (juce::OSCAddressPattern (c.pattern)), c.matched) << c.pattern.substring (0, 60);
+}
+
+namespace
+{
+    /** The OSC rules for one part, followed the plain way: trying every split, one at a time. */
+    bool referenceMatch (std::string_view pattern, std::string_view text)
+    {
+        if (pattern.empty())
+            return text.empty();
+
+        const auto rest = [&] (size_t used) { return pattern.substr (used); };
+
+        switch (pattern[0])
+        {
+            case '*':
+                for (size_t taken = 0; taken <= text.size(); ++taken)
+                    if (referenceMatch (rest (1), text.substr (taken)))
+                        return true;
+
+                return false;
+
+            case '?':
+                return ! text.empty() && referenceMatch (rest (1), text.substr (1));
+
+            case '[':
+            {
+                const auto end = pattern.find (']');
+
+                if (end == std::string_view::npos || text.empty())
+                    return false;
+
+                auto set = pattern.substr (1, end - 1);
+                const bool negated = ! set.empty() && set[0] == '!';
+
+                if (negated)
+                    set.remove_prefix (1);
+
+                bool member = false;
+
+                // "a-z" is one range of three characters; a "-" first or last is itself.
+                for (size_t i = 0; i < set.size(); ++i)
+                {
+                    if (set[i] == '-' && i > 0 && i + 1 < set.size())
+                    {
+                        member = member || (text[0] >= set[i - 1] && text[0] <= set[i + 1]);
+                        ++i;
+                    }
+                    else
+                        member = member || text[0] == set[i];
+                }
+
+                return member != negated && referenceMatch (rest (end + 1), text.substr (1));
+            }
+
+            case '{':
+            {
+                const auto end = pattern.find ('}');
+
+                if (end == std::string_view::npos)
+                    return false;
+
+                for (size_t start = 1;;)
+                {
+                    const auto comma = std::min (pattern.find (',', start), end);
+                    const auto alternative = pattern.substr (start, comma - start);
+
+                    if (text.substr (0, alternative.size()) == alternative && referenceMatch (rest (end + 1), text.substr (alternative.size())))
+                        return true;
+
+                    if (comma == end)
+                        return false;
+
+                    start = comma + 1;
+                }
+            }
+
+            default:
+                return ! text.empty() && text[0] == pattern[0] && referenceMatch (rest (1), text.substr (1));
+        }
+    }
+
+    std::vector<std::string> parts (const std::string& text)
+    {
+        std::vector<std::string> result;
+        juce::StringArray tokens;
+        tokens.addTokens (juce::String (text), "/", {});
+        tokens.removeEmptyStrings();
+
+        for (auto& t : tokens)
+            result.push_back (t.toStdString());
+
+        return result;
+    }
+
+    bool referenceMatchAddress (const juce::String& pattern, const juce::String& address)
+    {
+        if (! juce::OSCAddressPattern (pattern).containsWildcards())
+            return pattern.trimCharactersAtEnd ("/") == address.trimCharactersAtEnd ("/");
+
+        const auto patternParts = parts (pattern.toStdString()), addressParts = parts (address.toStdString());
+
+        if (patternParts.size() != addressParts.size())
+            return false;
+
+        for (size_t i = 0; i < patternParts.size(); ++i)
+            if (! referenceMatch (patternParts[i], addressParts[i]))
+                return false;
+
+        return true;
+    }
+}
+
+// The matcher follows every pattern through all the addresses at once; whatever the pattern, it must
+// find what trying each address the plain way finds.
+TEST (OscAddressMatcher, MatchesWhatThePlainWayOfMatchingFinds)
+{
+    juce::Random random (20261);
+    const auto pick = [&random] (std::initializer_list<const char*> choices) { return juce::String (choices.begin()[random.nextInt ((int) choices.size())]); };
 
     juce::StringArray addresses;
 
-    for (int i = 0; i < 300; ++i)
-        addresses.add ("/Command/Category/" + juce::String::repeatedString ("a", 12) + juce::String (i));
-
-    const auto pattern = "/Command/*/" + juce::String::repeatedString ("{,a}{,b}", 8000);
-    const auto start = juce::Time::getMillisecondCounter();
-    int numStopped = 0;
-
-    for (int i = 0; i < 20; ++i)
+    for (int i = 0; i < 120; ++i)
     {
-        const OscAddressMatcher matcher (juce::OSCAddressPattern (pattern), OscAddressMatcher::longestOf (addresses));
+        juce::String address;
 
-        for (int j = 0; j < addresses.size() && ! matcher.isExhausted(); ++j)
-            EXPECT_FALSE (matcher.matches (addresses[j]));
+        for (int p = 0, n = 1 + random.nextInt (3); p < n; ++p)
+        {
+            address << "/";
 
-        numStopped += matcher.isExhausted() ? 1 : 0;
+            for (int c = 0, length = 1 + random.nextInt (7); c < length; ++c)
+                address << pick ({ "a", "b", "c", "-", "1" });
+        }
+
+        addresses.addIfNotAlreadyThere (address);
     }
 
-    const auto elapsed = juce::Time::getMillisecondCounter() - start;
-    juce::Logger::setCurrentLogger (previous);
+    const OscAddressMatcher matcher (addresses);
+    int numMatched = 0;
 
-    EXPECT_EQ (numStopped, 20);
+    const juce::StringArray tokens { "a", "b", "c", "1", "-", "?", "*", "**", "[ab]", "[!a]", "[a-c]", "[-a]", "[b-]", "[]", "[!]",
+                                     "{a,bc}", "{,a}", "{ab,}", "{}", "{,}", "{c,a-,ba}", "[a", "{b" };
 
-    // A pattern stopped by an earlier test of this run within ten seconds took the first line.
-    if (elapsed < 10000)
-        EXPECT_LE (capture.lines.size(), 1) << capture.lines.joinIntoString ("\n");
+    for (int i = 0; i < 6000; ++i)
+    {
+        // A few of the tokens for each pattern, so that the same ones come again within it.
+        juce::StringArray few;
 
-    for (auto& line : capture.lines)
-        EXPECT_TRUE (line.endsWith (" such patterns so far)")) << line;
+        for (int t = 0; t < 4; ++t)
+            few.add (tokens[random.nextInt (tokens.size())]);
+
+        juce::String pattern;
+
+        for (int p = 0, n = 1 + random.nextInt (3); p < n; ++p)
+        {
+            pattern << "/";
+
+            for (int e = 0, length = random.nextInt (9); e < length; ++e)
+                pattern << few[random.nextInt (few.size())];
+        }
+
+        const juce::OSCAddressPattern compiled (pattern);
+        std::vector<int> expected;
+
+        for (int a = 0; a < addresses.size(); ++a)
+            if (referenceMatchAddress (pattern, addresses[a]))
+                expected.push_back (a);
+
+        // Asked twice: the second answer is the one remembered.
+        EXPECT_EQ (matcher.findMatches (compiled), expected) << pattern;
+        EXPECT_EQ (matcher.findMatches (compiled), expected) << pattern;
+        numMatched += expected.empty() ? 0 : 1;
+    }
+
+    EXPECT_GT (numMatched, 500) << "the patterns match often enough to tell";
+
+    // Text in the list that is no plain address never matches, whatever the pattern.
+    const OscAddressMatcher withOthers ({ "/a/b", "", "a/b", "/a/*", "/a/b c", "/a,b" });
+    EXPECT_EQ (withOthers.findMatches (juce::OSCAddressPattern ("/a/*")), std::vector<int> { 0 });
+    EXPECT_EQ (withOthers.findMatches (juce::OSCAddressPattern ("/*")), std::vector<int> {});
+}
+
+// A controller sends the same patterns again and again; those remembered must give their own answer,
+// however many other patterns came between.
+TEST (OscAddressMatcher, RememberedPatternsKeepTheirOwnAnswers)
+{
+    juce::StringArray addresses;
+
+    for (int i = 0; i < 200; ++i)
+        addresses.add ("/fader/" + juce::String (i));
+
+    const OscAddressMatcher matcher (addresses);
+
+    for (int round = 0; round < 3; ++round)
+        for (int i = 0; i < (int) OscAddressMatcher::numRemembered * 2; ++i)
+        {
+            const auto pattern = "/fader/" + juce::String (i) + "*";
+            std::vector<int> expected;
+
+            for (int a = 0; a < addresses.size(); ++a)
+                if (addresses[a].startsWith ("/fader/" + juce::String (i)))
+                    expected.push_back (a);
+
+            EXPECT_EQ (matcher.findMatches (juce::OSCAddressPattern (pattern)), expected) << pattern << " in round " << round;
+        }
 }

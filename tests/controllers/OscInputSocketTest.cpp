@@ -4,6 +4,8 @@
 
 #include "controllers/ReceiverWorkBudget.h"
 
+#include <thread>
+
 using namespace osctest;
 
 namespace
@@ -22,14 +24,16 @@ namespace
             return (int) std::count (handled.begin(), handled.end(), address);
         }
 
-        static constexpr double slowMs = 600.0;
+        static constexpr double slowMs = 600.0, costlyMs = 5.0;
 
         juce::OSCReceiver receiver;
         juce::StringArray handled;
         OscInputSocket socket { receiver, "test input", [this] (const juce::OSCMessage& message, const juce::String& address)
         {
             if (address == "/slow")
-                for (const auto started = ReceiverWorkBudget::getThreadProcessorMs(); ReceiverWorkBudget::getThreadProcessorMs() - started < slowMs;) {}
+                workFor (slowMs);
+            else if (address.startsWith ("/costly"))
+                workFor (costlyMs);
 
             handled.add (address);
             juce::ignoreUnused (message);
@@ -72,4 +76,85 @@ TEST (OscInputSocket, AMessageASecondAfterASlowCommandFromTheSameSenderIsHandled
 
     EXPECT_EQ (input.count ("/slow"), 4);
     EXPECT_EQ (input.count ("/go"), 3);
+}
+
+// A datagram too large to pass on with a note of its sender (about 54 KB and more) was handled as one
+// from nobody: all such datagrams shared one budget, and a flood of them from one sender dropped
+// another's GO. The sender of every datagram, the largest included, is known.
+TEST (OscInputSocket, TheSenderOfEveryLargeDatagramIsKnown)
+{
+    struct Capture  : public juce::Logger
+    {
+        void logMessage (const juce::String& message) override
+        {
+            const juce::ScopedLock sl (lock);
+            lines.add (message);
+        }
+
+        juce::CriticalSection lock;
+        juce::StringArray lines;
+    } capture;
+
+    auto* previous = juce::Logger::getCurrentLogger();
+    juce::Logger::setCurrentLogger (&capture);
+
+    RecordingInput input;
+    ASSERT_TRUE (input.bound);
+
+    juce::DatagramSocket flooder (false), quiet (false);
+    ASSERT_TRUE (flooder.bindToPort (0, OscInputSocket::loopbackAddress));
+    ASSERT_TRUE (quiet.bindToPort (0, OscInputSocket::loopbackAddress));
+
+    // Costly messages of 60 KB each, 200 a second: twice what the message thread gives OSC.
+    const auto costly = oscElement ("/costly/" + juce::String::repeatedString ("x", 60000));
+    const juce::MemoryBlock padding (60000, true);
+    const auto go = oscBundle ({ oscElement ("/go"), oscElement ("/pad", &padding) });
+    ASSERT_GT (costly.getSize(), 60000u);
+    ASSERT_GT (go.getSize(), 60000u);
+
+    std::atomic<bool> flooding { true };
+    std::thread flood ([&]
+    {
+        const auto start = juce::Time::getMillisecondCounterHiRes();
+
+        for (int n = 0; flooding && n < 1600; ++n)
+        {
+            while (flooding && juce::Time::getMillisecondCounterHiRes() < start + n * 5.0)
+                juce::Thread::sleep (1);
+
+            flooder.write (OscInputSocket::loopbackAddress, input.port, costly.getData(), (int) costly.getSize());
+        }
+    });
+
+    // The quiet sender's GO, in a datagram as large, every 400 ms while the flood goes on.
+    int goneIn2s = 0;
+
+    for (int i = 1; i <= 10; ++i)
+    {
+        dispatchMessagesUntil ([] { return false; }, 400);
+        quiet.write (OscInputSocket::loopbackAddress, input.port, go.getData(), (int) go.getSize());
+        goneIn2s += dispatchMessagesUntil ([&] { return input.count ("/go") == i; }, 2000) ? 1 : 0;
+    }
+
+    flooding = false;
+    flood.join();
+    juce::Logger::setCurrentLogger (previous);
+
+    EXPECT_EQ (goneIn2s, 10) << "every GO runs within 2 s";
+    EXPECT_EQ (input.count ("/go"), 10);
+    EXPECT_GT (input.count ("/costly/" + juce::String::repeatedString ("x", 60000)), 0);
+
+    const juce::ScopedLock sl (capture.lock);
+    const auto flooderNamed = "(from 127.0.0.1:" + juce::String (flooder.getBoundPort()) + ")";
+    const auto quietNamed = "127.0.0.1:" + juce::String (quiet.getBoundPort());
+    bool named = false;
+
+    for (auto& line : capture.lines)
+    {
+        named = named || (line.contains ("dropped so far") && line.contains (flooderNamed));
+        EXPECT_FALSE (line.contains (quietNamed)) << line;
+        EXPECT_FALSE (line.contains ("(from )")) << line;
+    }
+
+    EXPECT_TRUE (named) << "the flood's drops name its sender: " << capture.lines.joinIntoString ("\n");
 }

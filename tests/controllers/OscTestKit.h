@@ -6,11 +6,15 @@
 #include "app/ProgramWindow.h"
 #include "app/VmOSCcommand.h"
 #include "controllers/OscInputSocket.h"
+#include "controllers/ReceiverWorkBudget.h"
+#include "processors/GlobalSnapshot.h"
+#include "processors/GlobalSnapshotListener.h"
 #include "support/LoopbackPorts.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 #include <juce_osc/juce_osc.h>
 
+#include <map>
 #include <unistd.h>
 
 namespace osctest
@@ -55,6 +59,78 @@ namespace osctest
     };
 
     inline int findFreeUdpPort()    { return velmora::test::LoopbackPorts::freeUdp(); }
+
+    /** Holds the calling thread for that many milliseconds of its processor time, as costly work does. */
+    inline void workFor (double ms)
+    {
+        for (const auto started = ReceiverWorkBudget::getThreadProcessorMs(); ReceiverWorkBudget::getThreadProcessorMs() - started < ms;) {}
+    }
+
+    /** One OSC message as a client writes it: each string padded with zeros to a multiple of four, and
+        a blob argument when one is given. */
+    inline juce::MemoryBlock oscElement (const juce::String& address, const juce::MemoryBlock* blob = nullptr)
+    {
+        juce::MemoryOutputStream out;
+
+        for (const auto& text : { address, juce::String (blob != nullptr ? ",b" : ",") })
+        {
+            out.write (text.toRawUTF8(), text.getNumBytesAsUTF8());
+            out.writeRepeatedByte (0, 4 - text.getNumBytesAsUTF8() % 4);
+        }
+
+        if (blob != nullptr)
+        {
+            out.writeIntBigEndian ((int) blob->getSize());
+            out.write (blob->getData(), blob->getSize());
+            out.writeRepeatedByte (0, (4 - blob->getSize() % 4) % 4);
+        }
+
+        return out.getMemoryBlock();
+    }
+
+    /** A bundle of such elements, to be carried out at once. */
+    inline juce::MemoryBlock oscBundle (const std::vector<juce::MemoryBlock>& elements)
+    {
+        juce::MemoryOutputStream out;
+        out.write ("#bundle", 8);
+        out.writeInt64BigEndian (1);
+
+        for (auto& element : elements)
+        {
+            out.writeIntBigEndian ((int) element.getSize());
+            out.write (element.getData(), element.getSize());
+        }
+
+        return out.getMemoryBlock();
+    }
+
+    /** Makes the recall of each global snapshot named in costMs hold the message thread that long, as a
+        large project's recall does, and records the recalls and the time they took. */
+    struct SlowRecalls  : public GlobalSnapshotListener
+    {
+        explicit SlowRecalls (std::map<juce::String, double> costs)  : costMs (std::move (costs)) {}
+
+        void globalSnapshotRemoved (GlobalSnapshot*) override {}
+        void globalSnapshotsChanged() override {}
+        void globalSnapshotsCleared() override {}
+
+        void globalSnapshotRecalled (GlobalSnapshot* snapshot, int) override
+        {
+            const auto name = snapshot != nullptr ? snapshot->getName() : juce::String();
+
+            if (const auto cost = costMs.find (name); cost != costMs.end())
+            {
+                workFor (cost->second);
+                spentMs += cost->second;
+            }
+
+            recalled.add (name);
+        }
+
+        const std::map<juce::String, double> costMs;
+        juce::StringArray recalled;
+        double spentMs = 0.0;
+    };
 
     /** The local-address column of the kernel's socket table for UDP (IPv4 or IPv6) whose port is
         the given one, empty when no socket is bound to it. */
@@ -149,11 +225,23 @@ namespace osctest
         return udpTableAddress (port, "/proc/net/udp").isNotEmpty() || udpTableAddress (port, "/proc/net/udp6").isNotEmpty();
     }
 
-    /** An OSC destination on 127.0.0.1 that keeps what it receives, in order. */
-    class OscInbox
+    /** An OSC destination on 127.0.0.1 that keeps what it receives, in the order it came from all
+        senders together (the program's own inputs keep each sender's order only). */
+    class OscInbox  : private juce::OSCReceiver::Listener<juce::OSCReceiver::MessageLoopCallback>
     {
     public:
-        OscInbox()                                           { EXPECT_TRUE (socket.bind (0, "127.0.0.1")); }
+        OscInbox()
+        {
+            EXPECT_TRUE (socket.bindToPort (0, "127.0.0.1"));
+            receiver.addListener (this);
+            EXPECT_TRUE (receiver.connectToSocket (socket));
+        }
+
+        ~OscInbox() override
+        {
+            receiver.disconnect();
+            receiver.removeListener (this);
+        }
 
         int getPort() const                                  { return socket.getBoundPort(); }
 
@@ -195,8 +283,19 @@ namespace osctest
         std::vector<juce::OSCMessage> messages;
 
     private:
+        void oscMessageReceived (const juce::OSCMessage& m) override    { messages.push_back (m); }
+
+        void oscBundleReceived (const juce::OSCBundle& bundle) override
+        {
+            for (auto& element : bundle)
+                if (element.isMessage())
+                    messages.push_back (element.getMessage());
+                else if (element.isBundle())
+                    oscBundleReceived (element.getBundle());
+        }
+
+        juce::DatagramSocket socket { false };
         juce::OSCReceiver receiver;
-        OscInputSocket socket { receiver, "OSC inbox", [this] (const juce::OSCMessage& m, const juce::String&) { messages.push_back (m); } };
     };
 
     /** Sends to a port of 127.0.0.1, as an OSC client of the program would. */

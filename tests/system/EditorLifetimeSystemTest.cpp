@@ -22,11 +22,11 @@ namespace editorlifetimesystemtest
     constexpr const char* listWindow = "CueListWindow";
 
     /** A project with no list, whose OSC remote listens on the one port and sends its feedback to the
-        other: every row starts from it. */
-    void writeProject (const juce::File& file, int remotePort, int feedbackPort)
+        other (when it is switched on): every row starts from it. */
+    void writeProject (const juce::File& file, int remotePort, int feedbackPort, bool remoteOn = true)
     {
         juce::ValueTree root ("VelmoraProjectFile", { { "isTemplate", false } });
-        root.appendChild (juce::ValueTree ("GlobalOscController", { { "enabled", true }, { "hostIp", "127.0.0.1" },
+        root.appendChild (juce::ValueTree ("GlobalOscController", { { "enabled", remoteOn }, { "hostIp", "127.0.0.1" },
                                                                      { "inputPort", remotePort }, { "outputPort", feedbackPort } }), nullptr);
         juce::FileOutputStream out (file);
         out.setPosition (0);
@@ -48,6 +48,7 @@ namespace editorlifetimesystemtest
             app.setEnvironmentVariable ("MALLOC_PERTURB_", "165");
 
             writeProject (project, remotePort, feedbackPort);
+            writeProject (remoteOffProject, remotePort, feedbackPort, false);
             project.loadFileAsData (projectBytes);
 
             ASSERT_TRUE (app.start ({ "splash" })) << app.getError();
@@ -63,9 +64,13 @@ namespace editorlifetimesystemtest
             }
         }
 
+        /** The project, its remote listening on the ports of its file whatever a row before typed: a
+            read project's ports reach a remote that stays on only when it is switched again, so the
+            project with the remote off is read first. */
         bool loadProject()
         {
-            return app.send ("LoadProject", args ({ { "projectPath", project.getFullPathName() } })).ok();
+            return app.send ("LoadProject", args ({ { "projectPath", remoteOffProject.getFullPathName() } })).ok()
+                && app.send ("LoadProject", args ({ { "projectPath", project.getFullPathName() } })).ok();
         }
 
         /** The program still answers, and its project file is as the test wrote it. */
@@ -308,6 +313,7 @@ namespace editorlifetimesystemtest
         AppDriver app;
         const int remotePort = LoopbackPorts::freeUdp(), feedbackPort = LoopbackPorts::freeUdp();
         const juce::File project = app.appSupportFile ("Lifetime.rack2");
+        const juce::File remoteOffProject = app.appSupportFile ("RemoteOff.rack2");
         juce::MemoryBlock projectBytes;
         const juce::File pluginBundle = findTestPlugin ("VelmoraTestSizedEditor");
         const juce::String powerButton { "plugin-window-powerbutton" };
