@@ -7,6 +7,8 @@
 
 const juce::String MidiController::typeName ("Midi Controller");
 
+static_assert (MidiController::allMidiDevicesId == MidiHandler::allDevicesId, "the handler's every-input id is the controllers'");
+
 namespace
 {
     const juce::Identifier midiInputIdKey ("MidiInputId");
@@ -28,7 +30,6 @@ MidiController::~MidiController()
 {
     stopTimer();
     leaveInput();
-    midiOutputDevice.reset();
 }
 
 MidiHandler* MidiController::getMidiHandler() const
@@ -73,38 +74,21 @@ void MidiController::setMidiInput (int id)
         midiInputId = id;
     }
 
-    if (auto* handler = getMidiHandler(); handler != nullptr && id != 0)
-    {
-        if (id == allMidiDevicesId)
-            handler->addListenerToAllInputs (this);
-        else if (auto device = handler->getInputDeviceById (id))
-            device->addMidiListener (this);
-    }
+    if (auto* handler = getMidiHandler())
+        handler->addInputListener (id, this);
 
     sendChangeMessage();
 }
 
 void MidiController::leaveInput()
 {
-    auto* handler = getMidiHandler();
-
-    if (handler == nullptr || midiInputId == 0)
-        return;
-
-    if (midiInputId == allMidiDevicesId)
-        handler->removeListenerFromAllInputs (this);
-    else if (auto device = handler->getInputDeviceById (midiInputId))
-        device->removeMidiListener (this);
+    if (auto* handler = getMidiHandler())
+        handler->removeInputListener (midiInputId, this);
 }
 
 void MidiController::setMidiOutput (int id)
 {
     midiOutputId = id;
-    midiOutputDevice.reset();
-
-    if (auto* dm = getDataModule())
-        if (auto* node = dm->getAudioCore().getRouter().getNodeForId (id))
-            midiOutputDevice = std::dynamic_pointer_cast<MidiOutputDevice> (node->processor);
 }
 
 //==============================================================================
@@ -189,10 +173,12 @@ void MidiController::sendMidiMessage (const juce::MidiMessage& message)
         if (auto* handler = getMidiHandler())
             handler->sendToAllOutputDevices (message);
     }
-    else if (midiOutputDevice != nullptr)
+    else if (auto* handler = getMidiHandler())
     {
-        // Sent with the device's next block; a full queue drops the message.
-        midiOutputDevice->getAuxMidiFifo().push (message);
+        // Found by its id at each message, as the input is: the devices are made anew by a new project
+        // or a default setup loaded, and the old device's closed port would take the feedback.
+        if (auto device = handler->getOutputDeviceById (midiOutputId))
+            device->getAuxMidiFifo().push (message);    // sent with its next block; a full queue drops it
     }
 }
 

@@ -6,17 +6,16 @@
 #include "engine/MidiMessageFifo.h"
 
 class MidiHandler;
-class MidiOutputDevice;
 
 //==============================================================================
 /**
     A controller whose controls are driven by a MIDI input and send their feedback to a MIDI output.
 
-    It listens to one input device, or to every input device present when the input is set. Messages
-    arrive on the MIDI thread and only enter a lock-free queue; a 50 ms timer on the message thread
-    drains it, lets learning controls learn, hands values to the matching controls and releases
-    feedback held back while input arrived. Feedback goes to one output device (queued for its next
-    block) or at once to every open output.
+    It listens to one input device, or to every input device, by id. Messages arrive on the MIDI
+    thread and only enter a lock-free queue; a 50 ms timer on the message thread drains it, lets
+    learning controls learn, hands values to the matching controls and releases feedback held back
+    while input arrived. Feedback goes to one output device (queued for its next block) or at once to
+    every open output.
 
     Owned by the controller manager. Everything but handleIncomingMidiMessage runs on the message
     thread.
@@ -51,12 +50,13 @@ public:
 
     //==============================================================================
     /** Leaves the previous input and listens to this one: 0 none, -1 no device, allMidiDevicesId every
-        input device present now, else the device with that id when there is one. Setting the same id
-        again attaches again, which finds a device that was missing before. Sends a change message. */
+        input device, else the input device with that id. The controller hears whichever device holds
+        the id, also one made anew by a new project or a loaded default setup. Sends a change message. */
     void setMidiInput (int id);
 
-    /** Feedback goes to the output device with that id; allMidiDevicesId sends to every open output; any
-        id without a device sends nowhere. No change message. */
+    /** Feedback goes to the output device with that id, whichever device holds it when a message goes
+        out; allMidiDevicesId sends to every open output; while no device has the id, nowhere. No change
+        message. */
     virtual void setMidiOutput (int id);
 
     int getMidiInputId() const noexcept                 { return midiInputId; }
@@ -96,9 +96,6 @@ private:
     MidiMessageFifo incomingMessages;
     int midiInputId = 0;
     int midiOutputId = 0;
-
-    // Keeps the device alive while held, even after the engine removed (and closed) it.
-    std::shared_ptr<MidiOutputDevice> midiOutputDevice;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MidiController)
 };

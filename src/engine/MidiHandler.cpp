@@ -4,6 +4,8 @@
 #include "app/AppSupportFolder.h"
 #include "app/PerUserXmlFile.h"
 
+#include <algorithm>
+#include <type_traits>
 #include <utility>
 
 namespace
@@ -76,6 +78,10 @@ std::shared_ptr<Device> MidiHandler::addDevice (List& list, IdRange range, int h
         device->setName (userLabel);
 
     device->setId (givenId);
+
+    if constexpr (std::is_same_v<Device, MidiInputDevice>)
+        attachInputListeners (*device);
+
     list.add (device);
     router.addNode (device.get(), device, givenId);
     device->setEnabled (enabled);
@@ -165,19 +171,58 @@ void MidiHandler::removeAllOutputDevices()
 }
 
 //==============================================================================
-void MidiHandler::addListenerToAllInputs (MidiListener* listener)
+void MidiHandler::addInputListener (int deviceId, MidiListener* listener)
 {
-    if (listener == nullptr)
+    const auto namesInputs = deviceId == allDevicesId || (deviceId >= inputIds.first && deviceId < inputIds.end);
+
+    if (listener == nullptr || ! namesInputs)
         return;
 
+    const auto held = std::any_of (inputListeners.begin(), inputListeners.end(),
+                                   [&] (const auto& l) { return l.deviceId == deviceId && l.listener == listener; });
+
+    if (! held)
+        inputListeners.push_back ({ deviceId, listener });
+
     for (auto& device : inputDevices->getDevices())
-        device->addMidiListener (listener);
+        if (deviceId == allDevicesId || device->getId() == deviceId)
+            device->addMidiListener (listener);
+}
+
+void MidiHandler::removeInputListener (int deviceId, MidiListener* listener)
+{
+    inputListeners.erase (std::remove_if (inputListeners.begin(), inputListeners.end(),
+                                          [&] (const auto& l) { return l.deviceId == deviceId && l.listener == listener; }),
+                          inputListeners.end());
+
+    for (auto& device : inputDevices->getDevices())
+        if ((deviceId == allDevicesId || device->getId() == deviceId) && ! isListeningTo (listener, device->getId()))
+            device->removeMidiListener (listener);
 }
 
 void MidiHandler::removeListenerFromAllInputs (MidiListener* listener)
 {
+    inputListeners.erase (std::remove_if (inputListeners.begin(), inputListeners.end(),
+                                          [&] (const auto& l) { return l.listener == listener; }),
+                          inputListeners.end());
+
     for (auto& device : inputDevices->getDevices())
         device->removeMidiListener (listener);
+}
+
+bool MidiHandler::isListeningTo (const MidiListener* listener, int deviceId) const
+{
+    return std::any_of (inputListeners.begin(), inputListeners.end(), [&] (const auto& l)
+    {
+        return l.listener == listener && (l.deviceId == allDevicesId || l.deviceId == deviceId);
+    });
+}
+
+void MidiHandler::attachInputListeners (MidiInputDevice& device) const
+{
+    for (const auto& l : inputListeners)
+        if (l.deviceId == allDevicesId || l.deviceId == device.getId())
+            device.addMidiListener (l.listener);
 }
 
 void MidiHandler::sendToAllOutputDevices (const juce::MidiMessage& message)

@@ -8,13 +8,15 @@
 #include <juce_data_structures/juce_data_structures.h>
 
 #include <map>
+#include <vector>
 
 namespace AudioEngine { class Router; }
 
 /**
     Owns the MIDI devices of the program: creates, numbers and removes the input and output devices,
-    makes each a router node, lets MIDI listeners join every input at once, sends controller feedback
-    to every output, reads and writes the MIDI device setup and owns the one MIDI learn sender.
+    makes each a router node, keeps each MIDI listener on the input device id it listens to (or on
+    every input) whatever device holds that id, sends controller feedback to every output, reads and
+    writes the MIDI device setup and owns the one MIDI learn sender.
 
     Ids: inputs take ids from 10 up to 63, outputs from 64 up to 157, so that a device never takes the
     id of a fixed node (1, 2, 158 to 160), of a chain or plug-in (unique ids) or of the other kind of
@@ -74,8 +76,21 @@ public:
     void allowJackClient();
 
     //==============================================================================
-    /** Registers the listener with every input that does not hold it yet; null is ignored. */
-    void addListenerToAllInputs (MidiListener* listener);
+    /** Makes the listener hear the input device with that id (allDevicesId: every input device): the
+        device there now and each device later given that id, so that a listener keeps its device when
+        the devices are made anew (a new project, a default setup loaded) or a removed one comes back.
+        Null, and an id that no input device can have, are ignored; a second call changes nothing.
+    */
+    void addInputListener (int deviceId, MidiListener* listener);
+
+    /** Ends what addInputListener began for that id: the listener leaves each device that no other id
+        it listens to names. */
+    void removeInputListener (int deviceId, MidiListener* listener);
+
+    /** addInputListener for every input device. */
+    void addListenerToAllInputs (MidiListener* listener)        { addInputListener (allDevicesId, listener); }
+
+    /** Ends all of the listener's listening: it leaves every input device, and no later device takes it. */
     void removeListenerFromAllInputs (MidiListener* listener);
 
     /** Sends at once through every output that has an open port, whatever its "Use" switch. */
@@ -124,6 +139,10 @@ private:
     template <typename Device, typename List>
     void removeDevice (List& list, const std::shared_ptr<Device>& device);
 
+    /** Whether a listener wants the messages of the input device with that id. */
+    bool isListeningTo (const MidiListener* listener, int deviceId) const;
+    void attachInputListeners (MidiInputDevice& device) const;
+
     void readOutputs (const juce::ValueTree& outputs, std::map<int, int>& storedToGivenIds);
     void readInputs (const juce::ValueTree& inputs, const std::map<int, int>* storedToGivenIds);
     static int findPortByName (const juce::Array<MidiPortInfo>& available, const juce::ValueTree& device);
@@ -141,6 +160,16 @@ private:
     AudioEngine::Router& router;
     juce::AudioDeviceManager& deviceManager;
     std::unique_ptr<MidiLearnerSender> learnSender;
+
+    // Who listens to which input device id (or allDevicesId): held here rather than only by the devices,
+    // which are made anew by every setup read.
+    struct InputListener
+    {
+        int deviceId;
+        MidiListener* listener;
+    };
+
+    std::vector<InputListener> inputListeners;
     bool loadingSetup = false;
     bool jackClientRefused = false;
 

@@ -218,6 +218,67 @@ TEST_F (MidiHandlerTest, ListenersJoinEveryInputOnceAndLeaveThemAll)
     EXPECT_FALSE (second->hasMidiListener (&listener));
 }
 
+// A listener stays with the id it listens to (or with every input): a device made anew under the id,
+// by a setup read or after a removal, takes it; only leaving ends that, and no other id it listens to.
+TEST_F (MidiHandlerTest, AListenerFollowsItsIdToEachDeviceThatTakesItUntilItLeaves)
+{
+    struct Listener : MidiListener { void handleIncomingMidiMessage (MidiInputDevice*, const juce::MidiMessage&) override {} };
+    Listener onEleven, onEvery, onBoth;
+
+    handler.addInputDevice (-1, 10, {}, true);
+    handler.addInputDevice (-1, 11, {}, true);
+    handler.addInputListener (11, &onEleven);
+    handler.addListenerToAllInputs (&onEvery);
+    handler.addInputListener (11, &onBoth);
+    handler.addInputListener (MidiHandler::allDevicesId, &onBoth);
+
+    const auto listenersOf = [&] (int id)
+    {
+        std::vector<const Listener*> held;
+
+        if (auto device = handler.getInputDeviceById (id))
+            for (const auto* l : { &onEleven, &onEvery, &onBoth })
+                if (device->hasMidiListener (const_cast<Listener*> (l)))
+                    held.push_back (l);
+
+        return held;
+    };
+
+    using Held = std::vector<const Listener*>;
+    EXPECT_EQ (listenersOf (10), (Held { &onEvery, &onBoth }));
+    EXPECT_EQ (listenersOf (11), (Held { &onEleven, &onEvery, &onBoth }));
+
+    // Removed and made again; a new device of another id takes only those of every input.
+    handler.removeInputDevice (handler.getInputDeviceById (11));
+    handler.addInputDevice (-1, 11, {}, true);
+    handler.addInputDevice (-1, 12, {}, true);
+    EXPECT_EQ (listenersOf (11), (Held { &onEleven, &onEvery, &onBoth }));
+    EXPECT_EQ (listenersOf (12), (Held { &onEvery, &onBoth }));
+
+    // Every device made anew by a setup read.
+    const auto oldEleven = handler.getInputDeviceById (11);
+    handler.readDeviceSetup (makeSetup ({ makeDevice (MidiDeviceSetupIDs::inputDevice, 11, "Keys", true),
+                                          makeDevice (MidiDeviceSetupIDs::inputDevice, 13, "Pads", true) }, {}), false);
+    ASSERT_NE (handler.getInputDeviceById (11), oldEleven);
+    EXPECT_EQ (listenersOf (11), (Held { &onEleven, &onEvery, &onBoth }));
+    EXPECT_EQ (listenersOf (13), (Held { &onEvery, &onBoth }));
+
+    // Leaving one id keeps what another id of the same listener names.
+    handler.removeInputListener (11, &onBoth);
+    EXPECT_EQ (listenersOf (11), (Held { &onEleven, &onEvery, &onBoth }));
+    handler.removeInputListener (MidiHandler::allDevicesId, &onBoth);
+    EXPECT_EQ (listenersOf (11), (Held { &onEleven, &onEvery }));
+    EXPECT_EQ (listenersOf (13), (Held { &onEvery }));
+
+    // Once left, no later device takes the listener.
+    handler.removeInputListener (11, &onEleven);
+    handler.removeListenerFromAllInputs (&onEvery);
+    handler.removeInputDevice (handler.getInputDeviceById (11));
+    handler.addInputDevice (-1, 11, {}, true);
+    EXPECT_EQ (listenersOf (11), Held {});
+    EXPECT_EQ (listenersOf (13), Held {});
+}
+
 //==============================================================================
 TEST_F (MidiHandlerTest, ASetupReadBackGivesTheSameIdsLabelsUseSwitchesAndThruLinks)
 {
