@@ -36,10 +36,11 @@ namespace
     }
 }
 
-std::unique_ptr<juce::XmlElement> PerUserXmlFile::read (const juce::File& file, const juce::String& requiredTag)
+std::unique_ptr<juce::XmlElement> PerUserXmlFile::read (const juce::File& file, const juce::String& requiredTag,
+                                                         const BoundedXmlReader::Budget& budget)
 {
     juce::String problem;
-    auto xml = BoundedXmlReader::readFile (file, problem);
+    auto xml = BoundedXmlReader::readFile (file, problem, budget);
 
     if (xml != nullptr && requiredTag.isNotEmpty() && ! xml->hasTagName (requiredTag))
     {
@@ -55,12 +56,13 @@ std::unique_ptr<juce::XmlElement> PerUserXmlFile::read (const juce::File& file, 
     return xml;
 }
 
-std::unique_ptr<juce::XmlElement> PerUserXmlFile::readUnlessEmpty (const juce::File& file, const juce::String& requiredTag)
+std::unique_ptr<juce::XmlElement> PerUserXmlFile::readUnlessEmpty (const juce::File& file, const juce::String& requiredTag,
+                                                                    const BoundedXmlReader::Budget& budget)
 {
     if (holdsNothing (file))
         return {};
 
-    return read (file, requiredTag);
+    return read (file, requiredTag, budget);
 }
 
 bool PerUserXmlFile::holdsNothing (const juce::File& file)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/BoundedXmlReader.h"
+
 #include <juce_core/juce_core.h>
 
 #include <functional>
@@ -20,14 +22,17 @@ class PerUserXmlFile
 public:
     /** The document element, or nullptr when the file is missing or was damaged (and is now set aside).
         With a tag given, a file whose document element has another tag counts as damaged. A folder in
-        the file's place is reported and left where it is.
+        the file's place is reported and left where it is. The budget is the reader's (the per-user
+        files' by default; a file with an attribute for each of many entries needs a larger one).
     */
-    static std::unique_ptr<juce::XmlElement> read (const juce::File& file, const juce::String& requiredTag = {});
+    static std::unique_ptr<juce::XmlElement> read (const juce::File& file, const juce::String& requiredTag = {},
+                                                   const BoundedXmlReader::Budget& budget = {});
 
     /** As read, but a file that holds nothing (no bytes, or only white space) counts as missing: it is
         neither set aside nor reported, as nothing of it could be lost. For a file whose emptiness only
         means "no entries yet" or "nothing stored". */
-    static std::unique_ptr<juce::XmlElement> readUnlessEmpty (const juce::File& file, const juce::String& requiredTag = {});
+    static std::unique_ptr<juce::XmlElement> readUnlessEmpty (const juce::File& file, const juce::String& requiredTag = {},
+                                                              const BoundedXmlReader::Budget& budget = {});
 
     /** True for a file that holds no bytes, or only white space. */
     static bool holdsNothing (const juce::File& file);
