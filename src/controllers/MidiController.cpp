@@ -30,6 +30,7 @@ MidiController::~MidiController()
 {
     stopTimer();
     leaveInput();
+    midiOutputDevice.reset();
 }
 
 MidiHandler* MidiController::getMidiHandler() const
@@ -89,6 +90,19 @@ void MidiController::leaveInput()
 void MidiController::setMidiOutput (int id)
 {
     midiOutputId = id;
+    findOutputDevice();
+}
+
+void MidiController::findOutputDevice()
+{
+    midiOutputDevice.reset();
+
+    if (auto* handler = getMidiHandler())
+        outputSetupsSeen = handler->getNumSetupsMade();
+
+    if (auto* dm = getDataModule())
+        if (auto* node = dm->getAudioCore().getRouter().getNodeForId (midiOutputId))
+            midiOutputDevice = std::dynamic_pointer_cast<MidiOutputDevice> (node->processor);
 }
 
 //==============================================================================
@@ -173,12 +187,16 @@ void MidiController::sendMidiMessage (const juce::MidiMessage& message)
         if (auto* handler = getMidiHandler())
             handler->sendToAllOutputDevices (message);
     }
-    else if (auto* handler = getMidiHandler())
+    else
     {
-        // Found by its id at each message, as the input is: the devices are made anew by a new project
-        // or a default setup loaded, and the old device's closed port would take the feedback.
-        if (auto device = handler->getOutputDeviceById (midiOutputId))
-            device->getAuxMidiFifo().push (message);    // sent with its next block; a full queue drops it
+        // A new project or a loaded setup made the devices anew: the feedback follows the id to the
+        // device made under it, as the input does, rather than going to the old device's closed port.
+        if (auto* handler = getMidiHandler(); handler != nullptr && handler->getNumSetupsMade() != outputSetupsSeen)
+            findOutputDevice();
+
+        // Sent with the device's next block; a full queue drops the message.
+        if (midiOutputDevice != nullptr)
+            midiOutputDevice->getAuxMidiFifo().push (message);
     }
 }
 

@@ -5,7 +5,6 @@
 #include "app/PerUserXmlFile.h"
 
 #include <algorithm>
-#include <type_traits>
 #include <utility>
 
 namespace
@@ -78,10 +77,6 @@ std::shared_ptr<Device> MidiHandler::addDevice (List& list, IdRange range, int h
         device->setName (userLabel);
 
     device->setId (givenId);
-
-    if constexpr (std::is_same_v<Device, MidiInputDevice>)
-        attachInputListeners (*device);
-
     list.add (device);
     router.addNode (device.get(), device, givenId);
     device->setEnabled (enabled);
@@ -293,6 +288,9 @@ void MidiHandler::readDeviceSetup (const juce::ValueTree& parent, bool notify)
 
     loadingSetup = false;
 
+    // Counted once the new devices are there, so that a holder of an old one that looks again finds them.
+    ++numSetupsMade;
+
     if (notify)
         sendSynchronousChangeMessage();
 }
@@ -327,6 +325,8 @@ void MidiHandler::readInputs (const juce::ValueTree& inputs, const std::map<int,
 
         if (device == nullptr)
             continue;
+
+        attachInputListeners (*device);
 
         const auto storedThruId = (int) entry[thruDeviceId];
 
@@ -393,12 +393,14 @@ void MidiHandler::resetToDefaultDevices()
         loadingSetup = true;
 
         for (int i = 0; i < ports->getAvailableInputs().size(); ++i)
-            addInputDevice (i, chooseId (*inputDevices, inputIds, noPort, firstInputId + i), {}, true);
+            if (auto device = addInputDevice (i, chooseId (*inputDevices, inputIds, noPort, firstInputId + i), {}, true))
+                attachInputListeners (*device);
 
         for (int i = 0; i < ports->getAvailableOutputs().size(); ++i)
             addOutputDevice (i, chooseId (*outputDevices, outputIds, noPort, firstOutputId + i), {}, true);
 
         loadingSetup = false;
+        ++numSetupsMade;
         sendChangeMessage();
     }
 
