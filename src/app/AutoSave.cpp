@@ -17,28 +17,17 @@ namespace
     const juce::String backupInfix ("_Backup_");
     const juce::String projectExtension (".rack2");
 
-    // Below a minute the backups of a large project would follow each other so closely that the window
-    // hangs; above this the timer's milliseconds overflow.
-    constexpr double minIntervalMinutes = 1.0;
-    constexpr double maxIntervalMinutes = std::numeric_limits<int>::max() / 60000;
+    // Below a minute (0 or a negative number would make it a millisecond) the backups of a large project
+    // would follow each other so closely that the window hangs; above this the timer's milliseconds
+    // overflow.
+    constexpr juce::int64 minIntervalMinutes = 1;
+    constexpr juce::int64 maxIntervalMinutes = std::numeric_limits<int>::max() / 60000;
     const auto staleTemporaryAge = juce::RelativeTime::minutes (10);
     constexpr int maxDigits = 18;
 
     int readSetting (const juce::String& key, int fallback)
     {
         return appSettings != nullptr ? appSettings->getIntValue (key, fallback) : fallback;
-    }
-
-    /** A number as the options page writes it ("3" or "3.0"), optionally signed; nothing else. */
-    bool isDecimalNumber (const juce::String& text)
-    {
-        const auto unsignedText = text.trimCharactersAtStart ("+-");
-        const auto whole = unsignedText.upToFirstOccurrenceOf (".", false, false);
-        const auto fraction = unsignedText.fromFirstOccurrenceOf (".", false, false);
-        const juce::String digits ("0123456789");
-
-        return text.length() - unsignedText.length() <= 1 && whole.isNotEmpty() && whole.containsOnly (digits)
-                && fraction.containsOnly (digits);
     }
 
     /** The name of a temporary file that an interrupted write of the project or of one of its backups
@@ -108,12 +97,11 @@ int AutoSave::getIntervalMinutes()
     if (appSettings == nullptr || ! appSettings->containsKey (SettingsKeys::autoSaveInterval))
         return defaultIntervalMinutes;
 
-    const auto text = appSettings->getValue (SettingsKeys::autoSaveInterval).trim();
-
-    if (! isDecimalNumber (text))
-        return defaultIntervalMinutes;
-
-    return (int) juce::jlimit (minIntervalMinutes, maxIntervalMinutes, text.getDoubleValue());
+    // A whole number as the settings read one: the text's leading number ("3.0" and "3 minutes" are 3,
+    // a text without one is 0), read 64 bits wide so that a number too long for the timer is held at
+    // the cap rather than wrapped round.
+    const auto minutes = appSettings->getValue (SettingsKeys::autoSaveInterval).getLargeIntValue();
+    return (int) juce::jlimit (minIntervalMinutes, maxIntervalMinutes, minutes);
 }
 
 void AutoSave::startTimerWithStoredInterval()

@@ -66,8 +66,9 @@ public:
         never saved. */
     static juce::File getUntitledRecoveryFile();
 
-    /** "autoSaveInterval" (a fraction cut off), at least 1 minute and at most the 35791 minutes that the
-        timer can count; the default of 3 when it is missing or not a number. */
+    /** "autoSaveInterval" read as a whole number (its leading number; 0 when it has none), at least
+        1 minute and at most the 35791 minutes that the timer can count; the default of 3 when it is
+        missing. */
     static int getIntervalMinutes();
 
     //==============================================================================

@@ -20,7 +20,8 @@ class PerUserXmlFile
 public:
     /** The document element, or nullptr when the file is missing or was damaged (and is now set aside).
         With a tag given, a file whose document element has another tag counts as damaged. A folder in
-        the file's place is reported and left where it is. The budget bounds what the file may hold.
+        the file's place is reported and left where it is. The budget is the reader's (the per-user
+        files' by default; a file with an attribute for each of many entries needs a larger one).
     */
     static std::unique_ptr<juce::XmlElement> read (const juce::File& file, const juce::String& requiredTag = {},
                                                    BoundedXmlReader::Budget budget = {});

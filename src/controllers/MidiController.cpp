@@ -7,6 +7,8 @@
 
 const juce::String MidiController::typeName ("Midi Controller");
 
+static_assert (MidiController::allMidiDevicesId == MidiHandler::allDevicesId, "the handler's every-input id is the controllers'");
+
 namespace
 {
     const juce::Identifier midiInputIdKey ("MidiInputId");
@@ -73,37 +75,33 @@ void MidiController::setMidiInput (int id)
         midiInputId = id;
     }
 
-    if (auto* handler = getMidiHandler(); handler != nullptr && id != 0)
-    {
-        if (id == allMidiDevicesId)
-            handler->addListenerToAllInputs (this);
-        else if (auto device = handler->getInputDeviceById (id))
-            device->addMidiListener (this);
-    }
+    if (auto* handler = getMidiHandler())
+        handler->addInputListener (id, this);
 
     sendChangeMessage();
 }
 
 void MidiController::leaveInput()
 {
-    auto* handler = getMidiHandler();
-
-    if (handler == nullptr || midiInputId == 0)
-        return;
-
-    if (midiInputId == allMidiDevicesId)
-        handler->removeListenerFromAllInputs (this);
-    else if (auto device = handler->getInputDeviceById (midiInputId))
-        device->removeMidiListener (this);
+    if (auto* handler = getMidiHandler())
+        handler->removeInputListener (midiInputId, this);
 }
 
 void MidiController::setMidiOutput (int id)
 {
     midiOutputId = id;
+    findOutputDevice();
+}
+
+void MidiController::findOutputDevice()
+{
     midiOutputDevice.reset();
 
+    if (auto* handler = getMidiHandler())
+        outputSetupsSeen = handler->getNumSetupsMade();
+
     if (auto* dm = getDataModule())
-        if (auto* node = dm->getAudioCore().getRouter().getNodeForId (id))
+        if (auto* node = dm->getAudioCore().getRouter().getNodeForId (midiOutputId))
             midiOutputDevice = std::dynamic_pointer_cast<MidiOutputDevice> (node->processor);
 }
 
@@ -189,10 +187,16 @@ void MidiController::sendMidiMessage (const juce::MidiMessage& message)
         if (auto* handler = getMidiHandler())
             handler->sendToAllOutputDevices (message);
     }
-    else if (midiOutputDevice != nullptr)
+    else
     {
+        // A new project or a loaded setup made the devices anew: the feedback follows the id to the
+        // device made under it, as the input does, rather than going to the old device's closed port.
+        if (auto* handler = getMidiHandler(); handler != nullptr && handler->getNumSetupsMade() != outputSetupsSeen)
+            findOutputDevice();
+
         // Sent with the device's next block; a full queue drops the message.
-        midiOutputDevice->getAuxMidiFifo().push (message);
+        if (midiOutputDevice != nullptr)
+            midiOutputDevice->getAuxMidiFifo().push (message);
     }
 }
 

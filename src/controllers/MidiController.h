@@ -12,11 +12,11 @@ class MidiOutputDevice;
 /**
     A controller whose controls are driven by a MIDI input and send their feedback to a MIDI output.
 
-    It listens to one input device, or to every input device present when the input is set. Messages
-    arrive on the MIDI thread and only enter a lock-free queue; a 50 ms timer on the message thread
-    drains it, lets learning controls learn, hands values to the matching controls and releases
-    feedback held back while input arrived. Feedback goes to one output device (queued for its next
-    block) or at once to every open output.
+    It listens to one input device, or to every input device present, by id. Messages arrive on the
+    MIDI thread and only enter a lock-free queue; a 50 ms timer on the message thread drains it, lets
+    learning controls learn, hands values to the matching controls and releases feedback held back
+    while input arrived. Feedback goes to one output device (queued for its next block) or at once to
+    every open output.
 
     Owned by the controller manager. Everything but handleIncomingMidiMessage runs on the message
     thread.
@@ -51,12 +51,14 @@ public:
 
     //==============================================================================
     /** Leaves the previous input and listens to this one: 0 none, -1 no device, allMidiDevicesId every
-        input device present now, else the device with that id when there is one. Setting the same id
-        again attaches again, which finds a device that was missing before. Sends a change message. */
+        input device present now, else the device with that id when there is one. The controller keeps
+        its input when a new project or a loaded setup makes the devices anew. Setting the same id again
+        attaches again, which finds a device added since. Sends a change message. */
     void setMidiInput (int id);
 
-    /** Feedback goes to the output device with that id; allMidiDevicesId sends to every open output; any
-        id without a device sends nowhere. No change message. */
+    /** Feedback goes to the output device with that id, and to the device made under it when a new
+        project or a loaded setup makes the devices anew; allMidiDevicesId sends to every open output;
+        any id without a device sends nowhere. No change message. */
     virtual void setMidiOutput (int id);
 
     int getMidiInputId() const noexcept                 { return midiInputId; }
@@ -91,6 +93,7 @@ private:
     void handleQueuedMessage (const juce::MidiMessage&);
     void releaseHeldFeedback();
     void leaveInput();
+    void findOutputDevice();
     MidiHandler* getMidiHandler() const;
 
     MidiMessageFifo incomingMessages;
@@ -99,6 +102,9 @@ private:
 
     // Keeps the device alive while held, even after the engine removed (and closed) it.
     std::shared_ptr<MidiOutputDevice> midiOutputDevice;
+
+    // The handler's count of device setups when the output device was found.
+    int outputSetupsSeen = 0;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MidiController)
 };

@@ -4,7 +4,8 @@
 
 /**
     Makes a controller map the active one. Id 0 stands for the map active when the cue fires, which is
-    connected anew; an id that no map has (the map was deleted) changes nothing.
+    connected anew; an id that no map has (the map was deleted) leaves no map active rather than
+    keeping the present one, whose links the cue was there to end.
 */
 class ControllerMapCue  : public RecallByIdCue
 {

@@ -21,14 +21,6 @@ namespace
     const juce::Identifier oscActiveId ("OscActive");
     const juce::Identifier triggerSetsNextId ("TriggerSetsNext");
     const juce::Identifier oscPortId ("OscPort");
-
-    std::shared_ptr<MidiInputDevice> findMidiDevice (DataModule& dataModule, juce::uint32 id)
-    {
-        if (id == 0 || id == CueList::noMidiDevice)
-            return {};
-
-        return dataModule.getAudioCore().getMidiHandler().getInputDeviceById ((int) id);
-    }
 }
 
 CueList::CueList (CueListManager& m, DataModule& dm)
@@ -41,9 +33,7 @@ CueList::CueList (CueListManager& m, DataModule& dm)
 CueList::~CueList()
 {
     dataModule.getAudioCore().getLtcReader().removeListener (this);
-
-    if (auto device = findMidiDevice (dataModule, midiTriggerDeviceId))
-        device->removeMidiListener (this);
+    dataModule.getAudioCore().getMidiHandler().removeInputListener ((int) midiTriggerDeviceId, this);
 }
 
 //==============================================================================
@@ -92,17 +82,16 @@ void CueList::setOscActive (bool shouldListen)
 
 void CueList::setMidiTriggerDevice (juce::uint32 deviceId)
 {
+    auto& midi = dataModule.getAudioCore().getMidiHandler();
+
     if (deviceId != midiTriggerDeviceId)
     {
-        if (auto old = findMidiDevice (dataModule, midiTriggerDeviceId))
-            old->removeMidiListener (this);
-
+        midi.removeInputListener ((int) midiTriggerDeviceId, this);
         midiTriggerDeviceId = deviceId;
     }
 
-    if (auto device = findMidiDevice (dataModule, deviceId))
-        if (! device->hasMidiListener (this))
-            device->addMidiListener (this);
+    // 0 and noMidiDevice (-1 as a signed id) name no input, and the handler ignores them.
+    midi.addInputListener ((int) deviceId, this);
 }
 
 void CueList::announceContentsEdited()

@@ -79,7 +79,8 @@ public:
     juce::uint32 getMidiTriggerDevice() const noexcept       { return midiTriggerDeviceId; }
 
     /** Moves the list's MIDI registration to the input device with that id; 0 and noMidiDevice stop
-        it. An id that names no device is kept, and receives nothing. */
+        it. An id that names no device is kept, and receives nothing. The list keeps its device when a
+        new project or a loaded setup makes the devices anew. */
     void setMidiTriggerDevice (juce::uint32 deviceId);
 
     //==============================================================================

@@ -288,15 +288,13 @@ void AudioCore::stopAudioEngine()
 void AudioCore::setMidiClockInputDevice (int midiInputId)
 {
     MidiBeatClockListener& clock = *graphProcessor;
+    midiHandler->removeInputListener (clock.sourceDeviceId.load(), &clock);
 
-    if (auto current = midiHandler->getInputDeviceById (clock.sourceDeviceId.load()))
-        current->removeMidiListener (&clock);
+    const auto found = midiHandler->getInputDeviceById (midiInputId) != nullptr;
+    clock.sourceDeviceId = found ? midiInputId : -1;
 
-    auto next = midiHandler->getInputDeviceById (midiInputId);
-    clock.sourceDeviceId = next != nullptr ? midiInputId : -1;
-
-    if (next != nullptr)
-        next->addMidiListener (&clock);
+    if (found)
+        midiHandler->addInputListener (midiInputId, &clock);
 }
 
 //==============================================================================

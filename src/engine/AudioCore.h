@@ -45,8 +45,8 @@ public:
     LTCreader& getLtcReader() noexcept                               { return *ltcReader; }
     MidiHandler& getMidiHandler() noexcept                           { return *midiHandler; }
 
-    /** Moves the beat-clock listener to the MIDI input with that id; -1, or an id no input has, means
-        no clock source. */
+    /** Moves the beat-clock listener to the MIDI input with that id, which it follows when the devices
+        are made anew; -1, or an id no input has, means no clock source. */
     void setMidiClockInputDevice (int midiInputId);
 
     /** Follows a change of the device, its setup or the device list (only this object's messages). */

@@ -4,6 +4,7 @@
 #include "app/AppSupportFolder.h"
 #include "app/PerUserXmlFile.h"
 
+#include <algorithm>
 #include <utility>
 
 namespace
@@ -165,19 +166,58 @@ void MidiHandler::removeAllOutputDevices()
 }
 
 //==============================================================================
-void MidiHandler::addListenerToAllInputs (MidiListener* listener)
+void MidiHandler::addInputListener (int deviceId, MidiListener* listener)
 {
-    if (listener == nullptr)
+    const auto namesInputs = deviceId == allDevicesId || (deviceId >= inputIds.first && deviceId < inputIds.end);
+
+    if (listener == nullptr || ! namesInputs)
         return;
 
+    const auto held = std::any_of (inputListeners.begin(), inputListeners.end(),
+                                   [&] (const auto& l) { return l.deviceId == deviceId && l.listener == listener; });
+
+    if (! held)
+        inputListeners.push_back ({ deviceId, listener });
+
     for (auto& device : inputDevices->getDevices())
-        device->addMidiListener (listener);
+        if (deviceId == allDevicesId || device->getId() == deviceId)
+            device->addMidiListener (listener);
+}
+
+void MidiHandler::removeInputListener (int deviceId, MidiListener* listener)
+{
+    inputListeners.erase (std::remove_if (inputListeners.begin(), inputListeners.end(),
+                                          [&] (const auto& l) { return l.deviceId == deviceId && l.listener == listener; }),
+                          inputListeners.end());
+
+    for (auto& device : inputDevices->getDevices())
+        if ((deviceId == allDevicesId || device->getId() == deviceId) && ! isListeningTo (listener, device->getId()))
+            device->removeMidiListener (listener);
 }
 
 void MidiHandler::removeListenerFromAllInputs (MidiListener* listener)
 {
+    inputListeners.erase (std::remove_if (inputListeners.begin(), inputListeners.end(),
+                                          [&] (const auto& l) { return l.listener == listener; }),
+                          inputListeners.end());
+
     for (auto& device : inputDevices->getDevices())
         device->removeMidiListener (listener);
+}
+
+bool MidiHandler::isListeningTo (const MidiListener* listener, int deviceId) const
+{
+    return std::any_of (inputListeners.begin(), inputListeners.end(), [&] (const auto& l)
+    {
+        return l.listener == listener && (l.deviceId == allDevicesId || l.deviceId == deviceId);
+    });
+}
+
+void MidiHandler::attachInputListeners (MidiInputDevice& device) const
+{
+    for (const auto& l : inputListeners)
+        if (l.deviceId == allDevicesId || l.deviceId == device.getId())
+            device.addMidiListener (l.listener);
 }
 
 void MidiHandler::sendToAllOutputDevices (const juce::MidiMessage& message)
@@ -248,6 +288,9 @@ void MidiHandler::readDeviceSetup (const juce::ValueTree& parent, bool notify)
 
     loadingSetup = false;
 
+    // Counted once the new devices are there, so that a holder of an old one that looks again finds them.
+    ++numSetupsMade;
+
     if (notify)
         sendSynchronousChangeMessage();
 }
@@ -282,6 +325,8 @@ void MidiHandler::readInputs (const juce::ValueTree& inputs, const std::map<int,
 
         if (device == nullptr)
             continue;
+
+        attachInputListeners (*device);
 
         const auto storedThruId = (int) entry[thruDeviceId];
 
@@ -348,12 +393,14 @@ void MidiHandler::resetToDefaultDevices()
         loadingSetup = true;
 
         for (int i = 0; i < ports->getAvailableInputs().size(); ++i)
-            addInputDevice (i, chooseId (*inputDevices, inputIds, noPort, firstInputId + i), {}, true);
+            if (auto device = addInputDevice (i, chooseId (*inputDevices, inputIds, noPort, firstInputId + i), {}, true))
+                attachInputListeners (*device);
 
         for (int i = 0; i < ports->getAvailableOutputs().size(); ++i)
             addOutputDevice (i, chooseId (*outputDevices, outputIds, noPort, firstOutputId + i), {}, true);
 
         loadingSetup = false;
+        ++numSetupsMade;
         sendChangeMessage();
     }
 

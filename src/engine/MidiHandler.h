@@ -8,13 +8,15 @@
 #include <juce_data_structures/juce_data_structures.h>
 
 #include <map>
+#include <vector>
 
 namespace AudioEngine { class Router; }
 
 /**
     Owns the MIDI devices of the program: creates, numbers and removes the input and output devices,
-    makes each a router node, lets MIDI listeners join every input at once, sends controller feedback
-    to every output, reads and writes the MIDI device setup and owns the one MIDI learn sender.
+    makes each a router node, lets MIDI listeners join an input by its id or every input at once and
+    keeps them there when the devices are made anew, sends controller feedback to every output, reads
+    and writes the MIDI device setup and owns the one MIDI learn sender.
 
     Ids: inputs take ids from 10 up to 63, outputs from 64 up to 157, so that a device never takes the
     id of a fixed node (1, 2, 158 to 160), of a chain or plug-in (unique ids) or of the other kind of
@@ -74,8 +76,22 @@ public:
     void allowJackClient();
 
     //==============================================================================
-    /** Registers the listener with every input that does not hold it yet; null is ignored. */
-    void addListenerToAllInputs (MidiListener* listener);
+    /** Makes the listener hear the input device with that id, or with allDevicesId every input device
+        present now. The id is kept: when a setup read or a new project makes the devices anew, each
+        device made under it (every device, for allDevicesId) takes the listener, so that no listener
+        loses its input to a rebuild. A device added on its own takes none (a listener of every input
+        joins it by registering again). Null, and an id that no input device can have, are ignored.
+    */
+    void addInputListener (int deviceId, MidiListener* listener);
+
+    /** Ends what addInputListener began for that id: the listener leaves each device that no other id
+        it listens to names. */
+    void removeInputListener (int deviceId, MidiListener* listener);
+
+    /** addInputListener for every input device. */
+    void addListenerToAllInputs (MidiListener* listener)        { addInputListener (allDevicesId, listener); }
+
+    /** Ends all of the listener's listening: it leaves every input device, and no rebuild brings it back. */
     void removeListenerFromAllInputs (MidiListener* listener);
 
     /** Sends at once through every output that has an open port, whatever its "Use" switch. */
@@ -92,6 +108,10 @@ public:
     /** Reads "DefaultMidiDeviceSetup.xml"; false, changing nothing, when it is missing, empty or not XML
         (a damaged one is set aside and reported, an empty one left as it is). */
     bool loadDefaultMidiDeviceSetup();
+
+    /** How many times a setup read or a new project's devices made the devices anew: a holder of a
+        device looks again for the one under its id when the count has changed. */
+    int getNumSetupsMade() const noexcept               { return numSetupsMade; }
 
     /** Writes the present setup as "DefaultMidiDeviceSetup.xml" ("Use As Default"); false when the
         file cannot be written. */
@@ -124,6 +144,12 @@ private:
     template <typename Device, typename List>
     void removeDevice (List& list, const std::shared_ptr<Device>& device);
 
+    /** Whether a listener wants the messages of the input device with that id. */
+    bool isListeningTo (const MidiListener* listener, int deviceId) const;
+
+    /** Gives a device made by a rebuild the listeners of its id and of every input. */
+    void attachInputListeners (MidiInputDevice& device) const;
+
     void readOutputs (const juce::ValueTree& outputs, std::map<int, int>& storedToGivenIds);
     void readInputs (const juce::ValueTree& inputs, const std::map<int, int>* storedToGivenIds);
     static int findPortByName (const juce::Array<MidiPortInfo>& available, const juce::ValueTree& device);
@@ -141,7 +167,18 @@ private:
     AudioEngine::Router& router;
     juce::AudioDeviceManager& deviceManager;
     std::unique_ptr<MidiLearnerSender> learnSender;
+
+    // Who listens to which input device id (or allDevicesId): held here as well as by the devices,
+    // which every setup read makes anew.
+    struct InputListener
+    {
+        int deviceId;
+        MidiListener* listener;
+    };
+
+    std::vector<InputListener> inputListeners;
     bool loadingSetup = false;
+    int numSetupsMade = 0;
     bool jackClientRefused = false;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MidiHandler)

@@ -68,7 +68,9 @@ void PluginTypeManager::loadPluginList()
     readRecentPlugins();
 
     hiddenPlugins = readTree (getHiddenPluginsFile(), hiddenPlugins);
-    nonHiDpiAwarePlugins = readTree (getNonHiDpiAwarePluginsFile(), nonHiDpiAwarePlugins);
+    // One attribute for each marked plug-in: read with the budget of files made of such lists, so that
+    // a list the program wrote itself is never set aside as damaged however many plug-ins it marks.
+    nonHiDpiAwarePlugins = readTree (getNonHiDpiAwarePluginsFile(), nonHiDpiAwarePlugins, BoundedXmlReader::valueTreeBudget());
 
     sendChangeMessage();
 }
@@ -221,10 +223,11 @@ void PluginTypeManager::setPluginHighDpiAware (const juce::PluginDescription& de
 }
 
 //==============================================================================
-juce::ValueTree PluginTypeManager::readTree (const juce::File& file, const juce::ValueTree& fallback)
+juce::ValueTree PluginTypeManager::readTree (const juce::File& file, const juce::ValueTree& fallback,
+                                             const BoundedXmlReader::Budget& budget)
 {
     // An empty file holds no entries, as a missing one: no damage to set aside or tell about.
-    if (auto xml = PerUserXmlFile::readUnlessEmpty (file))
+    if (auto xml = PerUserXmlFile::readUnlessEmpty (file, {}, budget))
         return juce::ValueTree::fromXml (*xml);
 
     return fallback;

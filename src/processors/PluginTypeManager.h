@@ -2,6 +2,7 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include "app/BoundedXmlReader.h"
 #include "processors/PluginDatabaseController.h"
 #include "processors/PluginDisposer.h"
 #include "processors/PluginListFile.h"
@@ -108,7 +109,8 @@ public:
 private:
     juce::AudioPluginFormat* findFormat (const juce::String& formatName) const;
     void readRecentPlugins();
-    static juce::ValueTree readTree (const juce::File& file, const juce::ValueTree& fallback);
+    static juce::ValueTree readTree (const juce::File& file, const juce::ValueTree& fallback,
+                                     const BoundedXmlReader::Budget& budget = {});
     static void writeTree (const juce::ValueTree& tree, const juce::File& file);
     static juce::Identifier getHighDpiKey (const juce::PluginDescription& description);
 

@@ -320,16 +320,18 @@ TEST_F (AutoSaveBackups, EnablingRunsTheTimerAtTheSetIntervalInMinutes)
     auto& backups = projects().getAutoSave();
     EXPECT_FALSE (backups.isTimerRunning()) << "off by default";
 
-    // Stored texts, as the settings file holds them (nullptr: not set). At least a minute, so that no
-    // value can write a backup every few milliseconds, and at most what the timer's milliseconds hold;
-    // what is not a number is the default.
+    // Stored texts, as the settings file holds them (nullptr: not set), read for their leading whole
+    // number. At least a minute, so that no value can write a backup every few milliseconds, and at
+    // most what the timer's milliseconds hold, however many digits; only a missing key is the default.
     struct Case { const char* stored; int minutes; };
     const Case cases[] = {
         { nullptr, 3 },   { "5", 5 },       { "3.0", 3 },     { "2.7", 2 },     { " 7 ", 7 },
+        { "5 minutes", 5 }, { "1e3", 1 },   { "12abc", 12 }, { "+5", 5 },
         { "0", 1 },       { "0.5", 1 },     { "-5", 1 },      { "-2147483648", 1 },
         { "1440", 1440 }, { "1441", 1441 }, { "10080", 10080 }, { "35791", 35791 },
-        { "35792", 35791 }, { "2147483647", 35791 }, { "99999999999999999999", 35791 },
-        { "", 3 },        { "abc", 3 },     { "1e3", 3 },     { "5 minutes", 3 }, { "--5", 3 }, { ".5", 3 },
+        { "35792", 35791 }, { "2147483647", 35791 }, { "2147483648", 35791 }, { "99999999999999999999", 35791 },
+        { "-99999999999999999999", 1 },
+        { "", 1 },        { "abc", 1 },     { "--5", 1 },     { ".5", 1 },
     };
 
     for (auto& c : cases)

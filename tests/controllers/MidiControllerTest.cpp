@@ -249,6 +249,35 @@ namespace
         EXPECT_TRUE (takeSent (64).empty() && takeSent (65).empty());
     }
 
+    // The controller holds its output device: one removed on its own stays held, closed, and a device
+    // added under the id later takes nothing until the output is set again. A setup read (a loaded
+    // project or default, a new project) makes every device anew, and the feedback goes to the one
+    // made under the id.
+    TEST_F (MidiControllerTest, FeedbackGoesToTheDeviceASetupReadMakesUnderTheOutputId)
+    {
+        auto& control = addLearned (controller, VmControl::knob, MidiMessage::controllerEvent (1, 7, 0));
+        auto send = [&] { auto value = 1.0f; control.setFeedbackValue (value); };
+        controller.setMidiOutput (64);
+
+        auto removed = handler().getOutputDeviceById (64);
+        handler().removeOutputDevice (removed);
+        handler().addOutputDevice (-1, 64, "Out 64", true);
+        send();
+        EXPECT_TRUE (takeSent (64).empty()) << "a device added on its own";
+        EXPECT_EQ (removed->getAuxMidiFifo().getNumWaiting(), 1) << "the held device, whose port is closed";
+
+        juce::ValueTree setup (MidiDeviceSetupIDs::midiDeviceSetup);
+        handler().writeDeviceSetup (setup);
+        const auto before = handler().getOutputDeviceById (64);
+        handler().readDeviceSetup (setup, false);
+        ASSERT_NE (handler().getOutputDeviceById (64), before);
+
+        send();
+        EXPECT_EQ (takeSent (64), (std::vector<Bytes> { { 0xb0, 7, 127 } }));
+        EXPECT_TRUE (takeSent (65).empty());
+        EXPECT_EQ (controller.getMidiOutputId(), 64);
+    }
+
     //==============================================================================
     /** "Don't send while receiving": counted in timer ticks. */
     class FeedbackHoldTest  : public MidiControllerTest

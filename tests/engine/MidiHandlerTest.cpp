@@ -218,6 +218,76 @@ TEST_F (MidiHandlerTest, ListenersJoinEveryInputOnceAndLeaveThemAll)
     EXPECT_FALSE (second->hasMidiListener (&listener));
 }
 
+// A listener joins the device of its id, or every device present, and keeps its id: a setup read (a
+// loaded project or default, a new project) gives each device it makes under the id the listener again.
+// A device added on its own takes none, and only leaving ends the listening, not that of another id.
+TEST_F (MidiHandlerTest, AListenerKeepsItsIdWhenASetupMakesTheDevicesAnewUntilItLeaves)
+{
+    struct Listener : MidiListener { void handleIncomingMidiMessage (MidiInputDevice*, const juce::MidiMessage&) override {} };
+    Listener onEleven, onEvery, onBoth;
+
+    handler.addInputDevice (-1, 10, {}, true);
+    handler.addInputDevice (-1, 11, {}, true);
+    handler.addInputListener (11, &onEleven);
+    handler.addListenerToAllInputs (&onEvery);
+    handler.addInputListener (11, &onBoth);
+    handler.addInputListener (MidiHandler::allDevicesId, &onBoth);
+
+    using Held = std::vector<const Listener*>;
+    const auto listenersOf = [&] (int id)
+    {
+        Held held;
+
+        if (auto device = handler.getInputDeviceById (id))
+            for (auto* l : { &onEleven, &onEvery, &onBoth })
+                if (device->hasMidiListener (l))
+                    held.push_back (l);
+
+        return held;
+    };
+
+    EXPECT_EQ (listenersOf (10), (Held { &onEvery, &onBoth }));
+    EXPECT_EQ (listenersOf (11), (Held { &onEleven, &onEvery, &onBoth }));
+
+    // Removed and added again on its own, or a new device: no listener joins it.
+    handler.removeInputDevice (handler.getInputDeviceById (11));
+    handler.addInputDevice (-1, 11, {}, true);
+    handler.addInputDevice (-1, 12, {}, true);
+    EXPECT_EQ (listenersOf (11), Held {});
+    EXPECT_EQ (listenersOf (12), Held {});
+
+    // Every device made anew by a setup read, and by the devices of a new project.
+    for (const auto& rebuild : std::vector<std::function<void()>> {
+             [&] { handler.readDeviceSetup (makeSetup ({ makeDevice (MidiDeviceSetupIDs::inputDevice, 11, "Keys", true),
+                                                         makeDevice (MidiDeviceSetupIDs::inputDevice, 13, "Pads", true) }, {}), false); },
+             [&] { ASSERT_TRUE (defaultFile().replaceWithText ("<MidiDeviceSetup><MidiInputDevices>"
+                                                               "<InputDevice ID=\"11\" HWname=\"No Device\" HWindex=\"-1\" Enabled=\"1\"/>"
+                                                               "<InputDevice ID=\"13\" HWname=\"No Device\" HWindex=\"-1\" Enabled=\"1\"/>"
+                                                               "</MidiInputDevices></MidiDeviceSetup>"));
+                   handler.resetToDefaultDevices(); } })
+    {
+        const auto oldEleven = handler.getInputDeviceById (11);
+        rebuild();
+        ASSERT_NE (handler.getInputDeviceById (11), oldEleven);
+        EXPECT_EQ (listenersOf (11), (Held { &onEleven, &onEvery, &onBoth }));
+        EXPECT_EQ (listenersOf (13), (Held { &onEvery, &onBoth }));
+    }
+
+    // Leaving one id keeps what another id of the same listener names.
+    handler.removeInputListener (11, &onBoth);
+    EXPECT_EQ (listenersOf (11), (Held { &onEleven, &onEvery, &onBoth }));
+    handler.removeInputListener (MidiHandler::allDevicesId, &onBoth);
+    EXPECT_EQ (listenersOf (11), (Held { &onEleven, &onEvery }));
+    EXPECT_EQ (listenersOf (13), (Held { &onEvery }));
+
+    // Once left, no setup brings the listener back.
+    handler.removeInputListener (11, &onEleven);
+    handler.removeListenerFromAllInputs (&onEvery);
+    handler.resetToDefaultDevices();
+    EXPECT_EQ (listenersOf (11), Held {});
+    EXPECT_EQ (listenersOf (13), Held {});
+}
+
 //==============================================================================
 TEST_F (MidiHandlerTest, ASetupReadBackGivesTheSameIdsLabelsUseSwitchesAndThruLinks)
 {

@@ -232,4 +232,40 @@ namespace
         manager->setPluginHighDpiAware (type, true);
         EXPECT_TRUE (makeLoadedManager()->isPluginHighDpiAware (type));
     }
+
+    // The list holds an attribute for each marked plug-in, more than the per-user files' budget for one
+    // element: the file the program wrote is read back whole, not set aside as damaged.
+    TEST_F (PluginTypeManagerTest, ANonHighDpiListOfMoreThanAThousandPluginsIsReadBackWhole)
+    {
+        constexpr int numMarked = 1100;
+        const auto typeNumbered = [] (int i)
+        {
+            juce::PluginDescription type;
+            type.pluginFormatName = "VST";
+            type.fileOrIdentifier = "/usr/lib/vst/Old" + juce::String (i) + ".so";
+            return type;
+        };
+
+        {
+            auto manager = makeLoadedManager();
+
+            for (int i = 0; i < numMarked; ++i)
+                manager->setPluginHighDpiAware (typeNumbered (i), false);
+        }
+
+        const auto file = PluginTypeManager::getNonHiDpiAwarePluginsFile();
+        auto xml = juce::parseXML (file);
+        ASSERT_NE (xml, nullptr);
+        ASSERT_EQ (xml->getNumAttributes(), numMarked);
+
+        auto manager = makeLoadedManager();
+        EXPECT_EQ (manager->getNonHiDpiAwarePlugins().getNumProperties(), numMarked);
+
+        for (int i : { 0, 1023, 1024, numMarked - 1 })
+            EXPECT_FALSE (manager->isPluginHighDpiAware (typeNumbered (i))) << i;
+
+        EXPECT_TRUE (manager->isPluginHighDpiAware (typeNumbered (numMarked)));
+        EXPECT_TRUE (file.existsAsFile()) << "the file stays in its place";
+        EXPECT_TRUE (file.getParentDirectory().findChildFiles (juce::File::findFiles, false, "NonHighDpiAwarePlugins.xml.damaged-*").isEmpty());
+    }
 }

@@ -119,7 +119,7 @@ void ControllerMapTreeItem::paintItem (juce::Graphics& g, int width, int height)
         g.fillRoundedRectangle (badge, 2.0f);
         g.setColour (current ? juce::Colours::black : juce::Colour (0xff99eb3f));
         g.setFont ((float) height * 0.6f);
-        g.drawText ("Map", badge, juce::Justification::centred, false);
+        g.drawText ("Map", badge, juce::Justification::horizontallyCentred, false);
         offset = 55;
 
         if (current)
@@ -137,7 +137,7 @@ void ControllerMapTreeItem::paintItem (juce::Graphics& g, int width, int height)
     g.drawFittedText (getName(), offset + (group ? 17 : 5), 0, width, height, juce::Justification::centredLeft, 1);
 
     if (group)
-        g.drawText (isOpen() ? "-" : "+", 0, 0, 14, height, juce::Justification::centred, false);
+        g.drawText (isOpen() ? "-" : "+", 0, 0, 14, height, juce::Justification::horizontallyCentred, false);
 }
 
 void ControllerMapTreeItem::itemClicked (const juce::MouseEvent& event)

@@ -104,6 +104,7 @@ void AudioChannelOptionsComp::buttonClicked (juce::Button* button)
     }
     else if (button == SaveDefaultButton.get())
     {
+        // A write that failed is shown: silence would read as a default that is now stored.
         if (! saveDefaultLabels())
             juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::WarningIcon, "Save Default Labels",
                                                     "The default labels could not be written to \"DefaultAudioLabels.xml\".");

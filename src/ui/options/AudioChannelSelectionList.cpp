@@ -75,6 +75,11 @@ void AudioChannelSelectionList::applyDeviceChannels (AudioCore& core, juce::BigI
     auto setup = core.getAudioDeviceSetup();
     (isInput ? setup.inputChannels : setup.outputChannels) = channels;
     (isInput ? setup.useDefaultInputChannels : setup.useDefaultOutputChannels) = false;
+
+    // The recorded count is the set bits within the device's own channels plus every virtual channel,
+    // for "Enable All" and a selection alike: counting the bits of virtual rows too would count a
+    // selected virtual channel twice, and a count taken from the device alone after one was switched
+    // off would lose a virtual channel, and its label, at the next load.
     (isInput ? core.requiredInputs : core.requiredOutputs) = numDeviceBits + (isInput ? core.numVirtualInputs : core.numVirtualOutputs);
 
     // The device restarts, and the change that follows rebuilds the names and the hardware nodes.

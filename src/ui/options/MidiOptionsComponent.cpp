@@ -173,6 +173,7 @@ void MidiOptionsComponent::buttonClicked (juce::Button* button)
     }
     else if (button == SaveDefaultButton.get())
     {
+        // A write that failed is shown: silence would read as a default that is now stored.
         if (! midiHandler.saveDefaultMidiDeviceSetup())
             juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::WarningIcon, "Use As Default",
                                                     "The default MIDI device setup could not be written to \"DefaultMidiDeviceSetup.xml\".");

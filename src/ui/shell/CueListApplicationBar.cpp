@@ -57,7 +57,8 @@ void CueListApplicationBar::resized()
 
 void CueListApplicationBar::cueListChanged (int changeType, int)
 {
-    // Cleared with their project, the lists took the fired and the next cue with them.
+    // The lists cleared with their project took the fired and the next cue with them: both labels go
+    // empty then, or the old show's cue names would stay shown after a close or a new project.
     if (changeType != cueFired && changeType != nextCueChanged && changeType != cueListsCleared)
         return;
 

@@ -186,8 +186,9 @@ void FolderItem::moveItems (const juce::Array<juce::TreeViewItem*>& items, int i
     if (moving.isEmpty())
         return;
 
-    // The drop line is in front of the first sub-item at or after the insert index that stays; taking
-    // the moved items out first would otherwise shift it.
+    // The items land at the drop line, in their order: in front of the first sub-item at or after the
+    // insert index that stays. Counting from the insert index instead would put a single item a row too
+    // far once the moved items are taken out above it, and several in reverse order.
     juce::TreeViewItem* stayingAtLine = nullptr;
 
     if (juce::isPositiveAndBelow (insertIndex, getNumSubItems()))

@@ -366,6 +366,54 @@ namespace
         EXPECT_EQ (findCallOutContent<ControlTransformationEditor>(), nullptr);
     }
 
+    // "Map" in its badge and the open mark of a group are centred across their areas, the row's name
+    // starts at its left; the framework's text drawing centres each of them down its area (no vertical
+    // placement given is centred). Measured on the tree as drawn, by where each text's ink lies.
+    TEST_F (ControllerMapTreeTest, TheBadgeAndOpenMarkTextsAreCentredAcrossAndEveryTextDownItsArea)
+    {
+        struct Text
+        {
+            const char* what;
+            std::function<ControllerMapTreeItem&()> row;
+            juce::Rectangle<int> area;                      // in the row
+            std::function<bool (juce::Colour)> isInk;
+            bool centredAcross;
+        };
+
+        const auto greenText = [] (juce::Colour c) { return c.getGreen() > c.getRed() + 30; };     // 0xff99eb3f on grey
+        const auto whiteText = [] (juce::Colour c) { return c.getRed() > 0xa0; };                  // on 0xff595959 or 0xff282828
+
+        const Text texts[] = {
+            { "\"Map\"",  [this]() -> ControllerMapTreeItem& { return parameterRow (*gain1); }, { 1, 1, 53, 22 },   greenText, true },
+            { "\"-\"",    [this]() -> ControllerMapTreeItem& { return processorRow (*chainA); }, { 0, 0, 14, 24 },  whiteText, true },
+            { "the name", [this]() -> ControllerMapTreeItem& { return parameterRow (*gain1); }, { 60, 0, 200, 24 }, whiteText, false },
+        };
+
+        for (const auto& text : texts)
+        {
+            SCOPED_TRACE (text.what);
+            auto& row = text.row();
+            tree().repaint();
+            const auto image = tree().createComponentSnapshot (text.area + row.getItemPosition (true).getPosition());
+
+            juce::Rectangle<int> ink;
+
+            for (int y = 0; y < image.getHeight(); ++y)
+                for (int x = 0; x < image.getWidth(); ++x)
+                    if (text.isInk (image.getPixelAt (x, y)))
+                        ink = ink.isEmpty() ? juce::Rectangle<int> (x, y, 1, 1) : ink.getUnion ({ x, y, 1, 1 });
+
+            ASSERT_FALSE (ink.isEmpty()) << "no text drawn";
+            const auto roomAbove = ink.getY(), roomBelow = image.getHeight() - ink.getBottom();
+            EXPECT_LE (std::abs (roomBelow - roomAbove), 2) << "ink from " << ink.getY() << " to " << ink.getBottom() << " of " << image.getHeight();
+
+            if (text.centredAcross)
+                EXPECT_LE (std::abs (ink.getCentreX() - image.getWidth() / 2), 2) << "ink from " << ink.getX() << " to " << ink.getRight();
+            else
+                EXPECT_LE (ink.getX(), 2) << "the name starts at its area's left";
+        }
+    }
+
     TEST_F (ControllerMapTreeTest, APressJustAfterARebuildReachesTheRowDrawnThere)
     {
         // The press arrives before any message: the new rows must already be laid out and scrolled
